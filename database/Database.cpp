@@ -1,0 +1,506 @@
+#include "database/Database.h"
+
+#include "core/types/Money.h"
+#include "database/GreekFold.h"
+#include "database/Procedure.h"
+
+#include <QAtomicInt>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QThread>
+
+#include <sqlite3.h>
+
+namespace kovira {
+
+namespace {
+
+QAtomicInt connectionCounter;
+
+// Placeholders (":name") of a statement, skipping quoted text and PostgreSQL's "::".
+QStringList placeholders(const QString &sql)
+{
+    QStringList names;
+    const qsizetype n = sql.size();
+    QChar quote;
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = sql.at(i);
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            continue;
+        }
+        if (c == u'\'' || c == u'"') {
+            quote = c;
+            continue;
+        }
+        if (c == u'-' && i + 1 < n && sql.at(i + 1) == u'-') {
+            while (i < n && sql.at(i) != u'\n')
+                ++i;
+            continue;
+        }
+        if (c != u':')
+            continue;
+        if (i + 1 < n && sql.at(i + 1) == u':') {
+            ++i;
+            continue;
+        }
+        qsizetype j = i + 1;
+        while (j < n && (sql.at(j).isLetterOrNumber() || sql.at(j) == u'_'))
+            ++j;
+        if (j > i + 1) {
+            const QString name = sql.mid(i, j - i);
+            if (!names.contains(name))
+                names << name;
+            i = j - 1;
+        }
+    }
+    return names;
+}
+
+DbError errorFrom(const QSqlError &e, const QString &context)
+{
+    const QString state = e.nativeErrorCode();
+    const bool lost = e.type() == QSqlError::ConnectionError || state.startsWith(QLatin1String("08"));
+    QString text = e.databaseText().isEmpty() ? e.text() : e.databaseText();
+    if (!context.isEmpty())
+        text = context + QStringLiteral(": ") + text;
+    return DbError(lost ? DbError::Kind::Connection : DbError::Kind::Statement, text, 0, state);
+}
+
+// A refusal unwinds the transaction like an error but reaches the caller as a result.
+struct Refusal {
+    int code;
+};
+
+} // namespace
+
+bool DbError::isRetryable() const
+{
+    if (m_kind == Kind::Retry)
+        return false;
+    if (m_sqlState == QLatin1String("40001") || m_sqlState == QLatin1String("40P01"))
+        return true;
+    bool ok = false;
+    const int native = m_sqlState.toInt(&ok);
+    return ok && ((native & 0xff) == SQLITE_BUSY || (native & 0xff) == SQLITE_LOCKED);
+}
+
+bool DbError::isConnectionLost() const { return m_kind == Kind::Connection; }
+
+// ---- ConnectionSettings ----------------------------------------------------------
+
+ConnectionSettings ConnectionSettings::sqlite(const QString &file)
+{
+    ConnectionSettings s;
+    s.engine = Engine::SQLite;
+    s.database = file;
+    return s;
+}
+
+ConnectionSettings ConnectionSettings::postgres(const QString &hostPort, const QString &database, const QString &user)
+{
+    ConnectionSettings s;
+    s.engine = Engine::PostgreSQL;
+    s.database = database;
+    s.user = user;
+    const int colon = hostPort.lastIndexOf(u':');
+    bool ok = false;
+    const int port = colon > 0 ? hostPort.mid(colon + 1).toInt(&ok) : 0;
+    if (ok && port > 0) {
+        s.host = hostPort.left(colon);
+        s.port = port;
+    } else {
+        s.host = hostPort;
+    }
+    return s;
+}
+
+ConnectionSettings ConnectionSettings::fromLines(const QString &server, const QString &database, const QString &baseDir)
+{
+    const QString srv = server.trimmed();
+    const QString db = database.trimmed();
+    if (srv.compare(QLatin1String(EmbeddedMarker), Qt::CaseInsensitive) == 0) {
+        const QString path = QDir::isAbsolutePath(db) ? db : QDir(baseDir).filePath(db);
+        return sqlite(QDir::cleanPath(path));
+    }
+    return postgres(srv, db);
+}
+
+std::optional<ConnectionSettings> ConnectionSettings::fromSqlDat(const QString &path, QString *error)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        if (error)
+            *error = QStringLiteral("Δεν βρέθηκε το αρχείο σύνδεσης %1.").arg(path);
+        return std::nullopt;
+    }
+    const QStringList lines = QString::fromUtf8(f.readAll()).split(u'\n');
+    if (lines.size() < 2 || lines.at(0).trimmed().isEmpty() || lines.at(1).trimmed().isEmpty()) {
+        if (error)
+            *error = QStringLiteral("Το αρχείο σύνδεσης %1 πρέπει να έχει δύο γραμμές: διακομιστή και βάση.").arg(path);
+        return std::nullopt;
+    }
+    return fromLines(lines.at(0), lines.at(1), QFileInfo(path).absolutePath());
+}
+
+QString ConnectionSettings::describe() const
+{
+    if (engine == Engine::SQLite)
+        return QStringLiteral("SQLite %1").arg(database);
+    return QStringLiteral("PostgreSQL %1:%2/%3").arg(host).arg(port).arg(database);
+}
+
+// ---- Database --------------------------------------------------------------------
+
+QVariant toSqlValue(const QVariant &value, Engine engine)
+{
+    if (value.metaType() == QMetaType::fromType<Money>()) {
+        const Money m = value.value<Money>();
+        return engine == Engine::SQLite ? QVariant(m.toDouble()) : QVariant(m.toString(4));
+    }
+    switch (value.metaType().id()) {
+    case QMetaType::Bool:
+        return QVariant(value.toBool() ? 1 : 0);
+    case QMetaType::QDate:
+        if (engine == Engine::SQLite)
+            return value.isNull() ? QVariant(QMetaType::fromType<QString>()) : QVariant(value.toDate().toString(Qt::ISODate));
+        break;
+    case QMetaType::QDateTime:
+        if (engine == Engine::SQLite)
+            return value.isNull() ? QVariant(QMetaType::fromType<QString>())
+                                  : QVariant(value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
+        break;
+    default:
+        break;
+    }
+    return value;
+}
+
+Database::Database(const ConnectionSettings &settings)
+    : m_settings(settings), m_dialect(settings.engine),
+      m_name(QStringLiteral("kovira_%1").arg(connectionCounter.fetchAndAddRelaxed(1)))
+{
+}
+
+Database::~Database()
+{
+    clearStatementCache();
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_name, false);
+        if (db.isOpen())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(m_name);
+}
+
+std::unique_ptr<Database> Database::open(const ConnectionSettings &settings)
+{
+    std::unique_ptr<Database> db(new Database(settings));
+    db->connect();
+    return db;
+}
+
+QSqlDatabase Database::connection() const { return QSqlDatabase::database(m_name, false); }
+
+bool Database::isOpen() const { return connection().isOpen(); }
+
+void Database::connect()
+{
+    const bool sqlite = m_settings.engine == Engine::SQLite;
+    QSqlDatabase db = QSqlDatabase::addDatabase(sqlite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL"), m_name);
+    db.setDatabaseName(m_settings.database);
+    if (sqlite) {
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(m_settings.busyTimeoutMs));
+    } else {
+        db.setHostName(m_settings.host);
+        db.setPort(m_settings.port);
+        if (!m_settings.user.isEmpty())
+            db.setUserName(m_settings.user);
+        QString options = m_settings.options;
+        if (!options.contains(QLatin1String("connect_timeout")))
+            options += (options.isEmpty() ? QString() : QStringLiteral(";")) + QStringLiteral("connect_timeout=10");
+        db.setConnectOptions(options);
+    }
+    if (!db.open())
+        throw DbError(DbError::Kind::Connection,
+                      QStringLiteral("Αποτυχία σύνδεσης με τη βάση δεδομένων (%1): %2")
+                          .arg(m_settings.describe(), db.lastError().text()),
+                      0, db.lastError().nativeErrorCode());
+    if (sqlite) {
+        const QVariant handle = db.driver()->handle();
+        sqlite3 *h = handle.isValid() ? *static_cast<sqlite3 *const *>(handle.constData()) : nullptr;
+        if (!h || !registerSqliteFold(h))
+            throw DbError(DbError::Kind::Connection, QStringLiteral("Αδυναμία καταχώρισης της συνάρτησης αναζήτησης."));
+        exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        exec(QStringLiteral("PRAGMA foreign_keys=ON"));
+    } else {
+        exec(QStringLiteral("SET client_min_messages = WARNING"));
+    }
+    clearStatementCache();
+}
+
+void Database::clearStatementCache()
+{
+    m_statements.clear();
+    m_control.clear();
+    m_direct.reset();
+    m_retired.clear();
+}
+
+QSqlQuery &Database::exec(const QString &sql, const QVariantMap &binds)
+{
+    auto it = m_statements.find(sql);
+    if (it == m_statements.end()) {
+        // PostgreSQL prepares only plain data statements; SET, CREATE … run as they are.
+        static const QRegularExpression dml(QStringLiteral("^\\s*(SELECT|INSERT|UPDATE|DELETE|WITH|VALUES)\\b"),
+                                            QRegularExpression::CaseInsensitiveOption);
+        if (!dml.match(sql).hasMatch()) {
+            if (!binds.isEmpty() || !placeholders(sql).isEmpty())
+                throw DbError(DbError::Kind::Statement,
+                              QStringLiteral("Παράμετροι σε εντολή που δεν τις δέχεται: %1").arg(sql.left(200)));
+            auto st = std::make_shared<Statement>();
+            st->query = QSqlQuery(connection());
+            if (!st->query.exec(sql))
+                throw errorFrom(st->query.lastError(), sql.left(200));
+            m_direct = st;
+            return m_direct->query;
+        }
+        if (m_statements.size() > 256) {
+            // Forget the idle ones; a statement still being read stays.
+            for (auto i = m_statements.begin(); i != m_statements.end();)
+                i = (*i)->query.isActive() ? std::next(i) : m_statements.erase(i);
+        }
+        auto st = std::make_shared<Statement>();
+        st->query = QSqlQuery(connection());
+        st->query.setForwardOnly(true);
+        st->query.setNumericalPrecisionPolicy(QSql::HighPrecision);
+        if (!st->query.prepare(sql))
+            throw errorFrom(st->query.lastError(), sql.left(200));
+        st->names = placeholders(sql);
+        for (const QString &n : std::as_const(st->names))
+            st->bare << n.mid(1);
+        it = m_statements.insert(sql, st);
+    }
+    const std::shared_ptr<Statement> st = *it;
+    QSqlQuery &q = st->query; // exec() resets it; no finish() needed
+    for (qsizetype i = 0; i < st->names.size(); ++i) {
+        auto b = binds.constFind(st->bare.at(i));
+        if (b == binds.constEnd())
+            b = binds.constFind(st->names.at(i));
+        if (b == binds.constEnd())
+            throw DbError(DbError::Kind::Statement, QStringLiteral("Λείπει η τιμή της παραμέτρου %1").arg(st->names.at(i)));
+        q.bindValue(st->names.at(i), toSqlValue(*b, m_settings.engine));
+    }
+    if (!q.exec()) {
+        const DbError e = errorFrom(q.lastError(), sql.left(200));
+        // A failed prepared statement may be unusable afterwards on some drivers; the
+        // shared pointer keeps it alive for whoever still holds the reference.
+        m_retired.push_back(st);
+        m_statements.remove(sql);
+        throw e;
+    }
+    return q;
+}
+
+QVariant Database::scalar(const QString &sql, const QVariantMap &binds)
+{
+    QSqlQuery &q = exec(sql, binds);
+    QVariant v;
+    if (q.next())
+        v = q.value(0);
+    q.finish();
+    return v;
+}
+
+void Database::execScript(const QString &script)
+{
+    QString statement;
+    const QStringList lines = script.split(u'\n');
+    for (const QString &raw : lines) {
+        const QString line = raw.trimmed();
+        if (line.startsWith(QLatin1String("--")) && statement.trimmed().isEmpty())
+            continue;
+        statement += raw + u'\n';
+        if (line.endsWith(u';')) {
+            QSqlQuery q(connection());
+            if (!q.exec(statement.trimmed()))
+                throw errorFrom(q.lastError(), statement.trimmed().left(200));
+            statement.clear();
+        }
+    }
+    if (!statement.trimmed().isEmpty()) {
+        QSqlQuery q(connection());
+        if (!q.exec(statement.trimmed()))
+            throw errorFrom(q.lastError(), statement.trimmed().left(200));
+    }
+}
+
+QSqlQuery &Database::control(const QString &sql)
+{
+    // BEGIN / COMMIT / ROLLBACK run on kept query objects: a fresh one per call costs a
+    // driver result and its buffers every time.
+    auto &q = m_control[sql];
+    if (!q) {
+        q = std::make_shared<Statement>();
+        q->query = QSqlQuery(connection());
+    }
+    return q->query;
+}
+
+void Database::begin(Mode mode)
+{
+    QString sql;
+    if (m_settings.engine == Engine::SQLite)
+        sql = mode == Mode::Write ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN DEFERRED");
+    else
+        sql = mode == Mode::Write ? QStringLiteral("BEGIN ISOLATION LEVEL SERIALIZABLE")
+                                  : QStringLiteral("BEGIN READ ONLY");
+    QSqlQuery &q = control(sql);
+    if (!q.exec(sql))
+        throw errorFrom(q.lastError(), sql);
+}
+
+void Database::finishOpenStatements()
+{
+    // Open cursors would keep SQLite's snapshot alive past the end of the transaction.
+    for (auto &s : m_statements)
+        if (s->query.isActive())
+            s->query.finish();
+    if (m_direct)
+        m_direct->query.finish();
+}
+
+void Database::commit()
+{
+    finishOpenStatements();
+    const QString sql = QStringLiteral("COMMIT");
+    QSqlQuery &q = control(sql);
+    if (!q.exec(sql))
+        throw errorFrom(q.lastError(), sql);
+    m_retired.clear();
+}
+
+void Database::rollback()
+{
+    finishOpenStatements();
+    const QString sql = QStringLiteral("ROLLBACK");
+    control(sql).exec(sql);
+    m_retired.clear();
+}
+
+void Database::transaction(Mode mode, const std::function<void()> &body)
+{
+    if (m_depth > 0) {
+        // Joined: a savepoint lets a refused inner call undo only its own work.
+        const QString sp = QStringLiteral("kv_sp%1").arg(m_depth);
+        exec(QStringLiteral("SAVEPOINT ") + sp);
+        ++m_depth;
+        try {
+            body();
+        } catch (...) {
+            --m_depth;
+            try {
+                exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + sp);
+                exec(QStringLiteral("RELEASE SAVEPOINT ") + sp);
+            } catch (const DbError &) {
+            }
+            throw;
+        }
+        --m_depth;
+        exec(QStringLiteral("RELEASE SAVEPOINT ") + sp);
+        return;
+    }
+
+    for (int attempt = 0;; ++attempt) {
+        begin(mode);
+        m_depth = 1;
+        try {
+            body();
+            m_depth = 0;
+            commit();
+            return;
+        } catch (const DbError &e) {
+            m_depth = 0;
+            rollback();
+            if (!e.isRetryable() || mode != Mode::Write)
+                throw;
+            if (attempt >= maxRetries)
+                throw DbError(DbError::Kind::Retry,
+                              QStringLiteral("Η βάση δεδομένων είναι απασχολημένη. Δοκιμάστε ξανά."), 0, e.sqlState());
+            ++m_retries;
+            const int cap = std::min(64, 2 << std::min(attempt, 5));
+            QThread::usleep(500 + QRandomGenerator::global()->bounded(cap * 1000));
+        } catch (...) {
+            m_depth = 0;
+            rollback();
+            throw;
+        }
+    }
+}
+
+// ---- Calling procedures ----------------------------------------------------------
+
+ProcResult Database::call(const QString &name, const Params &params)
+{
+    const Procedure *proc = ProcedureRegistry::global().find(name);
+    if (!proc)
+        throw DbError(DbError::Kind::UnknownProcedure, QStringLiteral("Άγνωστη διαδικασία %1").arg(name));
+
+    QVariantMap values;
+    for (auto it = params.constBegin(); it != params.constEnd(); ++it) {
+        const QString key = it.key().startsWith(u'@') ? it.key() : u'@' + it.key();
+        bool known = false;
+        for (const ParamSpec &p : proc->params)
+            if (p.name.compare(key, Qt::CaseInsensitive) == 0) {
+                known = true;
+                break;
+            }
+        if (!known)
+            throw DbError(DbError::Kind::UnknownParameter,
+                          QStringLiteral("Η διαδικασία %1 δεν έχει παράμετρο %2").arg(proc->name, key));
+        values.insert(key.toLower(), it.value());
+    }
+    for (const ParamSpec &p : proc->params) {
+        const QString key = p.name.toLower();
+        if (values.contains(key))
+            continue;
+        if (p.required)
+            throw DbError(DbError::Kind::MissingParameter,
+                          QStringLiteral("Η διαδικασία %1 χρειάζεται την παράμετρο %2").arg(proc->name, p.name));
+        values.insert(key, p.defaultValue);
+    }
+
+    const bool outer = m_depth == 0;
+    if (outer && onBusy)
+        onBusy();
+    ProcResult result;
+    try {
+        transaction(proc->writes ? Mode::Write : Mode::Read, [&] {
+            result = ProcResult{};
+            ProcContext ctx(*this, *proc, values, result);
+            const int rv = proc->body(ctx);
+            result.returnValue = rv;
+            if (ctx.refused())
+                throw Refusal{rv};
+        });
+    } catch (const Refusal &r) {
+        result.returnValue = r.code;
+        result.rolledBack = true;
+    } catch (...) {
+        if (outer && onDone)
+            onDone();
+        throw;
+    }
+    if (outer && onDone)
+        onDone();
+    return result;
+}
+
+} // namespace kovira

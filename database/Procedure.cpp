@@ -1,0 +1,172 @@
+#include "database/Procedure.h"
+
+#include <QSqlRecord>
+
+namespace kovira {
+
+int ResultSet::column(const QString &name) const
+{
+    for (int i = 0; i < columns.size(); ++i)
+        if (columns.at(i).compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+QVariant ResultSet::value(int row, const QString &name) const
+{
+    const int c = column(name);
+    if (c < 0 || row < 0 || row >= rows.size())
+        return {};
+    return rows.at(row).at(c);
+}
+
+ResultSet ResultSet::fromQuery(QSqlQuery &query)
+{
+    ResultSet rs;
+    const QSqlRecord rec = query.record();
+    const int n = rec.count();
+    rs.columns.reserve(n);
+    for (int i = 0; i < n; ++i)
+        rs.columns << rec.fieldName(i);
+    while (query.next()) {
+        QVariantList row;
+        row.reserve(n);
+        for (int i = 0; i < n; ++i)
+            row << query.value(i);
+        rs.rows << row;
+    }
+    query.finish();
+    return rs;
+}
+
+QVariant ProcResult::output(const QString &name) const
+{
+    const QString key = name.startsWith(u'@') ? name : u'@' + name;
+    for (auto it = outputs.constBegin(); it != outputs.constEnd(); ++it)
+        if (it.key().compare(key, Qt::CaseInsensitive) == 0)
+            return it.value();
+    return {};
+}
+
+const ResultSet &ProcResult::resultSet(int i) const
+{
+    static const ResultSet empty;
+    return i >= 0 && i < resultSets.size() ? resultSets.at(i) : empty;
+}
+
+ParamSpec in(const QString &name, QMetaType::Type type, const QVariant &defaultValue)
+{
+    return ParamSpec{name, type, ParamSpec::In, defaultValue, false};
+}
+
+ParamSpec required(const QString &name, QMetaType::Type type) { return ParamSpec{name, type, ParamSpec::In, {}, true}; }
+
+ParamSpec out(const QString &name, QMetaType::Type type, const QVariant &initial)
+{
+    return ParamSpec{name, type, ParamSpec::Out, initial, false};
+}
+
+ParamSpec inOut(const QString &name, QMetaType::Type type, const QVariant &defaultValue)
+{
+    return ParamSpec{name, type, ParamSpec::InOut, defaultValue, false};
+}
+
+ProcedureRegistry &ProcedureRegistry::global()
+{
+    static ProcedureRegistry registry;
+    return registry;
+}
+
+void ProcedureRegistry::add(Procedure procedure)
+{
+    const QString key = procedure.name.toLower();
+    m_procedures.insert(key, std::move(procedure));
+}
+
+const Procedure *ProcedureRegistry::find(const QString &name) const
+{
+    auto it = m_procedures.constFind(name.toLower());
+    return it == m_procedures.constEnd() ? nullptr : &*it;
+}
+
+QStringList ProcedureRegistry::names() const
+{
+    QStringList out;
+    for (const auto &p : m_procedures)
+        out << p.name;
+    out.sort();
+    return out;
+}
+
+ProcContext::ProcContext(Database &db, const Procedure &procedure, QVariantMap values, ProcResult &result)
+    : m_db(db), m_procedure(procedure), m_values(std::move(values)), m_result(result)
+{
+    for (const ParamSpec &p : m_procedure.params)
+        if (p.direction != ParamSpec::In)
+            m_result.outputs.insert(p.name, m_values.value(p.name.toLower()));
+}
+
+QVariant ProcContext::param(const QString &name) const
+{
+    const QString key = (name.startsWith(u'@') ? name : u'@' + name).toLower();
+    auto it = m_values.constFind(key);
+    if (it == m_values.constEnd())
+        throw DbError(DbError::Kind::UnknownParameter,
+                      QStringLiteral("Η διαδικασία %1 δεν έχει παράμετρο %2").arg(m_procedure.name, name));
+    return *it;
+}
+
+qint64 ProcContext::integer(const QString &name) const { return param(name).toLongLong(); }
+QString ProcContext::text(const QString &name) const { return param(name).toString(); }
+Money ProcContext::money(const QString &name) const { return Money::fromVariant(param(name)); }
+double ProcContext::real(const QString &name) const { return param(name).toDouble(); }
+bool ProcContext::flag(const QString &name) const
+{
+    const QVariant v = param(name);
+    return v.metaType().id() == QMetaType::QString ? (v.toString() == QLatin1String("1") || v.toString().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+                                                   : v.toBool();
+}
+QDate ProcContext::date(const QString &name) const
+{
+    const QVariant v = param(name);
+    if (v.metaType().id() == QMetaType::QString)
+        return QDate::fromString(v.toString().left(10), Qt::ISODate);
+    return v.toDate();
+}
+bool ProcContext::isNull(const QString &name) const { return param(name).isNull(); }
+
+void ProcContext::setOutput(const QString &name, const QVariant &value)
+{
+    const QString key = name.startsWith(u'@') ? name : u'@' + name;
+    for (const ParamSpec &p : m_procedure.params)
+        if (p.direction != ParamSpec::In && p.name.compare(key, Qt::CaseInsensitive) == 0) {
+            m_result.outputs.insert(p.name, value);
+            return;
+        }
+    throw DbError(DbError::Kind::UnknownParameter,
+                  QStringLiteral("Η διαδικασία %1 δεν έχει παράμετρο εξόδου %2").arg(m_procedure.name, name));
+}
+
+ResultSet ProcContext::select(const QString &sql, const QVariantMap &binds)
+{
+    return ResultSet::fromQuery(m_db.exec(sql, binds));
+}
+
+void ProcContext::returnRows(const QString &sql, const QVariantMap &binds) { m_result.resultSets << select(sql, binds); }
+
+void ProcContext::returnRows(ResultSet rows) { m_result.resultSets << std::move(rows); }
+
+ProcResult ProcContext::call(const QString &name, const Params &params) { return m_db.call(name, params); }
+
+int ProcContext::refuse(int code)
+{
+    m_refused = true;
+    return code;
+}
+
+void ProcContext::fail(const QString &message, int code)
+{
+    throw DbError(DbError::Kind::Procedure, message, code);
+}
+
+} // namespace kovira

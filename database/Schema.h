@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace kovira {
+
+class Database;
+
+// The versioned schema scripts (database/schema/NNNN_name.sql, carried in the program).
+// The same scripts, applied in order and recorded in SchemaVersion, create a new
+// database and upgrade an old one.
+//
+// Script conventions, so one text serves both engines:
+//   {{ID}}        identity primary key        {{MONEY}}  exact amount, 4 decimals
+//   {{QTY}}       exact quantity, 4 decimals  {{DATE}}   date    {{DATETIME}}  date and time
+//   {{BLOB}}      binary                      {{NOW}}    the server's current date-time
+//   {{BOOL}}      0/1 flag
+//   Lines starting "--@sqlite " or "--@postgres " hold a statement of that engine only.
+class Schema {
+public:
+    struct Script {
+        int version;
+        QString name;
+        QString text;
+    };
+
+    static QList<Script> scripts();
+    static int latestVersion();
+    // 0 for an empty database.
+    static int currentVersion(Database &db);
+    static bool needsUpgrade(Database &db) { return currentVersion(db) < latestVersion(); }
+    // Applies every script above the current version, each in its own transaction.
+    // progress(done, total) runs after each script.
+    static void upgrade(Database &db, const std::function<void(int, int)> &progress = {});
+    // The text of a script for one engine, with the placeholders filled in.
+    static QString render(const QString &text, int engine);
+    // Creates (or refreshes) the functions the schema's indexes rely on.
+    static void installFunctions(Database &db);
+};
+
+} // namespace kovira

@@ -1,0 +1,252 @@
+// The procedure layer on the engine under test: parameters, outputs, result sets,
+// atomicity, refusals, concurrency of numbering.
+#include "database/Procedure.h"
+#include "database/Schema.h"
+#include "tests/support/TestMain.h"
+
+#include <QSet>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+using namespace kovira;
+
+namespace {
+
+const QString createTables = QStringLiteral(
+    "CREATE TABLE TestRows (Row_id {{ID}}, Row_text VARCHAR(50) NOT NULL, Row_amount {{MONEY}});\n"
+    "CREATE TABLE TestCounters (Counter_series VARCHAR(10) PRIMARY KEY, Counter_next INTEGER NOT NULL);\n"
+    "CREATE TABLE TestNumbered (Numbered_series VARCHAR(10) NOT NULL, Numbered_number INTEGER NOT NULL,\n"
+    "  Numbered_line INTEGER NOT NULL, UNIQUE (Numbered_series, Numbered_number, Numbered_line));\n");
+
+KOVIRA_PROCEDURE(TestEcho, false,
+                 (QList<ParamSpec>{required(QStringLiteral("@A"), QMetaType::Int),
+                                   in(QStringLiteral("@B"), QMetaType::QString, QStringLiteral("x")),
+                                   out(QStringLiteral("@Sum"), QMetaType::Int),
+                                   inOut(QStringLiteral("@Text"), QMetaType::QString)}),
+                 [](ProcContext &ctx) {
+                     ctx.setOutput(QStringLiteral("@Sum"), ctx.integer(QStringLiteral("@A")) + 1);
+                     ctx.setOutput(QStringLiteral("@Text"), ctx.text(QStringLiteral("@Text")) + ctx.text(QStringLiteral("@B")));
+                     ctx.returnRows(QStringLiteral("SELECT :a AS First, :b AS Second"),
+                                    {{QStringLiteral("a"), ctx.param(QStringLiteral("@A"))},
+                                     {QStringLiteral("b"), ctx.param(QStringLiteral("@B"))}});
+                     return 7;
+                 });
+
+// Writes a row, then fails or refuses when asked: nothing of it may stay.
+KOVIRA_PROCEDURE(TestHalfWay, true,
+                 (QList<ParamSpec>{in(QStringLiteral("@Mode"), QMetaType::Int, 0),
+                                   in(QStringLiteral("@Text"), QMetaType::QString, QStringLiteral("half"))}),
+                 [](ProcContext &ctx) {
+                     ctx.exec(QStringLiteral("INSERT INTO TestRows (Row_text) VALUES (:t)"),
+                              {{QStringLiteral("t"), ctx.text(QStringLiteral("@Text"))}});
+                     switch (ctx.integer(QStringLiteral("@Mode"))) {
+                     case 1:
+                         ctx.fail(QStringLiteral("Αποτυχία στη μέση"), -5);
+                     case 2:
+                         return ctx.refuse(-3);
+                     case 3: // an engine error half-way: NOT NULL violated
+                         ctx.exec(QStringLiteral("INSERT INTO TestRows (Row_text) VALUES (NULL)"));
+                         return 1;
+                     default:
+                         return 1;
+                     }
+                 });
+
+// Keeps its own row even though the inner call refuses.
+KOVIRA_PROCEDURE(TestOuter, true, (QList<ParamSpec>{}), [](ProcContext &ctx) {
+    ctx.exec(QStringLiteral("INSERT INTO TestRows (Row_text) VALUES ('outer')"));
+    const ProcResult inner = ctx.call(QStringLiteral("TestHalfWay"), {{QStringLiteral("@Mode"), 2},
+                                                                      {QStringLiteral("@Text"), QStringLiteral("inner")}});
+    return inner.returnValue == -3 ? 1 : 0;
+});
+
+// Takes the next number of a series first, then writes three lines under it.
+KOVIRA_PROCEDURE(TestNextNumber, true,
+                 (QList<ParamSpec>{required(QStringLiteral("@Series"), QMetaType::QString),
+                                   out(QStringLiteral("@Number"), QMetaType::Int)}),
+                 [](ProcContext &ctx) {
+                     const QVariantMap s{{QStringLiteral("s"), ctx.text(QStringLiteral("@Series"))}};
+                     const QVariant n = ctx.scalar(QStringLiteral("UPDATE TestCounters SET Counter_next = Counter_next + 1 "
+                                                                  "WHERE Counter_series = :s RETURNING Counter_next - 1"),
+                                                   s);
+                     if (!n.isValid())
+                         return ctx.refuse(-1);
+                     for (int line = 1; line <= 3; ++line)
+                         ctx.exec(QStringLiteral("INSERT INTO TestNumbered VALUES (:s, :n, :l)"),
+                                  {{QStringLiteral("s"), s.value(QStringLiteral("s"))},
+                                   {QStringLiteral("n"), n},
+                                   {QStringLiteral("l"), line}});
+                     ctx.setOutput(QStringLiteral("@Number"), n);
+                     return 1;
+                 });
+
+} // namespace
+
+class TestProcedures : public QObject {
+    Q_OBJECT
+    std::unique_ptr<test::TestDatabase> m_tdb;
+
+    qint64 rowCount(const QString &text)
+    {
+        return m_tdb->db().scalar(QStringLiteral("SELECT COUNT(*) FROM TestRows WHERE Row_text = :t"),
+                                  {{QStringLiteral("t"), text}}).toLongLong();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_tdb = std::make_unique<test::TestDatabase>();
+        m_tdb->db().execScript(Schema::render(createTables, int(test::engineUnderTest())));
+    }
+
+    void callReturnsValueOutputsAndRows()
+    {
+        const ProcResult r = m_tdb->db().call(QStringLiteral("TestEcho"),
+                                              {{QStringLiteral("@A"), 41}, {QStringLiteral("@Text"), QStringLiteral("ab")}});
+        QCOMPARE(r.returnValue, 7);
+        QCOMPARE(r.output(QStringLiteral("@Sum")).toInt(), 42);
+        QCOMPARE(r.output(QStringLiteral("Text")).toString(), QStringLiteral("abx")); // default of @B used
+        QCOMPARE(r.resultSets.size(), 1);
+        QCOMPARE(r.resultSet().rowCount(), 1);
+        QCOMPARE(r.resultSet().value(0, QStringLiteral("first")).toInt(), 41);
+        QCOMPARE(r.resultSet().value(0, QStringLiteral("Second")).toString(), QStringLiteral("x"));
+    }
+
+    void parameterNamesAreCaseInsensitive()
+    {
+        const ProcResult r = m_tdb->db().call(QStringLiteral("testecho"), {{QStringLiteral("@a"), 1}, {QStringLiteral("b"), QStringLiteral("y")}});
+        QCOMPARE(r.output(QStringLiteral("@SUM")).toInt(), 2);
+    }
+
+    void badCallsNameWhatIsWrong_data()
+    {
+        QTest::addColumn<QString>("procedure");
+        QTest::addColumn<QVariantMap>("params");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("unknown procedure") << "NoSuchProcedure" << QVariantMap{} << int(DbError::Kind::UnknownProcedure) << "NoSuchProcedure";
+        QTest::newRow("unknown parameter") << "TestEcho" << QVariantMap{{"@A", 1}, {"@Bogus", 2}} << int(DbError::Kind::UnknownParameter) << "@Bogus";
+        QTest::newRow("missing required") << "TestEcho" << QVariantMap{{"@B", "z"}} << int(DbError::Kind::MissingParameter) << "@A";
+    }
+
+    void badCallsNameWhatIsWrong()
+    {
+        QFETCH(QString, procedure);
+        QFETCH(QVariantMap, params);
+        QFETCH(int, kind);
+        QFETCH(QString, named);
+        try {
+            m_tdb->db().call(procedure, params);
+            QFAIL("the call should have failed");
+        } catch (const DbError &e) {
+            QCOMPARE(int(e.kind()), kind);
+            QVERIFY2(e.message().contains(named), qPrintable(e.message()));
+        }
+    }
+
+    void failureHalfWayLeavesNothing_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("throws");
+        QTest::addColumn<int>("returnValue");
+        QTest::newRow("procedure fails") << 1 << true << 0;
+        QTest::newRow("procedure refuses") << 2 << false << -3;
+        QTest::newRow("engine error") << 3 << true << 0;
+    }
+
+    void failureHalfWayLeavesNothing()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, throws);
+        QFETCH(int, returnValue);
+        const QString text = QStringLiteral("mode%1").arg(mode);
+        bool threw = false;
+        try {
+            const ProcResult r = m_tdb->db().call(QStringLiteral("TestHalfWay"), {{QStringLiteral("@Mode"), mode}, {QStringLiteral("@Text"), text}});
+            QCOMPARE(r.returnValue, returnValue);
+            QVERIFY(r.rolledBack);
+        } catch (const DbError &e) {
+            threw = true;
+            if (mode == 1)
+                QCOMPARE(e.code(), -5);
+        }
+        QCOMPARE(threw, throws);
+        QCOMPARE(rowCount(text), 0);
+        // The connection is usable afterwards and a good call is kept.
+        m_tdb->db().call(QStringLiteral("TestHalfWay"), {{QStringLiteral("@Text"), text}});
+        QCOMPARE(rowCount(text), 1);
+    }
+
+    void innerRefusalUndoesOnlyItsOwnWork()
+    {
+        const ProcResult r = m_tdb->db().call(QStringLiteral("TestOuter"));
+        QCOMPARE(r.returnValue, 1);
+        QCOMPARE(rowCount(QStringLiteral("outer")), 1);
+        QCOMPARE(rowCount(QStringLiteral("inner")), 0);
+    }
+
+    void twoThreadsGetDistinctNumbers()
+    {
+        m_tdb->db().exec(QStringLiteral("INSERT INTO TestCounters VALUES ('A', 1)"));
+        const int perThread = 500;
+        QList<int> numbers[2];
+        std::atomic<int> errors{0};
+        QString firstError;
+        std::mutex mutex;
+        auto worker = [&](int t) {
+            try {
+                auto db = m_tdb->connect();
+                for (int i = 0; i < perThread; ++i) {
+                    const ProcResult r = db->call(QStringLiteral("TestNextNumber"), {{QStringLiteral("@Series"), QStringLiteral("A")}});
+                    numbers[t] << r.output(QStringLiteral("@Number")).toInt();
+                }
+            } catch (const DbError &e) {
+                ++errors;
+                std::lock_guard lock(mutex);
+                firstError = e.message();
+            }
+        };
+        std::thread a(worker, 0), b(worker, 1);
+        a.join();
+        b.join();
+        QVERIFY2(errors == 0, qPrintable(firstError));
+        QSet<int> all;
+        for (const auto &list : numbers)
+            for (int n : list)
+                all.insert(n);
+        QCOMPARE(all.size(), 2 * perThread);
+        QCOMPARE(*std::min_element(all.begin(), all.end()), 1);
+        QCOMPARE(*std::max_element(all.begin(), all.end()), 2 * perThread);
+        QCOMPARE(m_tdb->db().scalar(QStringLiteral("SELECT COUNT(*) FROM TestNumbered")).toInt(), 3 * 2 * perThread);
+    }
+
+    void moneyAndDatesRoundTrip_data()
+    {
+        QTest::addColumn<QString>("amount");
+        QTest::newRow("cents") << "12.34";
+        QTest::newRow("four decimals") << "0.0001";
+        QTest::newRow("above 2^20") << "2000000.345";
+        QTest::newRow("large") << "98765432109.9999";
+        QTest::newRow("negative") << "-2.345";
+    }
+
+    void moneyAndDatesRoundTrip()
+    {
+        QFETCH(QString, amount);
+        const Money m = Money::fromString(amount);
+        m_tdb->db().exec(QStringLiteral("INSERT INTO TestRows (Row_text, Row_amount) VALUES (:t, :m)"),
+                         {{QStringLiteral("t"), amount}, {QStringLiteral("m"), QVariant::fromValue(m)}});
+        const QVariant back = m_tdb->db().scalar(QStringLiteral("SELECT Row_amount FROM TestRows WHERE Row_text = :t"),
+                                                 {{QStringLiteral("t"), amount}});
+        QCOMPARE(Money::fromVariant(back), m);
+        // Sums stay exact at cents.
+        const QVariant sum = m_tdb->db().scalar(QStringLiteral("SELECT SUM(Row_amount) * 2 FROM TestRows WHERE Row_text = :t"),
+                                                {{QStringLiteral("t"), amount}});
+        QCOMPARE(Money::fromVariant(sum), m * 2);
+    }
+};
+
+KOVIRA_DB_TEST_MAIN(TestProcedures)
+#include "tdb_procedures.moc"
