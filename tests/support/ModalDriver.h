@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QEvent>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -11,22 +12,15 @@
 namespace kovira::test {
 
 // Answers modal windows the code under test opens, by clicking real buttons: each time a
-// modal widget appears, `onModal` is called with it. Lives for the scope of a test.
+// modal window is shown (also the same window shown again), `onModal` is called with it
+// once its event loop runs. Lives for the scope of a test.
 class ModalDriver : public QObject {
 public:
     explicit ModalDriver(std::function<void(QWidget *)> onModal) : m_onModal(std::move(onModal))
     {
-        m_timer.setInterval(10);
-        QObject::connect(&m_timer, &QTimer::timeout, this, [this] {
-            QWidget *w = QApplication::activeModalWidget();
-            if (!w || w == m_last)
-                return;
-            m_last = w;
-            ++m_seen;
-            m_onModal(w);
-        });
-        m_timer.start();
+        qApp->installEventFilter(this);
     }
+    ~ModalDriver() override { qApp->removeEventFilter(this); }
     int seen() const { return m_seen; }
 
     // Clicks the visible button of `w` named objectName (or, failing that, captioned text).
@@ -41,10 +35,25 @@ public:
         return false;
     }
 
+protected:
+    bool eventFilter(QObject *obj, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && obj->isWidgetType()) {
+            auto *w = static_cast<QWidget *>(obj);
+            if (w->isWindow() && w->isModal()) {
+                ++m_seen;
+                QPointer<QWidget> guard(w);
+                QTimer::singleShot(0, this, [this, guard] {
+                    if (guard && guard->isVisible())
+                        m_onModal(guard);
+                });
+            }
+        }
+        return false;
+    }
+
 private:
     std::function<void(QWidget *)> m_onModal;
-    QTimer m_timer;
-    QPointer<QWidget> m_last;
     int m_seen = 0;
 };
 
