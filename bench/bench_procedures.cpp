@@ -11,7 +11,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <cstdio>
+#include <thread>
+#include <vector>
 #include <map>
 
 using namespace kovira;
@@ -35,6 +38,21 @@ KOVIRA_PROCEDURE(BenchInsertDocument, true,
                                                {QStringLiteral("q"), QVariant::fromValue(Money(2))},
                                                {QStringLiteral("p"), QVariant::fromValue(Money::fromRaw(61725))}});
                      ctx.setOutput(QStringLiteral("@Header_id"), id);
+                     return 1;
+                 });
+
+// Counter first, then the document: the shape every numbered posting takes.
+KOVIRA_PROCEDURE(BenchNumberedDocument, true, (QList<ParamSpec>{out(QStringLiteral("@Number"), QMetaType::Int)}),
+                 [](ProcContext &ctx) {
+                     const QVariant n = ctx.scalar(QStringLiteral("UPDATE BenchCounter SET Counter_next = Counter_next + 1 "
+                                                                  "RETURNING Counter_next - 1"));
+                     const QVariant id = ctx.scalar(insertHeader, {{QStringLiteral("n"), n},
+                                                                   {QStringLiteral("t"), QVariant::fromValue(Money::fromRaw(1234500))}});
+                     for (int l = 1; l <= 5; ++l)
+                         ctx.exec(insertLine, {{QStringLiteral("h"), id}, {QStringLiteral("l"), l},
+                                               {QStringLiteral("q"), QVariant::fromValue(Money(2))},
+                                               {QStringLiteral("p"), QVariant::fromValue(Money::fromRaw(61725))}});
+                     ctx.setOutput(QStringLiteral("@Number"), n);
                      return 1;
                  });
 
@@ -88,6 +106,41 @@ void bare(benchmark::State &state, const ConnectionSettings &s)
     }
 }
 
+// Several workstations posting on one numbering series at once: throughput and how many
+// transactions had to be retried.
+void concurrent(benchmark::State &state, const ConnectionSettings &s)
+{
+    {
+        auto db = prepared(s);
+        db->execScript(QStringLiteral("DROP TABLE IF EXISTS BenchCounter;\nCREATE TABLE BenchCounter (Counter_next INTEGER NOT NULL);\n"
+                                      "INSERT INTO BenchCounter VALUES (1);"));
+    }
+    const int clients = int(state.range(0));
+    const int perClient = 200;
+    std::atomic<qint64> retries{0}, failures{0};
+    for (auto _ : state) {
+        std::vector<std::thread> threads;
+        for (int c = 0; c < clients; ++c)
+            threads.emplace_back([&] {
+                auto db = Database::open(s);
+                for (int i = 0; i < perClient; ++i) {
+                    try {
+                        db->call(QStringLiteral("BenchNumberedDocument"));
+                    } catch (const DbError &) {
+                        ++failures;
+                    }
+                }
+                retries += db->retryCount();
+            });
+        for (auto &t : threads)
+            t.join();
+    }
+    const double docs = double(state.iterations()) * clients * perClient;
+    state.counters["docs/s"] = benchmark::Counter(docs, benchmark::Counter::kIsRate);
+    state.counters["retry%"] = 100.0 * double(retries) / docs;
+    state.counters["failed"] = double(failures);
+}
+
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run> &runs) override
@@ -114,6 +167,8 @@ int main(int argc, char **argv)
         const ConnectionSettings s = settings;
         benchmark::RegisterBenchmark(("layer/" + name).c_str(), [s](benchmark::State &st) { layer(st, s); });
         benchmark::RegisterBenchmark(("bare/" + name).c_str(), [s](benchmark::State &st) { bare(st, s); });
+        benchmark::RegisterBenchmark(("concurrent/" + name).c_str(), [s](benchmark::State &st) { concurrent(st, s); })
+            ->Arg(8)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
     }
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;

@@ -16,6 +16,9 @@
 
 #include <sqlite3.h>
 
+#include <malloc.h>
+#include <mutex>
+
 namespace kovira {
 
 namespace {
@@ -201,6 +204,11 @@ Database::~Database()
 
 std::unique_ptr<Database> Database::open(const ConnectionSettings &settings)
 {
+    // Every transaction allocates and frees a little; without head-room glibc hands the top
+    // of the heap back to the kernel after each one, and the brk calls cost more than the
+    // statements (measured in bench_procedures: 1.45× bare without, 1.0× with).
+    static std::once_flag tuned;
+    std::call_once(tuned, [] { mallopt(M_TOP_PAD, 16 * 1024 * 1024); });
     std::unique_ptr<Database> db(new Database(settings));
     db->connect();
     return db;
@@ -254,7 +262,7 @@ void Database::clearStatementCache()
     m_retired.clear();
 }
 
-QSqlQuery &Database::exec(const QString &sql, const QVariantMap &binds)
+QSqlQuery &Database::exec(const QString &sql, const Binds &binds)
 {
     auto it = m_statements.find(sql);
     if (it == m_statements.end()) {
@@ -291,12 +299,10 @@ QSqlQuery &Database::exec(const QString &sql, const QVariantMap &binds)
     const std::shared_ptr<Statement> st = *it;
     QSqlQuery &q = st->query; // exec() resets it; no finish() needed
     for (qsizetype i = 0; i < st->names.size(); ++i) {
-        auto b = binds.constFind(st->bare.at(i));
-        if (b == binds.constEnd())
-            b = binds.constFind(st->names.at(i));
-        if (b == binds.constEnd())
+        const QVariant *v = binds.find(st->bare.at(i));
+        if (!v)
             throw DbError(DbError::Kind::Statement, QStringLiteral("Λείπει η τιμή της παραμέτρου %1").arg(st->names.at(i)));
-        q.bindValue(st->names.at(i), toSqlValue(*b, m_settings.engine));
+        q.bindValue(st->names.at(i), toSqlValue(*v, m_settings.engine));
     }
     if (!q.exec()) {
         const DbError e = errorFrom(q.lastError(), sql.left(200));
@@ -309,7 +315,7 @@ QSqlQuery &Database::exec(const QString &sql, const QVariantMap &binds)
     return q;
 }
 
-QVariant Database::scalar(const QString &sql, const QVariantMap &binds)
+QVariant Database::scalar(const QString &sql, const Binds &binds)
 {
     QSqlQuery &q = exec(sql, binds);
     QVariant v;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "database/Binds.h"
 #include "database/DbError.h"
 #include "database/Dialect.h"
 
@@ -65,9 +66,9 @@ public:
     // One statement with named bindings (":name"); the statement is prepared once per
     // connection and reused. Throws DbError on failure. The returned query stays valid
     // until the same text is run again.
-    QSqlQuery &exec(const QString &sql, const QVariantMap &binds = {});
+    QSqlQuery &exec(const QString &sql, const Binds &binds = {});
     // First column of the first row, or an invalid QVariant when there is no row.
-    QVariant scalar(const QString &sql, const QVariantMap &binds = {});
+    QVariant scalar(const QString &sql, const Binds &binds = {});
     // Runs a script of statements separated by ';' at line ends (schema scripts).
     void execScript(const QString &script);
 

@@ -147,12 +147,12 @@ void ProcContext::setOutput(const QString &name, const QVariant &value)
                   QStringLiteral("Η διαδικασία %1 δεν έχει παράμετρο εξόδου %2").arg(m_procedure.name, name));
 }
 
-ResultSet ProcContext::select(const QString &sql, const QVariantMap &binds)
+ResultSet ProcContext::select(const QString &sql, const Binds &binds)
 {
     return ResultSet::fromQuery(m_db.exec(sql, binds));
 }
 
-void ProcContext::returnRows(const QString &sql, const QVariantMap &binds) { m_result.resultSets << select(sql, binds); }
+void ProcContext::returnRows(const QString &sql, const Binds &binds) { m_result.resultSets << select(sql, binds); }
 
 void ProcContext::returnRows(ResultSet rows) { m_result.resultSets << std::move(rows); }
 

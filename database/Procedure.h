@@ -98,11 +98,11 @@ public:
     void setOutput(const QString &name, const QVariant &value);
 
     // Statements inside the procedure's transaction.
-    QSqlQuery &exec(const QString &sql, const QVariantMap &binds = {}) { return m_db.exec(sql, binds); }
-    QVariant scalar(const QString &sql, const QVariantMap &binds = {}) { return m_db.scalar(sql, binds); }
-    ResultSet select(const QString &sql, const QVariantMap &binds = {});
+    QSqlQuery &exec(const QString &sql, const Binds &binds = {}) { return m_db.exec(sql, binds); }
+    QVariant scalar(const QString &sql, const Binds &binds = {}) { return m_db.scalar(sql, binds); }
+    ResultSet select(const QString &sql, const Binds &binds = {});
     // Returns the rows of the statement to the caller as the next result set.
-    void returnRows(const QString &sql, const QVariantMap &binds = {});
+    void returnRows(const QString &sql, const Binds &binds = {});
     void returnRows(ResultSet rows);
 
     // Another procedure, inside this one's transaction.
