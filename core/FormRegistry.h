@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QWidget;
+
+namespace kovira {
+
+// Module forms by class name. A form registers itself once (KOVIRA_REGISTER_FORM in its
+// .cpp); menus, launchers and openers create forms only through here, so a command whose
+// form is not built yet can be shown disabled.
+class FormRegistry {
+public:
+    using Factory = std::function<QWidget *(QWidget *parent)>;
+
+    static FormRegistry &global();
+    void add(const QString &className, Factory factory);
+    bool has(const QString &className) const;
+    // A new instance, or nullptr when nothing is registered under the name.
+    QWidget *create(const QString &className, QWidget *parent = nullptr) const;
+    QStringList names() const;
+
+private:
+    QHash<QString, Factory> m_factories; // keyed by the lower-cased class name
+};
+
+struct FormRegistrar {
+    FormRegistrar(const QString &className, FormRegistry::Factory factory)
+    {
+        FormRegistry::global().add(className, std::move(factory));
+    }
+};
+
+} // namespace kovira
+
+#define KOVIRA_FORM_CONCAT_(a, b) a##b
+#define KOVIRA_FORM_CONCAT(a, b) KOVIRA_FORM_CONCAT_(a, b)
+// KOVIRA_REGISTER_FORM(TCompany_Form): registers `new TCompany_Form(parent)` under its name.
+#define KOVIRA_REGISTER_FORM(Class)                                                                                    \
+    static const ::kovira::FormRegistrar KOVIRA_FORM_CONCAT(kovira_form_, Class){                                      \
+        QStringLiteral(#Class), [](QWidget *parent) -> QWidget * { return new Class(parent); }}
