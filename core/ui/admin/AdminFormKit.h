@@ -1,0 +1,26 @@
+#pragma once
+
+// Small helpers the administration forms share: the running program's database and
+// session, named buttons and the message box.
+
+#include "core/ui/frame/ModuleForm.h"
+
+#include <QPushButton>
+#include <QString>
+
+namespace kovira {
+
+class Database;
+class Session;
+
+namespace adminkit {
+// The main connection, or nullptr before it exists.
+Database *db();
+// The session of the running program (a default one before login).
+Session &session();
+QPushButton *button(QWidget *parent, const char *name, const QString &text);
+void tell(const QString &text, const QString &icon = QStringLiteral("Done"));
+bool ask(const QString &text);
+} // namespace adminkit
+
+} // namespace kovira

@@ -1,0 +1,54 @@
+#pragma once
+
+// Checks shared by the administration procedures: who the acting user is and whether he
+// may administer users. The administration right is the grant of the main-menu item that
+// opens the users list; a catalogue without that item grants it to nobody.
+#include "database/Procedure.h"
+
+namespace kovira::admin {
+
+inline constexpr char AdminRightComponent[] = "UsersShow_btn";
+
+// Return codes the administration procedures share.
+enum Refusal {
+    NotAllowed = 3,
+};
+
+// The user's company, or 0 when there is no such user.
+inline qint64 companyOf(ProcContext &ctx, qint64 user)
+{
+    const QVariant c = ctx.scalar(QStringLiteral("SELECT Security_User_Company_ID FROM Security_Users WHERE Security_User_id = :u"),
+                                  {{QStringLiteral("u"), user}});
+    return c.isValid() && !c.isNull() ? c.toLongLong() : 0;
+}
+
+inline bool userOfCompany(ProcContext &ctx, qint64 user, qint64 company)
+{
+    return company > 0 && companyOf(ctx, user) == company;
+}
+
+// The acting user holds the administration right.
+inline bool hasAdminRight(ProcContext &ctx, qint64 user)
+{
+    const QVariant n = ctx.scalar(
+        QStringLiteral("SELECT COUNT(*) FROM Security_usersRights ur"
+                       " JOIN Security_Rights r ON r.Security_Right_id = ur.Security_UserRight_Right_id"
+                       " WHERE ur.Security_UserRight_User_id = :u AND ur.Security_UserRight_value = 1"
+                       " AND r.Security_Right_Type = 1 AND LOWER(r.Security_Right_component) = LOWER(:c)"),
+        {{QStringLiteral("u"), user}, {QStringLiteral("c"), QString::fromLatin1(AdminRightComponent)}});
+    return n.toInt() > 0;
+}
+
+// The acting user administers the company (belongs to it and holds the right).
+inline bool administers(ProcContext &ctx, qint64 acting, qint64 company)
+{
+    return userOfCompany(ctx, acting, company) && hasAdminRight(ctx, acting);
+}
+
+// Deletes the per-user parameter rows of one user (0: every user of the company) and
+// writes them again from the company's "user" templates.
+void rebuildUserParameters(ProcContext &ctx, qint64 company, qint64 user);
+// Adds the rows a user lacks and drops those whose template is gone; values kept.
+void completeUserParameters(ProcContext &ctx, qint64 company, qint64 user);
+
+} // namespace kovira::admin
