@@ -1,0 +1,197 @@
+// The server-mode grid model over 1 000 000 rows, beside the bare engine running the same
+// statements: counting, a window at a random place (by offset), scrolling on (by key),
+// a sorted window deep in the table, the quick filter, and reading every row for export.
+//   bench_grid_model                                   SQLite in a temporary folder
+//   KOVIRA_BENCH_PG=host:port[/user] bench_grid_model  also PostgreSQL (database kovira_bench)
+//   KOVIRA_BENCH_ROWS=n                                another table size
+#include "core/ui/grid/ServerModeModel.h"
+#include "database/Database.h"
+#include "database/Schema.h"
+
+#include <QApplication>
+#include <QRandomGenerator>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+
+using namespace kovira;
+
+namespace {
+
+int g_rows = 1000000;
+std::map<std::string, ConnectionSettings> engines;
+std::map<std::string, std::unique_ptr<Database>> dbs;
+
+ServerModeSource source()
+{
+    GridColumn id(QStringLiteral("Item_id"), QString(), ColumnType::Integer);
+    id.nullable = false;
+    GridColumn name(QStringLiteral("Item_name"), QString());
+    name.nullable = false;
+    GridColumn qty(QStringLiteral("Item_qty"), QString(), ColumnType::Integer);
+    qty.nullable = false;
+    qty.summary = SummaryKind::Sum;
+    GridColumn price(QStringLiteral("Item_price"), QString(), ColumnType::Money);
+    ServerModeSource s;
+    s.table = QStringLiteral("BenchGridItems");
+    s.keyField = QStringLiteral("Item_id");
+    s.columns = {id, name, qty, price};
+    s.condition = QStringLiteral("Item_company = :company");
+    s.binds = {{QStringLiteral("company"), 1}};
+    return s;
+}
+
+Database &prepared(const std::string &engine)
+{
+    auto &db = dbs[engine];
+    if (db)
+        return *db;
+    db = Database::open(engines[engine]);
+    Schema::upgrade(*db);
+    try {
+        if (db->scalar(QStringLiteral("SELECT COUNT(*) FROM BenchGridItems")).toInt() == g_rows)
+            return *db; // kept from an earlier run (PostgreSQL)
+    } catch (const DbError &) {
+    }
+    db->execScript(QStringLiteral("DROP TABLE IF EXISTS BenchGridItems;\n"
+                                  "CREATE TABLE BenchGridItems (Item_id INTEGER PRIMARY KEY, Item_company INTEGER NOT NULL,\n"
+                                  "  Item_name VARCHAR(100) NOT NULL, Item_qty INTEGER NOT NULL, Item_price NUMERIC(19,4));"));
+    const QString series = db->engine() == Engine::SQLite
+        ? QStringLiteral("WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < %1) SELECT i FROM s").arg(g_rows)
+        : QStringLiteral("SELECT i FROM generate_series(1, %1) AS g(i)").arg(g_rows);
+    db->execScript(QStringLiteral("INSERT INTO BenchGridItems SELECT i, 1, 'Προϊόν ' || ((i * 7919) %% 100000) || ' Ελαιόλαδο', "
+                                  "(i * 31) %% 1000, ((i * 104729) %% 1000000) / 100.0 FROM (%1) AS src;")
+                       .arg(series)
+                       .replace(QStringLiteral("%%"), QStringLiteral("%")));
+    db->execScript(QStringLiteral("CREATE INDEX IX_BenchGrid_Name ON BenchGridItems (Item_company, kfold(Item_name), Item_id);\n"
+                                  "CREATE INDEX IX_BenchGrid_Qty ON BenchGridItems (Item_company, Item_qty, Item_id);\n"
+                                  "CREATE INDEX IX_BenchGrid_Key ON BenchGridItems (Item_company, Item_id);"));
+    db->execScript(db->engine() == Engine::SQLite ? QStringLiteral("ANALYZE;") : QStringLiteral("ANALYZE BenchGridItems;"));
+    return *db;
+}
+
+void bareQuery(benchmark::State &state, Database &db, const QString &sql, const QVariantList &values)
+{
+    QSqlQuery q(db.connection());
+    q.setForwardOnly(true);
+    if (!q.prepare(sql)) {
+        state.SkipWithError(q.lastError().text().toStdString().c_str());
+        return;
+    }
+    for (int i = 0; i < values.size(); ++i)
+        q.bindValue(i, values.at(i));
+    if (!q.exec()) {
+        state.SkipWithError(q.lastError().text().toStdString().c_str());
+        return;
+    }
+    qint64 n = 0;
+    while (q.next())
+        benchmark::DoNotOptimize(++n);
+}
+
+void registerFor(const std::string &engine)
+{
+    auto reg = [&](const std::string &name, auto fn) {
+        benchmark::RegisterBenchmark((name + "/" + engine).c_str(), [engine, fn](benchmark::State &st) { fn(st, prepared(engine)); })
+            ->Unit(benchmark::kMillisecond);
+    };
+    reg("count/model", [](benchmark::State &st, Database &db) {
+        ServerModeModel m(db, source());
+        for (auto _ : st) {
+            m.refresh();
+            benchmark::DoNotOptimize(m.rowCount());
+        }
+    });
+    reg("count/bare", [](benchmark::State &st, Database &db) {
+        for (auto _ : st)
+            bareQuery(st, db, QStringLiteral("SELECT COUNT(*) FROM BenchGridItems WHERE Item_company = ?"), {1});
+    });
+    reg("randomWindow/model", [](benchmark::State &st, Database &db) {
+        ServerModeModel m(db, source());
+        m.setMaxCachedWindows(2);
+        const int n = m.rowCount();
+        for (auto _ : st)
+            benchmark::DoNotOptimize(m.value(int(QRandomGenerator::global()->bounded(n)), 1));
+    });
+    reg("randomWindow/bare", [](benchmark::State &st, Database &db) {
+        for (auto _ : st)
+            bareQuery(st, db, QStringLiteral("SELECT Item_id, Item_name, Item_qty, Item_price FROM BenchGridItems WHERE Item_company = ? "
+                                             "ORDER BY Item_id LIMIT 200 OFFSET ?"),
+                      {1, int(QRandomGenerator::global()->bounded(g_rows - 200))});
+    });
+    reg("scrollByName/model", [](benchmark::State &st, Database &db) {
+        // 50 windows in a row, sorted by the folded name, from the middle on.
+        for (auto _ : st) {
+            ServerModeModel m(db, source());
+            m.sort(1);
+            const int start = m.rowCount() / 2;
+            for (int r = start; r < start + 50 * m.windowSize(); r += m.windowSize())
+                benchmark::DoNotOptimize(m.value(r, 1));
+        }
+    });
+    reg("scrollByName/bareOffset", [](benchmark::State &st, Database &db) {
+        for (auto _ : st)
+            for (int w = 0; w < 50; ++w)
+                bareQuery(st, db, QStringLiteral("SELECT Item_id, Item_name, Item_qty, Item_price, kfold(Item_name) FROM BenchGridItems "
+                                                 "WHERE Item_company = ? ORDER BY kfold(Item_name), Item_id LIMIT 200 OFFSET ?"),
+                          {1, g_rows / 2 + w * 200});
+    });
+    reg("quickFilter/model", [](benchmark::State &st, Database &db) {
+        ServerModeModel m(db, source());
+        for (auto _ : st) {
+            m.setQuickFilter(QString());
+            m.setQuickFilter(QStringLiteral("ελαιολ 4711"));
+            benchmark::DoNotOptimize(m.rowCount());
+            benchmark::DoNotOptimize(m.value(0, 1));
+        }
+    });
+    reg("quickFilter/bare", [](benchmark::State &st, Database &db) {
+        for (auto _ : st) {
+            bareQuery(st, db, QStringLiteral("SELECT COUNT(*) FROM BenchGridItems WHERE Item_company = ? AND kfold(Item_name) LIKE kfold(?) ESCAPE '\\'"),
+                      {1, QStringLiteral("%ελαιολ 4711%")});
+            bareQuery(st, db, QStringLiteral("SELECT Item_id, Item_name FROM BenchGridItems WHERE Item_company = ? AND kfold(Item_name) LIKE kfold(?) ESCAPE '\\' "
+                                             "ORDER BY Item_id LIMIT 200"),
+                      {1, QStringLiteral("%ελαιολ 4711%")});
+        }
+    });
+    reg("readAll/model", [](benchmark::State &st, Database &db) {
+        ServerModeModel m(db, source());
+        m.sort(2);
+        for (auto _ : st)
+            benchmark::DoNotOptimize(m.forEachRow([](int, const QVariantList &) { return true; }));
+    });
+    reg("readAll/bare", [](benchmark::State &st, Database &db) {
+        for (auto _ : st)
+            bareQuery(st, db, QStringLiteral("SELECT Item_id, Item_name, Item_qty, Item_price FROM BenchGridItems WHERE Item_company = ? "
+                                             "ORDER BY Item_qty, Item_id"),
+                      {1});
+    });
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    if (const int n = qEnvironmentVariableIntValue("KOVIRA_BENCH_ROWS"); n > 0)
+        g_rows = n;
+    QTemporaryDir dir;
+    engines["sqlite"] = ConnectionSettings::sqlite(dir.filePath(QStringLiteral("bench.db")));
+    const QString pg = qEnvironmentVariable("KOVIRA_BENCH_PG");
+    if (!pg.isEmpty()) {
+        const QStringList parts = pg.split(u'/');
+        engines["postgres"] = ConnectionSettings::postgres(parts.value(0), QStringLiteral("kovira_bench"), parts.value(1));
+    }
+    for (const auto &e : engines)
+        registerFor(e.first);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    dbs.clear();
+    return 0;
+}

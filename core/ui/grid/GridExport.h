@@ -1,0 +1,38 @@
+#pragma once
+
+// Spreadsheet files of a grid: every row of a GridRowSource, values in their native types
+// (numbers as numbers, dates as dates), the column captions in bold on the first row,
+// group rows as their caption and the footer summaries in bold at the end. A grid that
+// does not fit the format's sheet is refused, never cut.
+
+#include "core/ui/grid/GridRows.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace kovira {
+
+enum class SpreadsheetFormat { Xls, Xlsx };
+
+// The user's XLSorXLSX: "xls" in any case chooses xls, anything else xlsx.
+SpreadsheetFormat spreadsheetFormatFor(const QString &xlsOrXlsx);
+QString spreadsheetSuffix(SpreadsheetFormat format);
+// Rows and columns one sheet of the format holds (the caption row included).
+qint64 spreadsheetMaxRows(SpreadsheetFormat format);
+int spreadsheetMaxColumns(SpreadsheetFormat format);
+
+struct ExportResult {
+    bool ok = false;
+    bool cancelled = false;
+    QString error; // Greek, for the user
+    qint64 rows = 0; // data, group and summary rows written
+};
+
+// Writes the rows to fileName (through a temporary file beside it, so a failed or
+// cancelled export leaves an existing file as it was). progress(done, total) is called
+// now and then; returning false cancels.
+ExportResult writeSpreadsheet(const GridRowSource &source, const QString &fileName, SpreadsheetFormat format,
+                              const std::function<bool(qint64 done, qint64 total)> &progress = {});
+
+} // namespace kovira
