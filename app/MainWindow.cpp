@@ -1,19 +1,212 @@
 #include "app/MainWindow.h"
 
+#include "app/StartupWidgets.h"
+#include "core/DataModule.h"
+#include "core/Login.h"
+#include "core/Session.h"
+#include "core/StartupDialogs.h"
+#include "core/ui/login/LoginForm.h"
+
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QLabel>
 #include <QMdiArea>
+#include <QMenuBar>
+#include <QProgressBar>
 #include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
 
 namespace kovira {
 
-MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
+namespace {
+QLabel *pane(QWidget *parent, const char *name)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setStyleSheet(QStringLiteral("QLabel { background: #87CEEB; color: white; font-weight: bold; padding: 0 6px; }"));
+    return label;
+}
+} // namespace
+
+MainWindow::MainWindow(DataModule &data, Session &session, TLogin_Form *login, QWidget *parent)
+    : QMainWindow(parent), m_data(data), m_session(session), m_login(login)
 {
     setObjectName(QStringLiteral("TMain_Form"));
     setWindowTitle(QStringLiteral("Kovira"));
+    Session::setCurrent(&m_session);
     m_mdi = new QMdiArea(this);
     m_mdi->setObjectName(QStringLiteral("MdiArea"));
     setCentralWidget(m_mdi);
-    statusBar();
+    menuBar()->setObjectName(QStringLiteral("MainMenu"));
+    main_toolbar = addToolBar(QStringLiteral("main_toolbar"));
+    main_toolbar->setObjectName(QStringLiteral("main_toolbar"));
+
+    Offline_lbl = new QLabel(QStringLiteral("Συνδεδεμένος στην τοπική βάση δεδομένων."), m_mdi);
+    Offline_lbl->setObjectName(QStringLiteral("Offline_lbl"));
+    Offline_lbl->setStyleSheet(QStringLiteral("QLabel { color: red; font-weight: bold; }"));
+    Offline_lbl->move(10, 10);
+    Offline_lbl->adjustSize();
+    Offline_lbl->hide();
+    Up2ChangeDate_lbl = new QLabel(m_mdi);
+    Up2ChangeDate_lbl->setObjectName(QStringLiteral("Up2ChangeDate_lbl"));
+    Up2ChangeDate_lbl->move(10, 30);
+    Up2ChangeDate_lbl->hide();
+    version_lbl = new QLabel(m_mdi);
+    version_lbl->setObjectName(QStringLiteral("version_lbl"));
+    version_lbl->move(10, 50);
+
+    QStatusBar *bar = statusBar();
+    bar->setObjectName(QStringLiteral("BottomStatusBar"));
+    bar->setFixedHeight(19 + 4);
+    RzProgressStatus1 = new QProgressBar(bar);
+    RzProgressStatus1->setObjectName(QStringLiteral("RzProgressStatus1"));
+    RzProgressStatus1->setMaximumWidth(120);
+    RzProgressStatus1->hide();
+    RzStatusPane2 = pane(bar, "RzStatusPane2");
+    SyncPane = pane(bar, "SyncPane");
+    RzStatusPane3 = pane(bar, "RzStatusPane3");
+    RzStatusPane1 = pane(bar, "RzStatusPane1");
+    RzClockStatus1 = pane(bar, "RzClockStatus1");
+    bar->addWidget(RzProgressStatus1);
+    bar->addWidget(RzStatusPane2, 1);
+    bar->addWidget(SyncPane);
+    bar->addWidget(RzStatusPane3, 1);
+    bar->addPermanentWidget(RzStatusPane1);
+    bar->addPermanentWidget(RzClockStatus1);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(5000);
+    connect(Timer1, &QTimer::timeout, this, [this] { RzStatusPane2->clear(); });
+    Timer1->start();
+    auto *clock = new QTimer(this);
+    clock->setObjectName(QStringLiteral("RzClockStatus1Timer"));
+    clock->setInterval(1000);
+    connect(clock, &QTimer::timeout, this, &MainWindow::RzClockStatus1TimerExpired);
+    clock->start();
+    CheckOnlineDBAvailability = new QTimer(this);
+    CheckOnlineDBAvailability->setObjectName(QStringLiteral("CheckOnlineDBAvailability"));
+    connect(CheckOnlineDBAvailability, &QTimer::timeout, this, &MainWindow::CheckOnlineDBAvailabilityTimer);
+
+    m_data.onStatusText = [this](const QString &text) { RzStatusPane2->setText(text); };
+    m_data.onBusyCursor = [this](bool busy) {
+        if (busy)
+            setCursor(Qt::BusyCursor);
+        else
+            unsetCursor();
+    };
+    RzClockStatus1TimerExpired();
     resize(1200, 800);
+}
+
+MainWindow::~MainWindow()
+{
+    m_data.onStatusText = nullptr;
+    m_data.onBusyCursor = nullptr;
+    if (Session::current() == &m_session)
+        Session::setCurrent(nullptr);
+}
+
+bool MainWindow::SetProgram_ID(int Prog_ID)
+{
+    m_session.Program_ID = Prog_ID;
+    const QString title = m_login ? m_login->App_Name : editionTitle(Prog_ID);
+    if (!title.isEmpty())
+        setWindowTitle(title);
+    // The menus of each edition come with the menu bar.
+    return true;
+}
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        QTimer::singleShot(0, this, &MainWindow::FormShow);
+    }
+}
+
+void MainWindow::FormShow()
+{
+    m_prompts = std::make_unique<WidgetPrompts>(this, m_login);
+    m_startup = std::make_unique<StartupSequence>(m_data, m_session, *m_prompts);
+    StartupSequence::Result result = StartupSequence::Result::Stopped;
+    try {
+        result = m_startup->run();
+    } catch (const std::exception &e) {
+        // A failing query of the start-up: shown, and the program ends.
+        const auto *db = dynamic_cast<const DbError *>(&e);
+        errorDialog(this, db ? db->message() : QString::fromUtf8(e.what()));
+        result = StartupSequence::Result::Stopped;
+    }
+    afterLogin(result);
+}
+
+void MainWindow::afterLogin(StartupSequence::Result result)
+{
+    if (result == StartupSequence::Result::Stopped) {
+        emit startupFinished(false);
+        return;
+    }
+    SetProgram_ID(m_session.Program_ID);
+    version_lbl->setText(QStringLiteral("Τρέχουσα Έκδοση : ") + m_session.tmpEXE_Version + QStringLiteral(" Build:")
+                         + m_session.EXE_BUILD);
+    version_lbl->adjustSize();
+    if (m_session.Offline) {
+        Offline_lbl->show();
+        if (m_startup->onlineCheckIntervalMs() > 0) {
+            CheckOnlineDBAvailability->setInterval(m_startup->onlineCheckIntervalMs());
+            CheckOnlineDBAvailability->start();
+        }
+    }
+    if (m_session.Company_Up2ChangeDateActive) {
+        Up2ChangeDate_lbl->setText(QStringLiteral("Κινήσεις μετά από : ")
+                                   + m_session.Company_Up2ChangeDate.date().toString(QStringLiteral("dd/MM/yyyy")));
+        Up2ChangeDate_lbl->adjustSize();
+        Up2ChangeDate_lbl->show();
+    }
+    RzStatusPane3->setText(m_session.shopsText());
+    RzClockStatus1TimerExpired();
+    m_running = true;
+    if (result == StartupSequence::Result::PendingUpload) {
+        // Only the upload of the work entered offline is offered.
+        main_toolbar->hide();
+    } else if (!m_session.Offline) {
+        m_startup->checkLastSync();
+    }
+    emit startupFinished(true);
+}
+
+void MainWindow::CheckOnlineDBAvailabilityTimer()
+{
+    if (m_startup && m_startup->probeOnline()) {
+        CheckOnlineDBAvailability->stop();
+        CheckOnlineDBAvailability->setInterval(300000);
+    }
+}
+
+void MainWindow::RzClockStatus1TimerExpired()
+{
+    RzClockStatus1->setText(QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")));
+    if (m_session.GOOD_LOGIN)
+        RzStatusPane1->setText(m_session.statusText());
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    if (m_running && m_startup && !m_startup->confirmClose()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+void MainWindow::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    m_session.MaxWidth = width() - 150;
+    m_session.MaxHeight = height() - 70;
 }
 
 } // namespace kovira

@@ -1,19 +1,76 @@
 #pragma once
 
+#include "core/Startup.h"
+
 #include <QMainWindow>
 
+#include <memory>
+
+class QLabel;
 class QMdiArea;
+class QProgressBar;
+class QTimer;
+class QToolBar;
 
 namespace kovira {
 
+class DataModule;
+class Session;
+class TLogin_Form;
+class WidgetPrompts;
+
+// The main window `TMain_Form`: the MDI area, the bottom bar and, on its first show, the
+// start-up sequence. It owns nothing of the session's logic; StartupSequence decides.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    explicit MainWindow(QWidget *parent = nullptr);
+    MainWindow(DataModule &data, Session &session, TLogin_Form *login, QWidget *parent = nullptr);
+    ~MainWindow() override;
     QMdiArea *mdiArea() const { return m_mdi; }
+    Session &session() const { return m_session; }
+    DataModule &dataModule() const { return m_data; }
+    StartupSequence *startup() const { return m_startup.get(); }
+    // Stores the edition and shows its title; always true.
+    bool SetProgram_ID(int Prog_ID);
+
+    QLabel *RzStatusPane1 = nullptr; // company, user and server
+    QLabel *RzStatusPane2 = nullptr; // busy / done
+    QLabel *RzStatusPane3 = nullptr; // shops
+    QLabel *SyncPane = nullptr;
+    QLabel *RzClockStatus1 = nullptr;
+    QProgressBar *RzProgressStatus1 = nullptr;
+    QLabel *Offline_lbl = nullptr;
+    QLabel *version_lbl = nullptr;
+    QLabel *Up2ChangeDate_lbl = nullptr;
+    QToolBar *main_toolbar = nullptr;
+    QTimer *Timer1 = nullptr;                    // clears the busy/done pane every 5 s
+    QTimer *CheckOnlineDBAvailability = nullptr; // offline: probes the online database
+
+signals:
+    // The start-up ended: ok false means the program ends.
+    void startupFinished(bool ok);
+
+public slots:
+    void FormShow();
+    void CheckOnlineDBAvailabilityTimer();
+    void RzClockStatus1TimerExpired();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void afterLogin(StartupSequence::Result result);
+
+    DataModule &m_data;
+    Session &m_session;
+    TLogin_Form *m_login;
     QMdiArea *m_mdi = nullptr;
+    std::unique_ptr<WidgetPrompts> m_prompts;
+    std::unique_ptr<StartupSequence> m_startup;
+    bool m_shown = false;
+    bool m_running = false;
 };
 
 } // namespace kovira

@@ -1,13 +1,48 @@
 #include "app/MainWindow.h"
+#include "core/DataModule.h"
+#include "core/Session.h"
+#include "core/Startup.h"
+#include "core/StartupDialogs.h"
+#include "core/ui/login/LoginForm.h"
 
 #include <QApplication>
+#include <QTimer>
+
+using namespace kovira;
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kovira"));
     QApplication::setOrganizationName(QStringLiteral("kovira"));
-    kovira::MainWindow window;
-    window.show();
-    return QApplication::exec();
+    QApplication::setApplicationVersion(programVersion());
+
+    SingleInstance instance;
+    if (!instance.acquire([] {
+            return confirmDialog(nullptr, QStringLiteral("Η εφαρμογή χρησιμοποιείται.\nΘέλετε να ανοίξετε νέο παράθυρο;"));
+        }))
+        return 0;
+
+    Session session;
+    DataModule data(session);
+    DataModule::setInstance(&data);
+
+    // The login window is the splash screen while the rest is created.
+    TLogin_Form login(data, session);
+    login.show();
+    login.repaint();
+    QApplication::processEvents();
+
+    MainWindow window(data, session, &login);
+    int code = 0;
+    QObject::connect(&window, &MainWindow::startupFinished, &app, [&code](bool ok) {
+        if (!ok) {
+            code = 1;
+            QTimer::singleShot(0, qApp, [] { QApplication::exit(1); });
+        }
+    });
+    window.showMaximized();
+    const int loop = QApplication::exec();
+    login.close();
+    return code ? code : loop;
 }

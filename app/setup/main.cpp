@@ -1,5 +1,8 @@
 // Prepares a workstation folder for the embedded database: sql.dat, the database file
-// with the schema, and the folders the client writes to. Does nothing to what exists.
+// with the schema, the folders the client writes to and, in a database without a
+// company, the first company with its administrator. Does nothing to what exists.
+#include "core/Startup.h"
+#include "core/StartupDemo.h"
 #include "core/Workstation.h"
 #include "database/Database.h"
 #include "database/Schema.h"
@@ -39,14 +42,27 @@ int main(int argc, char *argv[])
         err << error << Qt::endl;
         return 1;
     }
+    QString password;
     try {
         auto db = Database::open(*settings);
-        if (Schema::needsUpgrade(*db))
+        const bool fresh = Schema::currentVersion(*db) == 0;
+        if (Schema::needsUpgrade(*db)) {
             Schema::upgrade(*db);
+            // A database this program created is at its version; an older one is left to
+            // the client's upgrade, which records the version itself.
+            if (fresh)
+                DatabaseUpgrade::recordVersion(*db, VersionText::updateVersionOf(programVersion()),
+                                               QStringLiteral("Νέα βάση δεδομένων"));
+        }
+        DemoCompany::createIfEmpty(*db, programVersion(), &password);
     } catch (const DbError &e) {
         err << e.message() << Qt::endl;
         return 1;
     }
     out << "Θέση σταθμού εργασίας: " << folder << Qt::endl;
+    if (!password.isEmpty()) {
+        // Shown this once; the database keeps only its hash.
+        out << "Νέα εταιρία επίδειξης. Χρήστης: " << DemoCompany::AdminName << "  Κωδικός: " << password << Qt::endl;
+    }
     return 0;
 }

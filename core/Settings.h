@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace kovira {
+
+// Installation settings of the workstation, kept in `kovira.ini` in the workstation
+// folder (read byte for byte with IniFile; a missing file gives the defaults). They name
+// logins and hosts, never passwords: PostgreSQL finds those in the user's pass file
+// (PGPASSFILE / ~/.pgpass) or the environment.
+//
+//   [Program]     Edition=1                     (1, 2 or 3)
+//   [Connection]  AdminLogin=                   login of a server that is not hosted (empty: the system user)
+//                 HostingDomain=.example.net    hosted servers end with it…
+//                 HostedServers=db1,db2         …or are one of these (comma list)
+//                 Options=                      driver options, e.g. sslmode=verify-full
+//   [Eshop]       Login=webadmin                login of the e-shop database
+//                 WebServer=                    the hosted web server's name
+//                 WebServerLogin=               login used on that server (empty: Login)
+class InstallationSettings {
+public:
+    static QString fileName() { return QStringLiteral("kovira.ini"); }
+    // The settings of the workstation folder (Workstation::folder()).
+    static InstallationSettings load();
+    static InstallationSettings loadFile(const QString &path);
+
+    int edition = 1;
+    QString adminLogin;
+    QString hostingDomain;
+    QStringList hostedServers;
+    QString connectionOptions;
+    QString eshopLogin = QStringLiteral("webadmin");
+    QString eshopWebServer;
+    QString eshopWebServerLogin;
+
+    // A hosted server: its name, without regard to case, ends with the hosting domain or
+    // is one of the hosted server names.
+    bool isHosted(const QString &server) const;
+    // The login of the main connection: "USR_" + the database (upper case) on a hosted
+    // server, the administrator login elsewhere.
+    QString loginFor(const QString &server, const QString &databaseUpper) const;
+};
+
+} // namespace kovira

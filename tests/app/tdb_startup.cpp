@@ -1,0 +1,372 @@
+// The start-up on the engine under test, with real files in a workstation folder of the
+// test's own and real dialogs answered by the modal driver.
+#include "app/MainWindow.h"
+#include "app/StartupWidgets.h"
+#include "core/DataModule.h"
+#include "core/Session.h"
+#include "core/Startup.h"
+#include "core/StartupDemo.h"
+#include "core/Workstation.h"
+#include "core/ui/login/LoginForm.h"
+#include "tests/support/ModalDriver.h"
+#include "tests/support/TestMain.h"
+
+#include <QDialog>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QSignalSpy>
+
+using namespace kovira;
+using Stop = StartupSequence::Stop;
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+// The two lines of sql.dat that reach a database.
+QByteArray serverLines(const ConnectionSettings &s)
+{
+    if (s.engine == Engine::SQLite)
+        return QByteArray(ConnectionSettings::EmbeddedMarker) + '\n' + s.database.toUtf8() + '\n';
+    return s.host.toUtf8() + ':' + QByteArray::number(s.port) + '\n' + s.database.toUtf8() + '\n';
+}
+
+// What the dialogs said, in order: message-box texts and the system box's headline + text.
+struct Answers {
+    QStringList seen;
+    bool confirm = true;        // the platform's Yes/No question
+    bool upgrade = true;        // the upgrade form: "Αναβάθμιση" or "Κλείσιμο"
+    QString password;           // typed into the login (empty: exit the login)
+    test::ModalDriver driver{[this](QWidget *w) { answer(w); }};
+
+    void answer(QWidget *w)
+    {
+        if (auto *box = qobject_cast<QMessageBox *>(w)) {
+            seen << box->text();
+            test::ModalDriver::click(box, test::ModalDriver::click(box, QStringLiteral("Ok_btn")) ? QString()
+                                              : confirm ? QStringLiteral("Yes_btn") : QStringLiteral("No_btn"));
+        } else if (w->objectName() == QLatin1String("TDialogShow_Form")) {
+            auto *big = w->findChild<QLabel *>(QStringLiteral("Big_lbl"));
+            auto *small = w->findChild<QLabel *>(QStringLiteral("Small_lbl"));
+            seen << w->windowTitle() + u'|' + (big ? big->text() : QString()) + u'|' + (small ? small->text() : QString());
+            if (!test::ModalDriver::click(w, QStringLiteral("ok_btn")))
+                test::ModalDriver::click(w, confirm ? QStringLiteral("Yes_btn") : QStringLiteral("No_btn"));
+        } else if (w->objectName() == QLatin1String("TUpdateSQL_Form")) {
+            seen << QStringLiteral("upgrade %1 -> %2")
+                        .arg(w->findChild<QLineEdit *>(QStringLiteral("oldVersion"))->text(),
+                             w->findChild<QLineEdit *>(QStringLiteral("NewVersion"))->text());
+            test::ModalDriver::click(w, upgrade ? QStringLiteral("Update_btn") : QStringLiteral("close_btn"));
+        } else if (auto *login = qobject_cast<TLogin_Form *>(w)) {
+            seen << QStringLiteral("login");
+            login->usernameEdit()->setText(QStringLiteral("admin"));
+            login->passwordEdit()->setText(password);
+            QTimer::singleShot(0, login, &TLogin_Form::enter_btnClick);
+        }
+    }
+};
+
+// A workstation folder with sql.dat to the test database, which holds the first company.
+struct Workplace {
+    test::TestDatabase tdb;
+    QTemporaryDir dir;
+    QString password;
+    Workplace(bool withSqlDat = true)
+    {
+        Workstation::setFolder(dir.path());
+        DemoCompany::createIfEmpty(tdb.db(), programVersion(), &password);
+        // The administrator login is an installation setting (PostgreSQL: the test role).
+        writeFile(dir.filePath(QStringLiteral("kovira.ini")), "[Connection]\r\nAdminLogin=" + tdb.settings().user.toUtf8() + "\r\n");
+        if (withSqlDat)
+            writeFile(dir.filePath(QStringLiteral("sql.dat")), serverLines(tdb.settings()));
+    }
+    ~Workplace() { Workstation::setFolder(QString()); }
+    QString missingDatabase() const { return dir.filePath(QStringLiteral("missing.db")); }
+    void setVersion(const QString &version)
+    {
+        tdb.db().exec(QStringLiteral("UPDATE Updates SET Update_Version = :v WHERE Update_isActive = 1"),
+                      {{QStringLiteral("v"), version}});
+    }
+    QString activeVersion()
+    {
+        return tdb.db().scalar(QStringLiteral("SELECT Update_Version FROM Updates WHERE Update_isActive = 1")).toString();
+    }
+};
+
+// One start of the program on the workplace: the data module, the session, the login
+// window and the sequence with real dialogs.
+struct Start {
+    Session session;
+    DataModule data{session};
+    TLogin_Form login{data, session};
+    WidgetPrompts prompts{nullptr, &login};
+    StartupSequence sequence{data, session, prompts};
+};
+
+} // namespace
+
+class TestStartup : public QObject {
+    Q_OBJECT
+private slots:
+    void missingConnectionFileEndsTheProgram()
+    {
+        Workplace w(false);
+        Answers a;
+        Start s;
+        QCOMPARE(s.sequence.run(), StartupSequence::Result::Stopped);
+        QCOMPARE(s.sequence.stop(), Stop::NoConnectionFile);
+        QCOMPARE(a.seen, QStringList{QStringLiteral("Δεν υπάρχει το αρχείο σύνδεσης, \nεπικοινωνείστε με τον υπεύθυνο του συστήματος.")});
+    }
+
+    void failedConnectionWithoutOfflineSettingsEndsTheProgram()
+    {
+        Workplace w;
+        writeFile(w.dir.filePath(QStringLiteral("sql.dat")), "(embedded)\n" + w.missingDatabase().toUtf8() + "\n");
+        Answers a;
+        Start s;
+        QCOMPARE(s.sequence.run(), StartupSequence::Result::Stopped);
+        QCOMPARE(s.sequence.stop(), Stop::NoOfflineSettings);
+        QCOMPARE(a.seen, QStringList{StartupSequence::text(Stop::NoOfflineSettings)});
+        QVERIFY(!QFile::exists(w.missingDatabase())); // nothing created on the way
+    }
+
+    void failedConnectionOffersTheLocalDatabase_data()
+    {
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<bool>("localExists");
+        QTest::addColumn<int>("stop");
+        QTest::addColumn<QStringList>("seen");
+        const QString question = QStringLiteral("Η σύνδεση με την online βάση δεδομένων δεν ήταν δυνατή.\nΘα θέλατε να συνδεθείτε στην τοπική;");
+        QTest::newRow("declined") << false << true << int(Stop::DeclinedLocal)
+                                  << QStringList{question, StartupSequence::text(Stop::DeclinedLocal)};
+        QTest::newRow("local fails") << true << false << int(Stop::LocalFailed)
+                                     << QStringList{question, StartupSequence::text(Stop::LocalFailed)};
+        QTest::newRow("local works") << true << true << int(Stop::None) << QStringList{question};
+    }
+    void failedConnectionOffersTheLocalDatabase()
+    {
+        QFETCH(bool, answer);
+        QFETCH(bool, localExists);
+        QFETCH(int, stop);
+        QFETCH(QStringList, seen);
+        Workplace w;
+        writeFile(w.dir.filePath(QStringLiteral("sql.dat")), "(embedded)\n" + w.missingDatabase().toUtf8() + "\n");
+        const QList<QByteArray> local = serverLines(w.tdb.settings()).split('\n');
+        const QString online = w.dir.filePath(QStringLiteral("online.db"));
+        writeFile(w.dir.filePath(QStringLiteral("Offline.ini")),
+                  "[Offline DB]\r\nofflineServer=" + local.at(0) + "\r\nofflineDatabase="
+                      + (localExists ? local.at(1) : w.missingDatabase().toUtf8())
+                      + "\r\nofflineSyncEvery#Days=7\r\nofflineLatestSync=01/02/2024\r\n[Online DB]\r\nonlineServer=(embedded)\r\n"
+                        "onlineDatabase=" + online.toUtf8() + "\r\nonlineCheckIntervalMin=3\r\n");
+        Answers a;
+        a.confirm = answer;
+        Start s;
+        QCOMPARE(s.sequence.connect(), stop == int(Stop::None));
+        QCOMPARE(int(s.sequence.stop()), stop);
+        QCOMPARE(a.seen, seen);
+        if (stop != int(Stop::None))
+            return;
+        QVERIFY(s.session.Offline);
+        QCOMPARE(s.session.OfflineSyncEvery, QStringLiteral("7"));
+        QCOMPARE(s.session.OnlineDatabase, online); // from Offline.ini, not upper-cased
+        QCOMPARE(s.sequence.onlineCheckIntervalMs(), 3 * 60000);
+        // The main connection is the local database.
+        QCOMPARE(s.data.Varnholt().scalar(QStringLiteral("SELECT COUNT(*) FROM Companies")).toInt(), 1);
+        // The probe stays silent while the online database does not answer…
+        QVERIFY(!s.sequence.probeOnline());
+        QCOMPARE(a.seen.size(), 1);
+        // …and asks for a restart once it does.
+        Database::open(ConnectionSettings::sqlite(online));
+        QVERIFY(s.sequence.probeOnline());
+        QCOMPARE(a.seen.last(), QStringLiteral("Η σύνδεση στην online βάση είναι πλέον δυνατή.\nΠαρακαλώ επαννεκινήστε το Kovira."));
+        QCOMPARE(s.sequence.onlineCheckIntervalMs(), 300000);
+    }
+
+    void olderDatabaseIsUpgradedAndTheRunEnds()
+    {
+        Workplace w;
+        w.setVersion(QStringLiteral("13.0.0"));
+        {
+            Answers a;
+            Start s;
+            QVERIFY(s.sequence.connect());
+            s.sequence.readSystemParameters();
+            QVERIFY(!s.sequence.checkVersions());
+            QCOMPARE(s.sequence.stop(), Stop::VersionMismatch);
+            QCOMPARE(a.seen, (QStringList{QStringLiteral("upgrade 1300 -> 1400"), QStringLiteral("Η Διαδικασία Ολοκληρώθηκε επιτυχώς !"),
+                                          QStringLiteral(" Διαφορά εκδόσεων|Τερματισμός εφαρμογής !|")
+                                              + StartupSequence::text(Stop::VersionMismatch)}));
+        }
+        QCOMPARE(w.activeVersion(), QStringLiteral("14.0.0"));
+        QCOMPARE(w.tdb.db().scalar(QStringLiteral("SELECT COUNT(*) FROM Updates WHERE Update_isActive = 1")).toInt(), 1);
+        // The next start passes the versions.
+        Answers a;
+        Start s;
+        QVERIFY(s.sequence.connect());
+        QVERIFY(s.sequence.checkVersions());
+        QCOMPARE(a.seen, QStringList{});
+    }
+
+    void upgradeDeclinedStillEndsTheRun()
+    {
+        Workplace w;
+        w.setVersion(QStringLiteral("13.0.0"));
+        Answers a;
+        a.upgrade = false;
+        Start s;
+        QVERIFY(s.sequence.connect());
+        QVERIFY(!s.sequence.checkVersions());
+        QCOMPARE(a.seen.size(), 2);
+        QCOMPARE(w.activeVersion(), QStringLiteral("13.0.0"));
+    }
+
+    void versionChecks_data()
+    {
+        QTest::addColumn<QString>("online");
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<int>("activeRows");
+        QTest::addColumn<bool>("passes");
+        QTest::addColumn<int>("messages");
+        QTest::newRow("same version") << "1" << "14.0.0" << 1 << true << 0;
+        QTest::newRow("older program, updates from the database") << "0" << "15.0.0" << 1 << false << 3;
+        QTest::newRow("older program, download updater") << "1" << "15.0.0" << 1 << false << 3;
+        QTest::newRow("two active versions") << "1" << "14.0.0" << 2 << false << 1;
+        QTest::newRow("no active version") << "1" << "14.0.0" << 0 << false << 1;
+    }
+    void versionChecks()
+    {
+        QFETCH(QString, online);
+        QFETCH(QString, version);
+        QFETCH(int, activeRows);
+        QFETCH(bool, passes);
+        QFETCH(int, messages);
+        Workplace w;
+        w.setVersion(version);
+        w.tdb.db().exec(QStringLiteral("UPDATE Parameters SET parameter_Value1 = :v WHERE parameter_code = 'OnLine'"),
+                        {{QStringLiteral("v"), online}});
+        if (activeRows == 2)
+            DatabaseUpgrade::recordVersion(w.tdb.db(), version, QString()),
+                w.tdb.db().exec(QStringLiteral("UPDATE Updates SET Update_isActive = 1"));
+        if (activeRows == 0)
+            w.tdb.db().exec(QStringLiteral("UPDATE Updates SET Update_isActive = 0"));
+        Answers a;
+        Start s;
+        QVERIFY(s.sequence.connect());
+        s.sequence.readSystemParameters();
+        QCOMPARE(s.session.online, online);
+        QCOMPARE(s.sequence.checkVersions(), passes);
+        QCOMPARE(a.seen.size(), messages);
+        if (activeRows != 1) {
+            QCOMPARE(s.sequence.stop(), Stop::ActiveUpdates);
+            QCOMPARE(a.seen.first(), QStringLiteral("Υπάρχουν παραπάνω από μία ενεργοποιημένες ενημερώσεις."));
+        } else if (!passes) {
+            QCOMPARE(a.seen.first(), QStringLiteral(" Αναβάθμιση θέσης εργασίας - ΜΗΝ ΔΙΑΚΟΠΤΕΤΕ|Η θέση εργασίας θα αναβαθμιστεί με την νέα έκδοση.|"
+                                                    "Η εφαρμογή θα τερματιστεί και θα εκτελεστεί με τα νέα πλέον στοιχεία."));
+            QVERIFY(a.seen.last().startsWith(QStringLiteral(" Διαφορά εκδόσεων|")));
+        } else {
+            QCOMPARE(s.session.tmpEXE_Version, QStringLiteral("14.00"));
+            QCOMPARE(s.session.EXE_BUILD, QStringLiteral("1"));
+        }
+        if (activeRows == 1)
+            QCOMPARE(w.tdb.db().scalar(QStringLiteral("SELECT COUNT(*) FROM FiscalPeriods WHERE FiscalPeriod_Year = :y"),
+                                       {{QStringLiteral("y"), QDate::currentDate().year()}}).toInt(),
+                     1);
+    }
+
+    void fiscalYearRowIsCreatedOnce()
+    {
+        Workplace w;
+        Answers a;
+        Start s;
+        QVERIFY(s.sequence.connect());
+        s.sequence.ensureFiscalPeriod(2031);
+        s.sequence.ensureFiscalPeriod(2031);
+        QCOMPARE(w.tdb.db().scalar(QStringLiteral("SELECT COUNT(*) FROM FiscalPeriods WHERE FiscalPeriod_Year = 2031")).toInt(), 1);
+        QCOMPARE(w.tdb.db().scalar(QStringLiteral("SELECT FiscalPeriod_ProductsLocked FROM FiscalPeriods WHERE FiscalPeriod_Year = 2031")).toInt(), 0);
+    }
+
+    void fullStartReachesTheRunningSession()
+    {
+        Workplace w;
+        Answers a;
+        a.password = w.password;
+        Start s;
+        QCOMPARE(s.sequence.run(), StartupSequence::Result::Running);
+        QCOMPARE(a.seen, QStringList{QStringLiteral("login")});
+        QVERIFY(s.session.GOOD_LOGIN);
+        QCOMPARE(s.session.Username, QStringLiteral("admin"));
+        QCOMPARE(s.session.Program_ID, 1);
+        QCOMPARE(s.session.online, QStringLiteral("1"));
+    }
+
+    void pendingOfflineWorkOffersOnlyTheUpload()
+    {
+        Workplace w;
+        writeFile(w.dir.filePath(QStringLiteral("Offline.ini")), "[Sync]\r\nVouchers=0\r\nCustomersTransactions=1\r\n");
+        Answers a;
+        a.password = w.password;
+        Start s;
+        QCOMPARE(s.sequence.run(), StartupSequence::Result::PendingUpload);
+    }
+
+    void lastSyncOfferedWhenTooOld_data()
+    {
+        QTest::addColumn<QString>("latest");
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("older than allowed") << "01/03/2024" << true;
+        QTest::newRow("within the days") << "08/03/2024" << false;
+    }
+    void lastSyncOfferedWhenTooOld()
+    {
+        QFETCH(QString, latest);
+        QFETCH(bool, asked);
+        Workplace w;
+        writeFile(w.dir.filePath(QStringLiteral("Offline.ini")),
+                  "[Offline DB]\r\nofflineSyncEvery#Days=5\r\nofflineLatestSync=" + latest.toUtf8() + "\r\n");
+        Answers a;
+        Start s;
+        QCOMPARE(s.sequence.checkLastSync(QDate(2024, 3, 10)), asked);
+        QCOMPARE(a.seen.size(), asked ? 1 : 0);
+        if (asked)
+            QVERIFY(a.seen.first().endsWith(QStringLiteral("Έχουν περάσει 9 ημέρες από το τελευταίο Sync της τοπικής βάσης δεδομένων.")));
+    }
+
+    void mainWindowRunsTheStartUpAndAsksBeforeClosing()
+    {
+        Workplace w;
+        Answers a;
+        a.password = w.password;
+        Session session;
+        DataModule data(session);
+        TLogin_Form login(data, session);
+        MainWindow window(data, session, &login);
+        QSignalSpy finished(&window, &MainWindow::startupFinished);
+        window.show();
+        QVERIFY(finished.wait(20000));
+        QCOMPARE(finished.first().first().toBool(), true);
+        QCOMPARE(window.windowTitle(), QStringLiteral(" Vorlane  - : KOVIRA Drasmere : -"));
+        QCOMPARE(window.RzStatusPane3->text(), QStringLiteral("Κατάστημα: %1 - Πρόσβαση: %1 - Reports: %1").arg(session.User_Shop_Id));
+        QVERIFY(window.RzStatusPane1->text().startsWith(QStringLiteral("Εταιρία Επίδειξης:admin/")));
+        QCOMPARE(window.version_lbl->text(), QStringLiteral("Τρέχουσα Έκδοση : 14.00 Build:1"));
+        QCOMPARE(Session::current(), &session);
+        // Busy and done texts of the main connection reach the pane.
+        data.GetParameter(QStringLiteral("OnLine"));
+        QCOMPARE(window.RzStatusPane2->text(), QStringLiteral("Η διαδικασία Ολοκληρώθηκε."));
+        // No keeps the program running; Yes closes it.
+        a.confirm = false;
+        QVERIFY(!window.close());
+        QVERIFY(window.isVisible());
+        a.confirm = true;
+        QVERIFY(window.close());
+        QVERIFY(a.seen.last().startsWith(QStringLiteral(" Έξοδος από το Kovira|Επιθυμείτε να συνεχίσετε  ;|")));
+    }
+};
+
+KOVIRA_DB_TEST_MAIN(TestStartup)
+#include "tdb_startup.moc"
