@@ -1,7 +1,11 @@
 #include "app/MainWindow.h"
 
 #include "app/StartupWidgets.h"
+#include "app/model/commands/VoucherCodeLists.h"
+#include "app/ui/menu/MainMenu.h"
 #include "core/DataModule.h"
+#include "core/FormFrame.h"
+#include "core/Rights.h"
 #include "core/Login.h"
 #include "core/Session.h"
 #include "core/StartupDialogs.h"
@@ -41,6 +45,7 @@ MainWindow::MainWindow(DataModule &data, Session &session, TLogin_Form *login, Q
     menuBar()->setObjectName(QStringLiteral("MainMenu"));
     main_toolbar = addToolBar(QStringLiteral("main_toolbar"));
     main_toolbar->setObjectName(QStringLiteral("main_toolbar"));
+    m_menu = new MainMenu(this, m_mdi, &m_session);
 
     Offline_lbl = new QLabel(QStringLiteral("Συνδεδεμένος στην τοπική βάση δεδομένων."), m_mdi);
     Offline_lbl->setObjectName(QStringLiteral("Offline_lbl"));
@@ -102,6 +107,10 @@ MainWindow::MainWindow(DataModule &data, Session &session, TLogin_Form *login, Q
 
 MainWindow::~MainWindow()
 {
+    if (FormFrame::current() == m_frame.get())
+        FormFrame::setCurrent(nullptr);
+    if (UserRights::current() == m_rights.get())
+        UserRights::setCurrent(nullptr);
     m_data.onStatusText = nullptr;
     m_data.onBusyCursor = nullptr;
     if (Session::current() == &m_session)
@@ -114,7 +123,7 @@ bool MainWindow::SetProgram_ID(int Prog_ID)
     const QString title = m_login ? m_login->App_Name : editionTitle(Prog_ID);
     if (!title.isEmpty())
         setWindowTitle(title);
-    // The menus of each edition come with the menu bar.
+    m_menu->build(Prog_ID);
     return true;
 }
 
@@ -169,13 +178,43 @@ void MainWindow::afterLogin(StartupSequence::Result result)
     RzStatusPane3->setText(m_session.shopsText());
     RzClockStatus1TimerExpired();
     m_running = true;
+    loadUserContext();
     if (result == StartupSequence::Result::PendingUpload) {
         // Only the upload of the work entered offline is offered.
         main_toolbar->hide();
+        m_menu->setBarsVisible(false);
     } else if (!m_session.Offline) {
         m_startup->checkLastSync();
     }
     emit startupFinished(true);
+}
+
+void MainWindow::loadUserContext()
+{
+    Database &db = m_data.Varnholt();
+    m_rights = std::make_unique<UserRights>();
+    try {
+        LoadUserRights(db, m_session, *m_rights);
+    } catch (const DbError &e) {
+        errorDialog(this, e.message());
+    }
+    UserRights::setCurrent(m_rights.get());
+    m_frame = std::make_unique<FormFrame>(&db, &m_session, m_rights.get());
+    FormFrame::setCurrent(m_frame.get());
+    SetupHelpFile(this);
+
+    menu::PresetSources sources;
+    sources.mainWindow = this;
+    sources.userParameter = [this](const QString &code) { return m_data.GetParameter(code).value1.toString(); };
+    sources.voucherCodes = [this](int type) {
+        return menu::allowedVoucherCodes(m_data.Varnholt(), m_session.Company_ID, m_session.User_ID, type);
+    };
+    sources.pendingVoucherCodes = [this] { return menu::pendingVoucherCodes(m_data.Varnholt(), m_session.Company_ID); };
+    m_menu->setPresetSources(sources);
+    const QString problem = m_menu->applyRights(m_rights->Get_User_Rights);
+    if (!problem.isEmpty())
+        errorDialog(this, problem);
+    m_menu->refreshEnabled();
 }
 
 void MainWindow::CheckOnlineDBAvailabilityTimer()

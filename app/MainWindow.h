@@ -15,7 +15,10 @@ class QToolBar;
 namespace kovira {
 
 class DataModule;
+class FormFrame;
+class MainMenu;
 class Session;
+class UserRights;
 class TLogin_Form;
 class WidgetPrompts;
 
@@ -30,6 +33,7 @@ public:
     Session &session() const { return m_session; }
     DataModule &dataModule() const { return m_data; }
     StartupSequence *startup() const { return m_startup.get(); }
+    MainMenu *mainMenu() const { return m_menu; }
     // Stores the edition and shows its title; always true.
     bool SetProgram_ID(int Prog_ID);
 
@@ -62,6 +66,8 @@ protected:
 
 private:
     void afterLogin(StartupSequence::Result result);
+    // Rights, hidden fields and the form frame of the logged-in user; the menu follows them.
+    void loadUserContext();
 
     DataModule &m_data;
     Session &m_session;
@@ -69,6 +75,9 @@ private:
     QMdiArea *m_mdi = nullptr;
     std::unique_ptr<WidgetPrompts> m_prompts;
     std::unique_ptr<StartupSequence> m_startup;
+    std::unique_ptr<UserRights> m_rights;
+    std::unique_ptr<FormFrame> m_frame;
+    MainMenu *m_menu = nullptr;
     bool m_shown = false;
     bool m_running = false;
 };
