@@ -1,0 +1,31 @@
+#pragma once
+
+#include "database/Procedure.h"
+
+#include <optional>
+
+namespace kovira::reference {
+
+// Document-code families (`VoucherCode_type`).
+enum VoucherFamily { Sales = 1, Purchases = 2, GeneralLedger = 1089, CostFolders = 1282 };
+
+// The number a new document of `voucherCodeId` in `shopId` receives, taken inside the
+// caller's (posting) transaction; the counters hold the next number. Sales: the shop row's
+// counter, shared by every code of the same numbering group in that shop. Purchases: only
+// supplier-order codes (parameter DefaultBuysOrderVoucherCode_code), signed codes and
+// auto-numbered codes take a number; nullopt means the document keeps its typed number.
+// General-ledger and cost-folder codes number at code level. Throws DbError (through
+// ctx.fail) when the code is not the company's or the shop has no counter row.
+std::optional<qint64> takeVoucherNumber(ProcContext &ctx, qint64 companyId, qint64 userId, qint64 voucherCodeId, qint64 shopId);
+
+// The number of a new customer or supplier movement of a kind (the counters hold the last
+// number): the kind's own counter when `oneNumbering` (parameter
+// OneNumberingForCustomersTransactions = "1"), else the shop's; both counters advance.
+qint64 takeTransactionNumber(ProcContext &ctx, qint64 companyId, qint64 transactionId, qint64 shopId, bool oneNumbering);
+
+// Creates the missing per-shop rows of the company's document codes (companyId 0: of every
+// company, each code with its own company's shops). Returns the rows created.
+qint64 completeVoucherCodesShops(ProcContext &ctx, qint64 companyId);
+qint64 completeTransactionsShops(ProcContext &ctx, qint64 companyId);
+
+} // namespace kovira::reference

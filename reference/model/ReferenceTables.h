@@ -1,0 +1,35 @@
+#pragma once
+
+#include "reference/model/ScopedTable.h"
+
+#include <QList>
+#include <QPair>
+
+namespace kovira::reference {
+
+// The lists of the company-setup editors, each scoped to the session's company.
+TableSpec shopsSpec();            // Shops of the company
+TableSpec shopGroupsSpec();       // ShopsGroups, shared by the companies
+TableSpec storagesSpec();         // ShopsStorages of the company and visible shops
+TableSpec companyAccountsSpec();  // CompaniesAccounts
+TableSpec discountCodesSpec();    // CompaniesUnlockDiscounts
+TableSpec entryCodesSpec();       // CompaniesUnlockVouchers
+TableSpec codesSpec();            // codes
+TableSpec codesDetailsSpec();     // codesDetails of one template (fix CodeDetail_Code_ID)
+TableSpec voucherCodesSpec();     // VouchersCodes of one family (fix vouchercode_Type)
+TableSpec voucherCodesShopsSpec(); // VouchersCodesShops of the visible shops
+TableSpec transactionsSpec();     // Transactions of one kind (fix transaction_type)
+TableSpec transactionsAccountsSpec(); // TransactionsAccounts of the company's kinds
+TableSpec transactionsShopsSpec(); // TransactionsShops of one kind (fix TransactionShop_Transaction_id)
+
+// Id and text pairs for a drop-down, in the company where the table has one.
+using LookupRows = QList<QPair<qint64, QString>>;
+bool tableExists(Database &db, const QString &table);
+LookupRows lookupRows(Database &db, const QString &sql, const Binds &binds = {});
+
+// The fixed lists of the editors.
+QStringList codeSegmentTypes();
+QStringList defaultPriceNames(); // "Λιανικής" … "Μέση τιμή"
+QStringList flagValues(int kind, int flag); // the values a flag may take on a page
+
+} // namespace kovira::reference
