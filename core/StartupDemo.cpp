@@ -103,6 +103,24 @@ int DemoCompany::addUser(Database &db, int companyId, int shopId, int groupId, c
                      {QStringLiteral("shops"), QString::number(shopId)}});
 }
 
+namespace {
+// The first administrator must be able to manage users: the right of the users item,
+// granted to him (the catalogue gets the item when it lacks it).
+void grantUserAdministration(Database &db, int userId)
+{
+    QVariant right = db.scalar(QStringLiteral("SELECT Security_Right_id FROM Security_Rights"
+                                              " WHERE Security_Right_Type = 1 AND Security_Right_component = 'UsersShow_btn'"));
+    if (!right.isValid())
+        right = db.scalar(QStringLiteral("INSERT INTO Security_Rights (Security_Right_Parent_id, Security_Right_title,"
+                                         " Security_Right_component, Security_Right_Program_id, Security_Right_Type)"
+                                         " VALUES (-1, :t, 'UsersShow_btn', '1,2,3', 1) RETURNING Security_Right_id"),
+                          {{QStringLiteral("t"), QStringLiteral("Διαχείριση Χρηστών")}});
+    db.exec(QStringLiteral("INSERT INTO Security_usersRights (Security_UserRight_User_id, Security_UserRight_Right_id,"
+                           " Security_UserRight_value) VALUES (:u, :r, 1)"),
+            {{QStringLiteral("u"), userId}, {QStringLiteral("r"), right}});
+}
+} // namespace
+
 bool DemoCompany::createIfEmpty(Database &db, const QString &programFullVersion, QString *password)
 {
     bool created = false;
@@ -134,6 +152,7 @@ bool DemoCompany::createIfEmpty(Database &db, const QString &programFullVersion,
         const QString generated = PasswordHash::generate(12);
         const int admin = addUser(db, company, shop, group, QString::fromLatin1(AdminName), generated);
         addUserParameters(db, company, admin);
+        grantUserAdministration(db, admin);
         if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM Updates")).toInt() == 0)
             DatabaseUpgrade::recordVersion(db, VersionText::updateVersionOf(programFullVersion),
                                            QStringLiteral("Νέα βάση δεδομένων"));

@@ -72,6 +72,17 @@ private slots:
         QVERIFY(!DemoCompany::createIfEmpty(f.tdb.db(), QStringLiteral("14.0.0.1"), nullptr)); // once only
     }
 
+    void firstAdministratorMayManageUsers()
+    {
+        Fixture f;
+        const QVariant granted = f.tdb.db().scalar(QStringLiteral(
+            "SELECT ur.Security_UserRight_value FROM Security_usersRights ur"
+            " JOIN Security_Rights r ON r.Security_Right_id = ur.Security_UserRight_Right_id"
+            " JOIN Security_Users u ON u.Security_User_id = ur.Security_UserRight_User_id"
+            " WHERE r.Security_Right_Type = 1 AND r.Security_Right_component = 'UsersShow_btn'"));
+        QCOMPARE(granted.toInt(), 1);
+    }
+
     void authenticationStatus_data()
     {
         QTest::addColumn<QString>("user");
