@@ -1,0 +1,48 @@
+#pragma once
+
+#include "database/Procedure.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace kovira::parties {
+
+// A typed lookup text as the searches compare it: folded, the literal part before the
+// first "*" (which an index range can serve) and the LIKE pattern of the whole text as a
+// prefix, with "*" as the wildcard and the user's own %, _ and \ matched literally.
+struct PrefixPattern {
+    QString prefix;  // folded; empty when the text starts with "*" (a contains search)
+    QString pattern; // folded LIKE pattern, ending in "%", escaped with LikeEscapeChar
+
+    static PrefixPattern of(const QString &typed);
+    // Upper bound of the range of texts that start with `prefix` (byte and code-point order).
+    QString upper() const;
+};
+
+// Where a customer's lookup text is compared, by kind of party.
+QStringList customerSearchColumns(int customerType);
+QStringList branchSearchColumns();
+
+// SQL Server's ISNUMERIC applied to one character: digits, signs, separators, currency.
+bool startsNumeric(const QString &text);
+
+// The visible-shop list of a user as digits and commas (blanks and stray items dropped).
+QString cleanIdList(const QString &list);
+
+// A condition that kfold(column) starts as `p` describes: an index range on the folded
+// prefix (when there is one) and the exact LIKE re-check. Binds are added under `key`.
+QString foldedPrefixCondition(const Dialect &dialect, const QString &column, const PrefixPattern &p, const QString &key,
+                              Binds &binds);
+
+// The statement of a mode-1 search (shops: a clean id list) and its values.
+struct CustomerSearchSql {
+    QString sql;
+    Binds binds;
+};
+CustomerSearchSql customerSearchSql(const Dialect &dialect, qint64 company, int type, const QString &shops, const QString &typed);
+
+// Mode 1 of SelectCustomer: the first 100 active parties of the kind, in the company and
+// the user's visible shops, that the typed text finds (ordered by Customer_id).
+ResultSet selectCustomerRows(ProcContext &ctx, qint64 company, qint64 user, int type, const QString &typed);
+
+} // namespace kovira::parties

@@ -1,0 +1,331 @@
+#include "parties/model/CustomerCard.h"
+
+#include "core/Numbers.h"
+#include "parties/model/TaxRegistry.h"
+#include "core/Session.h"
+#include "database/Procedure.h"
+#include "database/procedures/parties/CustomerStore.h"
+#include "database/procedures/reference/Numbering.h"
+
+#include <QDate>
+
+namespace kovira::parties {
+
+namespace {
+const QString kCheckCaption = QStringLiteral(" Έλεγχος στοιχείων πελάτη");
+
+QVariant find(const QVariantMap &m, const QString &column)
+{
+    for (auto it = m.constBegin(); it != m.constEnd(); ++it)
+        if (it.key().compare(column, Qt::CaseInsensitive) == 0)
+            return it.value();
+    return {};
+}
+} // namespace
+
+QString partyCardCaption(int customerType)
+{
+    return customerType == 2 ? QStringLiteral(" Διαχείριση Προμηθευτών") : QStringLiteral(" Διαχείριση Πελατών");
+}
+
+CardMessage storeRefusalMessage(int outcome, const QString &field, const QString &formCaption)
+{
+    switch (outcome) {
+    case StoreOk:
+        return {};
+    case StoreAfmInShopGroup:
+        return {formCaption, QStringLiteral("Υπάρχει ήδη πελάτης [για το GROUP καταστημάτων] με το ΑΦΜ που διαλέξατε, η καταχώρηση δεν ήταν δυνατή."), {}};
+    case StoreAfmTaken:
+        return {formCaption, QStringLiteral("Υπάρχει ήδη πελάτης με το ΑΦΜ που διαλέξατε, η καταχώρηση δεν ήταν δυνατή."), {}};
+    case StoreCodeEmpty:
+        return {kCheckCaption, QStringLiteral("Δεν έχει συμπληρωθεί ο κωδικός."),
+                QStringLiteral("Ο κωδικός του πελάτη είναι απαραίτητος για την καταχώρηση του.")};
+    case StoreLastnameEmpty:
+        return {kCheckCaption, QStringLiteral("Δεν έχει συμπληρωθεί η επώνυμια."),
+                QStringLiteral("Η επωνυμία του πελάτη είναι απαραίτητη για την καταχώρηση του.")};
+    case StoreRequiredField:
+        return {kCheckCaption, QStringLiteral("Δεν έχει συμπληρωθεί : ") + field,
+                QStringLiteral("Υποχρεωτικό πεδίο για την δημιουργία νέου πελάτη. Παράμετρος: NewCustomerRequiredFields")};
+    case StoreCodeTaken:
+        return {kCheckCaption, QStringLiteral("Υπάρχει πελάτης με ίδιο κωδικό."),
+                QStringLiteral("Βρέθηκε πελάτης με ίδιο κωδικό. Παρακαλώ εισάγετε νέα στοιχεία.")};
+    case StoreNotFound:
+        return {formCaption, QStringLiteral("Ο πελάτης δεν βρέθηκε."), QStringLiteral("Ανανεώστε την καρτέλα και δοκιμάστε ξανά.")};
+    default:
+        return {formCaption, QStringLiteral("Δεν έχετε δικαίωμα αποθήκευσης."),
+                QStringLiteral("Η αποθήκευση δεν επιτρέπεται για τον χρήστη ή την εταιρεία.")};
+    }
+}
+
+CustomerCard::CustomerCard(Database &db, Session &session, int customerType) : m_db(db), m_session(session), m_type(customerType) {}
+
+void CustomerCard::loadParameters()
+{
+    auto param = [&](const QString &code) {
+        return m_db
+            .call(QStringLiteral("SelectParameter"), {{QStringLiteral("@User_id"), m_session.User_ID},
+                                                      {QStringLiteral("@Parameter_Code"), code},
+                                                      {QStringLiteral("@Company_id"), m_session.Company_ID}})
+            .output(QStringLiteral("@Value1"));
+    };
+    m_params.CodeForNewCustomer = param(QStringLiteral("CodeForNewCustomer")).toLongLong();
+    m_params.UseOnlyGeneratedCodes = param(QStringLiteral("UseOnlyGeneratedCodes")).toString() == QLatin1String("1");
+    m_params.DefaultCountry_id = param(QStringLiteral("DefaultCountry_id"));
+    m_params.DefaultCity_title = param(QStringLiteral("DefaultCity_title")).toString();
+    m_params.DefaultVatstate_ID = param(QStringLiteral("DefaultVatstate_ID"));
+}
+
+void CustomerCard::loadRights()
+{
+    m_rights.apply(LoadFormRights(m_db, m_session.User_ID, partyFormName(m_type)));
+}
+
+bool CustomerCard::canNew() const { return FormRights::commandEnabled(true, m_rights.Security_New, m_session.Offline, true); }
+bool CustomerCard::canDelete() const
+{
+    return FormRights::commandEnabled(m_state == State::Browsing, m_rights.Security_Delete, m_session.Offline, true);
+}
+bool CustomerCard::canStore() const
+{
+    return FormRights::commandEnabled(m_state != State::Closed, m_rights.Security_Store, m_session.Offline, true);
+}
+
+QVariant CustomerCard::value(const QString &column) const { return find(m_record, column); }
+
+void CustomerCard::setValue(const QString &column, const QVariant &value)
+{
+    if (m_state == State::Closed)
+        return;
+    QString key = column;
+    for (auto it = m_record.constBegin(); it != m_record.constEnd(); ++it)
+        if (it.key().compare(column, Qt::CaseInsensitive) == 0)
+            key = it.key();
+    if (m_record.value(key) == value && m_record.contains(key))
+        return;
+    m_record.insert(key, value);
+    if (m_state == State::Browsing)
+        m_state = State::Editing;
+}
+
+bool CustomerCard::load(qint64 id)
+{
+    const ProcResult r = m_db.call(QStringLiteral("SelectCustomer"), {{QStringLiteral("@Company_ID"), m_session.Company_ID},
+                                                                       {QStringLiteral("@User_ID"), m_session.User_ID},
+                                                                       {QStringLiteral("@Customer_ID"), id},
+                                                                       {QStringLiteral("@Customer_Type"), m_type},
+                                                                       {QStringLiteral("@Customer_SearchString"), QString()},
+                                                                       {QStringLiteral("@Search_Type"), 0}});
+    m_record.clear();
+    if (r.resultSets.isEmpty() || r.resultSet(0).rowCount() == 0) {
+        m_state = State::Closed;
+        return false;
+    }
+    const ResultSet &rs = r.resultSet(0);
+    for (int c = 0; c < rs.columns.size(); ++c)
+        if (!m_record.contains(rs.columns.at(c))) // the record's own column before a joined namesake
+            m_record.insert(rs.columns.at(c), rs.rows.at(0).at(c));
+    m_loaded = m_record;
+    m_state = State::Browsing;
+    oldCode = value(QStringLiteral("Customer_Code")).toString();
+    oldAFM = value(QStringLiteral("Customer_AFM")).toString();
+    return true;
+}
+
+QString CustomerCard::returnCode(qint64 codeId, const QString &prefix)
+{
+    const ProcResult r = m_db.call(QStringLiteral("Return_Code"), {{QStringLiteral("@User_id"), m_session.User_ID},
+                                                                    {QStringLiteral("@Code_id"), codeId},
+                                                                    {QStringLiteral("@Code_BeginWith"), prefix},
+                                                                    {QStringLiteral("@Type"), 0}});
+    return r.output(QStringLiteral("@Code")).toString();
+}
+
+void CustomerCard::addNew()
+{
+    m_record.clear();
+    m_loaded.clear();
+    m_state = State::Inserting;
+    m_record.insert(QStringLiteral("Customer_CustomerType"), m_type);
+    m_record.insert(QStringLiteral("Customer_User_ID"), m_session.User_ID);
+    m_record.insert(QStringLiteral("Customer_country_id"), m_params.DefaultCountry_id);
+    m_record.insert(QStringLiteral("Customer_City"), m_params.DefaultCity_title);
+    Temporary_Return_Code = returnCode(m_params.CodeForNewCustomer, QString());
+    m_record.insert(QStringLiteral("Customer_Code"), Temporary_Return_Code);
+    oldCode = Temporary_Return_Code;
+    m_record.insert(QStringLiteral("Customer_Shop_id"), m_session.User_Shop_Id.toLongLong());
+    m_record.insert(QStringLiteral("Customer_dateofEntry"), QDate::currentDate());
+    m_record.insert(QStringLiteral("Customer_vatstate_id"), m_params.DefaultVatstate_ID);
+    oldAFM.clear();
+}
+
+bool CustomerCard::codeButton()
+{
+    if (m_state == State::Closed)
+        return false;
+    Has_clicked = true;
+    const QString code = returnCode(0, reference::codePrefix(value(QStringLiteral("Customer_Code")).toString(), true));
+    if (m_state == State::Browsing)
+        m_state = State::Editing;
+    Temporary_Return_Code = code;
+    setValue(QStringLiteral("Customer_Code"), code);
+    return true;
+}
+
+CardMessage CustomerCard::store()
+{
+    const QString caption = partyCardCaption(m_type);
+    if (m_state == State::Closed)
+        return {caption, QStringLiteral("Δεν έχετε επιλέξει πελάτη"), {}};
+    if (m_state == State::Browsing)
+        return {}; // nothing of the record changed; the child lists post their own rows
+    const bool inserting = m_state == State::Inserting;
+    QVariantMap values;
+    for (auto it = m_record.constBegin(); it != m_record.constEnd(); ++it)
+        if (!customerColumn(it.key()).isEmpty())
+            values.insert(it.key(), it.value());
+    const ProcResult r = m_db.call(QStringLiteral("StoreCustomer"),
+                                   {{QStringLiteral("@User_id"), m_session.User_ID},
+                                    {QStringLiteral("@Company_id"), m_session.Company_ID},
+                                    {QStringLiteral("@Customer_id"), inserting ? 0 : customerId()},
+                                    {QStringLiteral("@Customer_CustomerType"), m_type},
+                                    {QStringLiteral("@Values"), values},
+                                    {QStringLiteral("@OldCode"), oldCode},
+                                    {QStringLiteral("@OldAFM"), oldAFM},
+                                    {QStringLiteral("@TakeCode"), inserting || Has_clicked},
+                                    {QStringLiteral("@TemporaryCode"), Temporary_Return_Code},
+                                    {QStringLiteral("@CodeForNewCustomer"), m_params.CodeForNewCustomer},
+                                    {QStringLiteral("@UniqueAFMEnforced"), m_session.UniqueAFMEnforced},
+                                    {QStringLiteral("@UniqueAFMEnforcedPerShopGroup"), m_session.UniqueAFMEnforcedPerShopGroup},
+                                    {QStringLiteral("@NewCustomerRequiredFields"), m_session.NewCustomerRequiredFields}});
+    const int outcome = r.returnValue;
+    // The tax-number check passed: the number is remembered, even when a later check refuses.
+    if (outcome != StoreAfmTaken && outcome != StoreAfmInShopGroup && outcome != StoreNoRight && outcome != StoreNotFound)
+        oldAFM = value(QStringLiteral("Customer_AFM")).toString();
+    if (outcome != StoreOk)
+        return storeRefusalMessage(outcome, r.output(QStringLiteral("@Refusal_Field")).toString(), caption);
+    const qint64 id = r.output(QStringLiteral("@New_Customer_id")).toLongLong();
+    load(id);
+    return {};
+}
+
+void CustomerCard::cancel()
+{
+    if (m_state == State::Editing) {
+        m_record = m_loaded;
+        m_state = State::Browsing;
+    } else if (m_state == State::Inserting) {
+        m_record.clear();
+        m_state = State::Closed;
+    }
+}
+
+int CustomerCard::remove()
+{
+    if (m_state != State::Browsing)
+        return 0;
+    return m_db.call(QStringLiteral("DeleteCustomer"), {{QStringLiteral("@User_ID"), m_session.User_ID}, {QStringLiteral("@Customer_ID"), customerId()}})
+        .returnValue;
+}
+
+void CustomerCard::refresh()
+{
+    const qint64 id = m_state == State::Closed ? -1 : customerId();
+    load(id);
+}
+
+QString CustomerCard::afmWarning(const QString &afm) const
+{
+    if (m_session.Region != QLatin1String("1"))
+        return {};
+    return CheckAfm(afm) == -1 ? QStringLiteral("Το Α.Φ.Μ. δεν είναι έγκυρο.") : QString();
+}
+
+QString CustomerCard::registryNotConfiguredText()
+{
+    return QStringLiteral("Η χρήση της λειτουργίας Εύρεσης Βασικών στοιχείων για νομικά πρόσωπα, νομικές οντότητες\n"
+                          "και φυσικά πρόσωπα με εισόδημα από επιχειρηματική δραστηριότητα δεν είναι διαθέσιμες.\n"
+                          "Θα πρέπει πρώτα να ρυθμίσετε τις παραμέτρους για την Γενική Γραμματεία Πληροφοριακών Συστημάτων.");
+}
+
+QString CustomerCard::registryErrorText(const QStringList &reply)
+{
+    const QString descr = reply.value(AfmReply::ErrorDescr);
+    return descr.isEmpty() ? QString() : reply.value(AfmReply::ErrorCode) + u'\n' + descr;
+}
+
+void CustomerCard::applyRegistry(const QStringList &reply, const std::function<bool(const QString &)> &askCreate)
+{
+    if (m_state == State::Closed || reply.size() < AfmReply::FirstActivity)
+        return;
+    setValue(QStringLiteral("Customer_Lastname"), reply.at(AfmReply::Onomasia));
+    setValue(QStringLiteral("Customer_Firstname"), reply.at(AfmReply::CommerTitle));
+    setValue(QStringLiteral("Customer_Address"), reply.at(AfmReply::PostalAddress));
+    setValue(QStringLiteral("Customer_AddressNumber"), reply.at(AfmReply::PostalAddressNo));
+    setValue(QStringLiteral("Customer_District"), reply.at(AfmReply::PostalAreaDescription));
+    setValue(QStringLiteral("Customer_Zipcode"), reply.at(AfmReply::PostalZipCode));
+    // kind 1 tax office, 2 profession: found by the code in parentheses, or registered.
+    auto codeRow = [&](int kind, const QString &name, const QString &code, const QString &question) -> qint64 {
+        const qint64 found = m_db.call(QStringLiteral("FindRegistryCode"), {{QStringLiteral("@User_id"), m_session.User_ID},
+                                                                             {QStringLiteral("@Kind"), kind},
+                                                                             {QStringLiteral("@Code"), code}})
+                                 .output(QStringLiteral("@Found_id"))
+                                 .toLongLong();
+        if (found > 0 || !askCreate || !askCreate(question))
+            return found;
+        return m_db
+            .call(QStringLiteral("InsertRegistryCode"), {{QStringLiteral("@User_id"), m_session.User_ID},
+                                                          {QStringLiteral("@Kind"), kind},
+                                                          {QStringLiteral("@Name"), name},
+                                                          {QStringLiteral("@Code"), code}})
+            .output(QStringLiteral("@New_id"))
+            .toLongLong();
+    };
+    const QString doyName = reply.at(AfmReply::DoyDescr), doyCode = reply.at(AfmReply::Doy);
+    const qint64 doy = codeRow(1, doyName, doyCode,
+                               QStringLiteral("Η ΔΟΥ ") + doyName + QStringLiteral(" (") + doyCode + u')'
+                                   + QStringLiteral(" δεν είναι καταχωρημένη, θα θέλατε να την καταχωρήσετε;"));
+    if (doy > 0)
+        setValue(QStringLiteral("Customer_doy_id"), doy);
+    if (reply.size() > AfmReply::FirstActivity + 1) {
+        const QString jobName = reply.at(AfmReply::FirstActivity), jobCode = reply.at(AfmReply::FirstActivity + 1);
+        const qint64 job = codeRow(2, jobName, jobCode,
+                                   QStringLiteral("Το Επάγγελμα ") + jobName + QStringLiteral(" (") + jobCode + u')'
+                                       + QStringLiteral(" δεν είναι καταχωρημένο, θα θέλατε να το καταχωρήσετε;"));
+        if (job > 0)
+            setValue(QStringLiteral("Customer_job_id"), job);
+    }
+}
+
+QString CustomerCard::codeLabel() const { return u'[' + value(QStringLiteral("Customer_Code")).toString() + u']'; }
+
+QString CustomerCard::titleLabel() const
+{
+    return value(QStringLiteral("Customer_Lastname")).toString() + u' ' + value(QStringLiteral("Customer_Firstname")).toString();
+}
+
+QString CustomerCard::reminderText() const
+{
+    const QString r = value(QStringLiteral("Customer_reminder")).toString();
+    return r.isEmpty() ? QString() : QStringLiteral("Υπενθύμιση για Παραστατικά : ") + r;
+}
+
+qint64 FindCustomerBySearch(Database &db, const Session &session, const QString &text, int customerType,
+                            const std::function<qint64(const ResultSetView &)> &pick)
+{
+    const ProcResult r = db.call(QStringLiteral("SelectCustomer"), {{QStringLiteral("@Company_ID"), session.Company_ID},
+                                                                     {QStringLiteral("@User_ID"), session.User_ID},
+                                                                     {QStringLiteral("@Customer_ID"), 0},
+                                                                     {QStringLiteral("@Customer_Type"), customerType},
+                                                                     {QStringLiteral("@Customer_SearchString"), text},
+                                                                     {QStringLiteral("@Search_Type"), 1}});
+    if (r.resultSets.isEmpty() || r.resultSet(0).rowCount() == 0)
+        return 0;
+    const ResultSet &rs = r.resultSet(0);
+    if (rs.rowCount() == 1)
+        return rs.value(0, QStringLiteral("Customer_id")).toLongLong();
+    if (!pick)
+        return 0;
+    return pick(ResultSetView{rs.columns, rs.rows});
+}
+
+} // namespace kovira::parties

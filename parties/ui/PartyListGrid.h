@@ -1,0 +1,40 @@
+#pragma once
+
+#include "parties/model/PartyLists.h"
+
+#include <QWidget>
+
+class QPushButton;
+
+namespace kovira {
+
+class DataGrid;
+class GridTableModel;
+
+// A child list of a party in a DataGrid with its navigator (insert, delete, post):
+// typed cells go to the list's rows, which post through the list's store procedure.
+class PartyListGrid : public QWidget {
+    Q_OBJECT
+public:
+    PartyListGrid(parties::PartyChildList &list, const QString &name, QWidget *parent = nullptr);
+
+    parties::PartyChildList &list() { return m_list; }
+    DataGrid *grid() const { return m_grid; }
+    // Shows the list's rows again.
+    void refill();
+    // The model row of the focused grid row, or -1.
+    int focusedRow() const;
+
+    // Run by the navigator; the owner supplies the new row's defaults and the confirmation.
+    std::function<int()> insertRow;
+    std::function<void(int row)> deleteRow;
+    std::function<void()> postRows;
+
+private:
+    parties::PartyChildList &m_list;
+    DataGrid *m_grid = nullptr;
+    GridTableModel *m_model = nullptr;
+    bool m_filling = false;
+};
+
+} // namespace kovira

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "core/ui/frame/ModuleForm.h"
+#include "parties/model/CustomerCard.h"
+#include "parties/model/PartyLists.h"
+
+#include <QHash>
+
+#include <functional>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+
+namespace kovira {
+
+class Database;
+class Session;
+class PartyListGrid;
+
+namespace parties {
+class TaxRegistryClient;
+}
+
+// The customer master card " Διαχείριση Πελατών" (type 1) and, as Tsuppliers_edit_form,
+// the supplier card " Διαχείριση Προμηθευτών" (type 2). Thin widgets over
+// parties::CustomerCard: editors bound to the record's columns by name.
+//
+// Opening: openCustomer(id) or add_newClick(); launchers that only hold the QWidget set
+// the dynamic properties "CustomerType" (1/2), then "Customer_id" (opens that party) or
+// "NewCustomer" (true: a new one).
+class Tcustomers_edit_form : public ModuleForm {
+    Q_OBJECT
+public:
+    explicit Tcustomers_edit_form(QWidget *parent = nullptr);
+    Tcustomers_edit_form(Database &db, Session &session, int customerType, QWidget *parent = nullptr);
+    ~Tcustomers_edit_form() override;
+
+    parties::CustomerCard &card() { return *m_card; }
+    parties::PartyChildList &branches() { return m_branches; }
+    parties::PartyChildList &contacts() { return m_contacts; }
+    void setCustomerType(int customerType);
+    // Opening protocol 3; false when the party is not returned (the card stays empty).
+    bool openCustomer(qint64 id);
+    // The registry behind the tax-number button (tests bring their own).
+    std::function<std::unique_ptr<parties::TaxRegistryClient>()> registryClient;
+
+public slots:
+    void add_newClick();
+    void store_btnClick();
+    void delete_btnClick();
+    void refresh_btnClick();
+    void recalcClick();
+    void codeButtonClick();
+    void afmButtonClick();
+    void phonesListClick();
+    void Search_txt1Enter();
+
+protected:
+    bool event(QEvent *e) override;
+
+private:
+    void build();
+    void loadLists();
+    QLineEdit *line(QWidget *page, const QString &name, const QString &column, const QString &caption);
+    QCheckBox *check(QWidget *page, const QString &name, const QString &column, const QString &caption);
+    QComboBox *combo(QWidget *page, const QString &name, const QString &column, const QString &caption);
+    void fillCombo(QComboBox *box, const QList<QPair<QVariant, QString>> &items);
+    void toScreen();
+    void afterRead();
+    void updateButtons();
+    void reloadChildLists();
+    QString caption() const;
+
+    Database &m_db;
+    Session &m_session;
+    std::unique_ptr<parties::CustomerCard> m_card;
+    parties::PartyChildList m_branches, m_contacts;
+    bool m_loading = false;
+    QTabWidget *m_pages = nullptr;
+    QLabel *m_code = nullptr, *m_title = nullptr, *m_lastnameLabel = nullptr, *m_firstnameLabel = nullptr;
+    QLineEdit *m_search = nullptr;
+    PartyListGrid *m_branchGrid = nullptr, *m_contactGrid = nullptr;
+    QHash<QString, QWidget *> m_editors; // column (lower case) → editor
+    QList<QPair<QPushButton *, QPushButton *>> m_actions; // new, delete, refresh, store with twins
+};
+
+// " Διαχείριση Προμηθευτών": the same card for type 2.
+class Tsuppliers_edit_form : public Tcustomers_edit_form {
+    Q_OBJECT
+public:
+    explicit Tsuppliers_edit_form(QWidget *parent = nullptr);
+};
+
+} // namespace kovira

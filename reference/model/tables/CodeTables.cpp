@@ -1,0 +1,465 @@
+#include "reference/model/tables/CodeTables.h"
+
+#include "database/Database.h"
+#include "database/Procedure.h"
+
+#include <QSqlQuery>
+
+namespace kovira::reference::tables {
+
+using kovira::tables::UsageRef;
+
+QString deleteQuestion() { return QStringLiteral("Είστε σίγουρος για τη διαγραφή της εγγραφής ;"); }
+QString deleteDone() { return QStringLiteral("Η διαγραφή ολοκληρώθηκε με επιτυχία."); }
+QString deleteRefused() { return QStringLiteral("Η διαγραφή δεν μπορεί να ολοκληρωθεί."); }
+QString rowInUseText() { return QStringLiteral("Η εγγραφή χρησιμοποιείται από άλλες εγγραφές και δεν μπορεί να διαγραφεί."); }
+
+QString CodeTableMember::header() const
+{
+    return QStringLiteral("Καταχώρηση και διόρθωση των εγγραφών του πίνακα. Προσοχή: οι αλλαγές μπορεί να επηρεάσουν υπάρχουσες εγγραφές.");
+}
+
+QString smsRuleHelp()
+{
+    return QStringLiteral("Κανόνας κινητού για SMS: πρώτα αφαιρείται μία φορά το «Αφαίρεση στην αρχή» αν ο αριθμός αρχίζει με αυτό,"
+                          " μετά κάθε «Αντικατάσταση» γίνεται «Αντικατάσταση με», και στο τέλος μπαίνει μπροστά ο «Κωδικός χώρας»."
+                          " Παράδειγμα: Αφαίρεση στην αρχή «0» αφαιρεί ένα αρχικό μηδενικό.");
+}
+
+namespace {
+
+CodeColumn col(const char *field, const char *caption, EditorKind kind = EditorKind::Text)
+{
+    CodeColumn c;
+    c.field = QString::fromUtf8(field);
+    c.caption = QString::fromUtf8(caption);
+    c.kind = kind;
+    return c;
+}
+
+CodeColumn percent(CodeColumn c)
+{
+    c.suffix = QStringLiteral(" %");
+    return c;
+}
+
+UsageRef use(const char *table, const char *column) { return {QString::fromUtf8(table), QString::fromUtf8(column)}; }
+
+CodeTableMember member(const char *formClass, const char *command, const char *caption, const char *table, const char *key,
+                       const char *keyCaption, const char *company)
+{
+    CodeTableMember m;
+    m.formClass = QString::fromUtf8(formClass);
+    m.command = QString::fromUtf8(command);
+    m.caption = QString::fromUtf8(caption);
+    m.table = QString::fromUtf8(table);
+    m.key = QString::fromUtf8(key);
+    m.keyCaption = QString::fromUtf8(keyCaption);
+    m.companyColumn = QString::fromUtf8(company);
+    m.question = deleteQuestion();
+    return m;
+}
+
+CodeTableMember &centred(CodeTableMember &m, bool arrows = true)
+{
+    m.placement = Placement::Centred;
+    m.arrowKeys = arrows;
+    return m;
+}
+
+CodeTableMember &at(CodeTableMember &m, int x, int y)
+{
+    m.placement = Placement::At;
+    m.position = QPoint(x, y);
+    return m;
+}
+
+CodeTableMember &byProcedure(CodeTableMember &m, const char *procedure, const char *keyParam, bool silentRefusal = false)
+{
+    m.deleteMode = DeleteMode::Procedure;
+    m.deleteProcedure = QString::fromUtf8(procedure);
+    m.deleteKeyParam = QString::fromUtf8(keyParam);
+    m.doneMessage = deleteDone();
+    m.refusedMessage = silentRefusal ? QString() : deleteRefused();
+    return m;
+}
+
+QList<CodeTableMember> buildMembers()
+{
+    QList<CodeTableMember> list;
+    {
+        CodeTableMember m = member("Tshipmentways_form", "shipmentways_btn", "Τρόποι Αποστολής", "ShipmentWays", "shipmentway_id", "Α.Α",
+                                   "shipmentway_Company_ID");
+        m.columns = {col("shipmentways_title", "Τρόπος  Αποστολής")};
+        m.usedBy = {use("Customers", "Customer_shipmentway_id"), use("Vouchers", "Voucher_shipmentway_id")};
+        list << centred(m, false);
+    }
+    {
+        CodeTableMember m = member("Tmeasures_form", "measures_btn", "Μονάδες Μέτρησης", "Measures", "measure_id", "Α.Α", "measure_Company_ID");
+        m.columns = {col("measure_title", "Μονάδα Μέτρησης"), col("measure_scale", "Δεκαδικά Ψηφ.", EditorKind::Spin)};
+        m.orderBy = QStringLiteral("measure_scale, measure_id");
+        m.usedBy = {use("Products", "product_measures_id"), use("Products", "product_measuresSecond_id")};
+        list << centred(m);
+    }
+    {
+        CodeTableMember m = member("TVatStates_form", "Vatstates_btn", "Κλάσεις Φ.Π.Α", "Vatstates", "vatstate_id", "A.A", "Vatstate_Company_ID");
+        CodeColumn attribute = col("vatstate_attribute", "Χαρακτηριστικό", EditorKind::Lookup);
+        const QStringList letters = kovira::tables::vatAttributeTexts();
+        for (int i = 0; i < letters.size(); ++i)
+            attribute.choices << qMakePair(QVariant(i + 1), letters.at(i));
+        m.columns = {percent(col("vatstate_percentage", "Ποσοστό %", EditorKind::Number)),
+                     col("vatstate_title", "Τίτλος"),
+                     col("vatstate_type", "Κλάση", EditorKind::Spin),
+                     col("vatstate_basictype", "Κατηγορία", EditorKind::Spin),
+                     col("vatstate_BuyGL", "Αγορών ΓΛ"),
+                     col("vatstate_SellGL", "Πωλήσεων ΓΛ"),
+                     col("vatstate_ADHMEid", "Α.Α ΑΔΗΜΕ"),
+                     attribute};
+        m.usedBy = {use("Products", "product_vatstate_id"), use("Customers", "Customer_vatstate_id"), use("Branches", "Branch_vatstate_id")};
+        list << m;
+    }
+    {
+        CodeTableMember m = member("Tpricelists_form", "pricelists_btn", "Τιμοκατάλογοι", "Pricelists", "pricelist_id", "Α.Α", "Pricelist_company_id");
+        m.columns = {col("pricelist_title", "Τιμοκατάλογος")};
+        m.usedBy = {use("Products", "product_pricelist_id"), use("Customers", "Customer_pricelist_id")};
+        list << centred(m);
+    }
+    {
+        CodeTableMember m = member("TCurrencies_form", "Currencies_btn", "Νομίσματα", "Currencies", "Currency_id", "Α.Α", "");
+        CodeColumn rate = col("Currency_isotimia", "Ισοτιμία", EditorKind::Money);
+        rate.decimals = 6;
+        m.columns = {col("Currency_Shortcut", "Συντόμευση"), col("Currency_Title", "Περιγραφή"), rate};
+        m.usedBy = {use("Vouchers", "Voucher_Currency_id"), use("Customers", "Customer_Currency_id")};
+        list << at(byProcedure(m, "DeleteCurrencies", "@Currency_id"), 10, 10);
+    }
+    {
+        CodeTableMember m = member("Ttameia_form", "Tameia_btn", "Ασφαλιστικά Ταμεία", "CustomersTameia", "tameio_id", "Α.Α", "");
+        CodeColumn info = col("tameio_info", "Παρατηρήσεις", EditorKind::Memo);
+        info.hidden = true; // edited in the memo beside the grid
+        m.columns = {col("tameio_title", "Τίτλος"),     col("tameio_address", "Διεύθυνση"), col("tameio_city", "Πόλη"),
+                     col("tameio_phone1", "Τηλέφωνο 1"), col("tameio_fax", "FAX"),         col("tameio_contact", "Υπεύθυνος"),
+                     col("tameio_email", "e-mail"),      info};
+        m.question.clear();
+        m.usedBy = {use("Customers", "Customer_tameio_id")};
+        list << at(m, 10, 10);
+    }
+    {
+        CodeTableMember m = member("Tjobs_form", "Jobs_btn", "Επαγγέλματα", "Jobs", "job_id", "Α.Α", "");
+        m.columns = {col("job_title", "Επάγγελμα")};
+        m.question = QStringLiteral("Είστε σίγουρος για τη διαγραφή του επαγγέλματος ;");
+        m.usedBy = {use("Customers", "Customer_job_id")};
+        list << centred(m);
+    }
+    {
+        CodeTableMember m = member("Tdoctors_form", "Doctors_btn", "Οπτομέτρες - Γιατροί", "Doctors", "doctor_id", "Α.Α", "doctor_Company_ID");
+        m.columns = {col("doctor_name", "Όνομα"),        col("doctor_phone", "Τηλέφωνο"),
+                     col("doctor_cellphone", "Κινητό"),  col("doctor_address", "Διεύθυνση"),
+                     col("doctor_info", "Παρατηρήσεις"), col("doctor_email", "email")};
+        m.orderBy = QStringLiteral("doctor_name, doctor_id");
+        m.arrowKeys = true;
+        m.usedBy = {use("Customers", "Customer_doctor_id")};
+        list << m;
+    }
+    {
+        CodeTableMember m = member("Tcountries_form", "countries_btn", "Χώρες", "Countries", "country_id", "AA", "");
+        m.columns = {col("country_sort", "Σειρά", EditorKind::Spin),
+                     col("country_title", "Τίτλος"),
+                     col("country_shortcut", "Συντόμευση"),
+                     col("country_code", "Κωδικός χώρας"),
+                     col("country_eshopisActive", "eshop", EditorKind::Check),
+                     col("country_b2bisActive", "b2b", EditorKind::Check),
+                     col("country_DeliveryCost", "Κόστος Αποστολής", EditorKind::Money),
+                     col("country_PaymentCost", "Κόστος Πληρωμής", EditorKind::Money),
+                     col("country_SmsStrip", "SMS: Αφαίρεση στην αρχή"),
+                     col("country_SmsReplace", "SMS: Αντικατάσταση"),
+                     col("country_SmsReplaceWith", "SMS: Αντικατάσταση με")};
+        m.arrowKeys = true;
+        m.usedBy = {use("Customers", "Customer_country_id"), use("Shops", "shop_country_id")};
+        list << m;
+    }
+    {
+        CodeTableMember m = member("Tdoys_form", "doys_btn", "Δ.Ο.Υ.", "Doy", "doy_Id", "Α.Α", "");
+        m.columns = {col("doy_title", "Περιγραφή")};
+        m.question = QStringLiteral("Είστε σίγουρος για τη διαγραφή της Δ.Ο.Υ ;");
+        m.usedBy = {use("Customers", "Customer_doy_id"), use("Companies", "company_doy_id")};
+        list << centred(m);
+    }
+    {
+        CodeTableMember m = member("TCustomersWorksTypes_form", "CustomersWorksTypes_btn", "Τύποι Εργασιών", "CustomersWorksTypes",
+                                   "CustomerWorkType_id", "Α.Α", "");
+        m.columns = {col("CustomerWorkType_Title", "Περιγραφή"), col("CustomerWorkType_ValuePerHour", "Αξία / ώρα", EditorKind::Money)};
+        m.question = QStringLiteral("Είστε σίγουρος για τη διαγραφή του τύπου εργασίας ;");
+        m.usedBy = {use("CustomersWorks", "CustomerWork_CustomerWorkType_id")};
+        list << centred(m);
+    }
+    {
+        CodeTableMember m = member("TCustomersContractsTypes_form", "CustomersContractsTypes_btn", "Τύποι Συμβάσεων", "CustomersContractsTypes",
+                                   "CustomerContractType_id", "Α.Α", "");
+        m.columns = {col("CustomerContractType_Title", "Περιγραφή"), col("CustomerContractType_Template", "Template")};
+        m.question = QStringLiteral("Είστε σίγουρος για τη διαγραφή του τύπου σύμβασης ;");
+        m.usedBy = {use("CustomersContracts", "CustomerContract_CustomerContractType_id")};
+        list << centred(m);
+    }
+    {
+        CodeTableMember m = member("Trelationships_form", "relationships_btn", "Βαθμοί Συγγένιας", "relationships", "Relationship_id", "A.A.", "");
+        CodeColumn reverse = col("Relationship_RelativeRelationship_id", "Συνδεόμενη Συγγένια", EditorKind::Lookup);
+        reverse.lookupSql = QStringLiteral("SELECT Relationship_id, Relationship_title FROM relationships ORDER BY Relationship_title");
+        m.columns = {col("Relationship_title", "Τίτλος"), reverse};
+        // A degree named as another's reverse degree stays.
+        m.usedBy = {use("relationships", "Relationship_RelativeRelationship_id"), use("CustomersRelatives", "CustomerRelative_Relationship_id")};
+        list << centred(m);
+    }
+    {
+        CodeTableMember m = member("TBills_WhereIs_form", "Bills_WhereIs_btn", "Βρίσκετε εις Αξιογράφων", "BillsWhereIs", "billwhereis_id", "Α.Α", "");
+        m.columns = {col("billwhereis_title", "Περιγραφή")};
+        m.usedBy = {use("Bills", "bill_billwhereis_id")};
+        list << centred(m);
+    }
+    {
+        CodeTableMember m = member("Tgeocodes_form", "Geocodes_btn", "Γεωγραφικές περιοχές", "geocodes", "geocode_Id", "A/A", "");
+        m.columns = {col("geocode_titile", "Περιγραφή")};
+        m.usedBy = {use("Customers", "Customer_geocode_id")};
+        list << centred(m);
+    }
+    {
+        CodeTableMember m = member("TVouchersStates_form", "VouchersStates_btn", "Καταστάσεις Παραστατικών", "VouchersStates", "VoucherState_id",
+                                   "Α.Α", "");
+        m.columns = {col("VoucherState_order", "Σειρά", EditorKind::Spin), col("VoucherState_Title", "Τίτλος"),
+                     col("VoucherState_color", "Χρώμα", EditorKind::Colour), col("VoucherState_fontcolor", "Χρώμα font", EditorKind::Colour),
+                     col("VoucherState_MeansAuthorised", "Έγκριση", EditorKind::Check)};
+        m.usedBy = {use("Vouchers", "Voucher_VoucherState_id")};
+        list << centred(byProcedure(m, "DeleteVouchersStates", "@VoucherState_id", true), false);
+    }
+    {
+        CodeTableMember m = member("TVouchersDetailsStates_form", "VouchersDetailsStates_btn", "Καταστάσεις Γραμμών Παραστατικών",
+                                   "VouchersDetailsStates", "VoucherdetailState_id", "Α.Α", "");
+        m.columns = {col("VoucherdetailState_order", "Σειρά", EditorKind::Spin), col("VoucherdetailState_Title", "Τίτλος")};
+        m.orderBy = QStringLiteral("VoucherdetailState_order, VoucherdetailState_id");
+        m.usedBy = {use("VouchersDetailsStatesChanges", "VoucherDetailStateChange_VoucherDetailState_id")};
+        list << centred(byProcedure(m, "DeleteVouchersDetailsStates", "@VoucherDetailState_id"), false);
+    }
+    {
+        CodeTableMember m = member("TVouchersInfos_form", "VouchersInfos_btn", "Αιτιολογιες Παραστατικών", "VouchersInfos", "VoucherInfo_id", "Α.Α",
+                                   "VoucherInfo_Company_ID");
+        m.columns = {col("VoucherInfo_Title", "Περιγραφή")};
+        m.usedBy = {use("Vouchers", "Voucher_VoucherInfo_id")};
+        list << centred(m);
+    }
+    {
+        CodeTableMember m = member("TEDIVouchersTypes_form", "EDIVouchersTypes_btn", "EDI Παραστατικών Τύποι", "EDIVouchersTypes",
+                                   "EDIVoucherType_id", "Α.Α", "");
+        m.columns = {col("EDIVoucherType_Title", "Περιγραφή")};
+        m.usedBy = {use("EDIVouchers", "EDIVoucher_EDIVoucherType_id")};
+        list << at(m, 10, 10);
+    }
+    {
+        CodeTableMember m = member("TBonusLevelsPerReceipt_form", "", "Επίπεδα Bonus / αξία απόδειξης", "BonusLevelsPerReceipt",
+                                   "BonusLevelPerReceipt_id", "Α.Α", "");
+        m.showKey = false;
+        m.columns = {col("BonusLevelPerReceipt_From", "Από", EditorKind::Money), col("BonusLevelPerReceipt_To", "Έως", EditorKind::Money),
+                     col("BonusLevelPerReceipt_BonusValue", "Bonus", EditorKind::Money)};
+        m.arrowKeys = true;
+        m.rangeFrom = QStringLiteral("BonusLevelPerReceipt_From");
+        m.rangeTo = QStringLiteral("BonusLevelPerReceipt_To");
+        list << at(m, 0, 0);
+    }
+    {
+        CodeTableMember m = member("TBonusLevelsPerTziros_form", "", "Επίπεδα Bonus / Υπολογιζόμενος ετήσιος Τζίρος πελάτη", "BonusLevelsPerTziros",
+                                   "BonusLevelPerTziros_id", "Α.Α", "");
+        m.showKey = false;
+        m.columns = {col("BonusLevelPerTziros_From", "Από", EditorKind::Money), col("BonusLevelPerTziros_To", "Εως", EditorKind::Money),
+                     col("BonusLevelPerTziros_BonusValue", "Αξία Bonus", EditorKind::Money),
+                     percent(col("BonusLevelPerTziros_BonusPercentage", "Ποσοστό Bonus", EditorKind::Money))};
+        m.arrowKeys = true;
+        m.rangeFrom = QStringLiteral("BonusLevelPerTziros_From");
+        m.rangeTo = QStringLiteral("BonusLevelPerTziros_To");
+        list << at(m, 0, 0);
+    }
+    {
+        CodeTableMember m = member("TEmployeesGroups_form", "EmployeesGroups_btn", "Ομάδες Εργαζομένων", "EmployeesGroups", "EmployeeGroup_id",
+                                   "Α.Α", "");
+        m.columns = {col("EmployeeGroup_Title", "Περιγραφή")};
+        m.question = QStringLiteral("Είστε σίγουρος για τη διαγραφή της ομάδας ;");
+        m.arrowKeys = true;
+        m.usedBy = {use("Employees", "Employee_EmployeeGroup_id")};
+        list << m;
+    }
+    {
+        // Payment ways follow the same editor, with their transaction-kind lookups.
+        CodeTableMember m = member("Tpaymentways_form", "paymentways_btn", " Τρόποι Πληρωμής", "PaymentWays", "paymentway_id", "A.A",
+                                   "paymentway_company_id");
+        CodeColumn customerKind = col("PaymentWay_CustomerTransaction_id", "Κίνηση Πελατών", EditorKind::Lookup);
+        customerKind.lookupSql = QStringLiteral("SELECT transaction_id, transaction_description FROM Transactions"
+                                                " WHERE Transaction_Company_ID = :company AND transaction_type = 1 ORDER BY transaction_order, transaction_id");
+        CodeColumn supplierKind = col("PaymentWay_SupplierTransaction_id", "Κίνηση Προμηθευτών", EditorKind::Lookup);
+        supplierKind.lookupSql = QStringLiteral("SELECT transaction_id, transaction_description FROM Transactions"
+                                                " WHERE Transaction_Company_ID = :company AND transaction_type = 2 ORDER BY transaction_order, transaction_id");
+        CodeColumn bank = col("PaymentWay_CreateBankTransaction", "Κίνηση σε Τράπεζα Υποκαταστήματος", EditorKind::Lookup);
+        bank.choices = {{QString(), QString()}, {QStringLiteral("+"), QStringLiteral("+")}, {QStringLiteral("-"), QStringLiteral("-")}};
+        CodeColumn type = col("PaymentWay_Type", "Τύπος", EditorKind::Lookup);
+        m.columns = {col("paymentway_title", "Τίτλος"),
+                     col("paymentway_discount", "Έκπτωση", EditorKind::Number),
+                     col("paymentway_days", "Ημέρες", EditorKind::Spin),
+                     col("PaymentWay_ReportTamio", "Report Ταμ.", EditorKind::Check),
+                     customerKind,
+                     supplierKind,
+                     col("PaymentWay_Order", "Σειρά", EditorKind::Spin),
+                     bank,
+                     type};
+        m.arrowKeys = true;
+        m.usedBy = {use("Customers", "Customer_paymentway_id"), use("VouchersCodes", "VoucherCode_PaymentWay_ID"),
+                    use("VouchersPayments", "VoucherPayment_PaymentWay_id")};
+        list << at(m, 20, 20);
+    }
+    return list;
+}
+
+ColumnType gridType(EditorKind kind)
+{
+    switch (kind) {
+    case EditorKind::Number: return ColumnType::Decimal;
+    case EditorKind::Money: return ColumnType::Money;
+    case EditorKind::Spin: return ColumnType::Integer;
+    case EditorKind::Colour: return ColumnType::Integer;
+    case EditorKind::Check: return ColumnType::Bool;
+    case EditorKind::Lookup:
+    case EditorKind::Text:
+    case EditorKind::Memo: return ColumnType::Text;
+    }
+    return ColumnType::Text;
+}
+
+TableSpec specOf(const CodeTableMember &m)
+{
+    TableSpec s;
+    s.table = m.table;
+    s.key = m.key;
+    s.companyColumn = m.companyColumn;
+    GridColumn key(m.key, m.keyCaption, ColumnType::Integer);
+    key.readOnly = true;
+    key.visible = m.showKey;
+    s.columns << key;
+    for (const CodeColumn &c : m.columns) {
+        ColumnType t = gridType(c.kind);
+        // Lookups keep the stored value's type: ids are integers, fixed text lists texts.
+        if (c.kind == EditorKind::Lookup && (!c.lookupSql.isEmpty() || (!c.choices.isEmpty() && c.choices.first().first.typeId() == QMetaType::Int)))
+            t = ColumnType::Integer;
+        GridColumn g(c.field, c.caption, t);
+        g.decimals = c.decimals;
+        g.visible = !c.hidden;
+        g.readOnly = c.readOnly;
+        s.columns << g;
+    }
+    s.orderBy = m.orderBy;
+    s.deleteProcedure = m.deleteProcedure;
+    s.deleteKeyParam = m.deleteKeyParam;
+    return s;
+}
+
+} // namespace
+
+const QList<CodeTableMember> &codeTableMembers()
+{
+    static const QList<CodeTableMember> members = buildMembers();
+    return members;
+}
+
+const CodeTableMember *codeTableMember(const QString &formClass)
+{
+    for (const CodeTableMember &m : codeTableMembers())
+        if (m.formClass.compare(formClass, Qt::CaseInsensitive) == 0)
+            return &m;
+    return nullptr;
+}
+
+CodeTable::CodeTable(Database &db, Scope scope, const CodeTableMember &member, QObject *parent)
+    : QObject(parent), m_db(db), m_scope(scope), m_member(member), m_rows(new ScopedTable(db, scope, specOf(member), this))
+{
+}
+
+QString CodeTable::validate() const
+{
+    if (m_member.rangeFrom.isEmpty())
+        return {};
+    QList<kovira::tables::BonusLevel> levels;
+    for (int r = 0; r < rowCount(); ++r) {
+        const QVariant from = value(r, m_member.rangeFrom), to = value(r, m_member.rangeTo);
+        if (from.isNull() || to.isNull())
+            return QStringLiteral("Συμπληρώστε το «Από» και το «Έως» κάθε επιπέδου.");
+        levels << kovira::tables::BonusLevel{Money::fromVariant(from), Money::fromVariant(to), {}, {}};
+    }
+    return kovira::tables::bonusLevelsProblem(levels);
+}
+
+QString CodeTable::store()
+{
+    if (!hasChanges())
+        return {};
+    if (const QString problem = validate(); !problem.isEmpty())
+        return problem;
+    try {
+        m_rows->store();
+    } catch (const DbError &e) {
+        return e.message();
+    }
+    return {};
+}
+
+CodeTable::DeleteOutcome CodeTable::remove(int row)
+{
+    if (row < 0 || row >= rowCount())
+        return {};
+    if (m_rows->isNew(row)) {
+        m_rows->cancelRow(row);
+        return {true, {}};
+    }
+    const qint64 key = id(row);
+    try {
+        if (hasChanges())
+            if (const QString problem = store(); !problem.isEmpty())
+                return {false, problem};
+        if (m_member.deleteMode == DeleteMode::Procedure) {
+            const int rv = m_db.call(m_member.deleteProcedure, {{QStringLiteral("@User_id"), m_scope.userId}, {m_member.deleteKeyParam, key}}).returnValue;
+            if (rv != 1)
+                return {false, m_member.refusedMessage};
+            load();
+            return {true, m_member.doneMessage};
+        }
+        bool inUse = false;
+        m_db.transaction(Database::Mode::Write, [&] {
+            inUse = kovira::tables::rowInUse(m_db, m_member.usedBy, key);
+            if (inUse)
+                return;
+            Binds binds{{QStringLiteral("id"), key}};
+            QString sql = QStringLiteral("DELETE FROM %1 WHERE %2 = :id").arg(m_member.table, m_member.key);
+            if (!m_member.companyColumn.isEmpty()) {
+                sql += QStringLiteral(" AND %1 = :company").arg(m_member.companyColumn);
+                binds.add(QStringLiteral("company"), m_scope.companyId);
+            }
+            m_db.exec(sql, binds);
+        });
+        if (inUse)
+            return {false, rowInUseText()};
+        load();
+        return {true, {}};
+    } catch (const DbError &e) {
+        return {false, e.message()};
+    }
+}
+
+QList<QPair<QVariant, QString>> CodeTable::choices(const CodeColumn &column) const
+{
+    if (column.lookupSql.isEmpty())
+        return column.choices;
+    QList<QPair<QVariant, QString>> rows;
+    Binds binds;
+    if (column.lookupSql.contains(QLatin1String(":company")))
+        binds.add(QStringLiteral("company"), m_scope.companyId);
+    QSqlQuery &q = m_db.exec(column.lookupSql, binds);
+    while (q.next())
+        rows.append({q.value(0).toLongLong(), q.value(1).toString()});
+    q.finish();
+    return rows;
+}
+
+} // namespace kovira::reference::tables

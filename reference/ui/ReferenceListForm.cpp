@@ -1,0 +1,141 @@
+#include "reference/ui/ReferenceListForm.h"
+
+#include "core/DataModule.h"
+#include "core/MessageBox.h"
+#include "core/Session.h"
+#include "core/ui/grid/DataGrid.h"
+#include "database/Database.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace kovira::reference {
+
+Database &mainDatabase() { return DataModule::instance()->Varnholt(); }
+Session &currentSession() { return *Session::current(); }
+
+ReferenceListForm::ReferenceListForm(Database &db, Session &session, TableSpec spec, Texts texts, QWidget *parent)
+    : ModuleForm(parent), m_db(db), m_session(session), m_texts(std::move(texts)),
+      m_table(new ScopedTable(db, Scope::fromSession(session), std::move(spec), this))
+{
+    setWindowTitle(m_texts.caption);
+    auto *lay = new QVBoxLayout(this);
+    m_header = new QLabel(m_texts.header, this);
+    m_header->setObjectName(QStringLiteral("header_lbl"));
+    QFont f = m_header->font();
+    f.setBold(true);
+    m_header->setFont(f);
+    lay->addWidget(m_header);
+    m_grid = new DataGrid(this);
+    m_grid->setObjectName(QStringLiteral("grid"));
+    m_grid->setUserName(session.Username);
+    m_grid->setModel(m_table->model());
+    lay->addWidget(m_grid, 1);
+    m_body = new QVBoxLayout;
+    lay->addLayout(m_body);
+
+    auto *row = new QHBoxLayout;
+    auto button = [this, row](const char *name, const QString &text) {
+        auto *b = new QPushButton(text, this);
+        b->setObjectName(QString::fromLatin1(name));
+        row->addWidget(b);
+        return b;
+    };
+    m_new = button("add_new", QStringLiteral("Νέα Καταχώρηση"));
+    m_delete = button("delete_btn", QStringLiteral("Διαγραφή"));
+    m_store = button("store_btn", QStringLiteral("Αποθήκευση"));
+    row->addStretch();
+    m_close = button("close_btn", QStringLiteral("Κλείσιμο"));
+    lay->addLayout(row);
+    m_delete->setVisible(!m_texts.deleteQuestion.isEmpty());
+    connect(m_new, &QPushButton::clicked, this, &ReferenceListForm::newRow);
+    connect(m_delete, &QPushButton::clicked, this, &ReferenceListForm::deleteRow);
+    connect(m_store, &QPushButton::clicked, this, &ReferenceListForm::storeRows);
+    connect(m_close, &QPushButton::clicked, this, &QWidget::close);
+
+    try {
+        m_rights.apply(LoadFormRights(db, session.User_ID, m_texts.formKey));
+    } catch (const DbError &e) {
+        showError(e.message());
+    }
+    updateButtons();
+    move(10, 10);
+}
+
+void ReferenceListForm::updateButtons()
+{
+    const bool offline = m_session.Offline;
+    m_new->setEnabled(FormRights::commandEnabled(true, m_rights.Security_New, offline, true));
+    m_delete->setEnabled(FormRights::commandEnabled(m_table->rowCount() > 0, m_rights.Security_Delete, offline, true));
+    m_store->setEnabled(FormRights::commandEnabled(true, m_rights.Security_Store, offline, true));
+    // Typing into the list is storing it: without the right the grid stays read-only.
+    m_grid->setEditing(m_store->isEnabled());
+}
+
+void ReferenceListForm::showError(const QString &text) const
+{
+    ShowMessageBox(m_texts.caption, text, QString(), false, false, true, QStringLiteral("Error"));
+}
+
+void ReferenceListForm::reload()
+{
+    try {
+        m_table->load();
+    } catch (const DbError &e) {
+        showError(e.message());
+    }
+    updateButtons();
+}
+
+void ReferenceListForm::newRow()
+{
+    if (!m_new->isEnabled())
+        return;
+    const int row = m_table->insertRow();
+    m_grid->setFocusedRow(row);
+    updateButtons();
+}
+
+void ReferenceListForm::deleteRow()
+{
+    const int row = m_grid->focusedRow();
+    if (!m_delete->isEnabled() || row < 0)
+        return;
+    if (ShowMessageBox(m_texts.caption, m_texts.deleteQuestion, QString(), true, true, false, QStringLiteral("Next")) != mrYes)
+        return;
+    int result = 0;
+    try {
+        result = m_table->remove(row);
+    } catch (const DbError &e) {
+        showError(e.message());
+        return;
+    }
+    afterDelete(result);
+    updateButtons();
+}
+
+void ReferenceListForm::afterDelete(int result)
+{
+    if (result == 1 && !m_texts.deleteDone.isEmpty())
+        ShowMessageBox(m_texts.caption, m_texts.deleteDone, QString(), false, false, true, QStringLiteral("Done"));
+}
+
+bool ReferenceListForm::storeRows()
+{
+    if (!m_store->isEnabled())
+        return false;
+    try {
+        m_table->store();
+    } catch (const DbError &e) {
+        // The rows keep their typed values so the user can correct them.
+        showError(e.message());
+        return false;
+    }
+    afterStore();
+    updateButtons();
+    return true;
+}
+
+} // namespace kovira::reference

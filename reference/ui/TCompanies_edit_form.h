@@ -1,0 +1,63 @@
+#pragma once
+
+#include "core/Rights.h"
+#include "core/ui/frame/ModuleForm.h"
+#include "reference/model/CompanyCardModel.h"
+
+#include <QHash>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+
+namespace kovira {
+
+class Database;
+class DataGrid;
+class Session;
+
+// The company card: the company row in editors, its bank accounts and the two pools of
+// approval codes in grids. Only the logged-in company can be opened (the model refuses
+// any other); a new company may be created.
+class TCompanies_edit_form : public ModuleForm {
+    Q_OBJECT
+public:
+    explicit TCompanies_edit_form(QWidget *parent = nullptr);
+    TCompanies_edit_form(Database &db, Session &session, QWidget *parent = nullptr);
+
+    reference::CompanyCardModel *card() const { return m_card; }
+
+public Q_SLOTS:
+    // Opens the company whose id or name the search box holds.
+    bool search(const QString &text);
+    void newCompany();
+    void deleteCompany();
+    void refresh();
+    bool store();
+
+private:
+    void showCard();
+    void bindGrids();
+    void updateButtons();
+    void addCode(reference::CompanyCardModel::CodeKind kind);
+    void deleteDetail(DataGrid *grid, int which);
+    void tell(const QString &text, const QString &icon) const;
+
+    Database &m_db;
+    Session &m_session;
+    reference::CompanyCardModel *m_card;
+    FormRights m_rights;
+    QTabWidget *m_pages;
+    QLabel *m_captionLine, *m_nameLabel;
+    QLineEdit *m_search, *m_adminPass;
+    QHash<QString, QLineEdit *> m_edits;
+    QHash<QString, QCheckBox *> m_flags;
+    DataGrid *m_accounts, *m_discounts, *m_entries;
+    QPushButton *m_new, *m_delete, *m_refresh, *m_store, *m_close;
+    QList<QPushButton *> m_detailButtons;
+    bool m_filling = false;
+};
+
+} // namespace kovira

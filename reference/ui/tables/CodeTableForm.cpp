@@ -1,0 +1,199 @@
+#include "reference/ui/tables/CodeTableForm.h"
+
+#include "core/DataModule.h"
+#include "core/FormRegistry.h"
+#include "core/MessageBox.h"
+#include "core/Session.h"
+#include "core/ui/grid/DataGrid.h"
+#include "reference/model/ReferenceScope.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace kovira {
+
+using namespace reference::tables;
+
+CodeTableForm::CodeTableForm(const QString &formClass, QWidget *parent)
+    : CodeTableForm(formClass, DataModule::instance()->Varnholt(), *Session::current(), parent)
+{
+}
+
+CodeTableForm::CodeTableForm(const QString &formClass, Database &db, const Session &session, QWidget *parent) : ModuleForm(parent)
+{
+    const CodeTableMember *member = codeTableMember(formClass);
+    Q_ASSERT(member);
+    setProperty("formClass", member->formClass);
+    setObjectName(member->formClass.mid(1));
+    setWindowTitle(member->caption);
+    m_table = new CodeTable(db, reference::Scope::fromSession(session), *member, this);
+    build();
+    try {
+        m_table->load();
+    } catch (const DbError &e) {
+        ShowMessageBox(member->caption, e.message(), QString(), false, false, true, QStringLiteral("Error"));
+    }
+}
+
+void CodeTableForm::build()
+{
+    const CodeTableMember &m = m_table->member();
+    auto *layout = new QVBoxLayout(this);
+    auto *band = new QWidget(this);
+    band->setObjectName(QStringLiteral("header_panel"));
+    band->setAutoFillBackground(true);
+    band->setStyleSheet(QStringLiteral("#header_panel { background: white; }"));
+    auto *bandLayout = new QVBoxLayout(band);
+    auto *title = new QLabel(m.caption.trimmed(), band);
+    title->setObjectName(QStringLiteral("title_lbl"));
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    auto *info = new QLabel(m.header(), band);
+    info->setObjectName(QStringLiteral("info_lbl"));
+    bandLayout->addWidget(title);
+    bandLayout->addWidget(info);
+    if (m.table.compare(QLatin1String("Countries"), Qt::CaseInsensitive) == 0) {
+        auto *help = new QLabel(smsRuleHelp(), band);
+        help->setObjectName(QStringLiteral("smshelp_lbl"));
+        help->setWordWrap(true);
+        bandLayout->addWidget(help);
+    }
+    layout->addWidget(band);
+
+    m_grid = new DataGrid(this);
+    m_grid->setObjectName(QStringLiteral("grid"));
+    m_grid->setModel(m_table->model());
+    m_grid->setEditing(!m_table->rows()->scope().offline);
+    layout->addWidget(m_grid, 1);
+    // Leaving a changed row stores it, as pressing "Αποθήκευση" would.
+    if (auto *sel = m_grid->view()->selectionModel())
+        connect(sel, &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &now, const QModelIndex &before) {
+            if (before.isValid() && now.row() != before.row() && m_table->hasChanges())
+                storeOrSay();
+        });
+
+    auto *bar = new QHBoxLayout;
+    auto button = [&](const char *name, const QString &text, void (CodeTableForm::*slot)()) {
+        auto *b = new QPushButton(text, this);
+        b->setObjectName(QString::fromLatin1(name));
+        bar->addWidget(b);
+        if (slot)
+            connect(b, &QPushButton::clicked, this, slot);
+        return b;
+    };
+    button("add_new", m.newCaption, &CodeTableForm::add_newClick);
+    button("delete_btn", QStringLiteral("Διαγραφή"), &CodeTableForm::delete_btnClick);
+    button("store_btn", QStringLiteral("Αποθήκευση"), &CodeTableForm::store_btnClick);
+    bar->addStretch();
+    QPushButton *close = button("close_btn", QStringLiteral("Κλείσιμο"), nullptr);
+    connect(close, &QPushButton::clicked, this, &QWidget::close);
+    layout->addLayout(bar);
+
+    if (m.arrowKeys)
+        for (QWidget *w : findChildren<QWidget *>())
+            w->installEventFilter(this);
+}
+
+void CodeTableForm::add_newClick()
+{
+    const int row = m_table->insertRow();
+    m_grid->setFocusedRow(row);
+}
+
+bool CodeTableForm::storeOrSay()
+{
+    const QString problem = m_table->store();
+    if (problem.isEmpty())
+        return true;
+    ShowMessageBox(m_table->member().caption.trimmed(), problem, QString(), false, false, true, QStringLiteral("Error"));
+    return false;
+}
+
+void CodeTableForm::store_btnClick() { storeOrSay(); }
+
+void CodeTableForm::delete_btnClick()
+{
+    const int row = m_grid->focusedRow();
+    if (row < 0 || row >= m_table->rowCount())
+        return;
+    const CodeTableMember &m = m_table->member();
+    if (!m.question.isEmpty()
+        && ShowMessageBox(m.caption.trimmed(), m.question, QString(), true, true, false, QStringLiteral("Attention")) != mrYes)
+        return;
+    const CodeTable::DeleteOutcome out = m_table->remove(row);
+    if (!out.message.isEmpty())
+        ShowMessageBox(m.caption.trimmed(), out.message, QString(), false, false, true,
+                       out.deleted ? QStringLiteral("Done") : QStringLiteral("Error"));
+}
+
+void CodeTableForm::showEvent(QShowEvent *event)
+{
+    ModuleForm::showEvent(event);
+    if (!m_placed) {
+        m_placed = true;
+        place();
+    }
+}
+
+void CodeTableForm::place()
+{
+    const CodeTableMember &m = m_table->member();
+    QWidget *host = parentWidget();
+    if (m.placement == Placement::At) {
+        move(m.position);
+    } else if (m.placement == Placement::Centred && host) {
+        move((host->width() - width()) / 2, (host->height() - height()) / 2);
+    }
+}
+
+bool CodeTableForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Down || key == Qt::Key_Up) {
+            focusNextPrevChild(key == Qt::Key_Down);
+            return true;
+        }
+    }
+    return ModuleForm::eventFilter(watched, event);
+}
+
+// The members, each under its own class name.
+#define KOVIRA_CODE_TABLE_FORM(Class)                                                                                  \
+    class Class : public CodeTableForm {                                                                               \
+    public:                                                                                                            \
+        explicit Class(QWidget *parent = nullptr) : CodeTableForm(QStringLiteral(#Class), parent) {}                   \
+    };                                                                                                                 \
+    KOVIRA_REGISTER_FORM(Class)
+
+KOVIRA_CODE_TABLE_FORM(Tshipmentways_form);
+KOVIRA_CODE_TABLE_FORM(Tmeasures_form);
+KOVIRA_CODE_TABLE_FORM(TVatStates_form);
+KOVIRA_CODE_TABLE_FORM(Tpricelists_form);
+KOVIRA_CODE_TABLE_FORM(TCurrencies_form);
+KOVIRA_CODE_TABLE_FORM(Ttameia_form);
+KOVIRA_CODE_TABLE_FORM(Tjobs_form);
+KOVIRA_CODE_TABLE_FORM(Tdoctors_form);
+KOVIRA_CODE_TABLE_FORM(Tcountries_form);
+KOVIRA_CODE_TABLE_FORM(Tdoys_form);
+KOVIRA_CODE_TABLE_FORM(TCustomersWorksTypes_form);
+KOVIRA_CODE_TABLE_FORM(TCustomersContractsTypes_form);
+KOVIRA_CODE_TABLE_FORM(Trelationships_form);
+KOVIRA_CODE_TABLE_FORM(TBills_WhereIs_form);
+KOVIRA_CODE_TABLE_FORM(Tgeocodes_form);
+KOVIRA_CODE_TABLE_FORM(TVouchersStates_form);
+KOVIRA_CODE_TABLE_FORM(TVouchersDetailsStates_form);
+KOVIRA_CODE_TABLE_FORM(TVouchersInfos_form);
+KOVIRA_CODE_TABLE_FORM(TEDIVouchersTypes_form);
+KOVIRA_CODE_TABLE_FORM(TBonusLevelsPerReceipt_form);
+KOVIRA_CODE_TABLE_FORM(TBonusLevelsPerTziros_form);
+KOVIRA_CODE_TABLE_FORM(TEmployeesGroups_form);
+KOVIRA_CODE_TABLE_FORM(Tpaymentways_form);
+
+} // namespace kovira

@@ -1,0 +1,238 @@
+// The company-setup forms as the menu opens them: each lists the demo rows of the
+// logged-in company only; the company card and the shop list take a new row typed and
+// stored, and refuse one without a name with a message.
+#include "core/DataModule.h"
+#include "core/FormRegistry.h"
+#include "core/Session.h"
+#include "core/ui/grid/DataGrid.h"
+#include "reference/ui/ReferenceListForms.h"
+#include "reference/ui/TCompanies_edit_form.h"
+#include "tests/parties/PartiesFixture.h"
+#include "tests/reference/ReferenceFixture.h"
+#include "tests/support/ModalDriver.h"
+#include "tests/support/TestMain.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace kovira;
+
+namespace {
+
+// Every message box shown: its texts, answered with "Συνέχεια".
+struct Boxes {
+    QStringList texts;
+    test::ModalDriver driver{[this](QWidget *w) {
+        QStringList t;
+        for (QLabel *l : w->findChildren<QLabel *>())
+            if (l->isVisible() && !l->text().isEmpty())
+                t << l->text();
+        texts << t.join(u'|');
+        test::ModalDriver::click(w, QStringLiteral("Συνέχεια"));
+    }};
+};
+
+QPushButton *button(QWidget *form, const char *name) { return form->findChild<QPushButton *>(QString::fromLatin1(name)); }
+
+// A value typed into a grid cell, as quick edit passes it to the model.
+void typeCell(DataGrid *grid, int row, const QString &field, const QVariant &value)
+{
+    QVERIFY(grid->model()->setData(grid->model()->index(row, grid->columnOf(field)), value, Qt::EditRole));
+}
+
+} // namespace
+
+class TestReferenceForms : public QObject {
+    Q_OBJECT
+    std::unique_ptr<test::TestDatabase> m_tdb;
+    std::unique_ptr<DataModule> m_module;
+    test::CompanyFixture m_a, m_b;
+    Session m_session;
+
+    Database &db() { return m_module->Varnholt(); }
+    int count(const QString &sql, const Binds &binds = {}) { return db().scalar(sql, binds).toInt(); }
+
+    std::unique_ptr<QWidget> open(const QString &className)
+    {
+        std::unique_ptr<QWidget> form(FormRegistry::global().create(className));
+        if (form) {
+            form->setAttribute(Qt::WA_DeleteOnClose, false);
+            form->show();
+        }
+        return form;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_tdb = std::make_unique<test::TestDatabase>();
+        Database &d = m_tdb->db();
+        m_a = test::makeCompany(d, QStringLiteral("Άλφα"), QStringLiteral("A"));
+        m_b = test::makeCompany(d, QStringLiteral("Βήτα"), QStringLiteral("B"));
+        for (const char *form : {"Companies_edit_form", "shops_form", "shopsGroups_form", "storages_form", "VouchersDesign_Form",
+                                 "transactions_edit_form"})
+            test::grantFormRights(d, m_a.user, QString::fromLatin1(form), {QStringLiteral("New"), QStringLiteral("Delete"), QStringLiteral("Store")});
+        d.exec(QStringLiteral("INSERT INTO ShopsGroups (ShopGroup_Title) VALUES ('Βόρεια')"));
+        for (const auto *f : {&m_a, &m_b}) {
+            for (int type : {1, 2})
+                d.exec(QStringLiteral("INSERT INTO VouchersCodes (vouchercode_company_id, vouchercode_Type, vouchercode_code, vouchercode_description)"
+                                      " VALUES (:c, :t, 'ΤΔΑ', 'Τιμολόγιο')"),
+                       {{QStringLiteral("c"), f->company}, {QStringLiteral("t"), type}});
+            d.exec(QStringLiteral("INSERT INTO Transactions (Transaction_Company_ID, transaction_type, transaction_code, transaction_description)"
+                                  " VALUES (:c, 3, 'ΑΓ', 'Αγορά')"),
+                   {{QStringLiteral("c"), f->company}});
+        }
+        m_session.Company_ID = int(m_a.company);
+        m_session.Company_Name = QStringLiteral("Άλφα");
+        m_session.User_ID = int(m_a.user);
+        m_session.User_Shop_Id = QString::number(m_a.shop1);
+        m_session.User_Shops2See_Ids = QStringLiteral("%1,%2").arg(m_a.shop1).arg(m_a.shop2);
+        Session::setCurrent(&m_session);
+        m_module = std::make_unique<DataModule>(m_session, InstallationSettings{});
+        m_module->adoptMain(m_tdb->connect());
+        DataModule::setInstance(m_module.get());
+    }
+
+    void cleanupTestCase()
+    {
+        DataModule::setInstance(nullptr);
+        Session::setCurrent(nullptr);
+        m_module.reset();
+        m_tdb.reset();
+    }
+
+    void formListsOnlyTheCompanysRows_data()
+    {
+        QTest::addColumn<QString>("className");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("shops") << "Tshops_form" << 2;
+        QTest::newRow("storages") << "Tstorages_form" << 2;
+        QTest::newRow("shop groups are shared") << "TshopsGroups_form" << 1;
+        QTest::newRow("sales document codes") << "TVouchersDesign_Form" << 1;
+        QTest::newRow("storage movement kinds") << "Ttransactions_edit_form" << 1;
+    }
+    void formListsOnlyTheCompanysRows()
+    {
+        QFETCH(QString, className);
+        QFETCH(int, rows);
+        auto form = open(className);
+        QVERIFY(form);
+        auto *grid = form->findChild<DataGrid *>(QStringLiteral("grid"));
+        QVERIFY(grid);
+        QCOMPARE(grid->model()->rowCount(), rows);
+        QVERIFY(button(form.get(), "add_new")->isEnabled());
+        QVERIFY(button(form.get(), "store_btn")->isEnabled());
+    }
+
+    void documentFamilyComesFromThePreset_data()
+    {
+        QTest::addColumn<int>("family");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("purchases") << 2 << 1;
+        QTest::newRow("general ledger, none yet") << 1089 << 0;
+    }
+    void documentFamilyComesFromThePreset()
+    {
+        QFETCH(int, family);
+        QFETCH(int, rows);
+        auto form = open(QStringLiteral("TVouchersDesign_Form"));
+        form->setProperty("CustomerType", family);
+        QVERIFY(QMetaObject::invokeMethod(form.get(), "applyPresets"));
+        QCOMPARE(form->findChild<DataGrid *>(QStringLiteral("grid"))->model()->rowCount(), rows);
+        // A new code is stamped with the family of the form.
+        button(form.get(), "add_new")->click();
+        QVERIFY(button(form.get(), "store_btn")->isEnabled());
+        button(form.get(), "store_btn")->click();
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM VouchersCodes WHERE vouchercode_company_id = :c AND vouchercode_Type = :t"),
+                       {{QStringLiteral("c"), m_a.company}, {QStringLiteral("t"), family}}),
+                 rows + 1);
+    }
+
+    void newShopTypedIsStoredInTheCompany()
+    {
+        Boxes boxes;
+        auto form = open(QStringLiteral("Tshops_form"));
+        auto *grid = form->findChild<DataGrid *>(QStringLiteral("grid"));
+        button(form.get(), "add_new")->click();
+        const int row = grid->model()->rowCount() - 1;
+        typeCell(grid, row, QStringLiteral("shop_code"), QStringLiteral("A9"));
+        typeCell(grid, row, QStringLiteral("shop_name"), QStringLiteral("Πάτρα"));
+        button(form.get(), "store_btn")->click();
+        QCOMPARE(boxes.texts, QStringList());
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Shops WHERE shop_company_id = :c AND shop_name = 'Πάτρα'"), {{QStringLiteral("c"), m_a.company}}), 1);
+        QCOMPARE(grid->model()->rowCount(), 3); // reloaded from the database
+    }
+
+    void shopWithoutNameIsRefusedWithAMessage()
+    {
+        Boxes boxes;
+        auto form = open(QStringLiteral("Tshops_form"));
+        auto *grid = form->findChild<DataGrid *>(QStringLiteral("grid"));
+        const int before = count(QStringLiteral("SELECT COUNT(*) FROM Shops"));
+        button(form.get(), "add_new")->click();
+        typeCell(grid, grid->model()->rowCount() - 1, QStringLiteral("shop_code"), QStringLiteral("A8"));
+        button(form.get(), "store_btn")->click();
+        QCOMPARE(boxes.texts.size(), 1);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Shops")), before);
+        // The typed row stays for the user to complete.
+        QCOMPARE(grid->value(grid->model()->rowCount() - 1, QStringLiteral("shop_code")).toString(), QStringLiteral("A8"));
+    }
+
+    void companyCardOpensOnlyTheUsersCompany_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("captionLine");
+        QTest::newRow("own id") << QString::number(m_a.company) << QStringLiteral("[%1]Άλφα").arg(m_a.company);
+        QTest::newRow("own name, any case") << QStringLiteral("άλφα") << QStringLiteral("[%1]Άλφα").arg(m_a.company);
+        QTest::newRow("other company's id") << QString::number(m_b.company) << QString();
+        QTest::newRow("no match") << QStringLiteral("Γάμμα") << QString();
+    }
+    void companyCardOpensOnlyTheUsersCompany()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, captionLine);
+        auto form = open(QStringLiteral("TCompanies_edit_form"));
+        QVERIFY(form);
+        auto *search = form->findChild<QLineEdit *>(QStringLiteral("search_txt"));
+        search->setText(typed);
+        QTest::keyClick(search, Qt::Key_Return);
+        QCOMPARE(form->findChild<QLabel *>(QStringLiteral("header_lbl"))->text(), captionLine);
+        QCOMPARE(form->findChild<QLineEdit *>(QStringLiteral("company_name"))->text(), captionLine.isEmpty() ? QString() : QStringLiteral("Άλφα"));
+    }
+
+    void newCompanyTypedIsStored()
+    {
+        Boxes boxes;
+        auto form = open(QStringLiteral("TCompanies_edit_form"));
+        button(form.get(), "add_new")->click();
+        QCOMPARE(button(form.get(), "delete_btn")->text(), QStringLiteral("Ακύρωση αλλαγών"));
+        auto *name = form->findChild<QLineEdit *>(QStringLiteral("company_name"));
+        name->setFocus();
+        QTest::keyClicks(name, QStringLiteral("Gamma"));
+        button(form.get(), "store_btn")->click();
+        QCOMPARE(boxes.texts, QStringList());
+        const qint64 id = db().scalar(QStringLiteral("SELECT company_id FROM Companies WHERE company_name = 'Gamma'")).toLongLong();
+        QVERIFY(id > 0);
+        QCOMPARE(form->findChild<QLabel *>(QStringLiteral("header_lbl"))->text(), QStringLiteral("[%1]Gamma").arg(id));
+        QCOMPARE(db().scalar(QStringLiteral("SELECT Company_bonusIsActiveCalcOnValue FROM Companies WHERE company_id = :i"), {{QStringLiteral("i"), id}}).toInt(), 1);
+        QCOMPARE(button(form.get(), "delete_btn")->text(), QStringLiteral("Διαγραφή"));
+    }
+
+    void companyWithoutNameIsRefusedWithAMessage()
+    {
+        Boxes boxes;
+        auto form = open(QStringLiteral("TCompanies_edit_form"));
+        const int before = count(QStringLiteral("SELECT COUNT(*) FROM Companies"));
+        button(form.get(), "add_new")->click();
+        QTest::keyClicks(form->findChild<QLineEdit *>(QStringLiteral("company_city")), QStringLiteral("Patra"));
+        button(form.get(), "store_btn")->click();
+        QCOMPARE(boxes.texts.size(), 1);
+        QVERIFY(boxes.texts.first().contains(QStringLiteral("Συμπληρώστε την επωνυμία της εταιρίας.")));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Companies")), before);
+        QCOMPARE(form->findChild<QLineEdit *>(QStringLiteral("company_city"))->text(), QStringLiteral("Patra"));
+    }
+};
+
+KOVIRA_DB_TEST_MAIN(TestReferenceForms)
+#include "tdb_reference_forms.moc"
