@@ -1,0 +1,27 @@
+#pragma once
+
+#include "database/Procedure.h"
+
+#include <QString>
+
+namespace kovira::products {
+
+// The card's name in the rights catalogue.
+inline QString productFormRightsName() { return QStringLiteral("Products_Edit_Form"); }
+
+// Return values of `PostProduct`.
+namespace PostResult {
+inline constexpr int Stored = 1;
+inline constexpr int NotFound = -1;     // no such product in the user's company
+inline constexpr int RowChanged = -2;   // stored or deleted by someone else since it was read
+inline constexpr int NoRight = -3;      // the user may not store products
+inline constexpr int BadValue = -4;     // a value does not fit its column, or an unknown column
+inline constexpr int SameCode = -5;     // another product of the company has the code
+inline constexpr int SameBarcode = -6;  // another product of the company has the barcode
+inline constexpr int Incomplete = -7;   // code, description, category or unit missing
+} // namespace PostResult
+
+// Whether the user holds the type-2 right `component` ("New", "Delete", "Store") of a form.
+bool hasFormRight(ProcContext &ctx, qint64 userId, const QString &form, const QString &component);
+
+} // namespace kovira::products
