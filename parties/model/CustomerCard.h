@@ -58,7 +58,8 @@ public:
 
     State state() const { return m_state; }
     int customerType() const { return m_type; }
-    qint64 customerId() const { return m_record.value(QStringLiteral("Customer_id")).toLongLong(); }
+    // PostgreSQL reports column names in lower case: looked up without case, like value().
+    qint64 customerId() const { return value(QStringLiteral("Customer_id")).toLongLong(); }
     bool hasRecord() const { return m_state != State::Closed && !m_record.isEmpty(); }
 
     // The record's columns (keys as SelectCustomer returns them, compared without case).
