@@ -104,20 +104,60 @@ int DemoCompany::addUser(Database &db, int companyId, int shopId, int groupId, c
 }
 
 namespace {
-// The first administrator must be able to manage users: the right of the users item,
-// granted to him (the catalogue gets the item when it lacks it).
-void grantUserAdministration(Database &db, int userId)
+// The forms whose actions (New, Delete, Store) are granted per user, by rights key.
+struct FormRightsItem {
+    const char *key;
+    const char *title;
+};
+const FormRightsItem formRightsCatalogue[] = {
+    {"Products_Edit_Form", "Καρτέλα Είδους"},
+    {"Customers_Edit_Form", "Καρτέλα Πελάτη"},
+    {"Suppliers_Edit_Form", "Καρτέλα Προμηθευτή"},
+    {"Companies_edit_form", "Διαχείριση Εταιριών"},
+    {"shops_form", "Διαχείριση Υποκαταστημάτων"},
+    {"shopsGroups_form", "Διαχείριση Group Υποκαταστημάτων"},
+    {"storages_form", "Διαχείριση Αποθηκευτικών Χώρων"},
+    {"VouchersDesign_Form", "Σχεδίαση Παραστατικών"},
+    {"transactions_edit_form", "Είδη Κινήσεων"},
+};
+
+// A new database gets the rights catalogue of its forms; users get their grant rows from
+// UpdateUserRights.
+void seedRightsCatalogue(Database &db)
 {
-    QVariant right = db.scalar(QStringLiteral("SELECT Security_Right_id FROM Security_Rights"
-                                              " WHERE Security_Right_Type = 1 AND Security_Right_component = 'UsersShow_btn'"));
-    if (!right.isValid())
-        right = db.scalar(QStringLiteral("INSERT INTO Security_Rights (Security_Right_Parent_id, Security_Right_title,"
-                                         " Security_Right_component, Security_Right_Program_id, Security_Right_Type)"
-                                         " VALUES (-1, :t, 'UsersShow_btn', '1,2,3', 1) RETURNING Security_Right_id"),
-                          {{QStringLiteral("t"), QStringLiteral("Διαχείριση Χρηστών")}});
+    const QString insert = QStringLiteral("INSERT INTO Security_Rights (Security_Right_Parent_id, Security_Right_title,"
+                                          " Security_Right_component, Security_Right_Program_id, Security_Right_Type)"
+                                          " VALUES (:p, :t, :c, '1,2,3', :k) RETURNING Security_Right_id");
+    const auto has = [&db](const QString &component, int type) {
+        return db.scalar(QStringLiteral("SELECT 1 FROM Security_Rights WHERE Security_Right_component = :c"
+                                        " AND Security_Right_Type = :k AND Security_Right_Parent_id = -1"),
+                         {{QStringLiteral("c"), component}, {QStringLiteral("k"), type}})
+            .isValid();
+    };
+    if (!has(QStringLiteral("UsersShow_btn"), 1))
+        db.scalar(insert, {{QStringLiteral("p"), -1}, {QStringLiteral("t"), QStringLiteral("Διαχείριση Χρηστών")},
+                           {QStringLiteral("c"), QStringLiteral("UsersShow_btn")}, {QStringLiteral("k"), 1}});
+    for (const FormRightsItem &item : formRightsCatalogue) {
+        const QString key = QString::fromUtf8(item.key);
+        if (has(key, 2))
+            continue;
+        const QVariant parent = db.scalar(insert, {{QStringLiteral("p"), -1}, {QStringLiteral("t"), QString::fromUtf8(item.title)},
+                                                   {QStringLiteral("c"), key}, {QStringLiteral("k"), 2}});
+        const std::pair<const char *, const char *> actions[] = {
+            {"New", "Νέα Εγγραφή"}, {"Delete", "Διαγραφή"}, {"Store", "Αποθήκευση"}};
+        for (const auto &[component, title] : actions)
+            db.scalar(insert, {{QStringLiteral("p"), parent}, {QStringLiteral("t"), QString::fromUtf8(title)},
+                               {QStringLiteral("c"), QString::fromLatin1(component)}, {QStringLiteral("k"), 2}});
+    }
+}
+
+// The first administrator of a new database holds every right of the catalogue, so he can
+// create users and hand rights on.
+void grantAllRights(Database &db, int userId)
+{
     db.exec(QStringLiteral("INSERT INTO Security_usersRights (Security_UserRight_User_id, Security_UserRight_Right_id,"
-                           " Security_UserRight_value) VALUES (:u, :r, 1)"),
-            {{QStringLiteral("u"), userId}, {QStringLiteral("r"), right}});
+                           " Security_UserRight_value) SELECT :u, Security_Right_id, 1 FROM Security_Rights"),
+            {{QStringLiteral("u"), userId}});
 }
 } // namespace
 
@@ -152,7 +192,8 @@ bool DemoCompany::createIfEmpty(Database &db, const QString &programFullVersion,
         const QString generated = PasswordHash::generate(12);
         const int admin = addUser(db, company, shop, group, QString::fromLatin1(AdminName), generated);
         addUserParameters(db, company, admin);
-        grantUserAdministration(db, admin);
+        seedRightsCatalogue(db);
+        grantAllRights(db, admin);
         if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM Updates")).toInt() == 0)
             DatabaseUpgrade::recordVersion(db, VersionText::updateVersionOf(programFullVersion),
                                            QStringLiteral("Νέα βάση δεδομένων"));

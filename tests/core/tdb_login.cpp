@@ -2,6 +2,7 @@
 // loaded from the database, the parameter store and the data module's connections.
 #include "core/DataModule.h"
 #include "core/Login.h"
+#include "core/Rights.h"
 #include "core/Session.h"
 #include "core/StartupDemo.h"
 #include "core/StartupDialogs.h"
@@ -81,6 +82,11 @@ private slots:
             " JOIN Security_Users u ON u.Security_User_id = ur.Security_UserRight_User_id"
             " WHERE r.Security_Right_Type = 1 AND r.Security_Right_component = 'UsersShow_btn'"));
         QCOMPARE(granted.toInt(), 1);
+        // …and the actions of the forms, so he can create products and customers.
+        const int admin = f.tdb.db().scalar(QStringLiteral("SELECT MIN(Security_User_id) FROM Security_Users")).toInt();
+        FormRights rights;
+        rights.apply(LoadFormRights(f.tdb.db(), admin, QStringLiteral("Products_Edit_Form")));
+        QVERIFY(rights.Security_New && rights.Security_Store && rights.Security_Delete);
     }
 
     void authenticationStatus_data()
