@@ -1,6 +1,9 @@
 // The start-up on the engine under test, with real files in a workstation folder of the
 // test's own and real dialogs answered by the modal driver.
 #include "app/MainWindow.h"
+#include "app/ui/menu/MainMenu.h"
+#include "core/FormFrame.h"
+#include "core/Rights.h"
 #include "app/StartupWidgets.h"
 #include "core/DataModule.h"
 #include "core/Session.h"
@@ -355,6 +358,12 @@ private slots:
         QVERIFY(window.RzStatusPane1->text().startsWith(QStringLiteral("Εταιρία Επίδειξης:admin/")));
         QCOMPARE(window.version_lbl->text(), QStringLiteral("Τρέχουσα Έκδοση : 14.00 Build:1"));
         QCOMPARE(Session::current(), &session);
+        // After the login the user's rights and the form frame are in place, and the menu of
+        // the edition opens the forms that exist.
+        QVERIFY(UserRights::current());
+        QVERIFY(FormFrame::current());
+        QVERIFY(window.mainMenu()->isEnabled(QStringLiteral("customers_edit_btn")));
+        QVERIFY(window.mainMenu()->isShown(QStringLiteral("UsersShow_btn")));
         // Busy and done texts of the main connection reach the pane.
         data.GetParameter(QStringLiteral("OnLine"));
         QCOMPARE(window.RzStatusPane2->text(), QStringLiteral("Η διαδικασία Ολοκληρώθηκε."));
