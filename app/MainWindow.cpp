@@ -5,6 +5,7 @@
 #include "app/ui/menu/MainMenu.h"
 #include "core/DataModule.h"
 #include "core/FormFrame.h"
+#include "core/Lookups.h"
 #include "core/Rights.h"
 #include "core/Login.h"
 #include "core/Session.h"
@@ -201,6 +202,7 @@ void MainWindow::loadUserContext()
     UserRights::setCurrent(m_rights.get());
     m_frame = std::make_unique<FormFrame>(&db, &m_session, m_rights.get());
     FormFrame::setCurrent(m_frame.get());
+    m_lookups = std::make_unique<MainLookups>(db, m_session);
     SetupHelpFile(this);
 
     menu::PresetSources sources;

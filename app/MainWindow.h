@@ -16,6 +16,7 @@ namespace kovira {
 
 class DataModule;
 class FormFrame;
+class MainLookups;
 class MainMenu;
 class Session;
 class UserRights;
@@ -34,6 +35,8 @@ public:
     DataModule &dataModule() const { return m_data; }
     StartupSequence *startup() const { return m_startup.get(); }
     MainMenu *mainMenu() const { return m_menu; }
+    // The typed lookup dialogs every form picks records through; null before login.
+    MainLookups *lookups() const { return m_lookups.get(); }
     // Stores the edition and shows its title; always true.
     bool SetProgram_ID(int Prog_ID);
 
@@ -77,6 +80,7 @@ private:
     std::unique_ptr<StartupSequence> m_startup;
     std::unique_ptr<UserRights> m_rights;
     std::unique_ptr<FormFrame> m_frame;
+    std::unique_ptr<MainLookups> m_lookups;
     MainMenu *m_menu = nullptr;
     bool m_shown = false;
     bool m_running = false;

@@ -362,6 +362,7 @@ private slots:
         // the edition opens the forms that exist.
         QVERIFY(UserRights::current());
         QVERIFY(FormFrame::current());
+        QVERIFY(window.lookups());
         QVERIFY(window.mainMenu()->isEnabled(QStringLiteral("customers_edit_btn")));
         QVERIFY(window.mainMenu()->isShown(QStringLiteral("UsersShow_btn")));
         // Busy and done texts of the main connection reach the pane.
