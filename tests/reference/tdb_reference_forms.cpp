@@ -5,6 +5,9 @@
 #include "core/FormRegistry.h"
 #include "core/Session.h"
 #include "core/ui/grid/DataGrid.h"
+#include "reference/model/forms/CodesDelete.h"
+#include "reference/ui/CodesForms.h"
+#include "reference/ui/CountersForms.h"
 #include "reference/ui/ReferenceListForms.h"
 #include "reference/ui/TCompanies_edit_form.h"
 #include "tests/parties/PartiesFixture.h"
@@ -12,6 +15,7 @@
 #include "tests/support/ModalDriver.h"
 #include "tests/support/TestMain.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -49,6 +53,7 @@ class TestReferenceForms : public QObject {
     std::unique_ptr<DataModule> m_module;
     test::CompanyFixture m_a, m_b;
     Session m_session;
+    qint64 m_codeA = 0, m_codeB = 0, m_kindA = 0, m_kindB = 0;
 
     Database &db() { return m_module->Varnholt(); }
     int count(const QString &sql, const Binds &binds = {}) { return db().scalar(sql, binds).toInt(); }
@@ -71,7 +76,7 @@ private Q_SLOTS:
         m_a = test::makeCompany(d, QStringLiteral("Άλφα"), QStringLiteral("A"));
         m_b = test::makeCompany(d, QStringLiteral("Βήτα"), QStringLiteral("B"));
         for (const char *form : {"Companies_edit_form", "shops_form", "shopsGroups_form", "storages_form", "VouchersDesign_Form",
-                                 "transactions_edit_form"})
+                                 "transactions_edit_form", "codes_form", "codesDetails_form", "VouchersCounters_form"})
             test::grantFormRights(d, m_a.user, QString::fromLatin1(form), {QStringLiteral("New"), QStringLiteral("Delete"), QStringLiteral("Store")});
         d.exec(QStringLiteral("INSERT INTO ShopsGroups (ShopGroup_Title) VALUES ('Βόρεια')"));
         for (const auto *f : {&m_a, &m_b}) {
@@ -82,6 +87,19 @@ private Q_SLOTS:
             d.exec(QStringLiteral("INSERT INTO Transactions (Transaction_Company_ID, transaction_type, transaction_code, transaction_description)"
                                   " VALUES (:c, 3, 'ΑΓ', 'Αγορά')"),
                    {{QStringLiteral("c"), f->company}});
+            const qint64 code = d.scalar(QStringLiteral("INSERT INTO codes (Code_Company_ID, Code_Title, Code_Type) VALUES (:c, 'Πελάτες', 1) RETURNING Code_ID"),
+                                         {{QStringLiteral("c"), f->company}})
+                                    .toLongLong();
+            for (int order : {1, 2})
+                d.exec(QStringLiteral("INSERT INTO codesDetails (CodeDetail_Code_ID, CodeDetail_FieldOrder, CodeDetail_FieldName, CodeDetail_FieldLength,"
+                                      " CodeDetail_FieldType) VALUES (:k, :o, 'Α', 4, 'Αυτόματη Αρίθμηση')"),
+                       {{QStringLiteral("k"), code}, {QStringLiteral("o"), order}});
+            const qint64 kind = d.scalar(QStringLiteral("INSERT INTO Transactions (Transaction_Company_ID, transaction_type, transaction_code, transaction_description)"
+                                                        " VALUES (:c, 1, 'ΤΙΜ', 'Τιμολόγηση') RETURNING transaction_id"),
+                                         {{QStringLiteral("c"), f->company}})
+                                    .toLongLong();
+            (f == &m_a ? m_codeA : m_codeB) = code;
+            (f == &m_a ? m_kindA : m_kindB) = kind;
         }
         m_session.Company_ID = int(m_a.company);
         m_session.Company_Name = QStringLiteral("Άλφα");
@@ -106,22 +124,30 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("className");
         QTest::addColumn<int>("rows");
-        QTest::newRow("shops") << "Tshops_form" << 2;
-        QTest::newRow("storages") << "Tstorages_form" << 2;
-        QTest::newRow("shop groups are shared") << "TshopsGroups_form" << 1;
-        QTest::newRow("sales document codes") << "TVouchersDesign_Form" << 1;
-        QTest::newRow("storage movement kinds") << "Ttransactions_edit_form" << 1;
+        QTest::addColumn<bool>("adds");
+        QTest::newRow("shops") << "Tshops_form" << 2 << true;
+        QTest::newRow("storages") << "Tstorages_form" << 2 << true;
+        QTest::newRow("shop groups are shared") << "TshopsGroups_form" << 1 << true;
+        QTest::newRow("sales document codes") << "TVouchersDesign_Form" << 1 << true;
+        QTest::newRow("storage movement kinds") << "Ttransactions_edit_form" << 1 << true;
+        QTest::newRow("code templates") << "Tcodes_form" << 1 << true;
+        QTest::newRow("code segments, none before a template is chosen") << "TcodesDetails_form" << 0 << true;
+        QTest::newRow("sales document numbering") << "TVouchersCounters_form" << 1 << false;
+        QTest::newRow("movement numbering per shop, no kind") << "TTransactionsShops_form" << 0 << false;
     }
     void formListsOnlyTheCompanysRows()
     {
         QFETCH(QString, className);
         QFETCH(int, rows);
+        QFETCH(bool, adds);
         auto form = open(className);
         QVERIFY(form);
         auto *grid = form->findChild<DataGrid *>(QStringLiteral("grid"));
         QVERIFY(grid);
         QCOMPARE(grid->model()->rowCount(), rows);
-        QVERIFY(button(form.get(), "add_new")->isEnabled());
+        QCOMPARE(button(form.get(), "add_new")->isVisible(), adds);
+        if (adds)
+            QVERIFY(button(form.get(), "add_new")->isEnabled());
         QVERIFY(button(form.get(), "store_btn")->isEnabled());
     }
 
@@ -147,6 +173,123 @@ private Q_SLOTS:
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM VouchersCodes WHERE vouchercode_company_id = :c AND vouchercode_Type = :t"),
                        {{QStringLiteral("c"), m_a.company}, {QStringLiteral("t"), family}}),
                  rows + 1);
+    }
+
+    void newCodeTemplateIsStoredInTheCompany()
+    {
+        Boxes boxes;
+        auto form = open(QStringLiteral("Tcodes_form"));
+        auto *grid = form->findChild<DataGrid *>(QStringLiteral("grid"));
+        button(form.get(), "add_new")->click();
+        const int row = grid->model()->rowCount() - 1;
+        typeCell(grid, row, QStringLiteral("Code_Title"), QStringLiteral("Προϊόντα"));
+        typeCell(grid, row, QStringLiteral("Code_Type"), 3);
+        button(form.get(), "store_btn")->click();
+        QCOMPARE(boxes.texts, QStringList());
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM codes WHERE Code_Company_ID = :c AND Code_Title = 'Προϊόντα'"), {{QStringLiteral("c"), m_a.company}}), 1);
+        QCOMPARE(grid->model()->rowCount(), 2);
+    }
+
+    void segmentsFollowTheChosenTemplate()
+    {
+        auto form = open(QStringLiteral("TcodesDetails_form"));
+        auto *grid = form->findChild<DataGrid *>(QStringLiteral("grid"));
+        auto *lookup = form->findChild<QComboBox *>(QStringLiteral("code_lookup"));
+        QVERIFY(lookup);
+        QVERIFY(lookup->findData(m_codeA) >= 0);
+        QCOMPARE(lookup->findData(m_codeB), -1); // another company's template is not offered
+        // No segment is added before a template is chosen.
+        button(form.get(), "add_new")->click();
+        QCOMPARE(grid->model()->rowCount(), 0);
+        QVERIFY(QMetaObject::invokeMethod(form.get(), "selectCode", Q_ARG(qint64, m_codeB)));
+        QCOMPARE(grid->model()->rowCount(), 0);
+        QVERIFY(QMetaObject::invokeMethod(form.get(), "selectCode", Q_ARG(qint64, m_codeA)));
+        QCOMPARE(grid->model()->rowCount(), 2);
+        // A new segment is stamped with the chosen template.
+        button(form.get(), "add_new")->click();
+        typeCell(grid, 2, QStringLiteral("CodeDetail_FieldOrder"), 3);
+        typeCell(grid, 2, QStringLiteral("CodeDetail_FieldType"), QStringLiteral("Κείμενο"));
+        button(form.get(), "store_btn")->click();
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM codesDetails WHERE CodeDetail_Code_ID = :k"), {{QStringLiteral("k"), m_codeA}}), 3);
+        QCOMPARE(grid->model()->rowCount(), 3);
+    }
+
+    void codeDeleteStaysInTheCompany()
+    {
+        Database &d = db();
+        const qint64 other = d.scalar(QStringLiteral("SELECT MIN(CodeDetail_ID) FROM codesDetails WHERE CodeDetail_Code_ID = :k"), {{QStringLiteral("k"), m_codeB}}).toLongLong();
+        QCOMPARE(reference::deleteCodeDetail(d, m_a.company, other), 0);
+        QCOMPARE(reference::deleteCode(d, m_a.company, m_codeB), 0);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM codes WHERE Code_ID = :k"), {{QStringLiteral("k"), m_codeB}}), 1);
+        const qint64 spare = d.scalar(QStringLiteral("INSERT INTO codes (Code_Company_ID, Code_Title) VALUES (:c, 'Παλιός') RETURNING Code_ID"),
+                                      {{QStringLiteral("c"), m_a.company}})
+                                 .toLongLong();
+        d.exec(QStringLiteral("INSERT INTO codesDetails (CodeDetail_Code_ID, CodeDetail_FieldOrder) VALUES (:k, 1)"), {{QStringLiteral("k"), spare}});
+        QCOMPARE(reference::deleteCode(d, m_a.company, spare), 1);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM codesDetails WHERE CodeDetail_Code_ID = :k"), {{QStringLiteral("k"), spare}}), 0);
+    }
+
+    void numberingFamilyComesFromThePreset_data()
+    {
+        QTest::addColumn<QString>("preset");
+        QTest::addColumn<int>("family");
+        QTest::addColumn<bool>("perShop");
+        QTest::newRow("purchases") << "VoucherCode_type" << 2 << true;
+        QTest::newRow("general ledger, as the design form reads it") << "CustomerType" << 1089 << false;
+    }
+    void numberingFamilyComesFromThePreset()
+    {
+        QFETCH(QString, preset);
+        QFETCH(int, family);
+        QFETCH(bool, perShop);
+        const int rows = count(QStringLiteral("SELECT COUNT(*) FROM VouchersCodes WHERE vouchercode_company_id = :c AND vouchercode_Type = :t"),
+                               {{QStringLiteral("c"), m_a.company}, {QStringLiteral("t"), family}});
+        QVERIFY(rows > 0);
+        auto form = open(QStringLiteral("TVouchersCounters_form"));
+        form->setProperty(preset.toLatin1().constData(), family);
+        QVERIFY(QMetaObject::invokeMethod(form.get(), "applyPresets"));
+        QCOMPARE(qobject_cast<TVouchersCounters_form *>(form.get())->family(), family);
+        QCOMPARE(form->findChild<DataGrid *>(QStringLiteral("grid"))->model()->rowCount(), rows);
+        QCOMPARE(form->findChild<DataGrid *>(QStringLiteral("shops_grid"))->isVisible(), perShop);
+    }
+
+    void numberingStoreCreatesTheShopRowsOfTheVisibleShops()
+    {
+        auto form = open(QStringLiteral("TVouchersCounters_form"));
+        auto *grid = form->findChild<DataGrid *>(QStringLiteral("grid"));
+        auto *shops = form->findChild<DataGrid *>(QStringLiteral("shops_grid"));
+        QCOMPARE(grid->model()->rowCount(), 1);
+        grid->setFocusedRow(0);
+        button(form.get(), "store_btn")->click();
+        grid->setFocusedRow(0);
+        QVERIFY(QMetaObject::invokeMethod(form.get(), "refresh"));
+        QCOMPARE(shops->model()->rowCount(), 2);
+        typeCell(shops, 0, QStringLiteral("VoucherCodeShop_number"), 41);
+        button(form.get(), "store_btn")->click();
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM VouchersCodesShops WHERE VoucherCodeShop_Company_ID = :c AND VoucherCodeShop_number = 41"),
+                       {{QStringLiteral("c"), m_a.company}}),
+                 1);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM VouchersCodesShops WHERE VoucherCodeShop_Company_ID = :c"), {{QStringLiteral("c"), m_b.company}}), 0);
+    }
+
+    void movementNumberingListsOnlyTheCompanysKind()
+    {
+        db().call(QStringLiteral("TransactionsShops_Update"), {{QStringLiteral("@User_ID"), m_a.user}});
+        auto form = open(QStringLiteral("TTransactionsShops_form"));
+        auto *grid = form->findChild<DataGrid *>(QStringLiteral("grid"));
+        auto *label = form->findChild<QLabel *>(QStringLiteral("transaction_lbl"));
+        QVERIFY(QMetaObject::invokeMethod(form.get(), "setTransaction", Q_ARG(qint64, m_kindB)));
+        QCOMPARE(grid->model()->rowCount(), 0);
+        QCOMPARE(label->text(), QString());
+        QVERIFY(QMetaObject::invokeMethod(form.get(), "setTransaction", Q_ARG(qint64, m_kindA)));
+        QCOMPARE(label->text(), QStringLiteral("[ΤΙΜ] - Τιμολόγηση"));
+        QCOMPARE(grid->model()->rowCount(), 2);
+        QVERIFY(button(form.get(), "store_btn")->isEnabled());
+        typeCell(grid, 0, QStringLiteral("TransactionShop_number"), 7);
+        button(form.get(), "store_btn")->click();
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM TransactionsShops WHERE TransactionShop_Transaction_id = :t AND TransactionShop_number = 7"),
+                       {{QStringLiteral("t"), m_kindA}}),
+                 1);
     }
 
     void newShopTypedIsStoredInTheCompany()
