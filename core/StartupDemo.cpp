@@ -119,6 +119,14 @@ const FormRightsItem formRightsCatalogue[] = {
     {"storages_form", "Διαχείριση Αποθηκευτικών Χώρων"},
     {"VouchersDesign_Form", "Σχεδίαση Παραστατικών"},
     {"transactions_edit_form", "Είδη Κινήσεων"},
+    {"codes_form", "Επεξεργασία Κωδικών"},
+    {"codesDetails_form", "Σχεδιασμός Κωδικών"},
+    {"VouchersCounters_form", "Αρίθμηση Παραστατικών"},
+    {"banks_form", "Κωδικοί Τραπεζών"},
+    {"BanksAccounts_form", "Τραπεζικοί Λογαριασμοί"},
+    {"customersGroups_form", "Ομάδες Πελατών"},
+    {"customersGroupsAgreements_form", "Συμφωνίες Ομάδων Πελατών"},
+    {"customersGroupsRestrictions_form", "Περιορισμοί Ομάδων Πελατών"},
 };
 
 // A new database gets the rights catalogue of its forms; users get their grant rows from
