@@ -5,6 +5,7 @@
 //   KOVIRA_BENCH_PG=host:port[/user] bench_grid_model  also PostgreSQL (database kovira_bench)
 //   KOVIRA_BENCH_ROWS=n                                another table size
 #include "core/ui/grid/ServerModeModel.h"
+#include "bench/BenchSupport.h"
 #include "database/Database.h"
 #include "database/Schema.h"
 
@@ -181,12 +182,7 @@ int main(int argc, char **argv)
     if (const int n = qEnvironmentVariableIntValue("KOVIRA_BENCH_ROWS"); n > 0)
         g_rows = n;
     QTemporaryDir dir;
-    engines["sqlite"] = ConnectionSettings::sqlite(dir.filePath(QStringLiteral("bench.db")));
-    const QString pg = qEnvironmentVariable("KOVIRA_BENCH_PG");
-    if (!pg.isEmpty()) {
-        const QStringList parts = pg.split(u'/');
-        engines["postgres"] = ConnectionSettings::postgres(parts.value(0), QStringLiteral("kovira_bench"), parts.value(1));
-    }
+    engines = bench::engines(dir);
     for (const auto &e : engines)
         registerFor(e.first);
     benchmark::Initialize(&argc, argv);

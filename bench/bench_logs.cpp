@@ -4,6 +4,7 @@
 //   KOVIRA_BENCH_PG=host:port[/user] bench_logs also PostgreSQL (database kovira_bench)
 //   KOVIRA_BENCH_LOG_ROWS=n                     another row count
 #include "core/model/admin/LogsModel.h"
+#include "bench/BenchSupport.h"
 #include "database/Database.h"
 #include "database/Schema.h"
 
@@ -107,28 +108,13 @@ void bareCountAndPage(benchmark::State &state, const ConnectionSettings &s)
     }
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &r : runs)
-            timings[r.benchmark_name()] = r.GetAdjustedRealTime() * 1e6; // ms -> ns
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 } // namespace
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QTemporaryDir dir;
-    engines["sqlite"] = ConnectionSettings::sqlite(dir.filePath(QStringLiteral("bench.db")));
-    const QString pg = qEnvironmentVariable("KOVIRA_BENCH_PG");
-    if (!pg.isEmpty()) {
-        const QStringList parts = pg.split(u'/');
-        engines["postgres"] = ConnectionSettings::postgres(parts.value(0), QStringLiteral("kovira_bench"), parts.value(1));
-    }
+    engines = bench::engines(dir);
     for (const auto &[name, settings] : engines) {
         const ConnectionSettings s = settings;
         benchmark::RegisterBenchmark(("model/" + name).c_str(), [s](benchmark::State &st) { model(st, s); })
@@ -139,7 +125,7 @@ int main(int argc, char **argv)
             ->Unit(benchmark::kMillisecond)->UseRealTime();
     }
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    bench::TimingReporter reporter(timings);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (const auto &[name, settings] : engines) {
         const double m = timings["model/" + name], p = timings["bare_page/" + name], c = timings["bare_count_page/" + name];

@@ -2,6 +2,7 @@
 // bare on the same engine. Prints the layer's overhead as a ratio.
 //   bench_procedures                       SQLite in a temporary folder
 //   KOVIRA_BENCH_PG=host:port[/user] bench_procedures   also PostgreSQL (database kovira_bench)
+#include "bench/BenchSupport.h"
 #include "database/Procedure.h"
 #include "database/Schema.h"
 
@@ -141,28 +142,13 @@ void concurrent(benchmark::State &state, const ConnectionSettings &s)
     state.counters["failed"] = double(failures);
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const auto &r : runs)
-            timings[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
-    engines["sqlite"] = ConnectionSettings::sqlite(dir.filePath(QStringLiteral("bench.db")));
-    const QString pg = qEnvironmentVariable("KOVIRA_BENCH_PG");
-    if (!pg.isEmpty()) {
-        const QStringList parts = pg.split(u'/');
-        engines["postgres"] = ConnectionSettings::postgres(parts.value(0), QStringLiteral("kovira_bench"), parts.value(1));
-    }
+    engines = bench::engines(dir);
     for (const auto &[name, settings] : engines) {
         const ConnectionSettings s = settings;
         benchmark::RegisterBenchmark(("layer/" + name).c_str(), [s](benchmark::State &st) { layer(st, s); });
@@ -171,7 +157,7 @@ int main(int argc, char **argv)
             ->Arg(8)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
     }
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    bench::TimingReporter reporter(timings);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (const auto &[name, settings] : engines) {
         const double l = timings["layer/" + name], b = timings["bare/" + name];

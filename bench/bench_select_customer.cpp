@@ -2,6 +2,7 @@
 // beside the bare indexed query that answers the same shape.
 //   bench_select_customer                       SQLite in a temporary folder
 //   KOVIRA_BENCH_PG=host:port[/user] bench_select_customer   also PostgreSQL (database kovira_bench)
+#include "bench/BenchSupport.h"
 #include "database/Procedure.h"
 #include "database/Schema.h"
 #include "database/procedures/parties/CustomerSearch.h"
@@ -119,28 +120,13 @@ void bare(benchmark::State &state, const ConnectionSettings &s, const QString &t
     state.counters["rows"] = double(rows);
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const auto &r : runs)
-            timings[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
-    engines["sqlite"] = ConnectionSettings::sqlite(dir.filePath(QStringLiteral("bench.db")));
-    const QString pg = qEnvironmentVariable("KOVIRA_BENCH_PG");
-    if (!pg.isEmpty()) {
-        const QStringList parts = pg.split(u'/');
-        engines["postgres"] = ConnectionSettings::postgres(parts.value(0), QStringLiteral("kovira_bench"), parts.value(1));
-    }
+    engines = bench::engines(dir);
     for (const auto &[name, settings] : engines) {
         const ConnectionSettings s = settings;
         for (const Shape &shape : kShapes) {
@@ -154,7 +140,7 @@ int main(int argc, char **argv)
         }
     }
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    bench::TimingReporter reporter(timings);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (const auto &[name, settings] : engines)
         for (const Shape &shape : kShapes) {

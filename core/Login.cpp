@@ -33,16 +33,15 @@ QList<CompanyRow> LoginService::companies(Database &db)
 {
     QList<CompanyRow> list;
     QSqlQuery &q = db.exec(QStringLiteral(
-        "SELECT company_id, company_name, company_SMS_name, company_adminPass, company_Up2ChangeDateActive,"
+        "SELECT company_id, company_name, company_SMS_name, company_Up2ChangeDateActive,"
         " company_Up2ChangeDate FROM Companies ORDER BY company_id"));
     while (q.next()) {
         CompanyRow c;
         c.id = q.value(0).toInt();
         c.name = q.value(1).toString();
         c.smsName = q.value(2).toString();
-        c.adminPass = q.value(3).toString();
-        c.up2ChangeDateActive = q.value(4);
-        c.up2ChangeDate = q.value(5);
+        c.up2ChangeDateActive = q.value(3);
+        c.up2ChangeDate = q.value(4);
         list << c;
     }
     return list;
@@ -91,7 +90,6 @@ LoginService::Outcome LoginService::load(const CompanyRow &company, const QStrin
 
     s.Company_ID = company.id;
     s.Company_Name = company.name;
-    s.Company_AdminPass = company.adminPass;
     s.Company_Up2ChangeDateActive = false;
     s.Company_Up2ChangeDate = QDateTime::currentDateTime().addDays(1000);
     if (!company.up2ChangeDateActive.isNull()) {

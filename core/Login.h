@@ -18,7 +18,6 @@ struct CompanyRow {
     int id = 0;
     QString name;
     QString smsName;
-    QString adminPass;
     QVariant up2ChangeDateActive; // null when the company never set it
     QVariant up2ChangeDate;
 };

@@ -47,34 +47,35 @@ int MainLookups::SuppliersDialog(const QString &S)
                              {QStringLiteral("@Search_Type"), QStringLiteral("1")}});
 }
 
+int MainLookups::productSearch(int kind, const QString &title, int width, int height, const QString &search)
+{
+    return ShowSelectDialog(kind, QStringLiteral("product_id"), title, width, height,
+                            {{QStringLiteral("@Product_SearchString"), search}, {QStringLiteral("@Search_Type"), QStringLiteral("1")}});
+}
+
 int MainLookups::ProductsDialog(const QString &S)
 {
-    return ShowSelectDialog(3, QStringLiteral("product_id"), QStringLiteral("Επιλογή Προϊόντος"), 970, 600,
-                            {{QStringLiteral("@Product_SearchString"), S}, {QStringLiteral("@Search_Type"), QStringLiteral("1")}});
+    return productSearch(3, QStringLiteral("Επιλογή Προϊόντος"), 970, 600, S);
 }
 
 int MainLookups::ProductsEshopDialog(const QString &S)
 {
-    return ShowSelectDialog(31, QStringLiteral("product_id"), QStringLiteral("Επιλογή Προϊόντος eshop"), 970, 600,
-                            {{QStringLiteral("@Product_SearchString"), S}, {QStringLiteral("@Search_Type"), QStringLiteral("1")}});
+    return productSearch(31, QStringLiteral("Επιλογή Προϊόντος eshop"), 970, 600, S);
 }
 
 int MainLookups::ProductLotIsActiveDialog(const QString &S)
 {
-    return ShowSelectDialog(30, QStringLiteral("product_id"), QStringLiteral("Επιλογή Προϊόντος με ενεργές παρτίδες"), 970, 600,
-                            {{QStringLiteral("@Product_SearchString"), S}, {QStringLiteral("@Search_Type"), QStringLiteral("1")}});
+    return productSearch(30, QStringLiteral("Επιλογή Προϊόντος με ενεργές παρτίδες"), 970, 600, S);
 }
 
 int MainLookups::FakoiDialog(const QString &S)
 {
-    return ShowSelectDialog(28, QStringLiteral("product_id"), QStringLiteral("Επιλογή Οφθαλμικού Φακού"), 850, 400,
-                            {{QStringLiteral("@Product_SearchString"), S}, {QStringLiteral("@Search_Type"), QStringLiteral("1")}});
+    return productSearch(28, QStringLiteral("Επιλογή Οφθαλμικού Φακού"), 850, 400, S);
 }
 
 int MainLookups::FakoiEpafhsDialog(const QString &S)
 {
-    return ShowSelectDialog(29, QStringLiteral("product_id"), QStringLiteral("Επιλογή Φακού Επαφής"), 850, 400,
-                            {{QStringLiteral("@Product_SearchString"), S}, {QStringLiteral("@Search_Type"), QStringLiteral("1")}});
+    return productSearch(29, QStringLiteral("Επιλογή Φακού Επαφής"), 850, 400, S);
 }
 
 int MainLookups::VoucherDetailsDialog(const QString &S)

@@ -76,6 +76,8 @@ public:
                          const std::vector<Param> &params);
 
 private:
+    // The product kinds that take only a search text.
+    int productSearch(int kind, const QString &title, int width, int height, const QString &search);
     int ShowManufacturerTypeSelect(const QString &title, int width, int height, const QString &field, int company, int types);
     int ShowGlsCategoriesConnectSelect(const QString &title, int width, int height, const QString &field, int manTypeId);
     QString ShowGlsAddsConnectSelect(const QString &title, int width, int height, int manTypeId);

@@ -24,7 +24,6 @@ public:
     // Company (login)
     int Company_ID = 0;
     QString Company_Name;
-    QString Company_AdminPass;
     bool Company_Up2ChangeDateActive = false;
     QDateTime Company_Up2ChangeDate;
     QString Company_SMS_Name;

@@ -137,7 +137,6 @@ private slots:
         QVERIFY(s.GOOD_LOGIN);
         QCOMPARE(s.Company_ID, f.company);
         QCOMPARE(s.Company_Name, QStringLiteral("Εταιρία Επίδειξης"));
-        QCOMPARE(s.Company_AdminPass, QString());
         QVERIFY(s.Company_Up2ChangeDateActive);
         QCOMPARE(s.Company_Up2ChangeDate.date(), QDate(2024, 3, 31));
         QCOMPARE(s.Company_SMS_Name, QStringLiteral("KOVIRA"));

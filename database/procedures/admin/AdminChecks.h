@@ -5,6 +5,8 @@
 // opens the users list; a catalogue without that item grants it to nobody.
 #include "database/Procedure.h"
 
+#include <optional>
+
 namespace kovira::admin {
 
 inline constexpr char AdminRightComponent[] = "UsersShow_btn";
@@ -43,6 +45,29 @@ inline bool hasAdminRight(ProcContext &ctx, qint64 user)
 inline bool administers(ProcContext &ctx, qint64 acting, qint64 company)
 {
     return userOfCompany(ctx, acting, company) && hasAdminRight(ctx, acting);
+}
+
+// The two users of a copy from @CopyFrom_User_id to @Selected_User_id: both of the acting
+// user's company, different, and the acting user administers it. Otherwise nullopt with
+// the refusal code in *refusal (NotAllowed, or 0 for a wrong pair).
+struct UserPair {
+    qint64 to;
+    qint64 from;
+};
+inline std::optional<UserPair> copyBetweenUsers(ProcContext &ctx, int *refusal)
+{
+    const qint64 acting = ctx.integer(QStringLiteral("@User_id"));
+    const UserPair users{ctx.integer(QStringLiteral("@Selected_User_id")), ctx.integer(QStringLiteral("@CopyFrom_User_id"))};
+    const qint64 company = companyOf(ctx, acting);
+    if (!administers(ctx, acting, company)) {
+        *refusal = NotAllowed;
+        return std::nullopt;
+    }
+    if (users.to == users.from || !userOfCompany(ctx, users.to, company) || !userOfCompany(ctx, users.from, company)) {
+        *refusal = 0;
+        return std::nullopt;
+    }
+    return users;
 }
 
 // Deletes the per-user parameter rows of one user (0: every user of the company) and

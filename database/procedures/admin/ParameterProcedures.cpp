@@ -161,14 +161,11 @@ KOVIRA_PROCEDURE(CopyParametersFromUser, true,
                                    required(QStringLiteral("@Selected_User_id"), QMetaType::Int),
                                    required(QStringLiteral("@CopyFrom_User_id"), QMetaType::Int)}),
                  [](ProcContext &ctx) {
-                     const qint64 acting = ctx.integer(QStringLiteral("@User_id"));
-                     const qint64 to = ctx.integer(QStringLiteral("@Selected_User_id"));
-                     const qint64 from = ctx.integer(QStringLiteral("@CopyFrom_User_id"));
-                     const qint64 company = companyOf(ctx, acting);
-                     if (!administers(ctx, acting, company))
-                         return ctx.refuse(NotAllowed);
-                     if (to == from || !userOfCompany(ctx, to, company) || !userOfCompany(ctx, from, company))
-                         return ctx.refuse(0);
+                     int refusal = 0;
+                     const auto users = copyBetweenUsers(ctx, &refusal);
+                     if (!users)
+                         return ctx.refuse(refusal);
+                     const qint64 to = users->to, from = users->from;
                      ctx.exec(QStringLiteral("DELETE FROM Security_UsersParameters WHERE Security_UserParameter_User_id = :to"),
                               {{QStringLiteral("to"), to}});
                      ctx.exec(QStringLiteral("INSERT INTO Security_UsersParameters (Security_UserParameter_User_id, Security_UserParameter_Code,"

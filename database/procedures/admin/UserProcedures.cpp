@@ -262,20 +262,17 @@ KOVIRA_PROCEDURE(CopyRightsFromUser, true,
                                    required(QStringLiteral("@Selected_User_id"), QMetaType::Int),
                                    required(QStringLiteral("@CopyFrom_User_id"), QMetaType::Int)}),
                  [](ProcContext &ctx) {
-                     const qint64 acting = ctx.integer(QStringLiteral("@User_id"));
-                     const qint64 to = ctx.integer(QStringLiteral("@Selected_User_id"));
-                     const qint64 from = ctx.integer(QStringLiteral("@CopyFrom_User_id"));
-                     const qint64 company = companyOf(ctx, acting);
-                     if (!administers(ctx, acting, company))
-                         return ctx.refuse(NotAllowed);
-                     if (to == from || !userOfCompany(ctx, to, company) || !userOfCompany(ctx, from, company))
-                         return ctx.refuse(0);
+                     int refusal = 0;
+                     const auto users = copyBetweenUsers(ctx, &refusal);
+                     if (!users)
+                         return ctx.refuse(refusal);
+                     const qint64 to = users->to, from = users->from;
                      ctx.exec(QStringLiteral("DELETE FROM Security_usersRights WHERE Security_UserRight_User_id = :to"), {{QStringLiteral("to"), to}});
                      ctx.exec(QStringLiteral("INSERT INTO Security_usersRights (Security_UserRight_User_id, Security_UserRight_Right_id,"
                                              " Security_UserRight_value) SELECT :to, Security_UserRight_Right_id, Security_UserRight_value"
                                              " FROM Security_usersRights WHERE Security_UserRight_User_id = :from"),
                               {{QStringLiteral("to"), to}, {QStringLiteral("from"), from}});
-                     ctx.call(QStringLiteral("UpdateUserRights"), {{QStringLiteral("@User_id"), acting}, {QStringLiteral("@Security_User_id"), to}});
+                     ctx.call(QStringLiteral("UpdateUserRights"), {{QStringLiteral("@User_id"), ctx.integer(QStringLiteral("@User_id"))}, {QStringLiteral("@Security_User_id"), to}});
                      return 1;
                  });
 

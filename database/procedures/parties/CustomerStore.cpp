@@ -7,114 +7,6 @@
 
 namespace kovira::parties {
 
-const QStringList &customerColumns()
-{
-    static const QStringList columns{
-        QStringLiteral("Customer_id"),
-        QStringLiteral("Customer_Company_ID"),
-        QStringLiteral("Customer_CustomerType"),
-        QStringLiteral("Customer_Shop_id"),
-        QStringLiteral("Customer_User_ID"),
-        QStringLiteral("Customer_Code"),
-        QStringLiteral("Customer_Lastname"),
-        QStringLiteral("Customer_Firstname"),
-        QStringLiteral("Customer_FatherName"),
-        QStringLiteral("Customer_MotherName"),
-        QStringLiteral("Customer_BarCode"),
-        QStringLiteral("Customer_AFM"),
-        QStringLiteral("Customer_doy_id"),
-        QStringLiteral("Customer_job_id"),
-        QStringLiteral("Customer_sex"),
-        QStringLiteral("Customer_dateofBirth"),
-        QStringLiteral("Customer_placeOfBirth"),
-        QStringLiteral("Customer_identityNumber"),
-        QStringLiteral("Customer_CustomerGroup_id"),
-        QStringLiteral("Customer_systhse"),
-        QStringLiteral("Customer_dateofEntry"),
-        QStringLiteral("Customer_NotActive"),
-        QStringLiteral("Customer_Active"),
-        QStringLiteral("Customer_ExistsInArchive"),
-        QStringLiteral("Customer_Address"),
-        QStringLiteral("Customer_AddressNumber"),
-        QStringLiteral("Customer_City"),
-        QStringLiteral("Customer_Zipcode"),
-        QStringLiteral("Customer_District"),
-        QStringLiteral("Customer_geocode_id"),
-        QStringLiteral("Customer_country_id"),
-        QStringLiteral("Customer_Phone1"),
-        QStringLiteral("Customer_Phone2"),
-        QStringLiteral("Customer_CellPhone"),
-        QStringLiteral("Customer_Fax"),
-        QStringLiteral("Customer_email"),
-        QStringLiteral("Customer_web"),
-        QStringLiteral("Customer_facebook"),
-        QStringLiteral("Customer_contact"),
-        QStringLiteral("Customer_smsDisable"),
-        QStringLiteral("Customer_emailDisable"),
-        QStringLiteral("Customer_discount"),
-        QStringLiteral("Customer_creditlimit"),
-        QStringLiteral("Customer_GLcode"),
-        QStringLiteral("Customer_paymentway_id"),
-        QStringLiteral("Customer_shipmentway_id"),
-        QStringLiteral("Customer_pricelist_id"),
-        QStringLiteral("Customer_bank_id"),
-        QStringLiteral("Customer_vatstate_id"),
-        QStringLiteral("Customer_VoucherDefaultPrices"),
-        QStringLiteral("Customer_AfterDiscountVoucherDefaultPrices"),
-        QStringLiteral("Customer_DestinationPlace"),
-        QStringLiteral("Customer_ReceiptCard"),
-        QStringLiteral("Customer_kepyo"),
-        QStringLiteral("Customer_MHF"),
-        QStringLiteral("Customer_VatRegistration"),
-        QStringLiteral("Customer_noVatDiscount"),
-        QStringLiteral("Customer_vatexclude_id"),
-        QStringLiteral("Customer_category"),
-        QStringLiteral("Customer_RegularProductCategory_id"),
-        QStringLiteral("Customer_RegularProductManufacturer_id"),
-        QStringLiteral("Customer_RegularProductManufacturerType_id"),
-        QStringLiteral("Customer_reminder"),
-        QStringLiteral("Customer_Storage2Transfer"),
-        QStringLiteral("Customer_freefield1"),
-        QStringLiteral("Customer_freefield2"),
-        QStringLiteral("Customer_freefield3"),
-        QStringLiteral("Customer_tameio_id"),
-        QStringLiteral("Customer_doctor_id"),
-        QStringLiteral("Customer_ssn"),
-        QStringLiteral("Customer_amka"),
-        QStringLiteral("Customer_salesman_id"),
-        QStringLiteral("Customer_GDPRdate"),
-        QStringLiteral("Customer_info"),
-        QStringLiteral("Customer_b2bUsername"),
-        QStringLiteral("Customer_b2bPassword"),
-        QStringLiteral("Customer_b2bisActive"),
-        QStringLiteral("Customer_LinkID"),
-        QStringLiteral("Customer_LinkSync"),
-        QStringLiteral("Customer_eshopUsername"),
-        QStringLiteral("Customer_eshopPassword"),
-        QStringLiteral("Customer_eshopisActive"),
-        QStringLiteral("Customer_Recalc"),
-        QStringLiteral("Customer_balance"),
-        QStringLiteral("Customer_openbalance"),
-        QStringLiteral("Customer_plafon"),
-        QStringLiteral("Customer_sumTziros"),
-        QStringLiteral("Customer_miktoKerdos"),
-        QStringLiteral("Customer_dateofPay"),
-        QStringLiteral("Customer_VouchersCounter"),
-        QStringLiteral("Customer_VouchersSum"),
-        QStringLiteral("Customer_pistwtikaCounter"),
-        QStringLiteral("Customer_pistwtikaSum"),
-        QStringLiteral("Customer_xrewsh_dateoflast"),
-        QStringLiteral("Customer_xrewsh_proodeftika"),
-        QStringLiteral("Customer_pistwsh_dateoflast"),
-        QStringLiteral("Customer_pistwsh_proodeftika"),
-        QStringLiteral("Customer_ekkremhBills"),
-        QStringLiteral("Customer_expiredBills"),
-        QStringLiteral("Customer_Bonus"),
-        QStringLiteral("Customer_BonusPaid")
-};
-    return columns;
-}
-
 const QStringList &customerEditableColumns()
 {
     static const QStringList columns{
@@ -194,8 +86,44 @@ const QStringList &customerEditableColumns()
         QStringLiteral("Customer_LinkSync"),
         QStringLiteral("Customer_eshopUsername"),
         QStringLiteral("Customer_eshopPassword"),
-        QStringLiteral("Customer_eshopisActive")
-};
+        QStringLiteral("Customer_eshopisActive"),
+    };
+    return columns;
+}
+
+// Every column the card reads: the editable ones and those only the system writes.
+const QStringList &customerColumns()
+{
+    static const QStringList columns = [] {
+        QStringList all{
+            QStringLiteral("Customer_id"),
+            QStringLiteral("Customer_Company_ID"),
+            QStringLiteral("Customer_CustomerType"),
+            QStringLiteral("Customer_User_ID"),
+            QStringLiteral("Customer_dateofEntry"),
+            QStringLiteral("Customer_Recalc"),
+            QStringLiteral("Customer_balance"),
+            QStringLiteral("Customer_openbalance"),
+            QStringLiteral("Customer_plafon"),
+            QStringLiteral("Customer_sumTziros"),
+            QStringLiteral("Customer_miktoKerdos"),
+            QStringLiteral("Customer_dateofPay"),
+            QStringLiteral("Customer_VouchersCounter"),
+            QStringLiteral("Customer_VouchersSum"),
+            QStringLiteral("Customer_pistwtikaCounter"),
+            QStringLiteral("Customer_pistwtikaSum"),
+            QStringLiteral("Customer_xrewsh_dateoflast"),
+            QStringLiteral("Customer_xrewsh_proodeftika"),
+            QStringLiteral("Customer_pistwsh_dateoflast"),
+            QStringLiteral("Customer_pistwsh_proodeftika"),
+            QStringLiteral("Customer_ekkremhBills"),
+            QStringLiteral("Customer_expiredBills"),
+            QStringLiteral("Customer_Bonus"),
+            QStringLiteral("Customer_BonusPaid"),
+        };
+        all += customerEditableColumns();
+        return all;
+    }();
     return columns;
 }
 

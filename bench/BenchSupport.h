@@ -1,0 +1,46 @@
+#pragma once
+
+#include "database/Database.h"
+
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <string>
+
+namespace kovira::bench {
+
+// The engines a benchmark runs on: SQLite in `dir`, and PostgreSQL (database kovira_bench)
+// when KOVIRA_BENCH_PG=host:port[/user] names a server.
+inline std::map<std::string, ConnectionSettings> engines(const QTemporaryDir &dir)
+{
+    std::map<std::string, ConnectionSettings> out;
+    out["sqlite"] = ConnectionSettings::sqlite(dir.filePath(QStringLiteral("bench.db")));
+    const QString pg = qEnvironmentVariable("KOVIRA_BENCH_PG");
+    if (!pg.isEmpty()) {
+        const QStringList parts = pg.split(u'/');
+        out["postgres"] = ConnectionSettings::postgres(parts.value(0), QStringLiteral("kovira_bench"), parts.value(1));
+    }
+    return out;
+}
+
+// The console report, keeping each run's real time in nanoseconds per iteration by name,
+// for the ratios a benchmark prints at the end.
+class TimingReporter : public benchmark::ConsoleReporter {
+public:
+    explicit TimingReporter(std::map<std::string, double> &timings) : m_timings(timings) {}
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &r : runs)
+            m_timings[r.benchmark_name()] = r.GetAdjustedRealTime() * 1e9 / benchmark::GetTimeUnitMultiplier(r.time_unit);
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+private:
+    std::map<std::string, double> &m_timings;
+};
+
+} // namespace kovira::bench
