@@ -8,6 +8,7 @@
 #include "core/Lookups.h"
 #include "core/Rights.h"
 #include "core/Login.h"
+#include "core/ScratchSlot.h"
 #include "core/Session.h"
 #include "core/StartupDialogs.h"
 #include "core/ui/login/LoginForm.h"
@@ -193,6 +194,7 @@ void MainWindow::afterLogin(StartupSequence::Result result)
 void MainWindow::loadUserContext()
 {
     Database &db = m_data.Varnholt();
+    m_session.ScratchKey = ScratchSlot::acquire();
     m_rights = std::make_unique<UserRights>();
     try {
         LoadUserRights(db, m_session, *m_rights);

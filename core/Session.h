@@ -75,6 +75,7 @@ public:
     int SQL_Profiler = 0;
     int HasCheckedForOpenVoucher = 0;
     int OpenVoucher = 0;
+    QString ScratchKey; // this window's scratch rows (ScratchSlot), with User_ID
     QString BarCodeAddZeroRemoveLast;
     int OrderVoucherCode_id = 0;
     QString RefreshOrdersFrequency;
