@@ -127,6 +127,12 @@ const FormRightsItem formRightsCatalogue[] = {
     {"customersGroups_form", "Ομάδες Πελατών"},
     {"customersGroupsAgreements_form", "Συμφωνίες Ομάδων Πελατών"},
     {"customersGroupsRestrictions_form", "Περιορισμοί Ομάδων Πελατών"},
+    {"manufacturers_form", "Κατασκευαστές"},
+    {"ProductCategories_form", "Κατηγορίες Προϊόντων"},
+    {"Chars_form", "Χαρακτηριστικά"},
+    {"ProductsTables_form", "Πίνακες Προϊόντων"},
+    {"Salesmen_Edit_Form", "Διαχείριση Πωλητών"},
+    {"Employees_Form", "Εργαζόμενοι"},
 };
 
 // A new database gets the rights catalogue of its forms; users get their grant rows from

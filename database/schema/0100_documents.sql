@@ -56,7 +56,7 @@ CREATE TABLE Vouchers (
     voucher_FHM_Code VARCHAR(200),
     Voucher_sxetiko_id INTEGER,
     voucher_sxetika_id VARCHAR(1000),
-    voucher_syndeomeno VARCHAR(10),
+    voucher_syndeomeno VARCHAR(200),
     voucher_User_ID INTEGER,
     voucher_VoucherStatus_id INTEGER,
     voucher_voucherstate_id INTEGER,
@@ -167,6 +167,18 @@ CREATE TABLE VouchersDetailsTemp (
     voucherdetail_offlineStaticID INTEGER
 );
 CREATE INDEX IX_VouchersDetailsTemp_Owner ON VouchersDetailsTemp (voucherdetail_user_id, voucherdetail_session, voucherdetail_voucher_id, VoucherDetail_id);
+
+-- The VAT analysis of a stored document, one row per VAT state.
+CREATE TABLE VouchersVats (
+    VoucherVat_id {{ID}},
+    VoucherVat_Voucher_id INTEGER NOT NULL,
+    VoucherVat_NetValue {{MONEY}} NOT NULL DEFAULT 0,
+    VoucherVat_Vatstate_Percentage {{MONEY}} NOT NULL DEFAULT 0,
+    VoucherVat_VatValue {{MONEY}} NOT NULL DEFAULT 0,
+    VoucherVat_VatState_id INTEGER,
+    VoucherVat_VatState_BasicType INTEGER
+);
+CREATE INDEX IX_VouchersVats_Voucher ON VouchersVats (VoucherVat_Voucher_id);
 
 CREATE TABLE VouchersCharges (
     vouchercharge_id {{ID}},

@@ -69,9 +69,6 @@ private Q_SLOTS:
         m_tdb = std::make_unique<TestDatabase>();
         m_a = makeCompany(db(), QStringLiteral("Alpha"), QStringLiteral("A"));
         m_b = makeCompany(db(), QStringLiteral("Beta"), QStringLiteral("B"));
-        // A documents table as the posting part of the system keeps it.
-        db().execScript(QStringLiteral("CREATE TABLE Vouchers (Voucher_id INTEGER PRIMARY KEY, Voucher_Company_ID INTEGER,"
-                                       " Voucher_Vouchercode_ID INTEGER, voucher_shopstorage_id INTEGER);\n"));
     }
 
     void drawnCodesAreFourDigitsDashFourDigits()

@@ -72,6 +72,14 @@ class TestTablesCodes : public QObject {
         return m.rangeTo;
     }
 
+    // Using tables whose rows need no more than their company.
+    static QString companyColumn(const QString &table)
+    {
+        static const QHash<QString, QString> columns{{QStringLiteral("vouchers"), QStringLiteral("Voucher_Company_ID")},
+                                                     {QStringLiteral("bills"), QStringLiteral("bill_Company_ID")}};
+        return columns.value(table);
+    }
+
     // Makes the row `id` of a code table used through `use`; returns the using row's delete.
     QString addUse(const kovira::tables::UsageRef &use, qint64 id)
     {
@@ -89,7 +97,16 @@ class TestTablesCodes : public QObject {
             db().exec(QStringLiteral("INSERT INTO Customers (Customer_Company_ID, Customer_CustomerType, %1) VALUES (:c, 1, :id)").arg(use.column), b);
         else if (t == QLatin1String("products"))
             db().exec(QStringLiteral("INSERT INTO Products (product_company_id, product_code, %1) VALUES (:c, 'USE-1', :id)").arg(use.column), b);
-        else if (t == QLatin1String("relationships"))
+        else if (const QString company = companyColumn(t); !company.isEmpty())
+            db().exec(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (:c, :id)").arg(use.table, company, use.column), b);
+        else if (t == QLatin1String("employeesgroupsconnect")) {
+            const QVariant employee = db().scalar(QStringLiteral("INSERT INTO Employees (Employee_Company_id, Employee_LastName)"
+                                                                 " VALUES (:c, 'Χρήστης') RETURNING Employee_id"),
+                                                  {{QStringLiteral("c"), m_a.company}});
+            db().exec(QStringLiteral("INSERT INTO EmployeesGroupsConnect (EmployeeGroupConnect_Employee_id, %1) VALUES (:e, :id)")
+                          .arg(use.column),
+                      {{QStringLiteral("e"), employee}, {QStringLiteral("id"), id}});
+        } else if (t == QLatin1String("relationships"))
             db().exec(QStringLiteral("INSERT INTO relationships (Relationship_title, %1) VALUES ('Αντίστροφος', :id)").arg(use.column), b);
         else
             db().exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (:id)").arg(use.table, use.column), {{QStringLiteral("id"), id}});

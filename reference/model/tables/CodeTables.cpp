@@ -281,7 +281,7 @@ QList<CodeTableMember> buildMembers()
         m.columns = {col("EmployeeGroup_Title", "Περιγραφή")};
         m.question = QStringLiteral("Είστε σίγουρος για τη διαγραφή της ομάδας ;");
         m.arrowKeys = true;
-        m.usedBy = {use("Employees", "Employee_EmployeeGroup_id")};
+        m.usedBy = {use("EmployeesGroupsConnect", "EmployeeGroupConnect_Group_id")};
         list << m;
     }
     {

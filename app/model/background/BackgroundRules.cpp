@@ -1,0 +1,103 @@
+#include "app/model/background/BackgroundRules.h"
+
+#include "core/Session.h"
+
+namespace kovira::background {
+
+QDate dateOf(const QVariant &value)
+{
+    if (value.isNull() || !value.isValid())
+        return {};
+    switch (value.metaType().id()) {
+    case QMetaType::QDate:
+        return value.toDate();
+    case QMetaType::QDateTime:
+        return value.toDateTime().date();
+    default:
+        break;
+    }
+    const QString text = value.toString().trimmed();
+    if (text.size() < 10)
+        return {};
+    return QDate::fromString(text.left(10), Qt::ISODate);
+}
+
+bool isReminderDue(const ReminderRow &row, const QDate &today)
+{
+    if (row.times <= 0 || !today.isValid())
+        return false;
+    const QDate remind = dateOf(row.remindDate);
+    if (remind.isValid() && remind == today)
+        return true;
+    if (!row.remindMe || row.daysSnooze <= 0)
+        return false;
+    const QDate start = dateOf(row.dateStart);
+    if (!start.isValid())
+        return false;
+    const qint64 days = start.daysTo(today);
+    if (days <= 0 || days % row.daysSnooze != 0)
+        return false;
+    return days / row.daysSnooze <= row.times;
+}
+
+std::optional<QDate> chequeMonthToCheck(const QDate &today)
+{
+    if (!today.isValid() || today.day() < 2 || today.day() > 7)
+        return std::nullopt;
+    return QDate(today.year(), today.month(), 1).addMonths(-1);
+}
+
+bool chequeCheckAllowed(const QVariant &value1, const QVariant &value2, int userId)
+{
+    const QString user = value2.toString().trimmed();
+    if (user.isEmpty() || value1.toString().trimmed() != QLatin1String("1"))
+        return false;
+    bool ok = false;
+    return user.toInt(&ok) == userId && ok;
+}
+
+bool birthdayCheckAllowed(const QVariant &value1, const QVariant &value2, const QVariant &value3, int userId,
+                          const QString &todayText)
+{
+    if (value3.toString().trimmed() == todayText)
+        return false;
+    return chequeCheckAllowed(value1, value2, userId);
+}
+
+bool backupWarningDue(int daysFromBackup, int limitDays) { return limitDays > 0 && daysFromBackup > limitDays; }
+
+int pollMinutes(const QString &code, const QVariant &value1)
+{
+    const QString text = value1.toString().trimmed();
+    if (value1.isNull() || text.isEmpty())
+        return 0;
+    bool ok = false;
+    const int minutes = text.toInt(&ok);
+    if (!ok)
+        throw ParameterError(code, text);
+    return minutes;
+}
+
+QString birthdayNoticeText(qint64 count)
+{
+    if (count == 1)
+        return QStringLiteral("Ένας Πελάτης έχει γενέθλια σήμερα! Θα θέλατε να δείτε ποιός;");
+    return QString::number(count) + QStringLiteral(" Πελάτες έχουν γενέθλια σήμερα! Θα θέλατε να δείτε ποιοί;");
+}
+
+QString internetText(bool reply, qint64 roundTripMs)
+{
+    if (!reply)
+        return QStringLiteral("Δεν υπάρχει σύνδεση Internet");
+    return QStringLiteral("Ενεργή σύνδεση Internet") + QStringLiteral(" [") + QString::number(roundTripMs)
+           + QStringLiteral(" msecs]");
+}
+
+QString chequeFromText(const QDate &month) { return QStringLiteral("1/%1/%2").arg(month.month()).arg(month.year()); }
+
+QString chequeToText(const QDate &month)
+{
+    return QStringLiteral("%1/%2/%3").arg(month.daysInMonth()).arg(month.month()).arg(month.year());
+}
+
+} // namespace kovira::background
