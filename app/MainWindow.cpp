@@ -8,8 +8,13 @@
 #include "core/Lookups.h"
 #include "core/Rights.h"
 #include "core/Login.h"
+#include "app/ui/background/BackgroundServices.h"
 #include "core/ScratchSlot.h"
+#include "documents/model/launch/DocumentLaunchers.h"
+#include "documents/model/launch/SharedOpeners.h"
+#include "documents/model/session/EntryFormLock.h"
 #include "core/Session.h"
+#include "core/SharedLookups.h"
 #include "core/StartupDialogs.h"
 #include "core/ui/login/LoginForm.h"
 
@@ -115,6 +120,11 @@ MainWindow::~MainWindow()
         UserRights::setCurrent(nullptr);
     m_data.onStatusText = nullptr;
     m_data.onBusyCursor = nullptr;
+    if (docs::DocumentLaunchers::instance() == m_launchers.get())
+        docs::DocumentLaunchers::setInstance(nullptr);
+    if (docs::SharedOpeners::instance() == m_openers.get())
+        docs::SharedOpeners::setInstance(nullptr);
+    docs::EntryFormLock::setSink(nullptr);
     if (Session::current() == &m_session)
         Session::setCurrent(nullptr);
 }
@@ -188,6 +198,7 @@ void MainWindow::afterLogin(StartupSequence::Result result)
     } else if (!m_session.Offline) {
         m_startup->checkLastSync();
     }
+    startBackground();
     emit startupFinished(true);
 }
 
@@ -205,6 +216,20 @@ void MainWindow::loadUserContext()
     m_frame = std::make_unique<FormFrame>(&db, &m_session, m_rights.get());
     FormFrame::setCurrent(m_frame.get());
     m_lookups = std::make_unique<MainLookups>(db, m_session);
+    m_sharedLists = std::make_unique<SharedLookups>(db, m_session);
+    if (const QString problem = m_sharedLists->openAll(); !problem.isEmpty())
+        errorDialog(this, problem);
+
+    launch::OpenContext open;
+    open.mdi = m_mdi;
+    open.mainWindow = this;
+    m_launchers = std::make_unique<docs::DocumentLaunchers>(db, m_session, open);
+    docs::DocumentLaunchers::setInstance(m_launchers.get());
+    m_openers = std::make_unique<docs::SharedOpeners>(db, m_session, open);
+    m_openers->setDocumentLaunchers(m_launchers.get());
+    docs::SharedOpeners::setInstance(m_openers.get());
+    // The entry form's one-open-document lock drives the three new-document commands.
+    docs::EntryFormLock::setSink([this](bool enabled) { m_menu->setNewDocumentCommandsEnabled(enabled); });
     SetupHelpFile(this);
 
     menu::PresetSources sources;
@@ -219,6 +244,33 @@ void MainWindow::loadUserContext()
     if (!problem.isEmpty())
         errorDialog(this, problem);
     m_menu->refreshEnabled();
+}
+
+void MainWindow::startBackground()
+{
+    if (!m_background) {
+        background::BackgroundHooks hooks;
+        hooks.window = this;
+        hooks.mdi = m_mdi;
+        hooks.db = &m_data.Varnholt();
+        hooks.session = &m_session;
+        hooks.setMenuVisible = [this](bool visible) {
+            main_toolbar->setVisible(visible);
+            m_menu->setBarsVisible(visible);
+        };
+        hooks.reloadRights = [this] {
+            LoadUserRights(m_data.Varnholt(), m_session, *m_rights);
+            m_menu->applyRights(m_rights->Get_User_Rights);
+            m_menu->refreshEnabled();
+        };
+        hooks.reopenSharedLists = [this] { return m_sharedLists ? m_sharedLists->openAll() : QString(); };
+        hooks.newsSettings = [this] {
+            return m_data.centralSettings(QStringLiteral("VorlaneNewsServer"), QStringLiteral("VorlaneNewsDatabase"));
+        };
+        hooks.loginVisible = [this] { return m_login && m_login->isVisible(); };
+        m_background = background::BackgroundServices::start(std::move(hooks), this);
+    }
+    m_background->loggedIn();
 }
 
 void MainWindow::CheckOnlineDBAvailabilityTimer()

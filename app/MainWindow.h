@@ -14,11 +14,20 @@ class QToolBar;
 
 namespace kovira {
 
+namespace background {
+class BackgroundServices;
+} // namespace background
+namespace docs {
+class DocumentLaunchers;
+class SharedOpeners;
+} // namespace docs
+
 class DataModule;
 class FormFrame;
 class MainLookups;
 class MainMenu;
 class Session;
+class SharedLookups;
 class UserRights;
 class TLogin_Form;
 class WidgetPrompts;
@@ -37,6 +46,13 @@ public:
     MainMenu *mainMenu() const { return m_menu; }
     // The typed lookup dialogs every form picks records through; null before login.
     MainLookups *lookups() const { return m_lookups.get(); }
+    // The shared lookup lists of the session's company; null before login.
+    SharedLookups *sharedLists() const { return m_sharedLists.get(); }
+    // The one way every form opens documents and transactions; null before login.
+    docs::DocumentLaunchers *documentLaunchers() const { return m_launchers.get(); }
+    docs::SharedOpeners *sharedOpeners() const { return m_openers.get(); }
+    // Timers, workers and the connection-loss recovery; null before login.
+    background::BackgroundServices *background() const { return m_background; }
     // Stores the edition and shows its title; always true.
     bool SetProgram_ID(int Prog_ID);
 
@@ -71,6 +87,7 @@ private:
     void afterLogin(StartupSequence::Result result);
     // Rights, hidden fields and the form frame of the logged-in user; the menu follows them.
     void loadUserContext();
+    void startBackground();
 
     DataModule &m_data;
     Session &m_session;
@@ -81,6 +98,10 @@ private:
     std::unique_ptr<UserRights> m_rights;
     std::unique_ptr<FormFrame> m_frame;
     std::unique_ptr<MainLookups> m_lookups;
+    std::unique_ptr<SharedLookups> m_sharedLists;
+    std::unique_ptr<docs::DocumentLaunchers> m_launchers;
+    std::unique_ptr<docs::SharedOpeners> m_openers;
+    background::BackgroundServices *m_background = nullptr; // a child of the window
     MainMenu *m_menu = nullptr;
     bool m_shown = false;
     bool m_running = false;

@@ -133,6 +133,11 @@ const FormRightsItem formRightsCatalogue[] = {
     {"ProductsTables_form", "Πίνακες Προϊόντων"},
     {"Salesmen_Edit_Form", "Διαχείριση Πωλητών"},
     {"Employees_Form", "Εργαζόμενοι"},
+    {"print_templates_form", "Σχεδίαση Φόρμας Παραστατικών"},
+    {"print_template_details_form", "Διαχείριση Πεδίων Παραστατικών"},
+    {"VouchersCodesConnect_Form", "Επεξεργασία Συνδυασμών Παραστατικών"},
+    {"VouchersCodesConnectProductCategories_Form", "Συνδυασμοί Παραστατικών με Κατηγορίες ειδών"},
+    {"EDIVouchers_form", "EDI Παραστατικών παραμετροποίηση"},
 };
 
 // A new database gets the rights catalogue of its forms; users get their grant rows from

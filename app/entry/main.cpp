@@ -1,4 +1,6 @@
 #include "app/MainWindow.h"
+#include "app/ui/background/ApplicationEvents.h"
+#include "app/ui/background/BackgroundServices.h"
 #include "core/DataModule.h"
 #include "core/Session.h"
 #include "core/Startup.h"
@@ -12,7 +14,8 @@ using namespace kovira;
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    // Errors nobody caught reach the connection-loss recovery instead of ending the program.
+    background::ApplicationEvents app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kovira"));
     QApplication::setOrganizationName(QStringLiteral("kovira"));
     QApplication::setApplicationVersion(programVersion());
@@ -34,6 +37,10 @@ int main(int argc, char *argv[])
     QApplication::processEvents();
 
     MainWindow window(data, session, &login);
+    background::ApplicationEvents::setHandler([&window](const std::exception &e) {
+        if (auto *services = window.background())
+            services->handleException(e);
+    });
     int code = 0;
     QObject::connect(&window, &MainWindow::startupFinished, &app, [&code](bool ok) {
         if (!ok) {

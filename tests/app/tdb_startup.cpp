@@ -7,6 +7,7 @@
 #include "app/StartupWidgets.h"
 #include "core/DataModule.h"
 #include "core/Session.h"
+#include "core/SharedLookups.h"
 #include "core/Startup.h"
 #include "core/StartupDemo.h"
 #include "core/Workstation.h"
@@ -363,6 +364,12 @@ private slots:
         QVERIFY(UserRights::current());
         QVERIFY(FormFrame::current());
         QVERIFY(window.lookups());
+        // The shared lists are open for the company, with no loading error shown.
+        QVERIFY(window.sharedLists());
+        for (const QString &name : SharedLookups::names())
+            QVERIFY2(window.sharedLists()->list(name)->isOpen(), qPrintable(name));
+        QVERIFY(!a.seen.join(u'\n').contains(QStringLiteral("Init_AllQueries failed")));
+        QCOMPARE(window.sharedLists()->list(QStringLiteral("VatExcludes"))->rowCount(), 23);
         QVERIFY(window.mainMenu()->isEnabled(QStringLiteral("customers_edit_btn")));
         QVERIFY(window.mainMenu()->isShown(QStringLiteral("UsersShow_btn")));
         // Busy and done texts of the main connection reach the pane.

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "database/Procedure.h"
+
+namespace kovira::print {
+
+// The VAT analysis of a stored document, one row per VAT category of its lines:
+// VoucherVat_VatState_id, VoucherVat_VatState_BasicType, VoucherVat_VatState_Title,
+// VoucherVat_VatPercentage, VoucherVat_NetValue, VoucherVat_VatValue (the columns the
+// templates' VouchersVats_pipe reads).
+ResultSet voucherVats(Database &db, qint64 voucherId);
+// The document's charges: Charge_Title, vouchercharge_netvalue, vouchercharge_vatvalue,
+// vouchercharge_finalprice.
+ResultSet voucherCharges(Database &db, qint64 voucherId);
+
+// An amount as the fiscal device reads it: a point, two decimals, no grouping.
+QString fiscalAmount(const Money &value);
+
+} // namespace kovira::print

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "core/types/Money.h"
+#include "database/Procedure.h"
+
+#include <QDate>
+#include <QString>
+
+namespace kovira::ledger {
+
+// One movement of a customer's or supplier's account, as VoucherCustomerUpdate takes it.
+struct LedgerMovement {
+    qint64 userId = 0;
+    bool cancel = false;
+    qint64 voucherId = 0; // 0: a movement without document
+    QString voucherNumber;
+    qint64 sxetikoVoucherId = 0; // static id of the related document
+    qint64 kindId = 0;           // Transactions row (type 1 or 2)
+    qint64 storageId = 0;
+    qint64 customerId = 0;
+    Money total, net, vat;
+    QDate date;
+    QString info;
+    qint64 bankId = 0, creditCardId = 0;
+    QString creditCardNumber;
+    qint64 salesmanId = 0;
+    bool doNotWriteTransaction = false;
+    qint64 giftCertId = 0;
+    qint64 bankAccountId = 0;            // LogariasmosBank_id
+    qint64 bankAccountTransactionId = 0; // LogariasmosBankTransaction_id
+    bool offline = false;
+};
+
+// Applies the kind's sixteen flags inside the caller's transaction. Returns -1 when the
+// movement cannot be posted (unknown party, kind or storage, or of another company),
+// -46 when the movement row could not be written (*message set for both), the new
+// CustomerTransaction_id when a row was written, else 1. On a failure the caller must
+// undo what was written (refuse).
+qint64 postMovement(ProcContext &ctx, const LedgerMovement &m, QString *message);
+
+// The loyalty bonus a movement earns by the company's policy; -1 (bonus 0) when it earns
+// nothing because it has no document and no positive net value.
+int customerBonus(ProcContext &ctx, qint64 companyId, qint64 customerId, qint64 voucherId, const QDate &date, Money net,
+                  Money total, Money *bonus);
+
+// A date from a parameter or column (QDate, QDateTime or ISO text).
+QDate toDate(const QVariant &value);
+
+} // namespace kovira::ledger

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "core/types/Money.h"
+#include "database/Procedure.h"
+
+#include <QDate>
+#include <QString>
+
+namespace kovira::stock {
+
+// One stock movement, as VoucherStorageUpdate takes it.
+struct StockMovement {
+    qint64 userId = 0;
+    bool cancel = false;
+    qint64 customerId = 0;
+    qint64 kindId = 0; // Transactions row of type 3
+    qint64 voucherId = 0;
+    QString voucherNumber;
+    QDate date;
+    QString info;
+    qint64 voucherDetailId = 0;
+    qint64 storageId = 0;
+    qint64 productId = 0;
+    QString productDescription;
+    Money quantity, discount, netValue, price, vatPercentage, finalPrice;
+    bool doNotWriteTransaction = false;
+    Money convertedQ;
+    qint64 lotId = 0;
+};
+
+// The incoming (flag 2) and outgoing (flag 3) side of a stock kind, read once per posting.
+struct StockKind {
+    qint64 companyId = 0;
+    QChar in, out; // '+', '-' or null
+};
+// False when the kind is not a stock kind.
+bool readKind(ProcContext &ctx, qint64 kindId, StockKind *kind);
+
+// Writes the movement row (unless doNotWriteTransaction) and moves the stock of the product
+// in the storage, inside the caller's transaction. A cancel takes back the rows the line
+// posted under that kind (or, without such rows, moves the stock the other way). Returns 1,
+// or -1 with *message when the kind, storage or product cannot take the movement.
+// `known`: the kind already read; `storageChecked`: the storage is known to be the kind's
+// company's (a document posting many lines checks it once).
+int postMovement(ProcContext &ctx, const StockMovement &m, QString *message, const StockKind *known = nullptr, bool storageChecked = false);
+
+// Takes back every stock movement of a document version: the stock moves back and the rows
+// are deleted. Returns the number of rows taken back.
+int reverseVoucher(ProcContext &ctx, qint64 voucherId);
+
+} // namespace kovira::stock

@@ -1,0 +1,643 @@
+#include "documents/model/session/DocumentSession.h"
+
+#include "core/Session.h"
+#include "database/Database.h"
+#include "database/Procedure.h"
+#include "database/procedures/documents/save/VoucherColumns.h"
+#include "documents/model/pricing/DocumentPricing.h"
+
+#include <QSqlQuery>
+
+namespace kovira::docs {
+
+namespace {
+
+const QString kUser = QStringLiteral("@User_ID");
+const QString kKey = QStringLiteral("@Scratch_Key");
+
+Money money(const QVariant &v) { return Money::fromVariant(v); }
+
+QVariantMap rowMap(const ResultSet &rs, int row)
+{
+    QVariantMap out;
+    for (int c = 0; c < rs.columns.size(); ++c)
+        out.insert(rs.columns.at(c), rs.rows.at(row).at(c));
+    return out;
+}
+
+// Case-insensitive read of a row map (PostgreSQL folds unquoted names to lower case).
+QVariant field(const QVariantMap &row, const QString &name)
+{
+    auto it = row.constFind(name);
+    if (it != row.constEnd())
+        return it.value();
+    for (auto i = row.constBegin(); i != row.constEnd(); ++i)
+        if (i.key().compare(name, Qt::CaseInsensitive) == 0)
+            return i.value();
+    return {};
+}
+
+} // namespace
+
+DocumentSession::DocumentSession(Database &db, Session &session, int customerType, int state)
+    : m_db(db), m_session(session), m_customerType(customerType == 2 ? 2 : 1), m_state(state)
+{
+    if (ProcedureRegistry::global().find(QStringLiteral("SelectProduct4Voucher")))
+        productFinder = &DocumentSession::productFromPricing;
+    else
+        productFinder = &DocumentSession::productFromTable;
+}
+
+QString DocumentSession::scratchKey() const { return m_session.ScratchKey; }
+
+// ---------------------------------------------------------------- header
+
+void DocumentSession::newHeader()
+{
+    m_header.clear();
+    const QDate today = QDate::currentDate();
+    m_header.insert(QStringLiteral("Voucher_id"), -1);
+    m_header.insert(QStringLiteral("Voucher_Company_ID"), m_session.Company_ID);
+    m_header.insert(QStringLiteral("voucher_vouchercode_id"), 0);
+    m_header.insert(QStringLiteral("voucher_date"), today);
+    m_header.insert(QStringLiteral("voucher_dateofdelivery"), today);
+    m_header.insert(QStringLiteral("voucher_shopstorage_id"), m_session.ShopStorageForVouchers);
+    m_header.insert(QStringLiteral("voucher_vatstate_id"), m_session.VatStateForVouchers);
+    if (m_customerType == 1) {
+        m_header.insert(QStringLiteral("voucher_loadingPlace"), QStringLiteral("ΕΔΡΑ ΜΑΣ"));
+        m_header.insert(QStringLiteral("voucher_DestinationPlace"), QStringLiteral("ΕΔΡΑ ΠΕΛΑΤΗ"));
+    } else {
+        m_header.insert(QStringLiteral("voucher_loadingPlace"), QStringLiteral("ΕΔΡΑ ΠΡΟΜΗΘΕΥΤΗ"));
+        m_header.insert(QStringLiteral("voucher_DestinationPlace"), QStringLiteral("ΕΔΡΑ ΜΑΣ"));
+    }
+    if (m_session.Salesman_enable == 1 && m_session.DefaultSalesman_id > 0)
+        m_header.insert(QStringLiteral("voucher_salesman_id"), m_session.DefaultSalesman_id);
+    m_header.insert(QStringLiteral("voucher_discount"), Money().toVariant());
+}
+
+bool DocumentSession::loadHeader(qint64 voucherId)
+{
+    QSqlQuery &q = m_db.exec(QStringLiteral("SELECT * FROM Vouchers WHERE Voucher_id = :id"), {{QStringLiteral("id"), voucherId}});
+    const ResultSet rs = ResultSet::fromQuery(q);
+    if (rs.rowCount() == 0)
+        return false;
+    m_header.clear();
+    for (int c = 0; c < rs.columns.size(); ++c) {
+        const QString name = VoucherColumns::canonical(rs.columns.at(c));
+        if (!name.isEmpty())
+            m_header.insert(name, rs.rows.at(0).at(c));
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- codes
+
+void DocumentSession::loadCodes()
+{
+    const ProcResult r = m_db.call(QStringLiteral("SelectVoucherCodes"), {{QStringLiteral("@Company_id"), m_session.Company_ID},
+                                                                         {QStringLiteral("@User_ID"), m_session.User_ID},
+                                                                         {QStringLiteral("@VoucherCode_type"), m_customerType}});
+    m_codes.clear();
+    const ResultSet &rs = r.resultSet(0);
+    for (int i = 0; i < rs.rowCount(); ++i)
+        m_codes << rowMap(rs, i);
+}
+
+bool DocumentSession::selectCodeById(qint64 vouchercodeId)
+{
+    for (const QVariantMap &c : std::as_const(m_codes)) {
+        if (field(c, QStringLiteral("vouchercode_id")).toLongLong() == vouchercodeId) {
+            m_code = c;
+            m_header.insert(QStringLiteral("voucher_vouchercode_id"), vouchercodeId);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool DocumentSession::selectCodeByShortcut(const QString &shortcut)
+{
+    const QString typed = shortcut.trimmed();
+    if (typed.isEmpty())
+        return false;
+    for (const QVariantMap &c : std::as_const(m_codes))
+        if (field(c, QStringLiteral("vouchercode_shortcut")).toString().compare(typed, Qt::CaseInsensitive) == 0)
+            return selectCodeById(field(c, QStringLiteral("vouchercode_id")).toLongLong());
+    return false;
+}
+
+LineCalcSettings DocumentSession::calcSettings() const
+{
+    LineCalcSettings s;
+    s.VoucherCustomer_Type = m_customerType;
+    s.VoucherCode_OnValidateVatCalculate = field(m_code, QStringLiteral("VoucherCode_OnValidateVatCalculate")).toInt() != 0;
+    s.VoucherCode_Eisfora = field(m_code, QStringLiteral("VoucherCode_Eisfora")).toInt() != 0;
+    s.voucher_discount = money(m_header.value(QStringLiteral("voucher_discount")));
+    return s;
+}
+
+// ---------------------------------------------------------------- party
+
+bool DocumentSession::setCustomerById(qint64 customerId)
+{
+    QSqlQuery &q = m_db.exec(QStringLiteral("SELECT * FROM Customers WHERE Customer_id = :id AND Customer_Company_ID = :company"
+                                            " AND Customer_CustomerType = :type"),
+                             {{QStringLiteral("id"), customerId},
+                              {QStringLiteral("company"), m_session.Company_ID},
+                              {QStringLiteral("type"), m_customerType}});
+    const ResultSet rs = ResultSet::fromQuery(q);
+    if (rs.rowCount() == 0)
+        return false;
+    m_customer = rowMap(rs, 0);
+    SetCustomersValues();
+    return true;
+}
+
+bool DocumentSession::setCustomerByCode(const QString &code)
+{
+    const QVariant id = m_db.scalar(QStringLiteral("SELECT Customer_id FROM Customers WHERE Customer_Company_ID = :company"
+                                                   " AND Customer_CustomerType = :type AND Customer_Code = :code ORDER BY Customer_id"),
+                                    {{QStringLiteral("company"), m_session.Company_ID},
+                                     {QStringLiteral("type"), m_customerType},
+                                     {QStringLiteral("code"), code.trimmed()}});
+    return id.isValid() && !id.isNull() && setCustomerById(id.toLongLong());
+}
+
+void DocumentSession::SetCustomersValues()
+{
+    if (m_customer.isEmpty())
+        return;
+    const QString name = (field(m_customer, QStringLiteral("Customer_Lastname")).toString() + QLatin1Char(' ')
+                          + field(m_customer, QStringLiteral("Customer_Firstname")).toString())
+                             .trimmed();
+    m_header.insert(QStringLiteral("voucher_Customer_ID"), field(m_customer, QStringLiteral("Customer_id")));
+    m_header.insert(QStringLiteral("voucher_customer_code"), field(m_customer, QStringLiteral("Customer_Code")));
+    m_header.insert(QStringLiteral("voucher_customer_name"), name);
+    m_header.insert(QStringLiteral("voucher_customer_address"), field(m_customer, QStringLiteral("Customer_Address")));
+    m_header.insert(QStringLiteral("voucher_customer_city"), field(m_customer, QStringLiteral("Customer_City")));
+    m_header.insert(QStringLiteral("voucher_customer_district"), field(m_customer, QStringLiteral("Customer_District")));
+    m_header.insert(QStringLiteral("voucher_customer_zipcode"), field(m_customer, QStringLiteral("Customer_Zipcode")));
+}
+
+// ---------------------------------------------------------------- scratch lines
+
+void DocumentSession::clearScratch()
+{
+    const Params p{{kUser, m_session.User_ID}, {kKey, scratchKey()}};
+    m_db.call(QStringLiteral("VoucherClearDetailsTemp"), p);
+    m_db.call(QStringLiteral("VoucherClearChargesTemp"), p);
+    m_db.call(QStringLiteral("VoucherClearAddsTemp"), p);
+    Params sn = p;
+    sn.insert(QStringLiteral("@Voucher_StaticID"), 0);
+    m_db.call(QStringLiteral("VoucherClearSNsTemp"), sn);
+}
+
+void DocumentSession::deleteScratch()
+{
+    const Params p{{kUser, m_session.User_ID}, {kKey, scratchKey()}};
+    m_db.call(QStringLiteral("VoucherClearDetailsTempByUser"), p);
+    m_db.call(QStringLiteral("VoucherClearChargesTemp"), p);
+    m_db.call(QStringLiteral("VoucherClearAddsTemp"), p);
+}
+
+void DocumentSession::LoadOrCreateVouchersDetailsTemp()
+{
+    if (!m_session.HasCheckedForOpenVoucher) {
+        m_session.OpenVoucher = m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM VouchersDetailsTemp WHERE voucherdetail_user_id = :user"
+                                                           " AND voucherdetail_session = :key AND voucherdetail_product_id > 0"),
+                                            {{QStringLiteral("user"), m_session.User_ID}, {QStringLiteral("key"), scratchKey()}})
+                                    .toInt();
+        m_session.HasCheckedForOpenVoucher = 1;
+    }
+    if (m_session.OpenVoucher < 1) {
+        clearScratch();
+    } else {
+        const bool keep = askRecoverLines ? askRecoverLines() : true;
+        if (!keep)
+            clearScratch();
+        m_session.OpenVoucher = 0;
+    }
+    reloadLines(0);
+    // A recovered set may have too few blank lines left to type into.
+    if (m_lines.size() - productLineCount() < 1) {
+        AddVouchersDetailsTemp(10);
+    }
+    SetLastDetailRecord();
+}
+
+SessionLine DocumentSession::readLine(const QVariantMap &r) const
+{
+    SessionLine l;
+    VoucherDetailLine &c = l.calc;
+    c.VoucherDetail_id = field(r, QStringLiteral("VoucherDetail_id")).toLongLong();
+    c.VoucherDetail_Product_id = field(r, QStringLiteral("voucherdetail_product_id")).toLongLong();
+    c.VoucherDetail_Measures_id = field(r, QStringLiteral("voucherdetail_measures_id")).toLongLong();
+    c.VoucherDetail_VatState_id = field(r, QStringLiteral("voucherdetail_vatstate_id")).toLongLong();
+    c.VoucherDetail_IsExpense = field(r, QStringLiteral("voucherdetail_IsExpense")).toInt() != 0;
+    c.VoucherDetail_Quantity = money(field(r, QStringLiteral("voucherdetail_quantity")));
+    c.VoucherDetail_ProductPrice = money(field(r, QStringLiteral("voucherdetail_productprice")));
+    c.VoucherDetail_DiscountPercentage = money(field(r, QStringLiteral("voucherdetail_discountpercentage")));
+    c.VoucherDetail_DiscountPercentage1 = money(field(r, QStringLiteral("voucherdetail_discountpercentage1")));
+    c.VoucherDetail_VatState_Percentage = money(field(r, QStringLiteral("voucherdetail_vatstate_percentage")));
+    c.VoucherDetail_CalcFrom = field(r, QStringLiteral("voucherdetail_calcFrom")).toString();
+    c.VoucherDetail_DiscountValue = money(field(r, QStringLiteral("voucherdetail_discountvalue")));
+    c.VoucherDetail_NetValue = money(field(r, QStringLiteral("voucherdetail_netvalue")));
+    c.VoucherDetail_FinalPrice = money(field(r, QStringLiteral("voucherdetail_finalPrice")));
+    c.VoucherDetail_ProductVatValue = money(field(r, QStringLiteral("voucherdetail_ProductVatValue")));
+    c.VoucherDetail_ProductVatValueFloat = money(field(r, QStringLiteral("voucherdetail_ProductVatValueFloat")));
+    c.VoucherDetail_Expenses = money(field(r, QStringLiteral("voucherdetail_expenses")));
+    c.VoucherDetail_ExpensesVatValue = money(field(r, QStringLiteral("voucherdetail_ExpensesVatValue")));
+    c.VoucherDetail_ExpensesVatValueFloat = money(field(r, QStringLiteral("voucherdetail_ExpensesVatValueFloat")));
+    c.VoucherDetail_VatValue = money(field(r, QStringLiteral("voucherdetail_VatValue")));
+    const QVariant eisfora = field(r, QStringLiteral("product_eisfora"));
+    if (eisfora.isValid() && !eisfora.isNull())
+        c.Product_Eisfora = money(eisfora);
+    l.productCode = field(r, QStringLiteral("voucherdetail_productcode")).toString();
+    l.description = field(r, QStringLiteral("voucherdetail_productdescription")).toString();
+    l.staticId = field(r, QStringLiteral("VoucherDetail_StaticID")).toLongLong();
+    l.voucherId = field(r, QStringLiteral("voucherdetail_voucher_id")).toLongLong();
+    l.lotId = field(r, QStringLiteral("voucherdetail_productLot_id")).toLongLong();
+    l.vatExcludeId = field(r, QStringLiteral("voucherdetail_vatexclude_id")).toLongLong();
+    l.bpUsed = field(r, QStringLiteral("voucherdetail_BPused")).toInt() != 0;
+    return l;
+}
+
+void DocumentSession::reloadLines(qint64 voucherFilter)
+{
+    QString sql = QStringLiteral("SELECT d.* FROM VouchersDetailsTemp d WHERE d.voucherdetail_user_id = :user AND d.voucherdetail_session = :key");
+    Binds b{{QStringLiteral("user"), m_session.User_ID}, {QStringLiteral("key"), scratchKey()}};
+    if (voucherFilter != 0) {
+        sql += QStringLiteral(" AND d.voucherdetail_voucher_id = :voucher");
+        b.add(QStringLiteral("voucher"), voucherFilter);
+    }
+    sql += QStringLiteral(" ORDER BY d.VoucherDetail_id");
+    QSqlQuery &q = m_db.exec(sql, b);
+    const ResultSet rs = ResultSet::fromQuery(q);
+    m_lines.clear();
+    for (int i = 0; i < rs.rowCount(); ++i)
+        m_lines << readLine(rowMap(rs, i));
+}
+
+int DocumentSession::productLineCount() const
+{
+    int n = 0;
+    for (const SessionLine &l : m_lines)
+        n += l.calc.hasProduct() ? 1 : 0;
+    return n;
+}
+
+int DocumentSession::SetLastDetailRecord()
+{
+    m_lastDetailRecord = m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM VouchersDetailsTemp WHERE voucherdetail_user_id = :user"
+                                                    " AND voucherdetail_session = :key AND voucherdetail_product_id > 0"),
+                                     {{QStringLiteral("user"), m_session.User_ID}, {QStringLiteral("key"), scratchKey()}})
+                             .toInt()
+                         + 1;
+    return m_lastDetailRecord;
+}
+
+void DocumentSession::AddVouchersDetailsTemp(int howMany)
+{
+    const qint64 voucher = m_state == StateNew ? -1 : voucherId();
+    m_db.call(QStringLiteral("VoucherAddDetailsTemp"), {{kUser, m_session.User_ID},
+                                                        {kKey, scratchKey()},
+                                                        {QStringLiteral("@HowManyToAdd"), howMany},
+                                                        {QStringLiteral("@Voucher_id"), voucher}});
+    reloadLines(m_state == StateNew ? 0 : voucher);
+}
+
+// ---------------------------------------------------------------- editing lines
+
+std::optional<ProductForLine> DocumentSession::productFromTable(DocumentSession &s, const QString &typed)
+{
+    const QString code = typed.trimmed();
+    if (code.isEmpty())
+        return std::nullopt;
+    QSqlQuery &q = s.m_db.exec(
+        QStringLiteral("SELECT p.product_id, p.product_code, p.product_title, p.product_measures_id, p.product_vatstate_id,"
+                       " p.product_priceLianikhs, p.product_priceLastBuy, p.product_IsExpense, p.product_discount, p.product_discount_buys,"
+                       " v.vatstate_percentage"
+                       " FROM Products p LEFT JOIN Vatstates v ON v.vatstate_id = p.product_vatstate_id"
+                       " WHERE p.product_company_id = :company AND (p.product_code = :code OR p.Product_BarCode = :code2)"
+                       " ORDER BY CASE WHEN p.product_code = :code3 THEN 0 ELSE 1 END, p.product_id"),
+        {{QStringLiteral("company"), s.m_session.Company_ID},
+         {QStringLiteral("code"), code},
+         {QStringLiteral("code2"), code},
+         {QStringLiteral("code3"), code}});
+    if (!q.next())
+        return std::nullopt;
+    ProductForLine p;
+    p.Product_ID = q.value(0).toLongLong();
+    p.code = q.value(1).toString();
+    p.description = q.value(2).toString();
+    p.measuresId = q.value(3).toLongLong();
+    p.vatStateId = q.value(4).toLongLong();
+    p.price = money(s.m_customerType == 1 ? q.value(5) : q.value(6)).round(2);
+    p.isExpense = q.value(7).toInt() != 0;
+    p.discount = money(s.m_customerType == 1 ? q.value(8) : q.value(9));
+    p.vatPercentage = money(q.value(10));
+    q.finish();
+    return p;
+}
+
+std::optional<ProductForLine> DocumentSession::productFromPricing(DocumentSession &s, const QString &typed)
+{
+    const QString text = typed.trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    pricing::LinePricingContext c;
+    c.Company_ID = s.m_session.Company_ID;
+    c.User_ID = s.m_session.User_ID;
+    c.VoucherCustomer_Type = s.m_customerType;
+    c.VoucherCode_id = s.m_code.isEmpty() ? 0 : s.m_header.value(QStringLiteral("voucher_vouchercode_id")).toLongLong();
+    c.VoucherCode_ProductDescription_id = field(s.m_code, QStringLiteral("VoucherCode_ProductDescription_id"));
+    c.VoucherProductDescriptionDefault = s.m_session.VoucherProductDescriptionDefault;
+    c.VoucherCode_VatCalculate = field(s.m_code, QStringLiteral("VoucherCode_VatCalculate")).toInt() != 0;
+    c.VoucherCode_Bps = field(s.m_code, QStringLiteral("VoucherCode_BPs")).toInt() != 0;
+    c.VoucherCodeShop_Defaultprice = field(s.m_code, QStringLiteral("VoucherCodeShop_DefaultPrice")).toString();
+    c.voucher_vatstate_id = s.m_header.value(QStringLiteral("voucher_vatstate_id")).toLongLong();
+    c.Customer_id = s.m_header.value(QStringLiteral("voucher_Customer_ID")).toLongLong();
+    c.CustomerGroup_id = field(s.m_customer, QStringLiteral("Customer_CustomerGroup_id")).toLongLong();
+    c.VoucherDiscount_Percentage = money(s.m_header.value(QStringLiteral("voucher_discount")));
+    const bool noLevel = c.VoucherCodeShop_Defaultprice.trimmed().isEmpty();
+    pricing::LinePricer pricer(s.m_db, c);
+
+    // The typed code or barcode itself first; else a search that finds exactly one product.
+    qint64 id = s.m_db
+                    .scalar(QStringLiteral("SELECT product_id FROM Products WHERE product_company_id = :company"
+                                           " AND (product_code = :code OR Product_BarCode = :code2)"
+                                           " ORDER BY CASE WHEN product_code = :code3 THEN 0 ELSE 1 END, product_id"),
+                            {{QStringLiteral("company"), s.m_session.Company_ID},
+                             {QStringLiteral("code"), text},
+                             {QStringLiteral("code2"), text},
+                             {QStringLiteral("code3"), text}})
+                    .toLongLong();
+    if (id <= 0) {
+        const QList<QVariantMap> found = pricer.findProducts(text);
+        if (found.size() != 1)
+            return std::nullopt;
+        id = field(found.first(), QStringLiteral("Product_ID")).toLongLong();
+    }
+    const QVariantMap product = pricer.productById(id);
+    pricing::LineFill fill = pricer.fillLine(product);
+    if (!fill.found)
+        return std::nullopt;
+    const QVariantMap &line = fill.line;
+    ProductForLine p;
+    p.Product_ID = id;
+    p.code = field(line, QStringLiteral("voucherdetail_productcode")).toString();
+    const QVariant described = field(line, QStringLiteral("voucherdetail_productdescription"));
+    p.description = described.isValid() ? described.toString() : field(product, QStringLiteral("product_title")).toString();
+    p.measuresId = field(line, QStringLiteral("voucherdetail_measures_id")).toLongLong();
+    p.vatStateId = field(line, QStringLiteral("voucherdetail_vatstate_id")).toLongLong();
+    p.vatPercentage = money(field(line, QStringLiteral("voucherdetail_vatstate_percentage")));
+    p.discount = money(field(line, QStringLiteral("voucherdetail_discountpercentage")));
+    p.bpUsed = field(line, QStringLiteral("voucherdetail_BPused")).toInt() != 0;
+    p.isExpense = field(product, QStringLiteral("product_IsExpense")).toInt() != 0;
+    const QVariant eisfora = field(product, QStringLiteral("product_Eisfora"));
+    if (eisfora.isValid() && !eisfora.isNull())
+        p.eisfora = money(eisfora);
+    if (noLevel) {
+        // No price level yet: the catalogue price of the side rather than a zero price.
+        p.price = money(field(product, s.m_customerType == 1 ? QStringLiteral("Product_PriceLianikhs") : QStringLiteral("product_priceLastBuy"))).round(2);
+        fill.messages.removeAll(QStringLiteral("Δεν έχετε επιλέξει τύπο παραστατικού και επίπεδο τιμών"));
+    } else {
+        p.price = money(field(line, QStringLiteral("voucherdetail_productprice"))).round(2);
+    }
+    p.messages = fill.messages;
+    return p;
+}
+
+bool DocumentSession::setLineProduct(int row, const QString &typed)
+{
+    if (row < 0 || row >= m_lines.size())
+        return false;
+    const std::optional<ProductForLine> p = productFinder ? productFinder(*this, typed) : std::nullopt;
+    if (!p)
+        return false;
+    SessionLine &l = m_lines[row];
+    ChosenProduct chosen;
+    chosen.Product_ID = p->Product_ID;
+    chosen.Product_Measures_ID = p->measuresId;
+    chosen.product_Eisfora = p->eisfora;
+    ResetProductValues(l.calc, chosen, calcSettings());
+    l.calc.VoucherDetail_VatState_id = p->vatStateId;
+    l.calc.VoucherDetail_VatState_Percentage = p->vatPercentage;
+    l.calc.VoucherDetail_ProductPrice = p->price;
+    l.calc.VoucherDetail_DiscountPercentage = p->discount;
+    l.calc.VoucherDetail_IsExpense = p->isExpense;
+    l.productCode = p->code;
+    l.description = p->description;
+    l.bpUsed = p->bpUsed;
+    l.dirty = true;
+    recalcLine(row);
+    if (lineMessage)
+        for (const QString &m : p->messages)
+            lineMessage(m);
+    return true;
+}
+
+void DocumentSession::setLineQuantity(int row, Money q)
+{
+    if (row < 0 || row >= m_lines.size() || !m_lines[row].calc.hasProduct())
+        return;
+    m_lines[row].calc.VoucherDetail_Quantity = q.round(2);
+    m_lines[row].dirty = true;
+    recalcLine(row);
+}
+
+void DocumentSession::setLinePrice(int row, Money p)
+{
+    if (row < 0 || row >= m_lines.size() || !m_lines[row].calc.hasProduct())
+        return;
+    m_lines[row].calc.VoucherDetail_ProductPrice = p.round(2);
+    m_lines[row].calc.VoucherDetail_CalcFrom.clear();
+    m_lines[row].dirty = true;
+    recalcLine(row);
+}
+
+void DocumentSession::setLineDiscount(int row, Money d)
+{
+    if (row < 0 || row >= m_lines.size() || !m_lines[row].calc.hasProduct())
+        return;
+    m_lines[row].calc.VoucherDetail_DiscountPercentage = d;
+    m_lines[row].calc.VoucherDetail_CalcFrom.clear();
+    m_lines[row].dirty = true;
+    recalcLine(row);
+}
+
+void DocumentSession::setLineValue(int row, Money finalPrice)
+{
+    if (row < 0 || row >= m_lines.size() || !m_lines[row].calc.hasProduct())
+        return;
+    m_lines[row].calc.VoucherDetail_FinalPrice = finalPrice.round(2);
+    m_lines[row].calc.VoucherDetail_CalcFrom = QStringLiteral("FinalPrice");
+    m_lines[row].dirty = true;
+    recalcLine(row);
+}
+
+void DocumentSession::setLineDescription(int row, const QString &text)
+{
+    if (row < 0 || row >= m_lines.size())
+        return;
+    m_lines[row].description = text.left(400);
+    m_lines[row].dirty = true;
+    writeLine(row);
+}
+
+void DocumentSession::clearLine(int row)
+{
+    if (row < 0 || row >= m_lines.size())
+        return;
+    SessionLine &l = m_lines[row];
+    const qint64 id = l.calc.VoucherDetail_id;
+    SessionLine blank;
+    blank.calc.VoucherDetail_id = id;
+    blank.staticId = l.staticId;
+    blank.voucherId = l.voucherId;
+    blank.dirty = true;
+    l = blank;
+    writeLine(row);
+    recalcTotals();
+}
+
+void DocumentSession::recalcLine(int row)
+{
+    if (!noUpdateDetailRecord) {
+        m_lines[row].dirty = true;
+        recalcDocument(true); // one line's rounding can move the VAT cents of others
+    } else {
+        writeLine(row);
+    }
+}
+
+void DocumentSession::writeLine(int row)
+{
+    SessionLine &l = m_lines[row];
+    const VoucherDetailLine &c = l.calc;
+    auto nullIfZero = [](qint64 v) { return v > 0 ? QVariant(v) : QVariant(QMetaType(QMetaType::LongLong)); };
+    m_db.exec(QStringLiteral(
+                  "UPDATE VouchersDetailsTemp SET voucherdetail_product_id = :product, voucherdetail_productcode = :code,"
+                  " voucherdetail_productdescription = :descr, voucherdetail_measures_id = :measures, voucherdetail_quantity = :q,"
+                  " voucherdetail_productprice = :price, voucherdetail_discountpercentage = :d1, voucherdetail_discountpercentage1 = :d2,"
+                  " voucherdetail_discountvalue = :dv, voucherdetail_netvalue = :net, voucherdetail_vatstate_id = :vat,"
+                  " voucherdetail_vatstate_percentage = :vatp, voucherdetail_VatValue = :vatv, voucherdetail_ProductVatValue = :pvat,"
+                  " voucherdetail_ProductVatValueFloat = :pvatf, voucherdetail_expenses = :exp, voucherdetail_ExpensesVatValue = :evat,"
+                  " voucherdetail_ExpensesVatValueFloat = :evatf, voucherdetail_finalPrice = :fin, voucherdetail_calcFrom = :from,"
+                  " voucherdetail_IsExpense = :isexp, voucherdetail_BPused = :bp, voucherdetail_storage_id = :storage"
+                  " WHERE VoucherDetail_id = :id AND voucherdetail_user_id = :user AND voucherdetail_session = :key"),
+              {{QStringLiteral("product"), c.VoucherDetail_Product_id},
+               {QStringLiteral("code"), c.hasProduct() ? QVariant(l.productCode) : QVariant(QMetaType(QMetaType::QString))},
+               {QStringLiteral("descr"), l.description.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(l.description)},
+               {QStringLiteral("measures"), nullIfZero(c.VoucherDetail_Measures_id)},
+               {QStringLiteral("q"), c.VoucherDetail_Quantity.toVariant()},
+               {QStringLiteral("price"), c.VoucherDetail_ProductPrice.toVariant()},
+               {QStringLiteral("d1"), c.VoucherDetail_DiscountPercentage.toVariant()},
+               {QStringLiteral("d2"), c.VoucherDetail_DiscountPercentage1.toVariant()},
+               {QStringLiteral("dv"), c.VoucherDetail_DiscountValue.toVariant()},
+               {QStringLiteral("net"), c.VoucherDetail_NetValue.toVariant()},
+               {QStringLiteral("vat"), nullIfZero(c.VoucherDetail_VatState_id)},
+               {QStringLiteral("vatp"), c.VoucherDetail_VatState_Percentage.toVariant()},
+               {QStringLiteral("vatv"), c.VoucherDetail_VatValue.toVariant()},
+               {QStringLiteral("pvat"), c.VoucherDetail_ProductVatValue.toVariant()},
+               {QStringLiteral("pvatf"), c.VoucherDetail_ProductVatValueFloat.toVariant()},
+               {QStringLiteral("exp"), c.VoucherDetail_Expenses.toVariant()},
+               {QStringLiteral("evat"), c.VoucherDetail_ExpensesVatValue.toVariant()},
+               {QStringLiteral("evatf"), c.VoucherDetail_ExpensesVatValueFloat.toVariant()},
+               {QStringLiteral("fin"), c.VoucherDetail_FinalPrice.toVariant()},
+               {QStringLiteral("from"), c.VoucherDetail_CalcFrom.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(c.VoucherDetail_CalcFrom)},
+               {QStringLiteral("isexp"), c.VoucherDetail_IsExpense ? 1 : 0},
+               {QStringLiteral("bp"), l.bpUsed ? 1 : 0},
+               {QStringLiteral("storage"), m_header.value(QStringLiteral("voucher_shopstorage_id"))},
+               {QStringLiteral("id"), c.VoucherDetail_id},
+               {QStringLiteral("user"), m_session.User_ID},
+               {QStringLiteral("key"), scratchKey()}});
+    l.dirty = false;
+}
+
+namespace {
+
+bool sameValues(const VoucherDetailLine &a, const VoucherDetailLine &b)
+{
+    return a.VoucherDetail_FinalPrice == b.VoucherDetail_FinalPrice && a.VoucherDetail_NetValue == b.VoucherDetail_NetValue
+        && a.VoucherDetail_VatValue == b.VoucherDetail_VatValue && a.VoucherDetail_DiscountPercentage1 == b.VoucherDetail_DiscountPercentage1
+        && a.VoucherDetail_DiscountPercentage == b.VoucherDetail_DiscountPercentage && a.VoucherDetail_DiscountValue == b.VoucherDetail_DiscountValue
+        && a.VoucherDetail_ProductVatValue == b.VoucherDetail_ProductVatValue
+        && a.VoucherDetail_ProductVatValueFloat == b.VoucherDetail_ProductVatValueFloat && a.VoucherDetail_Expenses == b.VoucherDetail_Expenses
+        && a.VoucherDetail_ExpensesVatValue == b.VoucherDetail_ExpensesVatValue;
+}
+
+} // namespace
+
+void DocumentSession::UpdateDetailRecord() { recalcDocument(true); }
+
+void DocumentSession::recalcTotals() { recalcDocument(!noUpdateDetailRecord); }
+
+void DocumentSession::recalcDocument(bool reprice)
+{
+    std::vector<VoucherDetailLine> calc;
+    std::vector<int> rows;
+    for (int i = 0; i < m_lines.size(); ++i) {
+        if (!m_lines.at(i).calc.hasProduct())
+            continue;
+        calc.push_back(m_lines.at(i).calc);
+        rows.push_back(i);
+    }
+    const LineCalcSettings settings = calcSettings();
+    const VoucherTotals totals = reprice ? RecalcDocument(calc, settings) : SumDetails(calc, settings.VoucherCode_OnValidateVatCalculate);
+    if (reprice) {
+        for (size_t k = 0; k < calc.size(); ++k) {
+            SessionLine &l = m_lines[rows[k]];
+            const bool changed = !sameValues(l.calc, calc[k]);
+            l.calc = calc[k];
+            if (l.dirty || changed)
+                writeLine(rows[k]);
+        }
+    }
+    setHeaderTotals(totals);
+}
+
+void DocumentSession::setHeaderTotals(const VoucherTotals &totals)
+{
+    const VoucherHeaderTotals h = HeaderTotals(totals);
+    m_header.insert(QStringLiteral("voucher_netvalue"), h.voucher_netvalue.toVariant());
+    m_header.insert(QStringLiteral("voucher_vatvalue"), h.voucher_vatvalue.toVariant());
+    m_header.insert(QStringLiteral("voucher_totalvalue"), h.voucher_totalvalue.toVariant());
+    m_header.insert(QStringLiteral("voucher_ProductsNetValue"), h.voucher_ProductsNetValue.toVariant());
+    m_header.insert(QStringLiteral("voucher_ProductsVatValue"), h.voucher_ProductsVatValue.toVariant());
+    m_header.insert(QStringLiteral("voucher_expenses"), h.voucher_expenses.toVariant());
+    m_header.insert(QStringLiteral("voucher_expensesVatValue"), h.voucher_expensesVatValue.toVariant());
+    m_header.insert(QStringLiteral("voucher_netdiscountvalue"), h.voucher_netdiscountvalue.toVariant());
+    m_header.insert(QStringLiteral("voucher_SumDetails"), h.voucher_SumDetails.toVariant());
+}
+
+// ---------------------------------------------------------------- init and close
+
+void DocumentSession::formInit()
+{
+    if (m_state == StateEdit || m_state == StateNewFromOld || m_state == StateConversion || m_state == StatePrefilled)
+        UpdateDetailRecord();
+    if (m_state != StateView)
+        SetLastDetailRecord();
+    if (m_state == StateNew) {
+        LoadOrCreateVouchersDetailsTemp();
+        newHeader();
+        recalcTotals();
+    }
+}
+
+int DocumentSession::closeDiscarding()
+{
+    deleteScratch();
+    const Params p{{QStringLiteral("@User_id"), m_session.User_ID}, {QStringLiteral("@Voucher_id"), voucherId()}};
+    if (m_state == StateEdit && ProcedureRegistry::global().find(QStringLiteral("Voucher_DeleteForEditVoucher")))
+        return m_db.call(QStringLiteral("Voucher_DeleteForEditVoucher"), p).returnValue;
+    if ((m_state == StateNewFromOld || m_state == StateConversion || m_state == StatePrefilled)
+        && ProcedureRegistry::global().find(QStringLiteral("Voucher_Delete")))
+        return m_db.call(QStringLiteral("Voucher_Delete"), p).returnValue;
+    return 1;
+}
+
+void DocumentSession::closeView() { deleteScratch(); }
+
+} // namespace kovira::docs

@@ -1,0 +1,175 @@
+#pragma once
+
+// The document being entered, without widgets: the header (one row of `Vouchers`, by
+// column name), the scratch lines of (user, scratch key), the chosen code and party,
+// the state, the line calculation and totals, and the close paths. The entry form and
+// the launchers drive it; tests drive it directly.
+//
+// Opening protocol for launchers (states 2–6), in this order:
+//   DocumentSession s(db, session, side, state);
+//   s.loadCodes();                        // SelectVoucherCodes for the side
+//   <fill the scratch tables, e.g. Voucher_Edit>, then s.loadHeader(voucherId)
+//   s.reloadLines(voucherId);             // the document's scratch lines
+//   s.setLastDetailRecord(rowNumber);     // or SetLastDetailRecord()
+//   s.selectCodeById(header voucher_vouchercode_id); s.setCustomerById(header voucher_Customer_ID)
+//   s.formInit();                          // or the form's FormInit button
+// State 1 only needs formInit(): it appends the header and recovers or clears the lines.
+
+#include "core/types/Money.h"
+#include "database/procedures/documents/calc/DocumentRecalc.h"
+#include "database/procedures/documents/calc/LineCalc.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <functional>
+#include <optional>
+
+namespace kovira {
+class Database;
+class Session;
+} // namespace kovira
+
+namespace kovira::docs {
+
+enum VoucherFormStates { StateNew = 1, StateView = 2, StateEdit = 3, StateNewFromOld = 4, StateConversion = 5, StatePrefilled = 6 };
+
+// One scratch line: the pricing columns plus what the grid shows.
+struct SessionLine {
+    VoucherDetailLine calc;
+    QString productCode;
+    QString description;
+    qint64 staticId = 0;
+    qint64 voucherId = -1;
+    qint64 lotId = 0;
+    qint64 vatExcludeId = 0;
+    bool bpUsed = false;
+    bool dirty = false; // changed since read or written
+};
+
+// What picking a product for a line gives (the pricing engine or a plain read of Products).
+struct ProductForLine {
+    qint64 Product_ID = 0;
+    QString code;
+    QString description;
+    qint64 measuresId = 0;
+    qint64 vatStateId = 0;
+    Money vatPercentage;
+    Money price;
+    Money discount;
+    bool isExpense = false;
+    bool bpUsed = false;
+    std::optional<Money> eisfora;
+    QStringList messages; // what the pricing has to tell about this product, in order
+};
+
+class DocumentSession {
+public:
+    // Finds the product typed into a line (code or barcode) for this document; nullopt: none.
+    using ProductFinder = std::function<std::optional<ProductForLine>(DocumentSession &, const QString &typed)>;
+
+    DocumentSession(Database &db, Session &session, int customerType, int state = StateNew);
+
+    Database &db() const { return m_db; }
+    Session &session() const { return m_session; }
+    QString scratchKey() const;
+    int customerType() const { return m_customerType; }
+    int state() const { return m_state; }
+    void setState(int state) { m_state = state; }
+
+    // ---- header (column names of `Vouchers`, as in the table)
+    const QVariantMap &header() const { return m_header; }
+    QVariant value(const QString &column) const { return m_header.value(column); }
+    void setValue(const QString &column, const QVariant &value) { m_header.insert(column, value); }
+    void newHeader();                // the new-header defaults
+    bool loadHeader(qint64 voucherId); // a stored or prepared row; false when missing
+    qint64 voucherId() const { return m_header.value(QStringLiteral("Voucher_id")).toLongLong(); }
+
+    // ---- document codes (SelectVoucherCodes rows) and the chosen one
+    void loadCodes();
+    const QList<QVariantMap> &codes() const { return m_codes; }
+    bool selectCodeById(qint64 vouchercodeId);
+    bool selectCodeByShortcut(const QString &shortcut);
+    const QVariantMap &code() const { return m_code; } // empty until chosen
+    LineCalcSettings calcSettings() const;
+
+    // ---- party (a row of `Customers`)
+    bool setCustomerById(qint64 customerId);
+    bool setCustomerByCode(const QString &code); // of the document's side
+    void SetCustomersValues();                   // copies the party into the header
+    const QVariantMap &customer() const { return m_customer; }
+    bool hasCustomer() const { return !m_customer.isEmpty(); }
+
+    // ---- scratch lines
+    // Asked once per program session when unfinished lines are found: true keeps them.
+    std::function<bool()> askRecoverLines;
+    void LoadOrCreateVouchersDetailsTemp();
+    void reloadLines(qint64 voucherFilter = 0); // 0: every line of the slot
+    int SetLastDetailRecord();
+    void setLastDetailRecord(int n) { m_lastDetailRecord = n; }
+    int LastDetailRecord() const { return m_lastDetailRecord; }
+    void AddVouchersDetailsTemp(int howMany);
+    const QList<SessionLine> &lines() const { return m_lines; }
+    int productLineCount() const;
+
+    // Editing a line (row = index in lines()). Each recomputes the line and the totals
+    // unless `noUpdateDetailRecord` is set, and writes the line to the scratch table.
+    ProductFinder productFinder; // the document pricing (SelectProduct4Voucher) when present, else Products
+    // Shown for the pricing's messages of a chosen product (unset: not shown).
+    std::function<void(const QString &)> lineMessage;
+    bool setLineProduct(int row, const QString &typed);
+    void setLineQuantity(int row, Money q);
+    void setLinePrice(int row, Money p);
+    void setLineDiscount(int row, Money d);
+    void setLineValue(int row, Money finalPrice); // typed line value: computed backward
+    void setLineDescription(int row, const QString &text);
+    void clearLine(int row);
+    bool noUpdateDetailRecord = false;
+
+    // Recalculates every line, spreads the VAT cents the lines' rounding misses, sets the
+    // header totals and writes changed lines.
+    void UpdateDetailRecord();
+    // The header totals after a change: the whole recalculation, or with
+    // `noUpdateDetailRecord` only the sum of the lines as they are.
+    void recalcTotals();
+
+    // ---- initialisation and closing
+    void formInit(); // FormInit for the session part: state 1 appends the header and recovers lines
+    void clearScratch(); // the user's lines (blank ones left), charges, additional data, serial numbers
+    void deleteScratch(); // every scratch row of the slot (view close, confirmed close)
+    // The confirmed close: scratch rows deleted, then the state's own clean-up (edit copy,
+    // prepared header). Returns the clean-up's return value (1 when none was needed).
+    int closeDiscarding();
+    void closeView();
+
+    // The built-in product finder (a read of Products), for swapping back.
+    static std::optional<ProductForLine> productFromTable(DocumentSession &s, const QString &typed);
+    // The document pricing: the product by code or barcode, its line values (description,
+    // VAT state under the header's regime, price of the level in force, catalogue
+    // discount, price policies). Without a price level in force (no code chosen yet) the
+    // unit price is the product's catalogue price of the document's side.
+    static std::optional<ProductForLine> productFromPricing(DocumentSession &s, const QString &typed);
+
+private:
+    void writeLine(int row);
+    void recalcLine(int row);
+    void recalcDocument(bool reprice);
+    void setHeaderTotals(const VoucherTotals &totals);
+    SessionLine readLine(const QVariantMap &row) const;
+
+    Database &m_db;
+    Session &m_session;
+    int m_customerType;
+    int m_state;
+    QVariantMap m_header;
+    QList<QVariantMap> m_codes;
+    QVariantMap m_code;
+    QVariantMap m_customer;
+    QList<SessionLine> m_lines;
+    int m_lastDetailRecord = 1;
+};
+
+} // namespace kovira::docs

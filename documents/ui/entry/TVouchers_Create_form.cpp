@@ -1,0 +1,712 @@
+#include "documents/ui/entry/TVouchers_Create_form.h"
+
+#include "core/DataModule.h"
+#include "core/FormRegistry.h"
+#include "core/Lookups.h"
+#include "core/MessageBox.h"
+#include "core/Session.h"
+#include "database/Database.h"
+#include "database/DbError.h"
+#include "database/Procedure.h"
+#include "documents/model/save/AfterStore.h"
+#include "documents/model/save/DocumentSaver.h"
+#include "documents/model/session/DocumentSession.h"
+#include "documents/model/session/EntryFormLock.h"
+#include "documents/ui/entry/VoucherLinesModel.h"
+#include "documents/ui/print/TVoucherPrint_Form.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLCDNumber>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QShortcut>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QVBoxLayout>
+
+using namespace kovira;
+using namespace kovira::docs;
+
+KOVIRA_REGISTER_FORM(TVouchers_Create_form);
+
+namespace {
+
+QLineEdit *readOnlyEdit(const char *name, QWidget *parent)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    e->setReadOnly(true);
+    e->setAlignment(Qt::AlignRight);
+    return e;
+}
+
+QPushButton *button(const char *name, const QString &text, QWidget *parent)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    return b;
+}
+
+QString moneyText(const QVariant &v) { return Money::fromVariant(v).toString(2); }
+
+} // namespace
+
+TVouchers_Create_form::TVouchers_Create_form(QWidget *parent)
+    : ModuleForm(parent), m_db(DataModule::instance() && DataModule::instance()->hasMain() ? &DataModule::instance()->Varnholt() : nullptr),
+      m_session(Session::current())
+{
+    build();
+}
+
+TVouchers_Create_form::TVouchers_Create_form(Database &db, Session &session, QWidget *parent)
+    : ModuleForm(parent), m_db(&db), m_session(&session)
+{
+    build();
+}
+
+TVouchers_Create_form::~TVouchers_Create_form() = default;
+
+void TVouchers_Create_form::build()
+{
+    setObjectName(QStringLiteral("Vouchers_Create_form"));
+    setWindowTitle(QStringLiteral(" Δημιουργία Παραστατικού"));
+    EntryFormLock::setLaunchersEnabled(false);
+
+    auto *outer = new QVBoxLayout(this);
+    VoucherPanel = new QWidget(this);
+    VoucherPanel->setObjectName(QStringLiteral("VoucherPanel"));
+    outer->addWidget(VoucherPanel);
+    auto *main = new QVBoxLayout(VoucherPanel);
+
+    // Top bar.
+    auto *top = new QHBoxLayout;
+    Label12 = new QLabel(QStringLiteral("Νέο Παραστατικό"), VoucherPanel);
+    Label12->setObjectName(QStringLiteral("Label12"));
+    QFont big = Label12->font();
+    big.setPointSize(big.pointSize() + 4);
+    big.setBold(true);
+    Label12->setFont(big);
+    digital_finalvalue = new QLCDNumber(12, VoucherPanel);
+    digital_finalvalue->setObjectName(QStringLiteral("digital_finalvalue"));
+    digital_finalvalue->setSegmentStyle(QLCDNumber::Flat);
+    digital_finalvalue->setMinimumHeight(40);
+    store = button("store", QStringLiteral("Καταχώρηση [F8]"), VoucherPanel);
+    close_btn = button("close_btn", QStringLiteral("Κλείσιμο [Esc]"), VoucherPanel);
+    refresh_btn = button("refresh_btn", QStringLiteral("Καθαρισμός"), VoucherPanel);
+    delete_ = button("delete_", QStringLiteral("Διαγραφή"), VoucherPanel);
+    refresh_btn->hide();
+    delete_->hide();
+    top->addWidget(Label12, 1);
+    top->addWidget(digital_finalvalue);
+    top->addWidget(store);
+    top->addWidget(close_btn);
+    top->addWidget(refresh_btn);
+    top->addWidget(delete_);
+    main->addLayout(top);
+
+    // Party box.
+    RzGroupBox1 = new QGroupBox(QStringLiteral("Στοιχεία Πελάτη"), VoucherPanel);
+    RzGroupBox1->setObjectName(QStringLiteral("RzGroupBox1"));
+    auto *party = new QFormLayout(RzGroupBox1);
+    VoucherCode = new QComboBox(RzGroupBox1);
+    VoucherCode->setObjectName(QStringLiteral("VoucherCode"));
+    VoucherNumber = readOnlyEdit("VoucherNumber", RzGroupBox1);
+    date_edit = new QDateEdit(RzGroupBox1);
+    date_edit->setObjectName(QStringLiteral("date_edit"));
+    date_edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    date_edit->setCalendarPopup(true);
+    date_ofDelivery = new QDateEdit(RzGroupBox1);
+    date_ofDelivery->setObjectName(QStringLiteral("date_ofDelivery"));
+    date_ofDelivery->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    date_ofDelivery->setCalendarPopup(true);
+    code_edit = new QLineEdit(RzGroupBox1);
+    code_edit->setObjectName(QStringLiteral("code_edit"));
+    CustomerLookup_btn = button("CustomerLookup_btn", QStringLiteral("..."), RzGroupBox1);
+    auto *codeRow = new QHBoxLayout;
+    codeRow->addWidget(code_edit);
+    codeRow->addWidget(CustomerLookup_btn);
+    name_edit = new QLineEdit(RzGroupBox1);
+    name_edit->setObjectName(QStringLiteral("name_edit"));
+    name_edit->setReadOnly(true);
+    address_edit = new QLineEdit(RzGroupBox1);
+    address_edit->setObjectName(QStringLiteral("address_edit"));
+    address_edit->setReadOnly(true);
+    shopstorage = new QComboBox(RzGroupBox1);
+    shopstorage->setObjectName(QStringLiteral("shopstorage"));
+    vatstate_combo = new QComboBox(RzGroupBox1);
+    vatstate_combo->setObjectName(QStringLiteral("vatstate_combo"));
+    paymentway = new QComboBox(RzGroupBox1);
+    paymentway->setObjectName(QStringLiteral("paymentway"));
+    info = new QLineEdit(RzGroupBox1);
+    info->setObjectName(QStringLiteral("info"));
+    info->setMaxLength(1000);
+    party->addRow(QStringLiteral("Παραστατικό"), VoucherCode);
+    party->addRow(QStringLiteral("Αριθμός"), VoucherNumber);
+    party->addRow(QStringLiteral("Ημερομηνία"), date_edit);
+    party->addRow(QStringLiteral("Ημ. Παράδοσης"), date_ofDelivery);
+    party->addRow(QStringLiteral("Κωδικός"), codeRow);
+    party->addRow(QStringLiteral("Επωνυμία"), name_edit);
+    party->addRow(QStringLiteral("Διεύθυνση"), address_edit);
+    party->addRow(QStringLiteral("Αποθ. Χώρος"), shopstorage);
+    party->addRow(QStringLiteral("Καθεστώς ΦΠΑ"), vatstate_combo);
+    party->addRow(QStringLiteral("Τρόπος Πληρωμής"), paymentway);
+    party->addRow(QStringLiteral("Σχόλια"), info);
+    main->addWidget(RzGroupBox1);
+
+    // Lines.
+    RzGroupBox2 = new QGroupBox(QStringLiteral(" Προϊόντα "), VoucherPanel);
+    RzGroupBox2->setObjectName(QStringLiteral("RzGroupBox2"));
+    auto *linesBox = new QVBoxLayout(RzGroupBox2);
+    voucherDetail_Grid = new QTableView(RzGroupBox2);
+    voucherDetail_Grid->setObjectName(QStringLiteral("voucherDetail_Grid"));
+    m_model = new VoucherLinesModel(this);
+    voucherDetail_Grid->setModel(m_model);
+    voucherDetail_Grid->horizontalHeader()->setSectionResizeMode(VoucherLinesModel::Description, QHeaderView::Stretch);
+    voucherDetail_Grid->verticalHeader()->setDefaultSectionSize(22);
+    voucherDetail_Grid->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    linesBox->addWidget(voucherDetail_Grid);
+    auto *lineButtons = new QHBoxLayout;
+    // The launchers click these while VoucherPanel is disabled: they live outside it.
+    FormInit = button("FormInit", QStringLiteral("FormInit"), this);
+    FormInit->hide();
+    RefreshVouchersDetailsTemp = button("RefreshVouchersDetailsTemp", QString(), this);
+    RefreshVouchersDetailsTemp->hide();
+    UpdateDetailRecord = button("UpdateDetailRecord", QStringLiteral("Επαναϋπολογισμός"), this);
+    auto *addLines = button("AddLines_btn", QStringLiteral("Πρόσθεση 10 γραμμών"), RzGroupBox2);
+    NoUpdateDetailRecord = new QCheckBox(QStringLiteral("ΟΧΙ υπολογισμός αξιών σε κάθε γραμμή"), RzGroupBox2);
+    NoUpdateDetailRecord->setObjectName(QStringLiteral("NoUpdateDetailRecord"));
+    CheckSerials_check = new QCheckBox(QStringLiteral("Έλεγχος ορθότητας σειριακών"), RzGroupBox2);
+    CheckSerials_check->setObjectName(QStringLiteral("CheckSerials_check"));
+    lineButtons->addWidget(addLines);
+    lineButtons->addWidget(NoUpdateDetailRecord);
+    lineButtons->addWidget(CheckSerials_check);
+    lineButtons->addStretch();
+    linesBox->addLayout(lineButtons);
+    main->addWidget(RzGroupBox2, 1);
+
+    // Totals.
+    RzGroupBox3 = new QGroupBox(QStringLiteral(" Υπολογισμός Αξιών "), VoucherPanel);
+    RzGroupBox3->setObjectName(QStringLiteral("RzGroupBox3"));
+    auto *totals = new QGridLayout(RzGroupBox3);
+    VoucherDiscount_Percentage = readOnlyEdit("VoucherDiscount_Percentage", RzGroupBox3);
+    VoucherDiscount_Percentage->setReadOnly(false);
+    VoucherDiscount_Value = readOnlyEdit("VoucherDiscount_Value", RzGroupBox3);
+    Voucher_expenses = readOnlyEdit("Voucher_expenses", RzGroupBox3);
+    SumDetails = readOnlyEdit("SumDetails", RzGroupBox3);
+    Voucher_ExpensesVatValue = readOnlyEdit("Voucher_ExpensesVatValue", RzGroupBox3);
+    Voucher_ProductsNetValue = readOnlyEdit("Voucher_ProductsNetValue", RzGroupBox3);
+    Voucher_ProductsVatValue = readOnlyEdit("Voucher_ProductsVatValue", RzGroupBox3);
+    FinalSum = readOnlyEdit("FinalSum", RzGroupBox3);
+    VatValue = readOnlyEdit("VatValue", RzGroupBox3);
+    FinalValue = readOnlyEdit("FinalValue", RzGroupBox3);
+    FHM_Code = readOnlyEdit("FHM_Code", RzGroupBox3);
+    const QList<QPair<QString, QLineEdit *>> cells{
+        {QStringLiteral("Έκπτωση %"), VoucherDiscount_Percentage}, {QStringLiteral("Αξία Έκπτωσης"), VoucherDiscount_Value},
+        {QStringLiteral("Ποσότητα"), SumDetails},                   {QStringLiteral("Επιβαρύνσεις"), Voucher_expenses},
+        {QStringLiteral("ΦΠΑ Επιβαρύνσεων"), Voucher_ExpensesVatValue}, {QStringLiteral("Καθαρή Αξία Ειδών"), Voucher_ProductsNetValue},
+        {QStringLiteral("ΦΠΑ Ειδών"), Voucher_ProductsVatValue},     {QStringLiteral("Καθαρή Αξία"), FinalSum},
+        {QStringLiteral("ΦΠΑ"), VatValue},                           {QStringLiteral("Τελική Αξία"), FinalValue}};
+    for (int i = 0; i < cells.size(); ++i) {
+        totals->addWidget(new QLabel(cells[i].first, RzGroupBox3), (i % 5), (i / 5) * 2);
+        totals->addWidget(cells[i].second, (i % 5), (i / 5) * 2 + 1);
+    }
+    totals->addWidget(new QLabel(QStringLiteral("ΦΟΡΟΛΟΓΙΚΗ ΣΗΜΑΝΣΗ :"), RzGroupBox3), 5, 0);
+    totals->addWidget(FHM_Code, 5, 1, 1, 3);
+    main->addWidget(RzGroupBox3);
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(UpdateDetailRecord);
+    bottom->addStretch();
+    bottom->addWidget(FormInit);
+    bottom->addWidget(RefreshVouchersDetailsTemp);
+    outer->addLayout(bottom);
+
+    connect(FormInit, &QPushButton::clicked, this, &TVouchers_Create_form::FormInitClick);
+    connect(UpdateDetailRecord, &QPushButton::clicked, this, &TVouchers_Create_form::UpdateDetailRecordClick);
+    connect(store, &QPushButton::clicked, this, &TVouchers_Create_form::storeClick);
+    connect(close_btn, &QPushButton::clicked, this, &TVouchers_Create_form::close_btnClick);
+    connect(RefreshVouchersDetailsTemp, &QPushButton::clicked, this, [this] {
+        if (m_doc)
+            m_doc->reloadLines(VoucherFormState == StateNew ? 0 : m_doc->voucherId());
+        m_model->refresh();
+        showTotals();
+    });
+    connect(addLines, &QPushButton::clicked, this, [this] { AddVouchersDetailsTemp(10); });
+    connect(VoucherCode, &QComboBox::activated, this, &TVouchers_Create_form::codeChosen);
+    connect(code_edit, &QLineEdit::editingFinished, this, &TVouchers_Create_form::partyCodeEntered);
+    connect(CustomerLookup_btn, &QPushButton::clicked, this, &TVouchers_Create_form::lookupParty);
+    connect(NoUpdateDetailRecord, &QCheckBox::toggled, this, [this](bool on) {
+        if (m_doc)
+            m_doc->noUpdateDetailRecord = on;
+    });
+    for (QComboBox *c : {shopstorage, vatstate_combo, paymentway})
+        connect(c, &QComboBox::currentIndexChanged, this, [this] { headerEdited(); });
+    connect(date_edit, &QDateEdit::dateChanged, this, [this] { headerEdited(); });
+    connect(date_ofDelivery, &QDateEdit::dateChanged, this, [this] { headerEdited(); });
+    connect(info, &QLineEdit::editingFinished, this, [this] { headerEdited(); });
+    connect(VoucherDiscount_Percentage, &QLineEdit::editingFinished, this, [this] {
+        if (!m_doc)
+            return;
+        bool ok = false;
+        const Money d = Money::fromString(VoucherDiscount_Percentage->text().replace(QLatin1Char(','), QLatin1Char('.')), &ok);
+        if (ok && !d.isNegative() && d <= Money(100)) {
+            m_doc->setValue(QStringLiteral("voucher_discount"), d.toVariant());
+            m_doc->UpdateDetailRecord();
+            m_model->refresh();
+        }
+        showTotals();
+    });
+    connect(m_model, &VoucherLinesModel::linesChanged, this, &TVouchers_Create_form::showTotals);
+    connect(m_model, &VoucherLinesModel::productNotFound, this,
+            [this](int, const QString &typed) { say(QStringLiteral("Δεν βρέθηκε είδος με κωδικό ") + typed, false); });
+
+    auto *f8 = new QShortcut(QKeySequence(Qt::Key_F8), this);
+    f8->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(f8, &QShortcut::activated, this, [this] {
+        if (VoucherFormState != StateView && store->isVisible() && store->isEnabled())
+            storeClick();
+    });
+
+    askRecoverLines = [this] {
+        return ShowMessageBox(QStringLiteral(" Υπάρχει ανοικτό παραστατικό"), QStringLiteral("Επιθυμείτε να φορτωθούν τα στοιχεία ;"),
+                              QStringLiteral("Υπάρχει παραστατικό στο οποίο δεν έχει ολοκληρωθεί η καταχώρηση."), true, true, false,
+                              QStringLiteral("Attention"))
+               == mrYes;
+    };
+    askDiscard = [] {
+        return ShowMessageBox(QStringLiteral(" Έλεγχος κλεισίματος παραστατικού"), QStringLiteral("Ακύρωση ;"),
+                              QStringLiteral("Όλες οι αλλαγές θα ακυρωθούν."), true, true, false, QStringLiteral("Attention"))
+               == mrYes;
+    };
+    tell = [this](const QString &text, bool error) {
+        ShowMessageBox(windowTitle(), text, QString(), false, false, true, error ? QStringLiteral("Error") : QStringLiteral("Attention"));
+    };
+    saveDialogs.dateLock = DateLockDialogs::standard(this);
+    saveDialogs.tell = [this](const QString &text) { say(text); };
+    saveDialogs.storageViolation = [] {
+        return ShowMessageBox(QStringLiteral(" Χρήση αποθηκευτικού χώρου"), QStringLiteral("Πιθανή φορολογική παράβαση. Συνέχεια ;"),
+                              QStringLiteral("Χρησιμοποιείτε διαφορετικό από τον προκαθορισμένο αποθ. χώρο."), true, true, false,
+                              QStringLiteral("Attention"))
+               == mrYes;
+    };
+    afterStore = [this](qint64 voucherId) { offerPrint(voucherId); };
+    showPrintDialog = [](TVoucherPrint_Form &dialog) { dialog.exec(); };
+    resize(1000, 720);
+}
+
+void TVouchers_Create_form::offerPrint(qint64 voucherId)
+{
+    // The print step of the follow-up: only when the print dialog is part of the program.
+    if (!m_doc || voucherId <= 0 || !FormRegistry::global().has(QStringLiteral("TVoucherPrint_Form")))
+        return;
+    const QList<PrintRequest> requests = printRequests(m_doc->code(), VoucherFormState == StateEdit);
+    QString label;
+    for (auto it = m_doc->code().constBegin(); it != m_doc->code().constEnd(); ++it)
+        if (it.key().compare(QLatin1String("vouchercode_shortcut"), Qt::CaseInsensitive) == 0)
+            label = it.value().toString();
+    label += QLatin1Char('-') + m_doc->value(QStringLiteral("voucher_number")).toString();
+    for (const PrintRequest &r : requests) {
+        // One dialog per print; each closes before the next opens.
+        QPointer<TVoucherPrint_Form> dialog = qobject_cast<TVoucherPrint_Form *>(FormRegistry::global().create(QStringLiteral("TVoucherPrint_Form"), this));
+        if (!dialog)
+            return;
+        dialog->db = m_db;
+        dialog->session = m_session;
+        dialog->VoucherType = r.voucherType;
+        dialog->Voucher_id = voucherId;
+        dialog->UsesFhmSignature = r.usesFhmSignature;
+        if (r.voucherType == print::Document || r.voucherType == print::Envelope)
+            dialog->IS_New_Voucher = r.isNew;
+        if (r.voucherType == print::Envelope) {
+            dialog->radio_printType->hide();
+            dialog->FilterNotConverted->show();
+        }
+        if (r.voucherType == print::Adhme)
+            dialog->openAdhmePrint(m_session->User_ID, int(voucherId), 1);
+        dialog->PrepareVoucherPrint(QStringLiteral(" - ") + label);
+        if (showPrintDialog)
+            showPrintDialog(*dialog);
+        if (dialog)
+            dialog->deleteLater();
+    }
+}
+
+void TVouchers_Create_form::say(const QString &text, bool error)
+{
+    if (tell)
+        tell(text, error);
+}
+
+void TVouchers_Create_form::showEvent(QShowEvent *event)
+{
+    ModuleForm::showEvent(event);
+    CheckSameVoucher = 0;
+    EntryFormLock::setLaunchersEnabled(false);
+    FHM_Code->setReadOnly(true);
+}
+
+void TVouchers_Create_form::applyPresets()
+{
+    // The menu's presets: the side may come as VoucherCode_Type as well.
+    const QVariant type = property("VoucherCode_Type");
+    if (type.isValid() && type.toInt() > 0)
+        VoucherCustomer_Type = type.toInt();
+}
+
+void TVouchers_Create_form::ensureSession()
+{
+    if (m_doc || !m_db || !m_session)
+        return;
+    m_doc = std::make_unique<DocumentSession>(*m_db, *m_session, VoucherCustomer_Type, VoucherFormState);
+    m_doc->askRecoverLines = [this] { return askRecoverLines ? askRecoverLines() : true; };
+    m_doc->lineMessage = [this](const QString &text) { say(text); };
+    m_model->setSession(m_doc.get());
+    m_doc->loadCodes();
+    fillCodes();
+    fillCombos();
+    RzGroupBox1->setTitle(VoucherCustomer_Type == 2 ? QStringLiteral("Στοιχεία Προμηθευτή") : QStringLiteral("Στοιχεία Πελάτη"));
+}
+
+void TVouchers_Create_form::fillCodes()
+{
+    m_filling = true;
+    VoucherCode->clear();
+    VoucherCode->addItem(QString(), 0);
+    for (const QVariantMap &c : m_doc->codes()) {
+        QString shortcut, description;
+        qint64 id = 0;
+        for (auto it = c.constBegin(); it != c.constEnd(); ++it) {
+            if (it.key().compare(QLatin1String("vouchercode_shortcut"), Qt::CaseInsensitive) == 0)
+                shortcut = it.value().toString();
+            else if (it.key().compare(QLatin1String("vouchercode_description"), Qt::CaseInsensitive) == 0)
+                description = it.value().toString();
+            else if (it.key().compare(QLatin1String("vouchercode_id"), Qt::CaseInsensitive) == 0)
+                id = it.value().toLongLong();
+        }
+        VoucherCode->addItem(shortcut, id);
+        VoucherCode->setItemData(VoucherCode->count() - 1, description, Qt::ToolTipRole);
+    }
+    m_filling = false;
+}
+
+void TVouchers_Create_form::fillCombos()
+{
+    m_filling = true;
+    auto fill = [this](QComboBox *box, const QString &sql) {
+        box->clear();
+        box->addItem(QString(), 0);
+        QSqlQuery &q = m_db->exec(sql, {{QStringLiteral("company"), m_session->Company_ID}});
+        while (q.next())
+            box->addItem(q.value(1).toString(), q.value(0));
+    };
+    fill(shopstorage, QStringLiteral("SELECT storage_ID, storage_title FROM ShopsStorages WHERE storage_Company_ID = :company ORDER BY storage_ID"));
+    fill(vatstate_combo, QStringLiteral("SELECT vatstate_id, vatstate_title FROM Vatstates WHERE Vatstate_Company_ID = :company ORDER BY vatstate_id"));
+    fill(paymentway, QStringLiteral("SELECT paymentway_id, paymentway_title FROM PaymentWays WHERE paymentway_company_id = :company ORDER BY paymentway_id"));
+    m_filling = false;
+}
+
+void TVouchers_Create_form::FormInitClick()
+{
+    ensureSession();
+    if (!m_doc)
+        return;
+    DoFocusedRecordChanged = true;
+    DetailPostFlag = true;
+    m_doc->setState(VoucherFormState);
+    date_edit->setReadOnly(m_session->VoucherLockDate == QLatin1String("1"));
+    shopstorage->setEnabled(m_session->VoucherLockStorage != QLatin1String("1"));
+    m_doc->formInit();
+    LastDetailRecord = m_doc->LastDetailRecord();
+    if (VoucherCustomer_Type == 1) {
+        m_model->priceReadOnly = !m_session->Voucher_Sale_EditProductPrice;
+        m_model->discountReadOnly = !m_session->Voucher_Sale_EditProductDiscount;
+        VoucherDiscount_Percentage->setReadOnly(!m_session->Voucher_Sale_EditSumDiscount);
+    }
+    NoUpdateDetailRecord->setChecked(m_session->DoNotUpdateDetailRecord == QLatin1String("1"));
+    if (m_session->SerialNo_Enable == QLatin1String("1"))
+        CheckSerials_check->setChecked((VoucherCustomer_Type == 1 ? m_session->SerialNo_forSales : m_session->SerialNo_forBuys) == QLatin1String("1"));
+    delete_->hide();
+    refresh_btn->hide();
+    m_model->refresh();
+    showHeader();
+    voucherDetail_Grid->setCurrentIndex(m_model->index(0, 0));
+    if (VoucherFormState == StateNew || VoucherFormState == StateNewFromOld || VoucherFormState == StateConversion)
+        VoucherCode->setFocus();
+}
+
+bool TVouchers_Create_form::loadDocument(qint64 voucherId)
+{
+    ensureSession();
+    if (!m_doc || !m_doc->loadHeader(voucherId))
+        return false;
+    m_doc->setState(VoucherFormState);
+    m_doc->reloadLines(voucherId);
+    m_doc->SetLastDetailRecord();
+    m_doc->selectCodeById(m_doc->value(QStringLiteral("voucher_vouchercode_id")).toLongLong());
+    m_doc->setCustomerById(m_doc->value(QStringLiteral("voucher_Customer_ID")).toLongLong());
+    if (VoucherFormState == StateView) {
+        store->hide();
+        m_model->readOnly = true;
+        RzGroupBox1->setEnabled(false);
+        RzGroupBox3->setEnabled(false);
+    }
+    if (VoucherFormState == StateEdit) {
+        VoucherCode->setEnabled(false);
+        code_edit->setEnabled(false);
+        CustomerLookup_btn->setEnabled(false);
+    }
+    m_model->refresh();
+    showHeader();
+    return true;
+}
+
+void TVouchers_Create_form::showHeader()
+{
+    if (!m_doc)
+        return;
+    m_filling = true;
+    const QVariantMap &h = m_doc->header();
+    const int codeIndex = VoucherCode->findData(h.value(QStringLiteral("voucher_vouchercode_id")).toLongLong());
+    VoucherCode->setCurrentIndex(codeIndex < 0 ? 0 : codeIndex);
+    VoucherCode_id = h.value(QStringLiteral("voucher_vouchercode_id")).toInt();
+    QString description;
+    for (auto it = m_doc->code().constBegin(); it != m_doc->code().constEnd(); ++it) {
+        if (it.key().compare(QLatin1String("vouchercode_description"), Qt::CaseInsensitive) == 0)
+            description = it.value().toString();
+        else if (it.key().compare(QLatin1String("VoucherCodeShop_DefaultPrice"), Qt::CaseInsensitive) == 0)
+            VoucherCodeShop_Defaultprice = it.value().toString();
+        else if (it.key().compare(QLatin1String("StorageTransaction_flag3"), Qt::CaseInsensitive) == 0)
+            ForStorage_flag3 = it.value().toString();
+    }
+    Label12->setText(description.isEmpty() ? QStringLiteral("Νέο Παραστατικό") : description);
+    const QVariant number = h.value(QStringLiteral("voucher_number"));
+    VoucherNumber->setText(number.isNull() || !number.isValid() ? QString() : number.toString());
+    date_edit->setDate(h.value(QStringLiteral("voucher_date")).toDate());
+    date_ofDelivery->setDate(h.value(QStringLiteral("voucher_dateofdelivery")).toDate());
+    code_edit->setText(h.value(QStringLiteral("voucher_customer_code")).toString());
+    name_edit->setText(h.value(QStringLiteral("voucher_customer_name")).toString());
+    address_edit->setText(h.value(QStringLiteral("voucher_customer_address")).toString());
+    info->setText(h.value(QStringLiteral("voucher_info")).toString());
+    auto pick = [](QComboBox *box, const QVariant &v) {
+        const int i = box->findData(v.toLongLong());
+        box->setCurrentIndex(i < 0 ? 0 : i);
+    };
+    pick(shopstorage, h.value(QStringLiteral("voucher_shopstorage_id")));
+    pick(vatstate_combo, h.value(QStringLiteral("voucher_vatstate_id")));
+    pick(paymentway, h.value(QStringLiteral("voucher_paymentway_id")));
+    FHM_Code->setText(h.value(QStringLiteral("voucher_FHM_Code")).toString());
+    m_filling = false;
+    showTotals();
+}
+
+void TVouchers_Create_form::showTotals()
+{
+    if (!m_doc)
+        return;
+    const QVariantMap &h = m_doc->header();
+    VoucherDiscount_Percentage->setText(moneyText(h.value(QStringLiteral("voucher_discount"))));
+    VoucherDiscount_Value->setText(moneyText(h.value(QStringLiteral("voucher_netdiscountvalue"))));
+    Voucher_expenses->setText(moneyText(h.value(QStringLiteral("voucher_expenses"))));
+    SumDetails->setText(moneyText(h.value(QStringLiteral("voucher_SumDetails"))));
+    Voucher_ExpensesVatValue->setText(moneyText(h.value(QStringLiteral("voucher_expensesVatValue"))));
+    Voucher_ProductsNetValue->setText(moneyText(h.value(QStringLiteral("voucher_ProductsNetValue"))));
+    Voucher_ProductsVatValue->setText(moneyText(h.value(QStringLiteral("voucher_ProductsVatValue"))));
+    FinalSum->setText(moneyText(h.value(QStringLiteral("voucher_netvalue"))));
+    VatValue->setText(moneyText(h.value(QStringLiteral("voucher_vatvalue"))));
+    FinalValue->setText(moneyText(h.value(QStringLiteral("voucher_totalvalue"))));
+    digital_finalvalue->display(moneyText(h.value(QStringLiteral("voucher_totalvalue"))));
+}
+
+void TVouchers_Create_form::headerEdited()
+{
+    if (m_filling || !m_doc)
+        return;
+    m_doc->setValue(QStringLiteral("voucher_date"), date_edit->date());
+    m_doc->setValue(QStringLiteral("voucher_dateofdelivery"), date_ofDelivery->date());
+    auto id = [](QComboBox *box) { return box->currentData().toLongLong() > 0 ? box->currentData() : QVariant(QMetaType(QMetaType::LongLong)); };
+    m_doc->setValue(QStringLiteral("voucher_shopstorage_id"), id(shopstorage));
+    m_doc->setValue(QStringLiteral("voucher_vatstate_id"), id(vatstate_combo));
+    m_doc->setValue(QStringLiteral("voucher_paymentway_id"), id(paymentway));
+    m_doc->setValue(QStringLiteral("voucher_info"), info->text());
+}
+
+void TVouchers_Create_form::codeChosen(int index)
+{
+    if (m_filling || !m_doc)
+        return;
+    const qint64 id = VoucherCode->itemData(index).toLongLong();
+    if (id > 0 && m_doc->selectCodeById(id)) {
+        m_doc->UpdateDetailRecord();
+        m_model->refresh();
+    } else {
+        m_doc->setValue(QStringLiteral("voucher_vouchercode_id"), 0);
+    }
+    showHeader();
+}
+
+void TVouchers_Create_form::partyCodeEntered()
+{
+    if (m_filling || !m_doc)
+        return;
+    const QString typed = code_edit->text().trimmed();
+    if (typed.isEmpty() || typed == m_doc->value(QStringLiteral("voucher_customer_code")).toString())
+        return;
+    if (!m_doc->setCustomerByCode(typed)) {
+        lookupParty();
+        return;
+    }
+    SetCustomersValues();
+}
+
+void TVouchers_Create_form::lookupParty()
+{
+    if (!m_doc)
+        return;
+    MainLookups lookups(*m_db, *m_session);
+    const QString search = code_edit->text().trimmed();
+    const int id = VoucherCustomer_Type == 2 ? lookups.SuppliersDialog(search) : lookups.CustomersDialog(search);
+    if (id > 0 && m_doc->setCustomerById(id))
+        SetCustomersValues();
+}
+
+void TVouchers_Create_form::SetCustomersValues()
+{
+    if (!m_doc)
+        return;
+    m_doc->SetCustomersValues();
+    for (auto it = m_doc->customer().constBegin(); it != m_doc->customer().constEnd(); ++it)
+        if (it.key().compare(QLatin1String("Customer_CustomerGroup_id"), Qt::CaseInsensitive) == 0)
+            myCustomer_CustomerGroup_id = it.value().toInt();
+    showHeader();
+}
+
+void TVouchers_Create_form::LoadOrCreateVouchersDetailsTemp()
+{
+    ensureSession();
+    if (!m_doc)
+        return;
+    m_doc->LoadOrCreateVouchersDetailsTemp();
+    LastDetailRecord = m_doc->LastDetailRecord();
+    m_model->refresh();
+    showTotals();
+}
+
+int TVouchers_Create_form::SetLastDetailRecord()
+{
+    if (m_doc)
+        LastDetailRecord = m_doc->SetLastDetailRecord();
+    return LastDetailRecord;
+}
+
+void TVouchers_Create_form::AddVouchersDetailsTemp(int howMany)
+{
+    if (!m_doc)
+        return;
+    const QModelIndex current = voucherDetail_Grid->currentIndex();
+    m_doc->AddVouchersDetailsTemp(howMany);
+    m_model->refresh();
+    if (current.isValid())
+        voucherDetail_Grid->setCurrentIndex(m_model->index(current.row(), current.column()));
+}
+
+void TVouchers_Create_form::UpdateDetailRecordClick()
+{
+    if (!m_doc)
+        return;
+    m_doc->UpdateDetailRecord();
+    m_model->refresh();
+    showTotals();
+}
+
+void TVouchers_Create_form::storeClick()
+{
+    if (!m_doc || VoucherFormState == StateView)
+        return;
+    store->setEnabled(false);
+    if (QWidget *editor = voucherDetail_Grid->indexWidget(voucherDetail_Grid->currentIndex()))
+        Q_UNUSED(editor);
+    voucherDetail_Grid->setCurrentIndex(voucherDetail_Grid->currentIndex()); // commits an open cell editor
+    headerEdited();
+    NoUpdateDetailRecord->setChecked(false);
+    SaveInputs inputs;
+    inputs.voucherCodeText = VoucherCode->currentText();
+    inputs.UnlockDiscountF9 = UnlockDiscountF9;
+    inputs.CheckSerials = CheckSerials_check->isChecked();
+    const std::optional<SaveRefusal> refusal = DocumentValidator::validate(*m_doc, inputs, saveDialogs);
+    m_model->refresh();
+    showTotals();
+    if (refusal) {
+        if (!refusal->message.isEmpty())
+            say(refusal->message);
+        store->setEnabled(true);
+        return;
+    }
+    VoucherPanel->setEnabled(false);
+    const StoreOutcome outcome = VoucherFormState == StateEdit ? DocumentSaver::storeEdit(*m_doc, VoucherOldID) : DocumentSaver::storeNew(*m_doc);
+    if (!outcome.ok()) {
+        // The store is one transaction: nothing of the document was kept, the lines stay.
+        say(outcome.message, true);
+        VoucherPanel->setEnabled(true);
+        store->setEnabled(true);
+        return;
+    }
+    m_storedId = outcome.voucherId;
+    StoreBtnPressed = 1;
+    m_doc->setValue(QStringLiteral("Voucher_id"), outcome.voucherId);
+    m_doc->setValue(QStringLiteral("voucher_number"), outcome.number);
+    VoucherNumber->setText(QString::number(outcome.number));
+    if (afterStore)
+        afterStore(outcome.voucherId);
+    m_closingConfirmed = true;
+    close();
+}
+
+void TVouchers_Create_form::close_btnClick()
+{
+    VoucherPanel->setEnabled(false);
+    close_btn->setEnabled(false);
+    if (!m_doc) {
+        m_closingConfirmed = true;
+        close();
+        return;
+    }
+    if (VoucherFormState == StateView) {
+        m_doc->closeView();
+    } else {
+        if (!(askDiscard && askDiscard())) {
+            VoucherPanel->setEnabled(true);
+            close_btn->setEnabled(true);
+            return;
+        }
+        m_doc->closeDiscarding();
+    }
+    m_closingConfirmed = true;
+    close();
+}
+
+void TVouchers_Create_form::closeEvent(QCloseEvent *event)
+{
+    if (!m_closingConfirmed && m_doc && StoreBtnPressed == 0) {
+        // Closed by the window frame: the same as the close button.
+        event->ignore();
+        close_btnClick();
+        return;
+    }
+    ModuleForm::closeEvent(event);
+    if (!event->isAccepted())
+        return;
+    EntryFormLock::setLaunchersEnabled(true);
+    if (VoucherFormState != StateView && Vouchers_Create_SenderForm) {
+        if (auto *refresh = Vouchers_Create_SenderForm->findChild<QAbstractButton *>(QStringLiteral("Hidden_Refresh_btn")))
+            refresh->click();
+    }
+}

@@ -1,0 +1,167 @@
+#pragma once
+
+// The document entry form. Thin: the document lives in a DocumentSession; the form shows
+// it and turns clicks into its calls.
+//
+// Launchers: create through FormRegistry ("TVouchers_Create_form"), set the public
+// fields (properties of the same names) — VoucherFormState, VoucherCustomer_Type,
+// Vouchers_Create_SenderForm, VoucherCode_id_Connected, VoucherCode_Type_Connected,
+// VoucherOldID, DetailPostFlag — then for a stored or prepared document call
+// loadDocument(voucherId) after filling the scratch tables, then click `FormInit`
+// (not for view), then `UpdateDetailRecord` where the state asks for it.
+// SetCustomersValues(), LoadOrCreateVouchersDetailsTemp(), SetLastDetailRecord() and
+// AddVouchersDetailsTemp(n) are public slots.
+
+#include "core/ui/frame/ModuleForm.h"
+#include "documents/model/save/DocumentValidator.h"
+
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+class QComboBox;
+class QDateEdit;
+class QGroupBox;
+class QLabel;
+class QLCDNumber;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+class QCheckBox;
+
+namespace kovira {
+class Database;
+class Session;
+class TVoucherPrint_Form;
+} // namespace kovira
+
+namespace kovira::docs {
+class DocumentSession;
+class VoucherLinesModel;
+} // namespace kovira::docs
+
+class TVouchers_Create_form : public kovira::ModuleForm {
+    Q_OBJECT
+    Q_PROPERTY(int VoucherFormState MEMBER VoucherFormState)
+    Q_PROPERTY(int VoucherCustomer_Type MEMBER VoucherCustomer_Type)
+    Q_PROPERTY(QObject *Vouchers_Create_SenderForm READ senderForm WRITE setSenderForm)
+    Q_PROPERTY(int VoucherOldID MEMBER VoucherOldID)
+    Q_PROPERTY(int VoucherCode_id_Connected MEMBER VoucherCode_id_Connected)
+    Q_PROPERTY(int VoucherCode_Type_Connected MEMBER VoucherCode_Type_Connected)
+    Q_PROPERTY(int VoucherNewFromOldStaticID MEMBER VoucherNewFromOldStaticID)
+    Q_PROPERTY(int LastDetailRecord MEMBER LastDetailRecord)
+    Q_PROPERTY(bool DetailPostFlag MEMBER DetailPostFlag)
+    Q_PROPERTY(bool DoFocusedRecordChanged MEMBER DoFocusedRecordChanged)
+    Q_PROPERTY(int StoreBtnPressed MEMBER StoreBtnPressed)
+    Q_PROPERTY(int VoucherCode_id MEMBER VoucherCode_id)
+    Q_PROPERTY(QString VoucherCodeShop_Defaultprice MEMBER VoucherCodeShop_Defaultprice)
+    Q_PROPERTY(QString ForStorage_flag3 MEMBER ForStorage_flag3)
+    Q_PROPERTY(int UnlockDiscountF9 MEMBER UnlockDiscountF9)
+    Q_PROPERTY(int CheckSameVoucher MEMBER CheckSameVoucher)
+    Q_PROPERTY(int myCustomer_CustomerGroup_id MEMBER myCustomer_CustomerGroup_id)
+    Q_PROPERTY(int myInsurance_CustomerGroup_id MEMBER myInsurance_CustomerGroup_id)
+    Q_PROPERTY(int myVoucherAdd_Insurance_id MEMBER myVoucherAdd_Insurance_id)
+public:
+    explicit TVouchers_Create_form(QWidget *parent = nullptr);
+    TVouchers_Create_form(kovira::Database &db, kovira::Session &session, QWidget *parent = nullptr);
+    ~TVouchers_Create_form() override;
+
+    // Public fields (the launchers set them before FormInit).
+    int VoucherFormState = 1;
+    int VoucherCustomer_Type = 1;
+    QPointer<QObject> Vouchers_Create_SenderForm;
+    int VoucherOldID = -1;
+    int VoucherCode_id_Connected = 0;
+    int VoucherCode_Type_Connected = 0;
+    int VoucherNewFromOldStaticID = 0;
+    int LastDetailRecord = 1;
+    bool DetailPostFlag = false;
+    bool DoFocusedRecordChanged = false;
+    int StoreBtnPressed = 0;
+    int VoucherCode_id = 0;
+    QString VoucherCodeShop_Defaultprice;
+    QString ForStorage_flag3;
+    int UnlockDiscountF9 = 0;
+    int CheckSameVoucher = 0;
+    int myCustomer_CustomerGroup_id = 0;
+    int myInsurance_CustomerGroup_id = 0;
+    int myVoucherAdd_Insurance_id = 0;
+
+    QObject *senderForm() const { return Vouchers_Create_SenderForm.data(); }
+    void setSenderForm(QObject *form) { Vouchers_Create_SenderForm = form; }
+
+    // The document behind the form (created by FormInit or loadDocument).
+    kovira::docs::DocumentSession *documentSession() const { return m_doc.get(); }
+    // The id and number of the document the last successful save stored.
+    qint64 storedVoucherId() const { return m_storedId; }
+
+    // How the form asks and tells; tests and launchers may replace them.
+    std::function<bool()> askRecoverLines;                  // " Υπάρχει ανοικτό παραστατικό"
+    std::function<bool()> askDiscard;                       // " Έλεγχος κλεισίματος παραστατικού"
+    std::function<void(const QString &text, bool error)> tell; // refusals and errors
+    kovira::docs::SaveDialogs saveDialogs;
+    // Called after a successful save with the stored document; by default the print
+    // offer (offerPrint).
+    std::function<void(qint64 voucherId)> afterStore;
+    // Shows one print dialog until it closes (modal by default; tests answer it).
+    std::function<void(kovira::TVoucherPrint_Form &)> showPrintDialog;
+    // The print step after a store: the print dialogs the document's code asks for, in
+    // order, when the print dialog is registered.
+    void offerPrint(qint64 voucherId);
+
+public slots:
+    void FormInitClick();
+    void UpdateDetailRecordClick();
+    void storeClick();
+    void close_btnClick();
+    void SetCustomersValues();
+    void LoadOrCreateVouchersDetailsTemp();
+    int SetLastDetailRecord();
+    void AddVouchersDetailsTemp(int howMany);
+    // Opens a stored or prepared document (the scratch tables already filled for it).
+    bool loadDocument(qint64 voucherId);
+    void applyPresets();
+    // Shows the session's header and totals in the editors.
+    void showHeader();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void build();
+    void ensureSession();
+    void fillCodes();
+    void fillCombos();
+    void codeChosen(int index);
+    void partyCodeEntered();
+    void lookupParty();
+    void headerEdited();
+    void showTotals();
+    void say(const QString &text, bool error = false);
+
+    kovira::Database *m_db = nullptr;
+    kovira::Session *m_session = nullptr;
+    std::unique_ptr<kovira::docs::DocumentSession> m_doc;
+    kovira::docs::VoucherLinesModel *m_model = nullptr;
+    qint64 m_storedId = 0;
+    bool m_closingConfirmed = false;
+    bool m_filling = false;
+
+    QWidget *VoucherPanel = nullptr;
+    QLabel *Label12 = nullptr;
+    QLCDNumber *digital_finalvalue = nullptr;
+    QPushButton *store = nullptr, *close_btn = nullptr, *refresh_btn = nullptr, *delete_ = nullptr;
+    QPushButton *FormInit = nullptr, *UpdateDetailRecord = nullptr, *RefreshVouchersDetailsTemp = nullptr;
+    QPushButton *CustomerLookup_btn = nullptr;
+    QGroupBox *RzGroupBox1 = nullptr, *RzGroupBox2 = nullptr, *RzGroupBox3 = nullptr;
+    QComboBox *VoucherCode = nullptr, *shopstorage = nullptr, *vatstate_combo = nullptr, *paymentway = nullptr;
+    QLineEdit *VoucherNumber = nullptr, *code_edit = nullptr, *name_edit = nullptr, *address_edit = nullptr, *info = nullptr;
+    QDateEdit *date_edit = nullptr, *date_ofDelivery = nullptr;
+    QTableView *voucherDetail_Grid = nullptr;
+    QCheckBox *NoUpdateDetailRecord = nullptr, *CheckSerials_check = nullptr;
+    QLineEdit *VoucherDiscount_Percentage = nullptr, *VoucherDiscount_Value = nullptr, *Voucher_expenses = nullptr, *SumDetails = nullptr,
+              *Voucher_ExpensesVatValue = nullptr, *Voucher_ProductsNetValue = nullptr, *Voucher_ProductsVatValue = nullptr,
+              *FinalSum = nullptr, *VatValue = nullptr, *FinalValue = nullptr, *FHM_Code = nullptr;
+};

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "core/ui/frame/ModuleForm.h"
+#include "documents/model/print/VoucherPrint.h"
+
+#include <QStringList>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class QWidget;
+
+namespace kovira {
+
+class Database;
+
+// "Επιθυμείτε εκτύπωση του παραστατικού ;": prints a stored document, its envelope or its
+// tax-device export. The opener sets the fields, calls PrepareVoucherPrint and exec().
+class TVoucherPrint_Form : public ModuleForm {
+    Q_OBJECT
+    // Openers set the fields by name.
+    Q_PROPERTY(int VoucherType MEMBER VoucherType)
+    Q_PROPERTY(qint64 Voucher_id MEMBER Voucher_id)
+    Q_PROPERTY(bool IS_New_Voucher MEMBER IS_New_Voucher)
+    Q_PROPERTY(bool UsesFhmSignature MEMBER UsesFhmSignature)
+    Q_PROPERTY(bool CloseTheForm MEMBER CloseTheForm)
+    Q_PROPERTY(QString RTM2Print MEMBER RTM2Print)
+    Q_PROPERTY(QString ErrorCode MEMBER ErrorCode)
+    Q_PROPERTY(int PrinterConversion MEMBER PrinterConversion)
+    Q_PROPERTY(int SumTitle2Pick MEMBER SumTitle2Pick)
+    Q_PROPERTY(int Title2Pick MEMBER Title2Pick)
+    Q_PROPERTY(QStringList PageTitlesArray MEMBER PageTitlesArray)
+    Q_PROPERTY(QString PrinterName MEMBER PrinterName)
+    Q_PROPERTY(QString FHMPrinterName MEMBER FHMPrinterName)
+public:
+    explicit TVoucherPrint_Form(QWidget *parent = nullptr);
+
+    int VoucherType = print::Document;
+    qint64 Voucher_id = 0;
+    bool IS_New_Voucher = false;
+    bool UsesFhmSignature = false;
+    bool CloseTheForm = false;
+    QString RTM2Print;
+    QString ErrorCode;
+    int PrinterConversion = 0;
+    int SumTitle2Pick = 0;
+    int Title2Pick = 0;
+    QStringList PageTitlesArray;
+    QString PrinterName, FHMPrinterName; // the two raw printers
+
+    QLabel *question = nullptr;
+    QPushButton *yes = nullptr, *no = nullptr, *cxButton3 = nullptr, *FHM_Button = nullptr, *ADHME_AutoPrintButton = nullptr;
+    QCheckBox *FilterNotConverted = nullptr;
+    QWidget *MultipleRTMS_panel = nullptr;
+    QComboBox *RTM_combo = nullptr;
+    QPushButton *Yes_btn = nullptr;
+    QGroupBox *radio_printType = nullptr;
+    QRadioButton *radio_printer = nullptr, *radio_pdf = nullptr;
+
+    // Caption and question by kind, copy titles, counters reset.
+    void PrepareVoucherPrint(const QString &suffix);
+    // Shows the dialog modally until it closes.
+    void exec();
+
+    // The database and session the dialog works on (the main ones unless a caller sets them).
+    Database *db = nullptr;
+    const Session *session = nullptr;
+    // Replaces the printer, for callers that print elsewhere (tests write a PDF).
+    std::function<bool(report::ReportDocument &, const print::PrinterChoice &, QString *error)> output;
+    // Messages the dialog shows (a test answers them without a window).
+    std::function<void(const QString &)> showMessage;
+
+public slots:
+    void yesClick();
+    void noClick();
+    void cxButton3Click();
+    void Yes_btnClick();
+    void ADHME_AutoPrintButtonClick();
+    // The opener's step for the tax-device export; the export itself is not built yet.
+    void openAdhmePrint(int userId, int voucherId, int type);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void activate();
+    void message(const QString &text);
+    bool m_activated = false;
+};
+
+// Opens the dialog as the main window's VoucherPrintDialog does.
+void VoucherPrintDialog(bool isNew, bool usesFhmSignature, qint64 voucherId, int voucherType, const QString &label,
+                        QWidget *parent = nullptr);
+
+} // namespace kovira

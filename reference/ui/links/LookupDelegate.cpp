@@ -1,0 +1,69 @@
+#include "reference/ui/links/LookupDelegate.h"
+
+#include "core/ui/grid/GridModel.h"
+
+#include <QComboBox>
+
+namespace kovira::reference {
+
+const LookupItems *LookupDelegate::itemsOf(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return nullptr;
+    const QString field = index.model()->headerData(index.column(), Qt::Horizontal, GridDataModel::FieldRole).toString().toLower();
+    auto it = m_items.constFind(field);
+    return it == m_items.constEnd() ? nullptr : &*it;
+}
+
+void LookupDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    const LookupItems *items = itemsOf(index);
+    if (!items)
+        return;
+    const QVariant v = index.data(Qt::EditRole);
+    for (const auto &item : *items)
+        if (!v.isNull() && item.first.toString() == v.toString()) {
+            option->text = item.second;
+            return;
+        }
+}
+
+QWidget *LookupDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const LookupItems *items = itemsOf(index);
+    if (!items)
+        return QStyledItemDelegate::createEditor(parent, option, index);
+    auto *box = new QComboBox(parent);
+    box->addItem(QString(), QVariant());
+    for (const auto &item : *items)
+        box->addItem(item.second, item.first);
+    return box;
+}
+
+void LookupDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
+{
+    auto *box = qobject_cast<QComboBox *>(editor);
+    if (!box || !itemsOf(index)) {
+        QStyledItemDelegate::setEditorData(editor, index);
+        return;
+    }
+    const QVariant v = index.data(Qt::EditRole);
+    int at = 0;
+    for (int i = 1; i < box->count(); ++i)
+        if (!v.isNull() && box->itemData(i).toString() == v.toString())
+            at = i;
+    box->setCurrentIndex(at);
+}
+
+void LookupDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
+{
+    auto *box = qobject_cast<QComboBox *>(editor);
+    if (!box || !itemsOf(index)) {
+        QStyledItemDelegate::setModelData(editor, model, index);
+        return;
+    }
+    model->setData(index, box->currentData(), Qt::EditRole);
+}
+
+} // namespace kovira::reference

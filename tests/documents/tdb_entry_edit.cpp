@@ -1,0 +1,165 @@
+// Storing an edited document: the working copy's header written and re-posted in one
+// transaction, the number and its protection kept, stock and ledger moved by the change,
+// and a refused re-post leaving the stored version as it was.
+#include "documents/model/save/DocumentSaver.h"
+#include "documents/model/session/DocumentSession.h"
+#include "tests/documents/tdb_entryFixture.h"
+#include "tests/support/TestMain.h"
+
+using namespace kovira;
+using namespace kovira::docs;
+
+class TestEntryEdit : public QObject {
+    Q_OBJECT
+    test::EntryFixture f;
+    Session s;
+
+    // A stored sale of `quantity` × 1002 (5.20, VAT 24 %).
+    StoreOutcome storeSale(Money quantity)
+    {
+        DocumentSession doc(f.db(), s, 1, StateNew);
+        doc.askRecoverLines = [] { return false; };
+        doc.loadCodes();
+        doc.formInit();
+        doc.selectCodeById(f.salesCode);
+        doc.setCustomerById(f.customer);
+        doc.setLineProduct(0, QStringLiteral("1002"));
+        doc.setLineQuantity(0, quantity);
+        return DocumentSaver::storeNew(doc);
+    }
+
+    // The stored document opened for editing, as the edit launcher prepares it.
+    std::unique_ptr<DocumentSession> openEdit(qint64 stored)
+    {
+        const ProcResult r = f.db().call(QStringLiteral("VoucherLaunch_Edit"), {{QStringLiteral("@User_id"), f.a.user},
+                                                                                {QStringLiteral("@Scratch_Key"), s.ScratchKey},
+                                                                                {QStringLiteral("@Voucher_id"), stored}});
+        if (r.returnValue != 1)
+            return nullptr;
+        const qint64 copy = r.output(QStringLiteral("@NewVoucher_id")).toLongLong();
+        auto doc = std::make_unique<DocumentSession>(f.db(), s, 1, StateEdit);
+        doc->loadCodes();
+        if (!doc->loadHeader(copy))
+            return nullptr;
+        doc->reloadLines(copy);
+        doc->SetLastDetailRecord();
+        doc->selectCodeById(doc->value(QStringLiteral("voucher_vouchercode_id")).toLongLong());
+        doc->setCustomerById(doc->value(QStringLiteral("voucher_Customer_ID")).toLongLong());
+        doc->formInit();
+        return doc;
+    }
+
+    Money balance() { return Money::fromVariant(f.db().scalar(QStringLiteral("SELECT Customer_balance FROM Customers WHERE Customer_id = :c"), customer())); }
+    Money stock()
+    {
+        return Money::fromVariant(f.db().scalar(QStringLiteral("SELECT prodStorage_totalquantity FROM ProductsStorages WHERE prodStorage_product_id = :p"
+                                                               " AND prodStorage_storage_id = :s"),
+                                                {{QStringLiteral("p"), f.p2}, {QStringLiteral("s"), f.a.storage1}}));
+    }
+    Binds customer() const { return {{QStringLiteral("c"), f.customer}}; }
+
+private Q_SLOTS:
+    void init()
+    {
+        f.setUp();
+        s = Session();
+        f.fill(s);
+    }
+
+    void editKeepsTheNumberAndMovesStockAndLedgerByTheChange()
+    {
+        const StoreOutcome first = storeSale(Money(3)); // 15.60 + 3.74
+        QVERIFY2(first.ok(), qPrintable(first.message));
+        QCOMPARE(first.number, qint64(1));
+        QCOMPARE(balance(), Money::fromString(QStringLiteral("19.34")));
+        QCOMPARE(stock(), Money(-3));
+        const qint64 staticId = f.db().scalar(QStringLiteral("SELECT Voucher_StaticID FROM Vouchers WHERE Voucher_id = :v"),
+                                              {{QStringLiteral("v"), first.voucherId}})
+                                    .toLongLong();
+
+        const QString counterSql = QStringLiteral("SELECT VoucherCodeShop_number FROM VouchersCodesShops WHERE VoucherCodeShop_VoucherCode_id = :c");
+        const Binds code{{QStringLiteral("c"), f.salesCode}};
+        const int counter = f.count(counterSql, code);
+        auto doc = openEdit(first.voucherId);
+        QVERIFY(doc);
+        QCOMPARE(doc->productLineCount(), 1);
+        doc->setLineQuantity(0, Money(5)); // 26.00 + 6.24
+        doc->setValue(QStringLiteral("voucher_info"), QStringLiteral("διορθώθηκε"));
+        const StoreOutcome edited = DocumentSaver::storeEdit(*doc, first.voucherId);
+        QVERIFY2(edited.ok(), qPrintable(edited.message));
+
+        // One version left: the copy, under the document's static id, with its number and its protection.
+        const Binds st{{QStringLiteral("s"), staticId}};
+        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM Vouchers WHERE Voucher_StaticID = :s"), st), 1);
+        const qint64 now = f.db().scalar(QStringLiteral("SELECT Voucher_id FROM Vouchers WHERE Voucher_StaticID = :s"), st).toLongLong();
+        QCOMPARE(now, edited.voucherId);
+        const Binds v{{QStringLiteral("v"), now}};
+        QCOMPARE(f.count(QStringLiteral("SELECT voucher_number FROM Vouchers WHERE Voucher_id = :v"), v), 1);
+        QCOMPARE(f.count(QStringLiteral("SELECT voucher_autoNumbered FROM Vouchers WHERE Voucher_id = :v"), v), 1);
+        QCOMPARE(f.db().scalar(QStringLiteral("SELECT voucher_info FROM Vouchers WHERE Voucher_id = :v"), v).toString(), QStringLiteral("διορθώθηκε"));
+        QCOMPARE(Money::fromVariant(f.db().scalar(QStringLiteral("SELECT voucher_totalvalue FROM Vouchers WHERE Voucher_id = :v"), v)),
+                 Money::fromString(QStringLiteral("32.24")));
+        // The counter was not taken again.
+        QCOMPARE(f.count(counterSql, code), counter);
+        // Stock and ledger moved by the difference only.
+        QCOMPARE(stock(), Money(-5));
+        QCOMPARE(balance(), Money::fromString(QStringLiteral("32.24")));
+        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM CustomersTransactions WHERE CustomerTransaction_Customer_ID = :c"), customer()), 1);
+        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM CustomersTransactions WHERE CustomerTransaction_Voucher_ID = :v"), v), 1);
+        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM StoragesTransactions WHERE StorageTransaction_Voucher_ID = :v"), v), 1);
+        QCOMPARE(f.productLines(s.ScratchKey), 0);
+
+        // A second sale still gets the next number.
+        const StoreOutcome next = storeSale(Money(1));
+        QVERIFY(next.ok());
+        QCOMPARE(next.number, qint64(2));
+    }
+
+    void refusedEditLeavesTheStoredVersionIntact()
+    {
+        const StoreOutcome first = storeSale(Money(3));
+        QVERIFY(first.ok());
+        auto doc = openEdit(first.voucherId);
+        QVERIFY(doc);
+        const qint64 copy = doc->voucherId();
+        doc->clearLine(0); // nothing left to store: the insert refuses
+        doc->setValue(QStringLiteral("voucher_info"), QStringLiteral("δεν κρατιέται"));
+        const StoreOutcome edited = DocumentSaver::storeEdit(*doc, first.voucherId);
+        QVERIFY(!edited.ok());
+        QVERIFY(!edited.message.isEmpty());
+
+        const Binds v{{QStringLiteral("v"), first.voucherId}};
+        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM Vouchers WHERE Voucher_id = :v"), v), 1);
+        QCOMPARE(f.count(QStringLiteral("SELECT COALESCE(Voucher_Canceled, 0) FROM Vouchers WHERE Voucher_id = :v"), v), 0);
+        QCOMPARE(f.count(QStringLiteral("SELECT voucher_number FROM Vouchers WHERE Voucher_id = :v"), v), 1);
+        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM VouchersDetails WHERE voucherdetail_voucher_id = :v"), v), 1);
+        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM CustomersTransactions WHERE CustomerTransaction_Voucher_ID = :v"), v), 1);
+        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM StoragesTransactions WHERE StorageTransaction_Voucher_ID = :v"), v), 1);
+        QCOMPARE(balance(), Money::fromString(QStringLiteral("19.34")));
+        QCOMPARE(stock(), Money(-3));
+        // The working copy's header was not written either: the edit can be corrected and stored again.
+        QVERIFY(f.db().scalar(QStringLiteral("SELECT voucher_info FROM Vouchers WHERE Voucher_id = :c"), {{QStringLiteral("c"), copy}}).toString()
+                != QStringLiteral("δεν κρατιέται"));
+        QVERIFY(doc->setLineProduct(0, QStringLiteral("1002")));
+        doc->setLineQuantity(0, Money(4));
+        const StoreOutcome again = DocumentSaver::storeEdit(*doc, first.voucherId);
+        QVERIFY2(again.ok(), qPrintable(again.message));
+        QCOMPARE(stock(), Money(-4));
+    }
+
+    void editOfAnotherVersionIsRefused()
+    {
+        const StoreOutcome first = storeSale(Money(3));
+        QVERIFY(first.ok());
+        DocumentSession same(f.db(), s, 1, StateEdit);
+        QVERIFY(same.loadHeader(first.voucherId));
+        const StoreOutcome o = DocumentSaver::storeEdit(same, first.voucherId); // the stored version as its own copy
+        QVERIFY(!o.ok());
+        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM CustomersTransactions WHERE CustomerTransaction_Voucher_ID = :v"),
+                         {{QStringLiteral("v"), first.voucherId}}),
+                 1);
+    }
+};
+
+KOVIRA_DB_TEST_MAIN(TestEntryEdit)
+#include "tdb_entry_edit.moc"

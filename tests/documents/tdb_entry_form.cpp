@@ -1,0 +1,329 @@
+// The entry form under offscreen: opened as the menu opens it, lines typed into the grid,
+// totals shown, refusals keeping the form open, and the end-to-end save to the stored rows.
+#include "app/model/commands/CommandTable.h"
+#include "app/model/commands/FormPresets.h"
+#include "app/ui/menu/MainMenu.h"
+#include "core/FormRegistry.h"
+#include "core/Workstation.h"
+#include "documents/model/session/DocumentSession.h"
+#include "documents/model/session/EntryFormLock.h"
+#include "documents/ui/entry/TVouchers_Create_form.h"
+#include "documents/ui/print/TVoucherPrint_Form.h"
+#include "tests/documents/tdb_entryFixture.h"
+#include "tests/support/TestMain.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+
+using namespace kovira;
+using namespace kovira::docs;
+
+class TestEntryForm : public QObject {
+    Q_OBJECT
+    test::EntryFixture f;
+    Session s;
+
+    // Created as the menu item "Sales_Vouchers_create_btn" creates it, with its presets.
+    QPointer<TVouchers_Create_form> openFromMenu(int side = 1)
+    {
+        auto *form = new TVouchers_Create_form(f.db(), s);
+        form->askRecoverLines = [] { return true; };
+        form->askDiscard = [] { return true; };
+        form->tell = [this](const QString &text, bool) { told << text; };
+        form->show();
+        const menu::CommandBinding *b =
+            menu::findCommand(side == 1 ? QStringLiteral("Sales_Vouchers_create_btn") : QStringLiteral("Buys_Vouchers_create_btn"));
+        if (!b)
+            return nullptr;
+        menu::PresetSources sources;
+        menu::FormPresets presets = menu::resolvePresets(*b, &s, sources);
+        applyFormPresets(form, presets);
+        return form;
+    }
+
+    static void type(QTableView *grid, int row, int column, const QString &text)
+    {
+        grid->model()->setData(grid->model()->index(row, column), text, Qt::EditRole);
+    }
+
+    QStringList told;
+
+    void fillSale(TVouchers_Create_form *form)
+    {
+        auto *code = form->findChild<QComboBox *>(QStringLiteral("VoucherCode"));
+        QVERIFY(code);
+        const int i = code->findText(QStringLiteral("ΤΔΑ"));
+        QVERIFY(i > 0);
+        code->setCurrentIndex(i);
+        emit code->activated(i);
+        auto *party = form->findChild<QLineEdit *>(QStringLiteral("code_edit"));
+        party->setText(QStringLiteral("Π-100"));
+        emit party->editingFinished();
+        auto *grid = form->findChild<QTableView *>(QStringLiteral("voucherDetail_Grid"));
+        type(grid, 0, 0, QStringLiteral("1002"));
+        type(grid, 0, 3, QStringLiteral("3"));
+        type(grid, 0, 5, QStringLiteral("10"));
+        type(grid, 1, 0, QStringLiteral("1001"));
+        type(grid, 1, 3, QStringLiteral("2"));
+    }
+
+    // A user parameter of the company's user (a catalogue row and the user's value).
+    void userParameter(const QString &code, const QString &value)
+    {
+        f.db().exec(QStringLiteral("INSERT INTO Parameters (parameter_company_id, parameter_type, parameter_code)"
+                                   " SELECT :co, 'user', :c WHERE NOT EXISTS (SELECT 1 FROM Parameters p WHERE p.parameter_type = 'user'"
+                                   " AND p.parameter_code = :c2 AND p.parameter_company_id = :co2)"),
+                    {{QStringLiteral("co"), f.a.company}, {QStringLiteral("c"), code}, {QStringLiteral("c2"), code}, {QStringLiteral("co2"), f.a.company}});
+        f.db().exec(QStringLiteral("DELETE FROM Security_UsersParameters WHERE Security_UserParameter_User_id = :u AND Security_UserParameter_Code = :c"),
+                    {{QStringLiteral("u"), f.a.user}, {QStringLiteral("c"), code}});
+        f.db().exec(QStringLiteral("INSERT INTO Security_UsersParameters (Security_UserParameter_User_id, Security_UserParameter_Code,"
+                                   " Security_UserParameter_Value1) VALUES (:u, :c, :v)"),
+                    {{QStringLiteral("u"), f.a.user}, {QStringLiteral("c"), code}, {QStringLiteral("v"), value}});
+    }
+
+    static QString text(QWidget *form, const char *name) { return form->findChild<QLineEdit *>(QString::fromLatin1(name))->text(); }
+
+    static void shoot(QWidget *form, const QString &name)
+    {
+        QDir().mkpath(QStringLiteral("/tmp/kovira-shots"));
+        form->grab().save(QStringLiteral("/tmp/kovira-shots/") + name);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        f.setUp();
+        s = Session();
+        f.fill(s);
+        told.clear();
+        EntryFormLock::setLaunchersEnabled(true);
+    }
+
+    void registeredUnderItsName() { QVERIFY(FormRegistry::global().has(QStringLiteral("TVouchers_Create_form"))); }
+
+    void menuPresetsOpenANewDocument_data()
+    {
+        QTest::addColumn<int>("side");
+        QTest::addColumn<QString>("partyBox");
+        QTest::newRow("sales") << 1 << QStringLiteral("Στοιχεία Πελάτη");
+        QTest::newRow("purchases") << 2 << QStringLiteral("Στοιχεία Προμηθευτή");
+    }
+    void menuPresetsOpenANewDocument()
+    {
+        QFETCH(int, side);
+        QFETCH(QString, partyBox);
+        QPointer<TVouchers_Create_form> form = openFromMenu(side);
+        QVERIFY(form);
+        QVERIFY(!EntryFormLock::launchersEnabled());
+        QCOMPARE(form->VoucherFormState, 1);
+        QCOMPARE(form->VoucherCustomer_Type, side);
+        QVERIFY(form->documentSession());
+        QCOMPARE(form->findChild<QGroupBox *>(QStringLiteral("RzGroupBox1"))->title(), partyBox);
+        QVERIFY(form->findChild<QWidget *>(QStringLiteral("VoucherPanel"))->isEnabled());
+        QVERIFY(form->findChild<QTableView *>(QStringLiteral("voucherDetail_Grid"))->model()->rowCount() > 0);
+        QCOMPARE(form->findChild<QComboBox *>(QStringLiteral("VoucherCode"))->count(), 2);
+        QVERIFY(!form->findChild<QPushButton *>(QStringLiteral("delete_"))->isVisible());
+        form->findChild<QPushButton *>(QStringLiteral("close_btn"))->click();
+        QTRY_VERIFY(!form);
+        QVERIFY(EntryFormLock::launchersEnabled());
+        QCOMPARE(f.allLines(s.ScratchKey), 0);
+    }
+
+    void typedLinesShowTheirValuesAndTotals()
+    {
+        QPointer<TVouchers_Create_form> form = openFromMenu();
+        QVERIFY(form);
+        fillSale(form);
+        auto *grid = form->findChild<QTableView *>(QStringLiteral("voucherDetail_Grid"));
+        QCOMPARE(grid->model()->index(0, 1).data().toString(), QStringLiteral("Καφές 500g"));
+        QCOMPARE(grid->model()->index(0, 8).data().toString(), QStringLiteral("17.41"));
+        QCOMPARE(text(form, "name_edit"), QStringLiteral("Παπαδόπουλος Γεώργιος"));
+        QCOMPARE(text(form, "FinalSum"), QStringLiteral("31.04"));
+        QCOMPARE(text(form, "VatValue"), QStringLiteral("5.58"));
+        QCOMPARE(text(form, "FinalValue"), QStringLiteral("36.62"));
+        QCOMPARE(form->findChild<QLabel *>(QStringLiteral("Label12"))->text(), QStringLiteral("Τιμολόγιο - Δελτίο Αποστολής"));
+        delete form.data();
+    }
+
+    void refusedSaveKeepsTheFormAndItsLines()
+    {
+        QPointer<TVouchers_Create_form> form = openFromMenu();
+        QVERIFY(form);
+        fillSale(form);
+        s.Salesman_enable = 1;
+        form->findChild<QPushButton *>(QStringLiteral("store"))->click();
+        QCOMPARE(told, QStringList{QStringLiteral("Δεν έχει επιλεγεί πωλητής.")});
+        QVERIFY(form);
+        QVERIFY(form->isVisible());
+        QVERIFY(form->findChild<QPushButton *>(QStringLiteral("store"))->isEnabled());
+        QCOMPARE(f.productLines(s.ScratchKey), 2);
+        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM Vouchers")), 0);
+        delete form.data();
+    }
+
+    void savedSaleIsStoredNumberedAndClosesTheForm()
+    {
+        QPointer<TVouchers_Create_form> form = openFromMenu();
+        QVERIFY(form);
+        fillSale(form);
+        form->resize(1100, 760);
+        shoot(form, QStringLiteral("sales-document-before-save.png"));
+        qint64 stored = 0;
+        form->afterStore = [&stored](qint64 id) { stored = id; };
+        QWidget caller;
+        auto *refresh = new QPushButton(&caller);
+        refresh->setObjectName(QStringLiteral("Hidden_Refresh_btn"));
+        int refreshed = 0;
+        connect(refresh, &QPushButton::clicked, [&refreshed] { ++refreshed; });
+        form->Vouchers_Create_SenderForm = &caller;
+        form->findChild<QPushButton *>(QStringLiteral("store"))->click();
+        QVERIFY2(told.isEmpty(), qPrintable(told.join(QLatin1Char('|'))));
+        QVERIFY(stored > 0);
+        QTRY_VERIFY(!form);
+        QCOMPARE(refreshed, 1);
+        QVERIFY(EntryFormLock::launchersEnabled());
+        const Binds id{{QStringLiteral("id"), stored}};
+        QCOMPARE(f.count(QStringLiteral("SELECT voucher_number FROM Vouchers WHERE Voucher_id = :id"), id), 1);
+        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM VouchersDetails WHERE voucherdetail_voucher_id = :id"), id), 2);
+        QCOMPARE(Money::fromVariant(f.db().scalar(QStringLiteral("SELECT voucher_totalvalue FROM Vouchers WHERE Voucher_id = :id"), id)),
+                 Money::fromString(QStringLiteral("36.62")));
+        QCOMPARE(f.db().scalar(QStringLiteral("SELECT voucher_Customer_ID FROM Vouchers WHERE Voucher_id = :id"), id).toLongLong(), f.customer);
+        QCOMPARE(f.productLines(s.ScratchKey), 0);
+        // Stock of each line's storage moved by the document insert.
+        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM StoragesTransactions WHERE StorageTransaction_Voucher_ID = :id"), id), 2);
+        // The party's ledger: one debit row of the document's total, and the balance moved by it.
+        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM CustomersTransactions WHERE CustomerTransaction_Voucher_ID = :id"), id), 1);
+        QCOMPARE(Money::fromVariant(f.db().scalar(QStringLiteral("SELECT CustomerTransaction_XrewshValue FROM CustomersTransactions"
+                                                                 " WHERE CustomerTransaction_Voucher_ID = :id"),
+                                                  id)),
+                 Money::fromString(QStringLiteral("36.62")));
+        QCOMPARE(Money::fromVariant(f.db().scalar(QStringLiteral("SELECT Customer_balance FROM Customers WHERE Customer_id = :c"),
+                                                  {{QStringLiteral("c"), f.customer}})),
+                 Money::fromString(QStringLiteral("36.62")));
+
+        // The stored document as a view shows what was saved (screenshot after saving).
+        auto *view = new TVouchers_Create_form(f.db(), s);
+        view->VoucherFormState = StateView;
+        view->VoucherCustomer_Type = 1;
+        view->show();
+        f.db().exec(QStringLiteral("INSERT INTO VouchersDetailsTemp (voucherdetail_voucher_id, voucherdetail_user_id, voucherdetail_session,"
+                                   " voucherdetail_product_id, voucherdetail_productcode, voucherdetail_productdescription, voucherdetail_quantity,"
+                                   " voucherdetail_productprice, voucherdetail_discountpercentage, voucherdetail_netvalue, voucherdetail_VatValue,"
+                                   " voucherdetail_finalPrice, VoucherDetail_StaticID, voucherdetail_vatstate_id, voucherdetail_vatstate_percentage)"
+                                   " SELECT voucherdetail_voucher_id, :u, :k, voucherdetail_product_id, voucherdetail_productcode,"
+                                   " voucherdetail_productdescription, voucherdetail_quantity, voucherdetail_productprice,"
+                                   " voucherdetail_discountpercentage, voucherdetail_netvalue, voucherdetail_VatValue, voucherdetail_finalPrice,"
+                                   " VoucherDetail_StaticID, voucherdetail_vatstate_id, voucherdetail_vatstate_percentage FROM VouchersDetails WHERE voucherdetail_voucher_id = :id"),
+                    {{QStringLiteral("u"), f.a.user}, {QStringLiteral("k"), s.ScratchKey}, {QStringLiteral("id"), stored}});
+        QVERIFY(view->loadDocument(stored));
+        view->UpdateDetailRecordClick();
+        view->resize(1100, 760);
+        QCOMPARE(text(view, "VoucherNumber"), QStringLiteral("1"));
+        QCOMPARE(text(view, "FinalValue"), QStringLiteral("36.62"));
+        QVERIFY(!view->findChild<QPushButton *>(QStringLiteral("store"))->isVisible());
+        shoot(view, QStringLiteral("sales-document-after-save.png"));
+        view->findChild<QPushButton *>(QStringLiteral("close_btn"))->click(); // a view closes without a question
+        QCOMPARE(f.allLines(s.ScratchKey), 0);
+    }
+
+    void secondSaleGetsTheNextNumber()
+    {
+        for (int n = 1; n <= 2; ++n) {
+            QPointer<TVouchers_Create_form> form = openFromMenu();
+            QVERIFY(form);
+            fillSale(form);
+            form->findChild<QPushButton *>(QStringLiteral("store"))->click();
+            QTRY_VERIFY(!form);
+        }
+        QCOMPARE(f.count(QStringLiteral("SELECT MAX(voucher_number) FROM Vouchers")), 2);
+        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM Vouchers")), 2);
+    }
+
+    void storedDocumentIsOfferedForPrintAndPrintsToPdf_data()
+    {
+        QTest::addColumn<bool>("canPrint");
+        QTest::newRow("code prints") << true;
+        QTest::newRow("code does not print") << false;
+    }
+    void storedDocumentIsOfferedForPrintAndPrintsToPdf()
+    {
+        QFETCH(bool, canPrint);
+        QVERIFY(FormRegistry::global().has(QStringLiteral("TVoucherPrint_Form")));
+        QTemporaryDir home;
+        Workstation::setFolder(home.path()); // no template files: the built-in invoice layout
+        f.db().exec(QStringLiteral("UPDATE VouchersCodes SET vouchercode_canprint = :p WHERE vouchercode_id = :c"),
+                    {{QStringLiteral("p"), canPrint ? 1 : 0}, {QStringLiteral("c"), f.salesCode}});
+        f.db().exec(QStringLiteral("UPDATE VouchersCodesShops SET VoucherCodeShop_number = 4711 WHERE VoucherCodeShop_VoucherCode_id = :c"),
+                    {{QStringLiteral("c"), f.salesCode}});
+        userParameter(QStringLiteral("InvoiceLaserPrint"), QStringLiteral("1"));
+        userParameter(QStringLiteral("VoucherCopies"), QStringLiteral("1"));
+        s.tmp_DefaultVoucherPrinter = QStringLiteral("0");
+        QPointer<TVouchers_Create_form> form = openFromMenu();
+        QVERIFY(form);
+        fillSale(form);
+        const QString pdf = QDir(home.path()).filePath(QStringLiteral("voucher.pdf"));
+        QList<int> offered;
+        QStringList dialogMessages;
+        form->showPrintDialog = [&](TVoucherPrint_Form &dialog) {
+            offered << dialog.VoucherType;
+            QVERIFY(dialog.IS_New_Voucher);
+            QCOMPARE(dialog.windowTitle(), QStringLiteral("Εκτύπωση Παραστατικού - ΤΔΑ-4711"));
+            dialog.showMessage = [&](const QString &m) { dialogMessages << m; };
+            dialog.output = [&pdf](report::ReportDocument &doc, const print::PrinterChoice &, QString *error) { return doc.exportPdf(pdf, error); };
+            dialog.yesClick(); // the user answers "ΝΑΙ"
+        };
+        form->findChild<QPushButton *>(QStringLiteral("store"))->click();
+        QVERIFY2(told.isEmpty(), qPrintable(told.join(QLatin1Char('|'))));
+        QTRY_VERIFY(!form);
+        QCOMPARE(dialogMessages, QStringList());
+        const qint64 stored = f.db().scalar(QStringLiteral("SELECT MAX(Voucher_id) FROM Vouchers")).toLongLong();
+        QCOMPARE(f.count(QStringLiteral("SELECT voucher_number FROM Vouchers WHERE Voucher_id = :v"), {{QStringLiteral("v"), stored}}), 4711);
+        if (!canPrint) {
+            QCOMPARE(offered, QList<int>());
+            QVERIFY(!QFile::exists(pdf));
+            Workstation::setFolder(QString());
+            return;
+        }
+        QCOMPARE(offered, QList<int>{1});
+        QVERIFY(QFile::exists(pdf));
+        QCOMPARE(f.count(QStringLiteral("SELECT Voucher_isPrinted FROM Vouchers WHERE Voucher_id = :v"), {{QStringLiteral("v"), stored}}), 1);
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) {
+            Workstation::setFolder(QString());
+            QSKIP("pdftotext is not installed");
+        }
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        QVERIFY(p.waitForFinished(30000));
+        const QString text = QString::fromUtf8(p.readAllStandardOutput());
+        QVERIFY2(text.contains(QStringLiteral("4711")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("36,62")), qPrintable(text));
+        Workstation::setFolder(QString());
+    }
+
+    void declinedCloseKeepsTheDocument()
+    {
+        QPointer<TVouchers_Create_form> form = openFromMenu();
+        QVERIFY(form);
+        fillSale(form);
+        form->askDiscard = [] { return false; };
+        form->findChild<QPushButton *>(QStringLiteral("close_btn"))->click();
+        QVERIFY(form);
+        QVERIFY(form->isVisible());
+        QVERIFY(form->findChild<QWidget *>(QStringLiteral("VoucherPanel"))->isEnabled());
+        QCOMPARE(f.productLines(s.ScratchKey), 2);
+        QVERIFY(!EntryFormLock::launchersEnabled());
+        delete form.data();
+    }
+};
+
+KOVIRA_DB_TEST_MAIN(TestEntryForm)
+#include "tdb_entry_form.moc"
