@@ -228,6 +228,7 @@ void MainWindow::loadUserContext()
     m_openers = std::make_unique<docs::SharedOpeners>(db, m_session, open);
     m_openers->setDocumentLaunchers(m_launchers.get());
     docs::SharedOpeners::setInstance(m_openers.get());
+    m_menu->setLauncher(QStringLiteral("SalesRetail"), [this] { m_launchers->SalesRetailLauncher(); });
     // The entry form's one-open-document lock drives the three new-document commands.
     docs::EntryFormLock::setSink([this](bool enabled) { m_menu->setNewDocumentCommandsEnabled(enabled); });
     SetupHelpFile(this);

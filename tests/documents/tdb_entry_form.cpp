@@ -5,6 +5,7 @@
 #include "app/ui/menu/MainMenu.h"
 #include "core/FormRegistry.h"
 #include "core/Workstation.h"
+#include "documents/model/save/AfterStore.h"
 #include "documents/model/session/DocumentSession.h"
 #include "documents/model/session/EntryFormLock.h"
 #include "documents/ui/entry/TVouchers_Create_form.h"
@@ -154,6 +155,20 @@ private Q_SLOTS:
         delete form.data();
     }
 
+    void shownFormWithLinesCanBeDeletedAndFreesTheLauncher()
+    {
+        // The main window closing deletes its children while they are shown.
+        QPointer<TVouchers_Create_form> form = openFromMenu();
+        QVERIFY(form);
+        fillSale(form);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.data()));
+        QVERIFY(!EntryFormLock::launchersEnabled());
+        delete form.data();
+        QVERIFY(!form);
+        QVERIFY(EntryFormLock::launchersEnabled());
+    }
+
     void refusedSaveKeepsTheFormAndItsLines()
     {
         QPointer<TVouchers_Create_form> form = openFromMenu();
@@ -246,6 +261,36 @@ private Q_SLOTS:
         }
         QCOMPARE(f.count(QStringLiteral("SELECT MAX(voucher_number) FROM Vouchers")), 2);
         QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM Vouchers")), 2);
+    }
+
+    void printOfferFollowsTheCodesSettings_data()
+    {
+        QTest::addColumn<QString>("flags"); // code-row columns set to 1
+        QTest::addColumn<bool>("edited");
+        QTest::addColumn<QString>("expected"); // kind/new/signed per dialog
+        QTest::newRow("nothing set") << "" << false << "";
+        QTest::newRow("code prints") << "Vouchercode_canprint" << false << "1/new/-";
+        QTest::newRow("shop prints, signed by the shop") << "VouchercodeShop_canprint VoucherCodeShop_usesFhmSignature" << false << "1/new/signed";
+        QTest::newRow("tax device wins over print") << "Vouchercode_canprint VouchercodeShop_adhme" << false << "3/new/-";
+        QTest::newRow("print and envelope, in order") << "Vouchercode_canprint Vouchercode_Envelopeprint" << false << "1/new/- 2/old/-";
+        QTest::newRow("edit: code print, never new or signed") << "Vouchercode_canprint VoucherCode_usesFhmSignature Vouchercode_Envelopeprint"
+                                                              << true << "1/old/- 2/old/-";
+        QTest::newRow("edit: the shop's print flag alone offers nothing") << "VouchercodeShop_canprint" << true << "";
+        QTest::newRow("edit: no tax-device export") << "Vouchercode_adhme" << true << "";
+    }
+    void printOfferFollowsTheCodesSettings()
+    {
+        QFETCH(QString, flags);
+        QFETCH(bool, edited);
+        QFETCH(QString, expected);
+        QVariantMap code{{QStringLiteral("vouchercode_id"), 1}, {QStringLiteral("vouchercode_shortcut"), QStringLiteral("ΤΔΑ")}};
+        for (const QString &f : flags.split(u' ', Qt::SkipEmptyParts))
+            code.insert(f.toLower(), 1); // as PostgreSQL names the columns
+        QStringList got;
+        for (const PrintRequest &r : printRequests(code, edited))
+            got << QStringLiteral("%1/%2/%3").arg(r.voucherType).arg(r.isNew ? QStringLiteral("new") : QStringLiteral("old"),
+                                                                     r.usesFhmSignature ? QStringLiteral("signed") : QStringLiteral("-"));
+        QCOMPARE(got.join(u' '), expected);
     }
 
     void storedDocumentIsOfferedForPrintAndPrintsToPdf_data()

@@ -113,7 +113,11 @@ private Q_SLOTS:
         QCOMPARE(doc->LastDetailRecord(), keep ? 3 : 1);
         if (keep) {
             QCOMPARE(doc->lines().at(0).productCode, QStringLiteral("1001"));
-            QCOMPARE(doc->lines().at(0).calc.VoucherDetail_FinalPrice, Money::fromString(QStringLiteral("9.61"))); // 8.50 + 13 %
+            // 8.50 + 13 % is 9.61 alone; beside 5.20 + 24 % the document's VAT is 2.35 (2.353),
+            // not 1.11 + 1.25, and the first line whose VAT was rounded up gives the cent back.
+            QCOMPARE(doc->lines().at(0).calc.VoucherDetail_FinalPrice, Money::fromString(QStringLiteral("9.60")));
+            QCOMPARE(doc->lines().at(1).calc.VoucherDetail_FinalPrice, Money::fromString(QStringLiteral("6.45")));
+            QCOMPARE(Money::fromVariant(doc->value(QStringLiteral("voucher_vatvalue"))), Money::fromString(QStringLiteral("2.35")));
         }
         // A second form of the same program session never asks again, and clears silently.
         QVERIFY(doc->setLineProduct(doc->productLineCount(), QStringLiteral("1003")));

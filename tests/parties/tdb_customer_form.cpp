@@ -5,7 +5,7 @@
 #include "parties/ui/TCustomersPhones_form.h"
 #include "parties/ui/Tcustomers_edit_form.h"
 #include "tests/parties/PartiesFixture.h"
-#include "tests/support/ModalDriver.h"
+#include "tests/reference/ReferenceFixture.h"
 #include "tests/support/TestMain.h"
 
 #include <QLabel>
@@ -17,19 +17,7 @@ using namespace kovira;
 namespace {
 
 // Every message box shown: its texts, answered with the button captioned `answer`.
-struct Boxes {
-    QStringList texts;
-    QString answer = QStringLiteral("Συνέχεια");
-    test::ModalDriver driver{[this](QWidget *w) {
-        QStringList t;
-        for (QLabel *l : w->findChildren<QLabel *>())
-            if (l->isVisible() && !l->text().isEmpty())
-                t << l->text();
-        texts << t.join(u'|');
-        if (!test::ModalDriver::click(w, answer))
-            test::ModalDriver::click(w, QStringLiteral("Συνέχεια"));
-    }};
-};
+using Boxes = test::forms::LabelBoxes;
 
 } // namespace
 

@@ -28,59 +28,25 @@ using namespace kovira::reference::catalog;
 namespace {
 
 // Every message box shown, answered with `answer` ("ΝΑΙ", "ΟΧΙ" or "Συνέχεια").
-struct Boxes {
-    QStringList texts;
-    QString answer = QStringLiteral("Συνέχεια");
-    test::ModalDriver driver{[this](QWidget *w) {
-        QStringList t;
-        for (QLabel *l : w->findChildren<QLabel *>())
-            if (l->isVisible() && !l->text().isEmpty())
-                t << l->text();
-        texts << t.join(u'|');
-        if (!test::ModalDriver::click(w, answer))
-            test::ModalDriver::click(w, QStringLiteral("Συνέχεια"));
-    }};
-    bool saw(const QString &text) const
-    {
-        for (const QString &t : texts)
-            if (t.contains(text))
-                return true;
-        return false;
-    }
-};
+using Boxes = test::forms::LabelBoxes;
 
 } // namespace
 
-class TestCatalog : public QObject {
+class TestCatalog : public QObject, test::forms::LoggedIn {
     Q_OBJECT
-    std::unique_ptr<test::TestDatabase> m_tdb;
-    std::unique_ptr<DataModule> m_module;
     test::CompanyFixture m_a, m_b;
-    Session m_session;
     qint64 m_salesmanA = 0, m_employeeA = 0, m_typeA = 0, m_customerA = 0;
 
-    Database &db() { return m_module->Varnholt(); }
-    int count(const QString &sql, const Binds &binds = {}) { return db().scalar(sql, binds).toInt(); }
     qint64 id(const QString &sql, const Binds &binds) { return db().scalar(sql, binds).toLongLong(); }
     Scope scopeA() { return Scope::fromSession(m_session); }
 
-    template <class Form> std::unique_ptr<Form> open(const char *className)
-    {
-        auto *w = FormRegistry::global().create(QString::fromLatin1(className));
-        auto *f = qobject_cast<Form *>(w);
-        if (!f) {
-            delete w;
-            return nullptr;
-        }
-        f->setAttribute(Qt::WA_DeleteOnClose, false);
-        return std::unique_ptr<Form>(f);
-    }
+    // Created as the menu creates them, not shown.
+    template<class Form> std::unique_ptr<Form> open(const char *className) { return test::forms::createForm<Form>(QString::fromLatin1(className)); }
 
 private Q_SLOTS:
     void initTestCase()
     {
-        m_tdb = std::make_unique<test::TestDatabase>();
-        Database &d = m_tdb->db();
+        Database &d = newDatabase();
         m_a = test::makeCompany(d, QStringLiteral("Άλφα"), QStringLiteral("A"));
         m_b = test::makeCompany(d, QStringLiteral("Βήτα"), QStringLiteral("B"));
         for (const char *form : {"manufacturers_form", "ProductCategories_form", "Chars_form", "ProductsTables_form", "Salesmen_Edit_Form", "Employees_Form"})
@@ -129,25 +95,12 @@ private Q_SLOTS:
                        {{QStringLiteral("k"), supplier}});
             }
         }
-        m_session.Company_ID = int(m_a.company);
-        m_session.User_ID = int(m_a.user);
         m_session.Username = QStringLiteral("admin_A");
-        m_session.User_Shop_Id = QString::number(m_a.shop1);
-        m_session.User_Shops2See_Ids = QStringLiteral("%1,%2").arg(m_a.shop1).arg(m_a.shop2);
         m_session.Program_ID = 2;
-        Session::setCurrent(&m_session);
-        m_module = std::make_unique<DataModule>(m_session, InstallationSettings{});
-        m_module->adoptMain(m_tdb->connect());
-        DataModule::setInstance(m_module.get());
+        logIn(m_a);
     }
 
-    void cleanupTestCase()
-    {
-        DataModule::setInstance(nullptr);
-        Session::setCurrent(nullptr);
-        m_module.reset();
-        m_tdb.reset();
-    }
+    void cleanupTestCase() { logOut(); }
 
     void formsAreRegisteredUnderTheMenuNames()
     {

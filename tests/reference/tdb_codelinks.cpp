@@ -26,36 +26,21 @@ namespace {
 
 QString s(const char *text) { return QString::fromUtf8(text); }
 
-struct Boxes {
-    explicit Boxes(const char *answer = "Yes_btn") : answer(QString::fromLatin1(answer)) {}
-    QString answer;
-    QStringList texts;
-    test::ModalDriver driver{[this](QWidget *w) {
-        if (auto *big = w->findChild<QLabel *>(QStringLiteral("Big_lbl")))
-            texts << big->text();
-        if (!test::ModalDriver::click(w, answer))
-            test::ModalDriver::click(w, QStringLiteral("ok_btn"));
-    }};
-};
-
-QPushButton *button(QWidget *form, const char *name) { return form->findChild<QPushButton *>(QString::fromLatin1(name)); }
+using Boxes = test::forms::BigTextBoxes;
+using test::forms::button;
+using test::forms::openForm;
 
 } // namespace
 
-class TestCodeLinks : public QObject {
+class TestCodeLinks : public QObject, test::forms::LoggedIn {
     Q_OBJECT
-    std::unique_ptr<test::TestDatabase> m_tdb;
-    std::unique_ptr<DataModule> m_module;
     test::CompanyFixture m_a, m_b;
-    Session m_session;
     qint64 m_sales1 = 0, m_sales2 = 0, m_purchase = 0, m_salesB = 0;
     qint64 m_category = 0, m_categoryB = 0, m_product = 0;
     qint64 m_customer = 0, m_customerNoVat = 0;
     qint64 m_regime = 0;
     QHash<int, qint64> m_state; // basic type -> VAT state of company A
 
-    Database &db() { return m_module->Varnholt(); }
-    int count(const QString &sql, const Binds &binds = {}) { return db().scalar(sql, binds).toInt(); }
     qint64 id(const QString &sql, const Binds &binds) { return test::insertId(m_tdb->db(), sql, binds); }
 
     qint64 code(const test::CompanyFixture &f, int family, const QString &shortcut)
@@ -81,25 +66,10 @@ class TestCodeLinks : public QObject {
         return t.store();
     }
 
-    template<typename Form>
-    std::unique_ptr<Form> open(const QString &className)
-    {
-        QWidget *w = FormRegistry::global().create(className);
-        auto *form = qobject_cast<Form *>(w);
-        if (!form) {
-            delete w;
-            return {};
-        }
-        form->setAttribute(Qt::WA_DeleteOnClose, false);
-        form->show();
-        return std::unique_ptr<Form>(form);
-    }
-
 private Q_SLOTS:
     void initTestCase()
     {
-        m_tdb = std::make_unique<test::TestDatabase>();
-        Database &d = m_tdb->db();
+        Database &d = newDatabase();
         m_a = test::makeCompany(d, s("Άλφα"), s("A"));
         m_b = test::makeCompany(d, s("Βήτα"), s("B"));
         for (const char *form : {"VouchersCodesConnect_Form", "VouchersCodesConnectProductCategories_Form", "EDIVouchers_form"})
@@ -130,24 +100,11 @@ private Q_SLOTS:
         m_customer = customer("Πελάτης", 0);
         m_customerNoVat = customer("Εκτός ΦΠΑ", 1);
 
-        m_session.Company_ID = int(m_a.company);
         m_session.Company_Name = s("Άλφα");
-        m_session.User_ID = int(m_a.user);
-        m_session.User_Shop_Id = QString::number(m_a.shop1);
-        m_session.User_Shops2See_Ids = QStringLiteral("%1,%2").arg(m_a.shop1).arg(m_a.shop2);
-        Session::setCurrent(&m_session);
-        m_module = std::make_unique<DataModule>(m_session, InstallationSettings{});
-        m_module->adoptMain(m_tdb->connect());
-        DataModule::setInstance(m_module.get());
+        logIn(m_a);
     }
 
-    void cleanupTestCase()
-    {
-        DataModule::setInstance(nullptr);
-        Session::setCurrent(nullptr);
-        m_module.reset();
-        m_tdb.reset();
-    }
+    void cleanupTestCase() { logOut(); }
 
     void cleanup()
     {
@@ -260,7 +217,7 @@ private Q_SLOTS:
         d.exec(link, {{s("a"), m_sales2}, {s("t"), 3}, {s("b"), m_sales1}});
         d.exec(link, {{s("a"), m_purchase}, {s("t"), 2}, {s("b"), m_purchase}});
         d.exec(link, {{s("a"), m_salesB}, {s("t"), 1}, {s("b"), m_salesB}});
-        auto form = open<TVouchersCodesConnect_Form>(s("TVouchersCodesConnect_Form"));
+        auto form = openForm<TVouchersCodesConnect_Form>(s("TVouchersCodesConnect_Form"));
         QVERIFY(form);
         QCOMPARE(form->pages()->tabText(0), s("Πωλήσεις"));
         QCOMPARE(form->pages()->tabText(1), s("Αγορές"));
@@ -284,14 +241,14 @@ private Q_SLOTS:
                          {{s("a"), m_sales1}, {s("b"), m_sales2}});
         {
             Boxes no("No_btn");
-            auto form = open<TVouchersCodesConnect_Form>(s("TVouchersCodesConnect_Form"));
+            auto form = openForm<TVouchersCodesConnect_Form>(s("TVouchersCodesConnect_Form"));
             form->grid()->setFocusedRow(0);
             button(form.get(), "delete_btn")->click();
             QCOMPARE(no.texts, QStringList{s("Είστε σίγουρος για τη διαγραφή της εγγραφής ;")});
             QCOMPARE(form->table()->rowCount(), 1);
         }
         Boxes yes;
-        auto form = open<TVouchersCodesConnect_Form>(s("TVouchersCodesConnect_Form"));
+        auto form = openForm<TVouchersCodesConnect_Form>(s("TVouchersCodesConnect_Form"));
         form->grid()->setFocusedRow(0);
         button(form.get(), "delete_btn")->click();
         QCOMPARE(form->table()->rowCount(), 0);
@@ -331,7 +288,7 @@ private Q_SLOTS:
     {
         storeCategoryLink(m_sales1, m_category, 2, QVariant());
         storeCategoryLink(m_purchase, m_category, 3, QVariant(), 2);
-        auto form = open<TVouchersCodesConnectProductCategories_Form>(s("TVouchersCodesConnectProductCategories_Form"));
+        auto form = openForm<TVouchersCodesConnectProductCategories_Form>(s("TVouchersCodesConnectProductCategories_Form"));
         QVERIFY(form);
         QCOMPARE(form->table()->rowCount(), 1);
         QCOMPARE(form->table()->value(0, s("VoucherCodesConnectProductCategories_VoucherCode_id")).toLongLong(), m_sales1);
@@ -396,7 +353,7 @@ private Q_SLOTS:
     {
         const qint64 type = id(s("INSERT INTO EDIVouchersTypes (EDIVoucherType_Title) VALUES ('Τύπος') RETURNING EDIVoucherType_id"), {});
         Boxes boxes;
-        auto form = open<TEDIVouchers_form>(s("TEDIVouchers_form"));
+        auto form = openForm<TEDIVouchers_form>(s("TEDIVouchers_form"));
         QVERIFY(form);
         QCOMPARE(form->pos(), QPoint(10, 10));
         button(form.get(), "add_new")->click();

@@ -29,35 +29,18 @@ namespace {
 
 QString s(const char *text) { return QString::fromUtf8(text); }
 
-QPushButton *button(QWidget *form, const char *name) { return form->findChild<QPushButton *>(QString::fromLatin1(name)); }
+using test::forms::button;
 
-// Answers the save question (a QMessageBox) with the button captioned `caption`; notes
+// Answers the save question (a QMessageBox) with the button captioned as given; notes
 // every text shown.
-struct Answer {
-    explicit Answer(const char *caption) : caption(s(caption)) {}
-    QString caption;
-    QStringList texts;
-    test::ModalDriver driver{[this](QWidget *w) {
-        if (auto *box = qobject_cast<QMessageBox *>(w))
-            texts << box->text();
-        else if (auto *big = w->findChild<QLabel *>(QStringLiteral("Big_lbl")))
-            texts << big->text();
-        if (!test::ModalDriver::click(w, caption))
-            test::ModalDriver::click(w, QStringLiteral("ok_btn"));
-    }};
-};
+using Answer = test::forms::BigTextBoxes;
 
 } // namespace
 
-class TestPrintTemplatesDb : public QObject {
+class TestPrintTemplatesDb : public QObject, test::forms::LoggedIn {
     Q_OBJECT
-    std::unique_ptr<test::TestDatabase> m_tdb;
-    std::unique_ptr<DataModule> m_module;
     test::CompanyFixture m_a;
-    Session m_session;
 
-    Database &db() { return m_module->Varnholt(); }
-    int count(const QString &sql, const Binds &binds = {}) { return db().scalar(sql, binds).toInt(); }
     QString title(qint64 id) { return db().scalar(s("SELECT Template_Title FROM Print_Templates WHERE Template_ID = :i"), {{s("i"), id}}).toString(); }
 
     qint64 addTemplate(const QString &t)
@@ -69,44 +52,19 @@ class TestPrintTemplatesDb : public QObject {
                               {{s("t"), t}});
     }
 
-    std::unique_ptr<Tprint_templates_form> openDesigner()
-    {
-        QWidget *w = FormRegistry::global().create(s("Tprint_templates_form"));
-        auto *form = qobject_cast<Tprint_templates_form *>(w);
-        if (!form) {
-            delete w;
-            return {};
-        }
-        form->setAttribute(Qt::WA_DeleteOnClose, false);
-        form->show();
-        return std::unique_ptr<Tprint_templates_form>(form);
-    }
+    std::unique_ptr<Tprint_templates_form> openDesigner() { return test::forms::openForm<Tprint_templates_form>(s("Tprint_templates_form")); }
 
 private Q_SLOTS:
     void initTestCase()
     {
-        m_tdb = std::make_unique<test::TestDatabase>();
-        Database &d = m_tdb->db();
+        Database &d = newDatabase();
         m_a = test::makeCompany(d, s("Άλφα"), s("A"));
         for (const char *form : {"print_templates_form", "print_template_details_form"})
             test::grantFormRights(d, m_a.user, QString::fromLatin1(form), {s("New"), s("Delete"), s("Store")});
-        m_session.Company_ID = int(m_a.company);
-        m_session.User_ID = int(m_a.user);
-        m_session.User_Shop_Id = QString::number(m_a.shop1);
-        m_session.User_Shops2See_Ids = QStringLiteral("%1,%2").arg(m_a.shop1).arg(m_a.shop2);
-        Session::setCurrent(&m_session);
-        m_module = std::make_unique<DataModule>(m_session, InstallationSettings{});
-        m_module->adoptMain(m_tdb->connect());
-        DataModule::setInstance(m_module.get());
+        logIn(m_a);
     }
 
-    void cleanupTestCase()
-    {
-        DataModule::setInstance(nullptr);
-        Session::setCurrent(nullptr);
-        m_module.reset();
-        m_tdb.reset();
-    }
+    void cleanupTestCase() { logOut(); }
 
     void cleanup()
     {

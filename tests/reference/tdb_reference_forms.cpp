@@ -25,54 +25,23 @@ using namespace kovira;
 namespace {
 
 // Every message box shown: its texts, answered with "Συνέχεια".
-struct Boxes {
-    QStringList texts;
-    test::ModalDriver driver{[this](QWidget *w) {
-        QStringList t;
-        for (QLabel *l : w->findChildren<QLabel *>())
-            if (l->isVisible() && !l->text().isEmpty())
-                t << l->text();
-        texts << t.join(u'|');
-        test::ModalDriver::click(w, QStringLiteral("Συνέχεια"));
-    }};
-};
-
-QPushButton *button(QWidget *form, const char *name) { return form->findChild<QPushButton *>(QString::fromLatin1(name)); }
-
-// A value typed into a grid cell, as quick edit passes it to the model.
-void typeCell(DataGrid *grid, int row, const QString &field, const QVariant &value)
-{
-    QVERIFY(grid->model()->setData(grid->model()->index(row, grid->columnOf(field)), value, Qt::EditRole));
-}
+using Boxes = test::forms::LabelBoxes;
+using test::forms::button;
+using test::forms::openForm;
+using test::forms::typeCell;
 
 } // namespace
 
-class TestReferenceForms : public QObject {
+class TestReferenceForms : public QObject, test::forms::LoggedIn {
     Q_OBJECT
-    std::unique_ptr<test::TestDatabase> m_tdb;
-    std::unique_ptr<DataModule> m_module;
     test::CompanyFixture m_a, m_b;
-    Session m_session;
     qint64 m_codeA = 0, m_codeB = 0, m_kindA = 0, m_kindB = 0;
 
-    Database &db() { return m_module->Varnholt(); }
-    int count(const QString &sql, const Binds &binds = {}) { return db().scalar(sql, binds).toInt(); }
-
-    std::unique_ptr<QWidget> open(const QString &className)
-    {
-        std::unique_ptr<QWidget> form(FormRegistry::global().create(className));
-        if (form) {
-            form->setAttribute(Qt::WA_DeleteOnClose, false);
-            form->show();
-        }
-        return form;
-    }
 
 private Q_SLOTS:
     void initTestCase()
     {
-        m_tdb = std::make_unique<test::TestDatabase>();
-        Database &d = m_tdb->db();
+        Database &d = newDatabase();
         m_a = test::makeCompany(d, QStringLiteral("Άλφα"), QStringLiteral("A"));
         m_b = test::makeCompany(d, QStringLiteral("Βήτα"), QStringLiteral("B"));
         for (const char *form : {"Companies_edit_form", "shops_form", "shopsGroups_form", "storages_form", "VouchersDesign_Form",
@@ -101,24 +70,11 @@ private Q_SLOTS:
             (f == &m_a ? m_codeA : m_codeB) = code;
             (f == &m_a ? m_kindA : m_kindB) = kind;
         }
-        m_session.Company_ID = int(m_a.company);
         m_session.Company_Name = QStringLiteral("Άλφα");
-        m_session.User_ID = int(m_a.user);
-        m_session.User_Shop_Id = QString::number(m_a.shop1);
-        m_session.User_Shops2See_Ids = QStringLiteral("%1,%2").arg(m_a.shop1).arg(m_a.shop2);
-        Session::setCurrent(&m_session);
-        m_module = std::make_unique<DataModule>(m_session, InstallationSettings{});
-        m_module->adoptMain(m_tdb->connect());
-        DataModule::setInstance(m_module.get());
+        logIn(m_a);
     }
 
-    void cleanupTestCase()
-    {
-        DataModule::setInstance(nullptr);
-        Session::setCurrent(nullptr);
-        m_module.reset();
-        m_tdb.reset();
-    }
+    void cleanupTestCase() { logOut(); }
 
     void formListsOnlyTheCompanysRows_data()
     {
@@ -140,7 +96,7 @@ private Q_SLOTS:
         QFETCH(QString, className);
         QFETCH(int, rows);
         QFETCH(bool, adds);
-        auto form = open(className);
+        auto form = openForm(className);
         QVERIFY(form);
         auto *grid = form->findChild<DataGrid *>(QStringLiteral("grid"));
         QVERIFY(grid);
@@ -162,7 +118,7 @@ private Q_SLOTS:
     {
         QFETCH(int, family);
         QFETCH(int, rows);
-        auto form = open(QStringLiteral("TVouchersDesign_Form"));
+        auto form = openForm(QStringLiteral("TVouchersDesign_Form"));
         form->setProperty("CustomerType", family);
         QVERIFY(QMetaObject::invokeMethod(form.get(), "applyPresets"));
         QCOMPARE(form->findChild<DataGrid *>(QStringLiteral("grid"))->model()->rowCount(), rows);
@@ -178,7 +134,7 @@ private Q_SLOTS:
     void newCodeTemplateIsStoredInTheCompany()
     {
         Boxes boxes;
-        auto form = open(QStringLiteral("Tcodes_form"));
+        auto form = openForm(QStringLiteral("Tcodes_form"));
         auto *grid = form->findChild<DataGrid *>(QStringLiteral("grid"));
         button(form.get(), "add_new")->click();
         const int row = grid->model()->rowCount() - 1;
@@ -192,7 +148,7 @@ private Q_SLOTS:
 
     void segmentsFollowTheChosenTemplate()
     {
-        auto form = open(QStringLiteral("TcodesDetails_form"));
+        auto form = openForm(QStringLiteral("TcodesDetails_form"));
         auto *grid = form->findChild<DataGrid *>(QStringLiteral("grid"));
         auto *lookup = form->findChild<QComboBox *>(QStringLiteral("code_lookup"));
         QVERIFY(lookup);
@@ -245,7 +201,7 @@ private Q_SLOTS:
         const int rows = count(QStringLiteral("SELECT COUNT(*) FROM VouchersCodes WHERE vouchercode_company_id = :c AND vouchercode_Type = :t"),
                                {{QStringLiteral("c"), m_a.company}, {QStringLiteral("t"), family}});
         QVERIFY(rows > 0);
-        auto form = open(QStringLiteral("TVouchersCounters_form"));
+        auto form = openForm(QStringLiteral("TVouchersCounters_form"));
         form->setProperty(preset.toLatin1().constData(), family);
         QVERIFY(QMetaObject::invokeMethod(form.get(), "applyPresets"));
         QCOMPARE(qobject_cast<TVouchersCounters_form *>(form.get())->family(), family);
@@ -255,7 +211,7 @@ private Q_SLOTS:
 
     void numberingStoreCreatesTheShopRowsOfTheVisibleShops()
     {
-        auto form = open(QStringLiteral("TVouchersCounters_form"));
+        auto form = openForm(QStringLiteral("TVouchersCounters_form"));
         auto *grid = form->findChild<DataGrid *>(QStringLiteral("grid"));
         auto *shops = form->findChild<DataGrid *>(QStringLiteral("shops_grid"));
         QCOMPARE(grid->model()->rowCount(), 1);
@@ -275,7 +231,7 @@ private Q_SLOTS:
     void movementNumberingListsOnlyTheCompanysKind()
     {
         db().call(QStringLiteral("TransactionsShops_Update"), {{QStringLiteral("@User_ID"), m_a.user}});
-        auto form = open(QStringLiteral("TTransactionsShops_form"));
+        auto form = openForm(QStringLiteral("TTransactionsShops_form"));
         auto *grid = form->findChild<DataGrid *>(QStringLiteral("grid"));
         auto *label = form->findChild<QLabel *>(QStringLiteral("transaction_lbl"));
         QVERIFY(QMetaObject::invokeMethod(form.get(), "setTransaction", Q_ARG(qint64, m_kindB)));
@@ -295,7 +251,7 @@ private Q_SLOTS:
     void newShopTypedIsStoredInTheCompany()
     {
         Boxes boxes;
-        auto form = open(QStringLiteral("Tshops_form"));
+        auto form = openForm(QStringLiteral("Tshops_form"));
         auto *grid = form->findChild<DataGrid *>(QStringLiteral("grid"));
         button(form.get(), "add_new")->click();
         const int row = grid->model()->rowCount() - 1;
@@ -310,7 +266,7 @@ private Q_SLOTS:
     void shopWithoutNameIsRefusedWithAMessage()
     {
         Boxes boxes;
-        auto form = open(QStringLiteral("Tshops_form"));
+        auto form = openForm(QStringLiteral("Tshops_form"));
         auto *grid = form->findChild<DataGrid *>(QStringLiteral("grid"));
         const int before = count(QStringLiteral("SELECT COUNT(*) FROM Shops"));
         button(form.get(), "add_new")->click();
@@ -335,7 +291,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, typed);
         QFETCH(QString, captionLine);
-        auto form = open(QStringLiteral("TCompanies_edit_form"));
+        auto form = openForm(QStringLiteral("TCompanies_edit_form"));
         QVERIFY(form);
         auto *search = form->findChild<QLineEdit *>(QStringLiteral("search_txt"));
         search->setText(typed);
@@ -347,7 +303,7 @@ private Q_SLOTS:
     void newCompanyTypedIsStored()
     {
         Boxes boxes;
-        auto form = open(QStringLiteral("TCompanies_edit_form"));
+        auto form = openForm(QStringLiteral("TCompanies_edit_form"));
         button(form.get(), "add_new")->click();
         QCOMPARE(button(form.get(), "delete_btn")->text(), QStringLiteral("Ακύρωση αλλαγών"));
         auto *name = form->findChild<QLineEdit *>(QStringLiteral("company_name"));
@@ -365,7 +321,7 @@ private Q_SLOTS:
     void companyWithoutNameIsRefusedWithAMessage()
     {
         Boxes boxes;
-        auto form = open(QStringLiteral("TCompanies_edit_form"));
+        auto form = openForm(QStringLiteral("TCompanies_edit_form"));
         const int before = count(QStringLiteral("SELECT COUNT(*) FROM Companies"));
         button(form.get(), "add_new")->click();
         QTest::keyClicks(form->findChild<QLineEdit *>(QStringLiteral("company_city")), QStringLiteral("Patra"));

@@ -24,25 +24,11 @@ using namespace kovira;
 
 namespace {
 
-// Every message box shown: its big text; questions answered `answer`, notices "Συνέχεια".
-struct Boxes {
-    explicit Boxes(const char *answer = "Yes_btn") : answer(QString::fromLatin1(answer)) {}
-    QString answer;
-    QStringList texts;
-    test::ModalDriver driver{[this](QWidget *w) {
-        if (auto *big = w->findChild<QLabel *>(QStringLiteral("Big_lbl")))
-            texts << big->text();
-        if (!test::ModalDriver::click(w, answer))
-            test::ModalDriver::click(w, QStringLiteral("ok_btn"));
-    }};
-};
-
-QPushButton *button(QWidget *form, const char *name) { return form->findChild<QPushButton *>(QString::fromLatin1(name)); }
-
-void typeCell(DataGrid *grid, int row, const QString &field, const QVariant &value)
-{
-    QVERIFY(grid->model()->setData(grid->model()->index(row, grid->columnOf(field)), value, Qt::EditRole));
-}
+// Every message box shown: its big text; questions answered `answer`, notices "ok_btn".
+using Boxes = test::forms::BigTextBoxes;
+using test::forms::button;
+using test::forms::openForm;
+using test::forms::typeCell;
 
 int rowOf(DataGrid *grid, const QString &field, qint64 id)
 {
@@ -57,31 +43,12 @@ const QString BankQuestion = QStringLiteral("Είστε σίγουρος για 
 
 } // namespace
 
-class TestTablesBanks : public QObject {
+class TestTablesBanks : public QObject, test::forms::LoggedIn {
     Q_OBJECT
-    std::unique_ptr<test::TestDatabase> m_tdb;
-    std::unique_ptr<DataModule> m_module;
     test::CompanyFixture m_a, m_b;
-    Session m_session;
     qint64 m_bankUsed = 0, m_bankFree = 0, m_bankOther = 0;
     qint64 m_customer1 = 1001, m_customer2 = 1002;
 
-    Database &db() { return m_module->Varnholt(); }
-    int count(const QString &sql, const Binds &binds = {}) { return db().scalar(sql, binds).toInt(); }
-
-    template<typename Form>
-    std::unique_ptr<Form> open(const QString &className)
-    {
-        QWidget *w = FormRegistry::global().create(className);
-        auto *form = qobject_cast<Form *>(w);
-        if (!form) {
-            delete w;
-            return {};
-        }
-        form->setAttribute(Qt::WA_DeleteOnClose, false);
-        form->show();
-        return std::unique_ptr<Form>(form);
-    }
 
     qint64 bank(const test::CompanyFixture &f, const QString &title)
     {
@@ -92,8 +59,7 @@ class TestTablesBanks : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        m_tdb = std::make_unique<test::TestDatabase>();
-        Database &d = m_tdb->db();
+        Database &d = newDatabase();
         m_a = test::makeCompany(d, QStringLiteral("Άλφα"), QStringLiteral("A"));
         m_b = test::makeCompany(d, QStringLiteral("Βήτα"), QStringLiteral("B"));
         for (const char *form : {"banks_form", "BanksAccounts_form", "customersGroups_form", "customersGroupsAgreements_form",
@@ -113,28 +79,15 @@ private Q_SLOTS:
             d.exec(QStringLiteral("INSERT INTO CustomersGroups (CustomerGroup_company_id, CustomerGroup_title) VALUES (:c, 'Χονδρική')"),
                    {{QStringLiteral("c"), f->company}});
 
-        m_session.Company_ID = int(m_a.company);
         m_session.Company_Name = QStringLiteral("Άλφα");
-        m_session.User_ID = int(m_a.user);
-        m_session.User_Shop_Id = QString::number(m_a.shop1);
-        m_session.User_Shops2See_Ids = QStringLiteral("%1,%2").arg(m_a.shop1).arg(m_a.shop2);
-        Session::setCurrent(&m_session);
-        m_module = std::make_unique<DataModule>(m_session, InstallationSettings{});
-        m_module->adoptMain(m_tdb->connect());
-        DataModule::setInstance(m_module.get());
+        logIn(m_a);
     }
 
-    void cleanupTestCase()
-    {
-        DataModule::setInstance(nullptr);
-        Session::setCurrent(nullptr);
-        m_module.reset();
-        m_tdb.reset();
-    }
+    void cleanupTestCase() { logOut(); }
 
     void banksFormListsTheCompanysBanksAndTheCurrentBanksBranches()
     {
-        auto form = open<Tbanks_form>(QStringLiteral("Tbanks_form"));
+        auto form = openForm<Tbanks_form>(QStringLiteral("Tbanks_form"));
         QVERIFY(form);
         QCOMPARE(form->pos(), QPoint(0, 0));
         QCOMPARE(form->grid()->model()->rowCount(), 2);
@@ -154,7 +107,7 @@ private Q_SLOTS:
     void newBranchAndCardTakeTheCurrentBank()
     {
         Boxes boxes;
-        auto form = open<Tbanks_form>(QStringLiteral("Tbanks_form"));
+        auto form = openForm<Tbanks_form>(QStringLiteral("Tbanks_form"));
         form->grid()->setFocusedRow(rowOf(form->grid(), QStringLiteral("bank_id"), m_bankFree));
         form->newBranch();
         typeCell(form->branchGrid(), form->branchGrid()->model()->rowCount() - 1, QStringLiteral("BankBranch_Title"), QStringLiteral("Πάτρα"));
@@ -179,7 +132,7 @@ private Q_SLOTS:
     void bankInUseByAnAccountIsKept()
     {
         Boxes boxes;
-        auto form = open<Tbanks_form>(QStringLiteral("Tbanks_form"));
+        auto form = openForm<Tbanks_form>(QStringLiteral("Tbanks_form"));
         form->grid()->setFocusedRow(rowOf(form->grid(), QStringLiteral("bank_id"), m_bankUsed));
         button(form.get(), "delete_btn")->click();
         QCOMPARE(boxes.texts, QStringList{BankQuestion});
@@ -190,7 +143,7 @@ private Q_SLOTS:
     void answeringNoKeepsTheBank()
     {
         Boxes boxes("No_btn");
-        auto form = open<Tbanks_form>(QStringLiteral("Tbanks_form"));
+        auto form = openForm<Tbanks_form>(QStringLiteral("Tbanks_form"));
         form->grid()->setFocusedRow(rowOf(form->grid(), QStringLiteral("bank_id"), m_bankFree));
         form->deleteBank();
         QCOMPARE(boxes.texts, QStringList{BankQuestion});
@@ -200,7 +153,7 @@ private Q_SLOTS:
     void unusedBankGoesWithItsBranchesAndCards()
     {
         Boxes boxes;
-        auto form = open<Tbanks_form>(QStringLiteral("Tbanks_form"));
+        auto form = openForm<Tbanks_form>(QStringLiteral("Tbanks_form"));
         form->grid()->setFocusedRow(rowOf(form->grid(), QStringLiteral("bank_id"), m_bankFree));
         form->deleteBank();
         QCOMPARE(boxes.texts, (QStringList{BankQuestion, Done}));
@@ -212,7 +165,7 @@ private Q_SLOTS:
     void accountsFormShowsTheCustomersAccountsAtTheCompanysBanks()
     {
         Boxes boxes;
-        auto form = open<TBanksAccounts_form>(QStringLiteral("TBanksAccounts_form"));
+        auto form = openForm<TBanksAccounts_form>(QStringLiteral("TBanksAccounts_form"));
         QVERIFY(form);
         form->openFor(m_customer1, QStringLiteral("Π001"), QStringLiteral("Παπάς"), QStringLiteral("Γιώργος"));
         QCOMPARE(form->headerLine(), QStringLiteral("[Π001] - Παπάς Γιώργος"));
@@ -258,7 +211,7 @@ private Q_SLOTS:
         const qint64 other = groupOf(m_b);
         db().exec(QStringLiteral("INSERT INTO CustomersGroupsAgreements (CustomerGroupAgreement_CustomerGroup_id) VALUES (:g)"),
                   {{QStringLiteral("g"), other}});
-        auto form = open<TcustomersGroupsAgreements_form>(QStringLiteral("TcustomersGroupsAgreements_form"));
+        auto form = openForm<TcustomersGroupsAgreements_form>(QStringLiteral("TcustomersGroupsAgreements_form"));
         QVERIFY(form);
         QCOMPARE(form->grid()->model()->rowCount(), 0); // the other company's group keeps its rules
         button(form.get(), "add_new")->click();
@@ -285,7 +238,7 @@ private Q_SLOTS:
     void restrictionsStartDenyingAndDeleteThroughTheProcedure()
     {
         Boxes boxes;
-        auto form = open<TcustomersGroupsRestrictions_form>(QStringLiteral("TcustomersGroupsRestrictions_form"));
+        auto form = openForm<TcustomersGroupsRestrictions_form>(QStringLiteral("TcustomersGroupsRestrictions_form"));
         QVERIFY(form);
         button(form.get(), "add_new")->click();
         const int row = form->grid()->model()->rowCount() - 1;
@@ -304,7 +257,7 @@ private Q_SLOTS:
     void groupsFormStoresTheSupervisorCodeAsAHashOnly()
     {
         Boxes boxes;
-        auto form = open<TcustomersGroups_form>(QStringLiteral("TcustomersGroups_form"));
+        auto form = openForm<TcustomersGroups_form>(QStringLiteral("TcustomersGroups_form"));
         QVERIFY(form);
         QCOMPARE(form->grid()->model()->rowCount(), 1);
         button(form.get(), "add_new")->click();
@@ -330,7 +283,7 @@ private Q_SLOTS:
     void groupConditionOutsideTheFixedFieldsIsRefused()
     {
         Boxes boxes;
-        auto form = open<TcustomersGroups_form>(QStringLiteral("TcustomersGroups_form"));
+        auto form = openForm<TcustomersGroups_form>(QStringLiteral("TcustomersGroups_form"));
         const int before = count(QStringLiteral("SELECT COUNT(*) FROM CustomersGroups"));
         button(form.get(), "add_new")->click();
         const int row = form->grid()->model()->rowCount() - 1;
@@ -345,7 +298,7 @@ private Q_SLOTS:
     void groupDeleteAsksAndTouchesOnlyTheCompany()
     {
         Boxes boxes;
-        auto form = open<TcustomersGroups_form>(QStringLiteral("TcustomersGroups_form"));
+        auto form = openForm<TcustomersGroups_form>(QStringLiteral("TcustomersGroups_form"));
         const int rows = form->grid()->model()->rowCount();
         form->grid()->setFocusedRow(0);
         button(form.get(), "delete_btn")->click();

@@ -354,7 +354,9 @@ std::optional<ProductForLine> DocumentSession::productFromPricing(DocumentSessio
     c.VoucherProductDescriptionDefault = s.m_session.VoucherProductDescriptionDefault;
     c.VoucherCode_VatCalculate = field(s.m_code, QStringLiteral("VoucherCode_VatCalculate")).toInt() != 0;
     c.VoucherCode_Bps = field(s.m_code, QStringLiteral("VoucherCode_BPs")).toInt() != 0;
-    c.VoucherCodeShop_Defaultprice = field(s.m_code, QStringLiteral("VoucherCodeShop_DefaultPrice")).toString();
+    c.VoucherCodeShop_Defaultprice = s.priceLevel ? s.priceLevel() : QString();
+    if (c.VoucherCodeShop_Defaultprice.trimmed().isEmpty())
+        c.VoucherCodeShop_Defaultprice = field(s.m_code, QStringLiteral("VoucherCodeShop_DefaultPrice")).toString();
     c.voucher_vatstate_id = s.m_header.value(QStringLiteral("voucher_vatstate_id")).toLongLong();
     c.Customer_id = s.m_header.value(QStringLiteral("voucher_Customer_ID")).toLongLong();
     c.CustomerGroup_id = field(s.m_customer, QStringLiteral("Customer_CustomerGroup_id")).toLongLong();

@@ -120,6 +120,9 @@ public:
     ProductFinder productFinder; // the document pricing (SelectProduct4Voucher) when present, else Products
     // Shown for the pricing's messages of a chosen product (unset: not shown).
     std::function<void(const QString &)> lineMessage;
+    // The price level in force when the form holds one (the party's own level may replace
+    // the code's); unset or empty: the chosen code's level in the user's shop.
+    std::function<QString()> priceLevel;
     bool setLineProduct(int row, const QString &typed);
     void setLineQuantity(int row, Money q);
     void setLinePrice(int row, Money p);

@@ -74,7 +74,14 @@ TVouchers_Create_form::TVouchers_Create_form(Database &db, Session &session, QWi
     build();
 }
 
-TVouchers_Create_form::~TVouchers_Create_form() = default;
+TVouchers_Create_form::~TVouchers_Create_form()
+{
+    // The grid paints from the session's lines: the widgets go before the session does,
+    // also when the form is deleted while shown (the main window closing).
+    const QList<QWidget *> children = findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+    qDeleteAll(children);
+    EntryFormLock::setLaunchersEnabled(true);
+}
 
 void TVouchers_Create_form::build()
 {
@@ -369,6 +376,7 @@ void TVouchers_Create_form::ensureSession()
     m_doc = std::make_unique<DocumentSession>(*m_db, *m_session, VoucherCustomer_Type, VoucherFormState);
     m_doc->askRecoverLines = [this] { return askRecoverLines ? askRecoverLines() : true; };
     m_doc->lineMessage = [this](const QString &text) { say(text); };
+    m_doc->priceLevel = [this] { return VoucherCodeShop_Defaultprice; };
     m_model->setSession(m_doc.get());
     m_doc->loadCodes();
     fillCodes();

@@ -71,17 +71,6 @@ namespace {
 
 const QString ManActive = QStringLiteral("manufacturer_isActive");
 
-void loadRights(Database &db, const Session &session, const QString &key, FormRights &rights)
-{
-    try {
-        rights.apply(LoadFormRights(db, session.User_ID, key));
-    } catch (const DbError &e) {
-        say(key, e.message(), QStringLiteral("Error"));
-    }
-}
-
-void enable(QPushButton *b, bool granted, bool offline) { b->setEnabled(FormRights::commandEnabled(true, granted, offline, true)); }
-
 } // namespace
 
 // ---- manufacturers ----------------------------------------------------------------------
@@ -89,21 +78,17 @@ void enable(QPushButton *b, bool granted, bool offline) { b->setEnabled(FormRigh
 Tmanufacturers_form::Tmanufacturers_form(QWidget *parent) : Tmanufacturers_form(mainDatabase(), currentSession(), parent) {}
 
 Tmanufacturers_form::Tmanufacturers_form(Database &db, Session &session, QWidget *parent)
-    : ModuleForm(parent), m_db(db), m_session(session), m_manufacturers(new ScopedTable(db, Scope::fromSession(session), manufacturersSpec(), this)),
+    : CatalogFormBase(db, session, parent), m_manufacturers(new ScopedTable(db, Scope::fromSession(session), manufacturersSpec(), this)),
       m_types(new ScopedTable(db, Scope::fromSession(session), manufacturerTypesSpec(), this))
 {
     setObjectName(QStringLiteral("manufacturers_form"));
     setWindowTitle(QStringLiteral(" Κατασκευαστές"));
-    loadRights(db, session, QStringLiteral("manufacturers_form"), m_rights);
+    loadRights(QStringLiteral("manufacturers_form"));
     m_manufacturers->setDefaults({{ManActive, true}});
     m_types->setDefaults({{QStringLiteral("ManufacturerType_isActive"), true}, {QStringLiteral("ManufacturerType_Category"), QStringLiteral("-")}});
 
     auto *lay = new QVBoxLayout(this);
-    auto *title = new QLabel(QStringLiteral("Καρτέλα  Επεξεργασίας  Κατασκευαστών"), this);
-    QFont bold = title->font();
-    bold.setBold(true);
-    title->setFont(bold);
-    lay->addWidget(title);
+    addTitle(lay, QStringLiteral("Καρτέλα  Επεξεργασίας  Κατασκευαστών"));
     lay->addWidget(new QLabel(QStringLiteral("Εμφανίζονται  τα ονόματα των καταχωρημένων Κατασκευαστών.\n"
                                              "Αλλαγές μπορεί να επηρεάσουν υπαρχουσες εγγραφές. Με δεξί κλίκ έχετε πρόσβαση στο μενού."),
                               this));
@@ -116,22 +101,19 @@ Tmanufacturers_form::Tmanufacturers_form(Database &db, Session &session, QWidget
 
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("PageControl1"));
-    const bool offline = session.Offline;
     auto page = [&](const QString &caption, ScopedTable *t, const char *gridName, void (Tmanufacturers_form::*add)(),
                     void (Tmanufacturers_form::*del)()) {
         auto *w = new QWidget(m_tabs);
         auto *v = new QVBoxLayout(w);
         DataGrid *g = addGrid(w, QString::fromLatin1(gridName), t->model(), session.Username);
-        g->setEditing(FormRights::commandEnabled(true, m_rights.Security_Store, offline, true));
+        g->setEditing(allowed(m_rights.Security_Store));
         v->addWidget(g, 1);
         auto *row = new QHBoxLayout;
         const QByteArray prefix(gridName);
         QPushButton *n = addButton(this, row, (prefix + "_new").constData(), QStringLiteral("Νέα Καταχώρηση"));
         QPushButton *d = addButton(this, row, (prefix + "_delete").constData(), QStringLiteral("Διαγραφή"));
         QPushButton *s = addButton(this, row, (prefix + "_store").constData(), QStringLiteral("Αποθήκευση"));
-        enable(n, m_rights.Security_New, offline);
-        enable(d, m_rights.Security_Delete, offline);
-        enable(s, m_rights.Security_Store, offline);
+        enableByRights(n, d, s);
         connect(n, &QPushButton::clicked, this, add);
         connect(d, &QPushButton::clicked, this, del);
         connect(s, &QPushButton::clicked, this, &Tmanufacturers_form::save_btnClick);
@@ -147,17 +129,14 @@ Tmanufacturers_form::Tmanufacturers_form(Database &db, Session &session, QWidget
 
     auto *bar = new QHBoxLayout;
     QPushButton *save = addButton(this, bar, "save_btn", QStringLiteral("Αποθήκευση"));
-    enable(save, m_rights.Security_Store, offline);
+    save->setEnabled(allowed(m_rights.Security_Store));
     QPushButton *refresh = addButton(this, bar, "refresh_btn", QStringLiteral("Ανανέωση"));
     QPushButton *server = addButton(this, bar, "Connect2Server_btn", QStringLiteral("Σύνδεση με Vorlane Server"));
     server->setEnabled(FormRegistry::global().has(QStringLiteral("TManufacturersConnect2VorlaneServer_form")));
-    bar->addStretch();
-    QPushButton *close = addButton(this, bar, "close_btn", QStringLiteral("Κλείσιμο"));
-    lay->addLayout(bar);
+    endBar(lay, bar);
     connect(save, &QPushButton::clicked, this, &Tmanufacturers_form::save_btnClick);
     connect(refresh, &QPushButton::clicked, this, &Tmanufacturers_form::refresh_btnClick);
     connect(server, &QPushButton::clicked, this, [this] { openBeside(this, QStringLiteral("TManufacturersConnect2VorlaneServer_form")); });
-    connect(close, &QPushButton::clicked, this, &QWidget::close);
     connect(m_tabs, &QTabWidget::currentChanged, this, [this](int i) {
         if (i == 1)
             showTypes();
@@ -172,8 +151,6 @@ Tmanufacturers_form::Tmanufacturers_form(Database &db, Session &session, QWidget
     m_opening = false;
     move(0, 0);
 }
-
-void Tmanufacturers_form::showError(const QString &text) const { say(windowTitle(), text, QStringLiteral("Error")); }
 
 void Tmanufacturers_form::applyEdition(int programId)
 {
@@ -220,7 +197,7 @@ void Tmanufacturers_form::refresh_btnClick()
 
 void Tmanufacturers_form::save_btnClick()
 {
-    if (!FormRights::commandEnabled(true, m_rights.Security_Store, m_session.Offline, true))
+    if (!allowed(m_rights.Security_Store))
         return;
     try {
         m_manufacturers->store();
@@ -357,22 +334,18 @@ void TProductCategories_form::deleteCategory()
 TChars_form::TChars_form(QWidget *parent) : TChars_form(mainDatabase(), currentSession(), parent) {}
 
 TChars_form::TChars_form(Database &db, Session &session, QWidget *parent)
-    : ModuleForm(parent), m_db(db), m_session(session), m_basics(new ScopedTable(db, Scope::fromSession(session), charsBasicsSpec(), this)),
+    : CatalogFormBase(db, session, parent), m_basics(new ScopedTable(db, Scope::fromSession(session), charsBasicsSpec(), this)),
       m_groups(new ScopedTable(db, Scope::fromSession(session), charsSpec(), this)),
       m_details(new ScopedTable(db, Scope::fromSession(session), charsDetailsSpec(), this))
 {
     setObjectName(QStringLiteral("Chars_form"));
     setWindowTitle(QStringLiteral(" Χαρακτηριστικά"));
-    loadRights(db, session, QStringLiteral("Chars_form"), m_rights);
+    loadRights(QStringLiteral("Chars_form"));
     m_details->setDefaults({{QStringLiteral("CharDetail_isActive"), true}});
-    const bool store = FormRights::commandEnabled(true, m_rights.Security_Store, session.Offline, true);
+    const bool store = allowed(m_rights.Security_Store);
 
     auto *lay = new QVBoxLayout(this);
-    auto *title = new QLabel(QStringLiteral("Καρτέλα  Επεξεργασίας  Χαρακτηριστικών"), this);
-    QFont bold = title->font();
-    bold.setBold(true);
-    title->setFont(bold);
-    lay->addWidget(title);
+    addTitle(lay, QStringLiteral("Καρτέλα  Επεξεργασίας  Χαρακτηριστικών"));
     lay->addWidget(new QLabel(QStringLiteral("Εμφανίζονται  τα ονόματα των καταχωρημένων Χαρακτηριστικών.\n"
                                              "Αλλαγές μπορεί να επηρεάσουν υπαρχουσες εγγραφές. Με δεξί κλίκ έχετε πρόσβαση στο μενού."),
                               this));
@@ -409,12 +382,9 @@ TChars_form::TChars_form(Database &db, Session &session, QWidget *parent)
     QPushButton *save = addButton(this, bar, "save_btn", QStringLiteral("Αποθήκευση"));
     save->setEnabled(store);
     QPushButton *refresh = addButton(this, bar, "refresh_btn", QStringLiteral("Ανανέωση"));
-    bar->addStretch();
-    QPushButton *close = addButton(this, bar, "close_btn", QStringLiteral("Κλείσιμο"));
-    lay->addLayout(bar);
+    endBar(lay, bar);
     connect(save, &QPushButton::clicked, this, &TChars_form::save_btnClick);
     connect(refresh, &QPushButton::clicked, this, &TChars_form::refresh_btnClick);
-    connect(close, &QPushButton::clicked, this, &QWidget::close);
     connect(m_tabs, &QTabWidget::currentChanged, this, [this](int i) {
         save_btnClick();
         m_tabs->setTabEnabled(2, i != 0);
@@ -429,8 +399,6 @@ TChars_form::TChars_form(Database &db, Session &session, QWidget *parent)
     refresh_btnClick();
     move(0, 0);
 }
-
-void TChars_form::showError(const QString &text) const { say(windowTitle(), text, QStringLiteral("Error")); }
 
 void TChars_form::basicChanged()
 {
@@ -531,22 +499,18 @@ void TChars_form::deleteDetail()
 
 TProductsTables_form::TProductsTables_form(QWidget *parent) : TProductsTables_form(mainDatabase(), currentSession(), parent) {}
 
-TProductsTables_form::TProductsTables_form(Database &db, Session &session, QWidget *parent) : ModuleForm(parent), m_db(db)
+TProductsTables_form::TProductsTables_form(Database &db, Session &session, QWidget *parent) : CatalogFormBase(db, session, parent)
 {
     setObjectName(QStringLiteral("ProductsTables_form"));
     setWindowTitle(QStringLiteral(" Πίνακες Προϊόντων"));
-    loadRights(db, session, QStringLiteral("ProductsTables_form"), m_rights);
+    loadRights(QStringLiteral("ProductsTables_form"));
     m_offline = session.Offline;
     auto *lay = new QVBoxLayout(this);
-    auto *title = new QLabel(QStringLiteral("Διαχείριση Βοηθητικών Πινάκων Προϊόντων"), this);
-    QFont bold = title->font();
-    bold.setBold(true);
-    title->setFont(bold);
-    lay->addWidget(title);
+    addTitle(lay, QStringLiteral("Διαχείριση Βοηθητικών Πινάκων Προϊόντων"));
     lay->addWidget(new QLabel(QStringLiteral("Εμφανίζονται τα πεδία που χρησιμοποιούνται στα προϊόντα.\nΑλλαγές μπορεί να επηρεάσουν υπαρχουσες εγγραφές."), this));
     m_groups = new QTabWidget(this);
     m_groups->setObjectName(QStringLiteral("PageControl1"));
-    const bool store = FormRights::commandEnabled(true, m_rights.Security_Store, m_offline, true);
+    const bool store = allowed(m_rights.Security_Store);
     const Scope scope = Scope::fromSession(session);
     for (const OpticalTable &t : opticalTables()) {
         int g = -1;
@@ -578,16 +542,11 @@ TProductsTables_form::TProductsTables_form(Database &db, Session &session, QWidg
     QPushButton *n = addButton(this, bar, "add_new", QStringLiteral("Νέα Καταχώρηση"));
     QPushButton *d = addButton(this, bar, "delete_btn", QStringLiteral("Διαγραφή"));
     QPushButton *s = addButton(this, bar, "store_btn", QStringLiteral("Αποθήκευση"));
-    bar->addStretch();
-    QPushButton *close = addButton(this, bar, "close_btn", QStringLiteral("Κλείσιμο"));
-    lay->addLayout(bar);
-    enable(n, m_rights.Security_New, m_offline);
-    enable(d, m_rights.Security_Delete, m_offline);
-    enable(s, m_rights.Security_Store, m_offline);
+    endBar(lay, bar);
+    enableByRights(n, d, s);
     connect(n, &QPushButton::clicked, this, &TProductsTables_form::add_newClick);
     connect(d, &QPushButton::clicked, this, &TProductsTables_form::delete_btnClick);
     connect(s, &QPushButton::clicked, this, &TProductsTables_form::store_btnClick);
-    connect(close, &QPushButton::clicked, this, &QWidget::close);
 }
 
 int TProductsTables_form::currentTable() const

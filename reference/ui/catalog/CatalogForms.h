@@ -5,6 +5,7 @@
 #include "core/Rights.h"
 #include "core/ui/frame/ModuleForm.h"
 #include "reference/model/ScopedTable.h"
+#include "reference/ui/catalog/CatalogFormBase.h"
 #include "reference/ui/ReferenceListForm.h"
 
 #include <QList>
@@ -33,7 +34,7 @@ QWidget *openBeside(QWidget *opener, const QString &formClass);
 } // namespace reference::catalog
 
 // The company's manufacturers and, on the second tab, the current manufacturer's types.
-class Tmanufacturers_form : public ModuleForm {
+class Tmanufacturers_form : public reference::catalog::CatalogFormBase {
     Q_OBJECT
 public:
     explicit Tmanufacturers_form(QWidget *parent = nullptr);
@@ -60,15 +61,11 @@ public Q_SLOTS:
 private:
     void loadManufacturers();
     void applyEdition(int programId);
-    void showError(const QString &text) const;
 
-    Database &m_db;
-    Session &m_session;
     reference::ScopedTable *m_manufacturers, *m_types;
     DataGrid *m_manGrid, *m_typeGrid;
     QTabWidget *m_tabs;
     QLabel *m_current;
-    FormRights m_rights;
     bool m_opening = true;
 };
 
@@ -87,7 +84,7 @@ protected:
 };
 
 // Basic characteristics, their groups (of the company) and each group's values.
-class TChars_form : public ModuleForm {
+class TChars_form : public reference::catalog::CatalogFormBase {
     Q_OBJECT
 public:
     explicit TChars_form(QWidget *parent = nullptr);
@@ -111,18 +108,13 @@ public Q_SLOTS:
     void groupChanged();
 
 private:
-    void showError(const QString &text) const;
-
-    Database &m_db;
-    Session &m_session;
     reference::ScopedTable *m_basics, *m_groups, *m_details;
     DataGrid *m_basicGrid, *m_groupGrid, *m_detailGrid;
     QTabWidget *m_tabs;
-    FormRights m_rights;
 };
 
 // The thirteen optical lookup lists, one grid each under its group tab.
-class TProductsTables_form : public ModuleForm {
+class TProductsTables_form : public reference::catalog::CatalogFormBase {
     Q_OBJECT
 public:
     explicit TProductsTables_form(QWidget *parent = nullptr);
@@ -141,13 +133,11 @@ public Q_SLOTS:
     bool store_btnClick();
 
 private:
-    Database &m_db;
     QTabWidget *m_groups;
     QList<QTabWidget *> m_inner;
     QList<reference::ScopedTable *> m_tables;
     QList<DataGrid *> m_grids;
     QList<QPair<int, int>> m_where; // group tab, inner tab of each list
-    FormRights m_rights;
     bool m_offline = false;
 };
 

@@ -40,17 +40,6 @@ using namespace reference::catalog;
 
 namespace {
 
-void loadRights(Database &db, const Session &session, const QString &key, FormRights &rights)
-{
-    try {
-        rights.apply(LoadFormRights(db, session.User_ID, key));
-    } catch (const DbError &e) {
-        say(key, e.message(), QStringLiteral("Error"));
-    }
-}
-
-bool allowed(bool granted, const Session &s) { return FormRights::commandEnabled(true, granted, s.Offline, true); }
-
 GridColumn textColumn(const char *field, const char *caption) { return GridColumn(QString::fromUtf8(field), QString::fromUtf8(caption)); }
 
 Names shopNames(Database &db, const Session &s)
@@ -103,14 +92,14 @@ QList<QPair<qint64, QString>> visibleStorages(Database &db, const Session &s)
 Tsalesmen_form::Tsalesmen_form(QWidget *parent) : Tsalesmen_form(mainDatabase(), currentSession(), parent) {}
 
 Tsalesmen_form::Tsalesmen_form(Database &db, Session &session, QWidget *parent)
-    : ModuleForm(parent), m_db(db), m_session(session), m_salesmen(new ScopedTable(db, Scope::fromSession(session), salesmenSpec(), this)),
+    : CatalogFormBase(db, session, parent), m_salesmen(new ScopedTable(db, Scope::fromSession(session), salesmenSpec(), this)),
       m_categories(new ScopedTable(db, Scope::fromSession(session), categoryCommissionsSpec(), this)),
       m_types(new ScopedTable(db, Scope::fromSession(session), typeCommissionsSpec(), this))
 {
     setObjectName(QStringLiteral("salesmen_form"));
     setWindowTitle(QStringLiteral("Πωλητές"));
-    loadRights(db, session, QStringLiteral("Salesmen_Edit_Form"), m_rights);
-    const bool store = allowed(m_rights.Security_Store, session);
+    loadRights(QStringLiteral("Salesmen_Edit_Form"));
+    const bool store = allowed(m_rights.Security_Store);
     m_salesView = new NamedColumnsModel(m_salesmen->model(), {{QStringLiteral("salesman_shop_id"), textColumn("shop_name", "Κατάστημα Εργασίας")}}, this);
     m_catView = new NamedColumnsModel(m_categories->model(),
                                       {{QStringLiteral("SalesmanCategoryCommission_Category_id"), textColumn("productcategory_title", "Κατηγορία")}}, this);
@@ -146,7 +135,7 @@ Tsalesmen_form::Tsalesmen_form(Database &db, Session &session, QWidget *parent)
         QPushButton *d = addButton(this, row, (prefix + "_delete").constData(), QStringLiteral("Διαγραφή"));
         QPushButton *s = addButton(this, row, (prefix + "_post").constData(), QStringLiteral("Αποθήκευση"));
         f->setEnabled(store);
-        d->setEnabled(allowed(m_rights.Security_Delete, session));
+        d->setEnabled(allowed(m_rights.Security_Delete));
         s->setEnabled(store);
         connect(f, &QPushButton::clicked, this, fill);
         connect(d, &QPushButton::clicked, this, del);
@@ -173,18 +162,13 @@ Tsalesmen_form::Tsalesmen_form(Database &db, Session &session, QWidget *parent)
     m_delete = addButton(this, bar, "delete_btn", QStringLiteral("Διαγραφή"));
     m_store = addButton(this, bar, "store_btn", QStringLiteral("Αποθήκευση"));
     QPushButton *refresh = addButton(this, bar, "refresh_btn", QStringLiteral("Ανανέωση"));
-    bar->addStretch();
-    QPushButton *close = addButton(this, bar, "close_btn", QStringLiteral("Κλείσιμο"));
-    lay->addLayout(bar);
-    m_new->setEnabled(allowed(m_rights.Security_New, session));
-    m_delete->setEnabled(allowed(m_rights.Security_Delete, session));
-    m_store->setEnabled(store);
+    endBar(lay, bar);
+    enableByRights(m_new, m_delete, m_store);
     connect(m_new, &QPushButton::clicked, this, &Tsalesmen_form::add_newClick);
     connect(edit, &QPushButton::clicked, this, &Tsalesmen_form::edit_btnClick);
     connect(m_delete, &QPushButton::clicked, this, &Tsalesmen_form::delete_btnClick);
     connect(m_store, &QPushButton::clicked, this, &Tsalesmen_form::store_btnClick);
     connect(refresh, &QPushButton::clicked, this, &Tsalesmen_form::refresh_btnClick);
-    connect(close, &QPushButton::clicked, this, &QWidget::close);
     connect(m_search, &QLineEdit::returnPressed, this, &Tsalesmen_form::searchEnter);
     for (DataGrid *g : {m_grid, m_catGrid, m_typeGrid})
         connect(g->view(), &QAbstractItemView::doubleClicked, this, &Tsalesmen_form::edit_btnClick);
@@ -197,8 +181,6 @@ Tsalesmen_form::Tsalesmen_form(Database &db, Session &session, QWidget *parent)
     refresh_btnClick();
     move(0, 0);
 }
-
-void Tsalesmen_form::showError(const QString &text) const { say(windowTitle(), text, QStringLiteral("Error")); }
 
 void Tsalesmen_form::loadNames()
 {
@@ -364,11 +346,11 @@ void Tsalesmen_form::deleteTypeCommission() { deleteCommission(this, m_types, m_
 Tsalesmen_edit_form::Tsalesmen_edit_form(QWidget *parent) : Tsalesmen_edit_form(mainDatabase(), currentSession(), parent) {}
 
 Tsalesmen_edit_form::Tsalesmen_edit_form(Database &db, Session &session, QWidget *parent)
-    : ModuleForm(parent), m_db(db), m_session(session), m_table(new ScopedTable(db, Scope::fromSession(session), salesmenSpec(), this))
+    : CatalogFormBase(db, session, parent), m_table(new ScopedTable(db, Scope::fromSession(session), salesmenSpec(), this))
 {
     setObjectName(QStringLiteral("salesmen_edit_form"));
     setWindowTitle(QStringLiteral("Επεξεργασία Πωλητών"));
-    loadRights(db, session, QStringLiteral("Salesmen_Edit_Form"), m_rights);
+    loadRights(QStringLiteral("Salesmen_Edit_Form"));
     m_table->setDefaults({{QStringLiteral("salesman_shop_id"), session.User_Shop_Id.toLongLong()}});
     auto *lay = new QVBoxLayout(this);
     auto *form = new QFormLayout;
@@ -413,13 +395,10 @@ Tsalesmen_edit_form::Tsalesmen_edit_form(Database &db, Session &session, QWidget
     m_new = addButton(this, bar, "add_new", QStringLiteral("Νέα Καταχώρηση"));
     m_delete = addButton(this, bar, "delete_btn", QStringLiteral("Διαγραφή"));
     m_store = addButton(this, bar, "store_btn", QStringLiteral("Αποθήκευση"));
-    bar->addStretch();
-    QPushButton *close = addButton(this, bar, "close_btn", QStringLiteral("Κλείσιμο"));
-    lay->addLayout(bar);
+    endBar(lay, bar);
     connect(m_new, &QPushButton::clicked, this, &Tsalesmen_edit_form::add_newClick);
     connect(m_delete, &QPushButton::clicked, this, &Tsalesmen_edit_form::delete_btnClick);
     connect(m_store, &QPushButton::clicked, this, &Tsalesmen_edit_form::store_btnClick);
-    connect(close, &QPushButton::clicked, this, &QWidget::close);
     try {
         m_table->load();
     } catch (const DbError &e) {
@@ -482,9 +461,9 @@ void Tsalesmen_edit_form::toScreen()
 
 void Tsalesmen_edit_form::updateButtons()
 {
-    m_new->setEnabled(!m_locked && allowed(m_rights.Security_New, m_session));
-    m_delete->setEnabled(!m_locked && allowed(m_rights.Security_Delete, m_session));
-    m_store->setEnabled(allowed(m_rights.Security_Store, m_session));
+    m_new->setEnabled(!m_locked && allowed(m_rights.Security_New));
+    m_delete->setEnabled(!m_locked && allowed(m_rights.Security_Delete));
+    m_store->setEnabled(allowed(m_rights.Security_Store));
 }
 
 void Tsalesmen_edit_form::add_newClick()
@@ -561,13 +540,13 @@ void Tsalesmen_edit_form::delete_btnClick()
 TEmployees_form::TEmployees_form(QWidget *parent) : TEmployees_form(mainDatabase(), currentSession(), parent) {}
 
 TEmployees_form::TEmployees_form(Database &db, Session &session, QWidget *parent)
-    : ModuleForm(parent), m_db(db), m_session(session), m_employees(new ScopedTable(db, Scope::fromSession(session), employeesSpec(), this)),
+    : CatalogFormBase(db, session, parent), m_employees(new ScopedTable(db, Scope::fromSession(session), employeesSpec(), this)),
       m_groups(new ScopedTable(db, Scope::fromSession(session), employeeGroupsSpec(), this))
 {
     setObjectName(QStringLiteral("Employees_form"));
     setWindowTitle(QStringLiteral("Διαχείριση Εργαζομένων"));
-    loadRights(db, session, QStringLiteral("Employees_Form"), m_rights);
-    const bool store = allowed(m_rights.Security_Store, session);
+    loadRights(QStringLiteral("Employees_Form"));
+    const bool store = allowed(m_rights.Security_Store);
     m_employees->setDefaults({{QStringLiteral("Employee_isActive"), true}, {QStringLiteral("Employee_Shop_id"), session.User_Shop_Id.toLongLong()}});
     m_empView = new NamedColumnsModel(m_employees->model(), {{QStringLiteral("Employee_Shop_id"), textColumn("shop_name", "Κατάστημα")}}, this);
     m_groupView = new NamedColumnsModel(m_groups->model(), {{QStringLiteral("EmployeeGroupConnect_Group_id"), textColumn("EmployeeGroup_Title", "Ομάδα")}}, this);
@@ -592,17 +571,12 @@ TEmployees_form::TEmployees_form(Database &db, Session &session, QWidget *parent
     m_delete = addButton(this, bar, "delete_btn", QStringLiteral("Διαγραφή"));
     m_store = addButton(this, bar, "store_btn", QStringLiteral("Αποθήκευση"));
     QPushButton *refresh = addButton(this, bar, "refresh_btn", QStringLiteral("Ανανέωση"));
-    bar->addStretch();
-    QPushButton *close = addButton(this, bar, "close_btn", QStringLiteral("Κλείσιμο"));
-    lay->addLayout(bar);
-    m_new->setEnabled(allowed(m_rights.Security_New, session));
-    m_delete->setEnabled(allowed(m_rights.Security_Delete, session));
-    m_store->setEnabled(store);
+    endBar(lay, bar);
+    enableByRights(m_new, m_delete, m_store);
     connect(m_new, &QPushButton::clicked, this, &TEmployees_form::add_newClick);
     connect(m_delete, &QPushButton::clicked, this, &TEmployees_form::delete_btnClick);
     connect(m_store, &QPushButton::clicked, this, &TEmployees_form::store_btnClick);
     connect(refresh, &QPushButton::clicked, this, &TEmployees_form::refresh_btnClick);
-    connect(close, &QPushButton::clicked, this, &QWidget::close);
     connect(m_grid->view()->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { employeeChanged(); });
     try {
         m_empView->setNames(QStringLiteral("shop_name"), shopNames(db, session));
@@ -613,8 +587,6 @@ TEmployees_form::TEmployees_form(Database &db, Session &session, QWidget *parent
     refresh_btnClick();
     move(0, 0);
 }
-
-void TEmployees_form::showError(const QString &text) const { say(windowTitle(), text, QStringLiteral("Error")); }
 
 void TEmployees_form::refresh_btnClick()
 {
@@ -716,16 +688,12 @@ TDirectEmployeeTransaction_Form::TDirectEmployeeTransaction_Form(QWidget *parent
 }
 
 TDirectEmployeeTransaction_Form::TDirectEmployeeTransaction_Form(Database &db, Session &session, QWidget *parent)
-    : ModuleForm(parent), m_db(db), m_session(session)
+    : CatalogFormBase(db, session, parent)
 {
     setObjectName(QStringLiteral("DirectEmployeeTransaction_Form"));
     setWindowTitle(QStringLiteral("Δημιουργία Εγγραφής"));
     auto *lay = new QVBoxLayout(this);
-    auto *title = new QLabel(QStringLiteral("Κίνηση Ωρών Εργαζομένου"), this);
-    QFont bold = title->font();
-    bold.setBold(true);
-    title->setFont(bold);
-    lay->addWidget(title);
+    addTitle(lay, QStringLiteral("Κίνηση Ωρών Εργαζομένου"));
     m_panel = new QWidget(this);
     m_panel->setObjectName(QStringLiteral("edit_panel"));
     auto *form = new QFormLayout(m_panel);
@@ -754,12 +722,9 @@ TDirectEmployeeTransaction_Form::TDirectEmployeeTransaction_Form(Database &db, S
     auto *bar = new QHBoxLayout;
     m_storeBtn = addButton(this, bar, "store_btn", QStringLiteral("Καταχώρηση"));
     QPushButton *clear = addButton(this, bar, "delete_btn", QStringLiteral("Καθαρισμός πεδίων"));
-    bar->addStretch();
-    QPushButton *close = addButton(this, bar, "close_btn", QStringLiteral("Κλείσιμο"));
-    lay->addLayout(bar);
+    endBar(lay, bar);
     connect(m_storeBtn, &QPushButton::clicked, this, &TDirectEmployeeTransaction_Form::store_btnClick);
     connect(clear, &QPushButton::clicked, this, &TDirectEmployeeTransaction_Form::delete_btnClick);
-    connect(close, &QPushButton::clicked, this, &QWidget::close);
     try {
         fillBox(m_employee, companyEmployees(db, session));
         fillBox(m_storage, visibleStorages(db, session));
@@ -857,7 +822,7 @@ TEmployeesTransactions_edit_form::TEmployeesTransactions_edit_form(QWidget *pare
 }
 
 TEmployeesTransactions_edit_form::TEmployeesTransactions_edit_form(Database &db, Session &session, QWidget *parent)
-    : ModuleForm(parent), m_db(db), m_session(session)
+    : CatalogFormBase(db, session, parent)
 {
     setObjectName(QStringLiteral("EmployeesTransactions_edit_form"));
     setWindowTitle(QStringLiteral("Διαχείριση Κινήσεων Εργαζομένων"));
@@ -905,31 +870,21 @@ TEmployeesTransactions_edit_form::TEmployeesTransactions_edit_form(Database &db,
     form->addRow(QStringLiteral("Αποθηκευτικός Χώρος :"), m_storage);
     form->addRow(m_group);
     m_tabs->addTab(filters, QStringLiteral("Φίλτρα"));
-    auto *results = new QWidget(m_tabs);
-    auto *rv = new QVBoxLayout(results);
-    m_grid = addGrid(results, QStringLiteral("ResultsGrid"), m_results, session.Username);
-    rv->addWidget(m_grid, 1);
-    m_count = new QLabel(results);
-    m_count->setObjectName(QStringLiteral("count_lbl"));
-    rv->addWidget(m_count);
+    QVBoxLayout *rv = addResultsPage(m_tabs, m_results, m_grid, m_count);
     auto *menu = new QHBoxLayout;
     QPushButton *n = addButton(this, menu, "NewRecord_btn", QStringLiteral("Νέα Κίνηση"));
     QPushButton *v = addButton(this, menu, "ViewRecord_btn", QStringLiteral("Προβολή Κίνησης"));
     QPushButton *e = addButton(this, menu, "EditRecord_btn", QStringLiteral("Επεξεργασία Κίνησης"));
     QPushButton *d = addButton(this, menu, "DeleteRecord_btn", QStringLiteral("Διαγραφή Κίνησης"));
     rv->addLayout(menu);
-    m_tabs->addTab(results, QStringLiteral("Αποτελέσματα"));
     m_tabs->setTabEnabled(1, false);
     lay->addWidget(m_tabs, 1);
     auto *bar = new QHBoxLayout;
     QPushButton *search = addButton(this, bar, "refresh_btn", QStringLiteral("Αναζήτηση"));
     QPushButton *clear = addButton(this, bar, "new", QStringLiteral("Καθαρισμός Κριτηρίων"));
-    bar->addStretch();
-    QPushButton *close = addButton(this, bar, "close_btn", QStringLiteral("Κλείσιμο"));
-    lay->addLayout(bar);
+    endBar(lay, bar);
     connect(search, &QPushButton::clicked, this, &TEmployeesTransactions_edit_form::refresh_btnClick);
     connect(clear, &QPushButton::clicked, this, &TEmployeesTransactions_edit_form::new_btnClick);
-    connect(close, &QPushButton::clicked, this, &QWidget::close);
     connect(n, &QPushButton::clicked, this, &TEmployeesTransactions_edit_form::newRecord);
     connect(v, &QPushButton::clicked, this, &TEmployeesTransactions_edit_form::viewRecord);
     connect(e, &QPushButton::clicked, this, &TEmployeesTransactions_edit_form::editRecord);
@@ -994,14 +949,7 @@ int TEmployeesTransactions_edit_form::refresh_btnClick()
         say(windowTitle(), e.message(), QStringLiteral("Error"));
         return 0;
     }
-    if (n == 0) {
-        say(windowTitle(), noRowsText(), QStringLiteral("Attention"));
-        return 0;
-    }
-    m_tabs->setTabEnabled(1, true);
-    m_tabs->setCurrentIndex(1);
-    m_count->setText(QStringLiteral(" Αποτελέσματα :  ") + QString::number(n));
-    return n;
+    return showFound(m_tabs, m_count, n) ? n : 0;
 }
 
 void TEmployeesTransactions_edit_form::new_btnClick()
@@ -1062,16 +1010,12 @@ const QString BranchView = QStringLiteral("YpokatastimataAdvSearch");
 TYpokatastimataAdvSearch_form::TYpokatastimataAdvSearch_form(QWidget *parent) : TYpokatastimataAdvSearch_form(mainDatabase(), currentSession(), parent) {}
 
 TYpokatastimataAdvSearch_form::TYpokatastimataAdvSearch_form(Database &db, Session &session, QWidget *parent)
-    : ModuleForm(parent), m_db(db), m_session(session), m_results(new GridTableModel(branchResultColumns(), this))
+    : CatalogFormBase(db, session, parent), m_results(new GridTableModel(branchResultColumns(), this))
 {
     setObjectName(QStringLiteral("YpokatastimataAdvSearch_form"));
     setWindowTitle(QStringLiteral("Ευρετήριο Υποκαταστημάτων"));
     auto *lay = new QVBoxLayout(this);
-    auto *title = new QLabel(QStringLiteral("Σύνθετη Αναζήτηση με Φίλτρα"), this);
-    QFont bold = title->font();
-    bold.setBold(true);
-    title->setFont(bold);
-    lay->addWidget(title);
+    addTitle(lay, QStringLiteral("Σύνθετη Αναζήτηση με Φίλτρα"));
     lay->addWidget(new QLabel(QStringLiteral("Υποκαταστημάτων"), this));
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("PageControl1"));
@@ -1092,14 +1036,7 @@ TYpokatastimataAdvSearch_form::TYpokatastimataAdvSearch_form(Database &db, Sessi
     fl->addWidget(groupBox);
     fl->addStretch();
     m_tabs->addTab(filters, QStringLiteral("Φίλτρα"));
-    auto *results = new QWidget(m_tabs);
-    auto *rv = new QVBoxLayout(results);
-    m_grid = addGrid(results, QStringLiteral("ResultsGrid"), m_results, session.Username);
-    rv->addWidget(m_grid, 1);
-    m_count = new QLabel(results);
-    m_count->setObjectName(QStringLiteral("count_lbl"));
-    rv->addWidget(m_count);
-    m_tabs->addTab(results, QStringLiteral("Αποτελέσματα"));
+    addResultsPage(m_tabs, m_results, m_grid, m_count);
     lay->addWidget(m_tabs, 1);
     auto *bar = new QHBoxLayout;
     QPushButton *search = addButton(this, bar, "refresh_btn", QStringLiteral("Προβολή"));
@@ -1107,13 +1044,10 @@ TYpokatastimataAdvSearch_form::TYpokatastimataAdvSearch_form(Database &db, Sessi
     QPushButton *excel = addButton(this, bar, "Excel_btn", QStringLiteral("Εξαγωγή Πίνακα σε Excel"));
     QPushButton *print = addButton(this, bar, "Print_btn", QStringLiteral("Εκτύπωση Αποτελεσμάτων"));
     QPushButton *columns = addButton(this, bar, "Columns_btn", QStringLiteral("Διαμόρφωση"));
-    bar->addStretch();
-    QPushButton *close = addButton(this, bar, "close_btn", QStringLiteral("Κλείσιμο"));
-    lay->addLayout(bar);
+    endBar(lay, bar);
     m_resultCommands = {excel, print, columns};
     connect(search, &QPushButton::clicked, this, &TYpokatastimataAdvSearch_form::refresh_btnClick);
     connect(clear, &QPushButton::clicked, this, &TYpokatastimataAdvSearch_form::new_btnClick);
-    connect(close, &QPushButton::clicked, this, &QWidget::close);
     connect(columns, &QPushButton::clicked, this, [this] { ShowColumnCustomization(m_grid); });
     connect(excel, &QPushButton::clicked, this, [this] { ExportGridToExcel(m_grid); });
     connect(print, &QPushButton::clicked, this, [this] { PrintGrid(m_grid, windowTitle()); });
@@ -1142,15 +1076,10 @@ int TYpokatastimataAdvSearch_form::refresh_btnClick()
         say(windowTitle(), e.message(), QStringLiteral("Error"));
         return 0;
     }
-    if (n == 0) {
-        say(windowTitle(), noRowsText(), QStringLiteral("Attention"));
+    if (!showFound(m_tabs, m_count, n))
         return 0;
-    }
-    m_tabs->setTabEnabled(1, true);
     for (QPushButton *b : std::as_const(m_resultCommands))
         b->setEnabled(true);
-    m_tabs->setCurrentIndex(1);
-    m_count->setText(QStringLiteral(" Αποτελέσματα :  ") + QString::number(n));
     return n;
 }
 

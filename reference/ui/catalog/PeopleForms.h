@@ -3,10 +3,10 @@
 // Salesmen with their commissions, employees with their groups and time records, and the
 // search of customers' branches.
 #include "core/Rights.h"
-#include "core/ui/frame/ModuleForm.h"
 #include "core/ui/grid/GridModel.h"
 #include "reference/model/ScopedTable.h"
 #include "reference/model/catalog/EmployeeTimes.h"
+#include "reference/ui/catalog/CatalogFormBase.h"
 
 class QCheckBox;
 class QComboBox;
@@ -31,7 +31,7 @@ class NamedColumnsModel;
 
 // The salesmen of the company's visible shops and, per salesman, the commissions per
 // product category and per manufacturer type.
-class Tsalesmen_form : public ModuleForm {
+class Tsalesmen_form : public reference::catalog::CatalogFormBase {
     Q_OBJECT
 public:
     explicit Tsalesmen_form(QWidget *parent = nullptr);
@@ -61,21 +61,17 @@ public Q_SLOTS:
 
 private:
     void loadNames();
-    void showError(const QString &text) const;
 
-    Database &m_db;
-    Session &m_session;
     reference::ScopedTable *m_salesmen, *m_categories, *m_types;
     reference::catalog::NamedColumnsModel *m_salesView, *m_catView, *m_typeView;
     DataGrid *m_grid, *m_catGrid, *m_typeGrid;
     QLineEdit *m_search;
     QPushButton *m_new, *m_delete, *m_store;
-    FormRights m_rights;
     QString m_searchText;
 };
 
 // One salesman's card.
-class Tsalesmen_edit_form : public ModuleForm {
+class Tsalesmen_edit_form : public reference::catalog::CatalogFormBase {
     Q_OBJECT
 public:
     explicit Tsalesmen_edit_form(QWidget *parent = nullptr);
@@ -98,19 +94,16 @@ private:
     void toScreen();
     void updateButtons();
 
-    Database &m_db;
-    Session &m_session;
     reference::ScopedTable *m_table;
     QList<QPair<QString, QLineEdit *>> m_edits;
     QComboBox *m_shop;
     QPushButton *m_new, *m_delete, *m_store;
-    FormRights m_rights;
     bool m_filling = false;
     bool m_locked = false; // after a cancel or delete, until the next store
 };
 
 // The employees of the company's visible shops and the groups of the focused one.
-class TEmployees_form : public ModuleForm {
+class TEmployees_form : public reference::catalog::CatalogFormBase {
     Q_OBJECT
 public:
     explicit TEmployees_form(QWidget *parent = nullptr);
@@ -131,19 +124,14 @@ public Q_SLOTS:
     void employeeChanged();
 
 private:
-    void showError(const QString &text) const;
-
-    Database &m_db;
-    Session &m_session;
     reference::ScopedTable *m_employees, *m_groups;
     reference::catalog::NamedColumnsModel *m_empView, *m_groupView;
     DataGrid *m_grid, *m_groupGrid;
     QPushButton *m_new, *m_delete, *m_store;
-    FormRights m_rights;
 };
 
 // One employee time record: new, changed or only shown.
-class TDirectEmployeeTransaction_Form : public ModuleForm {
+class TDirectEmployeeTransaction_Form : public reference::catalog::CatalogFormBase {
     Q_OBJECT
 public:
     explicit TDirectEmployeeTransaction_Form(QWidget *parent = nullptr);
@@ -168,8 +156,6 @@ public Q_SLOTS:
     void delete_btnClick();
 
 private:
-    Database &m_db;
-    Session &m_session;
     qint64 m_id = 0;
     QComboBox *m_employee, *m_storage;
     QDoubleSpinBox *m_hours;
@@ -180,7 +166,7 @@ private:
 };
 
 // The search of the company's time records by employee, period and storage.
-class TEmployeesTransactions_edit_form : public ModuleForm {
+class TEmployeesTransactions_edit_form : public reference::catalog::CatalogFormBase {
     Q_OBJECT
 public:
     explicit TEmployeesTransactions_edit_form(QWidget *parent = nullptr);
@@ -206,8 +192,6 @@ public Q_SLOTS:
 private:
     QWidget *openEntry(int how);
 
-    Database &m_db;
-    Session &m_session;
     GridTableModel *m_results;
     DataGrid *m_grid;
     QComboBox *m_employee, *m_storage;
@@ -219,7 +203,7 @@ private:
 
 // Customers' branches by address, district, city and postal code; a double click opens the
 // branch's customer card.
-class TYpokatastimataAdvSearch_form : public ModuleForm {
+class TYpokatastimataAdvSearch_form : public reference::catalog::CatalogFormBase {
     Q_OBJECT
 public:
     explicit TYpokatastimataAdvSearch_form(QWidget *parent = nullptr);
@@ -240,8 +224,6 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    Database &m_db;
-    Session &m_session;
     GridTableModel *m_results;
     DataGrid *m_grid;
     QList<QLineEdit *> m_filters;
