@@ -161,6 +161,8 @@ private Q_SLOTS:
         QPointer<TVouchers_Create_form> form = openFromMenu();
         QVERIFY(form);
         fillSale(form);
+        // Typed lines mark the form modified, so a reconnection keeps it.
+        QVERIFY(form->isWindowModified());
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.data()));
         QVERIFY(!EntryFormLock::launchersEnabled());

@@ -5,6 +5,7 @@
 #include "database/Procedure.h"
 #include "database/procedures/documents/save/VoucherColumns.h"
 #include "documents/model/pricing/DocumentPricing.h"
+#include "documents/model/pricing/LineEntryRules.h"
 
 #include <QSqlQuery>
 
@@ -417,55 +418,103 @@ bool DocumentSession::setLineProduct(int row, const QString &typed)
     const std::optional<ProductForLine> p = productFinder ? productFinder(*this, typed) : std::nullopt;
     if (!p)
         return false;
-    SessionLine &l = m_lines[row];
-    ChosenProduct chosen;
-    chosen.Product_ID = p->Product_ID;
-    chosen.Product_Measures_ID = p->measuresId;
-    chosen.product_Eisfora = p->eisfora;
-    ResetProductValues(l.calc, chosen, calcSettings());
-    l.calc.VoucherDetail_VatState_id = p->vatStateId;
-    l.calc.VoucherDetail_VatState_Percentage = p->vatPercentage;
-    l.calc.VoucherDetail_ProductPrice = p->price;
-    l.calc.VoucherDetail_DiscountPercentage = p->discount;
-    l.calc.VoucherDetail_IsExpense = p->isExpense;
-    l.productCode = p->code;
-    l.description = p->description;
-    l.bpUsed = p->bpUsed;
-    l.dirty = true;
-    recalcLine(row);
-    if (lineMessage)
-        for (const QString &m : p->messages)
-            lineMessage(m);
+    fillLine(row, *p);
     return true;
 }
 
-void DocumentSession::setLineQuantity(int row, Money q)
+DocumentSession::ProductEntry DocumentSession::enterLineProduct(int row, const QString &typed, bool merge)
+{
+    if (row < 0 || row >= m_lines.size())
+        return ProductEntry::NotFound;
+    const std::optional<ProductForLine> p = productFinder ? productFinder(*this, typed) : std::nullopt;
+    if (!p)
+        return ProductEntry::NotFound;
+    // The product lines in grid order; free lines left between them do not hide a match.
+    QList<qint64> productIds;
+    for (const SessionLine &l : std::as_const(m_lines))
+        if (l.calc.hasProduct())
+            productIds << l.calc.VoucherDetail_Product_id;
+    if (pricing::mergeRow(productIds, int(productIds.size()) + 1, p->Product_ID, merge)) {
+        increaseProductQuantity(p->Product_ID);
+        return ProductEntry::Merged;
+    }
+    fillLine(row, *p);
+    return ProductEntry::Filled;
+}
+
+void DocumentSession::increaseProductQuantity(qint64 productId)
+{
+    int last = -1;
+    for (int i = 0; i < m_lines.size(); ++i) {
+        SessionLine &l = m_lines[i];
+        if (productId <= 0 || l.calc.VoucherDetail_Product_id != productId)
+            continue;
+        l.calc.VoucherDetail_Quantity = l.calc.VoucherDetail_Quantity + Money(1);
+        l.calc.VoucherDetail_CalcFrom.clear();
+        l.dirty = true;
+        last = i;
+    }
+    if (last < 0)
+        return;
+    if (noUpdateDetailRecord) {
+        for (int i = 0; i < m_lines.size(); ++i)
+            if (m_lines.at(i).dirty)
+                writeLine(i);
+    } else {
+        recalcDocument(true);
+    }
+}
+
+void DocumentSession::fillLine(int row, const ProductForLine &p)
+{
+    SessionLine &l = m_lines[row];
+    ChosenProduct chosen;
+    chosen.Product_ID = p.Product_ID;
+    chosen.Product_Measures_ID = p.measuresId;
+    chosen.product_Eisfora = p.eisfora;
+    ResetProductValues(l.calc, chosen, calcSettings());
+    l.calc.VoucherDetail_VatState_id = p.vatStateId;
+    l.calc.VoucherDetail_VatState_Percentage = p.vatPercentage;
+    l.calc.VoucherDetail_ProductPrice = p.price;
+    l.calc.VoucherDetail_DiscountPercentage = p.discount;
+    l.calc.VoucherDetail_IsExpense = p.isExpense;
+    l.productCode = p.code;
+    l.description = p.description;
+    l.bpUsed = p.bpUsed;
+    l.dirty = true;
+    recalcLine(row);
+    if (lineMessage)
+        for (const QString &m : p.messages)
+            lineMessage(m);
+}
+
+void DocumentSession::setLineQuantity(int row, Money q, bool calculate)
 {
     if (row < 0 || row >= m_lines.size() || !m_lines[row].calc.hasProduct())
         return;
     m_lines[row].calc.VoucherDetail_Quantity = q.round(2);
     m_lines[row].dirty = true;
-    recalcLine(row);
+    calculate ? recalcLine(row) : writeLine(row);
 }
 
-void DocumentSession::setLinePrice(int row, Money p)
+void DocumentSession::setLinePrice(int row, Money p, bool calculate)
 {
     if (row < 0 || row >= m_lines.size() || !m_lines[row].calc.hasProduct())
         return;
     m_lines[row].calc.VoucherDetail_ProductPrice = p.round(2);
     m_lines[row].calc.VoucherDetail_CalcFrom.clear();
     m_lines[row].dirty = true;
-    recalcLine(row);
+    calculate ? recalcLine(row) : writeLine(row);
 }
 
-void DocumentSession::setLineDiscount(int row, Money d)
+void DocumentSession::setLineDiscount(int row, Money d, bool calculate)
 {
     if (row < 0 || row >= m_lines.size() || !m_lines[row].calc.hasProduct())
         return;
     m_lines[row].calc.VoucherDetail_DiscountPercentage = d;
     m_lines[row].calc.VoucherDetail_CalcFrom.clear();
     m_lines[row].dirty = true;
-    recalcLine(row);
+    calculate ? recalcLine(row) : writeLine(row);
 }
 
 void DocumentSession::setLineValue(int row, Money finalPrice)

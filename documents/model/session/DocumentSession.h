@@ -124,9 +124,17 @@ public:
     // the code's); unset or empty: the chosen code's level in the user's shop.
     std::function<QString()> priceLevel;
     bool setLineProduct(int row, const QString &typed);
-    void setLineQuantity(int row, Money q);
-    void setLinePrice(int row, Money p);
-    void setLineDiscount(int row, Money d);
+    // A code typed into a line. With `merge` set, a product some product line already
+    // holds adds 1 to the quantity of every line holding it, and the typed line stays as
+    // it was; otherwise the line is filled as by setLineProduct.
+    enum class ProductEntry { NotFound, Filled, Merged };
+    ProductEntry enterLineProduct(int row, const QString &typed, bool merge);
+    void increaseProductQuantity(qint64 productId);
+    // `calculate` false stores the value only (a purchase code that calculates on
+    // validation); the document recalculation picks it up later.
+    void setLineQuantity(int row, Money q, bool calculate = true);
+    void setLinePrice(int row, Money p, bool calculate = true);
+    void setLineDiscount(int row, Money d, bool calculate = true);
     void setLineValue(int row, Money finalPrice); // typed line value: computed backward
     void setLineDescription(int row, const QString &text);
     void clearLine(int row);
@@ -157,6 +165,7 @@ public:
     static std::optional<ProductForLine> productFromPricing(DocumentSession &s, const QString &typed);
 
 private:
+    void fillLine(int row, const ProductForLine &p);
     void writeLine(int row);
     void recalcLine(int row);
     void recalcDocument(bool reprice);

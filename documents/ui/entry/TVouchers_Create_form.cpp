@@ -8,6 +8,7 @@
 #include "database/Database.h"
 #include "database/DbError.h"
 #include "database/Procedure.h"
+#include "documents/model/pricing/LineEntryRules.h"
 #include "documents/model/save/AfterStore.h"
 #include "documents/model/save/DocumentSaver.h"
 #include "documents/model/session/DocumentSession.h"
@@ -194,8 +195,11 @@ void TVouchers_Create_form::build()
     NoUpdateDetailRecord->setObjectName(QStringLiteral("NoUpdateDetailRecord"));
     CheckSerials_check = new QCheckBox(QStringLiteral("Έλεγχος ορθότητας σειριακών"), RzGroupBox2);
     CheckSerials_check->setObjectName(QStringLiteral("CheckSerials_check"));
+    MergeLines_Check = new QCheckBox(QStringLiteral("Σύμπτηξη γραμμών σε περίπτωση εισαγωγής ίδιων προϊόντων"), RzGroupBox2);
+    MergeLines_Check->setObjectName(QStringLiteral("MergeLines_Check"));
     lineButtons->addWidget(addLines);
     lineButtons->addWidget(NoUpdateDetailRecord);
+    lineButtons->addWidget(MergeLines_Check);
     lineButtons->addWidget(CheckSerials_check);
     lineButtons->addStretch();
     linesBox->addLayout(lineButtons);
@@ -273,8 +277,8 @@ void TVouchers_Create_form::build()
         showTotals();
     });
     connect(m_model, &VoucherLinesModel::linesChanged, this, &TVouchers_Create_form::showTotals);
-    connect(m_model, &VoucherLinesModel::productNotFound, this,
-            [this](int, const QString &typed) { say(QStringLiteral("Δεν βρέθηκε είδος με κωδικό ") + typed, false); });
+    connect(m_model, &VoucherLinesModel::refused, this, [this](int, const QString &message) { say(message, false); });
+    connect(MergeLines_Check, &QCheckBox::toggled, this, [this](bool on) { m_model->mergeLines = on; });
 
     auto *f8 = new QShortcut(QKeySequence(Qt::Key_F8), this);
     f8->setContext(Qt::WidgetWithChildrenShortcut);
@@ -440,6 +444,8 @@ void TVouchers_Create_form::FormInitClick()
         VoucherDiscount_Percentage->setReadOnly(!m_session->Voucher_Sale_EditSumDiscount);
     }
     NoUpdateDetailRecord->setChecked(m_session->DoNotUpdateDetailRecord == QLatin1String("1"));
+    MergeLines_Check->setChecked(pricing::mergeSetting(m_session->MergeSameProductLines));
+    m_model->mergeLines = MergeLines_Check->isChecked();
     if (m_session->SerialNo_Enable == QLatin1String("1"))
         CheckSerials_check->setChecked((VoucherCustomer_Type == 1 ? m_session->SerialNo_forSales : m_session->SerialNo_forBuys) == QLatin1String("1"));
     delete_->hide();
@@ -520,6 +526,8 @@ void TVouchers_Create_form::showTotals()
 {
     if (!m_doc)
         return;
+    // Typed lines are unsaved work: a reconnection after a lost connection keeps the form.
+    setAttribute(Qt::WA_WindowModified, VoucherFormState != 2 && m_doc->productLineCount() > 0);
     const QVariantMap &h = m_doc->header();
     VoucherDiscount_Percentage->setText(moneyText(h.value(QStringLiteral("voucher_discount"))));
     VoucherDiscount_Value->setText(moneyText(h.value(QStringLiteral("voucher_netdiscountvalue"))));

@@ -160,7 +160,7 @@ private:
     QLineEdit *VoucherNumber = nullptr, *code_edit = nullptr, *name_edit = nullptr, *address_edit = nullptr, *info = nullptr;
     QDateEdit *date_edit = nullptr, *date_ofDelivery = nullptr;
     QTableView *voucherDetail_Grid = nullptr;
-    QCheckBox *NoUpdateDetailRecord = nullptr, *CheckSerials_check = nullptr;
+    QCheckBox *NoUpdateDetailRecord = nullptr, *CheckSerials_check = nullptr, *MergeLines_Check = nullptr;
     QLineEdit *VoucherDiscount_Percentage = nullptr, *VoucherDiscount_Value = nullptr, *Voucher_expenses = nullptr, *SumDetails = nullptr,
               *Voucher_ExpensesVatValue = nullptr, *Voucher_ProductsNetValue = nullptr, *Voucher_ProductsVatValue = nullptr,
               *FinalSum = nullptr, *VatValue = nullptr, *FinalValue = nullptr, *FHM_Code = nullptr;

@@ -1,5 +1,7 @@
 #include "documents/ui/entry/VoucherLinesModel.h"
 
+#include "core/Session.h"
+#include "documents/model/pricing/LineEntryRules.h"
 #include "documents/model/session/DocumentSession.h"
 
 namespace kovira::docs {
@@ -76,44 +78,78 @@ Qt::ItemFlags VoucherLinesModel::flags(const QModelIndex &index) const
     }
 }
 
+QString VoucherLinesModel::notANumberText() { return QString::fromUtf8("Η τιμή που πληκτρολογήσατε δεν είναι αριθμός."); }
+
 bool VoucherLinesModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
     if (!m_session || role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
         return false;
     const int row = index.row();
     const QString text = value.toString().trimmed();
-    bool ok = true;
-    const Money number = Money::fromString(QString(text).replace(QLatin1Char(','), QLatin1Char('.')), &ok);
-    switch (index.column()) {
-    case Code:
+    const SessionLine &line = m_session->lines().at(row);
+
+    if (index.column() == Code) {
         if (text.isEmpty()) {
             m_session->clearLine(row);
-        } else if (!m_session->setLineProduct(row, text)) {
-            emit productNotFound(row, text);
+        } else {
+            const QString typed = pricing::typedProductCode(text, m_session->session().Dot2Comma == 1);
+            if (m_session->enterLineProduct(row, typed, mergeLines) == DocumentSession::ProductEntry::NotFound) {
+                emit productNotFound(row, typed);
+                emit refused(row, pricing::noProductFoundText());
+                return false;
+            }
+        }
+        // A merge changes other rows as well.
+        emit dataChanged(this->index(0, 0), this->index(rowCount() - 1, ColumnCount - 1));
+        emit linesChanged();
+        return true;
+    }
+
+    pricing::LineColumn column;
+    switch (index.column()) {
+    case Description: column = pricing::LineColumn::Description; break;
+    case Quantity: column = pricing::LineColumn::Quantity; break;
+    case Price: column = pricing::LineColumn::Price; break;
+    case Discount: column = pricing::LineColumn::Discount; break;
+    case FinalPrice: column = pricing::LineColumn::LineValue; break;
+    default: return false;
+    }
+    // Numbers are typed with either decimal sign; anything else is refused rather than
+    // read as an empty cell (which would zero a price or a discount).
+    const QString number = QString(text).replace(QLatin1Char(','), QLatin1Char('.'));
+    if (column != pricing::LineColumn::Description && !text.isEmpty()) {
+        bool ok = false;
+        (void)Money::fromString(number, &ok);
+        if (!ok) {
+            emit refused(row, notANumberText());
             return false;
         }
+    }
+    pricing::LineState state;
+    state.hasProduct = line.calc.hasProduct();
+    state.quantity = line.calc.VoucherDetail_Quantity;
+    state.price = line.calc.VoucherDetail_ProductPrice;
+    state.discount = line.calc.VoucherDetail_DiscountPercentage;
+    state.finalPrice = line.calc.VoucherDetail_FinalPrice;
+    state.vatPercentage = line.calc.VoucherDetail_VatState_Percentage;
+    const LineCalcSettings calc = m_session->calcSettings();
+    pricing::EntrySettings settings;
+    settings.VoucherCustomer_Type = calc.VoucherCustomer_Type;
+    settings.VoucherCode_OnValidateVatCalculate = calc.VoucherCode_OnValidateVatCalculate;
+    const pricing::ColumnOutcome out =
+        pricing::columnEdit(column, state, column == pricing::LineColumn::Description ? value.toString() : number, settings);
+    if (out.cleared)
+        return false;
+    const Money amount = Money::fromVariant(out.value);
+    switch (column) {
+    case pricing::LineColumn::Description:
+        if (out.value.isValid())
+            m_session->setLineDescription(row, out.value.toString());
         break;
-    case Description: m_session->setLineDescription(row, value.toString()); break;
-    case Quantity:
-        if (!ok)
-            return false;
-        m_session->setLineQuantity(row, number);
-        break;
-    case Price:
-        if (!ok)
-            return false;
-        m_session->setLinePrice(row, number);
-        break;
-    case Discount:
-        if (!ok)
-            return false;
-        m_session->setLineDiscount(row, number);
-        break;
-    case FinalPrice:
-        if (!ok)
-            return false;
-        m_session->setLineValue(row, number);
-        break;
+    case pricing::LineColumn::Quantity: m_session->setLineQuantity(row, amount, out.calculate); break;
+    case pricing::LineColumn::Price: m_session->setLinePrice(row, amount, out.calculate); break;
+    case pricing::LineColumn::Discount: m_session->setLineDiscount(row, amount, out.calculate); break;
+    case pricing::LineColumn::LineValue: m_session->setLineValue(row, amount); break;
     default: return false;
     }
     emit dataChanged(this->index(row, 0), this->index(row, ColumnCount - 1));

@@ -19,6 +19,8 @@ public:
     bool readOnly = false;
     bool priceReadOnly = false;
     bool discountReadOnly = false;
+    // A product already on the document adds to its line instead of filling a new one.
+    bool mergeLines = false;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -27,8 +29,13 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
 
+    // The refusal of a numeric cell that holds no number.
+    static QString notANumberText();
+
 signals:
     void productNotFound(int row, const QString &typed);
+    // A typed value the line does not take; the line is left as it was.
+    void refused(int row, const QString &message);
     void linesChanged();
 
 private:
