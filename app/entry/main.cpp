@@ -40,6 +40,8 @@ int main(int argc, char *argv[])
     background::ApplicationEvents::setHandler([&window](const std::exception &e) {
         if (auto *services = window.background())
             services->handleException(e);
+        else // before the login: no recovery yet, but never a silent failure
+            errorDialog(&window, QString::fromUtf8(e.what()));
     });
     int code = 0;
     QObject::connect(&window, &MainWindow::startupFinished, &app, [&code](bool ok) {
