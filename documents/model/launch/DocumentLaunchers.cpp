@@ -267,20 +267,28 @@ QWidget *DocumentLaunchers::open(LaunchPlan plan)
     return form;
 }
 
+// Copies a stored document's lines into the scratch slot for the document itself (no
+// new header): the plan shows that document and counts its lines.
+void DocumentLaunchers::loadInPlace(LaunchPlan &p, int voucherId, int type, bool atLeastOneLine)
+{
+    const ProcResult r = m_db.call(QStringLiteral("Voucher_Edit"), {{QStringLiteral("@User_id"), m_session.User_ID},
+                                                                    {QStringLiteral("@Scratch_Key"), m_session.ScratchKey},
+                                                                    {QStringLiteral("@Voucher_id"), voucherId},
+                                                                    {QStringLiteral("@New_Voucher_ID"), voucherId},
+                                                                    {QStringLiteral("@Type"), type},
+                                                                    {QStringLiteral("@RowNumber"), 0}});
+    p.destination = p.linesVoucher = voucherId;
+    const int rows = r.output(QStringLiteral("@RowNumber")).toInt();
+    p.lastDetailRecord = atLeastOneLine ? qMax(1, rows) : rows;
+}
+
 int DocumentLaunchers::ShowVoucher(int Voucher_ID, int CustomerType, QObject *SenderForm)
 {
     if (!entryFormFree())
         return 0;
     return guarded([&] {
         LaunchPlan p = base("ShowVoucher", 2, CustomerType, SenderForm, "Προβολή");
-        const ProcResult r = m_db.call(QStringLiteral("Voucher_Edit"), {{QStringLiteral("@User_id"), m_session.User_ID},
-                                                                        {QStringLiteral("@Scratch_Key"), m_session.ScratchKey},
-                                                                        {QStringLiteral("@Voucher_id"), Voucher_ID},
-                                                                        {QStringLiteral("@New_Voucher_ID"), Voucher_ID},
-                                                                        {QStringLiteral("@Type"), 1},
-                                                                        {QStringLiteral("@RowNumber"), 0}});
-        p.destination = p.linesVoucher = Voucher_ID;
-        p.lastDetailRecord = r.output(QStringLiteral("@RowNumber")).toInt();
+        loadInPlace(p, Voucher_ID, 1, false);
         p.clearDetailPostFlag = true;
         p.codeShown = LaunchPlan::Code::Always;
         p.setsVoucherOldId = false;
@@ -443,14 +451,7 @@ void DocumentLaunchers::ShowFullVoucher(int Voucher_id, int CustomerType, int My
     if (!entryFormFree())
         return;
     LaunchPlan p = base("ShowFullVoucher", MyVoucherFormState, CustomerType, SenderForm, "Δημιουργία");
-    const ProcResult r = m_db.call(QStringLiteral("Voucher_Edit"), {{QStringLiteral("@User_id"), m_session.User_ID},
-                                                                    {QStringLiteral("@Scratch_Key"), m_session.ScratchKey},
-                                                                    {QStringLiteral("@Voucher_id"), Voucher_id},
-                                                                    {QStringLiteral("@New_Voucher_ID"), Voucher_id},
-                                                                    {QStringLiteral("@Type"), 3},
-                                                                    {QStringLiteral("@RowNumber"), 0}});
-    p.destination = p.linesVoucher = Voucher_id;
-    p.lastDetailRecord = qMax(1, r.output(QStringLiteral("@RowNumber")).toInt());
+    loadInPlace(p, Voucher_id, 3, true);
     p.codeShown = LaunchPlan::Code::WhenFound;
     const QVariant number = m_db.scalar(QStringLiteral("SELECT s.VoucherCodeShop_number FROM Vouchers v"
                                                        " JOIN ShopsStorages st ON st.storage_ID = v.voucher_shopstorage_id"
@@ -485,14 +486,7 @@ void DocumentLaunchers::ShowFullVoucher4CostFolder(int Voucher_id, int CustomerT
     if (!entryFormFree())
         return;
     LaunchPlan p = base("ShowFullVoucher4CostFolder", 3, CustomerType, SenderForm, "Δημιουργία");
-    const ProcResult r = m_db.call(QStringLiteral("Voucher_Edit"), {{QStringLiteral("@User_id"), m_session.User_ID},
-                                                                    {QStringLiteral("@Scratch_Key"), m_session.ScratchKey},
-                                                                    {QStringLiteral("@Voucher_id"), Voucher_id},
-                                                                    {QStringLiteral("@New_Voucher_ID"), Voucher_id},
-                                                                    {QStringLiteral("@Type"), 3},
-                                                                    {QStringLiteral("@RowNumber"), 0}});
-    p.destination = p.linesVoucher = Voucher_id;
-    p.lastDetailRecord = qMax(1, r.output(QStringLiteral("@RowNumber")).toInt());
+    loadInPlace(p, Voucher_id, 3, true);
     p.codeShown = LaunchPlan::Code::WhenFound;
     p.setCustomersValues = true;
     p.voucherOldId = -1;
@@ -508,14 +502,7 @@ void DocumentLaunchers::ShowPrescriptionVoucher(int Voucher_id, QObject *)
     if (!entryFormFree())
         return;
     LaunchPlan p = base("ShowPrescriptionVoucher", 6, 1, nullptr, "Δημιουργία");
-    const ProcResult r = m_db.call(QStringLiteral("Voucher_Edit"), {{QStringLiteral("@User_id"), m_session.User_ID},
-                                                                    {QStringLiteral("@Scratch_Key"), m_session.ScratchKey},
-                                                                    {QStringLiteral("@Voucher_id"), Voucher_id},
-                                                                    {QStringLiteral("@New_Voucher_ID"), Voucher_id},
-                                                                    {QStringLiteral("@Type"), 3},
-                                                                    {QStringLiteral("@RowNumber"), 0}});
-    p.destination = p.linesVoucher = Voucher_id;
-    p.lastDetailRecord = qMax(1, r.output(QStringLiteral("@RowNumber")).toInt());
+    loadInPlace(p, Voucher_id, 3, true);
     p.codeShown = LaunchPlan::Code::Always;
     p.setCustomersValues = true;
     p.voucherOldId = Voucher_id;

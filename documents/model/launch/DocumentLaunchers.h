@@ -117,6 +117,7 @@ private:
     LaunchPlan base(const char *launcher, int state, int customerType, QObject *sender, const char *captionKind);
     int guarded(const std::function<void()> &body);
     void onePassChain(const QString &procedure, const QVariantMap &params, LaunchPlan &plan);
+    void loadInPlace(LaunchPlan &plan, int voucherId, int type, bool atLeastOneLine);
 
     Database &m_db;
     Session &m_session;
