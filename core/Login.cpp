@@ -141,15 +141,20 @@ LoginService::Outcome LoginService::load(const CompanyRow &company, const QStrin
     };
     copyParameters(s, m_parameters, steps);
 
+    applySessionSettings(db);
+
+    s.GOOD_LOGIN = true;
+    return Outcome::Accepted;
+}
+
+void applySessionSettings(Database &db)
+{
     // Reads of the session never wait for writers (PostgreSQL reads committed data at
     // this level; SQLite readers never block in WAL mode).
     if (db.engine() == Engine::PostgreSQL)
         db.exec(QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION ISOLATION LEVEL READ UNCOMMITTED"));
     else
         db.exec(QStringLiteral("PRAGMA read_uncommitted = 1"));
-
-    s.GOOD_LOGIN = true;
-    return Outcome::Accepted;
 }
 
 void LoginService::applyRegional()

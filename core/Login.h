@@ -36,6 +36,10 @@ struct RegionalFormats {
     static QString toQtPattern(const QString &pattern, QChar separator);
 };
 
+// The per-connection statements of a logged-in session (reads never wait for writers); the
+// login runs them, and so does a reconnection after a lost connection.
+void applySessionSettings(Database &db);
+
 // The login of `TLogin_Form` without its widgets: the check of the typed credentials by
 // `UserAuthentication`, the count of failed attempts and, on success, the loading of the
 // session (company, user, shops, parameters, formats, isolation).

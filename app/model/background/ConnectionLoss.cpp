@@ -1,4 +1,5 @@
 #include "app/model/background/ConnectionLoss.h"
+#include "core/Login.h"
 
 #include "app/model/background/BackgroundRules.h"
 #include "database/GreekFold.h"
@@ -79,14 +80,6 @@ bool isLostConnection(const DbError &error, Engine engine, const Database *db)
     return state.isEmpty() && db && connectionStatusBad(*db);
 }
 
-void applySessionSettings(Database &db)
-{
-    if (db.engine() == Engine::PostgreSQL)
-        db.exec(QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION ISOLATION LEVEL READ UNCOMMITTED"));
-    else
-        db.exec(QStringLiteral("PRAGMA read_uncommitted = 1"));
-}
-
 bool reconnectInPlace(Database &db, int connectTimeoutSeconds, QString *error)
 {
     auto fail = [&](const QString &text) {
@@ -130,7 +123,7 @@ bool reconnectInPlace(Database &db, int connectTimeoutSeconds, QString *error)
         }
         // A database without the program's schema is not the one that went away.
         db.scalar(QStringLiteral("SELECT COUNT(*) FROM SchemaVersion"));
-        applySessionSettings(db);
+        kovira::applySessionSettings(db);
     } catch (const DbError &e) {
         db.clearStatementCache();
         c.close();

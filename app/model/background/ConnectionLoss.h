@@ -22,9 +22,6 @@ bool isLostConnection(const DbError &error, Engine engine, const Database *db = 
 // PostgreSQL only: libpq reports the connection as bad (false on SQLite or when unknown).
 bool connectionStatusBad(const Database &db);
 
-// The statements the login runs on the main connection (reads never wait for writers).
-void applySessionSettings(Database &db);
-
 // Reconnects the same Database object, so that every form holding it keeps working: the
 // old session is dropped, a new one is opened with the given connect time-out, the
 // per-connection set-up is run again and the schema is checked to be there. An SQLite
