@@ -9,6 +9,8 @@
 #include "core/Rights.h"
 #include "core/Login.h"
 #include "app/ui/background/BackgroundServices.h"
+#include "app/ui/banner/BannerImage.h"
+#include "app/ui/cloud/GDriveSync.h"
 #include "core/ScratchSlot.h"
 #include "documents/model/launch/DocumentLaunchers.h"
 #include "documents/model/launch/SharedOpeners.h"
@@ -86,6 +88,7 @@ MainWindow::MainWindow(DataModule &data, Session &session, TLogin_Form *login, Q
     bar->addWidget(RzStatusPane3, 1);
     bar->addPermanentWidget(RzStatusPane1);
     bar->addPermanentWidget(RzClockStatus1);
+    BannerImage = new banner::BannerImage(this, &m_session);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -195,8 +198,10 @@ void MainWindow::afterLogin(StartupSequence::Result result)
         // Only the upload of the work entered offline is offered.
         main_toolbar->hide();
         m_menu->setBarsVisible(false);
-    } else if (!m_session.Offline) {
-        m_startup->checkLastSync();
+    } else {
+        BannerImage->showCached();
+        if (!m_session.Offline)
+            m_startup->checkLastSync();
     }
     startBackground();
     emit startupFinished(true);
@@ -229,6 +234,10 @@ void MainWindow::loadUserContext()
     m_openers->setDocumentLaunchers(m_launchers.get());
     docs::SharedOpeners::setInstance(m_openers.get());
     m_menu->setLauncher(QStringLiteral("SalesRetail"), [this] { m_launchers->SalesRetailLauncher(); });
+    m_menu->setLauncher(QStringLiteral("News"), [this] {
+        if (m_background)
+            m_background->CheckNewsTimerTimer();
+    });
     // The entry form's one-open-document lock drives the three new-document commands.
     docs::EntryFormLock::setSink([this](bool enabled) { m_menu->setNewDocumentCommandsEnabled(enabled); });
     SetupHelpFile(this);
@@ -269,7 +278,16 @@ void MainWindow::startBackground()
             return m_data.centralSettings(QStringLiteral("VorlaneNewsServer"), QStringLiteral("VorlaneNewsDatabase"));
         };
         hooks.loginVisible = [this] { return m_login && m_login->isVisible(); };
+        hooks.downloadBanner = [this] { BannerImage->DownloadImageBanner(); };
+        m_gdrive = new cloud::GDriveSync(m_data.Varnholt(), m_session, this);
+        m_gdrive->syncPane = SyncPane;
+        m_gdrive->progress = RzProgressStatus1;
+        hooks.syncGDrive = [this] { m_gdrive->syncGDriveClick(); };
         m_background = background::BackgroundServices::start(std::move(hooks), this);
+        m_gdrive->setTimerInterval = [this](int ms) {
+            if (QTimer *t = m_background->timer(QStringLiteral("SyncTimer")))
+                t->setInterval(ms);
+        };
     }
     m_background->loggedIn();
 }

@@ -17,6 +17,12 @@ namespace kovira {
 namespace background {
 class BackgroundServices;
 } // namespace background
+namespace banner {
+class BannerImage;
+} // namespace banner
+namespace cloud {
+class GDriveSync;
+} // namespace cloud
 namespace docs {
 class DocumentLaunchers;
 class SharedOpeners;
@@ -60,6 +66,8 @@ public:
     QLabel *RzStatusPane2 = nullptr; // busy / done
     QLabel *RzStatusPane3 = nullptr; // shops
     QLabel *SyncPane = nullptr;
+    banner::BannerImage *BannerImage = nullptr;
+    cloud::GDriveSync *m_gdrive = nullptr;
     QLabel *RzClockStatus1 = nullptr;
     QProgressBar *RzProgressStatus1 = nullptr;
     QLabel *Offline_lbl = nullptr;

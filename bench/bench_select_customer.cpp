@@ -1,5 +1,6 @@
 // SelectCustomer on 200,000 customers (a branch for every tenth) for each search shape,
-// beside the bare indexed query that answers the same shape.
+// beside the bare indexed query that answers the same shape; "paged" shapes ask for the
+// second window of 25 rows, as the pick dialog does while the user scrolls.
 //   bench_select_customer                       SQLite in a temporary folder
 //   KOVIRA_BENCH_PG=host:port[/user] bench_select_customer   also PostgreSQL (database kovira_bench)
 #include "bench/BenchSupport.h"
@@ -41,7 +42,7 @@ void populate(Database &db)
         return;
     }
     db.transaction(Database::Mode::Write, [&] {
-        g_company = db.scalar(QStringLiteral("INSERT INTO Companies (company_title) VALUES ('Bench') RETURNING Company_id")).toLongLong();
+        g_company = db.scalar(QStringLiteral("INSERT INTO Companies (company_name) VALUES ('Bench') RETURNING Company_id")).toLongLong();
         const qint64 shop = db.scalar(QStringLiteral("INSERT INTO Shops (shop_company_id, shop_name) VALUES (:c, 'bench') RETURNING shop_id"),
                                       {{QStringLiteral("c"), g_company}})
                                 .toLongLong();
@@ -72,12 +73,15 @@ void populate(Database &db)
 struct Shape {
     std::string name;
     QString typed;
+    int pageSize = 0; // 0: no window
 };
 const std::vector<Shape> kShapes{{"code", QStringLiteral("K12345")},
                                  {"surname_prefix", QStringLiteral("Γεωργ")},
                                  {"surname_and_first_name", QStringLiteral("Νικολάου2 Όνομα2")},
                                  {"tax_number", QStringLiteral("1000123")},
-                                 {"leading_star_scan", QStringLiteral("*ου1999")}};
+                                 {"leading_star_scan", QStringLiteral("*ου1999")},
+                                 {"paged_surname_prefix", QStringLiteral("Γεωργ"), 25},
+                                 {"paged_leading_star_scan", QStringLiteral("*ου1"), 25}};
 
 std::unique_ptr<Database> opened(const ConnectionSettings &s)
 {
@@ -86,30 +90,35 @@ std::unique_ptr<Database> opened(const ConnectionSettings &s)
     return db;
 }
 
-void layer(benchmark::State &state, const ConnectionSettings &s, const QString &typed)
+void layer(benchmark::State &state, const ConnectionSettings &s, const QString &typed, int pageSize)
 {
     auto db = opened(s);
     qint64 rows = 0;
+    Params params{{QStringLiteral("@Company_ID"), g_company},
+                  {QStringLiteral("@User_ID"), g_user},
+                  {QStringLiteral("@Customer_Type"), 1},
+                  {QStringLiteral("@Customer_SearchString"), typed},
+                  {QStringLiteral("@Search_Type"), 1}};
+    if (pageSize > 0) {
+        params.insert(QStringLiteral("@Page_Offset"), pageSize);
+        params.insert(QStringLiteral("@Page_Size"), pageSize);
+    }
     for (auto _ : state) {
-        const ProcResult r = db->call(QStringLiteral("SelectCustomer"), {{QStringLiteral("@Company_ID"), g_company},
-                                                                          {QStringLiteral("@User_ID"), g_user},
-                                                                          {QStringLiteral("@Customer_Type"), 1},
-                                                                          {QStringLiteral("@Customer_SearchString"), typed},
-                                                                          {QStringLiteral("@Search_Type"), 1}});
+        const ProcResult r = db->call(QStringLiteral("SelectCustomer"), params);
         rows = r.resultSets.isEmpty() ? 0 : r.resultSet(0).rowCount();
     }
     state.counters["rows"] = double(rows);
 }
 
 // The same statement the procedure builds, run outside any procedure or transaction.
-void bare(benchmark::State &state, const ConnectionSettings &s, const QString &typed)
+void bare(benchmark::State &state, const ConnectionSettings &s, const QString &typed, int pageSize)
 {
     auto db = opened(s);
     const parties::CustomerSearchSql q =
         parties::customerSearchSql(db->dialect(), g_company, 1, QString::number(db->scalar(QStringLiteral("SELECT MIN(shop_id) FROM Shops WHERE shop_company_id = :c"),
                                                                                            {{QStringLiteral("c"), g_company}})
                                                                                    .toLongLong()),
-                                   typed);
+                                   typed, parties::SearchWindow::of(pageSize, pageSize));
     qint64 rows = 0;
     for (auto _ : state) {
         QSqlQuery &query = db->exec(q.sql, q.binds); // prepared once per connection
@@ -131,11 +140,12 @@ int main(int argc, char **argv)
         const ConnectionSettings s = settings;
         for (const Shape &shape : kShapes) {
             const QString typed = shape.typed;
+            const int page = shape.pageSize;
             benchmark::RegisterBenchmark(("layer/" + name + "/" + shape.name).c_str(),
-                                         [s, typed](benchmark::State &st) { layer(st, s, typed); })
+                                         [s, typed, page](benchmark::State &st) { layer(st, s, typed, page); })
                 ->Unit(benchmark::kMicrosecond);
             benchmark::RegisterBenchmark(("bare/" + name + "/" + shape.name).c_str(),
-                                         [s, typed](benchmark::State &st) { bare(st, s, typed); })
+                                         [s, typed, page](benchmark::State &st) { bare(st, s, typed, page); })
                 ->Unit(benchmark::kMicrosecond);
         }
     }

@@ -3,6 +3,8 @@
 #include "core/Pick.h"
 #include "core/Session.h"
 #include "core/model/pick/PickKinds.h"
+#include "core/ui/lens/TPrescriptionLenses_form.h"
+#include "database/Procedure.h"
 #include "database/Database.h"
 
 #include <QStringList>
@@ -341,6 +343,35 @@ int MainLookups::InsurancesDialog(const QString &S)
                             {{QStringLiteral("@Insurance_ID"), QStringLiteral("0")},
                              {QStringLiteral("@Insurance_SearchString"), S},
                              {QStringLiteral("@Search_Type"), QStringLiteral("1")}});
+}
+
+int MainLookups::PrescriptionLensesDialog(const QString &tmp, int pre_id, int r_l, int preselected_id)
+{
+    try {
+        return ShowPrescriptionLensesCompare(LensCompareText::Title, 813, 600, tmp, pre_id, r_l, preselected_id);
+    } catch (const std::exception &) {
+        ShowPickMessage(PickText::SystemError);
+        return 0;
+    }
+}
+
+int MainLookups::ShowPrescriptionLensesCompare(const QString &title, int width, int height, const QString &section, int prescriptionId,
+                                               int rightLeft, int previousTypeId)
+{
+    if (!ProcedureRegistry::global().find(TPrescriptionLenses_form::PricesProcedure)) {
+        ShowPickMessage(LensCompareText::NotAvailable);
+        return 0;
+    }
+    // A fresh form for every comparison, released on every path.
+    TPrescriptionLenses_form form;
+    form.setWindowFlags(Qt::Tool | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowTitleHint
+                        | Qt::WindowCloseButtonHint);
+    form.setModal(true);
+    form.setWindowTitle(title);
+    form.resize(width, height);
+    FillPrescriptionLenses(&form, m_db, m_session.User_ID, section, prescriptionId, rightLeft, previousTypeId);
+    form.exec();
+    return form.chosenManufacturerType();
 }
 
 } // namespace kovira

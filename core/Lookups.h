@@ -66,6 +66,9 @@ public:
     int ManufacturersDialog(int Man_Types);
     int GlsCategoriesDialog(int ManType_id);
     QString GlsAddsDialog(int ManType_id);
+    // The lens comparison of one eye and section of a prescription (core/ui/lens): the
+    // ManufacturerType_id chosen, or 0 (cancelled, failed, or not available here).
+    int PrescriptionLensesDialog(const QString &tmp, int pre_id, int r_l, int preselected_id);
     // The form kept by ManufacturersDialog (null before its first use).
     TSelectManufacturerType_Form *manufacturerTypeForm() const { return m_typeForm.get(); }
 
@@ -81,6 +84,8 @@ private:
     int ShowManufacturerTypeSelect(const QString &title, int width, int height, const QString &field, int company, int types);
     int ShowGlsCategoriesConnectSelect(const QString &title, int width, int height, const QString &field, int manTypeId);
     QString ShowGlsAddsConnectSelect(const QString &title, int width, int height, int manTypeId);
+    int ShowPrescriptionLensesCompare(const QString &title, int width, int height, const QString &section, int prescriptionId,
+                                      int rightLeft, int previousTypeId);
 
     Database &m_db;
     const Session &m_session;

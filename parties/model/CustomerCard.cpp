@@ -23,6 +23,13 @@ QVariant find(const QVariantMap &m, const QString &column)
 }
 } // namespace
 
+QList<QPair<QVariant, QString>> vatStateItems(const QString &region)
+{
+    if (region == QLatin1String("2"))
+        return {{3, QStringLiteral("REGULAR")}, {8, QStringLiteral("DECREASED")}, {10, QStringLiteral("ZERO")}};
+    return {{3, QStringLiteral("ΚΑΝΟΝΙΚΟΣ")}, {8, QStringLiteral("ΜΕΙΩΜΕΝΟΣ")}, {10, QStringLiteral("ΑΠΑΛΛΑΣΣΟΜΕΝΟΣ")}};
+}
+
 QString partyCardCaption(int customerType)
 {
     return customerType == 2 ? QStringLiteral(" Διαχείριση Προμηθευτών") : QStringLiteral(" Διαχείριση Πελατών");
@@ -75,9 +82,9 @@ void CustomerCard::loadParameters()
     m_params.DefaultVatstate_ID = param(QStringLiteral("DefaultVatstate_ID"));
 }
 
-void CustomerCard::loadRights()
+void CustomerCard::loadRights(QTabWidget *pages)
 {
-    m_rights.apply(LoadFormRights(m_db, m_session.User_ID, partyFormName(m_type)));
+    m_rights.apply(LoadFormRights(m_db, m_session.User_ID, partyFormName(m_type)), pages);
 }
 
 bool CustomerCard::canNew() const { return FormRights::commandEnabled(true, m_rights.Security_New, m_session.Offline, true); }
@@ -100,7 +107,9 @@ void CustomerCard::setValue(const QString &column, const QVariant &value)
     for (auto it = m_record.constBegin(); it != m_record.constEnd(); ++it)
         if (it.key().compare(column, Qt::CaseInsensitive) == 0)
             key = it.key();
-    if (m_record.value(key) == value && m_record.contains(key))
+    // A null of a typed column equals its zero to QVariant: 0 picked for NULL is a change.
+    const QVariant old = m_record.value(key);
+    if (m_record.contains(key) && old.isNull() == value.isNull() && old == value)
         return;
     m_record.insert(key, value);
     if (m_state == State::Browsing)

@@ -27,6 +27,9 @@ struct CardMessage {
 // tax-number refusals; the other checks have their own caption.
 CardMessage storeRefusalMessage(int outcome, const QString &field, const QString &formCaption);
 
+// The VAT regimes a card offers, fixed by the region parameter: (id, title).
+QList<QPair<QVariant, QString>> vatStateItems(const QString &region);
+
 // " Διαχείριση Πελατών" / " Διαχείριση Προμηθευτών"
 QString partyCardCaption(int customerType);
 
@@ -49,8 +52,9 @@ public:
     void loadParameters();
     Parameters &parameters() { return m_params; }
 
-    // Rights of the form key; the form calls it once at show.
-    void loadRights();
+    // Rights of the form key; the form calls it once at show. Tab rights set the
+    // visibility of `pages` by index.
+    void loadRights(QTabWidget *pages = nullptr);
     FormRights &rights() { return m_rights; }
     bool canNew() const;
     bool canDelete() const;

@@ -222,4 +222,50 @@ bool PartyChildList::remove(int row)
     return true;
 }
 
+void PartyChildList::setLookup(const QString &field, const LookupItems &items)
+{
+    for (auto &l : m_lookups)
+        if (l.first.compare(field, Qt::CaseInsensitive) == 0) {
+            l.second = items;
+            return;
+        }
+    m_lookups.append(qMakePair(field, items));
+}
+
+const PartyChildList::LookupItems *PartyChildList::lookup(const QString &field) const
+{
+    for (const auto &l : m_lookups)
+        if (l.first.compare(field, Qt::CaseInsensitive) == 0)
+            return &l.second;
+    return nullptr;
+}
+
+QString PartyChildList::lookupText(const LookupItems &items, const QVariant &id)
+{
+    if (id.isNull() || !id.isValid() || id.toString().isEmpty())
+        return {};
+    for (const auto &item : items)
+        if (!item.first.isNull() && item.first.toString() == id.toString())
+            return item.second;
+    // A row pointing at an entry the list does not hold keeps showing its id.
+    return id.toString();
+}
+
+QString PartyChildList::displayText(int row, const QString &field) const
+{
+    const QVariant v = value(row, field);
+    if (const LookupItems *items = lookup(field))
+        return lookupText(*items, v);
+    return v.toString();
+}
+
+PartyChildList::LookupItems PartyChildList::branchItems() const
+{
+    LookupItems items;
+    for (int r = 0; r < rowCount(); ++r)
+        if (rowId(r) > 0)
+            items.append(qMakePair(QVariant(rowId(r)), value(r, QStringLiteral("Branch_Address")).toString()));
+    return items;
+}
+
 } // namespace kovira::parties

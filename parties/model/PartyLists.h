@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -50,6 +51,19 @@ public:
     // which the list is read again. An unposted row is dropped.
     bool remove(int row);
 
+    // Id columns shown by a name picked from a list (the tax office, the VAT regime, the
+    // contact's branch): the (id, name) pairs of one field.
+    using LookupItems = QList<QPair<QVariant, QString>>;
+    void setLookup(const QString &field, const LookupItems &items);
+    // The pairs of a lookup field, or null for a plain field.
+    const LookupItems *lookup(const QString &field) const;
+    // The text a cell shows: the name of a lookup field's id (empty for none, the id
+    // itself when the list does not hold it), the value of any other field.
+    QString displayText(int row, const QString &field) const;
+    static QString lookupText(const LookupItems &items, const QVariant &id);
+    // The party's branches as the contacts' branch list: (Branch_id, Branch_Address).
+    LookupItems branchItems() const;
+
 private:
     struct Row {
         QVariantList values; // by fields(kind)
@@ -61,6 +75,7 @@ private:
     Kind m_kind;
     qint64 m_party = 0;
     QList<Row> m_rows;
+    QList<QPair<QString, LookupItems>> m_lookups;
 };
 
 } // namespace kovira::parties

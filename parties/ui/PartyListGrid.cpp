@@ -3,8 +3,10 @@
 #include "core/ui/grid/DataGrid.h"
 #include "core/ui/grid/GridModel.h"
 
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 namespace kovira {
@@ -26,6 +28,74 @@ QList<GridColumn> columnsOf(PartyChildList::Kind kind)
     }
     return cols;
 }
+
+// Lookup fields of the list show the name of the id and are edited by picking a name.
+class LookupDelegate : public QStyledItemDelegate {
+public:
+    LookupDelegate(PartyChildList &list, const GridDataModel &model, QObject *parent)
+        : QStyledItemDelegate(parent), m_list(list), m_model(model)
+    {
+    }
+
+    const PartyChildList::LookupItems *itemsOf(const QModelIndex &index) const
+    {
+        if (!index.isValid() || index.column() >= m_model.columnCount())
+            return nullptr;
+        return m_list.lookup(m_model.column(index.column()).field);
+    }
+
+    QString textFor(const QModelIndex &index) const
+    {
+        if (const auto *items = itemsOf(index))
+            return PartyChildList::lookupText(*items, index.data(Qt::EditRole));
+        return index.data(Qt::DisplayRole).toString();
+    }
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const auto *items = itemsOf(index);
+        if (!items)
+            return QStyledItemDelegate::createEditor(parent, option, index);
+        auto *box = new QComboBox(parent);
+        box->addItem(QString(), QVariant());
+        for (const auto &item : *items)
+            box->addItem(item.second, item.first);
+        return box;
+    }
+
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        auto *box = qobject_cast<QComboBox *>(editor);
+        if (!box || !itemsOf(index))
+            return QStyledItemDelegate::setEditorData(editor, index);
+        const QString id = index.data(Qt::EditRole).toString();
+        int at = 0;
+        for (int i = 1; i < box->count(); ++i)
+            if (box->itemData(i).toString() == id)
+                at = i;
+        box->setCurrentIndex(at);
+    }
+
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        auto *box = qobject_cast<QComboBox *>(editor);
+        if (!box || !itemsOf(index))
+            return QStyledItemDelegate::setModelData(editor, model, index);
+        model->setData(index, box->currentData(), Qt::EditRole);
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (itemsOf(index))
+            option->text = textFor(index);
+    }
+
+private:
+    PartyChildList &m_list;
+    const GridDataModel &m_model;
+};
 
 } // namespace
 
@@ -52,6 +122,8 @@ PartyListGrid::PartyListGrid(PartyChildList &list, const QString &name, QWidget 
     m_model = new GridTableModel(columnsOf(list.kind()), this);
     m_grid->setModel(m_model);
     m_grid->setEditing(true);
+    m_delegate = new LookupDelegate(list, *m_model, this);
+    m_grid->view()->setItemDelegate(m_delegate);
     layout->addWidget(m_grid);
 
     connect(m_model, &GridDataModel::cellEdited, this, [this](int row, const QString &field, const QVariant &value) {
@@ -89,5 +161,13 @@ void PartyListGrid::refill()
 }
 
 int PartyListGrid::focusedRow() const { return m_grid->focusedRow(); }
+
+QString PartyListGrid::cellText(int row, const QString &field) const
+{
+    const int column = m_model->columnIndex(field);
+    if (row < 0 || row >= m_model->rowCount() || column < 0)
+        return {};
+    return static_cast<LookupDelegate *>(m_delegate)->textFor(m_model->index(row, column));
+}
 
 } // namespace kovira

@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+class QAbstractItemDelegate;
 class QPushButton;
 
 namespace kovira {
@@ -24,6 +25,8 @@ public:
     void refill();
     // The model row of the focused grid row, or -1.
     int focusedRow() const;
+    // The text a cell shows (a lookup field shows the name of its id), or "" for no cell.
+    QString cellText(int row, const QString &field) const;
 
     // Run by the navigator; the owner supplies the new row's defaults and the confirmation.
     std::function<int()> insertRow;
@@ -34,6 +37,7 @@ private:
     parties::PartyChildList &m_list;
     DataGrid *m_grid = nullptr;
     GridTableModel *m_model = nullptr;
+    QAbstractItemDelegate *m_delegate = nullptr;
     bool m_filling = false;
 };
 

@@ -77,7 +77,7 @@ void TcustomerAFMGSIS_form::Set_AFM(const QStringList &list)
     label(QStringLiteral("gsistk"))->setText(list.value(AfmReply::PostalZipCode));
     label(QStringLiteral("gsisdoy"))->setText(list.value(AfmReply::DoyDescr));
     m_memo->clear();
-    if (list.size() > AfmReply::ErrorCode + 1) {
+    if (list.size() > AfmReply::ErrorCode) {
         QStringList lines{QStringLiteral("Περιγραφή Εταιρείας")};
         lines << list.mid(AfmReply::FirstActivity);
         m_memo->setPlainText(lines.join(u'\n'));

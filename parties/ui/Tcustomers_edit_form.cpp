@@ -2,9 +2,11 @@
 
 #include "core/DataModule.h"
 #include "core/FormRegistry.h"
+#include "core/Lookups.h"
 #include "core/MessageBox.h"
 #include "core/Session.h"
 #include "core/ui/grid/DataGrid.h"
+#include "core/ui/grid/GridModel.h"
 #include "database/Database.h"
 #include "database/Procedure.h"
 #include "parties/model/TaxRegistry.h"
@@ -12,17 +14,19 @@
 #include "parties/ui/TCustomersPhones_form.h"
 #include "parties/ui/TcustomerAFMGSIS_form.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
+#include <QColor>
 #include <QComboBox>
-#include <QDialog>
-#include <QDialogButtonBox>
+#include <QCompleter>
 #include <QDynamicPropertyChangeEvent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTabWidget>
@@ -56,39 +60,58 @@ bool isNumericColumn(const QString &column)
            || column.compare(QLatin1String("Customer_creditlimit"), Qt::CaseInsensitive) == 0;
 }
 
-// Several matches of the toolbar search: the user picks one (0 when cancelled).
-qint64 pickParty(QWidget *parent, const ResultSetView &rows)
+// Dates the card shows; typed as dd/MM/yyyy. SQLite hands them back as text.
+bool isDateColumn(const QString &column)
 {
-    QDialog dialog(parent);
-    dialog.setObjectName(QStringLiteral("PickCustomer_dialog"));
-    dialog.setWindowTitle(QStringLiteral(" Επιλογή"));
-    auto *layout = new QVBoxLayout(&dialog);
-    auto *list = new QListWidget(&dialog);
-    list->setObjectName(QStringLiteral("PickCustomer_list"));
-    auto col = [&](const QString &name) {
-        for (int c = 0; c < rows.columns.size(); ++c)
-            if (rows.columns.at(c).compare(name, Qt::CaseInsensitive) == 0)
-                return c;
-        return -1;
-    };
-    const int id = col(QStringLiteral("Customer_id")), code = col(QStringLiteral("Customer_Code")),
-              last = col(QStringLiteral("Customer_Lastname")), first = col(QStringLiteral("Customer_Firstname"));
-    for (const QVariantList &r : rows.rows) {
-        auto *item = new QListWidgetItem(QStringLiteral("[%1] %2 %3").arg(r.value(code).toString(), r.value(last).toString(),
-                                                                          r.value(first).toString()),
-                                         list);
-        item->setData(Qt::UserRole, r.value(id));
+    static const QStringList dates{QStringLiteral("Customer_dateofBirth"),       QStringLiteral("Customer_GDPRdate"),
+                                   QStringLiteral("Customer_dateofEntry"),       QStringLiteral("Customer_dateofPay"),
+                                   QStringLiteral("Customer_xrewsh_dateoflast"), QStringLiteral("Customer_pistwsh_dateoflast")};
+    return dates.contains(column, Qt::CaseInsensitive);
+}
+
+QDate dateOf(const QVariant &v)
+{
+    if (v.isNull())
+        return {};
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate();
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().date();
+    return QDate::fromString(v.toString().left(10), Qt::ISODate);
+}
+
+// A typed date: empty is no date; `ok` is false for a text that is not one.
+QVariant typedDate(const QString &text, bool *ok)
+{
+    const QString t = text.trimmed();
+    *ok = true;
+    if (t.isEmpty())
+        return QVariant(QMetaType(QMetaType::QDate));
+    for (const QString &format : {QStringLiteral("dd/MM/yyyy"), QStringLiteral("d/M/yyyy"), QStringLiteral("dd-MM-yyyy"),
+                                  QStringLiteral("d-M-yyyy"), QStringLiteral("dd.MM.yyyy"), QStringLiteral("yyyy-MM-dd")}) {
+        const QDate d = QDate::fromString(t, format);
+        if (d.isValid())
+            return d;
     }
-    list->setCurrentRow(0);
-    layout->addWidget(list);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    QObject::connect(list, &QListWidget::itemDoubleClicked, &dialog, &QDialog::accept);
-    layout->addWidget(buttons);
-    if (dialog.exec() != QDialog::Accepted || !list->currentItem())
-        return 0;
-    return list->currentItem()->data(Qt::UserRole).toLongLong();
+    *ok = false;
+    return {};
+}
+
+QList<QPair<QVariant, QString>> textItems(const QStringList &texts)
+{
+    QList<QPair<QVariant, QString>> items;
+    for (const QString &t : texts)
+        items.append(qMakePair(QVariant(t), t));
+    return items;
+}
+
+// The price levels a document takes for the customer; the text is what is stored.
+QStringList priceLevels()
+{
+    QStringList levels{QStringLiteral("Λιανικής"), QStringLiteral("Χονδρικής"), QStringLiteral("Τελ.Τιμή"), QStringLiteral("Μηδενική")};
+    for (int i = 1; i <= 20; ++i)
+        levels << QStringLiteral("Τιμή%1").arg(i, 2, 10, QLatin1Char('0'));
+    return levels;
 }
 
 } // namespace
@@ -114,12 +137,45 @@ void Tcustomers_edit_form::setCustomerType(int customerType)
     m_card = std::make_unique<CustomerCard>(m_db, m_session, customerType == 2 ? 2 : 1);
     setWindowTitle(caption());
     m_card->loadParameters();
-    m_card->loadRights();
+    applyPages();
     if (QWidget *code = m_editors.value(QStringLiteral("customer_code")))
         static_cast<QLineEdit *>(code)->setReadOnly(m_card->parameters().UseOnlyGeneratedCodes);
     m_branches.load(-1);
     m_contacts.load(-1);
     toScreen();
+}
+
+void Tcustomers_edit_form::applyPages()
+{
+    const int edition = m_session.Program_ID;
+    const bool customers = m_card->customerType() == 1;
+    for (int page = PageServices; page <= PageOpthalm21; ++page)
+        m_pages->setTabVisible(page, false);
+    if (customers && edition == 1)
+        m_pages->setTabVisible(PageServices, true);
+    else if (customers && edition == 2)
+        for (int page = PagePrescriptions; page <= PageOpthalm21; ++page)
+            m_pages->setTabVisible(page, page != PagePrescriptions || m_showPrescriptionTab);
+    // Tab rights show or hide pages by index; the prescriptions page keeps what they say.
+    m_card->loadRights(m_pages);
+    m_showPrescriptionTab = m_pages->isTabVisible(PagePrescriptions);
+    if (customers && edition == 2) {
+        m_pages->setTabVisible(PageServices, false);
+    } else {
+        for (int page = PagePrescriptions; page <= PageOpthalm21; ++page)
+            m_pages->setTabVisible(page, false);
+        if (!customers)
+            m_pages->setTabVisible(PageServices, false);
+    }
+    if (auto *form = qobject_cast<QFormLayout *>(m_doctor->parentWidget()->layout()))
+        form->setRowVisible(m_doctor, customers && edition == 2);
+    m_pages->setCurrentIndex(PagePersonal);
+}
+
+void Tcustomers_edit_form::refreshBranchLookup()
+{
+    m_contacts.setLookup(QStringLiteral("BranchContact_Brach_id"), m_branches.branchItems());
+    m_contactGrid->refill();
 }
 
 bool Tcustomers_edit_form::event(QEvent *e)
@@ -151,8 +207,51 @@ QLineEdit *Tcustomers_edit_form::line(QWidget *page, const QString &name, const 
             bool ok = false;
             const double d = QString(text).replace(u',', u'.').toDouble(&ok);
             v = ok ? QVariant(d) : QVariant();
+        } else if (isDateColumn(column)) {
+            bool ok = false;
+            v = typedDate(text, &ok);
+            if (!ok)
+                return; // checked when the editor is left
         }
         m_card->setValue(column, v);
+        updateButtons();
+    });
+    if (isDateColumn(column))
+        dateEditor(edit, column);
+    return edit;
+}
+
+void Tcustomers_edit_form::dateEditor(QLineEdit *edit, const QString &column)
+{
+    edit->setPlaceholderText(QStringLiteral("ηη/μμ/εεεε"));
+    connect(edit, &QLineEdit::editingFinished, this, [this, edit, column] {
+        if (m_loading || edit->isReadOnly())
+            return;
+        bool ok = false;
+        typedDate(edit->text(), &ok);
+        if (ok)
+            return;
+        // Not a date: the record keeps its value and the editor shows it again.
+        const QDate kept = dateOf(m_card->value(column));
+        edit->setText(kept.isValid() ? kept.toString(QStringLiteral("dd/MM/yyyy")) : QString());
+        ShowMessageBox(caption(), QStringLiteral("Η ημερομηνία δεν είναι έγκυρη."), QStringLiteral("Πληκτρολογήστε την ως ηη/μμ/εεεε."), false,
+                       false, true, QStringLiteral("Attention"));
+    });
+}
+
+QPlainTextEdit *Tcustomers_edit_form::memo(QWidget *page, const QString &name, const QString &column, const QString &caption)
+{
+    auto *edit = new QPlainTextEdit(page);
+    edit->setObjectName(name);
+    edit->setProperty("dataField", column.toLower());
+    edit->setTabChangesFocus(true);
+    edit->setMaximumHeight(90);
+    static_cast<QFormLayout *>(page->layout())->addRow(caption, edit);
+    m_editors.insert(column.toLower(), edit);
+    connect(edit, &QPlainTextEdit::textChanged, this, [this, edit, column] {
+        if (m_loading)
+            return;
+        m_card->setValue(column, edit->toPlainText());
         updateButtons();
     });
     return edit;
@@ -216,6 +315,11 @@ void Tcustomers_edit_form::build()
     headerPanel->setLayout(new QHBoxLayout);
     check(headerPanel, QStringLiteral("NotActive"), QStringLiteral("Customer_NotActive"), QStringLiteral("Μη Ενεργός"));
     check(headerPanel, QStringLiteral("ExistsInArchive"), QStringLiteral("Customer_ExistsInArchive"), QStringLiteral("Αρχείο/GDPR"));
+    // The customer's group and its colour, as stored (the group is chosen on the personal tab).
+    m_groupColor = new QLabel(headerPanel);
+    m_groupColor->setObjectName(QStringLiteral("customergroup_color"));
+    m_groupColor->setMinimumWidth(80);
+    headerPanel->layout()->addWidget(m_groupColor);
     header->addWidget(headerPanel);
 
     m_pages = new QTabWidget(this);
@@ -234,6 +338,15 @@ void Tcustomers_edit_form::build()
     m_pages->addTab(branchTab, QStringLiteral("Υποκαταστήματα"));
     QWidget *other = page(QStringLiteral("other_tab"), QStringLiteral("Λοιπά"));
     QWidget *stats = page(QStringLiteral("Statistics_tab"), QStringLiteral("Στατιστικά"));
+    // The services tab and the care tabs of the optical edition; their lists are built
+    // by their own modules, the card only shows, hides and enables the pages.
+    page(QStringLiteral("Services_Tab"), QStringLiteral("Παροχή"));
+    page(QStringLiteral("prescriptions_tab"), QStringLiteral("Συνταγές"));
+    page(QStringLiteral("Hearing_Tab"), QStringLiteral("Ακοομετρία"));
+    page(QStringLiteral("history_tab"), QStringLiteral("Ιστορικό"));
+    page(QStringLiteral("measurements_tab"), QStringLiteral("Μετρήσεις"));
+    page(QStringLiteral("tests_tab"), QStringLiteral("Δοκιμές"));
+    page(QStringLiteral("Opthalm21_tab"), QStringLiteral("21 Σημεία"));
 
     // Personal data.
     line(personal, QStringLiteral("code"), QStringLiteral("Customer_Code"), QStringLiteral("Κωδικός :"));
@@ -249,7 +362,7 @@ void Tcustomers_edit_form::build()
          general ? QStringLiteral("Διακριτικός Τίτλος :") : QStringLiteral("Όνομα :"));
     auto *form = static_cast<QFormLayout *>(personal->layout());
     m_lastnameLabel = qobject_cast<QLabel *>(form->labelForField(m_editors.value(QStringLiteral("customer_lastname"))));
-    m_firstnameLabel = qobject_cast<QLabel *>(form->labelForField(m_editors.value(QStringLiteral("customer_firstname"))));
+    m_codeCaption = qobject_cast<QLabel *>(form->labelForField(m_editors.value(QStringLiteral("customer_code"))));
     line(personal, QStringLiteral("fatherName"), QStringLiteral("Customer_fatherName"), QStringLiteral("Πατρώνυμο :"));
     line(personal, QStringLiteral("barcode"), QStringLiteral("Customer_barcode"), QStringLiteral("Barcode :"));
     QLineEdit *afm = line(personal, QStringLiteral("afm"), QStringLiteral("Customer_AFM"), QStringLiteral("Α.Φ.Μ :"));
@@ -269,12 +382,16 @@ void Tcustomers_edit_form::build()
     combo(personal, QStringLiteral("job"), QStringLiteral("Customer_job_id"), QStringLiteral("Επάγγελμα :"));
     fillCombo(combo(personal, QStringLiteral("sex"), QStringLiteral("Customer_sex"), QStringLiteral("Φύλο :")),
               {{QStringLiteral("ΑΝΔΡΑΣ"), QStringLiteral("ΑΝΔΡΑΣ")}, {QStringLiteral("ΓΥΝΑΙΚΑ"), QStringLiteral("ΓΥΝΑΙΚΑ")}});
+    line(personal, QStringLiteral("dateofbirth"), QStringLiteral("Customer_dateofBirth"), QStringLiteral("Ημ/νία Γέννησης :"));
+    combo(personal, QStringLiteral("customergroup"), QStringLiteral("Customer_CustomerGroup_id"), QStringLiteral("Ομάδα :"));
     line(personal, QStringLiteral("systhse"), QStringLiteral("Customer_systhse"), QStringLiteral("Ποιός σας Σύστησε :"));
     line(personal, QStringLiteral("address"), QStringLiteral("Customer_Address"), QStringLiteral("Διεύθυνση :"));
     line(personal, QStringLiteral("addressNumber"), QStringLiteral("Customer_AddressNumber"), QStringLiteral("Αριθμός :"));
     line(personal, QStringLiteral("city"), QStringLiteral("Customer_City"), QStringLiteral("Πόλη :"));
     line(personal, QStringLiteral("zipcode"), QStringLiteral("Customer_Zipcode"), QStringLiteral("Τ.Κ. :"));
     line(personal, QStringLiteral("district"), QStringLiteral("Customer_District"), QStringLiteral("Περιοχή :"));
+    combo(personal, QStringLiteral("geocode"), QStringLiteral("Customer_geocode_id"), QStringLiteral("Γεωγρ. Περιοχή :"));
+    combo(personal, QStringLiteral("country"), QStringLiteral("Customer_country_id"), QStringLiteral("Χώρα :"));
     auto *contact = new QGroupBox(QStringLiteral(" Επικοινωνία"), personal);
     contact->setObjectName(QStringLiteral("contact_group"));
     contact->setLayout(new QFormLayout);
@@ -285,6 +402,7 @@ void Tcustomers_edit_form::build()
     line(contact, QStringLiteral("fax"), QStringLiteral("Customer_fax"), QStringLiteral("Fax :"));
     line(contact, QStringLiteral("email"), QStringLiteral("Customer_email"), QStringLiteral("e-mail :"));
     line(contact, QStringLiteral("web"), QStringLiteral("Customer_web"), QStringLiteral("web :"));
+    line(contact, QStringLiteral("facebook"), QStringLiteral("Customer_facebook"), QStringLiteral("facebook :"));
     line(contact, QStringLiteral("contact"), QStringLiteral("Customer_contact"), QStringLiteral("Υπεύθυνος :"));
     check(contact, QStringLiteral("smsDisable"), QStringLiteral("Customer_smsDisable"), QStringLiteral("NO SMS"));
     check(contact, QStringLiteral("emailDisable"), QStringLiteral("Customer_emailDisable"), QStringLiteral("NO e-mail"));
@@ -297,13 +415,42 @@ void Tcustomers_edit_form::build()
     line(economics, QStringLiteral("discount"), QStringLiteral("Customer_discount"), QStringLiteral("Έκπτωση % :"));
     line(economics, QStringLiteral("creditlimit"), QStringLiteral("Customer_creditlimit"), QStringLiteral("Πιστωτικό Όριο :"));
     line(economics, QStringLiteral("GLcode"), QStringLiteral("Customer_GLcode"), QStringLiteral("Κωδικός Γ.Λ. :"));
+    QComboBox *paymentWay = combo(economics, QStringLiteral("paymentway"), QStringLiteral("Customer_paymentway_id"), QStringLiteral("Τρόπος Πληρωμής :"));
+    combo(economics, QStringLiteral("shipmentway"), QStringLiteral("Customer_shipmentway_id"), QStringLiteral("Τρόπος Αποστολής :"));
     combo(economics, QStringLiteral("vatstate"), QStringLiteral("Customer_vatstate_id"), QStringLiteral("Καθεστώς ΦΠΑ :"));
+    fillCombo(combo(economics, QStringLiteral("VoucherDefaultPrices"), QStringLiteral("Customer_VoucherDefaultPrices"),
+                    QStringLiteral("Τιμές Παραστατικών :")),
+              textItems(priceLevels()));
+    fillCombo(combo(economics, QStringLiteral("AfterDiscountVoucherDefaultPrices"), QStringLiteral("Customer_AfterDiscountVoucherDefaultPrices"),
+                    QStringLiteral("Τιμές μετά την Έκπτωση :")),
+              textItems(priceLevels()));
     line(economics, QStringLiteral("DestinationPlace"), QStringLiteral("Customer_DestinationPlace"), QStringLiteral("Τόπος Προορισμού :"));
+    line(economics, QStringLiteral("ReceiptCard"), QStringLiteral("Customer_ReceiptCard"), QStringLiteral("Κάρτα Αποδείξεων :"));
+    // The two obligations are coded the opposite way round.
+    fillCombo(combo(economics, QStringLiteral("kepyo"), QStringLiteral("Customer_kepyo"), QStringLiteral("ΚΕΠΥΟ :")),
+              {{1, QStringLiteral("Υπόχρεος")}, {0, QStringLiteral("Μη υπόχρεος")}});
+    fillCombo(combo(economics, QStringLiteral("MHF"), QStringLiteral("Customer_MHF"), QStringLiteral("ΜΗΦ :")),
+              {{0, QStringLiteral("Υπόχρεος")}, {1, QStringLiteral("Μη υπόχρεος")}});
     line(economics, QStringLiteral("VatRegistration"), QStringLiteral("Customer_VatRegistration"), QStringLiteral("Αρ. Μητρώου ΦΠΑ :"));
     check(economics, QStringLiteral("noVatDiscount"), QStringLiteral("Customer_noVatDiscount"), QStringLiteral("Δεν έχει δικαίωμα έκπτωσης ΦΠΑ"));
+    combo(economics, QStringLiteral("vatexclude"), QStringLiteral("Customer_vatexclude_id"), QStringLiteral("Απαλλαγή ΦΠΑ :"));
     fillCombo(combo(economics, QStringLiteral("category"), QStringLiteral("Customer_category"), QStringLiteral("Κατηγορία :")),
               {{QStringLiteral("Φυσικό Πρόσωπο"), QStringLiteral("Φυσικό Πρόσωπο")}, {QStringLiteral("Νομικό Πρόσωπο"), QStringLiteral("Νομικό Πρόσωπο")}});
     line(economics, QStringLiteral("identityNumber"), QStringLiteral("Customer_identityNumber"), QStringLiteral("Αρ. Ταυτότητας :"));
+    line(economics, QStringLiteral("mothername"), QStringLiteral("Customer_MotherName"), QStringLiteral("Μητρώνυμο :"));
+    line(economics, QStringLiteral("placeOfBirth"), QStringLiteral("Customer_placeOfBirth"), QStringLiteral("Τόπος Γέννησης :"));
+    combo(economics, QStringLiteral("RegularProductCategory"), QStringLiteral("Customer_RegularProductCategory_id"),
+          QStringLiteral("Κατηγορία Ειδών :"));
+    combo(economics, QStringLiteral("RegularProductManufacturer"), QStringLiteral("Customer_RegularProductManufacturer_id"),
+          QStringLiteral("Κατασκευαστής :"));
+    combo(economics, QStringLiteral("RegularProductManufacturerType"), QStringLiteral("Customer_RegularProductManufacturerType_id"),
+          QStringLiteral("Τύπος Κατασκευαστή :"));
+    check(economics, QStringLiteral("Storage2Transfer"), QStringLiteral("Customer_Storage2Transfer"),
+          QStringLiteral("Επιλογή αποθηκευτικού χώρου στις μεταφορές"));
+    connect(m_pages, &QTabWidget::currentChanged, this, [paymentWay](int index) {
+        if (index == PageEconomics)
+            paymentWay->setFocus();
+    });
 
     // Branches and contacts.
     auto *branchLayout = new QVBoxLayout(branchTab);
@@ -319,6 +466,7 @@ void Tcustomers_edit_form::build()
     m_branchGrid->postRows = [this] {
         if (m_branches.post())
             m_branchGrid->refill();
+        refreshBranchLookup();
     };
     m_contactGrid->postRows = [this] {
         if (m_contacts.post())
@@ -332,6 +480,7 @@ void Tcustomers_edit_form::build()
                 == mrYes
             && m_branches.remove(row)) {
             m_branchGrid->refill();
+            refreshBranchLookup();
             ShowMessageBox(caption(), QStringLiteral("Η διαγραφή του υποκαταστήματος ολοκληρώθηκε με επιτυχία."), QString(), false, false,
                            true, QStringLiteral("Done"));
         }
@@ -353,12 +502,71 @@ void Tcustomers_edit_form::build()
     line(other, QStringLiteral("freefield3"), QStringLiteral("Customer_freefield3"), QStringLiteral("Ελεύθερο 3 :"));
     line(other, QStringLiteral("ssn"), QStringLiteral("Customer_ssn"), QStringLiteral("ΑΜΑ :"));
     line(other, QStringLiteral("amka"), QStringLiteral("Customer_amka"), QStringLiteral("ΑΜΚΑ :"));
+    combo(other, QStringLiteral("tameio"), QStringLiteral("Customer_tameio_id"), QStringLiteral("Ταμείο :"));
+    combo(other, QStringLiteral("salesman"), QStringLiteral("Customer_salesman_id"), QStringLiteral("Πωλητής :"));
+    line(other, QStringLiteral("GDPRdate"), QStringLiteral("Customer_GDPRdate"), QStringLiteral("Ημ/νία GDPR :"));
     line(other, QStringLiteral("reminder"), QStringLiteral("Customer_reminder"), QStringLiteral("Σε παραστατικά:"));
-    line(other, QStringLiteral("info"), QStringLiteral("Customer_info"), QStringLiteral("Παρατηρήσεις :"));
+    memo(other, QStringLiteral("info"), QStringLiteral("Customer_info"), QStringLiteral("Παρατηρήσεις :"));
 
-    // Statistics: kept by the ledger, never typed.
-    line(stats, QStringLiteral("balance"), QStringLiteral("Customer_balance"), QStringLiteral("Υπόλοιπο :"))->setReadOnly(true);
-    line(stats, QStringLiteral("dateofEntry"), QStringLiteral("Customer_dateofEntry"), QStringLiteral("Ημ/νία Καταχώρησης :"))->setReadOnly(true);
+    // E-commerce access; the passwords are typed masked and never shown.
+    line(other, QStringLiteral("b2bUsername"), QStringLiteral("Customer_b2bUsername"), QStringLiteral("B2B Χρήστης :"));
+    line(other, QStringLiteral("b2bPassword"), QStringLiteral("Customer_b2bPassword"), QStringLiteral("B2B Κωδικός :"))
+        ->setEchoMode(QLineEdit::Password);
+    check(other, QStringLiteral("b2bisActive"), QStringLiteral("Customer_b2bisActive"), QStringLiteral("Ενεργός"));
+    line(other, QStringLiteral("LinkID"), QStringLiteral("Customer_LinkID"), QStringLiteral("Link ID :"));
+    line(other, QStringLiteral("eshopUsername"), QStringLiteral("Customer_eshopUsername"), QStringLiteral("eshop Χρήστης :"));
+    line(other, QStringLiteral("eshopPassword"), QStringLiteral("Customer_eshopPassword"), QStringLiteral("eshop Κωδικός :"))
+        ->setEchoMode(QLineEdit::Password);
+    check(other, QStringLiteral("eshopisActive"), QStringLiteral("Customer_eshopisActive"), QStringLiteral("Ενεργός"));
+    m_doctor = combo(other, QStringLiteral("doctor"), QStringLiteral("Customer_doctor_id"), QStringLiteral("Ιατρός :"));
+
+    // Statistics: kept by the ledger and the recalculation, never typed.
+    const QList<QPair<QString, QString>> figures{
+        {QStringLiteral("Customer_balance"), QStringLiteral("Υπόλοιπο :")},
+        {QStringLiteral("Customer_openbalance"), QStringLiteral("Υπόλοιπο Έναρξης :")},
+        {QStringLiteral("Customer_plafon"), QStringLiteral("Πλαφόν :")},
+        {QStringLiteral("Customer_sumTziros"), QStringLiteral("Τζίρος :")},
+        {QStringLiteral("Customer_miktoKerdos"), QStringLiteral("Μικτό Κέρδος :")},
+        {QStringLiteral("Customer_dateofPay"), QStringLiteral("Ημ/νία Πληρωμής :")},
+        {QStringLiteral("Customer_VouchersCounter"), QStringLiteral("Τιμολόγια Αριθ. :")},
+        {QStringLiteral("Customer_VouchersSum"), QStringLiteral("Τιμολόγια Αξία :")},
+        {QStringLiteral("Customer_pistwtikaCounter"), QStringLiteral("Πιστωτικά Αριθ. :")},
+        {QStringLiteral("Customer_pistwtikaSum"), QStringLiteral("Πιστωτικά Αξία :")},
+        {QStringLiteral("Customer_xrewsh_dateoflast"), QStringLiteral("Ημ/νία Τελ. Χρέωσης :")},
+        {QStringLiteral("Customer_xrewsh_proodeftika"), QStringLiteral("Προοδευτική Χρέωση :")},
+        {QStringLiteral("Customer_pistwsh_dateoflast"), QStringLiteral("Ημ/νία Τελ. Πίστωσης :")},
+        {QStringLiteral("Customer_pistwsh_proodeftika"), QStringLiteral("Προοδευτική Πίστωση :")},
+        {QStringLiteral("Customer_ekkremhBills"), QStringLiteral("Εκκρεμή Αξιόγραφα :")},
+        {QStringLiteral("Customer_expiredBills"), QStringLiteral("Ληξιπρόθεσμα Αξιόγραφα :")},
+        {QStringLiteral("Customer_Bonus"), QStringLiteral("Bonus :")},
+        {QStringLiteral("Customer_BonusPaid"), QStringLiteral("Bonus Εξαργ. :")},
+        {QStringLiteral("Customer_dateofEntry"), QStringLiteral("Ημ/νία Καταχώρησης :")},
+    };
+    for (const auto &f : figures) {
+        QString name = f.first.mid(9); // without "Customer_"
+        line(stats, name, f.first, f.second)->setReadOnly(true);
+    }
+    QComboBox *creator = combo(stats, QStringLiteral("User_ID"), QStringLiteral("Customer_User_ID"), QStringLiteral("Χρήστης :"));
+    creator->setEnabled(false);
+    m_storageGrid = new DataGrid(stats);
+    m_storageGrid->setObjectName(QStringLiteral("CustomersStorages_grid"));
+    m_storageModel = new GridTableModel(
+        {GridColumn(QStringLiteral("storage_title"), QStringLiteral("Αποθηκευτικός Χώρος")),
+         GridColumn(QStringLiteral("CustomerStorage_Customer_Balance"), QStringLiteral("Υπόλοιπο"), ColumnType::Money),
+         GridColumn(QStringLiteral("CustomerStorage_Customer_SumTziros"), QStringLiteral("Τζίρος"), ColumnType::Money),
+         GridColumn(QStringLiteral("CustomerStorage_Customer_VouchersCounter"), QStringLiteral("Τιμολόγια Αριθ."), ColumnType::Integer),
+         GridColumn(QStringLiteral("CustomerStorage_Customer_VouchersSum"), QStringLiteral("Τιμολόγια Αξία"), ColumnType::Money),
+         GridColumn(QStringLiteral("CustomerStorage_Customer_PistwtikaCounter"), QStringLiteral("Πιστωτικά Αριθ."), ColumnType::Integer),
+         GridColumn(QStringLiteral("CustomerStorage_Customer_PistwtikaSum"), QStringLiteral("Πιστωτικά Αξία"), ColumnType::Money),
+         GridColumn(QStringLiteral("CustomerStorage_Customer_Xrewsh_Proodeftika"), QStringLiteral("Προοδευτική Χρέωση"), ColumnType::Money),
+         GridColumn(QStringLiteral("CustomerStorage_Customer_Xrewsh_DateofLast"), QStringLiteral("Ημ/νία Τελ. Χρέωσης"), ColumnType::Date),
+         GridColumn(QStringLiteral("CustomerStorage_Customer_Pistwsh_Proodeftika"), QStringLiteral("Προοδευτική Πίστωση"), ColumnType::Money),
+         GridColumn(QStringLiteral("CustomerStorage_Customer_Pistwsh_DateofLast"), QStringLiteral("Ημ/νία Τελ. Πίστωσης"), ColumnType::Date),
+         GridColumn(QStringLiteral("CustomerStorage_Customer_EkkremhBills"), QStringLiteral("Εκκρεμή Αξιόγραφα"), ColumnType::Money),
+         GridColumn(QStringLiteral("CustomerStorage_Customer_ExpiredBills"), QStringLiteral("Ληξιπρόθεσμα Αξιόγραφα"), ColumnType::Money)},
+        m_storageGrid);
+    m_storageGrid->setModel(m_storageModel);
+    static_cast<QFormLayout *>(stats->layout())->addRow(m_storageGrid);
 
     // Buttons of the lower panel and their toolbar twins.
     auto *panel = new QHBoxLayout;
@@ -394,7 +602,31 @@ void Tcustomers_edit_form::build()
     layout->addLayout(header);
     layout->addWidget(m_pages, 1);
     layout->addLayout(panel);
+    for (QWidget *editor : std::as_const(m_editors))
+        editor->installEventFilter(this);
+    m_search->installEventFilter(this);
     loadLists();
+}
+
+bool Tcustomers_edit_form::eventFilter(QObject *watched, QEvent *e)
+{
+    if (watched == m_search && e->type() == QEvent::MouseButtonPress) {
+        m_search->setFocus(Qt::MouseFocusReason);
+        m_search->setText(m_card->GLOBAL_Search_txt);
+        m_search->setCursorPosition(int(m_search->text().size()));
+        return true;
+    }
+    if (e->type() == QEvent::KeyPress && watched != m_search && !qobject_cast<QPlainTextEdit *>(watched)) {
+        const int key = static_cast<QKeyEvent *>(e)->key();
+        const auto modifiers = static_cast<QKeyEvent *>(e)->modifiers() & ~Qt::KeypadModifier;
+        if (modifiers == Qt::NoModifier && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Down || key == Qt::Key_Up)) {
+            if (auto *box = qobject_cast<QComboBox *>(watched); box && box->view()->isVisible())
+                return false; // an open list takes its own keys
+            focusNextPrevChild(key != Qt::Key_Up);
+            return true;
+        }
+    }
+    return ModuleForm::eventFilter(watched, e);
 }
 
 void Tcustomers_edit_form::loadLists()
@@ -410,12 +642,64 @@ void Tcustomers_edit_form::loadLists()
               rows(QStringLiteral("SELECT doy_id, doy_title FROM Doy ORDER BY doy_title")));
     fillCombo(static_cast<QComboBox *>(m_editors.value(QStringLiteral("customer_job_id"))),
               rows(QStringLiteral("SELECT job_id, job_title FROM Jobs ORDER BY job_title")));
-    const bool region2 = m_session.Region == QLatin1String("2");
-    fillCombo(static_cast<QComboBox *>(m_editors.value(QStringLiteral("customer_vatstate_id"))),
-              region2 ? QList<QPair<QVariant, QString>>{{3, QStringLiteral("REGULAR")}, {8, QStringLiteral("DECREASED")}, {10, QStringLiteral("ZERO")}}
-                      : QList<QPair<QVariant, QString>>{{3, QStringLiteral("ΚΑΝΟΝΙΚΟΣ")},
-                                                        {8, QStringLiteral("ΜΕΙΩΜΕΝΟΣ")},
-                                                        {10, QStringLiteral("ΑΠΑΛΛΑΣΣΟΜΕΝΟΣ")}});
+    auto companyRows = [&](const QString &sql) {
+        QList<QPair<QVariant, QString>> items;
+        QSqlQuery &q = m_db.exec(sql, {{QStringLiteral("c"), m_session.Company_ID}});
+        while (q.next())
+            items.append(qMakePair(q.value(0), q.value(1).toString()));
+        return items;
+    };
+    const QList<QPair<QVariant, QString>> doy = rows(QStringLiteral("SELECT doy_id, doy_title FROM Doy ORDER BY doy_title"));
+    fillCombo(static_cast<QComboBox *>(m_editors.value(QStringLiteral("customer_doctor_id"))),
+              companyRows(QStringLiteral("SELECT doctor_id, doctor_name FROM Doctors WHERE doctor_company_id = :c ORDER BY doctor_name")));
+    fillCombo(static_cast<QComboBox *>(m_editors.value(QStringLiteral("customer_user_id"))),
+              companyRows(QStringLiteral("SELECT Security_User_id, Security_User_username FROM Security_Users"
+                                         " WHERE Security_User_Company_ID = :c ORDER BY Security_User_username")));
+    auto fill = [&](const char *column, const QList<QPair<QVariant, QString>> &items) {
+        if (auto *box = qobject_cast<QComboBox *>(m_editors.value(QString::fromLatin1(column).toLower())))
+            fillCombo(box, items);
+    };
+    fill("Customer_geocode_id", rows(QStringLiteral("SELECT geocode_Id, geocode_titile FROM geocodes ORDER BY geocode_titile")));
+    fill("Customer_country_id", rows(QStringLiteral("SELECT country_id, country_title FROM Countries ORDER BY country_sort, country_title")));
+    fill("Customer_tameio_id", rows(QStringLiteral("SELECT tameio_id, tameio_title FROM CustomersTameia ORDER BY tameio_title")));
+    fill("Customer_vatexclude_id", rows(QStringLiteral("SELECT VatExclude_id, Vatexclude_title FROM VatExcludes ORDER BY VatExclude_code")));
+    fill("Customer_CustomerGroup_id",
+         companyRows(QStringLiteral("SELECT CustomerGroup_id, CustomerGroup_title FROM CustomersGroups WHERE CustomerGroup_company_id = :c"
+                                    " ORDER BY CustomerGroup_title")));
+    fill("Customer_paymentway_id", companyRows(QStringLiteral("SELECT paymentway_id, paymentway_title FROM PaymentWays"
+                                                              " WHERE paymentway_company_id = :c ORDER BY paymentway_title")));
+    fill("Customer_shipmentway_id", companyRows(QStringLiteral("SELECT shipmentway_id, shipmentways_title FROM ShipmentWays"
+                                                               " WHERE shipmentway_Company_ID = :c ORDER BY shipmentways_title")));
+    fill("Customer_salesman_id",
+         companyRows(QStringLiteral("SELECT salesman_id, salesman_name FROM Salesmen WHERE salesman_Company_ID = :c ORDER BY salesman_name")));
+    fill("Customer_RegularProductCategory_id",
+         companyRows(QStringLiteral("SELECT productcategory_id, productcategory_title FROM ProductsCategories"
+                                    " WHERE productCategory_Company_ID = :c ORDER BY productcategory_title")));
+    fill("Customer_RegularProductManufacturer_id",
+         companyRows(QStringLiteral("SELECT manufacturer_id, manufacturer_name FROM ProductsManufacturers"
+                                    " WHERE manufacturer_company_id = :c ORDER BY manufacturer_name")));
+    fill("Customer_RegularProductManufacturerType_id",
+         companyRows(QStringLiteral("SELECT t.ManufacturerType_id, m.manufacturer_name || ' - ' || t.ManufacturerType_Title"
+                                    " FROM ProductsManufacturersTypes t JOIN ProductsManufacturers m ON m.manufacturer_id = t.ManufacturerType_ProductManufacturer_id"
+                                    " WHERE m.manufacturer_company_id = :c ORDER BY m.manufacturer_name, t.ManufacturerType_Title")));
+    // Who referred the customer: typed freely, offered from the texts already used.
+    if (auto *referrer = qobject_cast<QLineEdit *>(m_editors.value(QStringLiteral("customer_systhse")))) {
+        QStringList used;
+        QSqlQuery &q = m_db.exec(QStringLiteral("SELECT DISTINCT Customer_systhse FROM Customers WHERE Customer_Company_ID = :c"
+                                                " AND Customer_systhse IS NOT NULL AND Customer_systhse <> '' ORDER BY Customer_systhse"),
+                                 {{QStringLiteral("c"), m_session.Company_ID}});
+        while (q.next())
+            used << q.value(0).toString();
+        auto *completer = new QCompleter(used, referrer);
+        completer->setCaseSensitivity(Qt::CaseInsensitive);
+        completer->setFilterMode(Qt::MatchContains);
+        delete referrer->completer();
+        referrer->setCompleter(completer);
+    }
+    const QList<QPair<QVariant, QString>> vat = vatStateItems(m_session.Region);
+    fillCombo(static_cast<QComboBox *>(m_editors.value(QStringLiteral("customer_vatstate_id"))), vat);
+    m_branches.setLookup(QStringLiteral("Branch_vatstate_id"), vat);
+    m_branches.setLookup(QStringLiteral("Branch_doy_id"), doy);
 }
 
 void Tcustomers_edit_form::toScreen()
@@ -424,8 +708,19 @@ void Tcustomers_edit_form::toScreen()
     for (auto it = m_editors.constBegin(); it != m_editors.constEnd(); ++it) {
         const QVariant v = m_card->value(it.key());
         if (auto *edit = qobject_cast<QLineEdit *>(it.value())) {
-            edit->setText(v.typeId() == QMetaType::QDate ? v.toDate().toString(QStringLiteral("dd/MM/yyyy")) : v.toString());
+            if (edit->echoMode() == QLineEdit::Password) {
+                // A stored password is kept, not shown: typing replaces it.
+                edit->clear();
+                edit->setPlaceholderText(v.toString().isEmpty() ? QString() : QStringLiteral("••••••"));
+            } else if (isDateColumn(it.key()) || v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime) {
+                const QDate d = dateOf(v);
+                edit->setText(d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString());
+            } else {
+                edit->setText(v.toString());
+            }
             edit->setModified(false);
+        } else if (auto *text = qobject_cast<QPlainTextEdit *>(it.value())) {
+            text->setPlainText(v.toString());
         } else if (auto *box = qobject_cast<QCheckBox *>(it.value())) {
             box->setChecked(v.toInt() != 0 || v.toString() == QLatin1String("true"));
         } else if (auto *combo = qobject_cast<QComboBox *>(it.value())) {
@@ -439,19 +734,40 @@ void Tcustomers_edit_form::toScreen()
     const bool open = m_card->state() != State::Closed;
     m_code->setText(open ? m_card->codeLabel() : QStringLiteral("-"));
     m_title->setText(open ? m_card->titleLabel() : QStringLiteral("-"));
+    groupColorToScreen();
     m_branchGrid->refill();
     m_contactGrid->refill();
     m_loading = false;
     updateButtons();
 }
 
+void Tcustomers_edit_form::groupColorToScreen()
+{
+    // The group's colour is stored as 0x00BBGGRR.
+    const QVariant title = m_card->value(QStringLiteral("CustomerGroup_title"));
+    const QVariant color = m_card->value(QStringLiteral("CustomerGroup_color"));
+    m_groupColor->setText(title.toString());
+    if (color.isNull() || color.toString().isEmpty()) {
+        m_groupColor->setStyleSheet(QString());
+        return;
+    }
+    const qint64 c = color.toLongLong();
+    const QColor q(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+    m_groupColor->setStyleSheet(QStringLiteral("background-color: %1;").arg(q.name()));
+}
+
 void Tcustomers_edit_form::updateButtons()
 {
     const State s = m_card->state();
     const FormRights &r = m_card->rights();
+    // The care tabs open only with a stored customer; the prescriptions only by right.
+    const bool loaded = s == State::Browsing || s == State::Editing;
+    for (int page = PagePrescriptions; page <= PageOpthalm21; ++page)
+        m_pages->setTabEnabled(page, loaded && (page != PagePrescriptions || m_showPrescriptionTab));
     const bool offline = m_session.Offline;
     const bool read = s == State::Browsing || s == State::Editing;
-    const bool enabled[] = {m_card->canNew(), FormRights::commandEnabled(read, r.Security_Delete, offline, true), read,
+    // A new record being typed offers only its store: another "new" would drop it.
+    const bool enabled[] = {s != State::Inserting && m_card->canNew(), FormRights::commandEnabled(read, r.Security_Delete, offline, true), read,
                             m_card->canStore()};
     for (int i = 0; i < m_actions.size(); ++i) {
         m_actions[i].first->setEnabled(enabled[i]);
@@ -466,7 +782,8 @@ void Tcustomers_edit_form::updateButtons()
                                                          : QStringLiteral("Διαγραφή επιλεγμένου πελάτη"));
     QFont bold = m_code->font();
     bold.setBold(s == State::Inserting);
-    for (QLabel *l : {m_lastnameLabel, m_firstnameLabel})
+    // "Κωδικός :" and the surname stand out while a new customer is typed.
+    for (QLabel *l : {m_codeCaption, m_lastnameLabel})
         if (l)
             l->setFont(bold);
 }
@@ -476,6 +793,23 @@ void Tcustomers_edit_form::reloadChildLists()
     const qint64 id = m_card->state() == State::Closed || m_card->state() == State::Inserting ? -1 : m_card->customerId();
     m_branches.load(id);
     m_contacts.load(id);
+    m_contacts.setLookup(QStringLiteral("BranchContact_Brach_id"), m_branches.branchItems());
+    m_storageModel->clear();
+    if (id > 0) {
+        const ProcResult r = m_db.call(QStringLiteral("SelectCustomerStorages"),
+                                       {{QStringLiteral("@User_id"), m_session.User_ID}, {QStringLiteral("@Customer_id"), id}});
+        if (!r.resultSets.isEmpty()) {
+            const ResultSet &rs = r.resultSet(0);
+            QList<QVariantList> rows;
+            for (int i = 0; i < rs.rowCount(); ++i) {
+                QVariantList row;
+                for (const GridColumn &c : m_storageModel->columns())
+                    row << rs.value(i, c.field);
+                rows << row;
+            }
+            m_storageModel->setRows(rows);
+        }
+    }
 }
 
 void Tcustomers_edit_form::afterRead()
@@ -525,6 +859,7 @@ void Tcustomers_edit_form::store_btnClick()
     m_branches.adoptParty(m_card->customerId());
     m_contacts.post();
     m_branches.post();
+    m_contacts.setLookup(QStringLiteral("BranchContact_Brach_id"), m_branches.branchItems());
     toScreen();
 }
 
@@ -643,12 +978,13 @@ void Tcustomers_edit_form::phonesListClick()
 void Tcustomers_edit_form::Search_txt1Enter()
 {
     m_card->GLOBAL_Search_txt = m_search->text();
-    const qint64 id = FindCustomerBySearch(m_db, m_session, m_search->text(), m_card->customerType(),
-                                           [this](const ResultSetView &rows) { return pickParty(this, rows); });
+    // The main window's lookup: one match opens at once, several go to the pick dialog.
+    MainLookups lookups(m_db, m_session);
+    const qint64 id = m_card->customerType() == 2 ? lookups.SuppliersDialog(m_search->text()) : lookups.CustomersDialog(m_search->text());
     if (id > 0)
         openCustomer(id);
     else
-        m_search->setFocus();
+        QMetaObject::invokeMethod(m_search, qOverload<>(&QWidget::setFocus), Qt::QueuedConnection);
 }
 
 Tsuppliers_edit_form::Tsuppliers_edit_form(QWidget *parent) : Tcustomers_edit_form(mainDatabase(), *Session::current(), 2, parent)

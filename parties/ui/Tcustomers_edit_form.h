@@ -10,6 +10,7 @@
 #include <memory>
 
 class QCheckBox;
+class QFormLayout;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -22,6 +23,8 @@ namespace kovira {
 class Database;
 class Session;
 class PartyListGrid;
+class DataGrid;
+class GridTableModel;
 
 namespace parties {
 class TaxRegistryClient;
@@ -41,7 +44,29 @@ public:
     Tcustomers_edit_form(Database &db, Session &session, int customerType, QWidget *parent = nullptr);
     ~Tcustomers_edit_form() override;
 
+    // Pages of PageControl by index (the tab rights address them so).
+    enum Page {
+        PagePersonal = 0,
+        PageEconomics,
+        PageBranches,
+        PageOther,
+        PageStatistics,
+        PageServices,
+        PagePrescriptions,
+        PageHearing,
+        PageHistory,
+        PageMeasurements,
+        PageTests,
+        PageOpthalm21,
+    };
+
     parties::CustomerCard &card() { return *m_card; }
+    QTabWidget *pages() const { return m_pages; }
+    PartyListGrid *branchGrid() const { return m_branchGrid; }
+    PartyListGrid *contactGrid() const { return m_contactGrid; }
+    DataGrid *storageGrid() const { return m_storageGrid; }
+    // The prescriptions tab is shown after the tab rights.
+    bool ShowPrescription_Tab() const { return m_showPrescriptionTab; }
     parties::PartyChildList &branches() { return m_branches; }
     parties::PartyChildList &contacts() { return m_contacts; }
     void setCustomerType(int customerType);
@@ -63,6 +88,9 @@ public slots:
 
 protected:
     bool event(QEvent *e) override;
+    // Enter, Down and Up move between the editors; a click on the search box brings back
+    // the last text searched.
+    bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
     void build();
@@ -70,11 +98,17 @@ private:
     QLineEdit *line(QWidget *page, const QString &name, const QString &column, const QString &caption);
     QCheckBox *check(QWidget *page, const QString &name, const QString &column, const QString &caption);
     QComboBox *combo(QWidget *page, const QString &name, const QString &column, const QString &caption);
+    QPlainTextEdit *memo(QWidget *page, const QString &name, const QString &column, const QString &caption);
+    void dateEditor(QLineEdit *edit, const QString &column);
+    void groupColorToScreen();
     void fillCombo(QComboBox *box, const QList<QPair<QVariant, QString>> &items);
     void toScreen();
     void afterRead();
     void updateButtons();
     void reloadChildLists();
+    // Pages by edition and tab rights, the doctor's editor by edition.
+    void applyPages();
+    void refreshBranchLookup();
     QString caption() const;
 
     Database &m_db;
@@ -83,9 +117,14 @@ private:
     parties::PartyChildList m_branches, m_contacts;
     bool m_loading = false;
     QTabWidget *m_pages = nullptr;
-    QLabel *m_code = nullptr, *m_title = nullptr, *m_lastnameLabel = nullptr, *m_firstnameLabel = nullptr;
+    QLabel *m_code = nullptr, *m_title = nullptr, *m_lastnameLabel = nullptr, *m_codeCaption = nullptr;
     QLineEdit *m_search = nullptr;
     PartyListGrid *m_branchGrid = nullptr, *m_contactGrid = nullptr;
+    DataGrid *m_storageGrid = nullptr;
+    GridTableModel *m_storageModel = nullptr;
+    QComboBox *m_doctor = nullptr;
+    QLabel *m_groupColor = nullptr;
+    bool m_showPrescriptionTab = false;
     QHash<QString, QWidget *> m_editors; // column (lower case) → editor
     QList<QPair<QPushButton *, QPushButton *>> m_actions; // new, delete, refresh, store with twins
 };

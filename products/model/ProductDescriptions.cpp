@@ -10,7 +10,7 @@ QStringList loadTemplates(Database &db, int type)
     QStringList labels;
     QSqlQuery &q = db.exec(QStringLiteral("SELECT ProductDescription_Label FROM ProductsDescriptions"
                                           " WHERE ProductDescription_type = :t AND ProductDescription_isActive = 1"
-                                          " ORDER BY ProductDescription_order"),
+                                          " ORDER BY ProductDescription_order, ProductDescription_ID"),
                            {{QStringLiteral("t"), type}});
     while (q.next())
         labels << q.value(0).toString();

@@ -1,14 +1,19 @@
 #include "products/ui/Tproducts_edit_form.h"
 
-#include "core/Captions.h"
 #include "core/DataModule.h"
 #include "core/FormRegistry.h"
+#include "core/Lookups.h"
 #include "core/MessageBox.h"
 #include "core/Session.h"
+#include "core/types/Money.h"
+#include "core/ui/frame/FrameHooks.h"
+#include "database/procedures/products/ProductColumns.h"
 #include "products/model/ProductDescriptions.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -19,6 +24,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -56,6 +62,64 @@ QString priceCaption(const Session *s, int i)
     return *captions[i - 1];
 }
 
+QString fieldCaption(const Session *s, int i)
+{
+    if (!s)
+        return QString();
+    const QString *captions[] = {&s->Field01, &s->Field02, &s->Field03, &s->Field04, &s->Field05,
+                                 &s->Field06, &s->Field07, &s->Field08, &s->Field09, &s->Field10};
+    return *captions[i - 1];
+}
+
+// The decimal number of a value as read (numbers, or text with either separator).
+std::optional<double> decimal(const QVariant &v)
+{
+    if (v.isNull() || !v.isValid())
+        return std::nullopt;
+    if (v.metaType() == QMetaType::fromType<Money>())
+        return v.value<Money>().toDouble();
+    bool ok = false;
+    const double d = QString(v.toString().trimmed()).replace(u',', u'.').toDouble(&ok);
+    return ok ? std::optional<double>(d) : std::nullopt;
+}
+
+// The text an editor shows for a column's value: numbers with the decimals of their
+// kind (always "." as separator, which the store reads back), dates day/month/year.
+QString shownText(const QString &column, const QVariant &v)
+{
+    if (v.isNull() || !v.isValid())
+        return QString();
+    const ProductColumn *c = findProductColumn(column);
+    if (!c)
+        return v.toString();
+    switch (c->kind) {
+    case ColumnKind::Date: {
+        const QDate d = v.metaType().id() == QMetaType::QDate ? v.toDate() : QDate::fromString(v.toString().left(10), Qt::ISODate);
+        return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : v.toString();
+    }
+    case ColumnKind::DateTime: {
+        QDateTime t = v.metaType().id() == QMetaType::QDateTime ? v.toDateTime() : QDateTime::fromString(v.toString().left(19), Qt::ISODate);
+        if (!t.isValid())
+            t = QDateTime::fromString(v.toString().left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        return t.isValid() ? t.toString(QStringLiteral("dd/MM/yyyy HH:mm")) : v.toString();
+    }
+    case ColumnKind::Money:
+    case ColumnKind::Percent:
+    case ColumnKind::Decimal2:
+    case ColumnKind::Quantity:
+    case ColumnKind::Decimal8: {
+        if (v.metaType().id() == QMetaType::QString && v.toString().trimmed().isEmpty())
+            return QString();
+        const std::optional<double> d = decimal(v);
+        if (!d)
+            return v.toString();
+        return QString::number(*d, 'f', c->kind == ColumnKind::Decimal8 ? 8 : 2);
+    }
+    default:
+        return v.toString();
+    }
+}
+
 } // namespace
 
 Tproducts_edit_form::Tproducts_edit_form(QWidget *parent) : Tproducts_edit_form(mainDatabase(), sessionCard(), parent) {}
@@ -66,6 +130,13 @@ Tproducts_edit_form::Tproducts_edit_form(Database &db, CardSession session, QWid
     setObjectName(QStringLiteral("products_edit_form"));
     setProperty("formClass", QStringLiteral("Tproducts_edit_form"));
     setWindowTitle(ProductCard::caption());
+    productsDialog = [this](const QString &text) -> qint64 {
+        const Session *s = Session::current();
+        if (!s)
+            return 0;
+        MainLookups lookups(m_db, *s);
+        return lookups.ProductsDialog(text);
+    };
     build();
     showCard();
 }
@@ -79,17 +150,84 @@ QWidget *Tproducts_edit_form::page(const QString &title)
     return w;
 }
 
+QWidget *Tproducts_edit_form::editor(const QString &column) const
+{
+    const QList<QWidget *> all = editors(column);
+    return all.isEmpty() ? nullptr : all.last(); // values() lists the first bound last
+}
+
+QList<QWidget *> Tproducts_edit_form::editors(const QString &column) const { return m_editors.values(column.toLower()); }
+
+QLineEdit *Tproducts_edit_form::lineFor(const QString &column, const QString &hint, const QString &name)
+{
+    auto *e = new QLineEdit;
+    e->setObjectName(name.isEmpty() ? column : name);
+    e->setToolTip(hint);
+    const ProductColumn *c = findProductColumn(column);
+    if (c && c->kind != ColumnKind::Text && c->kind != ColumnKind::LongText && c->kind != ColumnKind::Date
+        && c->kind != ColumnKind::DateTime)
+        e->setAlignment(Qt::AlignRight);
+    if (c && c->access == ColumnAccess::ByDatabase)
+        e->setReadOnly(true);
+    bindLine(e, column);
+    return e;
+}
+
+QComboBox *Tproducts_edit_form::comboFor(const QString &column, const QString &hint)
+{
+    auto *c = new QComboBox;
+    c->setObjectName(column);
+    c->setToolTip(hint);
+    bindCombo(c, column);
+    return c;
+}
+
+QCheckBox *Tproducts_edit_form::checkFor(const QString &column, const QString &text, const QString &hint)
+{
+    auto *box = new QCheckBox(text);
+    box->setObjectName(column);
+    box->setToolTip(hint);
+    bindCheck(box, column);
+    return box;
+}
+
+QPlainTextEdit *Tproducts_edit_form::textFor(const QString &column)
+{
+    auto *t = new QPlainTextEdit;
+    t->setObjectName(column);
+    t->setMaximumHeight(70);
+    bindText(t, column);
+    return t;
+}
+
 void Tproducts_edit_form::build()
 {
+    // Editors filled while they are made are not edits.
+    m_loading = true;
     auto *root = new QVBoxLayout(this);
 
-    auto *searchRow = new QHBoxLayout;
-    searchRow->addWidget(new QLabel(QStringLiteral("Αναζήτηση:")));
+    m_toolbar = new QToolBar;
+    m_toolbar->setObjectName(QStringLiteral("dxBarManager1Bar1"));
+    auto action = [&](const QString &name, const QString &text) {
+        auto *a = m_toolbar->addAction(text);
+        a->setObjectName(name);
+        return a;
+    };
+    m_newBar = action(QStringLiteral("add_new_bar"), QStringLiteral("Νέα Καταχώρηση"));
+    m_storeBar = action(QStringLiteral("store_bar"), QStringLiteral("Αποθήκευση"));
+    m_deleteBar = action(QStringLiteral("delete_bar"), QStringLiteral("Διαγραφή"));
+    QAction *print = action(QStringLiteral("print_bar"), QStringLiteral("Εκτύπωση"));
+    print->setEnabled(false); // the label queue is a linked action of its own
+    m_closeBar = action(QStringLiteral("dxBarButton3"), QStringLiteral("Κλείσιμο"));
+    m_toolbar->addSeparator();
+    m_toolbar->addWidget(new QLabel(QStringLiteral("Αναζήτηση:")));
     m_search = new QLineEdit;
     m_search->setObjectName(QStringLiteral("Search_txt1"));
-    searchRow->addWidget(m_search, 1);
-    root->addLayout(searchRow);
+    m_search->setMinimumWidth(220);
+    m_toolbar->addWidget(m_search);
+    root->addWidget(m_toolbar);
     connect(m_search, &QLineEdit::returnPressed, this, &Tproducts_edit_form::Search_txt1Enter);
+    m_search->installEventFilter(this);
 
     auto *header = new QHBoxLayout;
     m_headerCode = new QLabel;
@@ -104,239 +242,357 @@ void Tproducts_edit_form::build()
     headerText->addWidget(m_headerCode);
     headerText->addWidget(m_headerTitle);
     header->addLayout(headerText, 1);
-    auto addFlag = [&](const QString &column, const QString &text, const QString &hint = {}) {
-        auto *box = new QCheckBox(text);
-        box->setToolTip(hint);
-        header->addWidget(box);
-        bindCheck(box, column);
-    };
     const QString eshopHint = QStringLiteral("Αντιγραφή του προϊόντος στα προϊόντα του συνδεδεμένου eshop.");
-    addFlag(QStringLiteral("Product_notActive"), QStringLiteral("Μη Ενεργό"));
-    addFlag(QStringLiteral("product_eshopisActive"), QStringLiteral("e-shop"), eshopHint);
-    addFlag(QStringLiteral("product_b2bisActive"), QStringLiteral("b2b"), eshopHint);
+    header->addWidget(checkFor(QStringLiteral("Product_notActive"), QStringLiteral("Μη Ενεργό")));
+    header->addWidget(checkFor(QStringLiteral("product_eshopisActive"), QStringLiteral("e-shop"), eshopHint));
+    header->addWidget(checkFor(QStringLiteral("product_b2bisActive"), QStringLiteral("b2b"), eshopHint));
     root->addLayout(header);
 
     m_pages = new QTabWidget;
     m_pages->setObjectName(QStringLiteral("PageControl1"));
     root->addWidget(m_pages, 1);
 
-    // Γενικά
-    {
-        QWidget *general = page(QStringLiteral("Γενικά"));
-        auto *lay = new QVBoxLayout(general);
-        auto *group = new QGroupBox(QStringLiteral("Στοιχεία Είδους"));
-        group->setObjectName(QStringLiteral("ProductData_group"));
-        auto *form = new QFormLayout(group);
-        auto line = [&](const QString &column, const QString &hint, const QString &name = {}) {
-            auto *e = new QLineEdit;
-            e->setObjectName(name.isEmpty() ? column : name);
-            e->setToolTip(hint);
-            bindLine(e, column);
-            return e;
-        };
-        auto required = [&](const QString &text) {
-            auto *l = new QLabel(text);
-            m_requiredLabels << l;
-            return l;
-        };
-        auto withButtons = [&](QLineEdit *e, const QList<QPair<QString, std::function<void()>>> &buttons) {
-            auto *row = new QHBoxLayout;
-            row->addWidget(e, 1);
-            for (const auto &[text, action] : buttons) {
-                auto *b = new QToolButton;
-                b->setText(text);
-                b->setObjectName(e->objectName() + QStringLiteral("_btn") + QString::number(row->count()));
-                connect(b, &QToolButton::clicked, this, [this, action] {
-                    action();
-                    toScreen();
-                });
-                row->addWidget(b);
-            }
-            return row;
-        };
-        QLineEdit *code = line(QStringLiteral("product_code"), QStringLiteral("Κωδικός"));
-        form->addRow(required(QStringLiteral("Κωδικός :")), withButtons(code, {{QStringLiteral("…"), [this] { m_card->generateCode(); }}}));
-        QLineEdit *barcode = line(QStringLiteral("Product_BarCode"), QStringLiteral("BarCode"));
-        auto *barRow = withButtons(barcode, {{QStringLiteral("…"), [this] { m_card->generateBarcode(); }}});
-        barRow->addWidget(line(QStringLiteral("Product_SupplierBarCode"), QStringLiteral("SupplierBarCode")));
-        form->addRow(new QLabel(QStringLiteral("BarCode :")), barRow);
-        QLineEdit *title = line(QStringLiteral("product_title"), QStringLiteral("Περιγραφή"), QStringLiteral("title"));
-        form->addRow(required(QStringLiteral("Περιγραφή :")),
-                     withButtons(title, {{QStringLiteral("…"), [this] { m_card->buildDescription(); }},
-                                         {QStringLiteral("»"), [this] { m_card->copyDescription(); }}}));
-        QLineEdit *alt = line(QStringLiteral("product_typos"), QStringLiteral("Εναλλακτική Περ."), QStringLiteral("name"));
-        form->addRow(new QLabel(QStringLiteral("Εναλλακτική Περ. :")),
-                     withButtons(alt, {{QStringLiteral("…"), [this] { m_card->buildAlternativeDescription(); }}}));
-        auto combo = [&](const QString &column, const QString &hint) {
-            auto *c = new QComboBox;
-            c->setObjectName(column);
-            c->setToolTip(hint);
-            bindCombo(c, column);
-            return c;
-        };
-        m_category = combo(QStringLiteral("product_productcategory_id"), QStringLiteral("Κατηγορία Είδους"));
-        form->addRow(required(QStringLiteral("Κατηγορία Είδους :")), m_category);
-        m_measure = combo(QStringLiteral("product_measures_id"), QStringLiteral("Μον.Μέτρησης"));
-        form->addRow(required(QStringLiteral("Μον.Μέτρησης :")), m_measure);
-        form->addRow(new QLabel(QStringLiteral("Θέση :")), line(QStringLiteral("product_position"), QStringLiteral("Θέση")));
-        m_supplier = combo(QStringLiteral("product_supplier_id"), QStringLiteral("Προμηθευτής"));
-        form->addRow(new QLabel(QStringLiteral("Προμηθευτής :")), m_supplier);
-        m_manufacturer = combo(QStringLiteral("product_manufacturer_id"), QStringLiteral("Κατασκευαστής"));
-        form->addRow(new QLabel(QStringLiteral("Κατασκευαστής :")), m_manufacturer);
-        m_type = combo(QStringLiteral("product_manufacturerType_id"), QStringLiteral("Τύπος Κατασκ."));
-        form->addRow(new QLabel(QStringLiteral("Τύπος Κατασκ. :")), m_type);
-        auto *locked = new QCheckBox(QStringLiteral("Κλειδωμένο"));
-        bindCheck(locked, QStringLiteral("Product_Locked"));
-        form->addRow(QString(), locked);
-        lay->addWidget(group);
-        lay->addStretch();
-        connect(m_manufacturer, &QComboBox::currentIndexChanged, this, [this] {
-            if (m_loading)
-                return;
-            fillCombo(m_type, ProductLookups::manufacturerTypes(m_db, m_manufacturer->currentData()));
-        });
-        connect(m_category, &QComboBox::currentIndexChanged, this, [this] { showKindTab(); });
+    buildGeneral();
+    buildEconomics();
+    buildStockAndStatistics();
+    buildOther();
+    buildOptical();
+    buildButtons(root);
+    m_loading = false;
+}
+
+void Tproducts_edit_form::buildGeneral()
+{
+    QWidget *general = page(QStringLiteral("Γενικά"));
+    auto *outer = new QVBoxLayout(general);
+    m_generalPages = new QTabWidget;
+    m_generalPages->setObjectName(QStringLiteral("GeneralPages"));
+    outer->addWidget(m_generalPages);
+
+    auto *main = new QWidget;
+    m_generalPages->addTab(main, QStringLiteral("Γενικά"));
+    auto *lay = new QVBoxLayout(main);
+    auto *group = new QGroupBox(QStringLiteral("Στοιχεία Είδους"));
+    group->setObjectName(QStringLiteral("ProductData_group"));
+    auto *form = new QFormLayout(group);
+    auto required = [&](const QString &text) {
+        auto *l = new QLabel(text);
+        m_requiredLabels << l;
+        return l;
+    };
+    auto withButtons = [&](QLineEdit *e, const QList<QPair<QString, std::function<void()>>> &buttons) {
+        auto *row = new QHBoxLayout;
+        row->addWidget(e, 1);
+        for (const auto &[text, act] : buttons) {
+            auto *b = new QToolButton;
+            b->setText(text);
+            b->setObjectName(e->objectName() + QStringLiteral("_btn") + QString::number(row->count()));
+            connect(b, &QToolButton::clicked, this, [this, act] {
+                act();
+                toScreen();
+            });
+            row->addWidget(b);
+        }
+        return row;
+    };
+    QLineEdit *code = lineFor(QStringLiteral("product_code"), QStringLiteral("Κωδικός"));
+    form->addRow(required(QStringLiteral("Κωδικός :")), withButtons(code, {{QStringLiteral("…"), [this] { m_card->generateCode(); }}}));
+    QLineEdit *barcode = lineFor(QStringLiteral("Product_BarCode"), QStringLiteral("BarCode"));
+    auto *barRow = withButtons(barcode, {{QStringLiteral("…"), [this] { m_card->generateBarcode(); }}});
+    barRow->addWidget(lineFor(QStringLiteral("Product_SupplierBarCode"), QStringLiteral("SupplierBarCode")));
+    form->addRow(new QLabel(QStringLiteral("BarCode :")), barRow);
+    QLineEdit *title = lineFor(QStringLiteral("product_title"), QStringLiteral("Περιγραφή"), QStringLiteral("title"));
+    form->addRow(required(QStringLiteral("Περιγραφή :")),
+                 withButtons(title, {{QStringLiteral("…"), [this] { m_card->buildDescription(); }},
+                                     {QStringLiteral("»"), [this] { m_card->copyDescription(); }}}));
+    QLineEdit *alt = lineFor(QStringLiteral("product_typos"), QStringLiteral("Εναλλακτική Περ."), QStringLiteral("name"));
+    form->addRow(new QLabel(QStringLiteral("Εναλλακτική Περ. :")),
+                 withButtons(alt, {{QStringLiteral("…"), [this] { m_card->buildAlternativeDescription(); }}}));
+    m_category = comboFor(QStringLiteral("product_productcategory_id"), QStringLiteral("Κατηγορία Είδους"));
+    form->addRow(required(QStringLiteral("Κατηγορία Είδους :")), m_category);
+    m_measure = comboFor(QStringLiteral("product_measures_id"), QStringLiteral("Μον.Μέτρησης"));
+    form->addRow(required(QStringLiteral("Μον.Μέτρησης :")), m_measure);
+    form->addRow(new QLabel(QStringLiteral("Θέση :")), lineFor(QStringLiteral("product_position"), QStringLiteral("Θέση")));
+    form->addRow(new QLabel(QStringLiteral("Προμηθευτής :")), comboFor(QStringLiteral("product_supplier_id"), QStringLiteral("Προμηθευτής")));
+    m_manufacturer = comboFor(QStringLiteral("product_manufacturer_id"), QStringLiteral("Κατασκευαστής"));
+    form->addRow(new QLabel(QStringLiteral("Κατασκευαστής :")), m_manufacturer);
+    QComboBox *type = comboFor(QStringLiteral("product_manufacturerType_id"), QStringLiteral("Τύπος Κατασκ."));
+    form->addRow(new QLabel(QStringLiteral("Τύπος Κατασκ. :")), type);
+    form->addRow(QString(), checkFor(QStringLiteral("Product_Locked"), QStringLiteral("Κλειδωμένο")));
+    lay->addWidget(group);
+    lay->addStretch();
+    connect(m_manufacturer, &QComboBox::currentIndexChanged, this, [this, type] {
+        if (m_loading)
+            return;
+        fillCombo(type, ProductLookups::manufacturerTypes(m_db, m_manufacturer->currentData()));
+    });
+    connect(m_category, &QComboBox::currentIndexChanged, this, [this] { showKindTab(); });
+
+    auto *barcodes = new QWidget;
+    m_generalPages->addTab(barcodes, QStringLiteral("Barcodes"));
+    auto *bl = new QVBoxLayout(barcodes);
+    auto *supplier = new QGroupBox(QStringLiteral("Barcode Προμηθευτή"));
+    auto *sf = new QFormLayout(supplier);
+    sf->addRow(QStringLiteral("BarCode1 :"), lineFor(QStringLiteral("Product_SupplierBarCode"), {}, QStringLiteral("Product_SupplierBarCode_2")));
+    for (int i = 1; i <= 4; ++i)
+        sf->addRow(QStringLiteral("BarCode%1 :").arg(i + 1), lineFor(QStringLiteral("Product_SupplierBarCode%1").arg(i)));
+    bl->addWidget(supplier);
+    bl->addStretch();
+
+    // Web-shop attributes and characteristics are edited by their own tools.
+    auto *eshop = new QWidget;
+    eshop->setObjectName(QStringLiteral("Eshop_tab"));
+    m_generalPages->addTab(eshop, QStringLiteral("e-shop"));
+    m_generalPages->setTabEnabled(m_generalPages->indexOf(eshop), false);
+    auto *chars = new QWidget;
+    chars->setObjectName(QStringLiteral("Characteristics_tab"));
+    m_generalPages->addTab(chars, QStringLiteral("Χαρακτηριστικά"));
+    m_generalPages->setTabEnabled(m_generalPages->indexOf(chars), false);
+}
+
+void Tproducts_edit_form::buildEconomics()
+{
+    QWidget *economics = page(QStringLiteral("Οικονομικά"));
+    auto *lay = new QVBoxLayout(economics);
+    m_economicsPages = new QTabWidget;
+    m_economicsPages->setObjectName(QStringLiteral("EconomicsPages"));
+    lay->addWidget(m_economicsPages);
+
+    auto *basic = new QWidget;
+    m_economicsPages->addTab(basic, QStringLiteral("Βασικά"));
+    auto *cols = new QHBoxLayout(basic);
+    auto *left = new QFormLayout;
+    auto *right = new QFormLayout;
+    cols->addLayout(left);
+    cols->addLayout(right);
+    left->addRow(QStringLiteral("Τιμή Λιανικής :"), lineFor(QStringLiteral("product_priceLianikhs")));
+    left->addRow(QStringLiteral("Τιμή Χονδρικής :"), lineFor(QStringLiteral("product_priceXodrikhs")));
+    left->addRow(QStringLiteral("Markup Λιανικής :"), lineFor(QStringLiteral("product_markupLianikhs")));
+    left->addRow(QStringLiteral("Markup Χονδρικής :"), lineFor(QStringLiteral("product_markupXodrikhs")));
+    left->addRow(QStringLiteral("Έκπτωση Πωλ. :"), lineFor(QStringLiteral("product_discount")));
+    left->addRow(QStringLiteral("Έκπτωση Αγ. :"), lineFor(QStringLiteral("product_discount_buys")));
+    left->addRow(QStringLiteral("Φ.Π.Α :"), comboFor(QStringLiteral("product_vatstate_id")));
+    left->addRow(QStringLiteral("Τιμοκατ. :"), comboFor(QStringLiteral("product_pricelist_id")));
+    left->addRow(QString(), checkFor(QStringLiteral("product_IsExpense"), QStringLiteral("Προϊόν = Έξοδο")));
+    auto *units = new QGroupBox(QStringLiteral("Μονάδες Μέτρησης"));
+    auto *uf = new QFormLayout(units);
+    QComboBox *mainUnit = comboFor(QStringLiteral("product_measures_id"));
+    mainUnit->setObjectName(QStringLiteral("product_measures_id_2"));
+    uf->addRow(QStringLiteral("Κύρια :"), mainUnit);
+    uf->addRow(QStringLiteral("Δευτερεύουσα :"), comboFor(QStringLiteral("product_measuresSecond_id")));
+    uf->addRow(QStringLiteral("Σχέση με κύρια :"), lineFor(QStringLiteral("product_measuresSecond2First")));
+    right->addRow(units);
+    right->addRow(QString(), checkFor(QStringLiteral("product_LotIsActive"), QStringLiteral("Παρακολούθηση σε παρτίδες"),
+                                      QStringLiteral("Δεν πρέπει να έχει χρησιμοποιηθεί σε παραστατικά ή κινήσεις")));
+    right->addRow(QStringLiteral("Συμπεριφορά SN :"), comboFor(QStringLiteral("Product_SerialNo")));
+
+    auto *prices = new QWidget;
+    m_economicsPages->addTab(prices, QStringLiteral("Τιμές"));
+    auto *pgrid = new QGridLayout(prices);
+    for (int i = 1; i <= 20; ++i) {
+        const QString column = QStringLiteral("product_price%1").arg(i, 2, 10, QLatin1Char('0'));
+        const QString caption = priceCaption(Session::current(), i);
+        auto *label = new QLabel(caption.isEmpty() ? QStringLiteral("Τιμή %1 :").arg(i) : caption + QStringLiteral(" :"));
+        label->setObjectName(QStringLiteral("Price%1_lbl").arg(i, 2, 10, QLatin1Char('0')));
+        pgrid->addWidget(label, (i - 1) % 10, ((i - 1) / 10) * 2);
+        pgrid->addWidget(lineFor(column), (i - 1) % 10, ((i - 1) / 10) * 2 + 1);
     }
 
-    // Οικονομικά
-    {
-        QWidget *economics = page(QStringLiteral("Οικονομικά"));
-        auto *lay = new QVBoxLayout(economics);
-        auto *sub = new QTabWidget;
-        lay->addWidget(sub);
-        auto *basic = new QWidget;
-        sub->addTab(basic, QStringLiteral("Βασικά"));
-        auto *grid = new QFormLayout(basic);
-        auto number = [&](const QString &column, const QString &label) {
-            auto *e = new QLineEdit;
-            e->setObjectName(column);
-            e->setAlignment(Qt::AlignRight);
-            bindLine(e, column);
-            grid->addRow(label, e);
-        };
-        number(QStringLiteral("product_priceLianikhs"), QStringLiteral("Τιμή Λιανικής :"));
-        number(QStringLiteral("product_priceXodrikhs"), QStringLiteral("Τιμή Χονδρικής :"));
-        number(QStringLiteral("product_markupLianikhs"), QStringLiteral("Markup Λιανικής :"));
-        number(QStringLiteral("product_markupXodrikhs"), QStringLiteral("Markup Χονδρικής :"));
-        number(QStringLiteral("product_discount"), QStringLiteral("Έκπτωση Πωλ. :"));
-        number(QStringLiteral("product_discount_buys"), QStringLiteral("Έκπτωση Αγ. :"));
-        m_vat = new QComboBox;
-        m_vat->setObjectName(QStringLiteral("product_vatstate_id"));
-        bindCombo(m_vat, QStringLiteral("product_vatstate_id"));
-        grid->addRow(QStringLiteral("Φ.Π.Α :"), m_vat);
-        auto *prices = new QWidget;
-        sub->addTab(prices, QStringLiteral("Τιμές"));
-        auto *pgrid = new QGridLayout(prices);
-        for (int i = 1; i <= 20; ++i) {
-            const QString column = QStringLiteral("product_price%1").arg(i, 2, 10, QLatin1Char('0'));
-            const QString caption = priceCaption(Session::current(), i);
-            auto *label = new QLabel(caption.isEmpty() ? QStringLiteral("Τιμή %1 :").arg(i) : caption + QStringLiteral(" :"));
-            auto *e = new QLineEdit;
-            e->setObjectName(column);
-            e->setAlignment(Qt::AlignRight);
-            bindLine(e, column);
-            pgrid->addWidget(label, (i - 1) % 10, ((i - 1) / 10) * 2);
-            pgrid->addWidget(e, (i - 1) % 10, ((i - 1) / 10) * 2 + 1);
-        }
-        auto *limits = new QWidget;
-        limits->setObjectName(QStringLiteral("Limits_tab"));
-        sub->addTab(limits, QStringLiteral("Όρια"));
-        auto *lform = new QFormLayout(limits);
-        for (const auto &[column, label] : {std::pair{QStringLiteral("product_securityLimit"), QStringLiteral("Ασφαλείας :")},
-                                            std::pair{QStringLiteral("product_OrderLimit"), QStringLiteral("Aναπαραγγελίας :")}}) {
-            auto *e = new QLineEdit;
-            e->setObjectName(column);
-            bindLine(e, column);
-            lform->addRow(label, e);
-        }
+    auto *special = new QWidget;
+    m_economicsPages->addTab(special, QStringLiteral("Ειδικά"));
+    auto *sl = new QHBoxLayout(special);
+    auto *sf = new QFormLayout;
+    sl->addLayout(sf);
+    sf->addRow(QStringLiteral("Λεκτικό Εξόδων :"), comboFor(QStringLiteral("product_expense_id")));
+    sf->addRow(QStringLiteral("Έξοδα :"), lineFor(QStringLiteral("product_eisfora")));
+    sf->addRow(QStringLiteral("Συντ.Εισφ. :"), lineFor(QStringLiteral("product_syntelesthsEisforas")));
+    sf->addRow(QStringLiteral("Τιμολογιακή Κατ. :"), comboFor(QStringLiteral("product_BP_id")));
+    sf->addRow(QStringLiteral("Bonus Πωλητή :"), lineFor(QStringLiteral("Product_Bonus4Salesman")));
+    sf->addRow(QStringLiteral("Περιγραφή 2 :"), lineFor(QStringLiteral("product_unititle")));
+    // Colour and size belong to the variant and are set where variants are made.
+    for (const auto &[column, label] : {std::pair{QStringLiteral("product_CharDetail1_id"), QStringLiteral("Χρώμα :")},
+                                        std::pair{QStringLiteral("product_CharDetail2_id"), QStringLiteral("Μέγεθος :")}}) {
+        QComboBox *c = comboFor(column);
+        c->setEnabled(false);
+        sf->addRow(label, c);
     }
+    auto *side = new QVBoxLayout;
+    sl->addLayout(side);
+    auto *pack = new QGroupBox(QStringLiteral("Συσκευασία"));
+    auto *pf = new QFormLayout(pack);
+    pf->addRow(QStringLiteral("Βάρος KG :"), lineFor(QStringLiteral("product_weight")));
+    pf->addRow(QStringLiteral("Πλάτος :"), lineFor(QStringLiteral("product_width")));
+    pf->addRow(QStringLiteral("Βάθος :"), lineFor(QStringLiteral("product_lenght")));
+    pf->addRow(QStringLiteral("Ύψος :"), lineFor(QStringLiteral("product_height")));
+    side->addWidget(pack);
+    auto *ledger = new QGroupBox(QStringLiteral("Σύνδεση με Γεν.Λογιστική"));
+    auto *lf = new QFormLayout(ledger);
+    lf->addRow(QStringLiteral("Λογ. Αγορών :"), lineFor(QStringLiteral("product_glAgorwn")));
+    lf->addRow(QStringLiteral("Λογ. Πωλ. :"), lineFor(QStringLiteral("product_glPwlhsewn")));
+    side->addWidget(ledger);
+    side->addStretch();
 
-    // Ποσότητες, Στατιστικά: kept by the database.
-    {
-        QWidget *stock = page(QStringLiteral("Ποσότητες"));
-        auto *form = new QFormLayout(stock);
-        for (const auto &[column, label] : {std::pair{QStringLiteral("product_TotalQuantity"), QStringLiteral("Υπόλοιπο :")},
-                                            std::pair{QStringLiteral("product_Waiting"), QStringLiteral("Αναμενόμενα :")},
-                                            std::pair{QStringLiteral("product_freeQuantity"), QStringLiteral("Διαθέσιμα :")},
-                                            std::pair{QStringLiteral("product_blockedquantity"), QStringLiteral("Δεσμευμένα :")}}) {
-            auto *e = new QLineEdit;
-            e->setObjectName(column);
+    m_limitsPage = new QWidget;
+    m_limitsPage->setObjectName(QStringLiteral("Limits_tab"));
+    m_economicsPages->addTab(m_limitsPage, QStringLiteral("Όρια"));
+    auto *lform = new QFormLayout(m_limitsPage);
+    lform->addRow(QStringLiteral("Ασφαλείας :"), lineFor(QStringLiteral("product_securityLimit")));
+    lform->addRow(QStringLiteral("Aναπαραγγελίας :"), lineFor(QStringLiteral("product_OrderLimit")));
+    m_productionPage = new QWidget;
+    m_productionPage->setObjectName(QStringLiteral("Production_tab"));
+    m_economicsPages->addTab(m_productionPage, QStringLiteral("Παραγωγή"));
+}
+
+void Tproducts_edit_form::buildStockAndStatistics()
+{
+    QWidget *stock = page(QStringLiteral("Ποσότητες"));
+    auto *form = new QFormLayout(stock);
+    form->addRow(QStringLiteral("Υπόλοιπο :"), lineFor(QStringLiteral("product_TotalQuantity")));
+    form->addRow(QStringLiteral("Αναμενόμενα :"), lineFor(QStringLiteral("product_Waiting")));
+    form->addRow(QStringLiteral("Διαθέσιμα :"), lineFor(QStringLiteral("product_freeQuantity")));
+    form->addRow(QStringLiteral("Δεσμευμένα :"), lineFor(QStringLiteral("product_blockedquantity")));
+
+    QWidget *stats = page(QStringLiteral("Στατιστικά"));
+    auto *outer = new QVBoxLayout(stats);
+    outer->addWidget(new QLabel(QStringLiteral("Όλα τα πεδία αυτής της ενότητας \nυπολογίζονται αυτόματα από το \nσύστημα.")));
+    auto *cols = new QHBoxLayout;
+    outer->addLayout(cols);
+    auto group = [&](const QString &title, const QList<std::pair<QString, QString>> &fields) {
+        auto *g = new QGroupBox(title);
+        auto *f = new QFormLayout(g);
+        for (const auto &[column, label] : fields) {
+            QLineEdit *e = lineFor(column);
             e->setReadOnly(true);
-            bindLine(e, column);
-            form->addRow(label, e);
+            f->addRow(label, e);
         }
-        QWidget *stats = page(QStringLiteral("Στατιστικά"));
-        auto *sform = new QFormLayout(stats);
-        sform->addRow(new QLabel(QStringLiteral("Όλα τα πεδία αυτής της ενότητας \nυπολογίζονται αυτόματα από το \nσύστημα.")));
-        for (const auto &[column, label] : {std::pair{QStringLiteral("product_dateofentry"), QStringLiteral("Ημ.Καταχώρησης :")},
-                                            std::pair{QStringLiteral("product_dateofchange"), QStringLiteral("Ημ.Τελ.Μεταβολής :")},
-                                            std::pair{QStringLiteral("product_priceLastBuy"), QStringLiteral("Τελ. Τιμή Αγοράς :")},
-                                            std::pair{QStringLiteral("product_priceLastSale"), QStringLiteral("Τελ. Τιμή Πώλησης :")}}) {
-            auto *e = new QLineEdit;
-            e->setObjectName(column);
-            e->setReadOnly(true);
-            bindLine(e, column);
-            sform->addRow(label, e);
-        }
-    }
+        cols->addWidget(g);
+        return f;
+    };
+    QFormLayout *general = group(QStringLiteral("Γενικά"), {{QStringLiteral("product_dateofentry"), QStringLiteral("Ημ.Καταχώρησης :")},
+                                                           {QStringLiteral("product_dateofchange"), QStringLiteral("Ημ.Τελ.Μεταβολής :")}});
+    QComboBox *user = comboFor(QStringLiteral("product_user_id"));
+    user->setEnabled(false);
+    general->insertRow(0, QStringLiteral("Χρήστης :"), user);
+    group(QStringLiteral("Αγορές"), {{QStringLiteral("product_dateLastImport"), QStringLiteral("Τελ. Αγορά :")},
+                                     {QStringLiteral("product_priceLastBuy"), QStringLiteral("Τελ. Τιμή Αγοράς :")},
+                                     {QStringLiteral("product_ProodeftikhImport"), QStringLiteral("Μέση Τιμή Αγοράς :")},
+                                     {QStringLiteral("product_SumImport"), QStringLiteral("Ποσότητα Αγορών :")},
+                                     {QStringLiteral("product_ValueImport"), QStringLiteral("Αξία Αγορών :")}});
+    group(QStringLiteral("Πωλήσεις"), {{QStringLiteral("product_dateLastExport"), QStringLiteral("Τελ. Πώληση :")},
+                                       {QStringLiteral("product_priceLastSale"), QStringLiteral("Τελ. Τιμή Πώλησης :")},
+                                       {QStringLiteral("product_ProodeftikhExport"), QStringLiteral("Μέση Τιμή Πώλησης :")},
+                                       {QStringLiteral("product_SumExport"), QStringLiteral("Ποσότητα Πωλήσεων :")},
+                                       {QStringLiteral("product_ValueExport"), QStringLiteral("Αξία Πωλήσεων :")}});
+    group(QStringLiteral("Δείκτες"), {{QStringLiteral("product_ValueTotalQuantity"), QStringLiteral("Αξία Υπολοίπου :")},
+                                      {QStringLiteral("product_KostosSumExport"), QStringLiteral("Κόστος Πωληθέντων :")},
+                                      {QStringLiteral("product_MiktoKerdos"), QStringLiteral("Μικτό Κέρδος :")},
+                                      {QStringLiteral("product_MiktoKerdosPercent"), QStringLiteral("Μικτό Κέρδος % :")},
+                                      {QStringLiteral("product_Markup"), QStringLiteral("Markup :")}});
+    outer->addStretch();
+}
 
-    // Λοιπά Στοιχεία
-    {
-        QWidget *other = page(QStringLiteral("Λοιπά Στοιχεία"));
-        auto *form = new QFormLayout(other);
-        const Session *s = Session::current();
-        const QString fields[] = {s ? s->Field01 : QString(), s ? s->Field02 : QString(), s ? s->Field03 : QString()};
-        const QString columns[] = {QStringLiteral("product_freefield2"), QStringLiteral("product_freefield3"), QStringLiteral("product_freefield4")};
-        for (int i = 0; i < 3; ++i) {
-            auto *e = new QLineEdit;
-            e->setObjectName(columns[i]);
-            bindLine(e, columns[i]);
-            form->addRow(fields[i].isEmpty() ? QStringLiteral("%1ο Πεδίο :").arg(i + 1) : fields[i] + QStringLiteral(" :"), e);
-        }
-        auto *reminder = new QLineEdit;
-        reminder->setObjectName(QStringLiteral("Product_Reminder"));
-        bindLine(reminder, QStringLiteral("Product_Reminder"));
-        form->addRow(QStringLiteral("Σε παραστατικά :"), reminder);
-        auto *info = new QPlainTextEdit;
-        info->setObjectName(QStringLiteral("product_info"));
-        bindText(info, QStringLiteral("product_info"));
-        form->addRow(QStringLiteral("Παρατηρήσεις :"), info);
-    }
+void Tproducts_edit_form::buildOther()
+{
+    QWidget *other = page(QStringLiteral("Λοιπά Στοιχεία"));
+    auto *lay = new QVBoxLayout(other);
+    auto *sub = new QTabWidget;
+    lay->addWidget(sub);
+    auto *fieldsPage = new QWidget;
+    sub->addTab(fieldsPage, QStringLiteral("Λοιπά Στοιχεία"));
+    auto *form = new QFormLayout(fieldsPage);
+    const Session *s = Session::current();
+    auto caption = [&](int i) {
+        const QString c = fieldCaption(s, i);
+        auto *l = new QLabel(c.isEmpty() ? QStringLiteral("%1ο Πεδίο :").arg(i) : c + QStringLiteral(" :"));
+        l->setObjectName(QStringLiteral("Field%1_lbl").arg(i, 2, 10, QLatin1Char('0')));
+        return l;
+    };
+    const QString shortFields[] = {QStringLiteral("product_freefield2"), QStringLiteral("product_freefield3"), QStringLiteral("product_freefield4")};
+    for (int i = 0; i < 3; ++i)
+        form->addRow(caption(i + 1), lineFor(shortFields[i]));
+    for (int i = 4; i <= 10; ++i)
+        form->addRow(caption(i), textFor(QStringLiteral("product_freeTextfield%1").arg(i + 1)));
+    auto *reminder = new QGroupBox(QStringLiteral("Υπενθύμιση"));
+    auto *rf = new QFormLayout(reminder);
+    rf->addRow(QStringLiteral("Σε παραστατικά :"), lineFor(QStringLiteral("Product_Reminder")));
+    form->addRow(reminder);
+    auto *notes = new QWidget;
+    sub->addTab(notes, QStringLiteral("Παρατηρήσεις"));
+    auto *nl = new QVBoxLayout(notes);
+    QPlainTextEdit *info = textFor(QStringLiteral("product_info"));
+    info->setMaximumHeight(QWIDGETSIZE_MAX);
+    nl->addWidget(info);
+}
 
-    // Optical pages, shown by edition and category.
-    {
-        auto opticalPage = [&](const QString &title, const QList<std::pair<QString, QString>> &fields) {
-            QWidget *w = page(title);
-            auto *form = new QFormLayout(w);
-            for (const auto &[column, label] : fields) {
-                auto *e = new QLineEdit;
-                e->setObjectName(column);
-                bindLine(e, column);
-                form->addRow(label, e);
-            }
-            m_opticalPages << w;
-        };
-        opticalPage(QStringLiteral("Οφθαλμικοί Φακοί"), {{QStringLiteral("product_fakoi_sphere"), QStringLiteral("Σφαίρωμα :")},
-                                                          {QStringLiteral("product_fakoi_cylinder"), QStringLiteral("Κύλινδρος :")},
-                                                          {QStringLiteral("product_fakoi_moires"), QStringLiteral("Μοίρες :")},
-                                                          {QStringLiteral("product_fakoi_diametros"), QStringLiteral("Διάμετρος :")},
-                                                          {QStringLiteral("product_fakoi_ADD"), QStringLiteral("ADD :")}});
-        opticalPage(QStringLiteral("Φακοί Επαφής"), {{QStringLiteral("product_fakoiEpafhs_sphere"), QStringLiteral("Σφαίρωμα :")},
-                                                     {QStringLiteral("product_fakoiEpafhs_cylinder"), QStringLiteral("Κύλινδρος :")},
-                                                     {QStringLiteral("product_fakoiEpafhs_moires"), QStringLiteral("Μοίρες :")},
-                                                     {QStringLiteral("product_fakoiEpafhs_kabylothta"), QStringLiteral("Καμπυλότητα :")},
-                                                     {QStringLiteral("product_fakoiEpafhs_kabylothtaText"), QStringLiteral("Λεκτικό Καμπ / Χρώμα :")},
-                                                     {QStringLiteral("product_fakoiEpafhs_diametros"), QStringLiteral("Διάμετρος :")},
-                                                     {QStringLiteral("product_fakoiEpafhs_Add"), QStringLiteral("ADD :")}});
-        opticalPage(QStringLiteral("Σκελετοί"), {{QStringLiteral("product_skeletoi_modello"), QStringLiteral("Μοντέλο :")},
-                                                 {QStringLiteral("product_skeletoi_color"), QStringLiteral("Χρώμα :")},
-                                                 {QStringLiteral("product_skeletoi_megethos"), QStringLiteral("Μέγεθος :")}});
-        opticalPage(QStringLiteral("Γυαλιά Ηλίου"), {{QStringLiteral("product_hliou_modello"), QStringLiteral("Μοντέλο :")},
-                                                     {QStringLiteral("product_hliou_color"), QStringLiteral("Χρώμα :")},
-                                                     {QStringLiteral("product_hliou_megethos"), QStringLiteral("Μέγεθος :")}});
-        opticalPage(QStringLiteral("Ακουστικά"), {{QStringLiteral("product_hearingAid_modello"), QStringLiteral("Μοντέλο :")}});
-    }
+void Tproducts_edit_form::buildOptical()
+{
+    auto opticalPage = [&](const QString &title) {
+        QWidget *w = page(title);
+        m_opticalPages << w;
+        return new QFormLayout(w);
+    };
+    QFormLayout *lenses = opticalPage(QStringLiteral("Οφθαλμικοί Φακοί"));
+    lenses->addRow(QStringLiteral("Σφαίρωμα :"), lineFor(QStringLiteral("product_fakoi_sphere")));
+    lenses->addRow(QStringLiteral("Κύλινδρος :"), lineFor(QStringLiteral("product_fakoi_cylinder")));
+    lenses->addRow(QStringLiteral("Μοίρες :"), lineFor(QStringLiteral("product_fakoi_moires")));
+    lenses->addRow(QStringLiteral("Διάμετρος :"), lineFor(QStringLiteral("product_fakoi_diametros")));
+    lenses->addRow(QStringLiteral("ADD :"), lineFor(QStringLiteral("product_fakoi_ADD")));
+    lenses->addRow(QStringLiteral("Είδος :"), comboFor(QStringLiteral("product_fakoi_eidos_id")));
+    lenses->addRow(QStringLiteral("Χρώμα :"), comboFor(QStringLiteral("product_fakoi_color_id")));
+    lenses->addRow(QStringLiteral("Α Ύλη :"), comboFor(QStringLiteral("product_fakoi_Aylh_id")));
 
+    QFormLayout *contact = opticalPage(QStringLiteral("Φακοί Επαφής"));
+    contact->addRow(QStringLiteral("Σφαίρωμα :"), lineFor(QStringLiteral("product_fakoiEpafhs_sphere")));
+    contact->addRow(QStringLiteral("Κύλινδρος :"), lineFor(QStringLiteral("product_fakoiEpafhs_cylinder")));
+    contact->addRow(QStringLiteral("Μοίρες :"), lineFor(QStringLiteral("product_fakoiEpafhs_moires")));
+    contact->addRow(QStringLiteral("Διάμετρος :"), lineFor(QStringLiteral("product_fakoiEpafhs_diametros")));
+    contact->addRow(QStringLiteral("Καμπυλότητα :"), lineFor(QStringLiteral("product_fakoiEpafhs_kabylothta")));
+    contact->addRow(QStringLiteral("Λεκτικό Καμπ / Χρώμα :"), lineFor(QStringLiteral("product_fakoiEpafhs_kabylothtaText")));
+    contact->addRow(QStringLiteral("ADD :"), lineFor(QStringLiteral("product_fakoiEpafhs_Add")));
+    contact->addRow(QStringLiteral("Λεκτικό ADD :"), lineFor(QStringLiteral("product_fakoiEpafhs_AddText")));
+    contact->addRow(QStringLiteral("Νερό (%) :"), lineFor(QStringLiteral("product_fakoiEpafhs_water")));
+    contact->addRow(QStringLiteral("Πάχος (mm) :"), lineFor(QStringLiteral("product_fakoiEpafhs_paxos")));
+    contact->addRow(QStringLiteral("Μέγεθος :"), lineFor(QStringLiteral("product_fakoiEpafhs_megethos")));
+    contact->addRow(QStringLiteral("Χρώμα :"), comboFor(QStringLiteral("product_fakoiEpafhs_color_id")));
+    m_contactMaterial = comboFor(QStringLiteral("product_fakoiEpafhs_aylh_id"));
+    contact->addRow(QStringLiteral("Ά Ύλη :"), m_contactMaterial);
+    QComboBox *contactType = comboFor(QStringLiteral("product_fakoiEpafhs_type_id"));
+    contact->addRow(QStringLiteral("Τύπος :"), contactType);
+    contact->addRow(QStringLiteral("Περίοδος Χρήσης :"), comboFor(QStringLiteral("product_fakoiEpafhs_period_id")));
+    connect(m_contactMaterial, &QComboBox::currentIndexChanged, this, [this, contactType] {
+        if (m_loading)
+            return;
+        fillCombo(contactType, ProductLookups::contactLensTypes(m_db, m_contactMaterial->currentData()));
+    });
+
+    auto frameLike = [&](const QString &title, const QString &prefix, const QString &aylh, bool sun) {
+        QFormLayout *f = opticalPage(title);
+        f->addRow(QStringLiteral("Μοντέλο :"), lineFor(prefix + QStringLiteral("modello")));
+        f->addRow(QStringLiteral("Χρώμα :"), lineFor(prefix + QStringLiteral("color")));
+        f->addRow(QStringLiteral("Μέγεθος :"), lineFor(prefix + QStringLiteral("megethos")));
+        f->addRow(QStringLiteral("Μέγ. Βραχίων :"), lineFor(prefix + QStringLiteral("megethosbraxion")));
+        f->addRow(QStringLiteral("Χρώμα Σκελετού :"), lineFor(prefix + QStringLiteral("colorSkeletou")));
+        if (sun)
+            f->addRow(QStringLiteral("Χρώμα Φακού :"), lineFor(prefix + QStringLiteral("colorFakou")));
+        f->addRow(QStringLiteral("Είδος :"), comboFor(prefix + QStringLiteral("eidos_id")));
+        f->addRow(QStringLiteral("Α Ύλη :"), comboFor(prefix + aylh));
+        f->addRow(QStringLiteral("Κατηγορία :"), comboFor(prefix + QStringLiteral("category_id")));
+    };
+    frameLike(QStringLiteral("Σκελετοί"), QStringLiteral("product_skeletoi_"), QStringLiteral("aylh_id"), false);
+    frameLike(QStringLiteral("Γυαλιά Ηλίου"), QStringLiteral("product_hliou_"), QStringLiteral("aYlh_id"), true);
+
+    QFormLayout *hearing = opticalPage(QStringLiteral("Ακουστικά"));
+    QComboBox *kind = comboFor(QStringLiteral("product_hearingAid_type"));
+    kind->setProperty("textValues", true);
+    kind->addItem(QString(), QVariant());
+    for (const QString &t : ProductLookups::hearingAidTypes())
+        kind->addItem(t, t);
+    hearing->addRow(QStringLiteral("Τύπος :"), kind);
+    hearing->addRow(QStringLiteral("Μοντέλο :"), lineFor(QStringLiteral("product_hearingAid_modello")));
+}
+
+void Tproducts_edit_form::buildButtons(QVBoxLayout *root)
+{
     auto *buttons = new QHBoxLayout;
     auto button = [&](const QString &name, const QString &text) {
         auto *b = new QPushButton(text);
@@ -348,6 +604,14 @@ void Tproducts_edit_form::build()
     m_store = button(QStringLiteral("store_btn"), QStringLiteral("Αποθήκευση"));
     m_delete = button(QStringLiteral("delete_btn"), QStringLiteral("Διαγραφή"));
     m_refresh = button(QStringLiteral("refresh_btn"), QStringLiteral("Ανανέωση"));
+    buttons->addSpacing(12);
+    // Actions of the card built with their own tools (copy, recalculation, stock
+    // movement, picture): present, not yet available.
+    for (const auto &[name, text] : {std::pair{QStringLiteral("CopyProduct"), QStringLiteral("Αντιγραφή")},
+                                     std::pair{QStringLiteral("RecalcProduct"), QStringLiteral("Επαναϋπολογισμός")},
+                                     std::pair{QStringLiteral("StoragesTransactions_New_btn_1"), QStringLiteral("Νέα κίνηση")},
+                                     std::pair{QStringLiteral("Image"), QStringLiteral("Φωτογραφία")}})
+        button(name, text)->setEnabled(false);
     buttons->addStretch();
     m_close = button(QStringLiteral("close_btn"), QStringLiteral("Κλείσιμο"));
     root->addLayout(buttons);
@@ -356,26 +620,32 @@ void Tproducts_edit_form::build()
     connect(m_delete, &QPushButton::clicked, this, &Tproducts_edit_form::delete_btnClick);
     connect(m_refresh, &QPushButton::clicked, this, &Tproducts_edit_form::refresh_btnClick);
     connect(m_close, &QPushButton::clicked, this, &Tproducts_edit_form::close_btnClick);
+    // The toolbar items click their buttons.
+    connect(m_newBar, &QAction::triggered, m_new, &QPushButton::click);
+    connect(m_storeBar, &QAction::triggered, m_store, &QPushButton::click);
+    connect(m_deleteBar, &QAction::triggered, m_delete, &QPushButton::click);
+    connect(m_closeBar, &QAction::triggered, m_close, &QPushButton::click);
 }
 
 void Tproducts_edit_form::showCard()
 {
     m_card->prepare(m_pages);
     m_card->lookupName = [this](const QString &column, const QVariant &id) -> QString {
-        auto *combo = qobject_cast<QComboBox *>(m_editors.value(column.toLower()));
-        if (combo) {
+        if (auto *combo = qobject_cast<QComboBox *>(editor(column))) {
             const int i = combo->findData(id);
             return i >= 0 ? combo->itemText(i) : QString();
         }
         return id.toString();
     };
-    for (QWidget *w : m_opticalPages)
-        m_pages->setTabVisible(m_pages->indexOf(w), false);
     loadLists();
-    if (auto *code = qobject_cast<QLineEdit *>(m_editors.value(QStringLiteral("product_code"))))
+    if (auto *code = qobject_cast<QLineEdit *>(editor(QStringLiteral("product_code"))))
         code->setReadOnly(m_card->codeReadOnly());
-    m_pages->setCurrentIndex(0);
     toScreen();
+    // The optical editions show the four optical pages until a category chooses one.
+    const bool optical = m_session.programId == 2 || m_session.programId == 3;
+    for (int i = 0; i < m_opticalPages.size(); ++i)
+        m_pages->setTabVisible(m_pages->indexOf(m_opticalPages.at(i)), optical && i < 4);
+    m_pages->setCurrentIndex(0);
     m_search->setFocus();
 }
 
@@ -395,12 +665,29 @@ void Tproducts_edit_form::loadLists()
     // Editions 1 to 3 open the lists; another edition opens none.
     if (m_session.programId < 1 || m_session.programId > 3)
         return;
-    fillCombo(m_category, ProductLookups::categories(m_db, m_session.companyId));
-    fillCombo(m_measure, ProductLookups::measures(m_db, m_session.companyId));
-    fillCombo(m_supplier, ProductLookups::suppliers(m_db, m_session.companyId));
-    fillCombo(m_manufacturer, ProductLookups::manufacturers(m_db, m_session.companyId));
-    fillCombo(m_type, {});
-    fillCombo(m_vat, ProductLookups::vatStates(ProductLookups::region(m_db, m_session.companyId)));
+    auto fillAll = [&](const QString &column, const QList<LookupItem> &items) {
+        for (QWidget *w : editors(column))
+            if (auto *c = qobject_cast<QComboBox *>(w))
+                fillCombo(c, items);
+    };
+    const qint64 company = m_session.companyId;
+    fillAll(QStringLiteral("product_productcategory_id"), ProductLookups::categories(m_db, company));
+    fillAll(QStringLiteral("product_measures_id"), ProductLookups::measures(m_db, company));
+    fillAll(QStringLiteral("product_measuresSecond_id"), ProductLookups::measures(m_db, company));
+    fillAll(QStringLiteral("product_supplier_id"), ProductLookups::suppliers(m_db, company));
+    fillAll(QStringLiteral("product_manufacturer_id"), ProductLookups::manufacturers(m_db, company));
+    fillAll(QStringLiteral("product_manufacturerType_id"), {});
+    fillAll(QStringLiteral("product_vatstate_id"), ProductLookups::vatStates(ProductLookups::region(m_db, company)));
+    fillAll(QStringLiteral("product_pricelist_id"), ProductLookups::priceLists(m_db, company));
+    fillAll(QStringLiteral("product_expense_id"), ProductLookups::expenses(m_db, company));
+    fillAll(QStringLiteral("product_BP_id"), ProductLookups::pricingCategories(m_db));
+    fillAll(QStringLiteral("product_CharDetail1_id"), ProductLookups::characteristicValues(m_db));
+    fillAll(QStringLiteral("product_CharDetail2_id"), ProductLookups::characteristicValues(m_db));
+    fillAll(QStringLiteral("product_user_id"), ProductLookups::users(m_db, company));
+    fillAll(QStringLiteral("Product_SerialNo"), ProductLookups::serialNumberModes());
+    if (m_session.programId == 2 || m_session.programId == 3)
+        for (const QString &column : ProductLookups::opticalColumns())
+            fillAll(column, ProductLookups::optical(m_db, column));
 }
 
 void Tproducts_edit_form::restrictCategories(const QList<qint64> &ids)
@@ -413,66 +700,75 @@ void Tproducts_edit_form::restrictCategories(const QList<qint64> &ids)
     m_card->categoryRows = int(items.size());
 }
 
+void Tproducts_edit_form::edited(const QString &column, const QVariant &value, QWidget *from)
+{
+    if (m_loading)
+        return;
+    m_card->setValue(column, value);
+    // A second editor of the same column shows the change at once.
+    m_loading = true;
+    for (QWidget *w : editors(column)) {
+        if (w == from)
+            continue;
+        if (auto *c = qobject_cast<QComboBox *>(w))
+            c->setCurrentIndex(qMax(0, c->findData(value)));
+        else if (auto *e = qobject_cast<QLineEdit *>(w))
+            e->setText(value.toString());
+    }
+    m_loading = false;
+    updateButtons();
+}
+
 void Tproducts_edit_form::bindLine(QLineEdit *edit, const QString &column)
 {
     m_editors.insert(column.toLower(), edit);
-    connect(edit, &QLineEdit::textEdited, this, [this, column](const QString &text) {
-        if (m_loading)
-            return;
-        m_card->setValue(column, text);
-        updateButtons();
-    });
+    edit->setProperty(FrameProperty::DataField, column);
+    edit->installEventFilter(this);
+    connect(edit, &QLineEdit::textEdited, this, [this, edit, column](const QString &text) { edited(column, text, edit); });
 }
 
 void Tproducts_edit_form::bindCombo(QComboBox *combo, const QString &column)
 {
     m_editors.insert(column.toLower(), combo);
-    connect(combo, &QComboBox::currentIndexChanged, this, [this, combo, column] {
-        if (m_loading)
-            return;
-        m_card->setValue(column, combo->currentData());
-        updateButtons();
-    });
+    combo->setProperty(FrameProperty::DataField, column);
+    connect(combo, &QComboBox::currentIndexChanged, this, [this, combo, column] { edited(column, combo->currentData(), combo); });
 }
 
 void Tproducts_edit_form::bindCheck(QCheckBox *box, const QString &column)
 {
     m_editors.insert(column.toLower(), box);
-    connect(box, &QCheckBox::toggled, this, [this, column](bool on) {
-        if (m_loading)
-            return;
-        m_card->setValue(column, on ? 1 : 0);
-        updateButtons();
-    });
+    box->setProperty(FrameProperty::DataField, column);
+    box->installEventFilter(this);
+    connect(box, &QCheckBox::toggled, this, [this, box, column](bool on) { edited(column, on ? 1 : 0, box); });
 }
 
 void Tproducts_edit_form::bindText(QPlainTextEdit *edit, const QString &column)
 {
     m_editors.insert(column.toLower(), edit);
-    connect(edit, &QPlainTextEdit::textChanged, this, [this, edit, column] {
-        if (m_loading)
-            return;
-        m_card->setValue(column, edit->toPlainText());
-        updateButtons();
-    });
+    edit->setProperty(FrameProperty::DataField, column);
+    connect(edit, &QPlainTextEdit::textChanged, this, [this, edit, column] { edited(column, edit->toPlainText(), edit); });
 }
 
 void Tproducts_edit_form::toScreen()
 {
-    fillCombo(m_type, ProductLookups::manufacturerTypes(m_db, m_card->value(QStringLiteral("product_manufacturer_id"))));
     m_loading = true;
+    fillCombo(qobject_cast<QComboBox *>(editor(QStringLiteral("product_manufacturerType_id"))),
+              ProductLookups::manufacturerTypes(m_db, m_card->value(QStringLiteral("product_manufacturer_id"))));
+    fillCombo(qobject_cast<QComboBox *>(editor(QStringLiteral("product_fakoiEpafhs_type_id"))),
+              ProductLookups::contactLensTypes(m_db, m_card->value(QStringLiteral("product_fakoiEpafhs_aylh_id"))));
     for (auto it = m_editors.constBegin(); it != m_editors.constEnd(); ++it) {
         const QVariant v = m_card->value(it.key());
         if (auto *e = qobject_cast<QLineEdit *>(it.value())) {
-            QString text = v.toString();
-            if (v.metaType().id() == QMetaType::QDate)
-                text = v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+            const QString text = shownText(it.key(), v);
             if (e->text() != text)
                 e->setText(text);
         } else if (auto *c = qobject_cast<QComboBox *>(it.value())) {
-            int i = v.isNull() || !v.isValid() ? 0 : c->findData(v.toLongLong());
-            if (i < 0 && !v.isNull()) {
-                c->addItem(v.toString(), v.toLongLong()); // an id the list does not hold
+            const bool textValues = c->property("textValues").toBool();
+            const bool empty = v.isNull() || !v.isValid() || v.toString().isEmpty();
+            int i = empty ? 0 : (textValues ? c->findData(v.toString()) : c->findData(v.toLongLong()));
+            if (i < 0) {
+                // A value the list does not hold is still shown, never replaced.
+                c->addItem(v.toString(), textValues ? QVariant(v.toString()) : QVariant(v.toLongLong()));
                 i = c->count() - 1;
             }
             c->setCurrentIndex(i);
@@ -484,6 +780,10 @@ void Tproducts_edit_form::toScreen()
         }
     }
     m_loading = false;
+    // Limits and production belong to a stored product.
+    const bool stored = m_card->productId() > 0 && m_card->state() != RowState::New && m_card->state() != RowState::None;
+    m_economicsPages->setTabEnabled(m_economicsPages->indexOf(m_limitsPage), stored);
+    m_economicsPages->setTabEnabled(m_economicsPages->indexOf(m_productionPage), stored);
     updateHeader();
     updateButtons();
 }
@@ -505,18 +805,19 @@ void Tproducts_edit_form::updateHeader()
 void Tproducts_edit_form::updateButtons()
 {
     m_new->setEnabled(m_card->isEnabled(CardAction::New));
-    m_delete->setEnabled(m_card->isEnabled(CardAction::Delete) || m_card->state() == RowState::New
-                         || m_card->state() == RowState::Editing);
     m_refresh->setEnabled(m_card->isEnabled(CardAction::Refresh));
     m_store->setEnabled(m_card->isEnabled(CardAction::Store));
     switch (m_card->state()) {
     case RowState::New:
         m_delete->setText(QStringLiteral("Ακύρωση"));
         m_delete->setToolTip(QStringLiteral("Ακύρωση νέου προϊόντος"));
+        // Dropping what was typed needs no right.
+        m_delete->setEnabled(true);
         break;
     case RowState::Editing:
         m_delete->setText(QStringLiteral("Ακύρωση"));
         m_delete->setToolTip(QStringLiteral("Ακύρωση αλλαγών προϊόντος"));
+        m_delete->setEnabled(true);
         break;
     default:
         m_delete->setText(QStringLiteral("Διαγραφή"));
@@ -524,6 +825,10 @@ void Tproducts_edit_form::updateButtons()
         m_delete->setEnabled(m_card->isEnabled(CardAction::Delete));
         break;
     }
+    m_newBar->setEnabled(m_new->isEnabled());
+    m_storeBar->setEnabled(m_store->isEnabled());
+    m_deleteBar->setEnabled(m_delete->isEnabled());
+    m_deleteBar->setText(m_delete->text());
 }
 
 void Tproducts_edit_form::showKindTab()
@@ -548,15 +853,21 @@ bool Tproducts_edit_form::openProduct(qint64 productId)
 
 void Tproducts_edit_form::add_newClick()
 {
+    if (!m_new->isEnabled())
+        return;
     m_pages->setCurrentIndex(0);
+    m_generalPages->setCurrentIndex(0);
     m_card->startNew();
     toScreen();
-    if (QWidget *code = m_editors.value(QStringLiteral("product_code")))
+    showKindTab();
+    if (QWidget *code = editor(QStringLiteral("product_code")))
         code->setFocus();
 }
 
 void Tproducts_edit_form::store_btnClick()
 {
+    if (!m_store->isEnabled())
+        return;
     const StoreOutcome outcome = m_card->store();
     toScreen();
     if (outcome == StoreOutcome::StoredClose || outcome == StoreOutcome::Close)
@@ -568,12 +879,13 @@ void Tproducts_edit_form::delete_btnClick()
     if (m_card->state() == RowState::New || m_card->state() == RowState::Editing) {
         m_card->cancel();
         toScreen();
+        showKindTab();
         return;
     }
-    if (!m_card->hasRow())
+    if (!m_card->hasRow() || !m_delete->isEnabled())
         return;
-    if (ShowMessageBox(ProductCard::caption(), QStringLiteral("Είστε σίγουρος για τη διαγραφή του προϊόντος ;"), QString(), true, true,
-                       false, QStringLiteral("Attention"))
+    if (m_card->messageBox(ProductCard::caption(), QStringLiteral("Είστε σίγουρος για τη διαγραφή του προϊόντος ;"), QString(), true, true,
+                           false, QStringLiteral("Attention"))
         != mrYes)
         return;
     m_headerCode->setText(QStringLiteral("-"));
@@ -586,6 +898,7 @@ void Tproducts_edit_form::refresh_btnClick()
 {
     m_card->refresh();
     toScreen();
+    showKindTab();
 }
 
 void Tproducts_edit_form::close_btnClick() { close(); }
@@ -594,13 +907,37 @@ void Tproducts_edit_form::Search_txt1Enter()
 {
     const Session *s = Session::current();
     m_card->GLOBAL_Search_txt = ProductCard::searchText(m_search->text(), s && s->Dot2Comma == 1);
-    QList<qint64> candidates;
-    const qint64 id = FindProductId(m_db, m_session.companyId, m_session.userId, m_card->GLOBAL_Search_txt, &candidates);
+    const qint64 id = productsDialog ? productsDialog(m_card->GLOBAL_Search_txt) : 0;
     if (id > 0)
         openProduct(id);
     else
-        emit productSearchRequested(m_card->GLOBAL_Search_txt);
-    m_search->setFocus();
+        m_search->setFocus();
+}
+
+bool Tproducts_edit_form::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_search) {
+        // Clicking into the box brings back the last text searched, the caret at its end.
+        if (event->type() == QEvent::FocusIn && static_cast<QFocusEvent *>(event)->reason() == Qt::MouseFocusReason
+            && !m_card->GLOBAL_Search_txt.isEmpty()) {
+            m_search->setText(m_card->GLOBAL_Search_txt);
+            m_search->end(false);
+        }
+        return ModuleForm::eventFilter(watched, event);
+    }
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        const bool line = qobject_cast<QLineEdit *>(watched) != nullptr;
+        if (key == Qt::Key_Down || (line && (key == Qt::Key_Return || key == Qt::Key_Enter))) {
+            focusNextChild();
+            return true;
+        }
+        if (key == Qt::Key_Up) {
+            focusPreviousChild();
+            return true;
+        }
+    }
+    return ModuleForm::eventFilter(watched, event);
 }
 
 KOVIRA_REGISTER_FORM(Tproducts_edit_form);

@@ -4,11 +4,13 @@
 #include "products/model/ProductCard.h"
 #include "products/model/ProductLookups.h"
 
-#include <QHash>
 #include <QList>
+#include <QMultiHash>
 
+#include <functional>
 #include <memory>
 
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -16,6 +18,8 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
+class QToolBar;
+class QVBoxLayout;
 class QWidget;
 
 namespace kovira {
@@ -37,6 +41,13 @@ public:
     bool openProduct(qint64 productId);
     // The category list limited to some ids (document lines: frames and sunglasses).
     void restrictCategories(const QList<qint64> &ids);
+    // The editors bound to a column (any case); the first one, or nullptr.
+    QWidget *editor(const QString &column) const;
+    QList<QWidget *> editors(const QString &column) const;
+
+    // The search box's pick dialog (ProductsDialog of the main window unless replaced):
+    // the chosen product's id, 0 for none.
+    std::function<qint64(const QString &text)> productsDialog;
 
 public slots:
     void add_newClick();
@@ -46,20 +57,29 @@ public slots:
     void close_btnClick();
     void Search_txt1Enter();
 
-signals:
-    // A product other than the one shown was asked for through the search box; the
-    // main window's pick dialog answers (ProductsDialog), 0 when cancelled.
-    void productSearchRequested(const QString &text);
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void build();
+    void buildGeneral();
+    void buildEconomics();
+    void buildStockAndStatistics();
+    void buildOther();
+    void buildOptical();
+    void buildButtons(QVBoxLayout *root);
     void showCard();
     void loadLists();
     void fillCombo(QComboBox *combo, const QList<products::LookupItem> &items);
+    QLineEdit *lineFor(const QString &column, const QString &hint = {}, const QString &name = {});
+    QComboBox *comboFor(const QString &column, const QString &hint = {});
+    QCheckBox *checkFor(const QString &column, const QString &text, const QString &hint = {});
+    QPlainTextEdit *textFor(const QString &column);
     void bindLine(QLineEdit *edit, const QString &column);
     void bindCombo(QComboBox *combo, const QString &column);
     void bindCheck(QCheckBox *box, const QString &column);
     void bindText(QPlainTextEdit *edit, const QString &column);
+    void edited(const QString &column, const QVariant &value, QWidget *from);
     void toScreen();
     void updateButtons();
     void updateHeader();
@@ -71,15 +91,19 @@ private:
     std::unique_ptr<products::ProductCard> m_card;
     bool m_loading = false;
     QTabWidget *m_pages = nullptr;
+    QTabWidget *m_generalPages = nullptr;
+    QTabWidget *m_economicsPages = nullptr;
+    QWidget *m_limitsPage = nullptr, *m_productionPage = nullptr;
     QList<QWidget *> m_opticalPages;
     QLabel *m_headerCode = nullptr;
     QLabel *m_headerTitle = nullptr;
+    QToolBar *m_toolbar = nullptr;
+    QAction *m_newBar = nullptr, *m_storeBar = nullptr, *m_deleteBar = nullptr, *m_closeBar = nullptr;
     QPushButton *m_new = nullptr, *m_store = nullptr, *m_delete = nullptr, *m_refresh = nullptr, *m_close = nullptr;
     QLineEdit *m_search = nullptr;
-    QComboBox *m_category = nullptr, *m_measure = nullptr, *m_supplier = nullptr, *m_manufacturer = nullptr, *m_type = nullptr,
-              *m_vat = nullptr;
+    QComboBox *m_category = nullptr, *m_measure = nullptr, *m_manufacturer = nullptr, *m_contactMaterial = nullptr;
     QList<QLabel *> m_requiredLabels;
-    QHash<QString, QWidget *> m_editors; // column → editor
+    QMultiHash<QString, QWidget *> m_editors; // column (lower case) → editors
 };
 
 } // namespace kovira

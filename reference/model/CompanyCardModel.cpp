@@ -2,7 +2,12 @@
 
 #include "database/Database.h"
 #include "database/Procedure.h"
+#include "core/types/Money.h"
 #include "database/procedures/reference/CompanyProcedures.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImageReader>
 
 namespace kovira::reference {
 
@@ -119,13 +124,93 @@ QString CompanyCardModel::captionLine() const
     return u'[' + (m_companyId > 0 ? QString::number(m_companyId) : QString()) + u']' + field(QStringLiteral("company_name")).toString();
 }
 
+bool CompanyCardModel::isLogoColumn(const QString &column)
+{
+    return column.compare(QLatin1String("company_LogoSmall"), Qt::CaseInsensitive) == 0
+           || column.compare(QLatin1String("company_LogoBig"), Qt::CaseInsensitive) == 0;
+}
+
+QString CompanyCardModel::logoProblem(const QByteArray &bytes)
+{
+    if (bytes.size() > MaxLogoBytes)
+        return QStringLiteral("Η εικόνα είναι μεγαλύτερη από %1 MB.").arg(MaxLogoBytes / (1024 * 1024));
+    QByteArray copy = bytes;
+    QBuffer buffer(&copy);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    // The size is read from the header, before anything is decoded.
+    const QSize size = reader.size();
+    if (!reader.canRead() || !size.isValid())
+        return QStringLiteral("Το αρχείο δεν είναι εικόνα που μπορεί να διαβαστεί.");
+    if (size.width() > MaxLogoSide || size.height() > MaxLogoSide)
+        return QStringLiteral("Η εικόνα είναι μεγαλύτερη από %1 x %1 pixels.").arg(MaxLogoSide);
+    if (reader.read().isNull())
+        return QStringLiteral("Το αρχείο δεν είναι εικόνα που μπορεί να διαβαστεί.");
+    return {};
+}
+
+QString CompanyCardModel::setLogo(const QString &column, const QByteArray &bytes)
+{
+    if (m_state == State::Empty || !isLogoColumn(column))
+        return QStringLiteral("Δεν έχει επιλεγεί εταιρία.");
+    if (bytes.isEmpty()) {
+        clearLogo(column);
+        return {};
+    }
+    if (const QString problem = logoProblem(bytes); !problem.isEmpty())
+        return problem;
+    setField(column, bytes);
+    return {};
+}
+
+QString CompanyCardModel::loadLogoFile(const QString &column, const QString &path)
+{
+    if (m_state == State::Empty || !isLogoColumn(column))
+        return QStringLiteral("Δεν έχει επιλεγεί εταιρία.");
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("Το αρχείο δεν μπορεί να ανοιχτεί.");
+    // A large file is refused before it is read.
+    if (file.size() > MaxLogoBytes)
+        return QStringLiteral("Η εικόνα είναι μεγαλύτερη από %1 MB.").arg(MaxLogoBytes / (1024 * 1024));
+    const QByteArray bytes = file.read(MaxLogoBytes + 1);
+    if (bytes.isEmpty())
+        return QStringLiteral("Το αρχείο δεν είναι εικόνα που μπορεί να διαβαστεί.");
+    return setLogo(column, bytes);
+}
+
+void CompanyCardModel::clearLogo(const QString &column)
+{
+    if (isLogoColumn(column))
+        setField(column, QVariant(QMetaType(QMetaType::QByteArray)));
+}
+
+QString CompanyCardModel::rowProblem() const
+{
+    if (field(QStringLiteral("company_name")).toString().trimmed().isEmpty())
+        return QStringLiteral("Συμπληρώστε την επωνυμία της εταιρίας.");
+    const QVariant percentage = field(QStringLiteral("company_BonusPercentage"));
+    if (!percentage.isNull() && !percentage.toString().trimmed().isEmpty()) {
+        bool ok = false;
+        const Money m = Money::fromVariant(percentage.typeId() == QMetaType::QString ? QVariant(percentage.toString().trimmed().replace(u',', u'.')) : percentage, &ok);
+        if (!ok || m < Money(0) || m > Money(100))
+            return QStringLiteral("Το ποσοστό Bonus πρέπει να είναι αριθμός από 0 έως 100.");
+    }
+    for (const char *base : {"Company_bonusIsActiveCalcOnValue", "company_BonusPerCategoriesCalcOnValue"}) {
+        const QVariant v = field(QString::fromLatin1(base));
+        if (!v.isNull() && v.toInt() != 1 && v.toInt() != 2)
+            return QStringLiteral("Η βάση υπολογισμού του Bonus πρέπει να είναι Καθαρή ή Συνολική Αξία.");
+    }
+    return {};
+}
+
 QString CompanyCardModel::store()
 {
     if (m_state == State::Empty)
         return {};
     if (m_modified) {
-        if (field(QStringLiteral("company_name")).toString().trimmed().isEmpty())
-            return QStringLiteral("Συμπληρώστε την επωνυμία της εταιρίας.");
+        if (const QString problem = rowProblem(); !problem.isEmpty())
+            return problem;
         Params p{{QStringLiteral("@User_id"), m_scope.userId},
                  {QStringLiteral("@Company_ID"), m_state == State::Inserting ? 0 : m_companyId},
                  {QStringLiteral("@AdminPassChange"), m_adminCodeChanged ? 1 : 0},
@@ -135,6 +220,11 @@ QString CompanyCardModel::store()
             QVariant v = field(name);
             if (c.type == QMetaType::QString && !v.isNull())
                 v = v.toString();
+            // A percentage typed with a comma is the same number.
+            if (name == QLatin1String("company_BonusPercentage") && !v.isNull()) {
+                const QString t = v.toString().trimmed().replace(u',', u'.');
+                v = t.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(t);
+            }
             p.insert(u'@' + name, v);
         }
         const ProcResult r = m_db.call(QStringLiteral("SaveCompany"), p);

@@ -46,10 +46,25 @@ public:
     // "[" + company_id + "]" + company_name
     QString captionLine() const;
 
+    // The two logos (company_LogoSmall, company_LogoBig), kept as the image file's bytes.
+    // A logo must be a readable image of at most MaxLogoBytes and MaxLogoSide pixels a side;
+    // otherwise the card keeps the logo it had and the Greek reason is returned.
+    static constexpr qint64 MaxLogoBytes = 2 * 1024 * 1024;
+    static constexpr int MaxLogoSide = 4000;
+    static bool isLogoColumn(const QString &column);
+    QString setLogo(const QString &column, const QByteArray &bytes);
+    QString loadLogoFile(const QString &column, const QString &path);
+    void clearLogo(const QString &column);
+    // The reason a logo's bytes are refused, empty when they are a usable image.
+    static QString logoProblem(const QByteArray &bytes);
+
     // Writes the company row (when changed or new), then the accounts, the discount codes
     // and the entry codes, each when changed. Returns an empty text on success, else the
-    // Greek message (nothing of the failing step is kept).
+    // Greek message (nothing of the failing step is kept; the typed values stay).
     QString store();
+    // The reason the typed company row cannot be stored (a bonus percentage that is not a
+    // number from 0 to 100, a bonus base outside its list), empty when it can.
+    QString rowProblem() const;
     // Through DeleteCompany: 1 deleted, anything else refused.
     int deleteCompany();
 

@@ -112,11 +112,20 @@ TableSpec codesPool(const QString &table, const QString &p, bool discount)
     s.columns = {key(p + QStringLiteral("id")), col(p + QStringLiteral("Pass"), QStringLiteral("Κωδικός"))};
     if (discount)
         s.columns << col(p + QStringLiteral("MaxDiscount"), QStringLiteral("Έκπτωση"), ColumnType::Decimal);
-    s.columns << col(p + QStringLiteral("Date"), QStringLiteral("Ημ/νία"), ColumnType::DateTime, true)
-              << col(p + QStringLiteral("User_id"), QStringLiteral("Χρήστης"), ColumnType::Integer, true)
-              << col(p + QStringLiteral("Voucher"), QStringLiteral("Πιθανό Παραστατικό"), ColumnType::Text, true)
-              << col(p + QStringLiteral("ShopStorage_id"), QStringLiteral("Αποθ.Χώρος"), ColumnType::Integer, true)
-              << col(p + QStringLiteral("Customer_id"), QStringLiteral("Πελάτης"), ColumnType::Integer, true)
+    s.columns << col(p + QStringLiteral("Date"), QStringLiteral("Ημ/νία"), ColumnType::DateTime, true);
+    // Who used the code, on what and where: the names, the ids stay hidden.
+    s.addExpression(col(QStringLiteral("Security_User_Username"), QStringLiteral("Χρήστης")),
+                    QStringLiteral("SELECT Security_User_Username FROM Security_Users WHERE Security_User_id = %1User_id").arg(p));
+    s.columns << col(p + QStringLiteral("Voucher"), QStringLiteral("Πιθανό Παραστατικό"), ColumnType::Text, true);
+    s.addExpression(col(QStringLiteral("storage_title"), QStringLiteral("Αποθ.Χώρος")),
+                    QStringLiteral("SELECT storage_title FROM ShopsStorages WHERE storage_ID = %1ShopStorage_id").arg(p));
+    const QString customer = QStringLiteral("SELECT %2 FROM Customers WHERE Customer_id = %1Customer_id").arg(p);
+    s.addExpression(col(QStringLiteral("customer_lastname"), QStringLiteral("Πελάτης - Επίθετο")), customer.arg(QStringLiteral("Customer_Lastname")));
+    s.addExpression(col(QStringLiteral("customer_firstname"), QStringLiteral("Πελάτης - Όνομα")), customer.arg(QStringLiteral("Customer_Firstname")));
+    s.addExpression(col(QStringLiteral("customer_code"), QStringLiteral("Πελάτης - Κωδικός")), customer.arg(QStringLiteral("Customer_Code")));
+    s.columns << col(p + QStringLiteral("User_id"), QStringLiteral("Χρήστης"), ColumnType::Integer, true, false)
+              << col(p + QStringLiteral("ShopStorage_id"), QStringLiteral("Αποθ.Χώρος"), ColumnType::Integer, true, false)
+              << col(p + QStringLiteral("Customer_id"), QStringLiteral("Πελάτης"), ColumnType::Integer, true, false)
               << col(p + QStringLiteral("Company_id"), QString(), ColumnType::Integer, true, false);
     s.writeColumns = {p + QStringLiteral("Pass")};
     if (discount)

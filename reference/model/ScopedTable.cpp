@@ -10,17 +10,59 @@
 namespace kovira::reference {
 
 ScopedTable::ScopedTable(Database &db, Scope scope, TableSpec spec, QObject *parent)
-    : QObject(parent), m_db(db), m_scope(std::move(scope)), m_spec(std::move(spec)), m_model(new GridTableModel(m_spec.columns, this))
+    : QObject(parent), m_db(db), m_scope(std::move(scope)), m_spec(std::move(spec)), m_model(nullptr)
 {
     for (const GridColumn &c : m_spec.columns)
         Q_ASSERT(isValidFieldName(c.field));
+    makeModel();
+}
+
+void ScopedTable::makeModel()
+{
+    m_model = new GridTableModel(m_spec.columns, this);
     m_model->setEditingEnabled(!m_scope.offline);
     if (int k = columnOf(m_spec.key); k >= 0)
         m_model->setColumnLocked(k, true);
     connect(m_model, &GridDataModel::cellEdited, this, [this](int row, const QString &, const QVariant &) { m_dirty.insert(row); });
 }
 
+bool ScopedTable::setCaption(const QString &field, const QString &caption)
+{
+    const int c = columnOf(field);
+    if (c < 0 || m_spec.columns[c].caption == caption)
+        return false;
+    m_spec.columns[c].caption = caption;
+    const bool editing = m_model->editingEnabled();
+    // A grid may still hold the old model until it is given the new one.
+    GridTableModel *old = m_model;
+    disconnect(old, nullptr, this, nullptr);
+    old->deleteLater();
+    makeModel();
+    m_model->setEditingEnabled(editing);
+    m_dirty.clear();
+    m_loaded = false;
+    return true;
+}
+
+void TableSpec::addExpression(const GridColumn &column, const QString &sql)
+{
+    GridColumn c = column;
+    c.readOnly = true;
+    columns << c;
+    expressions.insert(c.field.toLower(), sql);
+}
+
 int ScopedTable::columnOf(const QString &field) const { return m_model->columnIndex(field); }
+
+QString ScopedTable::selectList() const
+{
+    QStringList cols;
+    for (const GridColumn &c : m_spec.columns) {
+        const QString expr = m_spec.expressions.value(c.field.toLower());
+        cols << (expr.isEmpty() ? c.field : u'(' + expr + QStringLiteral(") AS ") + c.field);
+    }
+    return cols.join(QStringLiteral(", "));
+}
 
 void ScopedTable::setFixed(const QString &column, const QVariant &value)
 {
@@ -60,13 +102,10 @@ QString ScopedTable::scopeCondition(Binds &binds) const
 
 int ScopedTable::load()
 {
-    QStringList cols;
-    for (const GridColumn &c : m_spec.columns)
-        cols << c.field;
     Binds binds;
     const QString where = scopeCondition(binds);
     QSqlQuery &q = m_db.exec(QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4")
-                                 .arg(cols.join(QStringLiteral(", ")), m_spec.table, where,
+                                 .arg(selectList(), m_spec.table, where,
                                       m_spec.orderBy.isEmpty() ? m_spec.key : m_spec.orderBy),
                              binds);
     const int n = m_model->load(q);
@@ -129,10 +168,7 @@ void ScopedTable::cancelRow(int row)
     Binds binds;
     const QString where = scopeCondition(binds);
     binds.add(QStringLiteral("row_id"), id(row));
-    QStringList cols;
-    for (const GridColumn &c : m_spec.columns)
-        cols << c.field;
-    QSqlQuery &q = m_db.exec(QStringLiteral("SELECT %1 FROM %2 WHERE %3 AND %4 = :row_id").arg(cols.join(QStringLiteral(", ")), m_spec.table, where, m_spec.key),
+    QSqlQuery &q = m_db.exec(QStringLiteral("SELECT %1 FROM %2 WHERE %3 AND %4 = :row_id").arg(selectList(), m_spec.table, where, m_spec.key),
                              binds);
     if (q.next())
         for (int c = 0; c < m_spec.columns.size(); ++c)
@@ -154,7 +190,8 @@ int ScopedTable::store()
             QStringList cols, values, sets;
             for (int c = 0; c < m_spec.columns.size(); ++c) {
                 const GridColumn &col = m_spec.columns.at(c);
-                if (col.field.compare(m_spec.key, Qt::CaseInsensitive) == 0 || col.field.compare(m_spec.companyColumn, Qt::CaseInsensitive) == 0)
+                if (col.field.compare(m_spec.key, Qt::CaseInsensitive) == 0 || col.field.compare(m_spec.companyColumn, Qt::CaseInsensitive) == 0
+                    || isExpression(col.field))
                     continue;
                 if (!m_spec.writeColumns.isEmpty() && !m_spec.writeColumns.contains(col.field, Qt::CaseInsensitive)
                     && !m_fixed.contains(col.field.toLower()))

@@ -4,6 +4,7 @@
 #include "database/Binds.h"
 #include "reference/model/ReferenceScope.h"
 
+#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -38,6 +39,11 @@ struct TableSpec {
     QString updateCondition;
     // Called after rows were written, inside the same transaction (per-shop rows).
     QString afterStoreProcedure;
+    // Columns read through an SQL expression of the row (a looked-up name): lower-cased
+    // field -> expression. Shown only, never written. The expressions are the program's
+    // own text, never typed by a user.
+    QHash<QString, QString> expressions;
+    void addExpression(const GridColumn &column, const QString &sql);
 };
 
 class ScopedTable : public QObject {
@@ -53,6 +59,9 @@ public:
     void setFixed(const QString &column, const QVariant &value);
     QVariant fixed(const QString &column) const { return m_fixed.value(column.toLower()); }
     void clearFixed() { m_fixed.clear(); }
+    // A column's header text. The model is replaced (give model() to the grid again) and
+    // its rows dropped, so call it before load(); false when the caption was already that.
+    bool setCaption(const QString &field, const QString &caption);
     // Starting values of new rows.
     void setDefaults(const QVariantMap &defaults) { m_defaults = defaults; }
 
@@ -82,7 +91,10 @@ Q_SIGNALS:
     void stored();
 
 private:
+    void makeModel();
     QString scopeCondition(Binds &binds) const;
+    QString selectList() const;
+    bool isExpression(const QString &field) const { return m_spec.expressions.contains(field.toLower()); }
     int columnOf(const QString &field) const;
 
     Database &m_db;

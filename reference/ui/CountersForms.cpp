@@ -6,7 +6,9 @@
 #include "core/ui/grid/DataGrid.h"
 #include "database/Database.h"
 #include "database/Procedure.h"
+#include "reference/model/ReferenceLookups.h"
 #include "reference/model/ReferenceTables.h"
+#include "reference/ui/links/LookupDelegate.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -90,6 +92,8 @@ TVouchersCounters_form::TVouchersCounters_form(Database &db, Session &session, Q
     m_shopsGrid->setObjectName(QStringLiteral("shops_grid"));
     m_shopsGrid->setUserName(session.Username);
     m_shopsGrid->setModel(m_shops->model());
+    m_shopLookups = new LookupDelegate(m_shopsGrid->view());
+    m_shopsGrid->view()->setItemDelegate(m_shopLookups);
     body()->addWidget(m_shopsGrid, 1);
     m_refresh = new QPushButton(QStringLiteral("Ανανέωση"), this);
     m_refresh->setObjectName(QStringLiteral("refresh_btn"));
@@ -152,6 +156,20 @@ void TVouchersCounters_form::showShops()
         showError(e.message());
     }
     m_shopsGrid->setEditing(m_store->isEnabled());
+}
+
+void TVouchersCounters_form::refreshLookups()
+{
+    for (const auto &[field, items] : voucherCodeLookups(m_db, m_session.Company_ID, m_family))
+        m_lookups->setItems(field, items);
+    for (const auto &[field, items] : voucherCodeShopLookups(m_db, m_session.Company_ID))
+        m_shopLookups->setItems(field, items);
+}
+
+void TTransactionsShops_form::refreshLookups()
+{
+    for (const auto &[field, items] : transactionShopLookups(m_db, m_session.Company_ID))
+        m_lookups->setItems(field, items);
 }
 
 void TVouchersCounters_form::afterDelete(int result)

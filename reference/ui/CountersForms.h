@@ -27,9 +27,11 @@ public Q_SLOTS:
 protected:
     void afterDelete(int result) override;
     void afterStore() override;
+    void refreshLookups() override;
 
 private:
     void showShops();
+    reference::LookupDelegate *m_shopLookups;
     reference::ScopedTable *m_shops;
     DataGrid *m_shopsGrid;
     QLabel *m_page;
@@ -53,6 +55,7 @@ public Q_SLOTS:
 
 protected:
     void afterStore() override { reload(); }
+    void refreshLookups() override;
 
 private:
     QLabel *m_kind;

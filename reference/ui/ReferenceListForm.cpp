@@ -5,6 +5,7 @@
 #include "core/Session.h"
 #include "core/ui/grid/DataGrid.h"
 #include "database/Database.h"
+#include "reference/ui/links/LookupDelegate.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -32,6 +33,8 @@ ReferenceListForm::ReferenceListForm(Database &db, Session &session, TableSpec s
     m_grid->setObjectName(QStringLiteral("grid"));
     m_grid->setUserName(session.Username);
     m_grid->setModel(m_table->model());
+    m_lookups = new LookupDelegate(m_grid->view());
+    m_grid->view()->setItemDelegate(m_lookups);
     lay->addWidget(m_grid, 1);
     m_body = new QVBoxLayout;
     lay->addLayout(m_body);
@@ -82,6 +85,7 @@ void ReferenceListForm::showError(const QString &text) const
 void ReferenceListForm::reload()
 {
     try {
+        refreshLookups();
         m_table->load();
     } catch (const DbError &e) {
         showError(e.message());

@@ -18,6 +18,8 @@ class Session;
 
 namespace reference {
 
+class LookupDelegate;
+
 // The common frame of the company-setup lists: a header, one editable grid over one
 // ScopedTable and the buttons "Νέα Καταχώρηση", "Διαγραφή", "Αποθήκευση", "Κλείσιμο".
 // New, delete and store follow the form's type-2 rights and the offline rule.
@@ -37,8 +39,10 @@ public:
     ScopedTable *table() const { return m_table; }
     DataGrid *grid() const { return m_grid; }
     const FormRights &rights() const { return m_rights; }
+    // The lookup columns of the grid: ids stored, names shown and chosen from a list.
+    LookupDelegate *lookups() const { return m_lookups; }
 
-    // Reads the rows again; database errors are shown.
+    // Reads the lookup lists and the rows again; database errors are shown.
     void reload();
 
 public Q_SLOTS:
@@ -50,10 +54,12 @@ protected:
     // What the list does after a delete answered by the procedure (1: deleted).
     virtual void afterDelete(int result);
     virtual void afterStore() {}
+    // Fills the lookup lists of the grid (before each reload); may throw DbError.
+    virtual void refreshLookups() {}
     // Extra widgets go between the grid and the buttons.
     QVBoxLayout *body() const { return m_body; }
     void showError(const QString &text) const;
-    void updateButtons();
+    virtual void updateButtons();
 
     Database &m_db;
     Session &m_session;
@@ -63,6 +69,7 @@ protected:
     QLabel *m_header;
     QPushButton *m_new, *m_delete, *m_store, *m_close;
     FormRights m_rights;
+    LookupDelegate *m_lookups;
 
 private:
     QVBoxLayout *m_body;

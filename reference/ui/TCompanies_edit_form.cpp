@@ -4,16 +4,30 @@
 #include "core/MessageBox.h"
 #include "core/Session.h"
 #include "core/ui/grid/DataGrid.h"
+#include "core/ui/grid/GridServices.h"
 #include "database/Database.h"
+#include "core/types/Money.h"
+#include "reference/model/ReferenceLookups.h"
 #include "reference/ui/ReferenceListForm.h"
+#include "reference/ui/catalog/CatalogForms.h"
+#include "reference/ui/links/LookupDelegate.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFileDialog>
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace kovira {
@@ -23,6 +37,12 @@ using namespace reference;
 namespace {
 
 const QString Caption = QStringLiteral(" Διαχείριση Εταιριών");
+const QString LockDate = QStringLiteral("company_Up2ChangeDate");
+const QString BonusPercentage = QStringLiteral("company_BonusPercentage");
+const QString RewardWay = QStringLiteral("company_BonusLevelsUsePercentageOrValue");
+const QString Info = QStringLiteral("company_info");
+// The date editor's lowest date stands for "no date".
+const QDate NoDate(1900, 1, 1);
 
 struct Field {
     const char *column;
@@ -71,6 +91,9 @@ TCompanies_edit_form::TCompanies_edit_form(Database &db, Session &session, QWidg
     top->addWidget(m_captionLine, 2);
     lay->addLayout(top);
     connect(m_search, &QLineEdit::returnPressed, this, [this] { search(m_search->text()); });
+    // The user starts by looking a company up: the search box takes the focus a second
+    // after the form opens, once.
+    QTimer::singleShot(1000, m_search, [this] { m_search->setFocus(Qt::OtherFocusReason); });
 
     m_pages = new QTabWidget(this);
     m_pages->setObjectName(QStringLiteral("pages"));
@@ -98,15 +121,25 @@ TCompanies_edit_form::TCompanies_edit_form(Database &db, Session &session, QWidg
     };
     QFormLayout *general = nullptr, *contact = nullptr;
     editorsPage(std::begin(GeneralFields), std::end(GeneralFields), QStringLiteral("Γενικά"), general);
-    auto *lockActive = new QCheckBox(QStringLiteral("Ενεργό"), this);
-    lockActive->setObjectName(QStringLiteral("company_Up2ChangeDateActive"));
-    lockActive->setProperty("dataField", lockActive->objectName());
-    m_flags.insert(lockActive->objectName(), lockActive);
-    connect(lockActive, &QCheckBox::toggled, this, [this](bool on) {
+    auto *generalPage = m_pages->widget(0);
+    general->insertRow(3, new QLabel(QStringLiteral("Δ.Ο.Υ :"), generalPage), addCombo(generalPage, QStringLiteral("company_doy_id"), {}));
+    auto *lockRow = new QHBoxLayout;
+    m_lockDate = new QDateEdit(generalPage);
+    m_lockDate->setObjectName(LockDate);
+    m_lockDate->setProperty("dataField", LockDate);
+    m_lockDate->setCalendarPopup(true);
+    m_lockDate->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    m_lockDate->setMinimumDate(NoDate);
+    m_lockDate->setSpecialValueText(QStringLiteral(" "));
+    m_lockDate->setDate(NoDate);
+    lockRow->addWidget(m_lockDate);
+    m_rowEditors << m_lockDate;
+    connect(m_lockDate, &QDateEdit::dateChanged, this, [this](const QDate &d) {
         if (!m_filling)
-            m_card->setField(QStringLiteral("company_Up2ChangeDateActive"), on ? 1 : 0);
+            m_card->setField(LockDate, d <= NoDate ? QVariant(QMetaType(QMetaType::QDate)) : QVariant(d));
     });
-    general->addRow(new QLabel(QStringLiteral("Κινήσεις μπορούν να δημιουργούνται - επεξεργάζονται μετά από :"), this), lockActive);
+    addFlag(generalPage, lockRow, QStringLiteral("company_Up2ChangeDateActive"), QStringLiteral("Ενεργό"));
+    general->addRow(new QLabel(QStringLiteral("Κινήσεις μπορούν να δημιουργούνται - επεξεργάζονται μετά από :"), this), lockRow);
     // The administrator code is never shown: typing one replaces it.
     m_adminPass = new QLineEdit(this);
     m_adminPass->setObjectName(QStringLiteral("company_adminPass"));
@@ -116,9 +149,23 @@ TCompanies_edit_form::TCompanies_edit_form(Database &db, Session &session, QWidg
         if (!m_filling)
             m_card->setAdminCode(t);
     });
+    auto *logos = new QHBoxLayout;
+    logos->addWidget(logoBox(generalPage, QStringLiteral("company_LogoSmall"), QStringLiteral("Λογότυπο Μικρό [w:150 h:100]")));
+    logos->addWidget(logoBox(generalPage, QStringLiteral("company_LogoBig"), QStringLiteral("Λογότυπο Μεγάλο")));
+    general->addRow(logos);
     editorsPage(std::begin(ContactFields), std::end(ContactFields), QStringLiteral("Επικοινωνία"), contact);
+    m_info = new QPlainTextEdit(m_pages->widget(1));
+    m_info->setObjectName(Info);
+    m_info->setProperty("dataField", Info);
+    m_rowEditors << m_info;
+    contact->addRow(new QLabel(QStringLiteral("Παρατηρήσεις"), m_pages->widget(1)), m_info);
+    connect(m_info, &QPlainTextEdit::textChanged, this, [this] {
+        if (!m_filling)
+            m_card->setField(Info, m_info->toPlainText());
+    });
 
-    auto gridPage = [this](const QString &title, const char *gridName, DataGrid *&grid, std::function<void()> onNew, std::function<void()> onDelete) {
+    auto gridPage = [this, &session](const QString &title, const char *gridName, DataGrid *&grid, std::function<void()> onNew,
+                                     std::function<void()> onDelete, bool exportable) {
         auto *page = new QWidget(m_pages);
         auto *v = new QVBoxLayout(page);
         grid = new DataGrid(page);
@@ -131,6 +178,13 @@ TCompanies_edit_form::TCompanies_edit_form(Database &db, Session &session, QWidg
         del->setObjectName(QString::fromLatin1(gridName) + QStringLiteral("_delete"));
         row->addWidget(add);
         row->addWidget(del);
+        if (exportable) {
+            grid->setSpreadsheetFormat(session.XLSorXLSX);
+            auto *excel = new QPushButton(QStringLiteral("Εξαγωγή σε Excel"), page);
+            excel->setObjectName(QString::fromLatin1(gridName) + QStringLiteral("_excel"));
+            row->addWidget(excel);
+            connect(excel, &QPushButton::clicked, this, [grid] { ExportGridToExcel(grid); });
+        }
         row->addStretch();
         v->addLayout(row);
         connect(add, &QPushButton::clicked, this, std::move(onNew));
@@ -143,11 +197,23 @@ TCompanies_edit_form::TCompanies_edit_form(Database &db, Session &session, QWidg
                  ScopedTable *t = m_card->accounts();
                  m_accounts->setFocusedRow(t->insertRow());
              },
-             [this] { deleteDetail(m_accounts, 0); });
+             [this] { deleteDetail(m_accounts, 0); }, false);
     gridPage(QStringLiteral("Κωδ. Εκπτώσεων"), "CompaniesUnlockDiscounts_grid", m_discounts,
-             [this] { addCode(CompanyCardModel::DiscountCodes); }, [this] { deleteDetail(m_discounts, 1); });
+             [this] { addCode(CompanyCardModel::DiscountCodes); }, [this] { deleteDetail(m_discounts, 1); }, true);
     gridPage(QStringLiteral(" Κωδ. Καταχώρησης"), "CompaniesUnlockVouchers_grid", m_entries,
-             [this] { addCode(CompanyCardModel::EntryCodes); }, [this] { deleteDetail(m_entries, 2); });
+             [this] { addCode(CompanyCardModel::EntryCodes); }, [this] { deleteDetail(m_entries, 2); }, true);
+    m_pages->addTab(bonusPage(), QStringLiteral("Bonus"));
+    // The banks of the accounts are those of the logged-in company, whatever the card shows.
+    m_accountLookups = new LookupDelegate(m_accounts->view());
+    m_accounts->view()->setItemDelegate(m_accountLookups);
+    try {
+        m_accountLookups->setItems(QStringLiteral("CompanyAccount_bank_id"), bankItems(db, session.Company_ID));
+        m_combos.value(QStringLiteral("company_doy_id"))->addItem(QString(), QVariant());
+        for (const auto &[id, title] : taxOfficeItems(db))
+            m_combos.value(QStringLiteral("company_doy_id"))->addItem(title, id);
+    } catch (const DbError &e) {
+        tell(e.message(), QStringLiteral("Error"));
+    }
 
     auto *buttons = new QHBoxLayout;
     auto button = [this, buttons](const char *name, const QString &text) {
@@ -179,6 +245,178 @@ TCompanies_edit_form::TCompanies_edit_form(Database &db, Session &session, QWidg
     showCard();
 }
 
+void TCompanies_edit_form::addFlag(QWidget *page, QLayout *layout, const QString &column, const QString &text)
+{
+    auto *box = new QCheckBox(text, page);
+    box->setObjectName(column);
+    box->setProperty("dataField", column);
+    layout->addWidget(box);
+    m_flags.insert(column, box);
+    connect(box, &QCheckBox::toggled, this, [this, column](bool on) {
+        if (!m_filling)
+            m_card->setField(column, on ? 1 : 0);
+    });
+}
+
+QComboBox *TCompanies_edit_form::addCombo(QWidget *page, const QString &column, const QList<QPair<QVariant, QString>> &items)
+{
+    auto *box = new QComboBox(page);
+    box->setObjectName(column);
+    box->setProperty("dataField", column);
+    if (!items.isEmpty()) {
+        box->addItem(QString(), QVariant());
+        for (const auto &[value, text] : items)
+            box->addItem(text, value);
+    }
+    m_combos.insert(column, box);
+    connect(box, &QComboBox::currentIndexChanged, this, [this, column, box](int) {
+        if (!m_filling)
+            m_card->setField(column, box->currentData());
+    });
+    return box;
+}
+
+QWidget *TCompanies_edit_form::logoBox(QWidget *page, const QString &column, const QString &title)
+{
+    auto *box = new QGroupBox(title, page);
+    auto *v = new QVBoxLayout(box);
+    auto *picture = new QLabel(box);
+    picture->setObjectName(column);
+    picture->setProperty("dataField", column);
+    picture->setFixedSize(150, 100);
+    picture->setAlignment(Qt::AlignCenter);
+    picture->setFrameShape(QFrame::StyledPanel);
+    v->addWidget(picture);
+    m_logos.insert(column, picture);
+    auto *row = new QHBoxLayout;
+    auto *load = new QPushButton(QStringLiteral("Φόρτωση"), box);
+    load->setObjectName(column + QStringLiteral("_load"));
+    auto *clear = new QPushButton(QStringLiteral("Καθαρισμός"), box);
+    clear->setObjectName(column + QStringLiteral("_clear"));
+    row->addWidget(load);
+    row->addWidget(clear);
+    v->addLayout(row);
+    m_rowEditors << load << clear;
+    connect(load, &QPushButton::clicked, this, [this, column] {
+        const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Επιλογή εικόνας"), QString(),
+                                                          QStringLiteral("Εικόνες (*.png *.jpg *.jpeg *.bmp *.gif)"));
+        if (!path.isEmpty())
+            loadLogo(column, path);
+    });
+    connect(clear, &QPushButton::clicked, this, [this, column] { clearLogo(column); });
+    return box;
+}
+
+QString TCompanies_edit_form::bonusFormOf(const QString &button)
+{
+    if (button == QLatin1String("BonusGroups_btn"))
+        return QStringLiteral("TcustomersGroups_form");
+    if (button == QLatin1String("BonusLevels_btn"))
+        return QStringLiteral("TBonusLevelsPerTziros_form");
+    if (button == QLatin1String("BonusLevelsPerReceipt_btn"))
+        return QStringLiteral("TBonusLevelsPerReceipt_form");
+    if (button == QLatin1String("BonusPerCategories_btn"))
+        return QStringLiteral("TProductCategories_form");
+    return {};
+}
+
+QWidget *TCompanies_edit_form::bonusPage()
+{
+    auto *page = new QWidget(m_pages);
+    auto *v = new QVBoxLayout(page);
+    auto levelsButton = [this, page](QHBoxLayout *row, const char *name) {
+        auto *b = new QPushButton(QStringLiteral("Bonus επίπεδα"), page);
+        b->setObjectName(QString::fromLatin1(name));
+        row->addStretch();
+        row->addWidget(b);
+        const QString form = bonusFormOf(b->objectName());
+        connect(b, &QPushButton::clicked, this, [this, form] { catalog::openBeside(this, form); });
+    };
+
+    auto *groups = new QHBoxLayout;
+    addFlag(page, groups, QStringLiteral("company_BonusIsActive"), QStringLiteral("Ποσοστό επί των πωλήσεων / Κατηγορίες πελατών :"));
+    auto *percentage = new QLineEdit(page);
+    percentage->setObjectName(BonusPercentage);
+    percentage->setProperty("dataField", BonusPercentage);
+    percentage->setMaximumWidth(80);
+    m_edits.insert(BonusPercentage, percentage);
+    connect(percentage, &QLineEdit::textEdited, this, [this](const QString &t) {
+        if (!m_filling)
+            m_card->setField(BonusPercentage, t);
+    });
+    groups->addWidget(percentage);
+    groups->addWidget(new QLabel(QStringLiteral("%"), page));
+    groups->addWidget(addCombo(page, QStringLiteral("Company_bonusIsActiveCalcOnValue"), bonusBaseItems()));
+    levelsButton(groups, "BonusGroups_btn");
+    v->addLayout(groups);
+
+    auto *levels = new QHBoxLayout;
+    addFlag(page, levels, QStringLiteral("company_BonusLevelsIsActive"), QStringLiteral("Χρήση επιπέδων BONUS / ετήσιος κυλιόμενος τζίρος πελάτη :"));
+    levelsButton(levels, "BonusLevels_btn");
+    v->addLayout(levels);
+    auto *reward = new QGroupBox(QStringLiteral(" Επιλογές επιβράβευσης πελάτη "), page);
+    auto *rv = new QVBoxLayout(reward);
+    m_rewardWay = new QButtonGroup(this);
+    const char *ways[] = {"Μετατροπή ποσοστού της αξίας της απόδειξης ανάλογα με το επίπεδο τζίρου του πελάτη",
+                          "Επιβράβευση του πελάτη όταν επιτυγχάνεται ο στόχος τζίρου"};
+    for (int id = 0; id < 2; ++id) {
+        auto *radio = new QRadioButton(QString::fromUtf8(ways[id]), reward);
+        radio->setObjectName(RewardWay + QString::number(id));
+        rv->addWidget(radio);
+        m_rewardWay->addButton(radio, id);
+        m_rowEditors << radio;
+    }
+    connect(m_rewardWay, &QButtonGroup::idToggled, this, [this](int id, bool on) {
+        if (on && !m_filling)
+            m_card->setField(RewardWay, id);
+    });
+    v->addWidget(reward);
+
+    auto *receipt = new QHBoxLayout;
+    addFlag(page, receipt, QStringLiteral("company_BonusLevelsPerReceiptIsActive"), QStringLiteral("Χρήση επιπέδων BONUS / αξία απόδειξης :"));
+    levelsButton(receipt, "BonusLevelsPerReceipt_btn");
+    v->addLayout(receipt);
+
+    auto *categories = new QHBoxLayout;
+    addFlag(page, categories, QStringLiteral("company_BonusPerCategoriesIsActive"), QStringLiteral("Ποσοστό επί των πωλήσεων / Κατηγορίες προϊόντων :"));
+    categories->addWidget(addCombo(page, QStringLiteral("company_BonusPerCategoriesCalcOnValue"), bonusBaseItems()));
+    levelsButton(categories, "BonusPerCategories_btn");
+    v->addLayout(categories);
+    v->addStretch();
+    return page;
+}
+
+void TCompanies_edit_form::showLogos()
+{
+    for (auto it = m_logos.constBegin(); it != m_logos.constEnd(); ++it) {
+        QPixmap pixmap;
+        const QByteArray bytes = m_card->field(it.key()).toByteArray();
+        if (!bytes.isEmpty() && CompanyCardModel::logoProblem(bytes).isEmpty())
+            pixmap.loadFromData(bytes);
+        if (pixmap.isNull())
+            it.value()->clear();
+        else
+            it.value()->setPixmap(pixmap.scaled(it.value()->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    }
+}
+
+bool TCompanies_edit_form::loadLogo(const QString &column, const QString &path)
+{
+    const QString problem = m_card->loadLogoFile(column, path);
+    if (!problem.isEmpty()) {
+        tell(problem, QStringLiteral("Attention"));
+        return false;
+    }
+    showLogos();
+    return true;
+}
+
+void TCompanies_edit_form::clearLogo(const QString &column)
+{
+    m_card->clearLogo(column);
+    showLogos();
+}
+
 void TCompanies_edit_form::tell(const QString &text, const QString &icon) const
 {
     ShowMessageBox(Caption, text, QString(), false, false, true, icon);
@@ -200,8 +438,28 @@ void TCompanies_edit_form::showCard()
     m_filling = true;
     for (auto it = m_edits.constBegin(); it != m_edits.constEnd(); ++it)
         it.value()->setText(m_card->field(it.key()).toString());
+    if (const QVariant p = m_card->field(BonusPercentage); !p.isNull() && !p.toString().isEmpty()) {
+        bool ok = false;
+        const Money m = Money::fromVariant(p, &ok);
+        if (ok)
+            m_edits.value(BonusPercentage)->setText(m.toString(2));
+    }
     for (auto it = m_flags.constBegin(); it != m_flags.constEnd(); ++it)
         it.value()->setChecked(m_card->field(it.key()).toInt() == 1);
+    for (auto it = m_combos.constBegin(); it != m_combos.constEnd(); ++it) {
+        const QVariant v = m_card->field(it.key());
+        int at = v.isNull() ? 0 : it.value()->findData(v.toLongLong());
+        it.value()->setCurrentIndex(at < 0 ? 0 : at);
+    }
+    const QDate lock = m_card->field(LockDate).toDate();
+    m_lockDate->setDate(lock.isValid() ? lock : NoDate);
+    m_info->setPlainText(m_card->field(Info).toString());
+    const QVariant way = m_card->field(RewardWay);
+    m_rewardWay->setExclusive(false);
+    for (QAbstractButton *b : m_rewardWay->buttons())
+        b->setChecked(!way.isNull() && m_rewardWay->id(b) == way.toInt());
+    m_rewardWay->setExclusive(true);
+    showLogos();
     m_adminPass->clear();
     m_adminPass->setPlaceholderText(m_card->hasAdminCode() ? QStringLiteral("••••") : QString());
     m_filling = false;
@@ -234,6 +492,12 @@ void TCompanies_edit_form::updateButtons()
     for (QLineEdit *e : std::as_const(m_edits))
         e->setReadOnly(empty);
     m_adminPass->setReadOnly(empty);
+    for (QCheckBox *b : std::as_const(m_flags))
+        b->setEnabled(!empty);
+    for (QComboBox *b : std::as_const(m_combos))
+        b->setEnabled(!empty);
+    for (QWidget *w : std::as_const(m_rowEditors))
+        w->setEnabled(!empty);
     for (QPushButton *b : std::as_const(m_detailButtons))
         b->setEnabled(state == CompanyCardModel::State::Browsing && m_store->isEnabled());
 }

@@ -6,9 +6,13 @@
 
 #include <QHash>
 
+class QButtonGroup;
 class QCheckBox;
+class QComboBox;
+class QDateEdit;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 
@@ -17,6 +21,10 @@ namespace kovira {
 class Database;
 class DataGrid;
 class Session;
+
+namespace reference {
+class LookupDelegate;
+}
 
 // The company card: the company row in editors, its bank accounts and the two pools of
 // approval codes in grids. Only the logged-in company can be opened (the model refuses
@@ -36,8 +44,19 @@ public Q_SLOTS:
     void deleteCompany();
     void refresh();
     bool store();
+    // A logo (company_LogoSmall or company_LogoBig) read from an image file; a file that is
+    // too large or not an image is refused with a message and the logo stays as it was.
+    bool loadLogo(const QString &column, const QString &path);
+    void clearLogo(const QString &column);
+    // The bonus page's "Bonus επίπεδα" buttons: the form each policy is kept in.
+    static QString bonusFormOf(const QString &button);
 
 private:
+    void addFlag(QWidget *page, QLayout *layout, const QString &column, const QString &text);
+    QComboBox *addCombo(QWidget *page, const QString &column, const QList<QPair<QVariant, QString>> &items);
+    QWidget *logoBox(QWidget *page, const QString &column, const QString &title);
+    QWidget *bonusPage();
+    void showLogos();
     void showCard();
     void bindGrids();
     void updateButtons();
@@ -54,6 +73,13 @@ private:
     QLineEdit *m_search, *m_adminPass;
     QHash<QString, QLineEdit *> m_edits;
     QHash<QString, QCheckBox *> m_flags;
+    QHash<QString, QComboBox *> m_combos;
+    QHash<QString, QLabel *> m_logos;
+    QList<QWidget *> m_rowEditors; // editable only while a company is on the card
+    QDateEdit *m_lockDate = nullptr;
+    QPlainTextEdit *m_info = nullptr;
+    QButtonGroup *m_rewardWay = nullptr;
+    reference::LookupDelegate *m_accountLookups = nullptr;
     DataGrid *m_accounts, *m_discounts, *m_entries;
     QPushButton *m_new, *m_delete, *m_refresh, *m_store, *m_close;
     QList<QPushButton *> m_detailButtons;

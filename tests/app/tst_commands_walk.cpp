@@ -71,6 +71,12 @@ private slots:
                 QCOMPARE(menu.isEnabled(item.name), menu.isEnabled(b->target));
                 break;
             case Opening::CloseWindow: QVERIFY(menu.isEnabled(item.name)); break;
+            case Opening::Url:
+                // Bound to an address: enabled exactly when the address is set (or the help installed).
+                QVERIFY2(menu.webAddresses(), qPrintable(item.name));
+                QCOMPARE(menu.isEnabled(item.name), menu.webAddresses()->isBound(b->target));
+                menu.webAddresses()->isBound(b->target) ? ++available : ++waiting;
+                break;
             }
             // Every built item stays visible in its edition, enabled or not.
             QVERIFY2(menu.action(item.name)->isVisible() || !shownInEdition(item, programId), qPrintable(item.name));

@@ -13,6 +13,7 @@
 
 #include <QLabel>
 #include <QMessageBox>
+#include <QScrollBar>
 #include <QTimer>
 
 using namespace kovira;
@@ -44,7 +45,28 @@ KOVIRA_PROCEDURE(PickFixtureItems, false,
                      return 1;
                  });
 
+// The same items without the paging parameters: every match in one call.
+KOVIRA_PROCEDURE(PickFixtureItemsUnpaged, false,
+                 (QList<ParamSpec>{required(QStringLiteral("@Company_ID"), QMetaType::Int),
+                                   required(QStringLiteral("@User_ID"), QMetaType::Int),
+                                   in(QStringLiteral("@Item_SearchString"), QMetaType::QString, QString()),
+                                   in(QStringLiteral("@Search_Type"), QMetaType::Int, 1)}),
+                 [](ProcContext &ctx) {
+                     ctx.returnRows(QStringLiteral("SELECT item_id, item_code, item_title FROM PickItems"
+                                                   " WHERE item_company_id = :c AND %1 LIKE %2 ESCAPE '\\' ORDER BY item_id")
+                                        .arg(ctx.dialect().fold(QStringLiteral("item_title")), ctx.dialect().fold(QStringLiteral(":s"))),
+                                    {{QStringLiteral("c"), ctx.integer(QStringLiteral("@Company_ID"))},
+                                     {QStringLiteral("s"), u'%' + likeEscape(ctx.text(QStringLiteral("@Item_SearchString"))) + u'%'}});
+                     return 1;
+                 });
+
+constexpr int UnpagedKind = 903;
+
 const bool registered = [] {
+    registerPickKind({UnpagedKind, QStringLiteral("PickFixtureItemsUnpaged"), QStringLiteral("tv_PickFixtureUnpaged"),
+                      QStringLiteral("item_id"), false, QStringLiteral("Είδη χωρίς σελίδες")},
+                     {GridColumn(QStringLiteral("item_code"), QStringLiteral("Κωδικός")),
+                      GridColumn(QStringLiteral("item_title"), QStringLiteral("Περιγραφή"))});
     registerPickKind({FixtureKind, QStringLiteral("PickFixtureItems"), QStringLiteral("tv_PickFixture"), QStringLiteral("item_id"), true,
                       QStringLiteral("Είδη")},
                      {GridColumn(QStringLiteral("item_code"), QStringLiteral("Κωδικός")),
@@ -322,6 +344,68 @@ private Q_SLOTS:
         QCOMPARE(rowsAfterScroll, rows + PickModel::DefaultPageSize);
         QCOMPARE(fetchesAfterScroll, fetches + 1);
         QCOMPARE(result, rowsAfterScroll); // ids are in order: the last row read
+    }
+
+    void scrollingToTheEndOfTheShownListReadsTheNextWindow_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<bool>("paged");
+        QTest::addColumn<int>("matches"); // rows the search finds
+        QTest::newRow("paged procedure") << FixtureKind << "είδος 1" << true << 11111;
+        QTest::newRow("procedure without the paging parameters") << UnpagedKind << "είδος 1" << false << 11111;
+    }
+
+    void scrollingToTheEndOfTheShownListReadsTheNextWindow()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, search);
+        QFETCH(bool, paged);
+        QFETCH(int, matches);
+        int shownRows = -1, fetches = -1, rowsAfterScroll = -1, fetchesAfterScroll = -1;
+        bool pagedModel = !paged;
+        const int result = [&] {
+            test::ModalDriver driver([&](QWidget *w) {
+                auto *form = qobject_cast<TSelect_Form *>(w);
+                if (!form) {
+                    w->close();
+                    return;
+                }
+                PickModel *m = form->dataset();
+                pagedModel = m->isPaged();
+                shownRows = m->rowCount();
+                fetches = m->fetches();
+                // The user drags the scroll bar to the bottom, as far as it goes.
+                QScrollBar *bar = form->grid()->view()->verticalScrollBar();
+                bar->setValue(bar->maximum());
+                QCoreApplication::processEvents();
+                rowsAfterScroll = m->rowCount();
+                fetchesAfterScroll = m->fetches();
+                form->grid()->setFocusedRow(rowsAfterScroll - 1);
+                test::ModalDriver::click(form, QStringLiteral("btn_select"));
+            });
+            return ShowSelectDialog(db(), m_session, kind, QStringLiteral("item_id"), QStringLiteral("Επιλογή"), 970, 600, searchNames(),
+                                    searchValues(search));
+        }();
+        QCOMPARE(pagedModel, paged);
+        if (paged) {
+            // More rows, read in whole windows, one call each, never the whole list.
+            QCOMPARE(shownRows % PickModel::DefaultPageSize, 0);
+            QVERIFY(rowsAfterScroll > shownRows);
+            QVERIFY(rowsAfterScroll < matches);
+            QCOMPARE(rowsAfterScroll % PickModel::DefaultPageSize, 0);
+            QCOMPARE(fetchesAfterScroll - fetches, (rowsAfterScroll - shownRows) / PickModel::DefaultPageSize);
+        } else {
+            // Unchanged: one call, every row.
+            QCOMPARE(shownRows, matches);
+            QCOMPARE(fetches, 1);
+            QCOMPARE(rowsAfterScroll, matches);
+            QCOMPARE(fetchesAfterScroll, 1);
+        }
+        QCOMPARE(result, db().scalar(QStringLiteral("SELECT item_id FROM PickItems WHERE item_title LIKE :t ORDER BY item_id")
+                                         + db().dialect().limit(1, rowsAfterScroll - 1),
+                                     {{QStringLiteral("t"), QStringLiteral("Είδος 1%")}})
+                             .toInt());
     }
 
     void pagedModelReadsEveryRowOnceInOrder()

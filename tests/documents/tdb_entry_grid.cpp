@@ -1,22 +1,37 @@
 // The line grid of the entry form under offscreen: a typed code fills and prices its line,
 // a repeated product merges into its line when asked to, each column applies its rule to
-// the typed value, and a refused value is told while the line stays as it was.
+// the typed value, and a refused value is told while the line stays as it was; Enter walks
+// the line and opens the next one, a quantity re-reads the policy's tiers, and a text that
+// matches several products offers the pick list.
 #include "documents/model/pricing/LineEntryRules.h"
 #include "documents/model/session/DocumentSession.h"
 #include "documents/model/session/EntryFormLock.h"
+#include "core/ui/pick/TSelect_Form.h"
+#include "core/model/pick/PickModel.h"
 #include "documents/ui/entry/TVouchers_Create_form.h"
+#include "documents/ui/entry/VoucherDetailGrid.h"
 #include "documents/ui/entry/VoucherLinesModel.h"
+#include "core/DataModule.h"
+#include "documents/model/launch/FormParts.h"
+#include "products/ui/Tproducts_edit_form.h"
 #include "tests/documents/tdb_entryFixture.h"
+#include "tests/support/ModalDriver.h"
 #include "tests/support/TestMain.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QSqlQuery>
+#include <QMessageBox>
 #include <QTableView>
 
 using namespace kovira;
 using namespace kovira::docs;
+
+using Cells = QList<QPair<int, int>>;
 
 class TestEntryGrid : public QObject {
     Q_OBJECT
@@ -59,7 +74,7 @@ class TestEntryGrid : public QObject {
     static QStringList rowTexts(TVouchers_Create_form *form, int row)
     {
         QStringList out;
-        for (int c = 0; c < VoucherLinesModel::ColumnCount; ++c)
+        for (int c = 0; c < VoucherLinesModel::VisibleColumnCount; ++c)
             out << cell(form, row, c);
         return out;
     }
@@ -89,6 +104,49 @@ class TestEntryGrid : public QObject {
     }
 
     static QString text(QWidget *form, const char *name) { return form->findChild<QLineEdit *>(QString::fromLatin1(name))->text(); }
+
+    // Presses Enter in the open cell editor (or on the grid) and returns where the focus went.
+    static QPair<int, int> pressEnter(TVouchers_Create_form *form, const QString &typed = QString(), bool type = false)
+    {
+        QTableView *g = grid(form);
+        QWidget *editor = g->indexWidget(g->currentIndex());
+        if (auto *line = qobject_cast<QLineEdit *>(editor); line && type)
+            line->setText(typed);
+        QTest::keyClick(editor ? editor : g, Qt::Key_Return);
+        return {g->currentIndex().row(), g->currentIndex().column()};
+    }
+
+    std::unique_ptr<TVouchers_Create_form> shownSale(bool editFirstCell = true)
+    {
+        auto form = openSale();
+        if (!form)
+            return nullptr;
+        form->show();
+        grid(form.get())->setFocus();
+        grid(form.get())->setCurrentIndex(grid(form.get())->model()->index(0, 0));
+        if (editFirstCell)
+            grid(form.get())->edit(grid(form.get())->currentIndex());
+        return form;
+    }
+
+    // Group "Χονδρική" with policy tiers 1 → 2 %, 10 → 5 %, 50 → 9 % on the category of
+    // products 1002 and 1003, the customer in it, and policies on for the sales code.
+    void tieredPolicy()
+    {
+        auto id = [&](const QString &sql, const Binds &b) { return test::insertId(f.db(), sql, b); };
+        const qint64 group = id(QStringLiteral("INSERT INTO CustomersGroups (CustomerGroup_company_id, CustomerGroup_title) VALUES (:c, 'Χονδρική')"
+                                               " RETURNING CustomerGroup_id"),
+                                {{QStringLiteral("c"), f.a.company}});
+        f.db().exec(QStringLiteral("UPDATE Customers SET Customer_CustomerGroup_id = :g WHERE Customer_id = :id"),
+                    {{QStringLiteral("g"), group}, {QStringLiteral("id"), f.customer}});
+        f.db().exec(QStringLiteral("UPDATE VouchersCodes SET VoucherCode_BPs = 1 WHERE vouchercode_id = :id"), {{QStringLiteral("id"), f.salesCode}});
+        const qint64 bp = id(QStringLiteral("INSERT INTO BPs (BP_title, BP_ProductCategory_id) VALUES ('Γενικά', :cat) RETURNING BP_id"),
+                             {{QStringLiteral("cat"), f.category24}});
+        for (const auto &[min, d] : QList<std::pair<int, int>>{{10, 5}, {1, 2}, {50, 9}})
+            f.db().exec(QStringLiteral("INSERT INTO BpsDiscounts (BPDiscount_BP_id, BPDiscount_CustomerGroup_id, BPDiscount_MinQuantity,"
+                                       " BPDiscount_discount, BPDiscount_PriceType) VALUES (:bp, :g, :m, :d, 0)"),
+                        {{QStringLiteral("bp"), bp}, {QStringLiteral("g"), group}, {QStringLiteral("m"), min}, {QStringLiteral("d"), d}});
+    }
 
 private Q_SLOTS:
     void init()
@@ -156,7 +214,7 @@ private Q_SLOTS:
         if (merged) {
             QCOMPARE(cell(form.get(), 0, VoucherLinesModel::Quantity), QStringLiteral("4.00"));
             QCOMPARE(cell(form.get(), 0, VoucherLinesModel::FinalPrice), QStringLiteral("25.79"));
-            QCOMPARE(rowTexts(form.get(), 2), QStringList(VoucherLinesModel::ColumnCount, QString()));
+            QCOMPARE(rowTexts(form.get(), 2), QStringList(VoucherLinesModel::VisibleColumnCount, QString()));
             QCOMPARE(f.productLines(s.ScratchKey), 2);
             QCOMPARE(storedLine(form->documentSession()->lines().at(0).calc.VoucherDetail_id).value(QStringLiteral("quantity")).toString(),
                      QStringLiteral("4.00"));
@@ -248,13 +306,471 @@ private Q_SLOTS:
         QCOMPARE(f.productLines(s.ScratchKey), 1);
     }
 
+    void enterWalksTheLineAndOpensTheNext_data()
+    {
+        QTest::addColumn<bool>("goToNextLine");
+        QTest::addColumn<Cells>("walk"); // after the code, then after each Enter
+        QTest::newRow("next cell") << false
+                                   << Cells{{0, 1}, {0, 2}, {0, 3}, {0, 4}, {0, 5}, {0, 8}, {1, 0}, {1, 0}};
+        QTest::newRow("Αλλαγή Γραμμής") << true << Cells{{1, 0}, {2, 0}, {2, 0}};
+    }
+    void enterWalksTheLineAndOpensTheNext()
+    {
+        QFETCH(bool, goToNextLine);
+        QFETCH(Cells, walk);
+        s.GoToNextLineOnEnter = goToNextLine ? QStringLiteral("1") : QStringLiteral("0");
+        auto form = shownSale();
+        QVERIFY(form);
+        auto *box = form->findChild<QCheckBox *>(QStringLiteral("GoToNextLineOnEnter_Check"));
+        QVERIFY(box);
+        QCOMPARE(box->text(), QStringLiteral("Αλλαγή Γραμμής"));
+        QCOMPARE(box->isChecked(), goToNextLine);
+        Cells seen;
+        seen << pressEnter(form.get(), QStringLiteral("1002"), true);
+        if (goToNextLine)
+            seen << pressEnter(form.get(), QStringLiteral("1001"), true);
+        while (seen.size() < walk.size())
+            seen << pressEnter(form.get());
+        QCOMPARE(seen, walk);
+        // Nothing but the typed codes changed the lines; a free line cannot be skipped.
+        QCOMPARE(f.productLines(s.ScratchKey), goToNextLine ? 2 : 1);
+        QCOMPARE(cell(form.get(), 0, VoucherLinesModel::Quantity), QStringLiteral("1.00"));
+        QVERIFY(!refusalTold());
+    }
+
+    void optionBoxSwitchesTheEnterWalk()
+    {
+        auto form = shownSale();
+        QVERIFY(form);
+        auto *box = form->findChild<QCheckBox *>(QStringLiteral("GoToNextLineOnEnter_Check"));
+        QVERIFY(!box->isChecked());
+        QCOMPARE(pressEnter(form.get(), QStringLiteral("1002"), true), (QPair<int, int>{0, 1}));
+        box->setChecked(true);
+        QCOMPARE(pressEnter(form.get()), (QPair<int, int>{1, 0}));
+        box->setChecked(false);
+        QCOMPARE(pressEnter(form.get(), QStringLiteral("1003"), true), (QPair<int, int>{1, 1}));
+    }
+
+    void focusNeverGoesBelowTheFirstFreeLine_data()
+    {
+        QTest::addColumn<int>("products");
+        QTest::addColumn<int>("clickedRow");
+        QTest::addColumn<int>("clickedColumn");
+        QTest::addColumn<int>("focusRow");
+        QTest::newRow("far below, no product yet") << 0 << 7 << 3 << 0;
+        QTest::newRow("far below two lines") << 2 << 9 << 0 << 2;
+        QTest::newRow("a product line: its code") << 2 << 1 << 4 << 1;
+    }
+    void focusNeverGoesBelowTheFirstFreeLine()
+    {
+        QFETCH(int, products);
+        QFETCH(int, clickedRow);
+        QFETCH(int, clickedColumn);
+        QFETCH(int, focusRow);
+        auto form = shownSale(false);
+        QVERIFY(form);
+        for (int i = 0; i < products; ++i)
+            QVERIFY(type(form.get(), i, VoucherLinesModel::Code, i == 0 ? QStringLiteral("1002") : QStringLiteral("1001")));
+        QTableView *g = grid(form.get());
+        g->setCurrentIndex(g->model()->index(clickedRow, clickedColumn));
+        QCOMPARE(g->currentIndex().row(), focusRow);
+        QCOMPARE(g->currentIndex().column(), int(VoucherLinesModel::Code));
+        QVERIFY(g->indexWidget(g->currentIndex())); // the code cell in edit
+    }
+
+    void quantityReadsThePolicyTiersAgain_data()
+    {
+        QTest::addColumn<QString>("quantity");
+        QTest::addColumn<QString>("discount");
+        QTest::addColumn<QString>("netValue");
+        QTest::newRow("5: tier 1") << QStringLiteral("5") << QStringLiteral("2.00") << QStringLiteral("25.48");
+        QTest::newRow("25: tier 10") << QStringLiteral("25") << QStringLiteral("5.00") << QStringLiteral("123.50");
+        QTest::newRow("60: tier 50") << QStringLiteral("60") << QStringLiteral("9.00") << QStringLiteral("283.92");
+    }
+    void quantityReadsThePolicyTiersAgain()
+    {
+        QFETCH(QString, quantity);
+        QFETCH(QString, discount);
+        QFETCH(QString, netValue);
+        tieredPolicy();
+        auto form = openSale();
+        QVERIFY(form);
+        QVERIFY(form->documentSession()->setCustomerById(f.customer));
+        form->SetCustomersValues();
+        QVERIFY(type(form.get(), 0, VoucherLinesModel::Code, QStringLiteral("1002")));
+        QCOMPARE(cell(form.get(), 0, VoucherLinesModel::Discount), QStringLiteral("2.00")); // quantity 1
+        QVERIFY(type(form.get(), 0, VoucherLinesModel::Quantity, quantity));
+        QCOMPARE(cell(form.get(), 0, VoucherLinesModel::Discount), discount);
+        QCOMPARE(cell(form.get(), 0, VoucherLinesModel::NetValue), netValue);
+        QCOMPARE(storedLine(form->documentSession()->lines().at(0).calc.VoucherDetail_id).value(QStringLiteral("discount")).toString(), discount);
+        // The re-pricing is told without a modal box: no tray here, so the status text.
+        auto *notice = form->findChild<QLabel *>(QStringLiteral("Balloon_lbl"));
+        QVERIFY(notice);
+        const QStringList noticeLines = notice->text().split(QLatin1Char('\n'));
+        QCOMPARE(noticeLines.value(0), QStringLiteral("1002  Τιμολογιακή πολιτική"));
+        QCOMPARE(noticeLines.value(1), QStringLiteral("Χρησιμοποιήθηκε τιμολογιακή πολιτική / συμφωνία"));
+        QVERIFY2(noticeLines.value(3).startsWith(QStringLiteral("Έκπτωση γραμμής : ") + QLocale().toString(discount.toDouble(), 'f', 2) + QStringLiteral("%")),
+                 qPrintable(notice->text()));
+        QVERIFY(!told.contains(noticeLines.value(0))); // not a message box
+        // Back to a low quantity: the lower tier again.
+        QVERIFY(type(form.get(), 0, VoucherLinesModel::Quantity, QStringLiteral("2")));
+        QCOMPARE(cell(form.get(), 0, VoucherLinesModel::Discount), QStringLiteral("2.00"));
+    }
+
+    void salesQuantityAsksForTheStockWarnings()
+    {
+        auto form = openSale();
+        QVERIFY(form);
+        QStringList asked;
+        form->checkFreeQuantity = [&](qint64 p, qint64 st, double q) { asked << QStringLiteral("%1/%2/%3").arg(p).arg(st).arg(q); };
+        QVERIFY(type(form.get(), 0, VoucherLinesModel::Code, QStringLiteral("1002")));
+        QVERIFY(type(form.get(), 0, VoucherLinesModel::Quantity, QStringLiteral("7")));
+        QCOMPARE(asked, (QStringList{QStringLiteral("%1/%2/1").arg(f.p2).arg(f.a.storage1), QStringLiteral("%1/%2/7").arg(f.p2).arg(f.a.storage1)}));
+    }
+
+    void severalMatchesOfferThePickList_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("picked"); // the code chosen in the list; empty: cancelled
+        QTest::addColumn<int>("dialogs");
+        QTest::addColumn<QString>("code");   // shown in the code cell afterwards
+        QTest::addColumn<QString>("description");
+        QTest::newRow("several, one picked") << QStringLiteral("100") << QStringLiteral("1003") << 1 << QStringLiteral("1003")
+                                             << QStringLiteral("Χαρτί A4");
+        QTest::newRow("several, cancelled") << QStringLiteral("100") << QString() << 1 << QStringLiteral("100") << QString();
+        QTest::newRow("title prefix, several") << QStringLiteral("*α*") << QStringLiteral("1001") << 1 << QStringLiteral("1001")
+                                               << QStringLiteral("Λάδι 1lt");
+        QTest::newRow("one match fills at once") << QStringLiteral("1003") << QString() << 0 << QStringLiteral("1003") << QStringLiteral("Χαρτί A4");
+    }
+    void severalMatchesOfferThePickList()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, picked);
+        QFETCH(int, dialogs);
+        QFETCH(QString, code);
+        QFETCH(QString, description);
+        s.Program_ID = 1;
+        auto form = openSale();
+        QVERIFY(form);
+        QStringList messages;
+        test::ModalDriver driver([&](QWidget *w) {
+            if (auto *pick = qobject_cast<TSelect_Form *>(w)) {
+                int row = -1;
+                for (int r = 0; r < pick->dataset()->rowCount(); ++r)
+                    if (pick->dataset()->fieldValue(r, QStringLiteral("product_code")).toString() == picked)
+                        row = r;
+                if (row >= 0) {
+                    pick->grid()->setFocusedRow(row);
+                    test::ModalDriver::click(pick, QStringLiteral("btn_select"));
+                } else {
+                    test::ModalDriver::click(pick, QStringLiteral("cxButton1"));
+                }
+            } else if (auto *box = qobject_cast<QMessageBox *>(w)) {
+                messages << box->text();
+                box->accept();
+            } else {
+                w->close();
+            }
+        });
+        const bool filled = type(form.get(), 0, VoucherLinesModel::Code, typed);
+        QCOMPARE(driver.seen(), dialogs);
+        QCOMPARE(messages, QStringList());
+        QCOMPARE(filled, !description.isEmpty());
+        QCOMPARE(cell(form.get(), 0, VoucherLinesModel::Code), code);
+        QCOMPARE(cell(form.get(), 0, VoucherLinesModel::Description), description);
+        QCOMPARE(f.productLines(s.ScratchKey), description.isEmpty() ? 0 : 1);
+        QVERIFY(!refusalTold()); // a cancelled pick is no refusal
+    }
+
+    void measureIsStoredWithoutRecalculation()
+    {
+        const qint64 kilo = test::insertId(f.db(), QStringLiteral("INSERT INTO Measures (measure_Company_ID, measure_title) VALUES (:c, 'Κιλά')"
+                                                                  " RETURNING measure_id"),
+                                           {{QStringLiteral("c"), f.a.company}});
+        auto form = openSale();
+        QVERIFY(form);
+        QVERIFY(type(form.get(), 0, VoucherLinesModel::Code, QStringLiteral("1002")));
+        const QString total = text(form.get(), "FinalValue");
+        QAbstractItemModel *m = grid(form.get())->model();
+        QVERIFY(m->setData(m->index(0, VoucherLinesModel::Measure), kilo, Qt::EditRole));
+        QCOMPARE(cell(form.get(), 0, VoucherLinesModel::Measure), QStringLiteral("Κιλά"));
+        QCOMPARE(f.count(QStringLiteral("SELECT voucherdetail_measures_id FROM VouchersDetailsTemp WHERE VoucherDetail_id = :id"),
+                         {{QStringLiteral("id"), form->documentSession()->lines().at(0).calc.VoucherDetail_id}}),
+                 int(kilo));
+        QCOMPARE(text(form.get(), "FinalValue"), total);
+        // A measure not on the list is not taken.
+        QVERIFY(!m->setData(m->index(0, VoucherLinesModel::Measure), kilo + 100, Qt::EditRole));
+        QCOMPARE(cell(form.get(), 0, VoucherLinesModel::Measure), QStringLiteral("Κιλά"));
+    }
+
+    void secondDiscountColumn_data()
+    {
+        QTest::addColumn<bool>("unlocked");
+        QTest::addColumn<QString>("netValue");
+        QTest::newRow("locked") << false << QStringLiteral("10.40");
+        QTest::newRow("unlocked: 10 % of the net") << true << QStringLiteral("9.36");
+    }
+    void secondDiscountColumn()
+    {
+        QFETCH(bool, unlocked);
+        QFETCH(QString, netValue);
+        auto form = openSale();
+        QVERIFY(form);
+        auto *model = qobject_cast<VoucherLinesModel *>(grid(form.get())->model());
+        QVERIFY(grid(form.get())->isColumnHidden(VoucherLinesModel::Discount1));
+        QCOMPARE(model->headerData(VoucherLinesModel::Discount1, Qt::Horizontal).toString(), QStringLiteral("Έκπτ.1 %"));
+        model->discount1ReadOnly = !unlocked;
+        QVERIFY(type(form.get(), 0, VoucherLinesModel::Code, QStringLiteral("1002")));
+        QVERIFY(type(form.get(), 0, VoucherLinesModel::Quantity, QStringLiteral("2")));
+        QCOMPARE(type(form.get(), 0, VoucherLinesModel::Discount1, QStringLiteral("10")), unlocked);
+        QCOMPARE(cell(form.get(), 0, VoucherLinesModel::NetValue), netValue);
+        QCOMPARE(cell(form.get(), 0, VoucherLinesModel::Discount1), unlocked ? QStringLiteral("10.00") : QStringLiteral("0.00"));
+    }
+
+    void duplicateLinesBecomeOne()
+    {
+        auto form = openSale();
+        QVERIFY(form);
+        QVERIFY(type(form.get(), 0, VoucherLinesModel::Code, QStringLiteral("1002")));
+        QVERIFY(type(form.get(), 1, VoucherLinesModel::Code, QStringLiteral("1001")));
+        QVERIFY(type(form.get(), 2, VoucherLinesModel::Code, QStringLiteral("1002")));
+        QVERIFY(type(form.get(), 2, VoucherLinesModel::Quantity, QStringLiteral("2")));
+        QVERIFY(type(form.get(), 0, VoucherLinesModel::Price, QStringLiteral("9")));
+        QVERIFY(type(form.get(), 1, VoucherLinesModel::Price, QStringLiteral("1")));
+        form->Voucher_NoDupsDetailsTempClick();
+        QCOMPARE(f.productLines(s.ScratchKey), 2);
+        QCOMPARE(cell(form.get(), 0, VoucherLinesModel::Code), QStringLiteral("1002"));
+        QCOMPARE(cell(form.get(), 0, VoucherLinesModel::Quantity), QStringLiteral("3.00"));
+        // Every line takes the code's price level again, and the totals follow.
+        QCOMPARE(cell(form.get(), 0, VoucherLinesModel::Price), QStringLiteral("5.20"));
+        QCOMPARE(cell(form.get(), 1, VoucherLinesModel::Price), QStringLiteral("8.50"));
+        QCOMPARE(cell(form.get(), 0, VoucherLinesModel::FinalPrice), QStringLiteral("19.34"));
+        QCOMPARE(text(form.get(), "FinalValue"), QStringLiteral("28.95"));
+        QCOMPARE(storedLine(form->documentSession()->lines().at(0).calc.VoucherDetail_id).value(QStringLiteral("price")).toString(),
+                 QStringLiteral("5.20"));
+        QCOMPARE(cell(form.get(), 1, VoucherLinesModel::Code), QStringLiteral("1001"));
+        QCOMPARE(form->LastDetailRecord, 3);
+    }
+
+    void clearedCodeDeletesTheLine_data()
+    {
+        QTest::addColumn<QStringList>("codes");   // typed into rows 0, 1, …
+        QTest::addColumn<int>("cleared");         // the row whose code is emptied
+        QTest::addColumn<QString>("firstCode");   // row 0 afterwards
+        QTest::addColumn<QString>("total");
+        QTest::newRow("first of two") << QStringList{QStringLiteral("1002"), QStringLiteral("1001")} << 0 << QStringLiteral("1001")
+                                      << QStringLiteral("9.61");
+        QTest::newRow("second of two") << QStringList{QStringLiteral("1002"), QStringLiteral("1001")} << 1 << QStringLiteral("1002")
+                                       << QStringLiteral("6.45");
+        QTest::newRow("the only line") << QStringList{QStringLiteral("1002")} << 0 << QString() << QStringLiteral("0.00");
+    }
+    void clearedCodeDeletesTheLine()
+    {
+        QFETCH(QStringList, codes);
+        QFETCH(int, cleared);
+        QFETCH(QString, firstCode);
+        QFETCH(QString, total);
+        auto form = openSale();
+        QVERIFY(form);
+        for (int i = 0; i < codes.size(); ++i)
+            QVERIFY(type(form.get(), i, VoucherLinesModel::Code, codes.at(i)));
+        const auto rows = [&] {
+            return f.count(QStringLiteral("SELECT COUNT(*) FROM VouchersDetailsTemp WHERE voucherdetail_user_id = :u"), {{QStringLiteral("u"), s.User_ID}});
+        };
+        const int rowsBefore = rows();
+        const qint64 gone = form->documentSession()->lines().at(cleared).calc.VoucherDetail_id;
+        QVERIFY(type(form.get(), cleared, VoucherLinesModel::Code, QString()));
+        // The scratch row itself is gone, not only blanked.
+        QCOMPARE(rows(), rowsBefore - 1);
+        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM VouchersDetailsTemp WHERE VoucherDetail_id = :id"), {{QStringLiteral("id"), gone}}), 0);
+        QCOMPARE(f.productLines(s.ScratchKey), int(codes.size()) - 1);
+        QCOMPARE(cell(form.get(), 0, VoucherLinesModel::Code), firstCode);
+        QCOMPARE(text(form.get(), "FinalValue"), total);
+        QCOMPARE(form->LastDetailRecord, int(codes.size()));
+        // Clearing the code of a free line removes nothing.
+        const int free = form->documentSession()->productLineCount();
+        QVERIFY(type(form.get(), free, VoucherLinesModel::Code, QString()));
+        QCOMPARE(rows(), rowsBefore - 1);
+        QVERIFY(!refusalTold());
+    }
+
+    void lastProductButtonBringsTheUsersNewestProduct_data()
+    {
+        QTest::addColumn<bool>("hasOwn");      // the user created 1003 (1001 belongs to another user)
+        QTest::addColumn<QString>("already");  // typed before the key (empty: nothing)
+        QTest::addColumn<bool>("merge");
+        QTest::addColumn<int>("productLines");
+        QTest::addColumn<QString>("quantity"); // of the 1003 line
+        QTest::newRow("fills the free line") << true << QString() << false << 1 << QStringLiteral("1.00");
+        QTest::newRow("merged into its line") << true << QStringLiteral("1003") << true << 1 << QStringLiteral("2.00");
+        QTest::newRow("a second line without merge") << true << QStringLiteral("1003") << false << 2 << QStringLiteral("1.00");
+        QTest::newRow("no product of the user: nothing") << false << QString() << false << 0 << QString();
+    }
+    void lastProductButtonBringsTheUsersNewestProduct()
+    {
+        QFETCH(bool, hasOwn);
+        QFETCH(QString, already);
+        QFETCH(bool, merge);
+        QFETCH(int, productLines);
+        QFETCH(QString, quantity);
+        f.db().exec(QStringLiteral("UPDATE Products SET product_user_id = :u WHERE product_id = :p"),
+                    {{QStringLiteral("u"), s.User_ID + 100}, {QStringLiteral("p"), std::max({f.p1, f.p2, f.p3})}});
+        if (hasOwn)
+            f.db().exec(QStringLiteral("UPDATE Products SET product_user_id = :u WHERE product_id = :p"), {{QStringLiteral("u"), s.User_ID}, {QStringLiteral("p"), f.p3}});
+        auto form = openSale();
+        QVERIFY(form);
+        form->findChild<QCheckBox *>(QStringLiteral("MergeLines_Check"))->setChecked(merge);
+        if (!already.isEmpty())
+            QVERIFY(type(form.get(), 0, VoucherLinesModel::Code, already));
+        form->cxGrid1DBTableView1voucherdetail_productcodePropertiesButtonClick(nullptr, 4);
+        QCOMPARE(f.productLines(s.ScratchKey), productLines);
+        if (productLines > 0) {
+            const int row = productLines - 1;
+            QCOMPARE(cell(form.get(), row, VoucherLinesModel::Code), QStringLiteral("1003"));
+            QCOMPARE(cell(form.get(), row, VoucherLinesModel::Description), QStringLiteral("Χαρτί A4"));
+            QCOMPARE(cell(form.get(), row, VoucherLinesModel::Quantity), quantity);
+        } else {
+            QCOMPARE(rowTexts(form.get(), 0), QStringList(VoucherLinesModel::VisibleColumnCount, QString()));
+        }
+        QVERIFY(!refusalTold());
+    }
+
+    void functionKeysReachTheCodeButtons()
+    {
+        f.db().exec(QStringLiteral("UPDATE Products SET product_user_id = :u WHERE product_id = :p"), {{QStringLiteral("u"), s.User_ID}, {QStringLiteral("p"), f.p2}});
+        auto form = shownSale();
+        QVERIFY(form);
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        QTableView *g = grid(form.get());
+        QWidget *editor = g->indexWidget(g->currentIndex());
+        QVERIFY(editor);
+        editor->setFocus();
+        QTest::keyClick(editor, Qt::Key_F5);
+        QCOMPARE(cell(form.get(), 0, VoucherLinesModel::Code), QStringLiteral("1002"));
+        QCOMPARE(f.productLines(s.ScratchKey), 1);
+        QTest::keyClick(g, Qt::Key_F3);
+        QCOMPARE(told.value(told.size() - 1), launch::notAvailableMessage(QStringLiteral("TProducts4Vouchers_form")));
+    }
+
+    void pickButtonListsAllAndSkipsTheMerge()
+    {
+        s.MergeSameProductLines = QStringLiteral("1");
+        auto form = openSale();
+        QVERIFY(form);
+        QVERIFY(type(form.get(), 0, VoucherLinesModel::Code, QStringLiteral("1002")));
+        QStringList asked;
+        form->pickProduct = [&](const QString &typed) {
+            asked << typed;
+            return f.p2;
+        };
+        grid(form.get())->setCurrentIndex(grid(form.get())->model()->index(1, VoucherLinesModel::Quantity));
+        form->cxGrid1DBTableView1voucherdetail_productcodePropertiesButtonClick(nullptr, 0);
+        QCOMPARE(asked, QStringList{QStringLiteral("*")});
+        QCOMPARE(f.productLines(s.ScratchKey), 2);
+        QCOMPARE(cell(form.get(), 1, VoucherLinesModel::Code), QStringLiteral("1002"));
+        QCOMPARE(cell(form.get(), 0, VoucherLinesModel::Quantity), QStringLiteral("1.00"));
+        // A cancelled pick changes nothing.
+        form->pickProduct = [&](const QString &) { return qint64(0); };
+        form->cxGrid1DBTableView1voucherdetail_productcodePropertiesButtonClick(nullptr, 0);
+        QCOMPARE(f.productLines(s.ScratchKey), 2);
+    }
+
+    void productCardButtonsOpenTheCardForANewProduct_data()
+    {
+        QTest::addColumn<int>("button");
+        QTest::addColumn<bool>("cardOpens");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("F2 frames and sunglasses") << 1 << true << QString();
+        QTest::newRow("F3 lenses: card not built") << 2 << false << launch::notAvailableMessage(QStringLiteral("TProducts4Vouchers_form"));
+        QTest::newRow("F4 contact lenses: card not built") << 3 << false << launch::notAvailableMessage(QStringLiteral("TProducts4Vouchers_form"));
+    }
+    void productCardButtonsOpenTheCardForANewProduct()
+    {
+        QFETCH(int, button);
+        QFETCH(bool, cardOpens);
+        QFETCH(QString, message);
+        Session::setCurrent(&s);
+        DataModule module(s, InstallationSettings{});
+        module.adoptMain(f.tdb->connect());
+        DataModule::setInstance(&module);
+        auto form = openSale();
+        QVERIFY(form);
+        form->cxGrid1DBTableView1voucherdetail_productcodePropertiesButtonClick(nullptr, button);
+        Tproducts_edit_form *card = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *c = qobject_cast<Tproducts_edit_form *>(w))
+                card = c;
+        QCOMPARE(card != nullptr, cardOpens);
+        if (card) {
+            QVERIFY(told.isEmpty());
+            for (const char *hidden : {"add_new", "delete_btn", "refresh_btn"})
+                QVERIFY2(card->findChild<QPushButton *>(QString::fromLatin1(hidden))->isHidden(), hidden);
+            // Only frames and sunglasses (categories 3 and 4) are offered; the fixture's
+            // own categories are not.
+            auto *categories = qobject_cast<QComboBox *>(card->editor(QStringLiteral("product_productCategory_id")));
+            QVERIFY(categories);
+            for (int i = 0; i < categories->count(); ++i) {
+                const qint64 id = categories->itemData(i).toLongLong();
+                QVERIFY2(id <= 0 || id == 3 || id == 4, qPrintable(categories->itemText(i)));
+                QVERIFY(id != f.category24 && id != f.category13);
+            }
+            delete card;
+        } else {
+            QCOMPARE(told, QStringList{message});
+        }
+        form.reset();
+        DataModule::setInstance(nullptr);
+        Session::setCurrent(nullptr);
+    }
+
+    void enteringTheGridTellsMissingStorageAndRegime_data()
+    {
+        QTest::addColumn<bool>("storage");
+        QTest::addColumn<bool>("regime");
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<QString>("focus");
+        const QString noStorage = QStringLiteral("Πρέπει να συμπληρωθεί Αποθηκευτικός χώρος.");
+        const QString noRegime = QStringLiteral("Συμπληρώστε το καθεστώς Φ.Π.Α");
+        QTest::newRow("both set") << true << true << QStringList() << QStringLiteral("voucherDetail_Grid");
+        QTest::newRow("no storage") << false << true << QStringList{noStorage} << QStringLiteral("shopstorage");
+        QTest::newRow("no regime") << true << false << QStringList{noRegime} << QStringLiteral("vatstate_combo");
+        QTest::newRow("neither, in order") << false << false << QStringList{noStorage, noRegime} << QStringLiteral("vatstate_combo");
+    }
+    void enteringTheGridTellsMissingStorageAndRegime()
+    {
+        QFETCH(bool, storage);
+        QFETCH(bool, regime);
+        QFETCH(QStringList, messages);
+        QFETCH(QString, focus);
+        auto form = openSale();
+        QVERIFY(form);
+        form->show();
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        auto *storageBox = form->findChild<QComboBox *>(QStringLiteral("shopstorage"));
+        auto *regimeBox = form->findChild<QComboBox *>(QStringLiteral("vatstate_combo"));
+        QVERIFY(storageBox->count() > 1 && regimeBox->count() > 1);
+        storageBox->setCurrentIndex(storage ? 1 : 0);
+        regimeBox->setCurrentIndex(regime ? 1 : 0);
+        form->findChild<QLineEdit *>(QStringLiteral("code_edit"))->setFocus();
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("code_edit"));
+        told.clear();
+        grid(form.get())->setFocus();
+        QCOMPARE(told, messages);
+        QWidget *now = QApplication::focusWidget();
+        QVERIFY(now);
+        QVERIFY2(now->objectName() == focus || (focus == QStringLiteral("voucherDetail_Grid") && grid(form.get())->isAncestorOf(now)),
+                 qPrintable(now->objectName()));
+    }
+
     void unknownCodeOnAFreeLineLeavesItFree()
     {
         auto form = openSale();
         QVERIFY(form);
         QVERIFY(!type(form.get(), 0, VoucherLinesModel::Code, QStringLiteral("9999")));
         QCOMPARE(told, QStringList{pricing::noProductFoundText()});
-        QCOMPARE(rowTexts(form.get(), 0), QStringList(VoucherLinesModel::ColumnCount, QString()));
+        QCOMPARE(rowTexts(form.get(), 0), QStringList(VoucherLinesModel::VisibleColumnCount, QString()));
         QCOMPARE(f.productLines(s.ScratchKey), 0);
     }
 };

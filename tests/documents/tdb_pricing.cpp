@@ -17,6 +17,7 @@
 #include <QTest>
 
 #include <QHash>
+#include <QSqlQuery>
 
 #include <memory>
 
@@ -431,6 +432,7 @@ private slots:
         QTest::newRow("inactive product row hides the category rows") << sql("inactive") << sql("1") << -1 << sql("0") << sql("0") << QString();
         QTest::newRow("category and manufacturer row") << sql("category") << sql("1") << 1 << sql("4") << sql("0") << QString();
         QTest::newRow("tiers 10/50, quantity 5") << sql("tiers") << sql("5") << -4 << sql("0") << sql("0") << QString();
+        QTest::newRow("one candidate above its minimum: taken") << sql("single") << sql("3") << 1 << sql("5") << sql("0") << QString();
         QTest::newRow("tiers 10/50, quantity 20") << sql("tiers") << sql("20") << 1 << sql("5") << sql("0") << sql("Από 10");
         QTest::newRow("tiers 10/50, quantity 50") << sql("tiers") << sql("50") << 1 << sql("8") << sql("0") << sql("Από 50");
         QTest::newRow("level Τιμή05 × 0.9") << sql("level") << sql("1") << 1 << sql("2") << sql("6.99") << QString();
@@ -472,6 +474,9 @@ private slots:
                                         {sql("CustomerGroupAgreement_PriceType"), 0}, {sql("CustomerGroupAgreement_Product_ToBeCalled"), sql("Από 50")}}));
             agreement(with(forProduct, {{sql("CustomerGroupAgreement_MinQuantity"), 10}, {sql("CustomerGroupAgreement_Discount"), 5},
                                         {sql("CustomerGroupAgreement_PriceType"), 0}, {sql("CustomerGroupAgreement_Product_ToBeCalled"), sql("Από 10")}}));
+        } else if (setup == sql("single")) {
+            agreement(with(forProduct, {{sql("CustomerGroupAgreement_MinQuantity"), 10}, {sql("CustomerGroupAgreement_Discount"), 5},
+                                        {sql("CustomerGroupAgreement_PriceType"), 0}}));
         } else if (setup == sql("level")) {
             agreement(with(forProduct, {{sql("CustomerGroupAgreement_PriceType"), 1}, {sql("CustomerGroupAgreement_DefaultPrice"), sql("Τιμή05")},
                                         {sql("CustomerGroupAgreement_Ratio"), sql("0.9")}, {sql("CustomerGroupAgreement_Discount"), 2}}));
@@ -490,6 +495,86 @@ private slots:
         QCOMPARE(money(r.output(sql("@Discount"))), money(discount.toLatin1().constData()));
         QCOMPARE(money(r.output(sql("@Price"))), money(price.toLatin1().constData()));
         QCOMPARE(r.output(sql("@Title")).toString(), title);
+    }
+
+    // ---- scratch lines of one user and slot
+
+    // User A, slot "k1": 1:P q2, 2:Q q1, 3:P q3, 4:P lot 7 q1, 5: free; slot "k2": P q5;
+    // user B, slot "k1": P q4. Each slot is written as "product/lot/quantity" by line id.
+    void scratchLineProcedures_data()
+    {
+        QTest::addColumn<QString>("procedure");
+        QTest::addColumn<int>("returned");
+        QTest::addColumn<QStringList>("own");
+        QTest::newRow("IncreaseProductQuantity: every line of P") << sql("IncreaseProductQuantity") << 3
+                                                                  << QStringList{sql("P/0/3"), sql("Q/0/1"), sql("P/0/4"), sql("P/7/2"), sql("-")};
+        QTest::newRow("Voucher_NoDupsDetailsTemp: one line per product and lot")
+            << sql("Voucher_NoDupsDetailsTemp") << 1 << QStringList{sql("P/0/5"), sql("Q/0/1"), sql("P/7/1"), sql("-")};
+        QTest::newRow("VoucherClearToZeroDetailsTemp: rows kept, free")
+            << sql("VoucherClearToZeroDetailsTemp") << 1 << QStringList{sql("-"), sql("-"), sql("-"), sql("-"), sql("-")};
+    }
+    void scratchLineProcedures()
+    {
+        QFETCH(QString, procedure);
+        QFETCH(int, returned);
+        QFETCH(QStringList, own);
+        const qint64 P = fx.product(fx.a, sql("P")), Q = fx.product(fx.a, sql("Q"));
+        const qint64 userA = fx.a.f.user, userB = fx.b.f.user;
+        auto line = [&](qint64 user, const char *key, qint64 product, int quantity, qint64 lot = 0) {
+            const qint64 id = db().scalar(sql("INSERT INTO VouchersDetailsTemp (voucherdetail_user_id, voucherdetail_session, voucherdetail_product_id,"
+                                              " voucherdetail_quantity, voucherdetail_productLot_id, voucherdetail_netvalue) VALUES (:u, :k, :p, :q, :l, :n)"
+                                              " RETURNING VoucherDetail_id"),
+                                          {{sql("u"), user}, {sql("k"), QString::fromLatin1(key)}, {sql("p"), product}, {sql("q"), quantity},
+                                           {sql("l"), lot > 0 ? QVariant(lot) : QVariant(QMetaType(QMetaType::LongLong))}, {sql("n"), product > 0 ? 9 : 0}})
+                                  .toLongLong();
+            db().exec(sql("UPDATE VouchersDetailsTemp SET VoucherDetail_StaticID = VoucherDetail_id WHERE VoucherDetail_id = :id"), {{sql("id"), id}});
+            return id;
+        };
+        line(userA, "k1", P, 2);
+        line(userA, "k1", Q, 1);
+        const qint64 third = line(userA, "k1", P, 3);
+        line(userA, "k1", P, 1, 7);
+        line(userA, "k1", 0, 0);
+        line(userA, "k2", P, 5);
+        line(userB, "k1", P, 4);
+        // A serial number on the third line.
+        db().exec(sql("INSERT INTO VouchersSNsTemp (VoucherSN_user_id, VoucherSN_session, VoucherSN_VoucherDetail_StaticID, VoucherSN_Product_id,"
+                      " VoucherSN_SerialNumber) VALUES (:u, 'k1', :s, :p, 'SN-1')"),
+                  {{sql("u"), userA}, {sql("s"), third}, {sql("p"), P}});
+        auto slot = [&](qint64 user, const char *key) {
+            QStringList out;
+            QSqlQuery &q = db().exec(sql("SELECT voucherdetail_product_id, COALESCE(voucherdetail_productLot_id, 0), voucherdetail_quantity,"
+                                         " voucherdetail_netvalue FROM VouchersDetailsTemp WHERE voucherdetail_user_id = :u AND voucherdetail_session = :k"
+                                         " ORDER BY VoucherDetail_id"),
+                                     {{sql("u"), user}, {sql("k"), QString::fromLatin1(key)}});
+            while (q.next()) {
+                const qint64 product = q.value(0).toLongLong();
+                if (product == 0) {
+                    // A free line holds nothing to sum.
+                    out << (money(q.value(3)).isZero() && money(q.value(2)).isZero() ? sql("-") : sql("?"));
+                    continue;
+                }
+                out << QStringLiteral("%1/%2/%3").arg(product == P ? sql("P") : sql("Q")).arg(q.value(1).toLongLong()).arg(money(q.value(2)).toString(0));
+            }
+            q.finish();
+            return out;
+        };
+        Params params{{sql("@User_ID"), userA}, {sql("@Scratch_Key"), sql("k1")}};
+        if (procedure == sql("IncreaseProductQuantity"))
+            params.insert(sql("@Product_id"), P);
+        const ProcResult r = db().call(procedure, params);
+        QCOMPARE(r.returnValue, returned);
+        QCOMPARE(slot(userA, "k1"), own);
+        QCOMPARE(slot(userA, "k2"), QStringList{sql("P/0/5")});
+        QCOMPARE(slot(userB, "k1"), QStringList{sql("P/0/4")});
+        if (procedure == sql("Voucher_NoDupsDetailsTemp")) {
+            // The serial number follows its product to the line that stays.
+            QCOMPARE(db().scalar(sql("SELECT COUNT(*) FROM VouchersSNsTemp s JOIN VouchersDetailsTemp d ON d.VoucherDetail_StaticID = s.VoucherSN_VoucherDetail_StaticID"
+                                     " WHERE s.VoucherSN_SerialNumber = 'SN-1' AND d.voucherdetail_user_id = :u AND d.voucherdetail_session = 'k1'"),
+                                 {{sql("u"), userA}})
+                         .toInt(),
+                     1);
+        }
     }
 
     // ---- price policies and agreements

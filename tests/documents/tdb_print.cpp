@@ -70,6 +70,10 @@ struct PrintFixture {
     // A stored document with `lines` lines of 2 × 10.00 at 24 % and one line of 1 × 5.00 at 13 %.
     qint64 voucher(int number, int lines, const QVariantMap &more = {}, qint64 staticId = 0)
     {
+        // The header's net and VAT are its lines' sums, as a stored document has them.
+        const int full = lines > 1 ? lines - 1 : lines, small = lines > 1 ? 1 : 0;
+        const QString net = QString::number(full * 19.50 + small * 5.00, 'f', 2);
+        const QString vat = QString::number(full * 4.68 + small * 0.65, 'f', 2);
         QVariantMap values{{QStringLiteral("Voucher_Company_ID"), a.company},
                            {QStringLiteral("voucher_vouchercode_id"), code},
                            {QStringLiteral("voucher_number"), number},
@@ -79,7 +83,8 @@ struct PrintFixture {
                            {QStringLiteral("voucher_Customer_ID"), customer},
                            {QStringLiteral("voucher_vatstate_id"), vat24},
                            {QStringLiteral("voucher_totalvalue"), QStringLiteral("54.25")},
-                           {QStringLiteral("voucher_vatvalue"), QStringLiteral("9.25")},
+                           {QStringLiteral("voucher_netvalue"), net},
+                           {QStringLiteral("voucher_vatvalue"), vat},
                            {QStringLiteral("Voucher_TotalValuePaid"), QStringLiteral("4.25")},
                            {QStringLiteral("Voucher_StaticID"), staticId ? staticId : number * 10}};
         for (auto it = more.constBegin(); it != more.constEnd(); ++it)

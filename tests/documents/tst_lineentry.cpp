@@ -158,6 +158,56 @@ private slots:
         QCOMPARE(r.value_or(-1), row);
     }
 
+    // The grid's visible columns: code, description, measure, quantity, price, discount,
+    // net value and VAT (never typed into), line value.
+    void enterKeyWalksTheLine_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<bool>("goToNextLine");
+        QTest::addColumn<QString>("editable"); // the columns of the line that take input
+        QTest::addColumn<int>("nextRow");
+        QTest::addColumn<int>("nextColumn");
+        const QString all = u("0,1,2,3,4,5,8");
+        QTest::newRow("code to description") << 0 << false << all << 0 << 1;
+        QTest::newRow("measure to quantity") << 2 << false << all << 0 << 3;
+        QTest::newRow("discount skips the computed cells") << 5 << false << all << 0 << 8;
+        QTest::newRow("line value opens the next line") << 8 << false << all << 1 << 0;
+        QTest::newRow("price read-only by the rights is skipped") << 3 << false << u("0,1,2,3,5,8") << 0 << 5;
+        QTest::newRow("a free line: only its code") << 0 << false << u("0") << 1 << 0;
+        QTest::newRow("Αλλαγή Γραμμής: code to the next line") << 0 << true << all << 1 << 0;
+        QTest::newRow("Αλλαγή Γραμμής: from the quantity") << 3 << true << all << 1 << 0;
+    }
+    void enterKeyWalksTheLine()
+    {
+        QFETCH(int, column);
+        QFETCH(bool, goToNextLine);
+        QFETCH(QString, editable);
+        QFETCH(int, nextRow);
+        QFETCH(int, nextColumn);
+        QList<int> takes;
+        for (const QString &c : editable.split(u','))
+            takes << c.toInt();
+        const GridCell next = nextCellOnEnter(GridCell{0, column}, 9, goToNextLine, [&](int c) { return takes.contains(c); });
+        QCOMPARE(next.row, nextRow);
+        QCOMPARE(next.column, nextColumn);
+    }
+
+    void goToNextLineDefault_data()
+    {
+        QTest::addColumn<QVariant>("parameter");
+        QTest::addColumn<bool>("on");
+        QTest::newRow("1") << QVariant(u("1")) << true;
+        QTest::newRow("1 with blanks") << QVariant(u(" 1 ")) << true;
+        QTest::newRow("0") << QVariant(u("0")) << false;
+        QTest::newRow("unset") << QVariant() << false;
+    }
+    void goToNextLineDefault()
+    {
+        QFETCH(QVariant, parameter);
+        QFETCH(bool, on);
+        QCOMPARE(goToNextLineSetting(parameter), on);
+    }
+
     void focusAndGridEntry()
     {
         QCOMPARE(focusedRow(7, 3), 3);

@@ -1,4 +1,6 @@
 // SelectCustomer on the engine under test: each shape of search, scope and the index use.
+#include "core/model/pick/PickKinds.h"
+#include "core/model/pick/PickModel.h"
 #include "database/procedures/parties/CustomerSearch.h"
 #include "tests/parties/PartiesFixture.h"
 #include "tests/support/TestMain.h"
@@ -14,6 +16,8 @@ class TestCustomerLookup : public QObject {
     test::CompanyFixture m_a, m_b;
     qint64 m_hiddenShop = 0;
     qint64 m_inactive = 0, m_otherCompany = 0;
+    std::unique_ptr<test::TestDatabase> m_paged; // 130 customers of one name, for paging
+    test::CompanyFixture m_pagedCompany;
     Database &db() { return m_tdb->db(); }
 
     qint64 party(int type, qint64 shop, const QString &code, const QString &last, const QString &first, QVariantMap more = {})
@@ -206,6 +210,76 @@ private Q_SLOTS:
                                                                                  {QStringLiteral("@Search_Type"), 1}});
         QCOMPARE(r.resultSet(0).rowCount(), 100);
         QCOMPARE(r.resultSet(0).value(99, QStringLiteral("Customer_Code")).toString(), QStringLiteral("Z099"));
+    }
+
+    void pagedSearchReadsOneWindowOfTheFirstHundred_data()
+    {
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("first");
+        QTest::newRow("no window asked: the first hundred") << 0 << 0 << 100 << "Z000";
+        QTest::newRow("first page") << 0 << 25 << 25 << "Z000";
+        QTest::newRow("a middle page") << 50 << 25 << 25 << "Z050";
+        QTest::newRow("the last page is cut at the hundredth row") << 90 << 25 << 10 << "Z090";
+        QTest::newRow("past the hundredth row: nothing") << 100 << 25 << 0 << "";
+        QTest::newRow("a negative offset reads from the start") << -5 << 10 << 10 << "Z000";
+    }
+    void pagedSearchReadsOneWindowOfTheFirstHundred()
+    {
+        QFETCH(int, offset);
+        QFETCH(int, size);
+        QFETCH(int, rows);
+        QFETCH(QString, first);
+        if (!m_paged) {
+            m_paged = std::make_unique<test::TestDatabase>();
+            m_pagedCompany = test::makeCompany(m_paged->db(), QStringLiteral("Δ"), QStringLiteral("D"));
+            m_paged->db().transaction(Database::Mode::Write, [&] {
+                for (int i = 0; i < 130; ++i)
+                    test::addParty(m_paged->db(), m_pagedCompany.company, m_pagedCompany.shop1, 1,
+                                   {{QStringLiteral("Customer_Code"), QStringLiteral("Z%1").arg(i, 3, 10, QLatin1Char('0'))},
+                                    {QStringLiteral("Customer_Lastname"), QStringLiteral("Ζήσης")}});
+            });
+        }
+        Params p{{QStringLiteral("@Company_ID"), m_pagedCompany.company},
+                 {QStringLiteral("@User_ID"), m_pagedCompany.user},
+                 {QStringLiteral("@Customer_Type"), 1},
+                 {QStringLiteral("@Customer_SearchString"), QStringLiteral("ζησ")},
+                 {QStringLiteral("@Search_Type"), 1}};
+        if (size != 0) {
+            p.insert(QStringLiteral("@Page_Offset"), offset);
+            p.insert(QStringLiteral("@Page_Size"), size);
+        }
+        const ProcResult r = m_paged->db().call(QStringLiteral("SelectCustomer"), p);
+        QCOMPARE(r.resultSets.size(), 1);
+        QCOMPARE(r.resultSet(0).rowCount(), rows);
+        if (rows > 0)
+            QCOMPARE(r.resultSet(0).value(0, QStringLiteral("Customer_Code")).toString(), first);
+    }
+
+    void pickDialogPagesTheSearchWithoutOverlapOrGap()
+    {
+        QVERIFY(m_paged); // filled by the case table above
+        const PickKind *kind = pickKind(1);
+        QVERIFY(kind);
+        PickModel model(m_paged->db(), kind->procedure,
+                        {{QStringLiteral("@Company_ID"), m_pagedCompany.company},
+                         {QStringLiteral("@User_ID"), m_pagedCompany.user},
+                         {QStringLiteral("@Customer_ID"), 0},
+                         {QStringLiteral("@Customer_Type"), 1},
+                         {QStringLiteral("@Customer_SearchString"), QStringLiteral("ζησ")},
+                         {QStringLiteral("@Search_Type"), 1}},
+                        pickViewColumns(kind->view));
+        QVERIFY(model.isPaged());
+        model.setPageSize(40);
+        model.open();
+        QCOMPARE(model.rowCount(), 40);
+        while (model.canFetchMore({}))
+            model.fetchMore({});
+        QCOMPARE(model.rowCount(), 100);
+        QCOMPARE(model.fetches(), 3);
+        for (int i = 0; i < model.rowCount(); ++i)
+            QCOMPARE(model.fieldValue(i, QStringLiteral("customer_code")).toString(), QStringLiteral("Z%1").arg(i, 3, 10, QLatin1Char('0')));
     }
 
     void prefixSearchUsesTheFoldedIndexes_data()

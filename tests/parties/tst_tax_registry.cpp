@@ -1,5 +1,6 @@
 // The registry client against a real HTTPS server on 127.0.0.1 with a certificate of the
 // test's own authority: the posted envelope, each reply shape, and failures.
+#include "tests/support/TestCertificates.h"
 #include "parties/model/CustomerCard.h"
 #include "parties/model/TaxRegistry.h"
 
@@ -15,6 +16,7 @@
 #include <future>
 
 using namespace kovira::parties;
+using kovira::test::TestCertificates;
 
 namespace {
 
@@ -76,14 +78,6 @@ class TestTaxRegistry : public QObject {
     RegistryServer m_server;
     QString m_ca;
 
-    bool openssl(const QStringList &args)
-    {
-        QProcess p;
-        p.setWorkingDirectory(m_dir.path());
-        p.start(QStringLiteral("openssl"), args);
-        return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-    }
-
     TaxRegistrySettings settings() const
     {
         TaxRegistrySettings s;
@@ -117,22 +111,11 @@ private Q_SLOTS:
     {
         QVERIFY(QSslSocket::supportsSsl());
         QVERIFY(m_dir.isValid());
-        QFile ext(m_dir.filePath(QStringLiteral("server.ext")));
-        QVERIFY(ext.open(QIODevice::WriteOnly));
-        ext.write("subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n");
-        ext.close();
-        QVERIFY(openssl({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "ca.key", "-out", "ca.pem", "-days", "2", "-subj",
-                         "/CN=Kovira Test CA", "-addext", "basicConstraints=critical,CA:TRUE", "-addext",
-                         "keyUsage=critical,keyCertSign,cRLSign"}));
-        QVERIFY(openssl({"req", "-newkey", "rsa:2048", "-nodes", "-keyout", "server.key", "-out", "server.csr", "-subj", "/CN=127.0.0.1"}));
-        QVERIFY(openssl({"x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key", "-CAcreateserial", "-out",
-                         "server.pem", "-days", "2", "-extfile", "server.ext"}));
-        m_ca = m_dir.filePath(QStringLiteral("ca.pem"));
-        QFile cert(m_dir.filePath(QStringLiteral("server.pem"))), key(m_dir.filePath(QStringLiteral("server.key")));
-        QVERIFY(cert.open(QIODevice::ReadOnly) && key.open(QIODevice::ReadOnly));
-        m_server.certificate = QSslCertificate(&cert, QSsl::Pem);
-        m_server.key = QSslKey(&key, QSsl::Rsa, QSsl::Pem);
-        QVERIFY(!m_server.certificate.isNull() && !m_server.key.isNull());
+        const TestCertificates made = TestCertificates::make(m_dir.path());
+        QVERIFY2(made.isValid(), qPrintable(made.error));
+        m_ca = made.caFile;
+        m_server.certificate = made.certificate;
+        m_server.key = made.key;
         QVERIFY(m_server.listen(QHostAddress::LocalHost));
     }
 

@@ -8,7 +8,10 @@
 #include "tests/support/TestMain.h"
 
 #include <QAbstractItemModelTester>
+#include <QBuffer>
+#include <QImage>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <atomic>
 #include <mutex>
@@ -61,6 +64,22 @@ class TestReferenceCompany : public QObject {
                                                                         {QStringLiteral("@CompanyUnlockVoucher_User_id"), f.user},
                                                                         {QStringLiteral("@CompanyUnlockVoucher_Voucher"), QStringLiteral("ΤΙΜ-3")},
                                                                         {QStringLiteral("@CompanyUnlockVoucher_Shopstorage_Id"), f.storage1}});
+    }
+
+    static QByteArray png(int w, int h)
+    {
+        QImage image(w, h, QImage::Format_RGB32);
+        image.fill(Qt::darkBlue);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return bytes;
+    }
+
+    QVariant storedValue(const QString &column)
+    {
+        return db().scalar(QStringLiteral("SELECT %1 FROM Companies WHERE company_id = :a").arg(column), {{QStringLiteral("a"), m_a.company}});
     }
 
 private Q_SLOTS:
@@ -466,6 +485,167 @@ private Q_SLOTS:
         QVERIFY(!card.store().isEmpty());
         QCOMPARE(checkDiscount(db(), m_a, pass).returnValue, -2);
         QCOMPARE(card.deleteCode(CompanyCardModel::DiscountCodes, row), 0);
+    }
+
+    void logoIsStoredOnlyWhenItIsAReadableImage_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("problem");
+        const QString unreadable = QStringLiteral("Το αρχείο δεν είναι εικόνα που μπορεί να διαβαστεί.");
+        QTest::newRow("small logo") << "company_LogoSmall" << png(150, 100) << QString();
+        QTest::newRow("large logo") << "company_LogoBig" << png(800, 300) << QString();
+        QTest::newRow("text, not an image") << "company_LogoSmall" << QByteArray("not a picture") << unreadable;
+        QTest::newRow("cut short") << "company_LogoBig" << png(60, 60).left(60) << unreadable;
+        QTest::newRow("too many pixels") << "company_LogoBig" << png(CompanyCardModel::MaxLogoSide + 1, 4)
+                                         << QStringLiteral("Η εικόνα είναι μεγαλύτερη από 4000 x 4000 pixels.");
+        QTest::newRow("too many bytes") << "company_LogoSmall" << QByteArray(CompanyCardModel::MaxLogoBytes + 1, 'x')
+                                        << QStringLiteral("Η εικόνα είναι μεγαλύτερη από 2 MB.");
+    }
+    void logoIsStoredOnlyWhenItIsAReadableImage()
+    {
+        QFETCH(QString, column);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, problem);
+        CompanyCardModel card(db(), scopeOf(m_a));
+        QVERIFY(card.open(m_a.company));
+        const QByteArray before = png(10, 10);
+        QCOMPARE(card.setLogo(column, before), QString());
+        QCOMPARE(card.store(), QString());
+        QCOMPARE(card.setLogo(column, bytes), problem);
+        QCOMPARE(card.store(), QString());
+        // Read back through the card on both engines, byte for byte.
+        QVERIFY(card.open(m_a.company));
+        QCOMPARE(card.field(column).toByteArray(), problem.isEmpty() ? bytes : before);
+        QCOMPARE(storedValue(column).toByteArray(), problem.isEmpty() ? bytes : before);
+    }
+
+    void logoFromAFileAndCleared()
+    {
+        CompanyCardModel card(db(), scopeOf(m_a));
+        QVERIFY(card.open(m_a.company));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("logo.png"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(png(120, 80));
+        file.close();
+        QCOMPARE(card.loadLogoFile(QStringLiteral("company_LogoSmall"), dir.filePath(QStringLiteral("missing.png"))),
+                 QStringLiteral("Το αρχείο δεν μπορεί να ανοιχτεί."));
+        QCOMPARE(card.loadLogoFile(QStringLiteral("company_name"), path), QStringLiteral("Δεν έχει επιλεγεί εταιρία."));
+        QCOMPARE(card.loadLogoFile(QStringLiteral("company_LogoSmall"), path), QString());
+        QCOMPARE(card.store(), QString());
+        QCOMPARE(storedValue(QStringLiteral("company_LogoSmall")).toByteArray(), png(120, 80));
+        card.clearLogo(QStringLiteral("company_LogoSmall"));
+        QCOMPARE(card.store(), QString());
+        QVERIFY(storedValue(QStringLiteral("company_LogoSmall")).isNull());
+        // The other company's card row is untouched.
+        QVERIFY(db().scalar(QStringLiteral("SELECT company_LogoSmall FROM Companies WHERE company_id = :b"), {{QStringLiteral("b"), m_b.company}}).isNull());
+    }
+
+    void bonusPolicyIsStoredAndReadBack()
+    {
+        CompanyCardModel card(db(), scopeOf(m_a));
+        QVERIFY(card.open(m_a.company));
+        card.setField(QStringLiteral("company_BonusIsActive"), 1);
+        card.setField(QStringLiteral("company_BonusPercentage"), QStringLiteral("12,5"));
+        card.setField(QStringLiteral("Company_bonusIsActiveCalcOnValue"), 2);
+        card.setField(QStringLiteral("company_BonusLevelsIsActive"), 1);
+        card.setField(QStringLiteral("company_BonusLevelsUsePercentageOrValue"), 1);
+        card.setField(QStringLiteral("company_BonusLevelsPerReceiptIsActive"), 0);
+        card.setField(QStringLiteral("company_BonusPerCategoriesIsActive"), 1);
+        card.setField(QStringLiteral("company_BonusPerCategoriesCalcOnValue"), 1);
+        QCOMPARE(card.store(), QString());
+        QVERIFY(card.open(m_a.company));
+        QCOMPARE(Money::fromVariant(card.field(QStringLiteral("company_BonusPercentage"))), Money::fromString(u"12.5"));
+        QCOMPARE(card.field(QStringLiteral("Company_bonusIsActiveCalcOnValue")).toInt(), 2);
+        QCOMPARE(card.field(QStringLiteral("company_BonusLevelsUsePercentageOrValue")).toInt(), 1);
+        QCOMPARE(card.field(QStringLiteral("company_BonusIsActive")).toInt(), 1);
+        QCOMPARE(card.field(QStringLiteral("company_BonusLevelsPerReceiptIsActive")).toInt(), 0);
+        QCOMPARE(card.field(QStringLiteral("company_BonusPerCategoriesCalcOnValue")).toInt(), 1);
+    }
+
+    void bonusPercentageOutsideItsRangeIsRefused_data()
+    {
+        QTest::addColumn<QVariant>("typed");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("zero") << QVariant(QStringLiteral("0")) << true;
+        QTest::newRow("a hundred") << QVariant(QStringLiteral("100")) << true;
+        QTest::newRow("emptied") << QVariant(QString()) << true;
+        QTest::newRow("words") << QVariant(QStringLiteral("δέκα")) << false;
+        QTest::newRow("above a hundred") << QVariant(QStringLiteral("150")) << false;
+        QTest::newRow("negative") << QVariant(QStringLiteral("-1")) << false;
+        QTest::newRow("two separators") << QVariant(QStringLiteral("1.2.3")) << false;
+    }
+    void bonusPercentageOutsideItsRangeIsRefused()
+    {
+        QFETCH(QVariant, typed);
+        QFETCH(bool, accepted);
+        CompanyCardModel card(db(), scopeOf(m_a));
+        QVERIFY(card.open(m_a.company));
+        card.setField(QStringLiteral("company_BonusPercentage"), QStringLiteral("7"));
+        QCOMPARE(card.store(), QString());
+        card.setField(QStringLiteral("company_BonusPercentage"), typed);
+        const QString city = QStringLiteral("Λάρισα ") + QString::fromLatin1(QTest::currentDataTag());
+        card.setField(QStringLiteral("company_city"), city);
+        const QString refusal = card.store();
+        QCOMPARE(refusal.isEmpty(), accepted);
+        if (!accepted) {
+            QCOMPARE(refusal, QStringLiteral("Το ποσοστό Bonus πρέπει να είναι αριθμός από 0 έως 100."));
+            // Nothing of the row was written, and the typed values stay for correcting.
+            QCOMPARE(Money::fromVariant(storedValue(QStringLiteral("company_BonusPercentage"))), Money(7));
+            QVERIFY(storedValue(QStringLiteral("company_city")).toString() != city);
+            QCOMPARE(card.field(QStringLiteral("company_city")).toString(), city);
+        } else if (typed.toString().isEmpty()) {
+            QVERIFY(storedValue(QStringLiteral("company_BonusPercentage")).isNull());
+        } else {
+            QCOMPARE(Money::fromVariant(storedValue(QStringLiteral("company_BonusPercentage"))), Money::fromString(typed.toString()));
+        }
+    }
+
+    void usedCodeShowsWhoUsedItWhereAndForWhom()
+    {
+        const qint64 customer = insertId(db(), QStringLiteral("INSERT INTO Customers (Customer_Company_ID, Customer_CustomerType, Customer_Code, Customer_Lastname,"
+                                                              " Customer_Firstname) VALUES (:c, 1, 'Π-77', 'Γεωργίου', 'Ελένη') RETURNING Customer_id"),
+                                     {{QStringLiteral("c"), m_a.company}});
+        addCode(m_a, QStringLiteral("3333-4444"), 15);
+        const qint64 free = addCode(m_a, QStringLiteral("3333-5555"), 5);
+        const ProcResult r = db().call(QStringLiteral("CompaniesUnlockDiscounts_Check"),
+                                       {{QStringLiteral("@CompanyUnlockDiscount_Pass"), QStringLiteral("3333-4444")},
+                                        {QStringLiteral("@CompanyUnlockDiscount_Date"), QDateTime(QDate(2024, 6, 1), QTime(9, 0))},
+                                        {QStringLiteral("@CompanyUnlockDiscount_User_id"), m_a.user},
+                                        {QStringLiteral("@CompanyUnlockDiscount_Voucher"), QStringLiteral("ΑΛΠ-12")},
+                                        {QStringLiteral("@CompanyUnlockDiscount_Shopstorage_Id"), m_a.storage2},
+                                        {QStringLiteral("@CompanyUnlockDiscount_Customer_id"), customer}});
+        QCOMPARE(r.returnValue, 1);
+        ScopedTable codes(db(), scopeOf(m_a), discountCodesSpec());
+        codes.load();
+        int used = -1, freeRow = -1;
+        for (int row = 0; row < codes.rowCount(); ++row) {
+            if (codes.value(row, QStringLiteral("CompanyUnlockDiscount_Pass")).toString() == QLatin1String("3333-4444"))
+                used = row;
+            if (codes.id(row) == free)
+                freeRow = row;
+        }
+        QVERIFY(used >= 0 && freeRow >= 0);
+        const QStringList fields{QStringLiteral("Security_User_Username"), QStringLiteral("CompanyUnlockDiscount_Voucher"), QStringLiteral("storage_title"),
+                                 QStringLiteral("customer_lastname"), QStringLiteral("customer_firstname"), QStringLiteral("customer_code")};
+        QStringList shown;
+        for (const QString &f : fields)
+            shown << codes.value(used, f).toString();
+        QCOMPARE(shown, (QStringList{QStringLiteral("admin_A"), QStringLiteral("ΑΛΠ-12"), QStringLiteral("Αποθήκη %1").arg(m_a.shop2),
+                                     QStringLiteral("Γεωργίου"), QStringLiteral("Ελένη"), QStringLiteral("Π-77")}));
+        // The looked-up columns are shown only: they cannot be typed into and are never written.
+        const int userColumn = codes.model()->columnIndex(QStringLiteral("Security_User_Username"));
+        QVERIFY(userColumn > 0);
+        QVERIFY(codes.spec().columns.at(userColumn).readOnly);
+        codes.setValue(freeRow, QStringLiteral("CompanyUnlockDiscount_MaxDiscount"), 9.0);
+        QCOMPARE(codes.store(), 1);
+        QCOMPARE(Money::fromVariant(db().scalar(QStringLiteral("SELECT CompanyUnlockDiscount_MaxDiscount FROM CompaniesUnlockDiscounts WHERE CompanyUnlockDiscount_id = :i"),
+                                                {{QStringLiteral("i"), free}})),
+                 Money(9));
+        codes.cancelRow(freeRow);
+        QCOMPARE(codes.value(used, QStringLiteral("customer_code")).toString(), QStringLiteral("Π-77"));
     }
 };
 

@@ -4,21 +4,35 @@
 #include "core/DataModule.h"
 #include "core/FormRegistry.h"
 #include "core/Session.h"
+#include "core/types/Money.h"
 #include "core/ui/grid/DataGrid.h"
+#include "database/Procedure.h"
 #include "reference/model/forms/CodesDelete.h"
 #include "reference/ui/CodesForms.h"
 #include "reference/ui/CountersForms.h"
 #include "reference/ui/ReferenceListForms.h"
 #include "reference/ui/TCompanies_edit_form.h"
+#include "reference/ui/links/LinkForms.h"
+#include "reference/ui/links/LookupDelegate.h"
 #include "tests/parties/PartiesFixture.h"
 #include "tests/reference/ReferenceFixture.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/TestMain.h"
 
+#include <QApplication>
+#include <QBuffer>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
 
 using namespace kovira;
 
@@ -27,6 +41,7 @@ namespace {
 // Every message box shown: its texts, answered with "Συνέχεια".
 using Boxes = test::forms::LabelBoxes;
 using test::forms::button;
+using test::forms::createForm;
 using test::forms::openForm;
 using test::forms::typeCell;
 
@@ -36,7 +51,68 @@ class TestReferenceForms : public QObject, test::forms::LoggedIn {
     Q_OBJECT
     test::CompanyFixture m_a, m_b;
     qint64 m_codeA = 0, m_codeB = 0, m_kindA = 0, m_kindB = 0;
+    qint64 m_storageKindA = 0, m_storageKindB = 0, m_group = 0, m_bankA = 0, m_bankB = 0;
 
+    // The text a lookup cell of a list form shows (the grid's delegate), by model row.
+    static QString shownText(DataGrid *grid, int row, const QString &field)
+    {
+        auto *delegate = qobject_cast<reference::LookupDelegate *>(grid->view()->itemDelegate());
+        const QModelIndex index = grid->view()->model()->index(row, grid->columnOf(field));
+        return delegate ? delegate->textOf(index) : QString();
+    }
+    static QList<qint64> choices(DataGrid *grid, const QString &field)
+    {
+        auto *delegate = qobject_cast<reference::LookupDelegate *>(grid->view()->itemDelegate());
+        QList<qint64> ids;
+        if (const reference::LookupItems *items = delegate ? delegate->itemsOf(grid->view()->model()->index(0, grid->columnOf(field))) : nullptr)
+            for (const auto &item : *items)
+                ids << item.first.toLongLong();
+        return ids;
+    }
+    // The top-level window of a class opened by a button, taken over by the test.
+    static std::unique_ptr<QWidget> takeWindow(const char *className)
+    {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->inherits(className) && w->isVisible()) {
+                w->setAttribute(Qt::WA_DeleteOnClose, false);
+                return std::unique_ptr<QWidget>(w);
+            }
+        return {};
+    }
+    static QByteArray png(int w, int h)
+    {
+        QImage image(w, h, QImage::Format_RGB32);
+        image.fill(Qt::darkGreen);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return bytes;
+    }
+    std::unique_ptr<TCompanies_edit_form> ownCard()
+    {
+        auto form = openForm<TCompanies_edit_form>(QStringLiteral("TCompanies_edit_form"));
+        auto *search = form->findChild<QLineEdit *>(QStringLiteral("search_txt"));
+        search->setText(QString::number(m_a.company));
+        QTest::keyClick(search, Qt::Key_Return);
+        return form;
+    }
+
+    // The movement-kind editor opened on one page, as the menu command leaves it.
+    static std::unique_ptr<Ttransactions_edit_form> kindsForm(int kind)
+    {
+        auto form = openForm<Ttransactions_edit_form>(QStringLiteral("Ttransactions_edit_form"));
+        form->findChild<QLabel *>(QStringLiteral("Label6"))->setText(QString::number(kind));
+        form->applyPresets();
+        return form;
+    }
+    static int rowOfId(const reference::ScopedTable *table, qint64 id)
+    {
+        for (int row = 0; row < table->rowCount(); ++row)
+            if (table->id(row) == id)
+                return row;
+        return -1;
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -70,6 +146,19 @@ private Q_SLOTS:
             (f == &m_a ? m_codeA : m_codeB) = code;
             (f == &m_a ? m_kindA : m_kindB) = kind;
         }
+        m_group = d.scalar(QStringLiteral("SELECT ShopGroup_id FROM ShopsGroups")).toLongLong();
+        for (const auto *f : {&m_a, &m_b}) {
+            (f == &m_a ? m_storageKindA : m_storageKindB) =
+                d.scalar(QStringLiteral("SELECT transaction_id FROM Transactions WHERE Transaction_Company_ID = :c AND transaction_type = 3"),
+                         {{QStringLiteral("c"), f->company}})
+                    .toLongLong();
+            (f == &m_a ? m_bankA : m_bankB) =
+                d.scalar(QStringLiteral("INSERT INTO Banks (bank_company_id, bank_title) VALUES (:c, :t) RETURNING bank_id"),
+                         {{QStringLiteral("c"), f->company}, {QStringLiteral("t"), f == &m_a ? QStringLiteral("Εθνική") : QStringLiteral("Άλλη")}})
+                    .toLongLong();
+        }
+        d.exec(QStringLiteral("INSERT INTO CompaniesAccounts (CompanyAccount_Company_id, CompanyAccount_bank_id, CompanyAccount_Code) VALUES (:c, :b, 'GR-11')"),
+               {{QStringLiteral("c"), m_a.company}, {QStringLiteral("b"), m_bankA}});
         m_session.Company_Name = QStringLiteral("Άλφα");
         logIn(m_a);
     }
@@ -330,6 +419,506 @@ private Q_SLOTS:
         QVERIFY(boxes.texts.first().contains(QStringLiteral("Συμπληρώστε την επωνυμία της εταιρίας.")));
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Companies")), before);
         QCOMPARE(form->findChild<QLineEdit *>(QStringLiteral("company_city"))->text(), QStringLiteral("Patra"));
+    }
+
+    void lookupColumnsShowTheCompanysNames_data()
+    {
+        QTest::addColumn<QString>("className");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QVariant>("typed"); // invalid: the stored value of row 0
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<qint64>("foreign"); // an id of the other company never offered (0: none)
+        QTest::newRow("storage's shop") << "Tstorages_form" << "storage_shop_id" << QVariant() << QStringLiteral("Άλφα A1") << m_b.shop1;
+        QTest::newRow("shop's group") << "Tshops_form" << "shop_ShopGroup_id" << QVariant(m_group) << QStringLiteral("Βόρεια") << qint64(0);
+        QTest::newRow("document code's storage kind") << "TVouchersDesign_Form" << "vouchercode_storageTransaction_id" << QVariant(m_storageKindA)
+                                                      << QStringLiteral("ΑΓ - Αγορά") << m_storageKindB;
+        QTest::newRow("document code's customer kind") << "TVouchersDesign_Form" << "vouchercode_customerTransaction_id" << QVariant(m_kindA)
+                                                       << QStringLiteral("ΤΙΜ - Τιμολόγηση") << m_kindB;
+        QTest::newRow("document code's summary effect") << "TVouchersDesign_Form" << "VoucherCode_KepyoCount" << QVariant(-1) << QStringLiteral("Μειώνει")
+                                                        << qint64(0);
+        QTest::newRow("movement kind's summary effect") << "Ttransactions_edit_form" << "Transaction_KepyoValue" << QVariant(0)
+                                                        << QStringLiteral("Δεν επηρεάζει") << qint64(0);
+        QTest::newRow("numbering's ledger entry kind") << "TVouchersCounters_form" << "VoucherCode_Type2" << QVariant(2) << QStringLiteral("Ισολογισμού")
+                                                       << qint64(0);
+    }
+    void lookupColumnsShowTheCompanysNames()
+    {
+        QFETCH(QString, className);
+        QFETCH(QString, field);
+        QFETCH(QVariant, typed);
+        QFETCH(QString, shown);
+        QFETCH(qint64, foreign);
+        Boxes boxes;
+        auto form = openForm(className);
+        auto *grid = form->findChild<DataGrid *>(QStringLiteral("grid"));
+        QVERIFY(grid->model()->rowCount() > 0);
+        if (typed.isValid())
+            typeCell(grid, 0, field, typed);
+        QCOMPARE(shownText(grid, 0, field), shown);
+        // The id stays the stored value.
+        if (typed.isValid())
+            QCOMPARE(grid->value(0, field).toLongLong(), typed.toLongLong());
+        const QList<qint64> offered = choices(grid, field);
+        QVERIFY(!offered.isEmpty());
+        if (foreign)
+            QVERIFY(!offered.contains(foreign));
+    }
+
+    void movementNumberingPerShopOpensOnlyForStoredCustomerKinds()
+    {
+        Boxes boxes;
+        auto form = openForm<Ttransactions_edit_form>(QStringLiteral("Ttransactions_edit_form"));
+        auto *numbering = button(form.get(), "TransactionsShops_btn");
+        QVERIFY(!numbering->isVisible()); // storage kinds
+        QVERIFY(!form->openShopNumbering());
+        form->findChild<QLabel *>(QStringLiteral("Label6"))->setText(QStringLiteral("1"));
+        form->applyPresets();
+        QVERIFY(numbering->isVisible());
+        QCOMPARE(form->grid()->model()->rowCount(), 1);
+        form->grid()->setFocusedRow(0);
+        numbering->click();
+        std::unique_ptr<QWidget> opened = takeWindow("kovira::TTransactionsShops_form");
+        QVERIFY(opened);
+        auto *shops = qobject_cast<TTransactionsShops_form *>(opened.get());
+        QCOMPARE(shops->transactionId(), m_kindA);
+        QCOMPARE(shops->findChild<QLabel *>(QStringLiteral("transaction_lbl"))->text(), QStringLiteral("[ΤΙΜ] - Τιμολόγηση"));
+        QCOMPARE(shownText(shops->grid(), 0, QStringLiteral("TransactionShop_Shop_id")), QStringLiteral("Άλφα A1"));
+        opened.reset();
+        // A kind typed but not stored has no numbering yet.
+        button(form.get(), "add_new")->click();
+        form->grid()->setFocusedRow(form->grid()->model()->rowCount() - 1);
+        QVERIFY(!form->openShopNumbering());
+    }
+
+    void designFormOpensTheVatLinksOfItsFamily_data()
+    {
+        QTest::addColumn<int>("family");
+        QTest::newRow("sales") << 1;
+        QTest::newRow("purchases") << 2;
+    }
+    void designFormOpensTheVatLinksOfItsFamily()
+    {
+        QFETCH(int, family);
+        Boxes boxes;
+        auto form = createForm<TVouchersDesign_Form>(QStringLiteral("TVouchersDesign_Form"));
+        form->setProperty("CustomerType", family);
+        form->applyPresets();
+        form->show();
+        QCOMPARE(button(form.get(), "VatCategories_btn")->text(), QStringLiteral("ΦΠΑ - Κατηγορίες Πρ."));
+        button(form.get(), "VatCategories_btn")->click();
+        std::unique_ptr<QWidget> opened = takeWindow("kovira::TVouchersCodesConnectProductCategories_Form");
+        QVERIFY(opened);
+        QCOMPARE(qobject_cast<TVouchersCodesConnectProductCategories_Form *>(opened.get())->table()->family(), family);
+    }
+
+    void companyCardBonusPageStoresThePolicy()
+    {
+        Boxes boxes;
+        auto form = ownCard();
+        form->findChild<QCheckBox *>(QStringLiteral("company_BonusIsActive"))->click();
+        auto *percentage = form->findChild<QLineEdit *>(QStringLiteral("company_BonusPercentage"));
+        percentage->setFocus();
+        percentage->selectAll();
+        QTest::keyClicks(percentage, QStringLiteral("4,25"));
+        auto *base = form->findChild<QComboBox *>(QStringLiteral("Company_bonusIsActiveCalcOnValue"));
+        QCOMPARE(base->currentText(), QStringLiteral("Καθαρή Αξία"));
+        base->setCurrentIndex(base->findText(QStringLiteral("Συνολική Αξία")));
+        form->findChild<QRadioButton *>(QStringLiteral("company_BonusLevelsUsePercentageOrValue1"))->click();
+        button(form.get(), "store_btn")->click();
+        QCOMPARE(boxes.texts, QStringList());
+        const ResultSet row = ResultSet::fromQuery(db().exec(QStringLiteral("SELECT company_BonusIsActive, company_BonusPercentage, Company_bonusIsActiveCalcOnValue,"
+                                                                            " company_BonusLevelsUsePercentageOrValue FROM Companies WHERE company_id = :a"),
+                                                             {{QStringLiteral("a"), m_a.company}}));
+        QCOMPARE(row.rows.at(0).at(0).toInt(), 1);
+        QCOMPARE(Money::fromVariant(row.rows.at(0).at(1)), Money::fromString(u"4.25"));
+        QCOMPARE(row.rows.at(0).at(2).toInt(), 2);
+        QCOMPARE(row.rows.at(0).at(3).toInt(), 1);
+        // Shown again as stored.
+        auto again = ownCard();
+        QCOMPARE(again->findChild<QLineEdit *>(QStringLiteral("company_BonusPercentage"))->text(), QStringLiteral("4.25"));
+        QVERIFY(again->findChild<QRadioButton *>(QStringLiteral("company_BonusLevelsUsePercentageOrValue1"))->isChecked());
+    }
+
+    void companyCardBonusButtonsOpenTheirForms_data()
+    {
+        QTest::addColumn<QString>("buttonName");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("customer groups") << "BonusGroups_btn" << "Ομάδες Πελατών";
+        QTest::newRow("yearly turnover levels") << "BonusLevels_btn" << "Επίπεδα Bonus / Υπολογιζόμενος ετήσιος Τζίρος πελάτη";
+        QTest::newRow("receipt levels") << "BonusLevelsPerReceipt_btn" << "Επίπεδα Bonus / αξία απόδειξης";
+        QTest::newRow("product categories") << "BonusPerCategories_btn" << "Κατηγορίες Προϊόντων";
+    }
+    void companyCardBonusButtonsOpenTheirForms()
+    {
+        QFETCH(QString, buttonName);
+        QFETCH(QString, caption);
+        Boxes boxes;
+        auto form = ownCard();
+        auto *b = form->findChild<QPushButton *>(buttonName);
+        QVERIFY(b);
+        QCOMPARE(b->text(), QStringLiteral("Bonus επίπεδα"));
+        const QWidgetList before = QApplication::topLevelWidgets();
+        b->click();
+        std::unique_ptr<QWidget> opened;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (!before.contains(w) && w->isVisible()) {
+                w->setAttribute(Qt::WA_DeleteOnClose, false);
+                opened.reset(w);
+            }
+        QVERIFY(opened);
+        QCOMPARE(opened->windowTitle().trimmed(), caption);
+    }
+
+    void companyCardLogoFromAFileIsShownAndStored()
+    {
+        Boxes boxes;
+        auto form = ownCard();
+        QTemporaryDir dir;
+        const QString picture = dir.filePath(QStringLiteral("logo.png")), text = dir.filePath(QStringLiteral("logo.txt"));
+        QFile p(picture), t(text);
+        QVERIFY(p.open(QIODevice::WriteOnly) && t.open(QIODevice::WriteOnly));
+        p.write(png(300, 200));
+        t.write("no picture here");
+        p.close();
+        t.close();
+        QVERIFY(form->loadLogo(QStringLiteral("company_LogoSmall"), picture));
+        auto *shown = form->findChild<QLabel *>(QStringLiteral("company_LogoSmall"));
+        QVERIFY(!shown->pixmap().isNull());
+        QVERIFY(shown->pixmap().width() <= 150 && shown->pixmap().height() <= 100);
+        QVERIFY(!form->loadLogo(QStringLiteral("company_LogoSmall"), text));
+        QCOMPARE(boxes.texts.size(), 1);
+        QVERIFY(boxes.texts.first().contains(QStringLiteral("Το αρχείο δεν είναι εικόνα που μπορεί να διαβαστεί.")));
+        QVERIFY(!shown->pixmap().isNull()); // the loaded logo stays
+        button(form.get(), "store_btn")->click();
+        QCOMPARE(db().scalar(QStringLiteral("SELECT company_LogoSmall FROM Companies WHERE company_id = :a"), {{QStringLiteral("a"), m_a.company}}).toByteArray(),
+                 png(300, 200));
+        button(form.get(), "company_LogoSmall_clear")->click();
+        QVERIFY(shown->pixmap().isNull());
+        button(form.get(), "store_btn")->click();
+        QVERIFY(db().scalar(QStringLiteral("SELECT company_LogoSmall FROM Companies WHERE company_id = :a"), {{QStringLiteral("a"), m_a.company}}).isNull());
+    }
+
+    void companyCardLockDateIsEditedAndEmptied()
+    {
+        Boxes boxes;
+        auto form = ownCard();
+        auto *date = form->findChild<QDateEdit *>(QStringLiteral("company_Up2ChangeDate"));
+        QVERIFY(date->isEnabled());
+        date->setDate(QDate(2024, 12, 31));
+        form->findChild<QCheckBox *>(QStringLiteral("company_Up2ChangeDateActive"))->setChecked(true);
+        button(form.get(), "store_btn")->click();
+        auto stored = [&] {
+            return db().scalar(QStringLiteral("SELECT company_Up2ChangeDate FROM Companies WHERE company_id = :a"), {{QStringLiteral("a"), m_a.company}});
+        };
+        QCOMPARE(stored().toDate(), QDate(2024, 12, 31));
+        QCOMPARE(ownCard()->findChild<QDateEdit *>(QStringLiteral("company_Up2ChangeDate"))->date(), QDate(2024, 12, 31));
+        date->setDate(date->minimumDate());
+        button(form.get(), "store_btn")->click();
+        QVERIFY(stored().isNull());
+    }
+
+    void companyCardAccountsShowTheBankNames()
+    {
+        auto form = ownCard();
+        auto *grid = form->findChild<DataGrid *>(QStringLiteral("CompaniesAccounts_grid"));
+        QCOMPARE(grid->model()->rowCount(), 1);
+        QCOMPARE(shownText(grid, 0, QStringLiteral("CompanyAccount_bank_id")), QStringLiteral("Εθνική"));
+        QCOMPARE(choices(grid, QStringLiteral("CompanyAccount_bank_id")), QList<qint64>{m_bankA});
+    }
+
+    void accountLinesOfTheCurrentKindAreStoredUnderIt_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("customer kind") << 1;
+        QTest::newRow("supplier kind") << 2;
+    }
+    void accountLinesOfTheCurrentKindAreStoredUnderIt()
+    {
+        QFETCH(int, kind);
+        Boxes boxes;
+        const qint64 own = kind == 1 ? m_kindA
+                                     : test::insertId(db(), QStringLiteral("INSERT INTO Transactions (Transaction_Company_ID, transaction_type, transaction_code,"
+                                                                           " transaction_description) VALUES (:c, 2, 'ΑΓΟ', 'Αγορές') RETURNING transaction_id"),
+                                                      {{QStringLiteral("c"), m_a.company}});
+        const qint64 foreignKind = kind == 1 ? m_kindB
+                                             : test::insertId(db(), QStringLiteral("INSERT INTO Transactions (Transaction_Company_ID, transaction_type, transaction_code,"
+                                                                                   " transaction_description) VALUES (:c, 2, 'ΑΓΟ', 'Αγορές') RETURNING transaction_id"),
+                                                              {{QStringLiteral("c"), m_b.company}});
+        db().exec(QStringLiteral("INSERT INTO TransactionsAccounts (TransactionAccount_Transaction_id, TransactionAccount_Account_code) VALUES (:t, '99.99')"),
+                  {{QStringLiteral("t"), foreignKind}});
+        auto form = kindsForm(kind);
+        QVERIFY(form->accountsGrid()->isVisible());
+        QCOMPARE(form->accountsTable()->rowCount(), 0); // the other company's line is not listed
+        form->grid()->setFocusedRow(rowOfId(form->table(), own));
+        button(form.get(), "newAccount_btn")->click();
+        QCOMPARE(form->accountsTable()->rowCount(), 1);
+        typeCell(form->accountsGrid(), 0, QStringLiteral("TransactionAccount_Shop_id"), m_a.shop2);
+        typeCell(form->accountsGrid(), 0, QStringLiteral("TransactionAccount_Account_code"), QStringLiteral("70.00.00"));
+        typeCell(form->accountsGrid(), 0, QStringLiteral("TransactionAccount_xrewsh"), QStringLiteral("ΦΠΑ"));
+        button(form.get(), "store_btn")->click();
+        QCOMPARE(boxes.texts, QStringList());
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM TransactionsAccounts WHERE TransactionAccount_Transaction_id = :t AND TransactionAccount_Shop_id = :s"
+                                      " AND TransactionAccount_Account_code = '70.00.00' AND TransactionAccount_xrewsh = 'ΦΠΑ'"),
+                       {{QStringLiteral("t"), own}, {QStringLiteral("s"), m_a.shop2}}),
+                 1);
+        QCOMPARE(form->accountsTable()->rowCount(), 1);
+        QCOMPARE(shownText(form->accountsGrid(), 0, QStringLiteral("TransactionAccount_Shop_id")), QStringLiteral("Άλφα A2"));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM TransactionsAccounts WHERE TransactionAccount_Transaction_id = :t"), {{QStringLiteral("t"), foreignKind}}), 1);
+        form.reset();
+        db().exec(QStringLiteral("DELETE FROM TransactionsAccounts"));
+        if (kind == 2)
+            db().exec(QStringLiteral("DELETE FROM Transactions WHERE transaction_type = 2"));
+    }
+
+    void accountLinesTypedAreKeptWhenAnotherKindIsChosen()
+    {
+        const qint64 other = test::insertId(db(), QStringLiteral("INSERT INTO Transactions (Transaction_Company_ID, transaction_type, transaction_code,"
+                                                                 " transaction_description) VALUES (:c, 1, 'ΠΙΣ', 'Πιστωτικό') RETURNING transaction_id"),
+                                            {{QStringLiteral("c"), m_a.company}});
+        Boxes boxes;
+        auto form = kindsForm(1);
+        form->grid()->setFocusedRow(rowOfId(form->table(), m_kindA));
+        button(form.get(), "newAccount_btn")->click();
+        typeCell(form->accountsGrid(), 0, QStringLiteral("TransactionAccount_Account_code"), QStringLiteral("30.00"));
+        form->grid()->setFocusedRow(rowOfId(form->table(), other));
+        QCOMPARE(form->accountsTable()->rowCount(), 0); // the other kind's lines
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM TransactionsAccounts WHERE TransactionAccount_Transaction_id = :t AND TransactionAccount_Account_code = '30.00'"),
+                       {{QStringLiteral("t"), m_kindA}}),
+                 1);
+        form->grid()->setFocusedRow(rowOfId(form->table(), m_kindA));
+        QCOMPARE(form->accountsTable()->rowCount(), 1);
+        QCOMPARE(boxes.texts, QStringList());
+        form.reset();
+        db().exec(QStringLiteral("DELETE FROM TransactionsAccounts"));
+        db().exec(QStringLiteral("DELETE FROM Transactions WHERE transaction_id = :t"), {{QStringLiteral("t"), other}});
+    }
+
+    void accountLinesAreOnlyOnCustomerAndSupplierPages_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("lines");
+        QTest::addColumn<bool>("shopNumbering");
+        QTest::newRow("customers") << 1 << true << true;
+        QTest::newRow("suppliers") << 2 << true << false;
+        QTest::newRow("storage") << 3 << false << false;
+        QTest::newRow("money accounts") << 4 << false << false;
+    }
+    void accountLinesAreOnlyOnCustomerAndSupplierPages()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, lines);
+        QFETCH(bool, shopNumbering);
+        Boxes boxes;
+        auto form = kindsForm(kind);
+        QCOMPARE(form->accountsGrid()->isVisible(), lines);
+        QCOMPARE(form->grid()->isColumnVisible(QStringLiteral("Transaction_Account_Code")), lines);
+        QCOMPARE(form->grid()->isColumnVisible(QStringLiteral("transaction_number")), kind == 1);
+        QCOMPARE(form->kindsMenu() != nullptr, shopNumbering);
+        if (shopNumbering)
+            QCOMPARE(form->kindsMenu()->actions().constFirst()->text(), QStringLiteral("Αρίθμηση ανά κατάστημα"));
+        QCOMPARE(form->accountsMenu() != nullptr, lines);
+        if (lines)
+            QCOMPARE(form->accountsMenu()->actions().constFirst()->text(), QStringLiteral("Διαγραφή Άρθρου"));
+        // The numbering button stays beside the menu.
+        QCOMPARE(button(form.get(), "TransactionsShops_btn")->isVisible(), shopNumbering);
+    }
+
+    void accountLineMenuDeleteAsksThenDeletes_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<int>("left");
+        QTest::newRow("yes deletes") << QStringLiteral("ΝΑΙ") << 0;
+        QTest::newRow("no keeps") << QStringLiteral("ΟΧΙ") << 1;
+    }
+    void accountLineMenuDeleteAsksThenDeletes()
+    {
+        QFETCH(QString, answer);
+        QFETCH(int, left);
+        const qint64 line = test::insertId(db(), QStringLiteral("INSERT INTO TransactionsAccounts (TransactionAccount_Transaction_id, TransactionAccount_Account_code)"
+                                                                " VALUES (:t, '54.00') RETURNING TransactionAccount_id"),
+                                           {{QStringLiteral("t"), m_kindA}});
+        Boxes boxes;
+        boxes.answer = answer;
+        auto form = kindsForm(1);
+        form->grid()->setFocusedRow(rowOfId(form->table(), m_kindA));
+        QCOMPARE(form->accountsTable()->rowCount(), 1);
+        form->accountsGrid()->setFocusedRow(0);
+        form->accountsMenu()->actions().constFirst()->trigger();
+        QVERIFY(boxes.saw(QStringLiteral("Είστε σίγουρος για τη διαγραφή του άρθρου;")));
+        QCOMPARE(boxes.saw(QStringLiteral("Η διαγραφή της κίνησης ολοκληρώθηκε με επιτυχία.")), left == 0);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM TransactionsAccounts WHERE TransactionAccount_id = :a"), {{QStringLiteral("a"), line}}), left);
+        QCOMPARE(form->accountsTable()->rowCount(), left);
+        form.reset();
+        db().exec(QStringLiteral("DELETE FROM TransactionsAccounts"));
+    }
+
+    void accountLineMenuDeleteCancelsAnEditedLine()
+    {
+        db().exec(QStringLiteral("INSERT INTO TransactionsAccounts (TransactionAccount_Transaction_id, TransactionAccount_Account_code) VALUES (:t, '54.00')"),
+                  {{QStringLiteral("t"), m_kindA}});
+        Boxes boxes;
+        boxes.answer = QStringLiteral("ΝΑΙ");
+        auto form = kindsForm(1);
+        form->grid()->setFocusedRow(rowOfId(form->table(), m_kindA));
+        form->accountsGrid()->setFocusedRow(0);
+        typeCell(form->accountsGrid(), 0, QStringLiteral("TransactionAccount_Account_code"), QStringLiteral("38.00"));
+        form->accountsMenu()->actions().constFirst()->trigger();
+        QCOMPARE(boxes.texts, QStringList());
+        QCOMPARE(form->accountsTable()->value(0, QStringLiteral("TransactionAccount_Account_code")).toString(), QStringLiteral("54.00"));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM TransactionsAccounts WHERE TransactionAccount_Account_code = '54.00'")), 1);
+        form.reset();
+        db().exec(QStringLiteral("DELETE FROM TransactionsAccounts"));
+    }
+
+    void deleteButtonCancelsTheCurrentKindsEdit_data()
+    {
+        QTest::addColumn<bool>("newKind");
+        QTest::addColumn<QString>("hint");
+        QTest::newRow("new kind") << true << QStringLiteral("Ακύρωση νέας κίνησης");
+        QTest::newRow("edited kind") << false << QStringLiteral("Ακύρωση αλλαγών κίνησης");
+    }
+    void deleteButtonCancelsTheCurrentKindsEdit()
+    {
+        QFETCH(bool, newKind);
+        QFETCH(QString, hint);
+        Boxes boxes;
+        auto form = kindsForm(3);
+        QPushButton *del = button(form.get(), "delete_btn");
+        QCOMPARE(del->text(), QStringLiteral("Διαγραφή κίνησης"));
+        QCOMPARE(del->toolTip(), QStringLiteral("Διαγραφή επιλεγμένης κίνησης"));
+        const int rows = form->table()->rowCount();
+        if (newKind) {
+            button(form.get(), "add_new")->click();
+            QCOMPARE(form->table()->value(form->grid()->focusedRow(), QStringLiteral("transaction_type")).toInt(), 3);
+        } else {
+            form->grid()->setFocusedRow(rowOfId(form->table(), m_storageKindA));
+            typeCell(form->grid(), form->grid()->focusedRow(), QStringLiteral("transaction_description"), QStringLiteral("Αλλαγμένη"));
+        }
+        QCOMPARE(del->text(), QStringLiteral("Ακύρωση αλλαγών"));
+        QCOMPARE(del->toolTip(), hint);
+        del->click();
+        QCOMPARE(boxes.texts, QStringList()); // nothing asked, nothing deleted
+        QCOMPARE(form->table()->rowCount(), rows);
+        QCOMPARE(form->table()->value(rowOfId(form->table(), m_storageKindA), QStringLiteral("transaction_description")).toString(), QStringLiteral("Αγορά"));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Transactions WHERE transaction_id = :t AND transaction_description = 'Αγορά'"),
+                       {{QStringLiteral("t"), m_storageKindA}}),
+                 1);
+        QCOMPARE(del->text(), QStringLiteral("Διαγραφή κίνησης"));
+        QVERIFY(!form->hasUnsavedEdits());
+    }
+
+    void closeAsksAboutAnEditedKind_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("yes stores and closes") << QStringLiteral("ΝΑΙ") << true << QStringLiteral("Αγορά χονδρική");
+        QTest::newRow("no discards and closes") << QStringLiteral("ΟΧΙ") << true << QStringLiteral("Αγορά");
+        QTest::newRow("cancel keeps the form open") << QStringLiteral("Άκυρο") << false << QStringLiteral("Αγορά");
+    }
+    void closeAsksAboutAnEditedKind()
+    {
+        QFETCH(QString, answer);
+        QFETCH(bool, closed);
+        QFETCH(QString, stored);
+        Boxes boxes;
+        boxes.answer = answer;
+        auto form = kindsForm(3);
+        const int row = rowOfId(form->table(), m_storageKindA);
+        form->grid()->setFocusedRow(row);
+        typeCell(form->grid(), row, QStringLiteral("transaction_description"), QStringLiteral("Αγορά χονδρική"));
+        QCOMPARE(form->close(), closed);
+        QCOMPARE(boxes.texts.size(), 1);
+        QVERIFY(boxes.saw(QStringLiteral("Να καταχωρηθούν οι αλλαγές ;")));
+        QCOMPARE(form->isVisible(), !closed);
+        QCOMPARE(db().scalar(QStringLiteral("SELECT transaction_description FROM Transactions WHERE transaction_id = :t"), {{QStringLiteral("t"), m_storageKindA}})
+                     .toString(),
+                 stored);
+        db().exec(QStringLiteral("UPDATE Transactions SET transaction_description = 'Αγορά' WHERE transaction_id = :t"), {{QStringLiteral("t"), m_storageKindA}});
+    }
+
+    void closeDropsANewKindWithoutAsking()
+    {
+        Boxes boxes;
+        auto form = kindsForm(3);
+        const int before = count(QStringLiteral("SELECT COUNT(*) FROM Transactions"));
+        button(form.get(), "add_new")->click();
+        typeCell(form->grid(), form->grid()->focusedRow(), QStringLiteral("transaction_code"), QStringLiteral("ΝΕΑ"));
+        QVERIFY(form->close());
+        QCOMPARE(boxes.texts, QStringList());
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Transactions")), before);
+    }
+
+    void designFormNamesThePartyColumnByFamily_data()
+    {
+        QTest::addColumn<int>("family");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("sales") << 1 << QStringLiteral("Πελάτης");
+        QTest::newRow("purchases") << 2 << QStringLiteral("Προμηθευτής");
+        QTest::newRow("general ledger") << 1089 << QStringLiteral("Πελ/Προμ");
+    }
+    void designFormNamesThePartyColumnByFamily()
+    {
+        QFETCH(int, family);
+        QFETCH(QString, caption);
+        Boxes boxes;
+        auto form = createForm<TVouchersDesign_Form>(QStringLiteral("TVouchersDesign_Form"));
+        form->setProperty("CustomerType", family);
+        form->applyPresets();
+        form->show();
+        QAbstractItemModel *model = form->grid()->view()->model();
+        const int column = form->grid()->columnOf(QStringLiteral("vouchercode_customerTransaction_id"));
+        QCOMPARE(form->table()->model()->headerData(column, Qt::Horizontal).toString(), caption);
+        QCOMPARE(form->grid()->model(), form->table()->model());
+        // The family's codes are still listed and editable under the renamed column.
+        QCOMPARE(model->rowCount(), count(QStringLiteral("SELECT COUNT(*) FROM VouchersCodes WHERE vouchercode_company_id = :c AND vouchercode_Type = :t"),
+                                          {{QStringLiteral("c"), m_a.company}, {QStringLiteral("t"), family}}));
+        QCOMPARE(model->rowCount(), form->table()->rowCount());
+        QCOMPARE(form->grid()->isEditing(), true);
+    }
+
+    void companyCardCodeGridsExportToASpreadsheet_data()
+    {
+        QTest::addColumn<QString>("grid");
+        QTest::addColumn<bool>("exportable");
+        QTest::newRow("discount codes") << QStringLiteral("CompaniesUnlockDiscounts_grid") << true;
+        QTest::newRow("entry codes") << QStringLiteral("CompaniesUnlockVouchers_grid") << true;
+        QTest::newRow("bank accounts") << QStringLiteral("CompaniesAccounts_grid") << false;
+    }
+    void companyCardCodeGridsExportToASpreadsheet()
+    {
+        QFETCH(QString, grid);
+        QFETCH(bool, exportable);
+        auto form = ownCard();
+        auto *excel = form->findChild<QPushButton *>(grid + QStringLiteral("_excel"));
+        QCOMPARE(excel != nullptr, exportable);
+        if (!excel)
+            return;
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("codes.xlsx"));
+        test::ModalDriver driver([&](QWidget *w) {
+            if (auto *dlg = qobject_cast<QFileDialog *>(w)) {
+                dlg->selectFile(file);
+                QMetaObject::invokeMethod(dlg, "accept");
+            }
+        });
+        excel->click();
+        QVERIFY(QFileInfo(file).size() > 0);
+    }
+
+    void companyCardFocusesTheSearchBoxOnceASecondAfterOpening()
+    {
+        auto form = openForm<TCompanies_edit_form>(QStringLiteral("TCompanies_edit_form"));
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        auto *search = form->findChild<QLineEdit *>(QStringLiteral("search_txt"));
+        auto *name = form->findChild<QLineEdit *>(QStringLiteral("company_name"));
+        name->setFocus();
+        QVERIFY(name->hasFocus());
+        QTRY_VERIFY_WITH_TIMEOUT(search->hasFocus(), 3000);
+        name->setFocus();
+        QTest::qWait(1200);
+        QVERIFY(name->hasFocus());
     }
 };
 

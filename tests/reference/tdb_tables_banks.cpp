@@ -14,10 +14,17 @@
 #include "tests/reference/ReferenceFixture.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/TestMain.h"
+#include "core/model/pick/PickKinds.h"
+#include "core/ui/pick/TSelect_Form.h"
+#include "database/Procedure.h"
+#include "reference/ui/links/LookupDelegate.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
+#include <QSqlQuery>
+#include <QStyleOptionViewItem>
 #include <QPushButton>
 
 using namespace kovira;
@@ -48,6 +55,14 @@ class TestTablesBanks : public QObject, test::forms::LoggedIn {
     test::CompanyFixture m_a, m_b;
     qint64 m_bankUsed = 0, m_bankFree = 0, m_bankOther = 0;
     qint64 m_customer1 = 1001, m_customer2 = 1002;
+    qint64 m_lens1 = 0, m_lens2 = 0, m_foreign = 0, m_maker = 0, m_makerType = 0;
+
+    qint64 product(const test::CompanyFixture &f, const QString &code, const QString &title, const QString &barcode)
+    {
+        return test::insertId(m_tdb->db(), QStringLiteral("INSERT INTO Products (product_company_id, product_code, product_title, Product_BarCode)"
+                                                          " VALUES (:c, :k, :t, :b) RETURNING product_id"),
+                              {{QStringLiteral("c"), f.company}, {QStringLiteral("k"), code}, {QStringLiteral("t"), title}, {QStringLiteral("b"), barcode}});
+    }
 
 
     qint64 bank(const test::CompanyFixture &f, const QString &title)
@@ -79,6 +94,18 @@ private Q_SLOTS:
             d.exec(QStringLiteral("INSERT INTO CustomersGroups (CustomerGroup_company_id, CustomerGroup_title) VALUES (:c, 'Χονδρική')"),
                    {{QStringLiteral("c"), f->company}});
 
+        m_lens1 = product(m_a, QStringLiteral("ΦΑΚ-1"), QStringLiteral("Φακός μυωπίας"), QStringLiteral("5200000000011"));
+        m_lens2 = product(m_a, QStringLiteral("ΦΑΚ-2"), QStringLiteral("Φακός πρεσβυωπίας"), QStringLiteral("5200000000028"));
+        m_foreign = product(m_b, QStringLiteral("ΞΕΝΟ-1"), QStringLiteral("Άλλης εταιρίας"), QStringLiteral("5200000000035"));
+        m_maker = test::insertId(d, QStringLiteral("INSERT INTO ProductsManufacturers (manufacturer_company_id, manufacturer_name) VALUES (:c, 'Hoya')"
+                                                   " RETURNING manufacturer_id"),
+                                 {{QStringLiteral("c"), m_a.company}});
+        m_makerType = test::insertId(d, QStringLiteral("INSERT INTO ProductsManufacturersTypes (ManufacturerType_ProductManufacturer_id, ManufacturerType_Title)"
+                                                       " VALUES (:m, 'Nulux') RETURNING ManufacturerType_id"),
+                                     {{QStringLiteral("m"), m_maker}});
+        test::insertId(d, QStringLiteral("INSERT INTO ProductsManufacturers (manufacturer_company_id, manufacturer_name) VALUES (:c, 'Zeiss')"
+                                         " RETURNING manufacturer_id"),
+                       {{QStringLiteral("c"), m_b.company}});
         m_session.Company_Name = QStringLiteral("Άλφα");
         logIn(m_a);
     }
@@ -305,6 +332,161 @@ private Q_SLOTS:
         QCOMPARE(boxes.texts, QStringList{QStringLiteral("Είστε σίγουρος για τη διαγραφή της εγγραφής ;")});
         QCOMPARE(form->grid()->model()->rowCount(), rows - 1);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CustomersGroups WHERE CustomerGroup_company_id = :c"), {{QStringLiteral("c"), m_b.company}}), 1);
+    }
+
+    void typedCodePicksTheCompanysProduct_data()
+    {
+        QTest::addColumn<QString>("className");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("choose"); // in the pick dialog: the row chosen, -1 cancel
+        QTest::addColumn<qint64>("product"); // 0: none, -1: the row chosen in the dialog
+        QTest::addColumn<QStringList>("messages");
+        const QString a = QStringLiteral("TcustomersGroupsAgreements_form"), r = QStringLiteral("TcustomersGroupsRestrictions_form");
+        QTest::newRow("exact code") << a << "ΦΑΚ-1" << 0 << m_lens1 << QStringList();
+        QTest::newRow("barcode") << a << "5200000000028" << 0 << m_lens2 << QStringList();
+        QTest::newRow("restriction, exact code") << r << "ΦΑΚ-2" << 0 << m_lens2 << QStringList();
+        QTest::newRow("other company's code") << a << "ΞΕΝΟ-1" << 0 << qint64(0) << QStringList{PickText::NoRecords};
+        QTest::newRow("several, second chosen") << a << "ΦΑΚ" << 1 << qint64(-1) << QStringList();
+        QTest::newRow("several, cancelled") << r << "ΦΑΚ" << -1 << qint64(0) << QStringList();
+        QTest::newRow("emptied") << a << "" << 0 << qint64(0) << QStringList();
+    }
+    void typedCodePicksTheCompanysProduct()
+    {
+        QFETCH(QString, className);
+        QFETCH(QString, typed);
+        QFETCH(int, choose);
+        QFETCH(qint64, product);
+        QFETCH(QStringList, messages);
+        QStringList seen;
+        int dialogs = 0;
+        qint64 chosen = 0;
+        test::ModalDriver driver([&](QWidget *w) {
+            if (auto *box = qobject_cast<QMessageBox *>(w)) {
+                seen << box->text();
+                box->accept();
+            } else if (auto *pick = qobject_cast<TSelect_Form *>(w)) {
+                ++dialogs;
+                if (choose >= 0) {
+                    pick->grid()->setFocusedRow(choose);
+                    chosen = pick->Get_ReturnValue();
+                }
+                test::ModalDriver::click(pick, choose >= 0 ? QStringLiteral("btn_select") : QStringLiteral("cxButton1"));
+            } else {
+                w->close();
+            }
+        });
+        auto form = openForm<GroupRulesForm>(className);
+        QVERIFY(form);
+        const QString p = className.contains(QLatin1String("Agreements")) ? QStringLiteral("CustomerGroupAgreement_") : QStringLiteral("CustomerGroupRestriction_");
+        button(form.get(), "add_new")->click();
+        const int row = form->grid()->model()->rowCount() - 1;
+        // A row that held keys and another product before the pick.
+        typeCell(form->grid(), row, p + QStringLiteral("ProductCategory_id"), 3);
+        form->table()->setValue(row, p + QStringLiteral("Product_id"), m_lens1);
+        form->table()->setValue(row, p + QStringLiteral("Product_Code"), QStringLiteral("ΦΑΚ-1"));
+        QTest::qWait(10);
+        form->pickProduct(row, typed);
+        if (product == -1)
+            product = chosen;
+        QCOMPARE(seen, messages);
+        QCOMPARE(dialogs, typed == QStringLiteral("ΦΑΚ") ? 1 : 0);
+        const QVariant id = form->table()->value(row, p + QStringLiteral("Product_id"));
+        if (product > 0) {
+            QCOMPARE(id.toLongLong(), product);
+            const ResultSet row0 = ResultSet::fromQuery(db().exec(QStringLiteral("SELECT product_code, product_title FROM Products WHERE product_id = :p"),
+                                                                 {{QStringLiteral("p"), product}}));
+            QCOMPARE(form->table()->value(row, p + QStringLiteral("Product_Code")).toString(), row0.rows.at(0).at(0).toString());
+            QCOMPARE(form->table()->value(row, p + QStringLiteral("Product_Description")).toString(), row0.rows.at(0).at(1).toString());
+            // Choosing a product drops the category keys.
+            QVERIFY(form->table()->value(row, p + QStringLiteral("ProductCategory_id")).isNull());
+        } else if (typed.isEmpty()) {
+            QVERIFY(id.isNull());
+            QVERIFY(form->table()->value(row, p + QStringLiteral("Product_Code")).isNull());
+        } else {
+            // No choice: the row keeps the product it had, its code as stored.
+            QCOMPARE(id.toLongLong(), m_lens1);
+            QCOMPARE(form->table()->value(row, p + QStringLiteral("Product_Code")).toString(), QStringLiteral("ΦΑΚ-1"));
+        }
+    }
+
+    void typedCodeCellRunsThePick()
+    {
+        QStringList seen;
+        test::ModalDriver driver([&](QWidget *w) {
+            seen << w->metaObject()->className();
+            w->close();
+        });
+        auto form = openForm<TcustomersGroupsAgreements_form>(QStringLiteral("TcustomersGroupsAgreements_form"));
+        button(form.get(), "add_new")->click();
+        const int row = form->grid()->model()->rowCount() - 1;
+        typeCell(form->grid(), row, QStringLiteral("CustomerGroupAgreement_Product_Code"), QStringLiteral("5200000000011"));
+        QTRY_COMPARE(form->grid()->value(row, QStringLiteral("CustomerGroupAgreement_Product_id")).toLongLong(), m_lens1);
+        QCOMPARE(form->grid()->value(row, QStringLiteral("CustomerGroupAgreement_Product_Code")).toString(), QStringLiteral("ΦΑΚ-1"));
+        QCOMPARE(seen, QStringList());
+    }
+
+    void inactiveRestrictionsAreStruckOutUnlessSelected_data()
+    {
+        QTest::addColumn<bool>("active");
+        QTest::addColumn<bool>("selected");
+        QTest::addColumn<bool>("struckOut");
+        QTest::newRow("inactive") << false << false << true;
+        QTest::newRow("inactive, selected") << false << true << false;
+        QTest::newRow("active") << true << false << false;
+    }
+    void inactiveRestrictionsAreStruckOutUnlessSelected()
+    {
+        QFETCH(bool, active);
+        QFETCH(bool, selected);
+        QFETCH(bool, struckOut);
+        db().exec(QStringLiteral("DELETE FROM CustomersGroupsRestrictions"));
+        db().exec(QStringLiteral("INSERT INTO CustomersGroupsRestrictions (CustomerGroupRestriction_CustomerGroup_id, CustomerGroupRestriction_isActive,"
+                                 " CustomerGroupRestriction_Type) VALUES (:g, :a, -1)"),
+                  {{QStringLiteral("g"), groupOf(m_a)}, {QStringLiteral("a"), active}});
+        auto form = openForm<TcustomersGroupsRestrictions_form>(QStringLiteral("TcustomersGroupsRestrictions_form"));
+        QCOMPARE(form->grid()->model()->rowCount(), 1);
+        const QModelIndex cell = form->grid()->view()->model()->index(0, form->grid()->columnOf(QStringLiteral("CustomerGroupRestriction_Product_Code")));
+        QCOMPARE(form->lookups()->isStruckOut(cell, selected), struckOut);
+        QStyleOptionViewItem option;
+        if (selected)
+            option.state |= QStyle::State_Selected;
+        form->lookups()->initStyleOption(&option, cell);
+        QCOMPARE(option.font.strikeOut(), struckOut);
+        QCOMPARE(form->lookups()->textOf(form->grid()->view()->model()->index(0, form->grid()->columnOf(QStringLiteral("CustomerGroupRestriction_Type")))),
+                 QStringLiteral("Deny"));
+        db().exec(QStringLiteral("DELETE FROM CustomersGroupsRestrictions"));
+    }
+
+    void ruleListsOfferOnlyTheCompanysGroupsAndMakers_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QStringList>("texts");
+        QTest::newRow("groups, read from the company") << "CustomerGroupAgreement_CustomerGroup_id" << QStringList();
+        QTest::newRow("manufacturers") << "CustomerGroupAgreement_Manufacturer_id" << QStringList{QStringLiteral("Hoya")};
+        QTest::newRow("manufacturer types, with their maker") << "CustomerGroupAgreement_ManufacturerType_id" << QStringList{QStringLiteral("Hoya - Nulux")};
+        QTest::newRow("price source") << "CustomerGroupAgreement_PriceType"
+                                      << QStringList{QStringLiteral("Χρήση μόνο Έκπτωσης"), QStringLiteral("Προεπιλ. Τιμή"), QStringLiteral("Νέα Τιμή")};
+    }
+    void ruleListsOfferOnlyTheCompanysGroupsAndMakers()
+    {
+        QFETCH(QString, field);
+        QFETCH(QStringList, texts);
+        auto form = openForm<TcustomersGroupsAgreements_form>(QStringLiteral("TcustomersGroupsAgreements_form"));
+        button(form.get(), "add_new")->click();
+        const reference::LookupItems *items = form->lookups()->itemsOf(form->grid()->view()->model()->index(0, form->grid()->columnOf(field)));
+        QVERIFY(items);
+        if (texts.isEmpty()) {
+            QSqlQuery &q = db().exec(QStringLiteral("SELECT CustomerGroup_title FROM CustomersGroups WHERE CustomerGroup_company_id = :c ORDER BY CustomerGroup_title"),
+                                     {{QStringLiteral("c"), m_a.company}});
+            while (q.next())
+                texts << q.value(0).toString();
+            q.finish();
+            QVERIFY(!texts.isEmpty());
+        }
+        QStringList shown;
+        for (const auto &item : *items)
+            shown << item.second;
+        QCOMPARE(shown, texts);
     }
 };
 

@@ -133,7 +133,7 @@ private Q_SLOTS:
                                                                << qint64(2);
         QTest::newRow("type of another manufacturer is no candidate") << QList<AgreementRow>{{1, true, {0, 7, 4, 5}, m(0)}} << 1 << qint64(-1);
         QTest::newRow("nothing for the group") << QList<AgreementRow>{} << 1 << qint64(-1);
-        QTest::newRow("one candidate above its minimum") << QList<AgreementRow>{{1, true, category, m(10)}} << 3 << qint64(-4);
+        QTest::newRow("one candidate above its minimum: taken") << QList<AgreementRow>{{1, true, category, m(10)}} << 3 << qint64(1);
     }
     void agreementSelection()
     {

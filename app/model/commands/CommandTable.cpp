@@ -62,6 +62,7 @@ CommandBinding opening(Opening how, const char *item, const char *cls, Ops prese
     return {u8(item), how, u8(cls), {}, {}, std::move(presets)};
 }
 CommandBinding launcher(const char *item, const char *hook) { return {u8(item), Opening::Launcher, {}, {}, u8(hook), {}}; }
+CommandBinding url(const char *item, const char *address) { return {u8(item), Opening::Url, {}, {}, u8(address), {}}; }
 CommandBinding clickIfShown(const char *item, const char *other)
 {
     return {u8(item), Opening::ClickIfShown, {}, {}, u8(other), {}};
@@ -553,22 +554,22 @@ QList<CommandBinding> buildTable()
         opening(Opening::KeptForm, "BarcodeSearch", "TBarcodeSearch_Form"),
 
         // Help, web and the exit.
-        launcher("KoviraHelpFind_btn", "HelpFind"),
-        launcher("KoviraHelpContents_btn", "HelpContents"),
-        launcher("VorlaneWeb_btn", "VorlaneWeb"),
+        url("KoviraHelpFind_btn", Address::HelpSearch),
+        url("KoviraHelpContents_btn", Address::HelpContents),
+        url("VorlaneWeb_btn", Address::MakerSite),
         launcher("KoviraWebUpdates_btn", "ShowUpdater"),
         CommandBinding{u8("Exit_btn"), Opening::CloseWindow, {}, {}, {}, {}},
 
         // The navigation bar.
-        launcher("Support", "Support"),
+        url("Support", Address::SupportPage),
         clickIfShown("Update", "KoviraWebUpdates_btn"),
         clickIfShown("backup", "backup_btn"),
-        launcher("UpdatePdf", "UpdatePdf"),
+        url("UpdatePdf", Address::NewFeatures),
         form("discounts", "Tdiscounts_form"),
         clickIfShown("Scheduler", "Schedule_btn"),
-        launcher("Tameia", "Tameia"),
+        url("Tameia", Address::InsuranceFunds),
         launcher("News", "News"),
-        launcher("UlvarVideos", "UlvarVideos"),
+        url("UlvarVideos", Address::TrainingVideos),
         form("TransformLenses", "TPrescriptionLensesTransformation_form"),
     };
     addReports(t, 1);
@@ -640,6 +641,10 @@ QString documentPrepareError()
     return QStringLiteral("Εντοπίστηκε σφάλμα συστήματος.") + u'\r' + QStringLiteral("Παρακαλώ, προσπαθήστε ξανά.");
 }
 QString syncNeedsOnline() { return QStringLiteral("Θα χρειαστεί να είστε Online για να χρησιμοποιήσετε τον συγχρονισμό."); }
+QString pageNotOpened(const QString &address)
+{
+    return QStringLiteral("Δεν βρέθηκε πρόγραμμα για να ανοίξει η σελίδα «%1».").arg(address);
+}
 } // namespace Messages
 
 } // namespace kovira::menu

@@ -19,7 +19,19 @@ enum class Opening {
     Launcher,     // a launcher or shared opener of the main window, set as a hook
     ClickIfShown, // runs another menu item's command when that item is shown
     CloseWindow,  // closes the main window
+    Url,          // opens a web page or a help page through the UrlOpener (target: its address)
 };
+
+// The addresses the Url commands open (see WebAddresses).
+namespace Address {
+inline constexpr const char *MakerSite = "MakerSite";
+inline constexpr const char *SupportPage = "SupportPage";
+inline constexpr const char *NewFeatures = "NewFeatures";       // the running version's document
+inline constexpr const char *TrainingVideos = "TrainingVideos";
+inline constexpr const char *InsuranceFunds = "InsuranceFunds"; // only once a banner link is known
+inline constexpr const char *HelpContents = "HelpContents";
+inline constexpr const char *HelpSearch = "HelpSearch";
+} // namespace Address
 
 // Values that come from the session or the day the command runs.
 enum class Source {
@@ -70,7 +82,7 @@ struct CommandBinding {
     Opening opening = Opening::Form;
     QString form;            // form class (Form, KeptForm, NewDocument, OnlineOnly)
     QStringList editionForms; // ByEdition: form of edition 1, 2, … (empty: none)
-    QString target;          // Launcher: hook name; ClickIfShown: the item clicked
+    QString target;          // Launcher: hook name; ClickIfShown: the item clicked; Url: the address
     QList<PresetOp> presets;
 };
 
@@ -87,6 +99,7 @@ namespace Messages {
 QString activeDocumentForm(); // "Υπάρχει ενεργή φόρμα παραστατικού."
 QString documentPrepareError();
 QString syncNeedsOnline();
+QString pageNotOpened(const QString &address); // no browser or help viewer took it
 } // namespace Messages
 
 } // namespace kovira::menu

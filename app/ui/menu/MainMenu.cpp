@@ -1,10 +1,10 @@
 #include "app/ui/menu/MainMenu.h"
 
 #include "app/model/commands/MenuTable.h"
-#include "core/FormFrame.h"
 #include "core/FormRegistry.h"
 #include "core/MessageBox.h"
 #include "core/Session.h"
+#include "core/model/web/UrlOpener.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -37,12 +37,6 @@ namespace kovira {
 using namespace menu;
 
 namespace {
-
-const QStringList &helpItems()
-{
-    static const QStringList items{QStringLiteral("KoviraHelpFind_btn"), QStringLiteral("KoviraHelpContents_btn")};
-    return items;
-}
 
 // A named part of a form; "name[n]" is the n-th button inside the part (a radio group's choice).
 QObject *findPart(QWidget *form, const QString &name)
@@ -262,6 +256,8 @@ void MainMenu::clear()
 void MainMenu::build(int programId)
 {
     clear();
+    if (!m_web)
+        m_web = WebAddresses::load(m_session);
     m_programId = programId;
     QMenuBar *bar = m_window->menuBar();
     bar->setNativeMenuBar(false);
@@ -372,6 +368,7 @@ bool MainMenu::available(const QString &item) const
     case Opening::Launcher: return bool(m_launchers.value(b->target));
     case Opening::ClickIfShown: return b->target != item && available(b->target);
     case Opening::CloseWindow: return true;
+    case Opening::Url: return m_web && m_web->isBound(b->target);
     }
     return false;
 }
@@ -385,8 +382,6 @@ bool MainMenu::isEnabled(const QString &componentName) const
     if (item && item->kind == ItemKind::Submenu)
         return true;
     if (newDocumentItems().contains(componentName) && !m_newDocumentsEnabled)
-        return false;
-    if (helpItems().contains(componentName) && HelpFile().isEmpty())
         return false;
     return available(componentName);
 }
@@ -469,6 +464,12 @@ void MainMenu::setPresetSources(const PresetSources &sources) { m_sources = sour
 
 void MainMenu::setMessageSink(MessageSink sink) { m_sink = std::move(sink); }
 
+void MainMenu::setWebAddresses(WebAddresses addresses)
+{
+    m_web = std::move(addresses);
+    refreshEnabled();
+}
+
 void MainMenu::setBarsVisible(bool visible)
 {
     m_window->menuBar()->setVisible(visible);
@@ -526,6 +527,12 @@ void MainMenu::run(const QString &item)
             click(b->target);
         break;
     case Opening::CloseWindow: m_window->close(); break;
+    case Opening::Url: {
+        const QUrl url = m_web ? m_web->address(b->target) : QUrl();
+        if (!url.isEmpty() && !web::UrlOpener::open(url))
+            message(Messages::pageNotOpened(url.toDisplayString()), true);
+        break;
+    }
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/model/commands/FormPresets.h"
+#include "app/model/commands/WebAddresses.h"
 #include "core/Rights.h"
 
 #include <QDockWidget>
@@ -12,6 +13,7 @@
 #include <QToolBox>
 
 #include <functional>
+#include <optional>
 
 class QAction;
 class QMainWindow;
@@ -39,7 +41,8 @@ public:
     // editions are hidden. Building again replaces what an earlier build made.
     void build(int programId);
     // An item is enabled when what it runs exists: its form is registered, its launcher
-    // set; the new-document items also need the lock open, the help items the help file.
+    // set, its address bound (web pages, the installed help); the new-document items also
+    // need the lock open.
     void refreshEnabled();
     // The menu rights: each refused type-1 component hides its bar item when shown. A
     // component that names no bar item stops the walk; returns the rights message then,
@@ -70,6 +73,9 @@ public:
     void setLauncher(const QString &name, Launcher launcher);
     void setPresetSources(const menu::PresetSources &sources);
     void setMessageSink(MessageSink sink);
+    // Where the Url commands go; unset, build() reads the workstation's web settings.
+    void setWebAddresses(menu::WebAddresses addresses);
+    const menu::WebAddresses *webAddresses() const { return m_web ? &*m_web : nullptr; }
     // Hides or shows the menu bar and the navigation bar together (pending offline upload).
     void setBarsVisible(bool visible);
 
@@ -99,6 +105,7 @@ private:
     QHash<QString, QPointer<QWidget>> m_kept;
     menu::PresetSources m_sources;
     MessageSink m_sink;
+    std::optional<menu::WebAddresses> m_web;
 };
 
 // Applies a command's resolved presets to the form it opened (see FormPresets for the

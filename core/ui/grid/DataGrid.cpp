@@ -3,6 +3,7 @@
 #include "core/ui/grid/GridProxy.h"
 #include "core/ui/grid/GridServices.h"
 #include "core/ui/grid/GroupingModel.h"
+#include "core/ui/grid/ServerGroupingModel.h"
 #include "core/ui/grid/ServerModeModel.h"
 
 #include <QApplication>
@@ -277,10 +278,14 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
     connect(m_view, &QTreeView::expanded, this, [this](const QModelIndex &i) {
         if (m_view->model() == m_grouping)
             m_expanded.insert(m_grouping->groupKey(i));
+        else if (m_serverGrouping && m_view->model() == m_serverGrouping)
+            m_expanded.insert(m_serverGrouping->groupKey(i.row()));
     });
     connect(m_view, &QTreeView::collapsed, this, [this](const QModelIndex &i) {
         if (m_view->model() == m_grouping)
             m_expanded.remove(m_grouping->groupKey(i));
+        else if (m_serverGrouping && m_view->model() == m_serverGrouping)
+            m_expanded.remove(m_serverGrouping->groupKey(i.row()));
     });
     auto invalidate = [this] {
         m_summaryValid = false;
@@ -305,6 +310,13 @@ void DataGrid::setModel(GridDataModel *model)
         disconnect(m_model, nullptr, this, nullptr);
     m_model = model;
     m_groupColumns.clear();
+    if (m_serverGrouping) {
+        // The view may still show it: detach first.
+        if (m_view->model() == m_serverGrouping)
+            m_view->setModel(nullptr);
+        delete m_serverGrouping;
+        m_serverGrouping = nullptr;
+    }
     m_expanded.clear();
     m_sortColumn = -1;
     m_summaryValid = false;
@@ -316,6 +328,7 @@ void DataGrid::setModel(GridDataModel *model)
         };
         connect(model, &QAbstractItemModel::modelReset, this, invalidate);
         connect(model, &QAbstractItemModel::dataChanged, this, invalidate);
+        m_serverGrouping = new ServerGroupingModel(static_cast<ServerModeModel *>(model), this);
     } else {
         m_proxy->setGridModel(model);
     }
@@ -335,11 +348,13 @@ void DataGrid::rebuildChain()
 {
     const QByteArray state = m_view->model() ? m_header->saveState() : QByteArray();
     disconnect(m_grouping, &QAbstractItemModel::modelReset, this, &DataGrid::restoreExpansion);
+    if (m_serverGrouping)
+        disconnect(m_serverGrouping, &QAbstractItemModel::modelReset, this, &DataGrid::restoreExpansion);
     QAbstractItemModel *target = nullptr;
     if (!m_model)
         target = nullptr;
     else if (m_model->isServerMode())
-        target = m_model;
+        target = m_groupColumns.isEmpty() ? static_cast<QAbstractItemModel *>(m_model) : m_serverGrouping;
     else if (!m_groupColumns.isEmpty())
         target = m_grouping;
     else
@@ -348,16 +363,32 @@ void DataGrid::rebuildChain()
         m_view->setModel(target);
         if (!state.isEmpty())
             m_header->restoreState(state);
+        if (QItemSelectionModel *sm = m_view->selectionModel())
+            connect(sm, &QItemSelectionModel::currentChanged, this,
+                    [this](const QModelIndex &current) { Q_EMIT focusedRowChanged(modelRowOf(current)); });
     }
-    m_view->setRootIsDecorated(target == m_grouping);
-    if (target == m_grouping) {
+    m_view->setRootIsDecorated(target == m_grouping || (target && target == m_serverGrouping));
+    // After the view's own reset handler, which forgets what was expanded.
+    if (target == m_grouping)
         connect(m_grouping, &QAbstractItemModel::modelReset, this, &DataGrid::restoreExpansion);
+    else if (target && target == m_serverGrouping)
+        connect(m_serverGrouping, &QAbstractItemModel::modelReset, this, &DataGrid::restoreExpansion);
+    if (target && (target == m_grouping || target == m_serverGrouping))
         restoreExpansion();
-    }
 }
 
 void DataGrid::restoreExpansion()
 {
+    if (m_serverGrouping && m_view->model() == m_serverGrouping) {
+        const QSet<QString> keep = m_expanded;
+        for (int g = 0; g < m_serverGrouping->groupCount(); ++g) {
+            m_view->setFirstColumnSpanned(g, QModelIndex(), true);
+            if (keep.contains(m_serverGrouping->groupKey(g)))
+                m_view->expand(m_serverGrouping->index(g, 0));
+        }
+        m_expanded = keep;
+        return;
+    }
     if (m_view->model() != m_grouping)
         return;
     std::function<void(const QModelIndex &)> walk = [&](const QModelIndex &parent) {
@@ -473,7 +504,7 @@ Qt::SortOrder DataGrid::sortOrder() const { return m_sortOrder; }
 
 void DataGrid::setGroupFields(const QStringList &list)
 {
-    if (!m_model || isServerMode())
+    if (!m_model)
         return;
     QList<int> cols;
     for (const QString &f : list) {
@@ -481,8 +512,19 @@ void DataGrid::setGroupFields(const QStringList &list)
         if (c >= 0 && !cols.contains(c))
             cols << c;
     }
+    if (isServerMode() && cols.size() > 1)
+        cols = cols.mid(0, 1); // one GROUP BY level
     if (cols == m_groupColumns)
         return;
+    if (isServerMode()) {
+        m_groupColumns = cols;
+        m_expanded.clear();
+        m_serverGrouping->setGroupColumn(cols.isEmpty() ? -1 : cols.first(),
+                                         !cols.isEmpty() && cols.first() == m_sortColumn ? m_sortOrder : Qt::AscendingOrder);
+        rebuildChain();
+        Q_EMIT layoutEdited();
+        return;
+    }
     m_groupColumns = cols;
     QList<GroupingModel::Level> levels;
     for (int c : std::as_const(cols))
@@ -501,8 +543,35 @@ QStringList DataGrid::groupFields() const
     return out;
 }
 
+void DataGrid::setGroupExpanded(const QVariant &value, bool expanded)
+{
+    if (m_serverGrouping && m_view->model() == m_serverGrouping) {
+        for (int g = 0; g < m_serverGrouping->groupCount(); ++g)
+            if (m_serverGrouping->groupValue(g) == value || (value.isNull() && m_serverGrouping->groupValue(g).isNull())) {
+                m_view->setExpanded(m_serverGrouping->index(g, 0), expanded);
+                return;
+            }
+        return;
+    }
+    if (m_view->model() != m_grouping)
+        return;
+    for (int r = 0; r < m_grouping->rowCount(); ++r) {
+        const QModelIndex i = m_grouping->index(r, 0);
+        if (m_grouping->isGroup(i) && (m_grouping->groupValue(i) == value || (value.isNull() && m_grouping->groupValue(i).isNull()))) {
+            m_view->setExpanded(i, expanded);
+            return;
+        }
+    }
+}
+
 void DataGrid::expandAll()
 {
+    if (m_serverGrouping && m_view->model() == m_serverGrouping) {
+        for (int g = 0; g < m_serverGrouping->groupCount(); ++g)
+            m_expanded.insert(m_serverGrouping->groupKey(g));
+        m_view->expandAll();
+        return;
+    }
     if (m_view->model() != m_grouping)
         return;
     std::function<void(const QModelIndex &)> walk = [&](const QModelIndex &parent) {
@@ -770,6 +839,18 @@ QVariant DataGrid::value(int modelRow, const QString &field) const
     return c < 0 ? QVariant() : m_model->value(modelRow, c);
 }
 
+QVariant DataGrid::focusedValue(const QString &field) const
+{
+    const int c = columnOf(field);
+    const QModelIndex i = m_view->currentIndex();
+    if (c < 0 || !i.isValid())
+        return QVariant();
+    if (m_serverGrouping && i.model() == m_serverGrouping)
+        return m_serverGrouping->leafValue(i, c);
+    const int row = modelRowOf(i);
+    return row < 0 ? QVariant() : m_model->value(row, c);
+}
+
 QString DataGrid::displayText(int modelRow, const QString &field) const
 {
     const int c = columnOf(field);
@@ -833,10 +914,11 @@ void DataGrid::showHeaderMenu(const QPoint &pos)
         menu.addAction(QStringLiteral("Αύξουσα ταξινόμηση"), this, [this, c] { applySort(c, Qt::AscendingOrder); });
         menu.addAction(QStringLiteral("Φθίνουσα ταξινόμηση"), this, [this, c] { applySort(c, Qt::DescendingOrder); });
         menu.addAction(QStringLiteral("Χωρίς ταξινόμηση"), this, [this] { applySort(-1, Qt::AscendingOrder); });
-        if (!isServerMode()) {
-            menu.addSeparator();
+        menu.addSeparator();
+        if (!isServerMode())
             menu.addAction(QStringLiteral("Ομαδοποίηση με αυτή τη στήλη"), this, [this, field] { setGroupFields(groupFields() << field); });
-        }
+        else
+            menu.addAction(QStringLiteral("Ομαδοποίηση με αυτή τη στήλη"), this, [this, field] { setGroupFields({field}); });
         menu.addSeparator();
         menu.addAction(QStringLiteral("Απόκρυψη στήλης"), this, [this, field] { setColumnVisible(field, false); });
     }
@@ -897,7 +979,7 @@ qint64 DataGrid::outputRowCount() const
         return 0;
     qint64 n = hasSummaries() ? 1 : 0;
     if (isServerMode())
-        return n + m_model->rowCount();
+        return n + m_model->rowCount() + (m_groupColumns.isEmpty() ? 0 : m_serverGrouping->groupCount());
     if (m_groupColumns.isEmpty())
         return n + m_proxy->rowCount();
     std::function<void(const QModelIndex &)> walk = [&](const QModelIndex &parent) {
@@ -932,7 +1014,18 @@ bool DataGrid::forEachOutputRow(const std::function<bool(const GridOutputRow &)>
         return fn(row);
     };
     bool go = true;
-    if (ServerModeModel *s = serverModel()) {
+    if (isServerMode() && !m_groupColumns.isEmpty()) {
+        // Every group with all its rows, collapsed or not.
+        for (int g = 0; go && g < m_serverGrouping->groupCount(); ++g) {
+            GridOutputRow head;
+            head.kind = GridOutputRow::Group;
+            head.level = 0;
+            head.text = m_serverGrouping->groupText(g);
+            go = fn(head);
+            if (go)
+                m_serverGrouping->groupRows(g)->forEachRow([&](int, const QVariantList &values) { return go = dataRow(-1, &values); });
+        }
+    } else if (ServerModeModel *s = serverModel()) {
         s->forEachRow([&](int, const QVariantList &values) { return go = dataRow(-1, &values); });
     } else if (m_groupColumns.isEmpty()) {
         for (int r = 0; go && r < m_proxy->rowCount(); ++r)

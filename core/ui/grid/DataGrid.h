@@ -27,6 +27,7 @@ class DataGrid;
 class GridFilterProxy;
 class GroupingModel;
 class ServerModeModel;
+class ServerGroupingModel;
 
 // The view: Enter and Tab move between cells (wrapping to the next row) when asked.
 class GridView : public QTreeView {
@@ -123,10 +124,15 @@ public:
     QString sortField() const;
     Qt::SortOrder sortOrder() const;
 
-    // Grouping, outermost first (ordinary grids only; a server-mode grid stays flat).
+    // Grouping, outermost first. A server-mode grid groups by the first field only: the
+    // groups come from one GROUP BY, a group's rows are read when it is expanded.
     void setGroupFields(const QStringList &fields);
     QStringList groupFields() const;
     bool isGrouped() const { return !m_groupColumns.isEmpty(); }
+    // The grouping of a server-mode grid (null for an ordinary grid).
+    ServerGroupingModel *serverGrouping() const { return m_serverGrouping; }
+    // Expands or collapses the group whose value is the given one (top level).
+    void setGroupExpanded(const QVariant &value, bool expanded);
     void expandAll();
     void collapseAll();
 
@@ -161,6 +167,9 @@ public:
     // without changing the selection.
     void moveFocusDown(int n);
     QVariant value(int modelRow, const QString &field) const;
+    // The focused data row's value, also inside a server-mode group (whose rows have no
+    // row number of the whole list); null on a group row or without a row.
+    QVariant focusedValue(const QString &field) const;
     QString displayText(int modelRow, const QString &field) const;
 
     // The column chooser ("Διαμόρφωση Στηλών"); hidden columns are listed on its page.
@@ -175,6 +184,8 @@ public:
 
 Q_SIGNALS:
     void layoutEdited();
+    // The focused data row changed (model row; -1 for none or a group row).
+    void focusedRowChanged(int modelRow);
 
 private:
     void rebuildChain();
@@ -191,6 +202,7 @@ private:
     GridDataModel *m_model = nullptr;
     GridFilterProxy *m_proxy = nullptr;
     GroupingModel *m_grouping = nullptr;
+    ServerGroupingModel *m_serverGrouping = nullptr;
     GridView *m_view = nullptr;
     GridHeader *m_header = nullptr;
     GridFooter *m_footer = nullptr;

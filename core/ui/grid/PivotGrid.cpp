@@ -2,8 +2,14 @@
 
 #include "core/types/IniFile.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDate>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFrame>
+#include <QMimeData>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -23,6 +29,119 @@ namespace kovira {
 namespace {
 
 const QString kGrandTotal = QStringLiteral("Γενικό Σύνολο");
+
+QString droppedField(const QMimeData *mime)
+{
+    return mime && mime->hasFormat(QString::fromLatin1(PivotGrid::FieldMime))
+               ? QString::fromUtf8(mime->data(QString::fromLatin1(PivotGrid::FieldMime)))
+               : QString();
+}
+
+QMimeData *fieldMime(const QString &field)
+{
+    auto *mime = new QMimeData;
+    mime->setData(QString::fromLatin1(PivotGrid::FieldMime), field.toUtf8());
+    return mime;
+}
+
+// A field's button in an area: clicked it offers the other areas, dragged it moves.
+class PivotFieldButton : public QToolButton {
+public:
+    PivotFieldButton(QString field, QWidget *parent) : QToolButton(parent), m_field(std::move(field)) {}
+    QString field() const { return m_field; }
+
+protected:
+    void mousePressEvent(QMouseEvent *e) override
+    {
+        if (e->button() == Qt::LeftButton)
+            m_pressAt = e->position().toPoint();
+        QToolButton::mousePressEvent(e);
+    }
+    void mouseMoveEvent(QMouseEvent *e) override
+    {
+        if ((e->buttons() & Qt::LeftButton) && (e->position().toPoint() - m_pressAt).manhattanLength() >= QApplication::startDragDistance()) {
+            setDown(false);
+            auto *drag = new QDrag(this);
+            drag->setMimeData(fieldMime(m_field));
+            drag->exec(Qt::MoveAction);
+            return;
+        }
+        QToolButton::mouseMoveEvent(e);
+    }
+
+private:
+    QString m_field;
+    QPoint m_pressAt;
+};
+
+// An area of the grid, or the chooser's list: takes the fields dropped on it.
+template <class Base> class PivotDropTarget : public Base {
+public:
+    PivotDropTarget(PivotGrid *grid, PivotArea area, QWidget *parent) : Base(parent), m_grid(grid), m_area(area)
+    {
+        this->setAcceptDrops(true);
+    }
+
+protected:
+    void dragEnterEvent(QDragEnterEvent *e) override
+    {
+        if (!droppedField(e->mimeData()).isEmpty())
+            e->acceptProposedAction();
+    }
+    void dragMoveEvent(QDragMoveEvent *e) override
+    {
+        if (!droppedField(e->mimeData()).isEmpty())
+            e->acceptProposedAction();
+    }
+    void dropEvent(QDropEvent *e) override
+    {
+        const QString field = droppedField(e->mimeData());
+        if (field.isEmpty())
+            return;
+        // Before the first field button right of the drop point.
+        int position = 0;
+        bool found = false;
+        for (QObject *o : this->children())
+            if (auto *b = dynamic_cast<PivotFieldButton *>(o)) {
+                if (b->field().compare(field, Qt::CaseInsensitive) == 0)
+                    continue;
+                if (e->position().x() < b->geometry().center().x()) {
+                    found = true;
+                    break;
+                }
+                ++position;
+            }
+        e->acceptProposedAction();
+        // The drop rebuilds the areas (this one included): finish the event first.
+        QPointer<PivotGrid> grid(m_grid);
+        const PivotArea area = m_area;
+        const int at = found ? position : -1;
+        QMetaObject::invokeMethod(
+            m_grid, [grid, field, area, at] { if (grid) grid->dropField(field, area, at); }, Qt::QueuedConnection);
+    }
+
+private:
+    PivotGrid *m_grid;
+    PivotArea m_area;
+};
+
+// The chooser's list of hidden fields: its items drag out onto an area.
+class PivotChooserList : public PivotDropTarget<QListWidget> {
+public:
+    PivotChooserList(PivotGrid *grid, QWidget *parent) : PivotDropTarget<QListWidget>(grid, PivotArea::Hidden, parent)
+    {
+        setDragEnabled(true);
+        setDragDropMode(QAbstractItemView::DragDrop);
+        setDefaultDropAction(Qt::MoveAction);
+    }
+
+protected:
+    QStringList mimeTypes() const override { return {QString::fromLatin1(PivotGrid::FieldMime)}; }
+    QMimeData *mimeData(const QList<QListWidgetItem *> &items) const override
+    {
+        return items.isEmpty() ? nullptr : fieldMime(items.first()->data(Qt::UserRole).toString());
+    }
+};
 
 QString keyText(const QVariantList &values)
 {
@@ -338,6 +457,7 @@ PivotGrid::PivotGrid(const QString &name, QWidget *parent) : QWidget(parent)
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_areas = new QHBoxLayout;
     m_areas->setContentsMargins(0, 0, 0, 0);
+    m_areas->setSpacing(6);
     auto *l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     l->addLayout(m_areas);
@@ -438,12 +558,18 @@ void PivotGrid::refreshAreas()
     if (!m_model->source())
         return;
     for (PivotArea area : {PivotArea::Filter, PivotArea::Row, PivotArea::Column, PivotArea::Data}) {
-        auto *label = new QLabel(areaCaption(area) + u':', this);
-        m_areas->addWidget(label);
+        auto *box = new PivotDropTarget<QFrame>(this, area, this);
+        box->setObjectName(QStringLiteral("PivotArea_") + areaName(area));
+        box->setFrameShape(QFrame::StyledPanel);
+        auto *boxLayout = new QHBoxLayout(box);
+        boxLayout->setContentsMargins(3, 1, 3, 1);
+        auto *label = new QLabel(areaCaption(area) + u':', box);
+        boxLayout->addWidget(label);
+        m_areas->addWidget(box);
         for (int fi : m_model->areaFields(area)) {
             const PivotField &pf = m_model->fields().at(fi);
             const int c = m_model->source()->columnIndex(pf.field);
-            auto *b = new QToolButton(this);
+            auto *b = new PivotFieldButton(pf.field, box);
             b->setObjectName(QStringLiteral("PivotField_") + pf.field);
             b->setText(m_model->source()->column(c).title());
             b->setPopupMode(QToolButton::InstantPopup);
@@ -455,10 +581,39 @@ void PivotGrid::refreshAreas()
                 menu->addAction(areaCaption(to), this, [this, field, to] { setFieldArea(field, to); });
             }
             b->setMenu(menu);
-            m_areas->addWidget(b);
+            boxLayout->addWidget(b);
         }
     }
     m_areas->addStretch(1);
+}
+
+QWidget *PivotGrid::areaWidget(PivotArea area) const
+{
+    return findChild<QWidget *>(QStringLiteral("PivotArea_") + areaName(area), Qt::FindDirectChildrenOnly);
+}
+
+void PivotGrid::dropField(const QString &field, PivotArea area, int position)
+{
+    const int i = fieldIndex(field);
+    if (i < 0)
+        return;
+    QList<PivotField> f = m_model->fields();
+    if (area == PivotArea::Hidden) {
+        f[i].area = PivotArea::Hidden;
+    } else {
+        // The area's fields in their order without the dropped one, then renumbered.
+        QList<int> order;
+        for (int fi : m_model->areaFields(area))
+            if (fi != i)
+                order << fi;
+        order.insert(position < 0 || position > order.size() ? order.size() : position, i);
+        for (qsizetype k = 0; k < order.size(); ++k) {
+            f[order.at(k)].area = area;
+            f[order.at(k)].areaIndex = int(k);
+        }
+    }
+    m_model->setFields(f);
+    refresh();
 }
 
 QDialog *PivotGrid::fieldChooser()
@@ -467,7 +622,7 @@ QDialog *PivotGrid::fieldChooser()
         auto *dlg = new QDialog(this, Qt::Tool);
         dlg->setObjectName(QStringLiteral("PivotFieldChooser"));
         dlg->setWindowTitle(QStringLiteral("Διαμόρφωση Στηλών"));
-        m_hiddenList = new QListWidget(dlg);
+        m_hiddenList = new PivotChooserList(this, dlg);
         m_hiddenList->setObjectName(QStringLiteral("PivotHiddenFields"));
         m_areaCombo = new QComboBox(dlg);
         m_areaCombo->setObjectName(QStringLiteral("PivotAddArea"));

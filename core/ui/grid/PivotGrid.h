@@ -84,6 +84,9 @@ private:
 class PivotGrid : public QWidget, public GridRowSource {
     Q_OBJECT
 public:
+    // The mime type of a field dragged between the areas and the field chooser.
+    static constexpr const char *FieldMime = "application/x-kovira-pivot-field";
+
     // name: the component name, which keys the grid's layout section.
     explicit PivotGrid(const QString &name, QWidget *parent = nullptr);
 
@@ -103,6 +106,12 @@ public:
     QListWidget *hiddenFieldsList();
     // Adds a hidden field to the area chosen in the chooser.
     void addFromChooser(const QString &field);
+    // A field dropped on an area before the field at position (its order in that area;
+    // -1 or past the end: last); dropped on the chooser (Hidden) it leaves the grid.
+    void dropField(const QString &field, PivotArea area, int position = -1);
+    // The drop target of an area ("PivotArea_Row" …), for drags from the chooser and
+    // from the other areas.
+    QWidget *areaWidget(PivotArea area) const;
 
     void storeLayout(IniFile &ini, const QString &section) const;
     void restoreLayout(const IniFile &ini, const QString &section);

@@ -63,6 +63,14 @@ public:
     // fn(row, values in column order) returns false to stop. Returns the rows visited.
     qint64 forEachRow(const std::function<bool(int row, const QVariantList &values)> &fn, int batch = 2000) const;
 
+    // The number of rows is already known (a group's count read with its group): no
+    // COUNT is run until the next change.
+    void setKnownRowCount(qint64 rows) { m_count = qMax<qint64>(0, rows); }
+    // The SQL of the rows that pass the filter: " WHERE …" (empty for none), with its binds.
+    QString filterSql(Binds &binds) const { return whereClause(binds); }
+    // The connection the rows are read on.
+    Database &database() const { return m_db; }
+
     void setWindowSize(int rows);
     int windowSize() const { return m_windowSize; }
     void setMaxCachedWindows(int windows) { m_maxWindows = qMax(2, windows); }

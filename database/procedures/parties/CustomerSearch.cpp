@@ -2,15 +2,24 @@
 #include "database/procedures/parties/CustomerSearch.h"
 
 #include "database/GreekFold.h"
+#include "database/procedures/pick/PickPaging.h"
 
 namespace kovira::parties {
 
 namespace {
 
 const QString kSelectColumnsSearch = QStringLiteral("SELECT c.*, d.* FROM Customers c LEFT JOIN Doy d ON d.doy_id = c.Customer_doy_id");
-constexpr int kMaxRows = 100;
-
 } // namespace
+
+SearchWindow SearchWindow::of(qint64 offset, qint64 pageSize)
+{
+    if (pageSize <= 0)
+        return {};
+    SearchWindow w;
+    w.offset = qBound(qint64(0), offset, qint64(MaxSearchRows));
+    w.count = qMin(pageSize, qint64(MaxSearchRows) - w.offset);
+    return w;
+}
 
 PrefixPattern PrefixPattern::of(const QString &typed)
 {
@@ -107,7 +116,7 @@ struct Term {
 // With a literal prefix every term is its own indexed candidate list; without one (a
 // leading "*") the rows are scanned in id order, which stops at the 100th match.
 CustomerSearchSql searchSql(const Dialect &d, qint64 company, int type, const QString &shops, const QList<Term> &terms,
-                            const QList<Term> &branchTerms)
+                            const QList<Term> &branchTerms, const SearchWindow &window)
 {
     Binds binds;
     binds.add(QStringLiteral("company"), company);
@@ -152,22 +161,24 @@ CustomerSearchSql searchSql(const Dialect &d, qint64 company, int type, const QS
         }
         sql += QStringLiteral(" AND (") + any.join(QStringLiteral(" OR ")) + u')';
     }
-    sql += QStringLiteral(" ORDER BY c.Customer_id") + d.limit(kMaxRows);
+    // Customer_id is unique, so pages neither overlap nor skip.
+    sql += QStringLiteral(" ORDER BY c.Customer_id") + d.limit(window.count, window.offset);
     return CustomerSearchSql{sql, binds};
 }
 
 } // namespace
 
-ResultSet selectCustomerRows(ProcContext &ctx, qint64 company, qint64 user, int type, const QString &typed)
+ResultSet selectCustomerRows(ProcContext &ctx, qint64 company, qint64 user, int type, const QString &typed, SearchWindow window)
 {
     const QVariant shopsValue = ctx.scalar(QStringLiteral("SELECT Security_User_Shops2See_Ids FROM Security_Users"
                                                           " WHERE Security_User_id = :u AND Security_User_Company_ID = :c"),
                                            {{QStringLiteral("u"), user}, {QStringLiteral("c"), company}});
-    const CustomerSearchSql q = customerSearchSql(ctx.dialect(), company, type, cleanIdList(shopsValue.toString()), typed);
+    const CustomerSearchSql q = customerSearchSql(ctx.dialect(), company, type, cleanIdList(shopsValue.toString()), typed, window);
     return ctx.select(q.sql, q.binds);
 }
 
-CustomerSearchSql customerSearchSql(const Dialect &dialect, qint64 company, int type, const QString &shops, const QString &typed)
+CustomerSearchSql customerSearchSql(const Dialect &dialect, qint64 company, int type, const QString &shops, const QString &typed,
+                                    SearchWindow window)
 {
     QString text = typed;
     while (!text.isEmpty() && text.back().isSpace())
@@ -208,7 +219,7 @@ CustomerSearchSql customerSearchSql(const Dialect &dialect, qint64 company, int 
             }
         }
     }
-    return searchSql(dialect, company, type, shops, terms, branchTerms);
+    return searchSql(dialect, company, type, shops, terms, branchTerms, window);
 }
 
 } // namespace kovira::parties
@@ -221,7 +232,8 @@ KOVIRA_PROCEDURE(SelectCustomer, false,
                                    in(QStringLiteral("@Customer_ID"), QMetaType::Int, 0),
                                    in(QStringLiteral("@Customer_Type"), QMetaType::Int, 1),
                                    in(QStringLiteral("@Customer_SearchString"), QMetaType::QString, QString()),
-                                   in(QStringLiteral("@Search_Type"), QMetaType::Int, 0)}),
+                                   in(QStringLiteral("@Search_Type"), QMetaType::Int, 0),
+                                   PickPaging::offsetParam(), PickPaging::sizeParam()}),
                  [](ProcContext &ctx) {
                      const qint64 company = ctx.integer(QStringLiteral("@Company_ID"));
                      const int searchType = int(ctx.integer(QStringLiteral("@Search_Type")));
@@ -240,7 +252,9 @@ KOVIRA_PROCEDURE(SelectCustomer, false,
                      const int type = int(ctx.integer(QStringLiteral("@Customer_Type")));
                      if (searchType != 1 || (type != 1 && type != 2))
                          return 0;
+                     const parties::SearchWindow window = parties::SearchWindow::of(ctx.integer(PickPaging::OffsetParam),
+                                                                                    ctx.integer(PickPaging::SizeParam));
                      ctx.returnRows(parties::selectCustomerRows(ctx, company, ctx.integer(QStringLiteral("@User_ID")), type,
-                                                                ctx.text(QStringLiteral("@Customer_SearchString")).left(500)));
+                                                                ctx.text(QStringLiteral("@Customer_SearchString")).left(500), window));
                      return 0;
                  });

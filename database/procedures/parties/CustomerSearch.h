@@ -34,15 +34,28 @@ QString cleanIdList(const QString &list);
 QString foldedPrefixCondition(const Dialect &dialect, const QString &column, const PrefixPattern &p, const QString &key,
                               Binds &binds);
 
+// At most this many parties answer one search; paging reads windows inside them.
+inline constexpr int MaxSearchRows = 100;
+
+// The rows of the search result a page covers: `pageSize` rows from `offset`, cut at
+// MaxSearchRows. A page size of 0 or less asks for no window: all of the first 100.
+struct SearchWindow {
+    qint64 offset = 0;
+    qint64 count = MaxSearchRows;
+    static SearchWindow of(qint64 offset, qint64 pageSize);
+};
+
 // The statement of a mode-1 search (shops: a clean id list) and its values.
 struct CustomerSearchSql {
     QString sql;
     Binds binds;
 };
-CustomerSearchSql customerSearchSql(const Dialect &dialect, qint64 company, int type, const QString &shops, const QString &typed);
+CustomerSearchSql customerSearchSql(const Dialect &dialect, qint64 company, int type, const QString &shops, const QString &typed,
+                                    SearchWindow window = {});
 
 // Mode 1 of SelectCustomer: the first 100 active parties of the kind, in the company and
-// the user's visible shops, that the typed text finds (ordered by Customer_id).
-ResultSet selectCustomerRows(ProcContext &ctx, qint64 company, qint64 user, int type, const QString &typed);
+// the user's visible shops, that the typed text finds (ordered by Customer_id), or the
+// window of them a pick dialog pages through.
+ResultSet selectCustomerRows(ProcContext &ctx, qint64 company, qint64 user, int type, const QString &typed, SearchWindow window = {});
 
 } // namespace kovira::parties

@@ -2,7 +2,9 @@
 // and `DeleteProduct`.
 #include "database/procedures/products/ProductProcedures.h"
 
+#include "database/procedures/pick/PickPaging.h"
 #include "database/procedures/products/ProductColumns.h"
+#include "database/procedures/products/ProductSearch.h"
 #include "database/procedures/reference/ReferenceScope.h"
 
 namespace kovira::products {
@@ -51,14 +53,17 @@ using namespace products;
 
 // @Search_Type 0: the product @Product_ID of the company (no row for -1 or another
 // company's id). 1: the company's products whose code or a barcode equals the text; when
-// none does, those whose code or description begins with it (case and accents aside, a
-// leading "*" searching anywhere), at most 100, active ones first.
+// none does, those whose code or description begins with it (case and accents aside, "*"
+// standing for any characters), active ones first. Without @Page_Size at most 100 rows;
+// with it the window of @Page_Size rows from row @Page_Offset (an empty text then lists
+// every product).
 KOVIRA_PROCEDURE(SelectProduct, false,
                  (QList<ParamSpec>{required(QStringLiteral("@Company_id"), QMetaType::Int),
                                    required(QStringLiteral("@User_ID"), QMetaType::Int),
                                    in(QStringLiteral("@Product_ID"), QMetaType::Int, -1),
                                    in(QStringLiteral("@Product_SearchString"), QMetaType::QString, QString()),
-                                   in(QStringLiteral("@Search_Type"), QMetaType::Int, 0)}),
+                                   in(QStringLiteral("@Search_Type"), QMetaType::Int, 0),
+                                   PickPaging::offsetParam(), PickPaging::sizeParam()}),
                  [](ProcContext &ctx) {
                      const qint64 user = ctx.integer(QStringLiteral("@User_ID"));
                      qint64 company = ctx.integer(QStringLiteral("@Company_id"));
@@ -73,33 +78,25 @@ KOVIRA_PROCEDURE(SelectProduct, false,
                      QString text = ctx.text(QStringLiteral("@Product_SearchString")).trimmed();
                      if (text.size() > 500)
                          text.truncate(500);
-                     const ResultSet exact = ctx.select(
-                         QStringLiteral("SELECT * FROM Products WHERE product_company_id = :c AND (product_code = :t1"
-                                        " OR Product_BarCode = :t2 OR Product_SupplierBarCode = :t3 OR Product_SupplierBarCode1 = :t4"
-                                        " OR Product_SupplierBarCode2 = :t5 OR Product_SupplierBarCode3 = :t6 OR Product_SupplierBarCode4 = :t7)"
-                                        " ORDER BY Product_notActive, product_code")
-                             + ctx.dialect().limit(100),
-                         {{QStringLiteral("c"), company}, {QStringLiteral("t1"), text}, {QStringLiteral("t2"), text},
-                          {QStringLiteral("t3"), text}, {QStringLiteral("t4"), text}, {QStringLiteral("t5"), text},
-                          {QStringLiteral("t6"), text}, {QStringLiteral("t7"), text}});
-                     if (exact.rowCount() > 0 || text.isEmpty()) {
-                         ctx.returnRows(exact);
+                     const qint64 size = qMax<qint64>(0, ctx.integer(PickPaging::SizeParam));
+                     const qint64 offset = size > 0 ? qMax<qint64>(0, ctx.integer(PickPaging::OffsetParam)) : 0;
+                     const Dialect &d = ctx.dialect();
+                     const bool paged = size > 0;
+                     if (!paged || (!text.isEmpty() && offset == 0)) {
+                         const ProductSearchSql exact = productExactSql(d, company, text, offset, size);
+                         const ResultSet rows = ctx.select(exact.sql, exact.binds);
+                         if (rows.rowCount() > 0 || (text.isEmpty() && !paged)) {
+                             ctx.returnRows(rows);
+                             return 1;
+                         }
+                     } else if (!text.isEmpty() && hasExactProduct(ctx, company, text)) {
+                         // A later page of the exact answer.
+                         const ProductSearchSql exact = productExactSql(d, company, text, offset, size);
+                         ctx.returnRows(exact.sql, exact.binds);
                          return 1;
                      }
-                     const bool anywhere = text.startsWith(u'*');
-                     QString body = text;
-                     while (body.startsWith(u'*'))
-                         body.remove(0, 1);
-                     while (body.endsWith(u'*'))
-                         body.chop(1);
-                     const QString pattern = (anywhere ? QStringLiteral("%") : QString()) + likePrefix(body);
-                     const Dialect &d = ctx.dialect();
-                     ctx.returnRows(QStringLiteral("SELECT * FROM Products WHERE product_company_id = :c AND (%1 LIKE %3 ESCAPE '\\'"
-                                                   " OR %2 LIKE %4 ESCAPE '\\') ORDER BY Product_notActive, product_code")
-                                            .arg(d.fold(QStringLiteral("product_code")), d.fold(QStringLiteral("product_title")),
-                                                 d.fold(QStringLiteral(":p1")), d.fold(QStringLiteral(":p2")))
-                                        + d.limit(100),
-                                    {{QStringLiteral("c"), company}, {QStringLiteral("p1"), pattern}, {QStringLiteral("p2"), pattern}});
+                     const ProductSearchSql prefix = productPrefixSql(d, company, text, offset, size);
+                     ctx.returnRows(prefix.sql, prefix.binds);
                      return 1;
                  });
 

@@ -21,6 +21,18 @@ inline constexpr int SameBarcode = -6;  // another product of the company has th
 inline constexpr int Incomplete = -7;   // code, description, category or unit missing
 } // namespace PostResult
 
+// Return values of `SelectProductsDescriptions` and `StoreProductsDescriptions`.
+namespace DescriptionResult {
+inline constexpr int Stored = 1;
+inline constexpr int NotFound = -1; // a row of another type, or one no longer there
+inline constexpr int NoRight = -3;  // the user may not change the templates
+inline constexpr int BadValue = -4; // an order outside 0..MaxOrder
+inline constexpr int MaxOrder = 9999;
+} // namespace DescriptionResult
+
+// The main-menu item of the template editor: a type-1 right refused on it refuses the store.
+inline QString productDescriptionMenuItem() { return QStringLiteral("ProductDescription_btn"); }
+
 // Whether the user holds the type-2 right `component` ("New", "Delete", "Store") of a form.
 bool hasFormRight(ProcContext &ctx, qint64 userId, const QString &form, const QString &component);
 

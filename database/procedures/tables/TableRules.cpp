@@ -218,13 +218,9 @@ qint64 chooseAgreement(const QList<AgreementRow> &rows, const ProductKeys &produ
         }
     if (candidates.isEmpty())
         return -1;
-    if (!anyMinimum || candidates.size() == 1) {
-        // One candidate applies whatever its minimum (the caller checks nothing else);
-        // without minimums any of them will do: take the first.
-        if (candidates.size() == 1 && candidates.first()->minQuantity > quantity)
-            return -4;
+    // One candidate applies whatever its minimum; without minimums the first one.
+    if (!anyMinimum || candidates.size() == 1)
         return candidates.first()->id;
-    }
     Money largest;
     for (const AgreementRow *r : candidates)
         if (r->minQuantity <= quantity && r->minQuantity > largest)

@@ -96,8 +96,8 @@ struct AgreementRow {
     ProductKeys keys;
     Money minQuantity;
 };
-// The agreement chosen for a line, or its refusal: the id (> 0), -1 no candidate, -4 no
-// minimum fits the quantity. The first tier with any row of the group decides (product;
+// The agreement chosen for a line, or its refusal: the id (> 0), -1 no candidate, -4 several
+// candidates and no minimum fits the quantity. The first tier with any row of the group decides (product;
 // category + manufacturer + type; category + manufacturer; category alone), and only its
 // active rows are candidates.
 qint64 chooseAgreement(const QList<AgreementRow> &rows, const ProductKeys &product, Money quantity);

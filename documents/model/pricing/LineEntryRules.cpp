@@ -121,6 +121,17 @@ bool mergeSetting(const QVariant &value) { return value.toString().trimmed() == 
 
 int focusedRow(int newRow, int lastDetailRecord) { return newRow > lastDetailRecord ? lastDetailRecord : newRow; }
 
+GridCell nextCellOnEnter(GridCell from, int columnCount, bool goToNextLine, const std::function<bool(int column)> &editable)
+{
+    if (!goToNextLine)
+        for (int c = from.column + 1; c < columnCount; ++c)
+            if (!editable || editable(c))
+                return GridCell{from.row, c};
+    return GridCell{from.row + 1, 0};
+}
+
+bool goToNextLineSetting(const QVariant &value) { return value.toString().trimmed() == QLatin1String("1"); }
+
 QStringList gridEnterMessages(bool storageEmpty, bool vatRegimeEmpty)
 {
     QStringList out;

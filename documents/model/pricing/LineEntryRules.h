@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <optional>
 
 namespace kovira::docs::pricing {
@@ -68,6 +69,20 @@ bool mergeSetting(const QVariant &value);
 
 // The focus rule: a row below the first free line moves to it (both 1-based).
 int focusedRow(int newRow, int lastDetailRecord);
+
+// The Enter key in the line grid. With "Αλλαγή Γραμμής" on, Enter goes to the next line;
+// otherwise to the next cell of the line that takes input, and past the last one to the
+// first cell of the next line. `editable(column)` tells whether a cell of the current line
+// takes input; columns are the grid's visible columns in order. The focus rule then
+// applies to the row reached.
+struct GridCell {
+    int row = 0;
+    int column = 0;
+    bool operator==(const GridCell &o) const { return row == o.row && column == o.column; }
+};
+GridCell nextCellOnEnter(GridCell from, int columnCount, bool goToNextLine, const std::function<bool(int column)> &editable);
+// The user parameter `GoToNextLineOnEnter` (the default of "Αλλαγή Γραμμής"): "1" is on.
+bool goToNextLineSetting(const QVariant &value);
 
 // Entering the grid: the messages, in order, for a missing storage and VAT regime.
 QStringList gridEnterMessages(bool storageEmpty, bool vatRegimeEmpty);

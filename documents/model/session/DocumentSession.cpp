@@ -341,46 +341,55 @@ std::optional<ProductForLine> DocumentSession::productFromTable(DocumentSession 
     return p;
 }
 
+pricing::LinePricingContext DocumentSession::pricingContext() const
+{
+    pricing::LinePricingContext c;
+    c.Company_ID = m_session.Company_ID;
+    c.User_ID = m_session.User_ID;
+    c.VoucherCustomer_Type = m_customerType;
+    c.VoucherCode_id = m_code.isEmpty() ? 0 : m_header.value(QStringLiteral("voucher_vouchercode_id")).toLongLong();
+    c.VoucherCode_ProductDescription_id = field(m_code, QStringLiteral("VoucherCode_ProductDescription_id"));
+    c.VoucherProductDescriptionDefault = m_session.VoucherProductDescriptionDefault;
+    c.VoucherCode_VatCalculate = field(m_code, QStringLiteral("VoucherCode_VatCalculate")).toInt() != 0;
+    c.VoucherCode_Bps = field(m_code, QStringLiteral("VoucherCode_BPs")).toInt() != 0;
+    c.VoucherCodeShop_Defaultprice = priceLevel ? priceLevel() : QString();
+    if (c.VoucherCodeShop_Defaultprice.trimmed().isEmpty())
+        c.VoucherCodeShop_Defaultprice = field(m_code, QStringLiteral("VoucherCodeShop_DefaultPrice")).toString();
+    c.voucher_vatstate_id = m_header.value(QStringLiteral("voucher_vatstate_id")).toLongLong();
+    c.Customer_id = m_header.value(QStringLiteral("voucher_Customer_ID")).toLongLong();
+    c.CustomerGroup_id = field(m_customer, QStringLiteral("Customer_CustomerGroup_id")).toLongLong();
+    c.VoucherDiscount_Percentage = money(m_header.value(QStringLiteral("voucher_discount")));
+    return c;
+}
+
 std::optional<ProductForLine> DocumentSession::productFromPricing(DocumentSession &s, const QString &typed)
 {
     const QString text = typed.trimmed();
     if (text.isEmpty())
         return std::nullopt;
-    pricing::LinePricingContext c;
-    c.Company_ID = s.m_session.Company_ID;
-    c.User_ID = s.m_session.User_ID;
-    c.VoucherCustomer_Type = s.m_customerType;
-    c.VoucherCode_id = s.m_code.isEmpty() ? 0 : s.m_header.value(QStringLiteral("voucher_vouchercode_id")).toLongLong();
-    c.VoucherCode_ProductDescription_id = field(s.m_code, QStringLiteral("VoucherCode_ProductDescription_id"));
-    c.VoucherProductDescriptionDefault = s.m_session.VoucherProductDescriptionDefault;
-    c.VoucherCode_VatCalculate = field(s.m_code, QStringLiteral("VoucherCode_VatCalculate")).toInt() != 0;
-    c.VoucherCode_Bps = field(s.m_code, QStringLiteral("VoucherCode_BPs")).toInt() != 0;
-    c.VoucherCodeShop_Defaultprice = s.priceLevel ? s.priceLevel() : QString();
-    if (c.VoucherCodeShop_Defaultprice.trimmed().isEmpty())
-        c.VoucherCodeShop_Defaultprice = field(s.m_code, QStringLiteral("VoucherCodeShop_DefaultPrice")).toString();
-    c.voucher_vatstate_id = s.m_header.value(QStringLiteral("voucher_vatstate_id")).toLongLong();
-    c.Customer_id = s.m_header.value(QStringLiteral("voucher_Customer_ID")).toLongLong();
-    c.CustomerGroup_id = field(s.m_customer, QStringLiteral("Customer_CustomerGroup_id")).toLongLong();
-    c.VoucherDiscount_Percentage = money(s.m_header.value(QStringLiteral("voucher_discount")));
+    pricing::LinePricer pricer(s.m_db, s.pricingContext());
+    // One match fills at once; several are offered in the pick list.
+    const QList<QVariantMap> found = pricer.findProducts(text);
+    qint64 id = 0;
+    if (found.size() == 1) {
+        id = field(found.first(), QStringLiteral("Product_ID")).toLongLong();
+    } else if (found.size() > 1) {
+        id = s.pickProduct ? s.pickProduct(text) : 0;
+        if (id <= 0) {
+            s.m_pickCancelled = true;
+            return std::nullopt;
+        }
+    }
+    return productFromPricingById(s, id);
+}
+
+std::optional<ProductForLine> DocumentSession::productFromPricingById(DocumentSession &s, qint64 id)
+{
+    if (id <= 0)
+        return std::nullopt;
+    const pricing::LinePricingContext c = s.pricingContext();
     const bool noLevel = c.VoucherCodeShop_Defaultprice.trimmed().isEmpty();
     pricing::LinePricer pricer(s.m_db, c);
-
-    // The typed code or barcode itself first; else a search that finds exactly one product.
-    qint64 id = s.m_db
-                    .scalar(QStringLiteral("SELECT product_id FROM Products WHERE product_company_id = :company"
-                                           " AND (product_code = :code OR Product_BarCode = :code2)"
-                                           " ORDER BY CASE WHEN product_code = :code3 THEN 0 ELSE 1 END, product_id"),
-                            {{QStringLiteral("company"), s.m_session.Company_ID},
-                             {QStringLiteral("code"), text},
-                             {QStringLiteral("code2"), text},
-                             {QStringLiteral("code3"), text}})
-                    .toLongLong();
-    if (id <= 0) {
-        const QList<QVariantMap> found = pricer.findProducts(text);
-        if (found.size() != 1)
-            return std::nullopt;
-        id = field(found.first(), QStringLiteral("Product_ID")).toLongLong();
-    }
     const QVariantMap product = pricer.productById(id);
     pricing::LineFill fill = pricer.fillLine(product);
     if (!fill.found)
@@ -408,6 +417,7 @@ std::optional<ProductForLine> DocumentSession::productFromPricing(DocumentSessio
         p.price = money(field(line, QStringLiteral("voucherdetail_productprice"))).round(2);
     }
     p.messages = fill.messages;
+    p.balloons = fill.balloons;
     return p;
 }
 
@@ -426,19 +436,33 @@ DocumentSession::ProductEntry DocumentSession::enterLineProduct(int row, const Q
 {
     if (row < 0 || row >= m_lines.size())
         return ProductEntry::NotFound;
+    m_pickCancelled = false;
     const std::optional<ProductForLine> p = productFinder ? productFinder(*this, typed) : std::nullopt;
     if (!p)
+        return m_pickCancelled ? ProductEntry::Cancelled : ProductEntry::NotFound;
+    return placeProduct(row, *p, merge);
+}
+
+DocumentSession::ProductEntry DocumentSession::enterLineProductById(int row, qint64 productId, bool merge)
+{
+    if (row < 0 || row >= m_lines.size() || !ProcedureRegistry::global().find(QStringLiteral("SelectProduct4Voucher")))
         return ProductEntry::NotFound;
+    const std::optional<ProductForLine> p = productFromPricingById(*this, productId);
+    return p ? placeProduct(row, *p, merge) : ProductEntry::NotFound;
+}
+
+DocumentSession::ProductEntry DocumentSession::placeProduct(int row, const ProductForLine &p, bool merge)
+{
     // The product lines in grid order; free lines left between them do not hide a match.
     QList<qint64> productIds;
     for (const SessionLine &l : std::as_const(m_lines))
         if (l.calc.hasProduct())
             productIds << l.calc.VoucherDetail_Product_id;
-    if (pricing::mergeRow(productIds, int(productIds.size()) + 1, p->Product_ID, merge)) {
-        increaseProductQuantity(p->Product_ID);
+    if (pricing::mergeRow(productIds, int(productIds.size()) + 1, p.Product_ID, merge)) {
+        increaseProductQuantity(p.Product_ID);
         return ProductEntry::Merged;
     }
-    fillLine(row, *p);
+    fillLine(row, p);
     return ProductEntry::Filled;
 }
 
@@ -456,6 +480,10 @@ void DocumentSession::increaseProductQuantity(qint64 productId)
     }
     if (last < 0)
         return;
+    if (ProcedureRegistry::global().find(QStringLiteral("IncreaseProductQuantity"))) {
+        // The stored lines take the same step; the lines in memory then match them.
+        m_db.call(QStringLiteral("IncreaseProductQuantity"), {{kUser, m_session.User_ID}, {kKey, scratchKey()}, {QStringLiteral("@Product_id"), productId}});
+    }
     if (noUpdateDetailRecord) {
         for (int i = 0; i < m_lines.size(); ++i)
             if (m_lines.at(i).dirty)
@@ -486,6 +514,101 @@ void DocumentSession::fillLine(int row, const ProductForLine &p)
     if (lineMessage)
         for (const QString &m : p.messages)
             lineMessage(m);
+    if (lineBalloon)
+        for (const pricing::Balloon &b : p.balloons)
+            lineBalloon(b);
+}
+
+void DocumentSession::mergeDuplicateLines()
+{
+    m_db.call(QStringLiteral("Voucher_NoDupsDetailsTemp"), {{kUser, m_session.User_ID}, {kKey, scratchKey()}});
+    reloadLines(m_state == StateNew ? 0 : voucherId());
+    // A summed quantity may reach another tier of the policies: the prices are read again.
+    setAllPrices();
+    SetLastDetailRecord();
+}
+
+void DocumentSession::setAllPrices()
+{
+    if (ProcedureRegistry::global().find(QStringLiteral("SelectProduct4Voucher"))) {
+        pricing::LinePricer pricer(m_db, pricingContext());
+        QStringList told;
+        for (SessionLine &l : m_lines) {
+            if (!l.calc.hasProduct())
+                continue;
+            const QVariantMap product = pricer.productById(l.calc.VoucherDetail_Product_id);
+            if (product.isEmpty())
+                continue;
+            QVariantMap values{{QStringLiteral("voucherdetail_productprice"), l.calc.VoucherDetail_ProductPrice.toVariant()},
+                               {QStringLiteral("voucherdetail_vatstate_percentage"), l.calc.VoucherDetail_VatState_Percentage.toVariant()}};
+            QStringList messages;
+            QList<pricing::Balloon> balloons;
+            pricer.SetProductPrice(product, values, messages);
+            pricer.SetProductBP(product, values, l.calc.VoucherDetail_Quantity, balloons);
+            l.calc.VoucherDetail_ProductPrice = money(values.value(QStringLiteral("voucherdetail_productprice"))).round(2);
+            if (values.contains(QStringLiteral("voucherdetail_discountpercentage1")))
+                l.calc.VoucherDetail_DiscountPercentage1 = money(values.value(QStringLiteral("voucherdetail_discountpercentage1")));
+            if (values.contains(QStringLiteral("voucherdetail_discountpercentage")))
+                l.calc.VoucherDetail_DiscountPercentage = money(values.value(QStringLiteral("voucherdetail_discountpercentage")));
+            if (values.contains(QStringLiteral("voucherdetail_productdescription")))
+                l.description = values.value(QStringLiteral("voucherdetail_productdescription")).toString().left(400);
+            if (values.contains(QStringLiteral("voucherdetail_BPused")))
+                l.bpUsed = values.value(QStringLiteral("voucherdetail_BPused")).toInt() != 0;
+            l.calc.VoucherDetail_CalcFrom.clear();
+            l.dirty = true;
+            for (const QString &m : std::as_const(messages))
+                if (!told.contains(m))
+                    told << m; // the same missing level is told once, not per line
+            if (lineBalloon)
+                for (const pricing::Balloon &b : std::as_const(balloons))
+                    lineBalloon(b);
+        }
+        if (lineMessage)
+            for (const QString &m : std::as_const(told))
+                lineMessage(m);
+    }
+    recalcDocument(true);
+}
+
+void DocumentSession::deleteLine(int row)
+{
+    if (row < 0 || row >= m_lines.size() || !m_lines.at(row).calc.hasProduct())
+        return;
+    m_db.call(QStringLiteral("VoucherDeleteOneDetailsTemp"),
+              {{kUser, m_session.User_ID}, {kKey, scratchKey()}, {QStringLiteral("@VoucherDetail_id"), m_lines.at(row).calc.VoucherDetail_id}});
+    m_lines.removeAt(row);
+    // The other lines' VAT cents may move: the whole document, unless the user asked not to.
+    recalcTotals();
+    SetLastDetailRecord();
+}
+
+void DocumentSession::applyQuantityPolicy(int row, Money quantity)
+{
+    // Quantity tiers of the price policies are read again for the new quantity.
+    SessionLine &l = m_lines[row];
+    if (!ProcedureRegistry::global().find(QStringLiteral("Voucher_ProductBPs")))
+        return;
+    const pricing::LinePricingContext c = pricingContext();
+    if (c.Customer_id <= 0)
+        return;
+    pricing::LinePricer pricer(m_db, c);
+    const QVariantMap product = pricer.productById(l.calc.VoucherDetail_Product_id);
+    if (product.isEmpty())
+        return;
+    QVariantMap values;
+    QList<pricing::Balloon> balloons;
+    pricer.SetProductBP(product, values, quantity, balloons);
+    if (lineBalloon)
+        for (const pricing::Balloon &b : std::as_const(balloons))
+            lineBalloon(b);
+    if (values.contains(QStringLiteral("voucherdetail_discountpercentage")))
+        l.calc.VoucherDetail_DiscountPercentage = money(values.value(QStringLiteral("voucherdetail_discountpercentage")));
+    if (values.contains(QStringLiteral("voucherdetail_productprice")))
+        l.calc.VoucherDetail_ProductPrice = money(values.value(QStringLiteral("voucherdetail_productprice"))).round(2);
+    if (values.contains(QStringLiteral("voucherdetail_productdescription")))
+        l.description = values.value(QStringLiteral("voucherdetail_productdescription")).toString().left(400);
+    if (values.contains(QStringLiteral("voucherdetail_BPused")))
+        l.bpUsed = values.value(QStringLiteral("voucherdetail_BPused")).toInt() != 0;
 }
 
 void DocumentSession::setLineQuantity(int row, Money q, bool calculate)
@@ -493,6 +616,9 @@ void DocumentSession::setLineQuantity(int row, Money q, bool calculate)
     if (row < 0 || row >= m_lines.size() || !m_lines[row].calc.hasProduct())
         return;
     m_lines[row].calc.VoucherDetail_Quantity = q.round(2);
+    applyQuantityPolicy(row, m_lines[row].calc.VoucherDetail_Quantity);
+    if (calculate)
+        m_lines[row].calc.VoucherDetail_CalcFrom.clear();
     m_lines[row].dirty = true;
     calculate ? recalcLine(row) : writeLine(row);
 }
@@ -534,6 +660,35 @@ void DocumentSession::setLineDescription(int row, const QString &text)
     m_lines[row].description = text.left(400);
     m_lines[row].dirty = true;
     writeLine(row);
+}
+
+void DocumentSession::setLineMeasure(int row, qint64 measureId)
+{
+    if (row < 0 || row >= m_lines.size() || !m_lines[row].calc.hasProduct())
+        return;
+    m_lines[row].calc.VoucherDetail_Measures_id = measureId;
+    m_lines[row].dirty = true;
+    writeLine(row);
+}
+
+void DocumentSession::setLineDiscount1(int row, Money d1, std::optional<std::pair<Money, Money>> discountAndNet)
+{
+    if (row < 0 || row >= m_lines.size())
+        return;
+    SessionLine &l = m_lines[row];
+    l.calc.VoucherDetail_DiscountPercentage1 = d1;
+    if (discountAndNet) {
+        l.calc.VoucherDetail_DiscountValue = discountAndNet->first;
+        l.calc.VoucherDetail_NetValue = discountAndNet->second;
+    }
+    l.dirty = true;
+    writeLine(row);
+    // VAT and line value follow at the next recalculation; the totals add up the lines.
+    std::vector<VoucherDetailLine> calc;
+    for (const SessionLine &x : std::as_const(m_lines))
+        if (x.calc.hasProduct())
+            calc.push_back(x.calc);
+    setHeaderTotals(SumDetails(calc, calcSettings().VoucherCode_OnValidateVatCalculate));
 }
 
 void DocumentSession::clearLine(int row)

@@ -18,6 +18,7 @@
 #include "core/types/Money.h"
 #include "database/procedures/documents/calc/DocumentRecalc.h"
 #include "database/procedures/documents/calc/LineCalc.h"
+#include "documents/model/pricing/DocumentPricing.h"
 
 #include <QDate>
 #include <QList>
@@ -64,6 +65,7 @@ struct ProductForLine {
     bool bpUsed = false;
     std::optional<Money> eisfora;
     QStringList messages; // what the pricing has to tell about this product, in order
+    QList<pricing::Balloon> balloons; // the non-modal notices of the discounts and policies
 };
 
 class DocumentSession {
@@ -120,6 +122,9 @@ public:
     ProductFinder productFinder; // the document pricing (SelectProduct4Voucher) when present, else Products
     // Shown for the pricing's messages of a chosen product (unset: not shown).
     std::function<void(const QString &)> lineMessage;
+    // Shown for the notices of a line's discounts and policies, at the fill and after a
+    // quantity re-reads the policy (unset: not shown).
+    std::function<void(const pricing::Balloon &)> lineBalloon;
     // The price level in force when the form holds one (the party's own level may replace
     // the code's); unset or empty: the chosen code's level in the user's shop.
     std::function<QString()> priceLevel;
@@ -127,9 +132,25 @@ public:
     // A code typed into a line. With `merge` set, a product some product line already
     // holds adds 1 to the quantity of every line holding it, and the typed line stays as
     // it was; otherwise the line is filled as by setLineProduct.
-    enum class ProductEntry { NotFound, Filled, Merged };
+    // Cancelled: several products matched and none was picked; the line is left as it was.
+    enum class ProductEntry { NotFound, Filled, Merged, Cancelled };
     ProductEntry enterLineProduct(int row, const QString &typed, bool merge);
+    // A product chosen by id (a pick list, the user's last product), with the same merge.
+    ProductEntry enterLineProductById(int row, qint64 productId, bool merge);
+    // Several products match a typed text: the id the user picks among them (0: none).
+    // Unset: none is picked.
+    std::function<qint64(const QString &typed)> pickProduct;
     void increaseProductQuantity(qint64 productId);
+    // Lines holding the same product (and lot) become one carrying the summed quantity;
+    // the lines are read again and the document recalculated.
+    // Then the default prices are applied to every line (setAllPrices).
+    void mergeDuplicateLines();
+    // "Εφαρμογή Προεπίλ. Τιμών σε όλα": every product line takes the price of the level in
+    // force and its discounts and policies again, is calculated forward and written; the
+    // document is recalculated once. Without a price level the prices stay as they are.
+    void setAllPrices();
+    // The pricing of this document's lines: code, party, regime and price level in force.
+    pricing::LinePricingContext pricingContext() const;
     // `calculate` false stores the value only (a purchase code that calculates on
     // validation); the document recalculation picks it up later.
     void setLineQuantity(int row, Money q, bool calculate = true);
@@ -137,7 +158,14 @@ public:
     void setLineDiscount(int row, Money d, bool calculate = true);
     void setLineValue(int row, Money finalPrice); // typed line value: computed backward
     void setLineDescription(int row, const QString &text);
+    void setLineMeasure(int row, qint64 measureId); // stored only, nothing recalculated
+    // The second discount typed into a line, with the discount value and net value it sets
+    // directly (none: only stored). The line is not recalculated; the totals sum the lines.
+    void setLineDiscount1(int row, Money d1, std::optional<std::pair<Money, Money>> discountAndNet);
     void clearLine(int row);
+    // A line whose code was cleared: the scratch row goes (with its serial numbers) and the
+    // document is recalculated. A free line stays as it is.
+    void deleteLine(int row);
     bool noUpdateDetailRecord = false;
 
     // Recalculates every line, spreads the VAT cents the lines' rounding misses, sets the
@@ -163,9 +191,12 @@ public:
     // discount, price policies). Without a price level in force (no code chosen yet) the
     // unit price is the product's catalogue price of the document's side.
     static std::optional<ProductForLine> productFromPricing(DocumentSession &s, const QString &typed);
+    static std::optional<ProductForLine> productFromPricingById(DocumentSession &s, qint64 productId);
 
 private:
     void fillLine(int row, const ProductForLine &p);
+    ProductEntry placeProduct(int row, const ProductForLine &p, bool merge);
+    void applyQuantityPolicy(int row, Money quantity);
     void writeLine(int row);
     void recalcLine(int row);
     void recalcDocument(bool reprice);
@@ -182,6 +213,7 @@ private:
     QVariantMap m_customer;
     QList<SessionLine> m_lines;
     int m_lastDetailRecord = 1;
+    bool m_pickCancelled = false;
 };
 
 } // namespace kovira::docs

@@ -5,18 +5,25 @@
 #include "core/Lookups.h"
 #include "core/MessageBox.h"
 #include "core/Session.h"
+#include "core/StockCheck.h"
 #include "database/Database.h"
 #include "database/DbError.h"
 #include "database/Procedure.h"
+#include "documents/model/launch/FormParts.h"
+#include "documents/model/pricing/DocumentPricing.h"
 #include "documents/model/pricing/LineEntryRules.h"
+#include "documents/model/pricing/ProductCodeButtons.h"
 #include "documents/model/save/AfterStore.h"
 #include "documents/model/save/DocumentSaver.h"
 #include "documents/model/session/DocumentSession.h"
 #include "documents/model/session/EntryFormLock.h"
+#include "documents/ui/entry/VoucherDetailGrid.h"
 #include "documents/ui/entry/VoucherLinesModel.h"
 #include "documents/ui/print/TVoucherPrint_Form.h"
+#include "products/ui/Tproducts_edit_form.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -28,11 +35,14 @@
 #include <QLCDNumber>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
 #include <QSqlQuery>
+#include <QSystemTrayIcon>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace kovira;
@@ -175,14 +185,20 @@ void TVouchers_Create_form::build()
     RzGroupBox2 = new QGroupBox(QStringLiteral(" Προϊόντα "), VoucherPanel);
     RzGroupBox2->setObjectName(QStringLiteral("RzGroupBox2"));
     auto *linesBox = new QVBoxLayout(RzGroupBox2);
-    voucherDetail_Grid = new QTableView(RzGroupBox2);
+    voucherDetail_Grid = new VoucherDetailGrid(RzGroupBox2);
     voucherDetail_Grid->setObjectName(QStringLiteral("voucherDetail_Grid"));
     m_model = new VoucherLinesModel(this);
-    voucherDetail_Grid->setModel(m_model);
+    voucherDetail_Grid->setLinesModel(m_model);
+    voucherDetail_Grid->needMoreLines = [this] { AddVouchersDetailsTemp(10); };
     voucherDetail_Grid->horizontalHeader()->setSectionResizeMode(VoucherLinesModel::Description, QHeaderView::Stretch);
     voucherDetail_Grid->verticalHeader()->setDefaultSectionSize(22);
     voucherDetail_Grid->setEditTriggers(QAbstractItemView::AllEditTriggers);
     linesBox->addWidget(voucherDetail_Grid);
+    Balloon_lbl = new QLabel(RzGroupBox2);
+    Balloon_lbl->setObjectName(QStringLiteral("Balloon_lbl"));
+    Balloon_lbl->setWordWrap(true);
+    Balloon_lbl->hide();
+    linesBox->addWidget(Balloon_lbl);
     auto *lineButtons = new QHBoxLayout;
     // The launchers click these while VoucherPanel is disabled: they live outside it.
     FormInit = button("FormInit", QStringLiteral("FormInit"), this);
@@ -197,7 +213,10 @@ void TVouchers_Create_form::build()
     CheckSerials_check->setObjectName(QStringLiteral("CheckSerials_check"));
     MergeLines_Check = new QCheckBox(QStringLiteral("Σύμπτηξη γραμμών σε περίπτωση εισαγωγής ίδιων προϊόντων"), RzGroupBox2);
     MergeLines_Check->setObjectName(QStringLiteral("MergeLines_Check"));
+    GoToNextLineOnEnter_Check = new QCheckBox(QStringLiteral("Αλλαγή Γραμμής"), RzGroupBox2);
+    GoToNextLineOnEnter_Check->setObjectName(QStringLiteral("GoToNextLineOnEnter_Check"));
     lineButtons->addWidget(addLines);
+    lineButtons->addWidget(GoToNextLineOnEnter_Check);
     lineButtons->addWidget(NoUpdateDetailRecord);
     lineButtons->addWidget(MergeLines_Check);
     lineButtons->addWidget(CheckSerials_check);
@@ -279,6 +298,21 @@ void TVouchers_Create_form::build()
     connect(m_model, &VoucherLinesModel::linesChanged, this, &TVouchers_Create_form::showTotals);
     connect(m_model, &VoucherLinesModel::refused, this, [this](int, const QString &message) { say(message, false); });
     connect(MergeLines_Check, &QCheckBox::toggled, this, [this](bool on) { m_model->mergeLines = on; });
+    for (QCheckBox *box : {GoToNextLineOnEnter_Check, NoUpdateDetailRecord, MergeLines_Check, CheckSerials_check})
+        connect(box, &QCheckBox::toggled, this, &TVouchers_Create_form::GoToNextLineOnEnter_CheckPropertiesEditValueChanged);
+    connect(m_model, &VoucherLinesModel::linesChanged, this, [this] { LastDetailRecord = m_model->lastDetailRecord(); });
+    connect(voucherDetail_Grid, &VoucherDetailGrid::codeButtonClicked, this,
+            [this](int button) { cxGrid1DBTableView1voucherdetail_productcodePropertiesButtonClick(voucherDetail_Grid, button); });
+    // Entering the grid from another editor of the form (not coming back from a dialog).
+    connect(qApp, &QApplication::focusChanged, voucherDetail_Grid, [this](QWidget *old, QWidget *now) {
+        auto inGrid = [this](QWidget *w) { return w && (w == voucherDetail_Grid || voucherDetail_Grid->isAncestorOf(w)); };
+        if (!m_inGridEnter && inGrid(now) && !inGrid(old) && old && isAncestorOf(old))
+            voucherDetail_GridEnter();
+    });
+    m_model->checkFreeQuantity = [this](qint64 product, qint64 storage, Money quantity) {
+        if (checkFreeQuantity)
+            checkFreeQuantity(product, storage, quantity.toDouble());
+    };
 
     auto *f8 = new QShortcut(QKeySequence(Qt::Key_F8), this);
     f8->setContext(Qt::WidgetWithChildrenShortcut);
@@ -311,6 +345,18 @@ void TVouchers_Create_form::build()
     };
     afterStore = [this](qint64 voucherId) { offerPrint(voucherId); };
     showPrintDialog = [](TVoucherPrint_Form &dialog) { dialog.exec(); };
+    pickProduct = [this](const QString &typed) -> qint64 {
+        if (!m_db || !m_session)
+            return 0;
+        MainLookups lookups(*m_db, *m_session);
+        return lookups.VoucherDetailsDialog(typed);
+    };
+    checkFreeQuantity = [this](qint64 product, qint64 storage, double quantity) {
+        // Only where the stock procedure is part of the program; its answer only warns.
+        if (!m_db || !m_session || !ProcedureRegistry::global().find(QString::fromLatin1(StockCheck::Procedure)))
+            return;
+        StockCheck(*m_db, *m_session).CheckFreeQuantity(int(product), int(storage), quantity);
+    };
     resize(1000, 720);
 }
 
@@ -380,8 +426,11 @@ void TVouchers_Create_form::ensureSession()
     m_doc = std::make_unique<DocumentSession>(*m_db, *m_session, VoucherCustomer_Type, VoucherFormState);
     m_doc->askRecoverLines = [this] { return askRecoverLines ? askRecoverLines() : true; };
     m_doc->lineMessage = [this](const QString &text) { say(text); };
+    m_doc->lineBalloon = [this](const pricing::Balloon &b) { showBalloon(b); };
     m_doc->priceLevel = [this] { return VoucherCodeShop_Defaultprice; };
+    m_doc->pickProduct = [this](const QString &typed) { return pickProduct ? pickProduct(typed) : qint64(0); };
     m_model->setSession(m_doc.get());
+    fillMeasures();
     m_doc->loadCodes();
     fillCodes();
     fillCombos();
@@ -446,6 +495,10 @@ void TVouchers_Create_form::FormInitClick()
     NoUpdateDetailRecord->setChecked(m_session->DoNotUpdateDetailRecord == QLatin1String("1"));
     MergeLines_Check->setChecked(pricing::mergeSetting(m_session->MergeSameProductLines));
     m_model->mergeLines = MergeLines_Check->isChecked();
+    GoToNextLineOnEnter_Check->setChecked(pricing::goToNextLineSetting(m_session->GoToNextLineOnEnter));
+    GoToNextLineOnEnter_CheckPropertiesEditValueChanged();
+    m_model->discount1ReadOnly = UnlockDiscountF9 == 0;
+    voucherDetail_Grid->doFocusedRecordChanged = true;
     if (m_session->SerialNo_Enable == QLatin1String("1"))
         CheckSerials_check->setChecked((VoucherCustomer_Type == 1 ? m_session->SerialNo_forSales : m_session->SerialNo_forBuys) == QLatin1String("1"));
     delete_->hide();
@@ -632,6 +685,146 @@ void TVouchers_Create_form::AddVouchersDetailsTemp(int howMany)
     m_model->refresh();
     if (current.isValid())
         voucherDetail_Grid->setCurrentIndex(m_model->index(current.row(), current.column()));
+}
+
+void TVouchers_Create_form::fillMeasures()
+{
+    QList<QPair<qint64, QString>> measures;
+    QSqlQuery &q = m_db->exec(QStringLiteral("SELECT measure_id, measure_title FROM Measures WHERE measure_Company_ID = :company ORDER BY measure_id"),
+                              {{QStringLiteral("company"), m_session->Company_ID}});
+    while (q.next())
+        measures.append({q.value(0).toLongLong(), q.value(1).toString()});
+    q.finish();
+    m_model->setMeasures(measures);
+}
+
+void TVouchers_Create_form::MoveToNextRow() { voucherDetail_Grid->MoveToNextRow(); }
+
+void TVouchers_Create_form::GoToNextLineOnEnter_CheckPropertiesEditValueChanged()
+{
+    voucherDetail_Grid->goToNextLineOnEnter = GoToNextLineOnEnter_Check->isChecked();
+}
+
+void TVouchers_Create_form::Voucher_NoDupsDetailsTempClick()
+{
+    if (!m_doc || VoucherFormState == StateView)
+        return;
+    m_doc->mergeDuplicateLines();
+    LastDetailRecord = m_doc->LastDetailRecord();
+    m_model->refresh();
+    showTotals();
+}
+
+void TVouchers_Create_form::showBalloon(const pricing::Balloon &balloon)
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        auto *tray = w->findChild<QSystemTrayIcon *>(QStringLiteral("Reminder"));
+        if (tray && tray->isVisible() && QSystemTrayIcon::supportsMessages()) {
+            tray->showMessage(balloon.title, balloon.text, balloon.error ? QSystemTrayIcon::Critical : QSystemTrayIcon::Information,
+                              balloon.seconds * 1000);
+            return;
+        }
+    }
+    const QString shown = balloon.title + QLatin1Char('\n') + QString(balloon.text).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    Balloon_lbl->setText(shown);
+    Balloon_lbl->setStyleSheet(balloon.error ? QStringLiteral("color: #b00000;") : QString());
+    Balloon_lbl->show();
+    // Gone after its time, unless a newer notice replaced it.
+    QTimer::singleShot(balloon.seconds * 1000, Balloon_lbl, [label = Balloon_lbl, shown] {
+        if (label->text() == shown) {
+            label->clear();
+            label->hide();
+        }
+    });
+}
+
+void TVouchers_Create_form::voucherDetail_GridEnter()
+{
+    if (!m_doc || m_inGridEnter)
+        return;
+    m_inGridEnter = true;
+    const bool storageEmpty = shopstorage->currentData().toLongLong() <= 0;
+    const bool vatEmpty = vatstate_combo->currentData().toLongLong() <= 0;
+    if (storageEmpty) {
+        say(pricing::gridEnterMessages(true, false).value(0));
+        shopstorage->setFocus(Qt::OtherFocusReason);
+    }
+    if (vatEmpty) {
+        say(pricing::gridEnterMessages(false, true).value(0));
+        vatstate_combo->setFocus(Qt::OtherFocusReason);
+    }
+    m_inGridEnter = false;
+}
+
+void TVouchers_Create_form::placeProductById(int row, qint64 productId, bool merge)
+{
+    if (row < 0 || productId <= 0)
+        return;
+    if (m_model->enterProductById(row, productId, merge) == VoucherLinesModel::EditResult::None)
+        return;
+    LastDetailRecord = m_model->lastDetailRecord();
+    voucherDetail_Grid->afterProductPlaced();
+}
+
+void TVouchers_Create_form::openProductCard(int button)
+{
+    launch::OpenContext ctx;
+    for (QWidget *w = parentWidget(); w && !ctx.mdi; w = w->parentWidget())
+        ctx.mdi = qobject_cast<QMdiArea *>(w);
+    ctx.mainWindow = ctx.mdi ? ctx.mdi->window() : window();
+    ctx.inform = [this](const QString &text) { say(text); };
+    // The cards work on the main connection of the logged-in program.
+    if (!DataModule::instance() || !DataModule::instance()->hasMain()) {
+        say(launch::notAvailableMessage(pricing::cardForButton(button)));
+        return;
+    }
+    QWidget *card = launch::openChild(ctx, pricing::cardForButton(button));
+    if (!card)
+        return;
+    const QList<qint64> categories = pricing::categoriesForButton(button);
+    if (button == pricing::FramesButton) {
+        if (auto *products = qobject_cast<kovira::Tproducts_edit_form *>(card))
+            products->restrictCategories(categories);
+        launch::click(card, QStringLiteral("add_new"));
+    } else {
+        launch::click(card, QStringLiteral("add_new"));
+        launch::setValue(card, QStringLiteral("product_productCategory_id"), categories.value(0));
+        if (pricing::lastProductValuesOn(*m_db, m_session->User_ID)) {
+            const QVariantMap last = pricing::lastProductValues(*m_db, m_session->Company_ID, m_session->User_ID);
+            for (auto it = last.constBegin(); it != last.constEnd(); ++it)
+                launch::setValue(card, it.key(), it.value());
+        }
+    }
+    for (const QString &name : {QStringLiteral("add_new"), QStringLiteral("delete_btn"), QStringLiteral("refresh_btn")})
+        launch::setVisible(card, name, false);
+}
+
+void TVouchers_Create_form::cxGrid1DBTableView1voucherdetail_productcodePropertiesButtonClick(QObject *Sender, int AButtonIndex)
+{
+    Q_UNUSED(Sender);
+    if (!m_doc || !m_db || !m_session || VoucherFormState == StateView || m_model->readOnly)
+        return;
+    if (AButtonIndex >= pricing::FramesButton && AButtonIndex <= pricing::ContactLensesButton) {
+        openProductCard(AButtonIndex);
+        return;
+    }
+    if (AButtonIndex != pricing::PickButton && AButtonIndex != pricing::LastProductButton)
+        return;
+    // What the code cell held is dropped: the product comes from the button.
+    voucherDetail_Grid->cancelEdit();
+    const int row = voucherDetail_Grid->entryRow();
+    if (row < 0)
+        return;
+    if (voucherDetail_Grid->currentIndex().row() != row)
+        voucherDetail_Grid->setCurrentIndex(m_model->index(row, VoucherLinesModel::Code));
+    voucherDetail_Grid->cancelEdit();
+    if (AButtonIndex == pricing::PickButton) {
+        // The whole list; the picked product fills the focused line without the merge.
+        const qint64 id = pickProduct ? pickProduct(QStringLiteral("*")) : 0;
+        placeProductById(row, id, false);
+    } else {
+        placeProductById(row, pricing::lastCreatedProduct(*m_db, m_session->Company_ID, m_session->User_ID), MergeLines_Check->isChecked());
+    }
 }
 
 void TVouchers_Create_form::UpdateDetailRecordClick()

@@ -36,8 +36,13 @@ class Session;
 class TVoucherPrint_Form;
 } // namespace kovira
 
+namespace kovira::docs::pricing {
+struct Balloon;
+}
+
 namespace kovira::docs {
 class DocumentSession;
+class VoucherDetailGrid;
 class VoucherLinesModel;
 } // namespace kovira::docs
 
@@ -106,6 +111,15 @@ public:
     std::function<void(qint64 voucherId)> afterStore;
     // Shows one print dialog until it closes (modal by default; tests answer it).
     std::function<void(kovira::TVoucherPrint_Form &)> showPrintDialog;
+    // Several products match a typed code: the product the user picks (0: none). By
+    // default the product pick list of the main window (`VoucherDetailsDialog`).
+    std::function<qint64(const QString &typed)> pickProduct;
+    // The stock warnings after a sales line's quantity; by default `CheckFreeQuantity`.
+    std::function<void(qint64 productId, qint64 storageId, double quantity)> checkFreeQuantity;
+    // The non-modal notices of a line's discounts and policies: the main window's tray
+    // icon when there is one that shows messages, else the form's status text
+    // (`Balloon_lbl`).
+    void showBalloon(const kovira::docs::pricing::Balloon &balloon);
     // The print step after a store: the print dialogs the document's code asks for, in
     // order, when the print dialog is registered.
     void offerPrint(qint64 voucherId);
@@ -119,6 +133,18 @@ public slots:
     void LoadOrCreateVouchersDetailsTemp();
     int SetLastDetailRecord();
     void AddVouchersDetailsTemp(int howMany);
+    // Enter in the line grid after a filled line: with "Αλλαγή Γραμμής" one line down.
+    void MoveToNextRow();
+    // The option boxes' change handler: Enter walks the cells unless "Αλλαγή Γραμμής" is on.
+    void GoToNextLineOnEnter_CheckPropertiesEditValueChanged();
+    // "Σύμπτυξη ποσοτήτων γραμμών": lines of the same product become one, and the
+    // default prices are applied to every line.
+    void Voucher_NoDupsDetailsTempClick();
+    // The buttons of the product-code column: 0 the product list, 1 to 3 a new product in
+    // the card (F2–F4), 4 the user's last product (F5).
+    void cxGrid1DBTableView1voucherdetail_productcodePropertiesButtonClick(QObject *Sender, int AButtonIndex);
+    // Entering the line grid: a missing storage or VAT regime is told and focused.
+    void voucherDetail_GridEnter();
     // Opens a stored or prepared document (the scratch tables already filled for it).
     bool loadDocument(qint64 voucherId);
     void applyPresets();
@@ -140,6 +166,9 @@ private:
     void headerEdited();
     void showTotals();
     void say(const QString &text, bool error = false);
+    void fillMeasures();
+    void placeProductById(int row, qint64 productId, bool merge);
+    void openProductCard(int button);
 
     kovira::Database *m_db = nullptr;
     kovira::Session *m_session = nullptr;
@@ -148,9 +177,11 @@ private:
     qint64 m_storedId = 0;
     bool m_closingConfirmed = false;
     bool m_filling = false;
+    bool m_inGridEnter = false;
 
     QWidget *VoucherPanel = nullptr;
     QLabel *Label12 = nullptr;
+    QLabel *Balloon_lbl = nullptr;
     QLCDNumber *digital_finalvalue = nullptr;
     QPushButton *store = nullptr, *close_btn = nullptr, *refresh_btn = nullptr, *delete_ = nullptr;
     QPushButton *FormInit = nullptr, *UpdateDetailRecord = nullptr, *RefreshVouchersDetailsTemp = nullptr;
@@ -159,8 +190,8 @@ private:
     QComboBox *VoucherCode = nullptr, *shopstorage = nullptr, *vatstate_combo = nullptr, *paymentway = nullptr;
     QLineEdit *VoucherNumber = nullptr, *code_edit = nullptr, *name_edit = nullptr, *address_edit = nullptr, *info = nullptr;
     QDateEdit *date_edit = nullptr, *date_ofDelivery = nullptr;
-    QTableView *voucherDetail_Grid = nullptr;
-    QCheckBox *NoUpdateDetailRecord = nullptr, *CheckSerials_check = nullptr, *MergeLines_Check = nullptr;
+    kovira::docs::VoucherDetailGrid *voucherDetail_Grid = nullptr;
+    QCheckBox *NoUpdateDetailRecord = nullptr, *CheckSerials_check = nullptr, *MergeLines_Check = nullptr, *GoToNextLineOnEnter_Check = nullptr;
     QLineEdit *VoucherDiscount_Percentage = nullptr, *VoucherDiscount_Value = nullptr, *Voucher_expenses = nullptr, *SumDetails = nullptr,
               *Voucher_ExpensesVatValue = nullptr, *Voucher_ProductsNetValue = nullptr, *Voucher_ProductsVatValue = nullptr,
               *FinalSum = nullptr, *VatValue = nullptr, *FinalValue = nullptr, *FHM_Code = nullptr;

@@ -10,6 +10,7 @@ void VoucherLinesModel::setSession(DocumentSession *session)
 {
     beginResetModel();
     m_session = session;
+    m_typedCodes.clear();
     endResetModel();
 }
 
@@ -18,6 +19,15 @@ void VoucherLinesModel::refresh()
     beginResetModel();
     endResetModel();
 }
+
+void VoucherLinesModel::setMeasures(const QList<QPair<qint64, QString>> &measures)
+{
+    m_measures = measures;
+    if (rowCount() > 0)
+        emit dataChanged(index(0, Measure), index(rowCount() - 1, Measure));
+}
+
+int VoucherLinesModel::lastDetailRecord() const { return m_session ? m_session->productLineCount() + 1 : 1; }
 
 int VoucherLinesModel::rowCount(const QModelIndex &parent) const
 {
@@ -30,8 +40,8 @@ QVariant VoucherLinesModel::headerData(int section, Qt::Orientation orientation,
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
-    static const char *const captions[] = {"Κωδικός Είδους", "Περιγραφή", "Μ.Μ.", "Ποσότητα", "Τιμή Μονάδος",
-                                           "Έκπτ.%", "Καθαρή Αξία", "ΦΠΑ", "Αξία γραμμής"};
+    static const char *const captions[] = {"Κωδικός Είδους", "Περιγραφή", "Μ.Μ.",         "Ποσότητα",     "Τιμή Μονάδος",
+                                           "Έκπτ.%",         "Καθαρή Αξία", "ΦΠΑ",        "Αξία γραμμής", "Έκπτ.1 %"};
     return section >= 0 && section < ColumnCount ? QString::fromUtf8(captions[section]) : QVariant();
 }
 
@@ -45,18 +55,31 @@ QVariant VoucherLinesModel::data(const QModelIndex &index, int role) const
         return index.column() >= Quantity ? QVariant(int(Qt::AlignRight | Qt::AlignVCenter)) : QVariant();
     if (role != Qt::DisplayRole && role != Qt::EditRole)
         return {};
-    if (!c.hasProduct())
+    if (!c.hasProduct()) {
+        if (index.column() == Code)
+            return m_typedCodes.value(c.VoucherDetail_id);
         return index.column() == Description ? QVariant(l.description) : QVariant();
+    }
     switch (index.column()) {
     case Code: return l.productCode;
     case Description: return l.description;
-    case Measure: return c.VoucherDetail_Measures_id > 0 ? QVariant(c.VoucherDetail_Measures_id) : QVariant();
+    case Measure: {
+        if (c.VoucherDetail_Measures_id <= 0)
+            return {};
+        if (role == Qt::EditRole)
+            return c.VoucherDetail_Measures_id;
+        for (const auto &m : m_measures)
+            if (m.first == c.VoucherDetail_Measures_id)
+                return m.second;
+        return c.VoucherDetail_Measures_id;
+    }
     case Quantity: return c.VoucherDetail_Quantity.toString(2);
     case Price: return c.VoucherDetail_ProductPrice.toString(2);
     case Discount: return c.VoucherDetail_DiscountPercentage.toString(2);
     case NetValue: return c.VoucherDetail_NetValue.toString(2);
     case VatValue: return c.VoucherDetail_VatValue.toString(2);
     case FinalPrice: return c.VoucherDetail_FinalPrice.toString(2);
+    case Discount1: return c.VoucherDetail_DiscountPercentage1.toString(2);
     default: return {};
     }
 }
@@ -70,38 +93,127 @@ Qt::ItemFlags VoucherLinesModel::flags(const QModelIndex &index) const
     switch (index.column()) {
     case Code: return f | Qt::ItemIsEditable;
     case Description:
+    case Measure:
     case Quantity: return product ? f | Qt::ItemIsEditable : f;
     case Price: return product && !priceReadOnly ? f | Qt::ItemIsEditable : f;
     case Discount:
     case FinalPrice: return product && !discountReadOnly ? f | Qt::ItemIsEditable : f;
+    case Discount1: return discount1ReadOnly ? f : f | Qt::ItemIsEditable;
     default: return f;
     }
 }
 
 QString VoucherLinesModel::notANumberText() { return QString::fromUtf8("Η τιμή που πληκτρολογήσατε δεν είναι αριθμός."); }
 
+void VoucherLinesModel::freeQuantityCheck(int row)
+{
+    if (!checkFreeQuantity || m_session->customerType() == 2)
+        return;
+    const VoucherDetailLine &c = m_session->lines().at(row).calc;
+    if (c.hasProduct())
+        checkFreeQuantity(c.VoucherDetail_Product_id, m_session->value(QStringLiteral("voucher_shopstorage_id")).toLongLong(),
+                          c.VoucherDetail_Quantity);
+}
+
+bool VoucherLinesModel::setCode(int row, const QString &text)
+{
+    const qint64 lineId = m_session->lines().at(row).calc.VoucherDetail_id;
+    const bool hadProduct = m_session->lines().at(row).calc.hasProduct();
+    if (text.isEmpty()) {
+        m_typedCodes.remove(lineId);
+        m_lastEdit = EditResult::Stored;
+        if (hadProduct) {
+            // The line goes; the rows below move up.
+            beginRemoveRows({}, row, row);
+            m_session->deleteLine(row);
+            endRemoveRows();
+            m_lastEdit = EditResult::Deleted;
+            emit linesChanged();
+            return true;
+        }
+    } else {
+        const QString typed = pricing::typedProductCode(text, m_session->session().Dot2Comma == 1);
+        m_lastTyped = typed;
+        switch (m_session->enterLineProduct(row, typed, mergeLines)) {
+        case DocumentSession::ProductEntry::NotFound:
+            m_lastEdit = EditResult::Refused;
+            emit productNotFound(row, typed);
+            emit refused(row, pricing::noProductFoundText());
+            return false;
+        case DocumentSession::ProductEntry::Cancelled:
+            // Nothing picked: a free line keeps the typed text, a product line its product.
+            m_lastEdit = EditResult::Cancelled;
+            if (!hadProduct)
+                m_typedCodes.insert(lineId, typed);
+            emit dataChanged(index(row, Code), index(row, Code));
+            return false;
+        case DocumentSession::ProductEntry::Merged:
+            m_lastEdit = EditResult::Merged;
+            break;
+        case DocumentSession::ProductEntry::Filled:
+            m_lastEdit = EditResult::Filled;
+            m_typedCodes.remove(lineId);
+            freeQuantityCheck(row); // the quantity 1 goes through the quantity rule
+            break;
+        }
+    }
+    // A merge changes other rows as well.
+    emit dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1));
+    emit linesChanged();
+    return true;
+}
+
+VoucherLinesModel::EditResult VoucherLinesModel::enterProductById(int row, qint64 productId, bool merge)
+{
+    m_lastEdit = EditResult::None;
+    if (!m_session || readOnly || row < 0 || row >= rowCount() || productId <= 0)
+        return m_lastEdit;
+    const qint64 lineId = m_session->lines().at(row).calc.VoucherDetail_id;
+    switch (m_session->enterLineProductById(row, productId, merge)) {
+    case DocumentSession::ProductEntry::Filled:
+        m_lastEdit = EditResult::Filled;
+        m_typedCodes.remove(lineId);
+        freeQuantityCheck(row);
+        break;
+    case DocumentSession::ProductEntry::Merged: m_lastEdit = EditResult::Merged; break;
+    default: return m_lastEdit;
+    }
+    emit dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1));
+    emit linesChanged();
+    return m_lastEdit;
+}
+
 bool VoucherLinesModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
     if (!m_session || role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
         return false;
+    m_lastEdit = EditResult::None;
     const int row = index.row();
     const QString text = value.toString().trimmed();
     const SessionLine &line = m_session->lines().at(row);
 
-    if (index.column() == Code) {
-        if (text.isEmpty()) {
-            m_session->clearLine(row);
-        } else {
-            const QString typed = pricing::typedProductCode(text, m_session->session().Dot2Comma == 1);
-            if (m_session->enterLineProduct(row, typed, mergeLines) == DocumentSession::ProductEntry::NotFound) {
-                emit productNotFound(row, typed);
-                emit refused(row, pricing::noProductFoundText());
-                return false;
-            }
-        }
-        // A merge changes other rows as well.
-        emit dataChanged(this->index(0, 0), this->index(rowCount() - 1, ColumnCount - 1));
-        emit linesChanged();
+    // Leaving a cell as it was changes nothing (no new pricing, no merge).
+    if (line.calc.hasProduct() && text == data(index, Qt::EditRole).toString().trimmed())
+        return true;
+    if (index.column() == Code)
+        return setCode(row, text);
+    if (index.column() == Measure) {
+        if (text.isEmpty())
+            return true; // the line keeps its measure
+        bool ok = false;
+        qint64 id = value.toLongLong(&ok);
+        if (!ok)
+            for (const auto &m : m_measures)
+                if (m.second.compare(text, Qt::CaseInsensitive) == 0)
+                    id = m.first, ok = true;
+        bool known = m_measures.isEmpty();
+        for (const auto &m : m_measures)
+            known = known || m.first == id;
+        if (!ok || id <= 0 || !known)
+            return false;
+        m_session->setLineMeasure(row, id);
+        m_lastEdit = EditResult::Stored;
+        emit dataChanged(this->index(row, 0), this->index(row, ColumnCount - 1));
         return true;
     }
 
@@ -112,6 +224,7 @@ bool VoucherLinesModel::setData(const QModelIndex &index, const QVariant &value,
     case Price: column = pricing::LineColumn::Price; break;
     case Discount: column = pricing::LineColumn::Discount; break;
     case FinalPrice: column = pricing::LineColumn::LineValue; break;
+    case Discount1: column = pricing::LineColumn::Discount1; break;
     default: return false;
     }
     // Numbers are typed with either decimal sign; anything else is refused rather than
@@ -121,6 +234,7 @@ bool VoucherLinesModel::setData(const QModelIndex &index, const QVariant &value,
         bool ok = false;
         (void)Money::fromString(number, &ok);
         if (!ok) {
+            m_lastEdit = EditResult::Refused;
             emit refused(row, notANumberText());
             return false;
         }
@@ -146,12 +260,22 @@ bool VoucherLinesModel::setData(const QModelIndex &index, const QVariant &value,
         if (out.value.isValid())
             m_session->setLineDescription(row, out.value.toString());
         break;
-    case pricing::LineColumn::Quantity: m_session->setLineQuantity(row, amount, out.calculate); break;
+    case pricing::LineColumn::Quantity:
+        m_session->setLineQuantity(row, amount, out.calculate);
+        if (out.checkFreeQuantity)
+            freeQuantityCheck(row);
+        break;
     case pricing::LineColumn::Price: m_session->setLinePrice(row, amount, out.calculate); break;
     case pricing::LineColumn::Discount: m_session->setLineDiscount(row, amount, out.calculate); break;
     case pricing::LineColumn::LineValue: m_session->setLineValue(row, amount); break;
+    case pricing::LineColumn::Discount1: {
+        const std::optional<pricing::Discount1Values> v = pricing::discount1Values(state, amount, settings);
+        m_session->setLineDiscount1(row, amount, v ? std::optional<std::pair<Money, Money>>({v->discountValue, v->netValue}) : std::nullopt);
+        break;
+    }
     default: return false;
     }
+    m_lastEdit = EditResult::Stored;
     emit dataChanged(this->index(row, 0), this->index(row, ColumnCount - 1));
     emit linesChanged();
     return true;

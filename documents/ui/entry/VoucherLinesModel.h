@@ -1,6 +1,13 @@
 #pragma once
 
+#include "core/types/Money.h"
+
 #include <QAbstractTableModel>
+#include <QHash>
+#include <QList>
+#include <QPair>
+
+#include <functional>
 
 namespace kovira::docs {
 
@@ -11,7 +18,12 @@ class DocumentSession;
 class VoucherLinesModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    enum Column { Code, Description, Measure, Quantity, Price, Discount, NetValue, VatValue, FinalPrice, ColumnCount };
+    // The visible columns in grid order, then the hidden ones the user may show.
+    enum Column { Code, Description, Measure, Quantity, Price, Discount, NetValue, VatValue, FinalPrice, Discount1, ColumnCount };
+    static constexpr int VisibleColumnCount = FinalPrice + 1;
+
+    // What the last edit of a cell did, for the grid's focus.
+    enum class EditResult { None, Stored, Refused, Filled, Merged, Cancelled, Deleted };
 
     explicit VoucherLinesModel(QObject *parent = nullptr) : QAbstractTableModel(parent) {}
     void setSession(DocumentSession *session);
@@ -19,8 +31,22 @@ public:
     bool readOnly = false;
     bool priceReadOnly = false;
     bool discountReadOnly = false;
+    // "Έκπτ.1 %" takes input only once a discount code unlocked the line columns.
+    bool discount1ReadOnly = true;
     // A product already on the document adds to its line instead of filling a new one.
     bool mergeLines = false;
+    // The stock warnings of a sales line's quantity (product, header storage, quantity).
+    std::function<void(qint64 productId, qint64 storageId, Money quantity)> checkFreeQuantity;
+
+    // The measures list of "Μ.Μ." (id, title).
+    void setMeasures(const QList<QPair<qint64, QString>> &measures);
+    const QList<QPair<qint64, QString>> &measures() const { return m_measures; }
+
+    // The 1-based position of the first free line (product lines plus one).
+    int lastDetailRecord() const;
+    EditResult lastEdit() const { return m_lastEdit; }
+    void resetLastEdit() { m_lastEdit = EditResult::None; }
+    QString lastTyped() const { return m_lastTyped; }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -28,6 +54,11 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+
+    // A product chosen by id (a pick list, the user's last product) into a line, with the
+    // merge of a repeated product when `merge` is set: Filled, Merged, or None when
+    // nothing was placed.
+    EditResult enterProductById(int row, qint64 productId, bool merge);
 
     // The refusal of a numeric cell that holds no number.
     static QString notANumberText();
@@ -39,7 +70,15 @@ signals:
     void linesChanged();
 
 private:
+    bool setCode(int row, const QString &text);
+    void freeQuantityCheck(int row);
+
     DocumentSession *m_session = nullptr;
+    QList<QPair<qint64, QString>> m_measures;
+    // Text typed into the code cell of a free line whose pick was cancelled.
+    QHash<qint64, QString> m_typedCodes;
+    EditResult m_lastEdit = EditResult::None;
+    QString m_lastTyped;
 };
 
 } // namespace kovira::docs

@@ -184,8 +184,6 @@ TEDIVouchers_form::TEDIVouchers_form(Database &db, Session &session, QWidget *pa
 {
     setObjectName(s("EDIVouchers_form"));
     m_header->hide();
-    m_lookups = new LookupDelegate(m_grid->view());
-    m_grid->view()->setItemDelegate(m_lookups);
     m_lookups->setItems(s("EDIVoucher_Select"), ediFieldItems());
     try {
         m_lookups->setItems(s("EDIVoucher_EDIVoucherType_id"), ediTypeItems(db));

@@ -93,17 +93,12 @@ public:
     explicit TEDIVouchers_form(QWidget *parent = nullptr);
     TEDIVouchers_form(Database &db, Session &session, QWidget *parent = nullptr);
 
-    reference::LookupDelegate *lookups() const { return m_lookups; }
-
 public Q_SLOTS:
     // Checks every row against the vocabulary, then stores.
     bool checkAndStore();
 
 protected:
     void afterDelete(int result) override;
-
-private:
-    reference::LookupDelegate *m_lookups;
 };
 
 } // namespace kovira

@@ -15,18 +15,41 @@ const LookupItems *LookupDelegate::itemsOf(const QModelIndex &index) const
     return it == m_items.constEnd() ? nullptr : &*it;
 }
 
+QString LookupDelegate::textOf(const QModelIndex &index) const
+{
+    const LookupItems *items = itemsOf(index);
+    if (!items)
+        return index.data(Qt::DisplayRole).toString();
+    const QVariant v = index.data(Qt::EditRole);
+    if (v.isNull())
+        return {};
+    for (const auto &item : *items)
+        if (item.first.toString() == v.toString())
+            return item.second;
+    // A value outside the list (a row of another time) still shows what is stored.
+    return index.data(Qt::DisplayRole).toString();
+}
+
+bool LookupDelegate::isStruckOut(const QModelIndex &index, bool selected) const
+{
+    if (m_strikeField.isEmpty() || selected || !index.isValid())
+        return false;
+    const QAbstractItemModel *model = index.model();
+    for (int c = 0; c < model->columnCount(index.parent()); ++c)
+        if (model->headerData(c, Qt::Horizontal, GridDataModel::FieldRole).toString().toLower() == m_strikeField) {
+            const QModelIndex flag = index.siblingAtColumn(c);
+            return flag.isValid() && !flag.data(Qt::EditRole).toBool();
+        }
+    return false;
+}
+
 void LookupDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
 {
     QStyledItemDelegate::initStyleOption(option, index);
-    const LookupItems *items = itemsOf(index);
-    if (!items)
-        return;
-    const QVariant v = index.data(Qt::EditRole);
-    for (const auto &item : *items)
-        if (!v.isNull() && item.first.toString() == v.toString()) {
-            option->text = item.second;
-            return;
-        }
+    if (isStruckOut(index, option->state & QStyle::State_Selected))
+        option->font.setStrikeOut(true);
+    if (itemsOf(index))
+        option->text = textOf(index);
 }
 
 QWidget *LookupDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const

@@ -17,6 +17,11 @@ public:
 
     void setItems(const QString &field, LookupItems items) { m_items.insert(field.toLower(), std::move(items)); }
     const LookupItems *itemsOf(const QModelIndex &index) const;
+    // The text a lookup cell shows for its value (the value itself for other columns).
+    QString textOf(const QModelIndex &index) const;
+    // Rows whose flag column is off are drawn struck out, unless selected.
+    void setStrikeOutWhenOff(const QString &flagField) { m_strikeField = flagField.toLower(); }
+    bool isStruckOut(const QModelIndex &index, bool selected) const;
 
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
@@ -25,6 +30,7 @@ public:
 
 private:
     QHash<QString, LookupItems> m_items; // lower-cased field -> choices
+    QString m_strikeField;
 };
 
 } // namespace kovira::reference

@@ -322,10 +322,8 @@ Tprint_template_details_form::Tprint_template_details_form(Database &db, Session
     connect(m_delete, &QPushButton::clicked, this, &Tprint_template_details_form::deleteField);
     disconnect(m_store, &QPushButton::clicked, this, nullptr);
     connect(m_store, &QPushButton::clicked, this, &Tprint_template_details_form::checkAndStore);
-    m_lookups = new LookupDelegate(m_grid->view());
     m_lookups->setItems(s("TemplateDetail_Alignment"), {{printing::alignLeftText(), printing::alignLeftText()},
                                                         {printing::alignRightText(), printing::alignRightText()}});
-    m_grid->view()->setItemDelegate(m_lookups);
     m_table->setDefaults({{s("TemplateDetail_Alignment"), printing::alignLeftText()},
                           {s("TemplateDetail_Length"), 0},
                           {s("TemplateDetail_isNumber"), false},

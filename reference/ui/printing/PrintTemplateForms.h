@@ -80,7 +80,6 @@ public Q_SLOTS:
 
 private:
     qint64 m_templateId = 0;
-    reference::LookupDelegate *m_lookups;
 };
 
 } // namespace kovira

@@ -1,12 +1,16 @@
 #include "reference/ui/tables/GroupForms.h"
 
 #include "core/FormRegistry.h"
+#include "core/Lookups.h"
 #include "core/MessageBox.h"
 #include "core/Session.h"
 #include "core/ui/grid/DataGrid.h"
 #include "database/Database.h"
 #include "database/procedures/tables/TableRules.h"
+#include "database/Procedure.h"
+#include "reference/model/ReferenceLookups.h"
 #include "reference/model/tables/GroupTables.h"
+#include "reference/ui/links/LookupDelegate.h"
 
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
@@ -134,12 +138,70 @@ GroupRulesForm::GroupRulesForm(Database &db, Session &session, TableSpec spec, T
 
 QString GroupRulesForm::column(const char *suffix) const { return m_prefix + QString::fromUtf8(suffix); }
 
+void GroupRulesForm::refreshLookups()
+{
+    for (const auto &[field, items] : groupRuleLookups(m_db, m_session.Company_ID, m_prefix))
+        m_lookups->setItems(field, items);
+}
+
 void GroupRulesForm::cellTyped(int row, const QString &field)
 {
-    if (field.compare(column("Product_Code"), Qt::CaseInsensitive) == 0 && m_table->value(row, field).toString().trimmed().isEmpty()) {
-        m_table->setValue(row, column("Product_id"), QVariant());
-        m_table->setValue(row, column("Product_Code"), QVariant());
-        m_table->setValue(row, column("Product_Description"), QVariant());
+    if (field.compare(column("Product_Code"), Qt::CaseInsensitive) == 0)
+        pickProduct(row, m_table->value(row, field).toString());
+}
+
+void GroupRulesForm::pickProduct(int row, const QString &typed)
+{
+    if (row < 0 || row >= m_table->rowCount())
+        return;
+    const QString id = column("Product_id"), code = column("Product_Code"), title = column("Product_Description");
+    auto clearProduct = [&] {
+        m_table->setValue(row, id, QVariant());
+        m_table->setValue(row, code, QVariant());
+        m_table->setValue(row, title, QVariant());
+    };
+    const QString text = typed.trimmed();
+    if (text.isEmpty()) {
+        clearProduct();
+        return;
+    }
+    try {
+        // The pick protocol: one match at once, none said, several in the pick dialog.
+        const int picked = MainLookups(m_db, m_session).ProductsDialog(text);
+        ResultSet product;
+        if (picked > 0)
+            product = m_db.call(QStringLiteral("SelectProduct"), {{QStringLiteral("@Company_id"), m_session.Company_ID},
+                                                                  {QStringLiteral("@User_ID"), m_session.User_ID},
+                                                                  {QStringLiteral("@Product_ID"), picked},
+                                                                  {QStringLiteral("@Product_SearchString"), QString()},
+                                                                  {QStringLiteral("@Search_Type"), 0}})
+                          .resultSet();
+        if (product.rowCount() != 1) {
+            // No choice: the code cell must not name a product the row does not hold.
+            const QVariant held = m_table->value(row, id);
+            if (held.isNull()) {
+                clearProduct();
+            } else {
+                const ResultSet was = m_db.call(QStringLiteral("SelectProduct"), {{QStringLiteral("@Company_id"), m_session.Company_ID},
+                                                                                   {QStringLiteral("@User_ID"), m_session.User_ID},
+                                                                                   {QStringLiteral("@Product_ID"), held},
+                                                                                   {QStringLiteral("@Product_SearchString"), QString()},
+                                                                                   {QStringLiteral("@Search_Type"), 0}})
+                                          .resultSet();
+                if (was.rowCount() == 1)
+                    m_table->setValue(row, code, was.value(0, QStringLiteral("product_code")));
+                else
+                    clearProduct();
+            }
+            return;
+        }
+        m_table->setValue(row, id, product.value(0, QStringLiteral("product_id")));
+        m_table->setValue(row, code, product.value(0, QStringLiteral("product_code")));
+        m_table->setValue(row, title, product.value(0, QStringLiteral("product_title")));
+        for (const char *key : {"ProductCategory_id", "Manufacturer_id", "ManufacturerType_id"})
+            m_table->setValue(row, column(key), QVariant());
+    } catch (const DbError &e) {
+        showError(e.message());
     }
 }
 
@@ -214,6 +276,7 @@ TcustomersGroupsRestrictions_form::TcustomersGroupsRestrictions_form(Database &d
 {
     setObjectName(QStringLiteral("customersGroupsRestrictions_form"));
     m_table->setDefaults({{QStringLiteral("CustomerGroupRestriction_isActive"), true}, {QStringLiteral("CustomerGroupRestriction_Type"), -1}});
+    m_lookups->setStrikeOutWhenOff(QStringLiteral("CustomerGroupRestriction_isActive"));
     reload();
 }
 

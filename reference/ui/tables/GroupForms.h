@@ -42,9 +42,15 @@ public:
 
 public Q_SLOTS:
     void deleteRule();
+    // The product of a typed code or barcode: looked up among the company's products
+    // (several matches open the pick dialog, none is said); the row takes the product's
+    // id, code and title and drops its category, manufacturer and type. An empty code, or
+    // no choice, leaves the row without a product.
+    void pickProduct(int row, const QString &typed);
 
 protected:
     void afterStore() override { reload(); }
+    void refreshLookups() override;
     // A typed cell of the row; the agreements check their keys here.
     virtual void cellTyped(int row, const QString &field);
     QString column(const char *suffix) const;

@@ -4,7 +4,8 @@
 
 namespace kovira::print {
 
-// The VAT analysis of a stored document, one row per VAT category of its lines:
+// The stored VAT analysis of a document (rebuilt by `Voucher_ComputeVats`, which
+// VoucherGet4Print runs), one row per VAT category:
 // VoucherVat_VatState_id, VoucherVat_VatState_BasicType, VoucherVat_VatState_Title,
 // VoucherVat_VatPercentage, VoucherVat_NetValue, VoucherVat_VatValue (the columns the
 // templates' VouchersVats_pipe reads).

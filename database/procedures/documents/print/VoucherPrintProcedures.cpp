@@ -46,39 +46,21 @@ QString fiscalAmount(const Money &value)
 
 ResultSet voucherVats(Database &db, qint64 voucherId)
 {
+    // The rows `Voucher_ComputeVats` stored for the document: one analysis for the print,
+    // the fiscal lines and the templates.
     QSqlQuery &q = db.exec(
-        QStringLiteral("SELECT d.voucherdetail_vatstate_id, vt.vatstate_basictype, vt.vatstate_title,"
-                       " d.voucherdetail_vatstate_percentage, d.voucherdetail_netvalue, d.voucherdetail_VatValue"
-                       " FROM VouchersDetails d LEFT JOIN Vatstates vt ON vt.vatstate_id = d.voucherdetail_vatstate_id"
-                       " WHERE d.voucherdetail_voucher_id = :v ORDER BY d.voucherdetail_vatstate_percentage, d.voucherdetail_vatstate_id"),
+        QStringLiteral("SELECT a.VoucherVat_VatState_id, a.VoucherVat_VatState_BasicType, vt.vatstate_title,"
+                       " a.VoucherVat_Vatstate_Percentage, a.VoucherVat_NetValue, a.VoucherVat_VatValue"
+                       " FROM VouchersVats a LEFT JOIN Vatstates vt ON vt.vatstate_id = a.VoucherVat_VatState_id"
+                       " WHERE a.VoucherVat_Voucher_id = :v ORDER BY a.VoucherVat_Vatstate_Percentage, a.VoucherVat_VatState_id"),
         {{QStringLiteral("v"), voucherId}});
     ResultSet out;
     out.columns = {QStringLiteral("VoucherVat_VatState_id"), QStringLiteral("VoucherVat_VatState_BasicType"),
                    QStringLiteral("VoucherVat_VatState_Title"), QStringLiteral("VoucherVat_VatPercentage"),
                    QStringLiteral("VoucherVat_NetValue"), QStringLiteral("VoucherVat_VatValue")};
-    // Sums in exact money, one row per category, in the order the categories first appear.
-    QList<QVariantList> rows;
-    QList<QPair<Money, Money>> sums;
-    while (q.next()) {
-        const QVariant state = q.value(0);
-        const Money pct = m(q.value(3));
-        int at = -1;
-        for (int i = 0; i < rows.size(); ++i)
-            if (rows.at(i).at(0) == state && m(rows.at(i).at(3)) == pct)
-                at = i;
-        if (at < 0) {
-            rows.append({state, q.value(1), q.value(2), pct.toVariant(), QVariant(), QVariant()});
-            sums.append({Money(), Money()});
-            at = int(rows.size()) - 1;
-        }
-        sums[at].first += m(q.value(4));
-        sums[at].second += m(q.value(5));
-    }
-    for (int i = 0; i < rows.size(); ++i) {
-        rows[i][4] = sums.at(i).first.round(2).toVariant();
-        rows[i][5] = sums.at(i).second.round(2).toVariant();
-    }
-    out.rows = rows;
+    while (q.next())
+        out.rows.append({q.value(0), q.value(1), q.value(2), m(q.value(3)).toVariant(), m(q.value(4)).round(2).toVariant(),
+                         m(q.value(5)).round(2).toVariant()});
     return out;
 }
 
@@ -155,7 +137,8 @@ KOVIRA_PROCEDURE(Custom_VoucherQR, false,
                      return 1;
                  });
 
-KOVIRA_PROCEDURE(VoucherGet4Print, false,
+// Writes: it rebuilds the document's VAT analysis before reading it.
+KOVIRA_PROCEDURE(VoucherGet4Print, true,
                  (QList<ParamSpec>{required(QStringLiteral("@User_id"), QMetaType::Int),
                                    required(QStringLiteral("@Voucher_ID"), QMetaType::Int)}),
                  [](ProcContext &ctx) {
@@ -190,6 +173,8 @@ KOVIRA_PROCEDURE(VoucherGet4Print, false,
                      }
 
                      // VAT analysis by basic type for the fiscal lines.
+                     if (rows.rowCount() > 0)
+                         ctx.call(QStringLiteral("Voucher_ComputeVats"), {{QStringLiteral("@Voucher_id"), voucher}});
                      Money netA, netB, netC, netE, vatA, vatB, vatC;
                      for (const QVariantList &r : voucherVats(db, voucher).rows) {
                          const int type = r.at(1).toInt();

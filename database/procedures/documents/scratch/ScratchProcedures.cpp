@@ -3,6 +3,9 @@
 // limited to one user and one workstation slot, so two windows never touch each other.
 #include "database/Procedure.h"
 
+#include <QHash>
+#include <QSqlQuery>
+
 using namespace kovira;
 
 namespace {
@@ -118,4 +121,134 @@ KOVIRA_PROCEDURE(SelectVoucherCodes, false,
                           {QStringLiteral("user2"), ctx.integer(QStringLiteral("@User_ID"))},
                           {QStringLiteral("type"), ctx.integer(QStringLiteral("@VoucherCode_type"))}});
                      return 1;
+                 });
+
+// A product typed again while lines are merged: one more of it on every line of the slot
+// that holds it. Returns the number of lines changed.
+KOVIRA_PROCEDURE(IncreaseProductQuantity, true,
+                 (QList<ParamSpec>{userParam(), keyParam(), required(QStringLiteral("@Product_id"), QMetaType::Int)}),
+                 [](ProcContext &ctx) {
+                     Binds b = owner(ctx);
+                     b.add(QStringLiteral("product"), ctx.integer(QStringLiteral("@Product_id")));
+                     QSqlQuery &q = ctx.exec(QStringLiteral("UPDATE VouchersDetailsTemp SET voucherdetail_quantity = COALESCE(voucherdetail_quantity, 0) + 1,"
+                                                            " voucherdetail_calcFrom = NULL"
+                                                            " WHERE voucherdetail_user_id = :user AND voucherdetail_session = :key"
+                                                            " AND voucherdetail_product_id = :product"),
+                                             b);
+                     return int(q.numRowsAffected());
+                 });
+
+// Lines of the slot holding the same product (and the same lot) become one: the first of
+// them carries the summed quantity, the others are removed, and their serial numbers move
+// to the line that stays. Returns the number of lines removed.
+KOVIRA_PROCEDURE(Voucher_NoDupsDetailsTemp, true, (QList<ParamSpec>{userParam(), keyParam()}), [](ProcContext &ctx) {
+    const ResultSet rows = ctx.select(QStringLiteral("SELECT VoucherDetail_id, voucherdetail_product_id, COALESCE(voucherdetail_productLot_id, 0),"
+                                                     " voucherdetail_quantity, VoucherDetail_StaticID FROM VouchersDetailsTemp"
+                                                     " WHERE voucherdetail_user_id = :user AND voucherdetail_session = :key"
+                                                     " AND voucherdetail_product_id > 0 ORDER BY VoucherDetail_id"),
+                                      owner(ctx));
+    struct Kept {
+        qint64 id;
+        qint64 staticId;
+        Money quantity;
+        bool grown = false;
+    };
+    QHash<QPair<qint64, qint64>, int> byKey;
+    QList<Kept> kept;
+    int removed = 0;
+    for (const QVariantList &r : rows.rows) {
+        const QPair<qint64, qint64> key{r.at(1).toLongLong(), r.at(2).toLongLong()};
+        const Money q = Money::fromVariant(r.at(3));
+        const auto it = byKey.constFind(key);
+        if (it == byKey.constEnd()) {
+            byKey.insert(key, int(kept.size()));
+            kept << Kept{r.at(0).toLongLong(), r.at(4).toLongLong(), q};
+            continue;
+        }
+        Kept &k = kept[it.value()];
+        k.quantity = k.quantity + q;
+        k.grown = true;
+        Binds b = owner(ctx);
+        b.add(QStringLiteral("from"), r.at(4).toLongLong());
+        b.add(QStringLiteral("to"), k.staticId);
+        ctx.exec(QStringLiteral("UPDATE VouchersSNsTemp SET VoucherSN_VoucherDetail_StaticID = :to"
+                                " WHERE VoucherSN_user_id = :user AND VoucherSN_session = :key AND VoucherSN_VoucherDetail_StaticID = :from"),
+                 b);
+        Binds d = owner(ctx);
+        d.add(QStringLiteral("id"), r.at(0).toLongLong());
+        ctx.exec(QStringLiteral("DELETE FROM VouchersDetailsTemp WHERE VoucherDetail_id = :id AND voucherdetail_user_id = :user"
+                                " AND voucherdetail_session = :key"),
+                 d);
+        ++removed;
+    }
+    for (const Kept &k : std::as_const(kept)) {
+        if (!k.grown)
+            continue;
+        Binds b = owner(ctx);
+        b.add(QStringLiteral("q"), k.quantity.toVariant());
+        b.add(QStringLiteral("id"), k.id);
+        ctx.exec(QStringLiteral("UPDATE VouchersDetailsTemp SET voucherdetail_quantity = :q, voucherdetail_calcFrom = NULL"
+                                " WHERE VoucherDetail_id = :id AND voucherdetail_user_id = :user AND voucherdetail_session = :key"),
+                 b);
+    }
+    return removed;
+});
+
+namespace {
+
+// What a blanked line holds: the values of a free line (no product, nothing to sum); the
+// row itself stays.
+QString blankedColumns()
+{
+    return QStringLiteral("voucherdetail_storage_id = NULL, voucherdetail_product_id = 0, voucherdetail_vatstate_id = NULL,"
+                          " voucherdetail_vatstate_percentage = 0, voucherdetail_comments = NULL, voucherdetail_measures_id = NULL,"
+                          " voucherdetail_convertedQ = 0, voucherdetail_expenses = 0, voucherdetail_IsExpense = 0,"
+                          " voucherdetail_productcode = NULL, voucherdetail_productdescription = NULL, voucherdetail_quantity = 0,"
+                          " voucherdetail_productprice = 0, voucherdetail_discountpercentage = 0, voucherdetail_discountpercentage1 = 0,"
+                          " voucherdetail_discountvalue = 0, voucherdetail_netvalue = 0, voucherdetail_VatValue = 0,"
+                          " voucherdetail_ProductVatValue = 0, voucherdetail_ProductVatValueFloat = 0, voucherdetail_ExpensesVatValue = 0,"
+                          " voucherdetail_ExpensesVatValueFloat = 0, voucherdetail_finalPrice = 0, voucherdetail_calcFrom = NULL,"
+                          " voucherdetail_productLot_id = NULL, voucherdetail_BPused = 0, voucherdetail_vatexclude_id = NULL");
+}
+
+} // namespace
+
+// Every line of the slot blanked, the rows kept as free lines.
+KOVIRA_PROCEDURE(VoucherClearToZeroDetailsTemp, true, (QList<ParamSpec>{userParam(), keyParam()}), [](ProcContext &ctx) {
+    ctx.exec(QStringLiteral("UPDATE VouchersDetailsTemp SET ") + blankedColumns()
+                 + QStringLiteral(" WHERE voucherdetail_user_id = :user AND voucherdetail_session = :key"),
+             owner(ctx));
+    return 1;
+});
+
+// One line of the slot blanked (a line of another user or slot is left alone).
+KOVIRA_PROCEDURE(VoucherClearToZeroOneDetailsTemp, true,
+                 (QList<ParamSpec>{userParam(), keyParam(), required(QStringLiteral("@VoucherDetail_id"), QMetaType::Int)}),
+                 [](ProcContext &ctx) {
+                     Binds b = owner(ctx);
+                     b.add(QStringLiteral("id"), ctx.integer(QStringLiteral("@VoucherDetail_id")));
+                     ctx.exec(QStringLiteral("UPDATE VouchersDetailsTemp SET ") + blankedColumns()
+                                  + QStringLiteral(" WHERE VoucherDetail_id = :id AND voucherdetail_user_id = :user AND voucherdetail_session = :key"),
+                              b);
+                     return 1;
+                 });
+
+// A line whose code was cleared: the row goes, with the serial numbers typed for it (a
+// line of another user or slot is left alone). Returns the number of lines removed.
+KOVIRA_PROCEDURE(VoucherDeleteOneDetailsTemp, true,
+                 (QList<ParamSpec>{userParam(), keyParam(), required(QStringLiteral("@VoucherDetail_id"), QMetaType::Int)}),
+                 [](ProcContext &ctx) {
+                     Binds b = owner(ctx);
+                     b.add(QStringLiteral("id"), ctx.integer(QStringLiteral("@VoucherDetail_id")));
+                     Binds sns = b;
+                     sns.add(QStringLiteral("user2"), ctx.integer(kUser));
+                     sns.add(QStringLiteral("key2"), ctx.text(kKey));
+                     ctx.exec(QStringLiteral("DELETE FROM VouchersSNsTemp WHERE VoucherSN_user_id = :user AND VoucherSN_session = :key"
+                                             " AND VoucherSN_VoucherDetail_StaticID IN (SELECT VoucherDetail_StaticID FROM VouchersDetailsTemp"
+                                             " WHERE VoucherDetail_id = :id AND voucherdetail_user_id = :user2 AND voucherdetail_session = :key2)"),
+                              sns);
+                     QSqlQuery &q = ctx.exec(QStringLiteral("DELETE FROM VouchersDetailsTemp WHERE VoucherDetail_id = :id"
+                                                            " AND voucherdetail_user_id = :user AND voucherdetail_session = :key"),
+                                             b);
+                     return int(q.numRowsAffected());
                  });

@@ -1,0 +1,86 @@
+#pragma once
+
+// The line grid of the entry form: Enter walks the cells of a line that take input and
+// then opens the next line, or with "Αλλαγή Γραμμής" goes straight to the next line; a
+// product filled into a line moves on the same way; a line can never be started below
+// the first free line, and reaching another line puts its product-code cell in edit.
+
+#include <QStyledItemDelegate>
+#include <QTableView>
+
+#include <functional>
+
+namespace kovira::docs {
+
+class VoucherLinesModel;
+class VoucherDetailGrid;
+
+// Cell editors of the line grid: the measures list for "Μ.Μ.", a line edit elsewhere;
+// Enter commits the cell and hands the move to the grid.
+class VoucherLinesDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    explicit VoucherLinesDelegate(VoucherDetailGrid *grid);
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override;
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override;
+
+private:
+    VoucherDetailGrid *m_grid;
+};
+
+class VoucherDetailGrid : public QTableView {
+    Q_OBJECT
+public:
+    explicit VoucherDetailGrid(QWidget *parent = nullptr);
+    void setLinesModel(VoucherLinesModel *model);
+    VoucherLinesModel *linesModel() const { return m_model; }
+
+    // "Αλλαγή Γραμμής": Enter goes to the next line instead of the next cell.
+    bool goToNextLineOnEnter = false;
+    // The focus rule is on (set when the form initialises).
+    bool doFocusedRecordChanged = false;
+    // Called when the focus has to go below the last line: adds free lines.
+    std::function<void()> needMoreLines;
+
+    // What Enter does from the current cell (also after an edit committed with Enter).
+    void enterPressed();
+    // `MoveToNextRow`: with "Αλλαγή Γραμμής" on, one line down.
+    void MoveToNextRow();
+    // The product-code cell of a line, in edit.
+    void focusCodeCell(int row);
+    // Commits the open editor with Enter (the delegate's Enter key).
+    void commitWithEnter(QWidget *editor);
+    // Closes an open cell editor without taking what it holds.
+    void cancelEdit();
+    // The line a product picked by a button goes into: the focused one, never below the
+    // first free line (0-based).
+    int entryRow() const;
+    // After a product was placed by a button: the same move as after a typed code.
+    void afterProductPlaced();
+
+signals:
+    // A button of the product-code column (0 the cell's own button, 1 to 4 the function keys).
+    void codeButtonClicked(int buttonIndex);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
+
+private:
+    void goTo(int row, int column);
+    bool cellTakesInput(int row, int column) const;
+    // After an edit: the move it calls for (none, the next line, the first free line, stay).
+    bool moveAfterEdit(const QModelIndex &edited, bool viaEnter);
+
+    VoucherLinesModel *m_model = nullptr;
+    bool m_adjusting = false;
+    bool m_inCurrentChanged = false;
+    bool m_enterCommit = false;
+};
+
+} // namespace kovira::docs
