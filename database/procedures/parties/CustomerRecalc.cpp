@@ -170,6 +170,23 @@ Replay replay(ProcContext &ctx, qint64 user, qint64 customer)
 
 QVariant dateValue(const QDate &d) { return d.isValid() ? QVariant(d) : QVariant(QMetaType(QMetaType::QDate)); }
 
+// The figures as the bindings both the record's and the storages' statements name.
+Binds figureBinds(const Figures &f)
+{
+    return {{QStringLiteral("bal"), f.balance.toVariant()},
+            {QStringLiteral("xd"), dateValue(f.xrewshLast)},
+            {QStringLiteral("xp"), f.xrewshProodeftika.toVariant()},
+            {QStringLiteral("pd"), dateValue(f.pistwshLast)},
+            {QStringLiteral("pp"), f.pistwshProodeftika.toVariant()},
+            {QStringLiteral("vc"), f.vouchersCounter},
+            {QStringLiteral("vs"), f.vouchersSum.toVariant()},
+            {QStringLiteral("pc"), f.pistwtikaCounter},
+            {QStringLiteral("ps"), f.pistwtikaSum.toVariant()},
+            {QStringLiteral("tz"), f.tziros.toVariant()},
+            {QStringLiteral("eb"), f.ekkremhBills.toVariant()},
+            {QStringLiteral("xb"), f.expiredBills.toVariant()}};
+}
+
 QList<ParamSpec> recalcParams()
 {
     return {required(QStringLiteral("@User_id"), QMetaType::Int), required(QStringLiteral("@Customer_id"), QMetaType::Int)};
@@ -188,24 +205,12 @@ KOVIRA_PROCEDURE(Recalc_Customers, true, recalcParams(), [](ProcContext &ctx) {
     const Replay r = replay(ctx, ctx.integer(QStringLiteral("@User_id")), customer);
     if (!r.found)
         return ctx.refuse(-1);
-    const Figures &f = r.party;
-    Binds b{{QStringLiteral("bal"), f.balance.toVariant()},
-            {QStringLiteral("xd"), dateValue(f.xrewshLast)},
-            {QStringLiteral("xp"), f.xrewshProodeftika.toVariant()},
-            {QStringLiteral("pd"), dateValue(f.pistwshLast)},
-            {QStringLiteral("pp"), f.pistwshProodeftika.toVariant()},
-            {QStringLiteral("vc"), f.vouchersCounter},
-            {QStringLiteral("vs"), f.vouchersSum.toVariant()},
-            {QStringLiteral("pc"), f.pistwtikaCounter},
-            {QStringLiteral("ps"), f.pistwtikaSum.toVariant()},
-            {QStringLiteral("tz"), f.tziros.toVariant()},
-            {QStringLiteral("eb"), f.ekkremhBills.toVariant()},
-            {QStringLiteral("xb"), f.expiredBills.toVariant()},
-            {QStringLiteral("c"), customer},
-            // Only customers earn bonus and profit; a supplier's come out as zero.
-            {QStringLiteral("bo"), r.bonus.toVariant()},
-            {QStringLiteral("bp"), r.bonusPaid.toVariant()},
-            {QStringLiteral("mk"), r.profit.toVariant()}};
+    Binds b = figureBinds(r.party);
+    b.add(QStringLiteral("c"), customer);
+    // Only customers earn bonus and profit; a supplier's come out as zero.
+    b.add(QStringLiteral("bo"), r.bonus.toVariant());
+    b.add(QStringLiteral("bp"), r.bonusPaid.toVariant());
+    b.add(QStringLiteral("mk"), r.profit.toVariant());
     ctx.exec(QStringLiteral("UPDATE Customers SET Customer_balance = :bal, Customer_xrewsh_dateoflast = :xd, Customer_xrewsh_proodeftika = :xp,"
                             " Customer_pistwsh_dateoflast = :pd, Customer_pistwsh_proodeftika = :pp, Customer_VouchersCounter = :vc,"
                             " Customer_VouchersSum = :vs, Customer_pistwtikaCounter = :pc, Customer_pistwtikaSum = :ps,"
@@ -227,28 +232,17 @@ KOVIRA_PROCEDURE(Recalc_CustomersBalances, true, recalcParams(), [](ProcContext 
     ctx.exec(QStringLiteral("DELETE FROM CustomersStorages WHERE CustomerStorage_customer_id = :c"), who);
     ctx.exec(QStringLiteral("DELETE FROM CustomersBalances WHERE CustomerBalance_Customer_id = :c"), who);
     for (auto it = r.storages.constBegin(); it != r.storages.constEnd(); ++it) {
-        const Figures &f = it.value();
+        Binds storageBinds = figureBinds(it.value());
+        storageBinds.add(QStringLiteral("co"), r.company);
+        storageBinds.add(QStringLiteral("c"), customer);
+        storageBinds.add(QStringLiteral("s"), it.key());
         ctx.exec(QStringLiteral("INSERT INTO CustomersStorages (CustomerStorage_company_id, CustomerStorage_customer_id, CustomerStorage_ShopStorage_id,"
                                 " CustomerStorage_Customer_Balance, CustomerStorage_Customer_Xrewsh_DateofLast, CustomerStorage_Customer_Xrewsh_Proodeftika,"
                                 " CustomerStorage_Customer_Pistwsh_DateofLast, CustomerStorage_Customer_Pistwsh_Proodeftika,"
                                 " CustomerStorage_Customer_VouchersCounter, CustomerStorage_Customer_VouchersSum, CustomerStorage_Customer_PistwtikaCounter,"
                                 " CustomerStorage_Customer_PistwtikaSum, CustomerStorage_Customer_SumTziros, CustomerStorage_Customer_EkkremhBills,"
                                 " CustomerStorage_Customer_ExpiredBills) VALUES (:co, :c, :s, :bal, :xd, :xp, :pd, :pp, :vc, :vs, :pc, :ps, :tz, :eb, :xb)"),
-                 {{QStringLiteral("co"), r.company},
-                  {QStringLiteral("c"), customer},
-                  {QStringLiteral("s"), it.key()},
-                  {QStringLiteral("bal"), f.balance.toVariant()},
-                  {QStringLiteral("xd"), dateValue(f.xrewshLast)},
-                  {QStringLiteral("xp"), f.xrewshProodeftika.toVariant()},
-                  {QStringLiteral("pd"), dateValue(f.pistwshLast)},
-                  {QStringLiteral("pp"), f.pistwshProodeftika.toVariant()},
-                  {QStringLiteral("vc"), f.vouchersCounter},
-                  {QStringLiteral("vs"), f.vouchersSum.toVariant()},
-                  {QStringLiteral("pc"), f.pistwtikaCounter},
-                  {QStringLiteral("ps"), f.pistwtikaSum.toVariant()},
-                  {QStringLiteral("tz"), f.tziros.toVariant()},
-                  {QStringLiteral("eb"), f.ekkremhBills.toVariant()},
-                  {QStringLiteral("xb"), f.expiredBills.toVariant()}});
+                 storageBinds);
     }
     for (auto it = r.months.constBegin(); it != r.months.constEnd(); ++it) {
         const auto &[storage, year, month] = it.key();
