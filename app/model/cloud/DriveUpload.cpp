@@ -4,6 +4,7 @@
 #include "database/DbError.h"
 #include "database/Procedure.h"
 
+#include <algorithm>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -73,16 +74,15 @@ QList<FileOutcome> DriveUploadRun::run()
         if (onProgress)
             onProgress(position, total);
     };
-    int total = int(files.size());
-    for (int p = 0; p < files.size(); ++p) {
-        const QString &name = files.at(p);
+    // The status counts only the files that name a document.
+    const int total = int(std::count_if(files.cbegin(), files.cend(), [](const QString &n) { return VoucherFileName::parse(n).valid; }));
+    int position = 0;
+    for (const QString &name : files) {
         FileOutcome outcome;
-        if (!VoucherFileName::parse(name).valid) {
-            --total;
+        if (!VoucherFileName::parse(name).valid)
             outcome = moveAside(name, s("το όνομα δεν έχει τη μορφή Κωδικός-Αριθμός"));
-        } else {
-            outcome = handle(name, p + 1, total);
-        }
+        else
+            outcome = handle(name, ++position, total);
         outcomes.append(outcome);
         if (onProgress)
             onProgress(0, 0);

@@ -11,6 +11,18 @@
 
 namespace kovira::cloud {
 
+namespace {
+// Any change of the installation's settings or the company's keys needs a new client: one
+// kept from before would go on with the old endpoints or sharing.
+bool sameSettings(const net::DriveSettings &a, const net::DriveSettings &b)
+{
+    return a.authUrl == b.authUrl && a.tokenUrl == b.tokenUrl && a.apiUrl == b.apiUrl && a.uploadUrl == b.uploadUrl
+        && a.scope == b.scope && a.caFile == b.caFile && a.shareWithLink == b.shareWithLink && a.resumableFrom == b.resumableFrom
+        && a.authTimeoutSeconds == b.authTimeoutSeconds && a.timeoutSeconds == b.timeoutSeconds && a.clientId == b.clientId
+        && a.clientSecret == b.clientSecret && a.tokenFile == b.tokenFile;
+}
+} // namespace
+
 GDriveSync::GDriveSync(Database &db, Session &session, QWidget *window) : QObject(window), m_db(db), m_session(session), m_window(window)
 {
     setObjectName(QStringLiteral("syncGDrive"));
@@ -56,7 +68,7 @@ void GDriveSync::upload()
         return;
     m_running = true;
     const net::DriveSettings s = settings();
-    if (!m_drive || m_drive->settings().clientId != s.clientId || m_drive->settings().apiUrl != s.apiUrl)
+    if (!m_drive || !sameSettings(m_drive->settings(), s))
         m_drive = std::make_unique<net::GoogleDriveClient>(s);
     DriveUploadRun run(m_db, *m_drive, m_session.User_ID, m_session.Company_ID, m_session.GDriveFolderSetting);
     run.onStatus = [this](const QString &text) {
