@@ -2,6 +2,8 @@
 
 #include "database/Database.h"
 
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -25,6 +27,26 @@ inline std::map<std::string, ConnectionSettings> engines(const QTemporaryDir &di
         out["postgres"] = ConnectionSettings::postgres(parts.value(0), QStringLiteral("kovira_bench"), parts.value(1));
     }
     return out;
+}
+
+// The bare engine: one prepared statement with positional values, every row read.
+inline void bareQuery(benchmark::State &state, Database &db, const QString &sql, const QVariantList &values)
+{
+    QSqlQuery q(db.connection());
+    q.setForwardOnly(true);
+    if (!q.prepare(sql)) {
+        state.SkipWithError(q.lastError().text().toStdString().c_str());
+        return;
+    }
+    for (int i = 0; i < values.size(); ++i)
+        q.bindValue(i, values.at(i));
+    if (!q.exec()) {
+        state.SkipWithError(q.lastError().text().toStdString().c_str());
+        return;
+    }
+    qint64 n = 0;
+    while (q.next())
+        benchmark::DoNotOptimize(++n);
 }
 
 // The console report, keeping each run's real time in nanoseconds per iteration by name,

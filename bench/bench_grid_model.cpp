@@ -76,25 +76,6 @@ Database &prepared(const std::string &engine)
     return *db;
 }
 
-void bareQuery(benchmark::State &state, Database &db, const QString &sql, const QVariantList &values)
-{
-    QSqlQuery q(db.connection());
-    q.setForwardOnly(true);
-    if (!q.prepare(sql)) {
-        state.SkipWithError(q.lastError().text().toStdString().c_str());
-        return;
-    }
-    for (int i = 0; i < values.size(); ++i)
-        q.bindValue(i, values.at(i));
-    if (!q.exec()) {
-        state.SkipWithError(q.lastError().text().toStdString().c_str());
-        return;
-    }
-    qint64 n = 0;
-    while (q.next())
-        benchmark::DoNotOptimize(++n);
-}
-
 void registerFor(const std::string &engine)
 {
     auto reg = [&](const std::string &name, auto fn) {
@@ -110,7 +91,7 @@ void registerFor(const std::string &engine)
     });
     reg("count/bare", [](benchmark::State &st, Database &db) {
         for (auto _ : st)
-            bareQuery(st, db, QStringLiteral("SELECT COUNT(*) FROM BenchGridItems WHERE Item_company = ?"), {1});
+            bench::bareQuery(st, db, QStringLiteral("SELECT COUNT(*) FROM BenchGridItems WHERE Item_company = ?"), {1});
     });
     reg("randomWindow/model", [](benchmark::State &st, Database &db) {
         ServerModeModel m(db, source());
@@ -121,7 +102,7 @@ void registerFor(const std::string &engine)
     });
     reg("randomWindow/bare", [](benchmark::State &st, Database &db) {
         for (auto _ : st)
-            bareQuery(st, db, QStringLiteral("SELECT Item_id, Item_name, Item_qty, Item_price FROM BenchGridItems WHERE Item_company = ? "
+            bench::bareQuery(st, db, QStringLiteral("SELECT Item_id, Item_name, Item_qty, Item_price FROM BenchGridItems WHERE Item_company = ? "
                                              "ORDER BY Item_id LIMIT 200 OFFSET ?"),
                       {1, int(QRandomGenerator::global()->bounded(g_rows - 200))});
     });
@@ -138,7 +119,7 @@ void registerFor(const std::string &engine)
     reg("scrollByName/bareOffset", [](benchmark::State &st, Database &db) {
         for (auto _ : st)
             for (int w = 0; w < 50; ++w)
-                bareQuery(st, db, QStringLiteral("SELECT Item_id, Item_name, Item_qty, Item_price, kfold(Item_name) FROM BenchGridItems "
+                bench::bareQuery(st, db, QStringLiteral("SELECT Item_id, Item_name, Item_qty, Item_price, kfold(Item_name) FROM BenchGridItems "
                                                  "WHERE Item_company = ? ORDER BY kfold(Item_name), Item_id LIMIT 200 OFFSET ?"),
                           {1, g_rows / 2 + w * 200});
     });
@@ -153,9 +134,9 @@ void registerFor(const std::string &engine)
     });
     reg("quickFilter/bare", [](benchmark::State &st, Database &db) {
         for (auto _ : st) {
-            bareQuery(st, db, QStringLiteral("SELECT COUNT(*) FROM BenchGridItems WHERE Item_company = ? AND kfold(Item_name) LIKE kfold(?) ESCAPE '\\'"),
+            bench::bareQuery(st, db, QStringLiteral("SELECT COUNT(*) FROM BenchGridItems WHERE Item_company = ? AND kfold(Item_name) LIKE kfold(?) ESCAPE '\\'"),
                       {1, QStringLiteral("%ελαιολ 4711%")});
-            bareQuery(st, db, QStringLiteral("SELECT Item_id, Item_name FROM BenchGridItems WHERE Item_company = ? AND kfold(Item_name) LIKE kfold(?) ESCAPE '\\' "
+            bench::bareQuery(st, db, QStringLiteral("SELECT Item_id, Item_name FROM BenchGridItems WHERE Item_company = ? AND kfold(Item_name) LIKE kfold(?) ESCAPE '\\' "
                                              "ORDER BY Item_id LIMIT 200"),
                       {1, QStringLiteral("%ελαιολ 4711%")});
         }
@@ -168,7 +149,7 @@ void registerFor(const std::string &engine)
     });
     reg("readAll/bare", [](benchmark::State &st, Database &db) {
         for (auto _ : st)
-            bareQuery(st, db, QStringLiteral("SELECT Item_id, Item_name, Item_qty, Item_price FROM BenchGridItems WHERE Item_company = ? "
+            bench::bareQuery(st, db, QStringLiteral("SELECT Item_id, Item_name, Item_qty, Item_price FROM BenchGridItems WHERE Item_company = ? "
                                              "ORDER BY Item_qty, Item_id"),
                       {1});
     });

@@ -78,25 +78,6 @@ Database &prepared(const std::string &engine)
     return *db;
 }
 
-void bareQuery(benchmark::State &state, Database &db, const QString &sql, const QVariantList &values)
-{
-    QSqlQuery q(db.connection());
-    q.setForwardOnly(true);
-    if (!q.prepare(sql)) {
-        state.SkipWithError(q.lastError().text().toStdString().c_str());
-        return;
-    }
-    for (int i = 0; i < values.size(); ++i)
-        q.bindValue(i, values.at(i));
-    if (!q.exec()) {
-        state.SkipWithError(q.lastError().text().toStdString().c_str());
-        return;
-    }
-    qint64 n = 0;
-    while (q.next())
-        benchmark::DoNotOptimize(++n);
-}
-
 void registerFor(const std::string &engine)
 {
     auto reg = [&](const std::string &name, auto fn) {
@@ -116,7 +97,7 @@ void registerFor(const std::string &engine)
     });
     reg("groupBy/bare", [](benchmark::State &st, Database &db) {
         for (auto _ : st)
-            bareQuery(st, db,
+            bench::bareQuery(st, db,
                       QStringLiteral("SELECT Item_city, COUNT(*), SUM(Item_qty) FROM BenchGroupItems WHERE Item_company = ? GROUP BY Item_city"
                                      " ORDER BY CASE WHEN Item_city IS NULL THEN 0 ELSE 1 END, Item_city"),
                       {1});
@@ -140,7 +121,7 @@ void registerFor(const std::string &engine)
         bool other = false;
         const int size = ServerModeModel(db, source()).windowSize();
         for (auto _ : st) {
-            bareQuery(st, db,
+            bench::bareQuery(st, db,
                       QStringLiteral("SELECT Item_id, Item_city, Item_name, Item_qty FROM BenchGroupItems WHERE Item_company = ? AND Item_city = ?"
                                      " ORDER BY Item_id LIMIT %1")
                           .arg(size),
