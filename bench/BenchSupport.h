@@ -1,6 +1,7 @@
 #pragma once
 
 #include "database/Database.h"
+#include "database/DbError.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -27,6 +28,24 @@ inline std::map<std::string, ConnectionSettings> engines(const QTemporaryDir &di
         out["postgres"] = ConnectionSettings::postgres(parts.value(0), QStringLiteral("kovira_bench"), parts.value(1));
     }
     return out;
+}
+
+// The numbers 1..rows as a query of one column `i`, on either engine.
+inline QString numberSeries(const Database &db, int rows)
+{
+    return db.engine() == Engine::SQLite
+        ? QStringLiteral("WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < %1) SELECT i FROM s").arg(rows)
+        : QStringLiteral("SELECT i FROM generate_series(1, %1) AS g(i)").arg(rows);
+}
+
+// Whether `table` already holds `rows` rows: a PostgreSQL database kept from an earlier run.
+inline bool holdsRows(Database &db, const QString &table, int rows)
+{
+    try {
+        return db.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table).toInt() == rows;
+    } catch (const DbError &) {
+        return false; // no such table yet
+    }
 }
 
 // The bare engine: one prepared statement with positional values, every row read.

@@ -54,17 +54,12 @@ Database &prepared(const std::string &engine)
         return *db;
     db = Database::open(engines[engine]);
     Schema::upgrade(*db);
-    try {
-        if (db->scalar(QStringLiteral("SELECT COUNT(*) FROM BenchGridItems")).toInt() == g_rows)
-            return *db; // kept from an earlier run (PostgreSQL)
-    } catch (const DbError &) {
-    }
+    if (bench::holdsRows(*db, QStringLiteral("BenchGridItems"), g_rows))
+        return *db;
     db->execScript(QStringLiteral("DROP TABLE IF EXISTS BenchGridItems;\n"
                                   "CREATE TABLE BenchGridItems (Item_id INTEGER PRIMARY KEY, Item_company INTEGER NOT NULL,\n"
                                   "  Item_name VARCHAR(100) NOT NULL, Item_qty INTEGER NOT NULL, Item_price NUMERIC(19,4));"));
-    const QString series = db->engine() == Engine::SQLite
-        ? QStringLiteral("WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < %1) SELECT i FROM s").arg(g_rows)
-        : QStringLiteral("SELECT i FROM generate_series(1, %1) AS g(i)").arg(g_rows);
+    const QString series = bench::numberSeries(*db, g_rows);
     db->execScript(QStringLiteral("INSERT INTO BenchGridItems SELECT i, 1, 'Προϊόν ' || ((i * 7919) %% 100000) || ' Ελαιόλαδο', "
                                   "(i * 31) %% 1000, ((i * 104729) %% 1000000) / 100.0 FROM (%1) AS src;")
                        .arg(series)

@@ -55,17 +55,12 @@ Database &prepared(const std::string &engine)
         return *db;
     db = Database::open(engines[engine]);
     Schema::upgrade(*db);
-    try {
-        if (db->scalar(QStringLiteral("SELECT COUNT(*) FROM BenchGroupItems")).toInt() == g_rows)
-            return *db; // kept from an earlier run (PostgreSQL)
-    } catch (const DbError &) {
-    }
+    if (bench::holdsRows(*db, QStringLiteral("BenchGroupItems"), g_rows))
+        return *db;
     db->execScript(QStringLiteral("DROP TABLE IF EXISTS BenchGroupItems;\n"
                                   "CREATE TABLE BenchGroupItems (Item_id INTEGER PRIMARY KEY, Item_company INTEGER NOT NULL,\n"
                                   "  Item_city VARCHAR(100), Item_name VARCHAR(100) NOT NULL, Item_qty INTEGER NOT NULL);"));
-    const QString series = db->engine() == Engine::SQLite
-        ? QStringLiteral("WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < %1) SELECT i FROM s").arg(g_rows)
-        : QStringLiteral("SELECT i FROM generate_series(1, %1) AS g(i)").arg(g_rows);
+    const QString series = bench::numberSeries(*db, g_rows);
     // Every 1000th row has no city: the null group comes first.
     db->execScript(QStringLiteral("INSERT INTO BenchGroupItems SELECT i, 1,"
                                   " CASE WHEN i %% 1000 = 0 THEN NULL ELSE 'Πόλη ' || ((i * 7919) %% %2) END,"

@@ -314,13 +314,12 @@ int LinePricer::SetProductBP(const QVariantMap &product, QVariantMap &line, Mone
     return ret;
 }
 
-LineFill LinePricer::fillLine(const QVariantMap &product)
+bool LinePricer::beginLine(const QVariantMap &product, LineFill &f) const
 {
-    LineFill f;
     f.product = product;
     const qint64 id = idColumn(product, s("Product_ID"));
     if (id <= 0)
-        return f;
+        return false;
     f.found = true;
     f.line.insert(s("voucherdetail_productcode"), text(product, "product_Code"));
     SetProductDescription(product, f.line, f.messages);
@@ -328,10 +327,18 @@ LineFill LinePricer::fillLine(const QVariantMap &product)
     f.line.insert(s("voucherdetail_product_id"), id);
     f.line.insert(s("voucherdetail_measures_id"), idColumn(product, s("Product_Measures_ID")));
     f.line.insert(s("voucherdetail_quantity"), Money(1).toVariant());
-    f.line.insert(s("voucherdetail_productprice"), Money().toVariant());
     f.line.insert(s("voucherdetail_discountpercentage"), Money().toVariant());
     f.line.insert(s("voucherdetail_BPused"), 0);
-    SetVat(id, f.line, f.messages, &f.addArticle39Note);
+    return true;
+}
+
+LineFill LinePricer::fillLine(const QVariantMap &product)
+{
+    LineFill f;
+    if (!beginLine(product, f))
+        return f;
+    f.line.insert(s("voucherdetail_productprice"), Money().toVariant());
+    SetVat(idColumn(product, s("Product_ID")), f.line, f.messages, &f.addArticle39Note);
     SetProductPrice(product, f.line, f.messages);
     f.policyReturn = SetProductBP(product, f.line, Money(1), f.balloons);
     return f;
@@ -340,21 +347,11 @@ LineFill LinePricer::fillLine(const QVariantMap &product)
 LineFill LinePricer::fillLineFixedPrice(const QVariantMap &product, Money price)
 {
     LineFill f;
-    f.product = product;
-    const qint64 id = idColumn(product, s("Product_ID"));
-    if (id <= 0)
+    if (!beginLine(product, f))
         return f;
-    f.found = true;
-    f.line.insert(s("voucherdetail_productcode"), text(product, "product_Code"));
-    SetProductDescription(product, f.line, f.messages);
-    f.line.insert(s("voucherdetail_product_id"), id);
-    f.line.insert(s("voucherdetail_measures_id"), idColumn(product, s("Product_Measures_ID")));
-    f.line.insert(s("voucherdetail_quantity"), Money(1).toVariant());
-    f.line.insert(s("voucherdetail_discountpercentage"), Money().toVariant());
-    f.line.insert(s("voucherdetail_BPused"), 0);
     f.line.insert(s("voucherdetail_productprice"), price.toVariant());
     f.policyReturn = SetProductBP(product, f.line, Money(1), f.balloons);
-    SetVat(id, f.line, f.messages, &f.addArticle39Note);
+    SetVat(idColumn(product, s("Product_ID")), f.line, f.messages, &f.addArticle39Note);
     return f;
 }
 

@@ -169,6 +169,10 @@ public:
     bool article39Noted() const { return m_article39Noted; }
 
 private:
+    // The start both fills share: the product, its code and description, a quantity of 1
+    // and no discount or policy. False when the product has no id.
+    bool beginLine(const QVariantMap &product, LineFill &f) const;
+
     Database &m_db;
     LinePricingContext m_context;
     bool m_article39Noted = false;
