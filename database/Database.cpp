@@ -1,6 +1,7 @@
 #include "database/Database.h"
 
 #include "core/types/Money.h"
+#include "database/CompanyScope.h"
 #include "database/GreekFold.h"
 #include "database/Procedure.h"
 
@@ -453,6 +454,12 @@ void Database::transaction(Mode mode, const std::function<void()> &body)
 
 // ---- Calling procedures ----------------------------------------------------------
 
+namespace {
+// The acting user's company per connection, kept for one outer call (a connection
+// belongs to one thread).
+thread_local QHash<const Database *, QHash<qint64, qint64>> actingCompanies;
+} // namespace
+
 ProcResult Database::call(const QString &name, const Params &params)
 {
     const Procedure *proc = ProcedureRegistry::global().find(name);
@@ -490,7 +497,9 @@ ProcResult Database::call(const QString &name, const Params &params)
     try {
         transaction(proc->writes ? Mode::Write : Mode::Read, [&] {
             result = ProcResult{};
-            ProcContext ctx(*this, *proc, values, result);
+            QVariantMap checked = values;
+            checkCompanyScope(*this, *proc, checked, actingCompanies[this]);
+            ProcContext ctx(*this, *proc, std::move(checked), result);
             const int rv = proc->body(ctx);
             result.returnValue = rv;
             if (ctx.refused())
@@ -500,10 +509,14 @@ ProcResult Database::call(const QString &name, const Params &params)
         result.returnValue = r.code;
         result.rolledBack = true;
     } catch (...) {
+        if (outer)
+            actingCompanies.remove(this);
         if (outer && onDone)
             onDone();
         throw;
     }
+    if (outer)
+        actingCompanies.remove(this);
     if (outer && onDone)
         onDone();
     return result;

@@ -1,6 +1,11 @@
 #include "database/Procedure.h"
 
+#include "database/ProcedureDecl.h"
+
 #include <QSqlRecord>
+#include <QtGlobal>
+
+#include <stdexcept>
 
 namespace kovira {
 
@@ -77,10 +82,65 @@ ProcedureRegistry &ProcedureRegistry::global()
     return registry;
 }
 
+namespace {
+
+// Where each name was registered, for the message of a second registration.
+QHash<QPair<const ProcedureRegistry *, QString>, QString> &places()
+{
+    static QHash<QPair<const ProcedureRegistry *, QString>, QString> all;
+    return all;
+}
+
+bool &replacing()
+{
+    static bool on = false;
+    return on;
+}
+
+} // namespace
+
 void ProcedureRegistry::add(Procedure procedure)
 {
     const QString key = procedure.name.toLower();
+    if (m_procedures.contains(key) && !replacing()) {
+        const QString first = places().value({this, key}, QStringLiteral("(unknown place)"));
+        throw std::logic_error(QStringLiteral("Procedure %1 is registered twice: %2 and %3")
+                                   .arg(procedure.name, first, places().value({nullptr, key}, QStringLiteral("(unknown place)")))
+                                   .toStdString());
+    }
     m_procedures.insert(key, std::move(procedure));
+}
+
+void registerProcedure(ProcedureRegistry &registry, Procedure procedure, const char *file, int line, bool replace)
+{
+    const QString key = procedure.name.toLower();
+    const QString place = QStringLiteral("%1:%2").arg(QString::fromUtf8(file)).arg(line);
+    places().insert({nullptr, key}, place); // the place being registered
+    replacing() = replace;
+    try {
+        registry.add(std::move(procedure));
+    } catch (...) {
+        replacing() = false;
+        throw;
+    }
+    replacing() = false;
+    places().insert({&registry, key}, place);
+}
+
+DeclaredRegistrar::DeclaredRegistrar(Procedure procedure, ProcedureScope scope, const char *file, int line)
+{
+    const QString name = procedure.name;
+    try {
+        registerProcedure(ProcedureRegistry::global(), std::move(procedure), file, line);
+    } catch (const std::logic_error &e) {
+        qFatal("%s", e.what());
+    }
+    declareProcedureScope(name, std::move(scope));
+}
+
+StandInRegistrar::StandInRegistrar(Procedure procedure, const char *file, int line)
+{
+    registerProcedure(ProcedureRegistry::global(), std::move(procedure), file, line, true);
 }
 
 const Procedure *ProcedureRegistry::find(const QString &name) const

@@ -1,6 +1,7 @@
 // The parameter catalogue and the per-user parameter rows: completion, rebuild, the push of
 // one template to every user, the copy between users and the edit of company values. Every
 // statement is limited to one company.
+#include "admin/procedures/ParameterProcedures.h"
 #include "admin/procedures/AdminChecks.h"
 
 namespace kovira {
@@ -71,11 +72,7 @@ using namespace admin;
 // Brings per-user rows in line with the templates. @Type 0: the one user @User_id, rows
 // added and removed, values kept. @Type 1 (@User_id 0: every user of the company): the
 // initial values restored. Returns 1, 3 when the acting user may not, 0 for a bad call.
-KOVIRA_PROCEDURE(UpdateUsersParameters, true,
-                 (QList<ParamSpec>{required(QStringLiteral("@User_id"), QMetaType::Int),
-                                   required(QStringLiteral("@Type"), QMetaType::Int),
-                                   required(QStringLiteral("@Acting_User_id"), QMetaType::Int),
-                                   in(QStringLiteral("@Company_id"), QMetaType::Int, 0)}),
+KOVIRA_DEFINE_PROCEDURE(UpdateUsersParameters, true,
                  [](ProcContext &ctx) {
                      const qint64 user = ctx.integer(QStringLiteral("@User_id"));
                      const qint64 acting = ctx.integer(QStringLiteral("@Acting_User_id"));
@@ -102,10 +99,7 @@ KOVIRA_PROCEDURE(UpdateUsersParameters, true,
 // Deletes the per-user rows of one user (@Security_User_id) or of every user of the
 // company (0) and writes them again from the templates, in one transaction: a failure
 // leaves the old rows. 1 done, 3 not allowed.
-KOVIRA_PROCEDURE(DeleteUserParameters, true,
-                 (QList<ParamSpec>{required(QStringLiteral("@User_id"), QMetaType::Int),
-                                   required(QStringLiteral("@Company_id"), QMetaType::Int),
-                                   in(QStringLiteral("@Security_User_id"), QMetaType::Int, 0)}),
+KOVIRA_DEFINE_PROCEDURE(DeleteUserParameters, true,
                  [](ProcContext &ctx) {
                      const qint64 company = ctx.integer(QStringLiteral("@Company_id"));
                      const qint64 target = ctx.integer(QStringLiteral("@Security_User_id"));
@@ -118,10 +112,7 @@ KOVIRA_PROCEDURE(DeleteUserParameters, true,
                  });
 
 // Copies one template's values to every user of the company (rows added where missing).
-KOVIRA_PROCEDURE(UpdateUsersParameter_Code, true,
-                 (QList<ParamSpec>{required(QStringLiteral("@User_id"), QMetaType::Int),
-                                   required(QStringLiteral("@Parameter_Code"), QMetaType::QString),
-                                   required(QStringLiteral("@Company_id"), QMetaType::Int)}),
+KOVIRA_DEFINE_PROCEDURE(UpdateUsersParameter_Code, true,
                  [](ProcContext &ctx) {
                      const qint64 company = ctx.integer(QStringLiteral("@Company_id"));
                      const QString code = ctx.text(QStringLiteral("@Parameter_Code"));
@@ -156,10 +147,7 @@ KOVIRA_PROCEDURE(UpdateUsersParameter_Code, true,
                  });
 
 // Copies every parameter value of one user to another of the same company.
-KOVIRA_PROCEDURE(CopyParametersFromUser, true,
-                 (QList<ParamSpec>{required(QStringLiteral("@User_id"), QMetaType::Int),
-                                   required(QStringLiteral("@Selected_User_id"), QMetaType::Int),
-                                   required(QStringLiteral("@CopyFrom_User_id"), QMetaType::Int)}),
+KOVIRA_DEFINE_PROCEDURE(CopyParametersFromUser, true,
                  [](ProcContext &ctx) {
                      int refusal = 0;
                      const auto users = copyBetweenUsers(ctx, &refusal);
@@ -179,12 +167,7 @@ KOVIRA_PROCEDURE(CopyParametersFromUser, true,
                  });
 
 // One per-user parameter row's values, edited on the user card.
-KOVIRA_PROCEDURE(StoreUserParameter, true,
-                 (QList<ParamSpec>{required(QStringLiteral("@User_id"), QMetaType::Int),
-                                   required(QStringLiteral("@Security_UserParameter_id"), QMetaType::Int),
-                                   in(QStringLiteral("@Value1"), QMetaType::QString),
-                                   in(QStringLiteral("@Value2"), QMetaType::QString),
-                                   in(QStringLiteral("@Value3"), QMetaType::QString)}),
+KOVIRA_DEFINE_PROCEDURE(StoreUserParameter, true,
                  [](ProcContext &ctx) {
                      const qint64 acting = ctx.integer(QStringLiteral("@User_id"));
                      const qint64 company = companyOf(ctx, acting);
@@ -207,11 +190,7 @@ KOVIRA_PROCEDURE(StoreUserParameter, true,
 
 // The company's rows of the catalogue for the edition, in catalogue order. @ShowHidden 0
 // leaves out the two rows the normal view never lists.
-KOVIRA_PROCEDURE(SelectParameters, false,
-                 (QList<ParamSpec>{required(QStringLiteral("@User_id"), QMetaType::Int),
-                                   required(QStringLiteral("@Company_id"), QMetaType::Int),
-                                   required(QStringLiteral("@Program_ID"), QMetaType::Int),
-                                   in(QStringLiteral("@ShowHidden"), QMetaType::Int, 0)}),
+KOVIRA_DEFINE_PROCEDURE(SelectParameters, false,
                  [](ProcContext &ctx) {
                      const qint64 company = ctx.integer(QStringLiteral("@Company_id"));
                      if (!userOfCompany(ctx, ctx.integer(QStringLiteral("@User_id")), company))
@@ -232,14 +211,7 @@ KOVIRA_PROCEDURE(SelectParameters, false,
 // Stores the three values of one company parameter; with @PushToUsers 1 and a "user"
 // template the values go to every user of the company in the same transaction.
 // 1 stored, 0 no such row of the company, 3 not allowed, 4 a value too long.
-KOVIRA_PROCEDURE(StoreParameterValues, true,
-                 (QList<ParamSpec>{required(QStringLiteral("@User_id"), QMetaType::Int),
-                                   required(QStringLiteral("@Company_id"), QMetaType::Int),
-                                   required(QStringLiteral("@Parameter_id"), QMetaType::Int),
-                                   in(QStringLiteral("@Value1"), QMetaType::QString),
-                                   in(QStringLiteral("@Value2"), QMetaType::QString),
-                                   in(QStringLiteral("@Value3"), QMetaType::QString),
-                                   in(QStringLiteral("@PushToUsers"), QMetaType::Int, 0)}),
+KOVIRA_DEFINE_PROCEDURE(StoreParameterValues, true,
                  [](ProcContext &ctx) {
                      const qint64 acting = ctx.integer(QStringLiteral("@User_id"));
                      const qint64 company = ctx.integer(QStringLiteral("@Company_id"));

@@ -1,4 +1,5 @@
 // The program file kept in the active Updates row with its detached signature.
+#include "admin/procedures/UpdateProcedures.h"
 #include "database/Procedure.h"
 
 namespace kovira {
@@ -6,9 +7,7 @@ namespace kovira {
 // Empties the program file of every row, then stores @Exe and @Signature in the active
 // row, in one transaction: 1 stored; 0 (nothing changed) when there is not exactly one
 // active row or the file is empty.
-KOVIRA_PROCEDURE(StoreUpdateExe, true,
-                 (QList<ParamSpec>{required(QStringLiteral("@Exe"), QMetaType::QByteArray),
-                                   in(QStringLiteral("@Signature"), QMetaType::QByteArray)}),
+KOVIRA_DEFINE_PROCEDURE(StoreUpdateExe, true,
                  [](ProcContext &ctx) {
                      const QByteArray exe = ctx.param(QStringLiteral("@Exe")).toByteArray();
                      if (exe.isEmpty())
@@ -24,7 +23,7 @@ KOVIRA_PROCEDURE(StoreUpdateExe, true,
 
 // The active row's version, program file and signature (one result set); 0 and no rows
 // when there is not exactly one active row.
-KOVIRA_PROCEDURE(SelectUpdateExe, false, (QList<ParamSpec>{}), [](ProcContext &ctx) {
+KOVIRA_DEFINE_PROCEDURE(SelectUpdateExe, false, [](ProcContext &ctx) {
     const ResultSet rows = ctx.select(QStringLiteral("SELECT Update_id, Update_Version, Update_EXE, Update_EXE_Signature FROM Updates"
                                                      " WHERE Update_isActive = 1"));
     if (rows.rowCount() != 1)

@@ -1,6 +1,7 @@
 // Users of a company: the list and the card's row, the store with its checks (the names
 // unique without regard to case, the passwords hashed, the visible shops validated), the
 // delete, the copy of rights, the grants of the rights tree and the barred lists.
+#include "admin/procedures/UserProcedures.h"
 #include "admin/procedures/AdminChecks.h"
 #include "core/procedures/PasswordHash.h"
 
@@ -61,12 +62,7 @@ QVariant textOrNull(const QString &s) { return s.isEmpty() ? nullText() : QVaria
 // Rows of the company's users. @Search_Type 0: the user @Security_User_ID (none for -1);
 // 1: the users whose user name, last or first name holds the search text (all for an
 // empty text), by user name.
-KOVIRA_PROCEDURE(SelectUser, false,
-                 (QList<ParamSpec>{required(QStringLiteral("@Company_ID"), QMetaType::Int),
-                                   required(QStringLiteral("@User_ID"), QMetaType::Int),
-                                   in(QStringLiteral("@Security_User_ID"), QMetaType::Int, -1),
-                                   in(QStringLiteral("@Security_User_SearchString"), QMetaType::QString, QString()),
-                                   in(QStringLiteral("@Search_Type"), QMetaType::Int, 0)}),
+KOVIRA_DEFINE_PROCEDURE(SelectUser, false,
                  [](ProcContext &ctx) {
                      const qint64 company = ctx.integer(QStringLiteral("@Company_ID"));
                      const bool allowed = userOfCompany(ctx, ctx.integer(QStringLiteral("@User_ID")), company);
@@ -98,32 +94,7 @@ KOVIRA_PROCEDURE(SelectUser, false,
 // company has the name (letters compared without regard to case), 4 no password, 5 no
 // group of the company, 6 no shop of the company, 7 not allowed, 8 a visible-shops list
 // that is not the company's shops, 9 "NEW ID" not a whole number, 10 a text too long.
-KOVIRA_PROCEDURE(StoreUser, true,
-                 (QList<ParamSpec>{required(QStringLiteral("@User_ID"), QMetaType::Int),
-                                   required(QStringLiteral("@Company_ID"), QMetaType::Int),
-                                   inOut(QStringLiteral("@Security_User_ID"), QMetaType::Int, 0),
-                                   in(QStringLiteral("@Security_User_username"), QMetaType::QString, QString()),
-                                   in(QStringLiteral("@Security_User_password"), QMetaType::QString, QString()),
-                                   in(QStringLiteral("@Security_User_secretpass"), QMetaType::QString, QString()),
-                                   in(QStringLiteral("@Security_User_usergroup_id"), QMetaType::Int, 0),
-                                   in(QStringLiteral("@Security_User_shop_id"), QMetaType::Int, 0),
-                                   in(QStringLiteral("@Security_User_active"), QMetaType::Int, 1),
-                                   in(QStringLiteral("@Security_User_lastname"), QMetaType::QString, QString()),
-                                   in(QStringLiteral("@Security_User_firstname"), QMetaType::QString, QString()),
-                                   in(QStringLiteral("@Security_User_address"), QMetaType::QString, QString()),
-                                   in(QStringLiteral("@Security_User_city"), QMetaType::QString, QString()),
-                                   in(QStringLiteral("@Security_User_zipcode"), QMetaType::QString, QString()),
-                                   in(QStringLiteral("@Security_User_district"), QMetaType::QString, QString()),
-                                   in(QStringLiteral("@Security_User_phone1"), QMetaType::QString, QString()),
-                                   in(QStringLiteral("@Security_User_cellphone"), QMetaType::QString, QString()),
-                                   in(QStringLiteral("@Security_User_fax"), QMetaType::QString, QString()),
-                                   in(QStringLiteral("@Security_User_email"), QMetaType::QString, QString()),
-                                   in(QStringLiteral("@Security_User_LastNew_id"), QMetaType::QString, QString()),
-                                   in(QStringLiteral("@Security_User_info"), QMetaType::QString, QString()),
-                                   in(QStringLiteral("@Security_User_image"), QMetaType::QByteArray),
-                                   in(QStringLiteral("@Security_User_Shops2See_Ids"), QMetaType::QString, QString()),
-                                   in(QStringLiteral("@Security_User_Shops2SeeReports_Ids"), QMetaType::QString, QString()),
-                                   in(QStringLiteral("@Security_User_HiddenDataFields"), QMetaType::QString, QString())}),
+KOVIRA_DEFINE_PROCEDURE(StoreUser, true,
                  [](ProcContext &ctx) {
                      const qint64 acting = ctx.integer(QStringLiteral("@User_ID"));
                      const qint64 company = ctx.integer(QStringLiteral("@Company_ID"));
@@ -230,9 +201,7 @@ KOVIRA_PROCEDURE(StoreUser, true,
 // 1 deleted (with the user's grants, parameters, barred lists and form sizes), 2 an active
 // user only deactivated (a second delete removes him), 3 the acting user may not (nor
 // delete himself), 0 no such user of the company.
-KOVIRA_PROCEDURE(DeleteUser, true,
-                 (QList<ParamSpec>{required(QStringLiteral("@User_ID"), QMetaType::Int),
-                                   required(QStringLiteral("@Security_User_ID"), QMetaType::Int)}),
+KOVIRA_DEFINE_PROCEDURE(DeleteUser, true,
                  [](ProcContext &ctx) {
                      const qint64 acting = ctx.integer(QStringLiteral("@User_ID"));
                      const qint64 target = ctx.integer(QStringLiteral("@Security_User_ID"));
@@ -257,10 +226,7 @@ KOVIRA_PROCEDURE(DeleteUser, true,
 
 // Copies every grant of @CopyFrom_User_id to @Selected_User_id (both of the acting user's
 // company); the acting user needs the administration right. 1 copied, 3 not allowed.
-KOVIRA_PROCEDURE(CopyRightsFromUser, true,
-                 (QList<ParamSpec>{required(QStringLiteral("@User_id"), QMetaType::Int),
-                                   required(QStringLiteral("@Selected_User_id"), QMetaType::Int),
-                                   required(QStringLiteral("@CopyFrom_User_id"), QMetaType::Int)}),
+KOVIRA_DEFINE_PROCEDURE(CopyRightsFromUser, true,
                  [](ProcContext &ctx) {
                      int refusal = 0;
                      const auto users = copyBetweenUsers(ctx, &refusal);
@@ -277,11 +243,7 @@ KOVIRA_PROCEDURE(CopyRightsFromUser, true,
                  });
 
 // The rights tree's check box: one grant of a user of the company. 1 stored, 3 not allowed.
-KOVIRA_PROCEDURE(StoreUserRight, true,
-                 (QList<ParamSpec>{required(QStringLiteral("@User_id"), QMetaType::Int),
-                                   required(QStringLiteral("@Security_User_id"), QMetaType::Int),
-                                   required(QStringLiteral("@Security_Right_id"), QMetaType::Int),
-                                   required(QStringLiteral("@Value"), QMetaType::Int)}),
+KOVIRA_DEFINE_PROCEDURE(StoreUserRight, true,
                  [](ProcContext &ctx) {
                      const qint64 acting = ctx.integer(QStringLiteral("@User_id"));
                      const qint64 target = ctx.integer(QStringLiteral("@Security_User_id"));
@@ -297,10 +259,7 @@ KOVIRA_PROCEDURE(StoreUserRight, true,
                  });
 
 // A user's grants whose catalogue item applies to the edition, for the rights tree.
-KOVIRA_PROCEDURE(SelectUserRightsTree, false,
-                 (QList<ParamSpec>{required(QStringLiteral("@User_id"), QMetaType::Int),
-                                   required(QStringLiteral("@Security_User_id"), QMetaType::Int),
-                                   required(QStringLiteral("@Program_ID"), QMetaType::Int)}),
+KOVIRA_DEFINE_PROCEDURE(SelectUserRightsTree, false,
                  [](ProcContext &ctx) {
                      const qint64 company = companyOf(ctx, ctx.integer(QStringLiteral("@User_id")));
                      const bool allowed = userOfCompany(ctx, ctx.integer(QStringLiteral("@Security_User_id")), company);
@@ -316,9 +275,7 @@ KOVIRA_PROCEDURE(SelectUserRightsTree, false,
                  });
 
 // Deletes one barred document code of a user of the company. 1 deleted.
-KOVIRA_PROCEDURE(Delete_Security_VouchersCodes, true,
-                 (QList<ParamSpec>{required(QStringLiteral("@User_id"), QMetaType::Int),
-                                   required(QStringLiteral("@Security_VoucherCode_id"), QMetaType::Int)}),
+KOVIRA_DEFINE_PROCEDURE(Delete_Security_VouchersCodes, true,
                  [](ProcContext &ctx) {
                      const qint64 acting = ctx.integer(QStringLiteral("@User_id"));
                      const qint64 company = companyOf(ctx, acting);
@@ -332,9 +289,7 @@ KOVIRA_PROCEDURE(Delete_Security_VouchersCodes, true,
                  });
 
 // Deletes one barred transaction kind of a user of the company. 1 deleted.
-KOVIRA_PROCEDURE(Delete_SecurityTransactions, true,
-                 (QList<ParamSpec>{required(QStringLiteral("@User_id"), QMetaType::Int),
-                                   required(QStringLiteral("@SecurityTransaction_id"), QMetaType::Int)}),
+KOVIRA_DEFINE_PROCEDURE(Delete_SecurityTransactions, true,
                  [](ProcContext &ctx) {
                      const qint64 acting = ctx.integer(QStringLiteral("@User_id"));
                      const qint64 company = companyOf(ctx, acting);
@@ -348,9 +303,7 @@ KOVIRA_PROCEDURE(Delete_SecurityTransactions, true,
                  });
 
 // Forgets the remembered form sizes of a user of the company. 1 done.
-KOVIRA_PROCEDURE(DeleteUserFormSizes, true,
-                 (QList<ParamSpec>{required(QStringLiteral("@User_id"), QMetaType::Int),
-                                   required(QStringLiteral("@Security_User_id"), QMetaType::Int)}),
+KOVIRA_DEFINE_PROCEDURE(DeleteUserFormSizes, true,
                  [](ProcContext &ctx) {
                      const qint64 acting = ctx.integer(QStringLiteral("@User_id"));
                      const qint64 target = ctx.integer(QStringLiteral("@Security_User_id"));

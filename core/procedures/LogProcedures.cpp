@@ -1,4 +1,5 @@
 // The action log: one row per audited user action, stamped by the server's clock.
+#include "core/procedures/LogProcedures.h"
 #include "database/Procedure.h"
 
 namespace kovira {
@@ -24,10 +25,7 @@ QString fitDescription(QString text)
 } // namespace
 
 // Returns 1; @Log_id is the new row's key.
-KOVIRA_PROCEDURE(InsertLog, true,
-                 (QList<ParamSpec>{required(QStringLiteral("@User_id"), QMetaType::Int),
-                                   required(QStringLiteral("@Log_Description"), QMetaType::QString),
-                                   out(QStringLiteral("@Log_id"), QMetaType::LongLong)}),
+KOVIRA_DEFINE_PROCEDURE(InsertLog, true,
                  [](ProcContext &ctx) {
                      const QVariant id = ctx.scalar(
                          QStringLiteral("INSERT INTO Logs (Log_User_id, Log_RealDate, Log_Description)"

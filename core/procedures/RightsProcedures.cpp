@@ -1,6 +1,7 @@
 // The rights model on the server: a user's grant rows, the rows of one form, the
 // completion of grant rows from the catalogue, the visible-shop test and the company's
 // administrator code.
+#include "core/procedures/RightsProcedures.h"
 #include "database/Procedure.h"
 #include "core/procedures/PasswordHash.h"
 
@@ -38,9 +39,7 @@ const QString rightColumns = QStringLiteral(
 } // namespace
 
 // Every grant row of a user with the item it grants, in catalogue order.
-KOVIRA_PROCEDURE(Get_User_Rights, false,
-                 (QList<ParamSpec>{required(QStringLiteral("@User_id"), QMetaType::Int),
-                                   required(QStringLiteral("@Security_User_id"), QMetaType::Int)}),
+KOVIRA_DEFINE_PROCEDURE(Get_User_Rights, false,
                  [](ProcContext &ctx) {
                      if (!sameCompany(ctx))
                          return 0;
@@ -51,10 +50,7 @@ KOVIRA_PROCEDURE(Get_User_Rights, false,
 
 // The rows of one form: the items whose parent item carries the form's key (a form key
 // such as "Customers_Edit_Form" or a main-menu item name), compared without regard to case.
-KOVIRA_PROCEDURE(Get_User_Rights_4Forms, false,
-                 (QList<ParamSpec>{required(QStringLiteral("@User_id"), QMetaType::Int),
-                                   required(QStringLiteral("@Security_User_id"), QMetaType::Int),
-                                   required(QStringLiteral("@Form_name"), QMetaType::QString)}),
+KOVIRA_DEFINE_PROCEDURE(Get_User_Rights_4Forms, false,
                  [](ProcContext &ctx) {
                      const QString form = ctx.text(QStringLiteral("@Form_name"));
                      if (!sameCompany(ctx) || form.isEmpty() || form.size() > 500)
@@ -75,9 +71,7 @@ KOVIRA_PROCEDURE(Get_User_Rights_4Forms, false,
 // Leaves exactly one grant row per catalogue item for the user: missing rows are added
 // refused (a new item is granted by the administrator, never by an upgrade), rows of
 // removed items are dropped.
-KOVIRA_PROCEDURE(UpdateUserRights, true,
-                 (QList<ParamSpec>{required(QStringLiteral("@User_id"), QMetaType::Int),
-                                   required(QStringLiteral("@Security_User_id"), QMetaType::Int)}),
+KOVIRA_DEFINE_PROCEDURE(UpdateUserRights, true,
                  [](ProcContext &ctx) {
                      if (!sameCompany(ctx))
                          return ctx.refuse(0);
@@ -97,7 +91,7 @@ KOVIRA_PROCEDURE(UpdateUserRights, true,
 
 // 'OK' when the comma list names as many existing shops as the table holds (shops of
 // every company), 'Error' otherwise; a list that is not digits and commas is 'Error'.
-KOVIRA_PROCEDURE(LockShopsChange, false, (QList<ParamSpec>{in(QStringLiteral("@myIds"), QMetaType::QString, QString())}),
+KOVIRA_DEFINE_PROCEDURE(LockShopsChange, false,
                  [](ProcContext &ctx) {
                      const QString ids = ctx.text(QStringLiteral("@myIds")).trimmed();
                      QString result = QStringLiteral("Error");
@@ -120,10 +114,7 @@ KOVIRA_PROCEDURE(LockShopsChange, false, (QList<ParamSpec>{in(QStringLiteral("@m
 
 // Whether the company has an administrator code at all (the date lock stops at once
 // when it has none).
-KOVIRA_PROCEDURE(CompanyHasAdminPass, false,
-                 (QList<ParamSpec>{required(QStringLiteral("@User_id"), QMetaType::Int),
-                                   required(QStringLiteral("@Company_id"), QMetaType::Int),
-                                   out(QStringLiteral("@HasCode"), QMetaType::Int, 0)}),
+KOVIRA_DEFINE_PROCEDURE(CompanyHasAdminPass, false,
                  [](ProcContext &ctx) {
                      const qint64 company = ctx.integer(QStringLiteral("@Company_id"));
                      if (!userOfCompany(ctx, company))
@@ -138,11 +129,7 @@ KOVIRA_PROCEDURE(CompanyHasAdminPass, false,
 
 // Checks a typed administrator code against the company's stored hash:
 // 1 right, 2 wrong, 0 no code set (or the user is not of the company).
-KOVIRA_PROCEDURE(CheckCompanyAdminPass, false,
-                 (QList<ParamSpec>{required(QStringLiteral("@User_id"), QMetaType::Int),
-                                   required(QStringLiteral("@Company_id"), QMetaType::Int),
-                                   required(QStringLiteral("@AdminPass"), QMetaType::QString),
-                                   out(QStringLiteral("@Status"), QMetaType::Int, 0)}),
+KOVIRA_DEFINE_PROCEDURE(CheckCompanyAdminPass, false,
                  [](ProcContext &ctx) {
                      const qint64 company = ctx.integer(QStringLiteral("@Company_id"));
                      if (!userOfCompany(ctx, company))
@@ -160,10 +147,7 @@ KOVIRA_PROCEDURE(CheckCompanyAdminPass, false,
 
 // Stores a new administrator code of the company as a hash; an empty code removes it.
 // The clear-text column is emptied so no copy of the code stays readable.
-KOVIRA_PROCEDURE(SetCompanyAdminPass, true,
-                 (QList<ParamSpec>{required(QStringLiteral("@User_id"), QMetaType::Int),
-                                   required(QStringLiteral("@Company_id"), QMetaType::Int),
-                                   in(QStringLiteral("@AdminPass"), QMetaType::QString, QString())}),
+KOVIRA_DEFINE_PROCEDURE(SetCompanyAdminPass, true,
                  [](ProcContext &ctx) {
                      const qint64 company = ctx.integer(QStringLiteral("@Company_id"));
                      if (!userOfCompany(ctx, company))

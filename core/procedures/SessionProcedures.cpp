@@ -1,4 +1,5 @@
 // The procedures of the login and the parameter store.
+#include "core/procedures/SessionProcedures.h"
 #include "database/Procedure.h"
 #include "core/procedures/PasswordHash.h"
 
@@ -50,11 +51,7 @@ const QString &decoyHash()
 } // namespace
 
 // @Status 1: the user may log in to the company; 2: not (unknown, inactive or wrong password).
-KOVIRA_PROCEDURE(UserAuthentication, false,
-                 (QList<ParamSpec>{required(QStringLiteral("@Company_ID"), QMetaType::Int),
-                                   required(QStringLiteral("@Security_User_Username"), QMetaType::QString),
-                                   required(QStringLiteral("@Security_User_Password"), QMetaType::QString),
-                                   inOut(QStringLiteral("@Status"), QMetaType::Int, 0)}),
+KOVIRA_DEFINE_PROCEDURE(UserAuthentication, false,
                  [](ProcContext &ctx) {
                      const QString name = ctx.text(QStringLiteral("@Security_User_Username"));
                      const QString typed = ctx.text(QStringLiteral("@Security_User_Password"));
@@ -77,13 +74,7 @@ KOVIRA_PROCEDURE(UserAuthentication, false,
 
 // One parameter of a user: the user's own row for a "user" parameter, the company's row for
 // a "system" one. The values stay null when there is no row.
-KOVIRA_PROCEDURE(SelectParameter, false,
-                 (QList<ParamSpec>{required(QStringLiteral("@User_id"), QMetaType::Int),
-                                   required(QStringLiteral("@Parameter_Code"), QMetaType::QString),
-                                   in(QStringLiteral("@Company_id"), QMetaType::Int, 0),
-                                   out(QStringLiteral("@Value1"), QMetaType::QString),
-                                   out(QStringLiteral("@Value2"), QMetaType::QString),
-                                   out(QStringLiteral("@Value3"), QMetaType::QString)}),
+KOVIRA_DEFINE_PROCEDURE(SelectParameter, false,
                  [](ProcContext &ctx) {
                      const qint64 user = ctx.integer(QStringLiteral("@User_id"));
                      const qint64 company = parameterCompany(ctx, user, ctx.integer(QStringLiteral("@Company_id")));
@@ -104,9 +95,7 @@ KOVIRA_PROCEDURE(SelectParameter, false,
 
 // All parameters of a user, as one result set (columns Security_UserParameter_Code,
 // _Value1, _Value2, _Value3): the user's rows first, then the system rows.
-KOVIRA_PROCEDURE(UserParameterTable, false,
-                 (QList<ParamSpec>{required(QStringLiteral("@User_id"), QMetaType::Int),
-                                   in(QStringLiteral("@Company_id"), QMetaType::Int, 0)}),
+KOVIRA_DEFINE_PROCEDURE(UserParameterTable, false,
                  [](ProcContext &ctx) {
                      const qint64 user = ctx.integer(QStringLiteral("@User_id"));
                      const qint64 company = parameterCompany(ctx, user, ctx.integer(QStringLiteral("@Company_id")));

@@ -1,5 +1,6 @@
 // Branches and contact persons of a party, and a customer's further phones. These tables
 // have no company column: every call checks that the party is of the user's company.
+#include "parties/procedures/BranchProcedures.h"
 #include "parties/procedures/CustomerStore.h"
 #include "reference/procedures/ReferenceScope.h"
 
@@ -84,12 +85,7 @@ const QString kPartyColumns = QStringLiteral("c.Customer_id AS customer_id, c.Cu
 using namespace kovira;
 using namespace kovira::parties;
 
-KOVIRA_PROCEDURE(SelectBranch, false,
-                 (QList<ParamSpec>{in(QStringLiteral("@Company_id"), QMetaType::Int, 0),
-                                   required(QStringLiteral("@User_id"), QMetaType::Int),
-                                   in(QStringLiteral("@Customer_id"), QMetaType::Int, 0),
-                                   in(QStringLiteral("@Branch_SearchString"), QMetaType::QString, QString()),
-                                   in(QStringLiteral("@Search_Type"), QMetaType::Int, 0)}),
+KOVIRA_DEFINE_PROCEDURE(SelectBranch, false,
                  [](ProcContext &ctx) {
                      const qint64 user = ctx.integer(QStringLiteral("@User_id"));
                      const qint64 company = reference::userCompany(ctx, user);
@@ -104,11 +100,7 @@ KOVIRA_PROCEDURE(SelectBranch, false,
                      return 1;
                  });
 
-KOVIRA_PROCEDURE(SelectBranchContact, false,
-                 (QList<ParamSpec>{required(QStringLiteral("@User_id"), QMetaType::Int),
-                                   in(QStringLiteral("@Customer_id"), QMetaType::Int, 0),
-                                   in(QStringLiteral("@BranchContact_SearchString"), QMetaType::QString, QString()),
-                                   in(QStringLiteral("@Search_Type"), QMetaType::Int, 0)}),
+KOVIRA_DEFINE_PROCEDURE(SelectBranchContact, false,
                  [](ProcContext &ctx) {
                      const qint64 company = reference::userCompany(ctx, ctx.integer(QStringLiteral("@User_id")));
                      ctx.returnRows(QStringLiteral("SELECT k.*, br.Branch_Address, %1 FROM BranchesContacts k"
@@ -125,12 +117,7 @@ KOVIRA_PROCEDURE(SelectBranchContact, false,
 
 // Writes one branch of a party; returns 1 and the branch's key, 0 when the party is not
 // of the user's company.
-KOVIRA_PROCEDURE(StoreBranch, true,
-                 (QList<ParamSpec>{required(QStringLiteral("@User_id"), QMetaType::Int),
-                                   required(QStringLiteral("@Customer_id"), QMetaType::Int),
-                                   in(QStringLiteral("@Branch_id"), QMetaType::Int, 0),
-                                   in(QStringLiteral("@Values"), QMetaType::QVariantMap, QVariantMap()),
-                                   out(QStringLiteral("@New_Branch_id"), QMetaType::Int)}),
+KOVIRA_DEFINE_PROCEDURE(StoreBranch, true,
                  [](ProcContext &ctx) {
                      const qint64 user = ctx.integer(QStringLiteral("@User_id"));
                      const qint64 party = ctx.integer(QStringLiteral("@Customer_id"));
@@ -145,12 +132,7 @@ KOVIRA_PROCEDURE(StoreBranch, true,
                      return 1;
                  });
 
-KOVIRA_PROCEDURE(StoreBranchContact, true,
-                 (QList<ParamSpec>{required(QStringLiteral("@User_id"), QMetaType::Int),
-                                   required(QStringLiteral("@Customer_id"), QMetaType::Int),
-                                   in(QStringLiteral("@BranchContact_id"), QMetaType::Int, 0),
-                                   in(QStringLiteral("@Values"), QMetaType::QVariantMap, QVariantMap()),
-                                   out(QStringLiteral("@New_BranchContact_id"), QMetaType::Int)}),
+KOVIRA_DEFINE_PROCEDURE(StoreBranchContact, true,
                  [](ProcContext &ctx) {
                      const qint64 user = ctx.integer(QStringLiteral("@User_id"));
                      const qint64 party = ctx.integer(QStringLiteral("@Customer_id"));
@@ -175,9 +157,7 @@ KOVIRA_PROCEDURE(StoreBranchContact, true,
                  });
 
 // 1 deleted; 0 not the user's company's, or contacts still name the branch.
-KOVIRA_PROCEDURE(Delete_Branch, true,
-                 (QList<ParamSpec>{required(QStringLiteral("@User_id"), QMetaType::Int),
-                                   required(QStringLiteral("@Branch_id"), QMetaType::Int)}),
+KOVIRA_DEFINE_PROCEDURE(Delete_Branch, true,
                  [](ProcContext &ctx) {
                      const qint64 id = ctx.integer(QStringLiteral("@Branch_id"));
                      const Binds b{{QStringLiteral("id"), id}};
@@ -189,9 +169,7 @@ KOVIRA_PROCEDURE(Delete_Branch, true,
                      return 1;
                  });
 
-KOVIRA_PROCEDURE(Delete_BranchContact, true,
-                 (QList<ParamSpec>{required(QStringLiteral("@User_id"), QMetaType::Int),
-                                   required(QStringLiteral("@BranchContact_id"), QMetaType::Int)}),
+KOVIRA_DEFINE_PROCEDURE(Delete_BranchContact, true,
                  [](ProcContext &ctx) {
                      const qint64 id = ctx.integer(QStringLiteral("@BranchContact_id"));
                      if (!partyOfUser(ctx, ctx.integer(QStringLiteral("@User_id")),
@@ -202,9 +180,7 @@ KOVIRA_PROCEDURE(Delete_BranchContact, true,
                      return 1;
                  });
 
-KOVIRA_PROCEDURE(SelectCustomerPhones, false,
-                 (QList<ParamSpec>{required(QStringLiteral("@User_id"), QMetaType::Int),
-                                   required(QStringLiteral("@Customer_id"), QMetaType::Int)}),
+KOVIRA_DEFINE_PROCEDURE(SelectCustomerPhones, false,
                  [](ProcContext &ctx) {
                      const qint64 company = reference::userCompany(ctx, ctx.integer(QStringLiteral("@User_id")));
                      ctx.returnRows(QStringLiteral("SELECT p.CustomerPhone_id, p.CustomerPhone_Customer_id, p.CustomerPhone_Title,"
@@ -216,13 +192,7 @@ KOVIRA_PROCEDURE(SelectCustomerPhones, false,
                      return 1;
                  });
 
-KOVIRA_PROCEDURE(StoreCustomerPhone, true,
-                 (QList<ParamSpec>{required(QStringLiteral("@User_id"), QMetaType::Int),
-                                   required(QStringLiteral("@Customer_id"), QMetaType::Int),
-                                   in(QStringLiteral("@CustomerPhone_id"), QMetaType::Int, 0),
-                                   in(QStringLiteral("@CustomerPhone_Title"), QMetaType::QString, QString()),
-                                   in(QStringLiteral("@CustomerPhone_Phone"), QMetaType::QString, QString()),
-                                   out(QStringLiteral("@New_CustomerPhone_id"), QMetaType::Int)}),
+KOVIRA_DEFINE_PROCEDURE(StoreCustomerPhone, true,
                  [](ProcContext &ctx) {
                      const qint64 user = ctx.integer(QStringLiteral("@User_id"));
                      const qint64 party = ctx.integer(QStringLiteral("@Customer_id"));
@@ -240,9 +210,7 @@ KOVIRA_PROCEDURE(StoreCustomerPhone, true,
                      return 1;
                  });
 
-KOVIRA_PROCEDURE(DeleteCustomerPhone, true,
-                 (QList<ParamSpec>{required(QStringLiteral("@User_id"), QMetaType::Int),
-                                   required(QStringLiteral("@CustomerPhone_id"), QMetaType::Int)}),
+KOVIRA_DEFINE_PROCEDURE(DeleteCustomerPhone, true,
                  [](ProcContext &ctx) {
                      const qint64 id = ctx.integer(QStringLiteral("@CustomerPhone_id"));
                      if (!partyOfUser(ctx, ctx.integer(QStringLiteral("@User_id")),

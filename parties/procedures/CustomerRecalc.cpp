@@ -3,6 +3,7 @@
 // rebuilt from its ledger movements by the flags of their kinds, the same effects the
 // posting adds one movement at a time. Movements of cancelled documents are gone from the
 // ledger, so their effects are gone from the result too.
+#include "parties/procedures/CustomerRecalc.h"
 #include "core/types/Money.h"
 #include "database/Procedure.h"
 #include "reference/procedures/ReferenceScope.h"
@@ -187,11 +188,6 @@ Binds figureBinds(const Figures &f)
             {QStringLiteral("xb"), f.expiredBills.toVariant()}};
 }
 
-QList<ParamSpec> recalcParams()
-{
-    return {required(QStringLiteral("@User_id"), QMetaType::Int), required(QStringLiteral("@Customer_id"), QMetaType::Int)};
-}
-
 } // namespace
 } // namespace kovira::parties
 
@@ -200,7 +196,7 @@ using namespace kovira::parties;
 
 // The totals on the party's record; clears its "to recalculate" flag. Returns 1, or -1
 // (nothing changed) for a party that is not of the user's company.
-KOVIRA_PROCEDURE(Recalc_Customers, true, recalcParams(), [](ProcContext &ctx) {
+KOVIRA_DEFINE_PROCEDURE(Recalc_Customers, true, [](ProcContext &ctx) {
     const qint64 customer = ctx.integer(QStringLiteral("@Customer_id"));
     const Replay r = replay(ctx, ctx.integer(QStringLiteral("@User_id")), customer);
     if (!r.found)
@@ -223,7 +219,7 @@ KOVIRA_PROCEDURE(Recalc_Customers, true, recalcParams(), [](ProcContext &ctx) {
 
 // The party's rows per storage (CustomersStorages) and per storage and month
 // (CustomersBalances), rebuilt. Returns 1, or -1 as Recalc_Customers.
-KOVIRA_PROCEDURE(Recalc_CustomersBalances, true, recalcParams(), [](ProcContext &ctx) {
+KOVIRA_DEFINE_PROCEDURE(Recalc_CustomersBalances, true, [](ProcContext &ctx) {
     const qint64 customer = ctx.integer(QStringLiteral("@Customer_id"));
     const Replay r = replay(ctx, ctx.integer(QStringLiteral("@User_id")), customer);
     if (!r.found)
@@ -263,7 +259,7 @@ KOVIRA_PROCEDURE(Recalc_CustomersBalances, true, recalcParams(), [](ProcContext 
 
 // The per-storage figures of a party of the user's company, with the storage's title, for
 // the card's statistics tab.
-KOVIRA_PROCEDURE(SelectCustomerStorages, false, recalcParams(), [](ProcContext &ctx) {
+KOVIRA_DEFINE_PROCEDURE(SelectCustomerStorages, false, [](ProcContext &ctx) {
     const qint64 company = reference::userCompany(ctx, ctx.integer(QStringLiteral("@User_id")));
     ctx.returnRows(QStringLiteral("SELECT cs.*, s.storage_title FROM CustomersStorages cs"
                                   " JOIN Customers c ON c.Customer_id = cs.CustomerStorage_customer_id"

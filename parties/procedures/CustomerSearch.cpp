@@ -1,4 +1,5 @@
 // `SelectCustomer`: one party by id, or up to 100 by a typed text.
+#include "parties/procedures/CustomerSearchDecl.h"
 #include "parties/procedures/CustomerSearch.h"
 
 #include "database/GreekFold.h"
@@ -226,14 +227,7 @@ CustomerSearchSql customerSearchSql(const Dialect &dialect, qint64 company, int 
 
 using namespace kovira;
 
-KOVIRA_PROCEDURE(SelectCustomer, false,
-                 (QList<ParamSpec>{in(QStringLiteral("@Company_ID"), QMetaType::Int, 0),
-                                   in(QStringLiteral("@User_ID"), QMetaType::Int, 0),
-                                   in(QStringLiteral("@Customer_ID"), QMetaType::Int, 0),
-                                   in(QStringLiteral("@Customer_Type"), QMetaType::Int, 1),
-                                   in(QStringLiteral("@Customer_SearchString"), QMetaType::QString, QString()),
-                                   in(QStringLiteral("@Search_Type"), QMetaType::Int, 0),
-                                   PickPaging::offsetParam(), PickPaging::sizeParam()}),
+KOVIRA_DEFINE_PROCEDURE(SelectCustomer, false,
                  [](ProcContext &ctx) {
                      const qint64 company = ctx.integer(QStringLiteral("@Company_ID"));
                      const int searchType = int(ctx.integer(QStringLiteral("@Search_Type")));

@@ -1,5 +1,6 @@
 // `StoreCustomer` and `DeleteCustomer`: the card's store, with its checks in order, and
 // the delete that deactivates a party still named by other records.
+#include "parties/procedures/CustomerStoreDecl.h"
 #include "parties/procedures/CustomerStore.h"
 
 #include "reference/procedures/Numbering.h"
@@ -330,23 +331,7 @@ using namespace kovira;
 
 // The card's store in one transaction: a refusal keeps nothing, not even a code taken
 // from the numbering, so a refused attempt uses up no number.
-KOVIRA_PROCEDURE(StoreCustomer, true,
-                 (QList<ParamSpec>{required(QStringLiteral("@User_id"), QMetaType::Int),
-                                   required(QStringLiteral("@Company_id"), QMetaType::Int),
-                                   in(QStringLiteral("@Customer_id"), QMetaType::Int, 0),
-                                   in(QStringLiteral("@Customer_CustomerType"), QMetaType::Int, 1),
-                                   in(QStringLiteral("@Values"), QMetaType::QVariantMap, QVariantMap()),
-                                   in(QStringLiteral("@OldCode"), QMetaType::QString, QString()),
-                                   in(QStringLiteral("@OldAFM"), QMetaType::QString, QString()),
-                                   in(QStringLiteral("@TakeCode"), QMetaType::Bool, false),
-                                   in(QStringLiteral("@TemporaryCode"), QMetaType::QString, QString()),
-                                   in(QStringLiteral("@CodeForNewCustomer"), QMetaType::Int, 0),
-                                   in(QStringLiteral("@UniqueAFMEnforced"), QMetaType::Int, 0),
-                                   in(QStringLiteral("@UniqueAFMEnforcedPerShopGroup"), QMetaType::Int, 0),
-                                   in(QStringLiteral("@NewCustomerRequiredFields"), QMetaType::QString, QString()),
-                                   out(QStringLiteral("@New_Customer_id"), QMetaType::Int),
-                                   out(QStringLiteral("@Customer_Code"), QMetaType::QString),
-                                   out(QStringLiteral("@Refusal_Field"), QMetaType::QString)}),
+KOVIRA_DEFINE_PROCEDURE(StoreCustomer, true,
                  [](ProcContext &ctx) {
                      parties::CustomerStoreRequest r;
                      r.userId = ctx.integer(QStringLiteral("@User_id"));
@@ -376,9 +361,7 @@ KOVIRA_PROCEDURE(StoreCustomer, true,
 
 // 1: deleted with its branches, contacts and phones; 2: other records name the party
 // (documents, movements …), so it is deactivated instead; 0: not the company's, or no right.
-KOVIRA_PROCEDURE(DeleteCustomer, true,
-                 (QList<ParamSpec>{required(QStringLiteral("@User_ID"), QMetaType::Int),
-                                   required(QStringLiteral("@Customer_ID"), QMetaType::Int)}),
+KOVIRA_DEFINE_PROCEDURE(DeleteCustomer, true,
                  [](ProcContext &ctx) {
                      const qint64 user = ctx.integer(QStringLiteral("@User_ID"));
                      const qint64 id = ctx.integer(QStringLiteral("@Customer_ID"));

@@ -1,5 +1,6 @@
 // Tax offices and professions that come from the tax registry: kept with the registry's
 // code in parentheses at the end of the title, so the code finds them again.
+#include "parties/procedures/RegistryProcedures.h"
 #include "database/Procedure.h"
 #include "reference/procedures/ReferenceScope.h"
 
@@ -21,11 +22,7 @@ CodeTable codeTable(int kind)
 
 // @Kind 1 tax office (Doy), 2 profession (Jobs): the first row whose title ends with
 // "(" + @Code + ")", in @Found_id (0 when none).
-KOVIRA_PROCEDURE(FindRegistryCode, false,
-                 (QList<ParamSpec>{required(QStringLiteral("@User_id"), QMetaType::Int),
-                                   in(QStringLiteral("@Kind"), QMetaType::Int, 1),
-                                   in(QStringLiteral("@Code"), QMetaType::QString, QString()),
-                                   out(QStringLiteral("@Found_id"), QMetaType::Int, 0)}),
+KOVIRA_DEFINE_PROCEDURE(FindRegistryCode, false,
                  [](ProcContext &ctx) {
                      const CodeTable t = codeTable(int(ctx.integer(QStringLiteral("@Kind"))));
                      const QVariant id = ctx.scalar(QStringLiteral("SELECT MIN(%1) FROM %2 WHERE %3 LIKE :p ESCAPE '\\'").arg(t.key, t.table, t.title),
@@ -36,12 +33,7 @@ KOVIRA_PROCEDURE(FindRegistryCode, false,
 
 // Registers a tax office or profession named by the registry: title := name + " (" + code + ")"
 // (a profession's name cut to 88 characters). @New_id is the new row's key.
-KOVIRA_PROCEDURE(InsertRegistryCode, true,
-                 (QList<ParamSpec>{required(QStringLiteral("@User_id"), QMetaType::Int),
-                                   in(QStringLiteral("@Kind"), QMetaType::Int, 1),
-                                   in(QStringLiteral("@Name"), QMetaType::QString, QString()),
-                                   in(QStringLiteral("@Code"), QMetaType::QString, QString()),
-                                   out(QStringLiteral("@New_id"), QMetaType::Int, 0)}),
+KOVIRA_DEFINE_PROCEDURE(InsertRegistryCode, true,
                  [](ProcContext &ctx) {
                      if (reference::userCompany(ctx, ctx.integer(QStringLiteral("@User_id"))) == 0)
                          return ctx.refuse(0);

@@ -1,5 +1,6 @@
 // The description templates: the fixed rows of `ProductsDescriptions`, of which only the
 // order and the active mark change.
+#include "products/procedures/ProductDescriptionProcedures.h"
 #include "database/Procedure.h"
 #include "products/procedures/ProductProcedures.h"
 #include "reference/procedures/ReferenceScope.h"
@@ -10,9 +11,7 @@ using namespace products;
 
 // The rows of one type (1 the description, 2 the alternative one) in the order the card
 // takes them: by ProductDescription_order, rows of the same order by their key.
-KOVIRA_PROCEDURE(SelectProductsDescriptions, false,
-                 (QList<ParamSpec>{required(QStringLiteral("@User_id"), QMetaType::Int),
-                                   required(QStringLiteral("@ProductDescription_type"), QMetaType::Int)}),
+KOVIRA_DEFINE_PROCEDURE(SelectProductsDescriptions, false,
                  [](ProcContext &ctx) {
                      if (reference::userCompany(ctx, ctx.integer(QStringLiteral("@User_id"))) == 0)
                          return ctx.refuse(DescriptionResult::NoRight);
@@ -28,10 +27,7 @@ KOVIRA_PROCEDURE(SelectProductsDescriptions, false,
 // row's key (as text) to {"order": n, "active": 0/1}. The user must be allowed the
 // template editor's menu item; a row of another type, or one no longer there, refuses
 // the whole store, as does an order outside 0..MaxOrder.
-KOVIRA_PROCEDURE(StoreProductsDescriptions, true,
-                 (QList<ParamSpec>{required(QStringLiteral("@User_id"), QMetaType::Int),
-                                   required(QStringLiteral("@ProductDescription_type"), QMetaType::Int),
-                                   required(QStringLiteral("@Rows"), QMetaType::QVariantMap)}),
+KOVIRA_DEFINE_PROCEDURE(StoreProductsDescriptions, true,
                  [](ProcContext &ctx) {
                      const qint64 user = ctx.integer(QStringLiteral("@User_id"));
                      const qint64 type = ctx.integer(QStringLiteral("@ProductDescription_type"));

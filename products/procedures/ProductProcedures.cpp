@@ -1,5 +1,6 @@
 // The product record: `SelectProduct`, `PostProduct` (the card's one insert or update)
 // and `DeleteProduct`.
+#include "products/procedures/ProductProceduresDecl.h"
 #include "products/procedures/ProductProcedures.h"
 
 #include "core/pick/procedures/PickPaging.h"
@@ -57,13 +58,7 @@ using namespace products;
 // standing for any characters), active ones first. Without @Page_Size at most 100 rows;
 // with it the window of @Page_Size rows from row @Page_Offset (an empty text then lists
 // every product).
-KOVIRA_PROCEDURE(SelectProduct, false,
-                 (QList<ParamSpec>{required(QStringLiteral("@Company_id"), QMetaType::Int),
-                                   required(QStringLiteral("@User_ID"), QMetaType::Int),
-                                   in(QStringLiteral("@Product_ID"), QMetaType::Int, -1),
-                                   in(QStringLiteral("@Product_SearchString"), QMetaType::QString, QString()),
-                                   in(QStringLiteral("@Search_Type"), QMetaType::Int, 0),
-                                   PickPaging::offsetParam(), PickPaging::sizeParam()}),
+KOVIRA_DEFINE_PROCEDURE(SelectProduct, false,
                  [](ProcContext &ctx) {
                      const qint64 user = ctx.integer(QStringLiteral("@User_ID"));
                      qint64 company = ctx.integer(QStringLiteral("@Company_id"));
@@ -105,14 +100,7 @@ KOVIRA_PROCEDURE(SelectProduct, false,
 // the change time, the sync mark and the row version are set here. An update must name
 // the row version it read (@RowVersion). Returns a PostResult code; @New_Product_id is
 // the product's id and @New_RowVersion its row version after the write.
-KOVIRA_PROCEDURE(PostProduct, true,
-                 (QList<ParamSpec>{required(QStringLiteral("@User_id"), QMetaType::Int),
-                                   required(QStringLiteral("@Company_id"), QMetaType::Int),
-                                   in(QStringLiteral("@Product_id"), QMetaType::Int, 0),
-                                   in(QStringLiteral("@RowVersion"), QMetaType::Int, 0),
-                                   required(QStringLiteral("@Values"), QMetaType::QVariantMap),
-                                   out(QStringLiteral("@New_Product_id"), QMetaType::Int, 0),
-                                   out(QStringLiteral("@New_RowVersion"), QMetaType::Int, 0)}),
+KOVIRA_DEFINE_PROCEDURE(PostProduct, true,
                  [](ProcContext &ctx) {
                      const qint64 user = ctx.integer(QStringLiteral("@User_id"));
                      const qint64 company = ctx.integer(QStringLiteral("@Company_id"));
@@ -231,9 +219,7 @@ KOVIRA_PROCEDURE(PostProduct, true,
 // Deletes a product of the user's company that nothing uses (1). A product used in
 // documents, movements, elements or variants is deactivated instead (0). -1: no such
 // product in the company; -3: the user may not delete products.
-KOVIRA_PROCEDURE(DeleteProduct, true,
-                 (QList<ParamSpec>{required(QStringLiteral("@User_id"), QMetaType::Int),
-                                   required(QStringLiteral("@Product_id"), QMetaType::Int)}),
+KOVIRA_DEFINE_PROCEDURE(DeleteProduct, true,
                  [](ProcContext &ctx) {
                      const qint64 user = ctx.integer(QStringLiteral("@User_id"));
                      const qint64 id = ctx.integer(QStringLiteral("@Product_id"));

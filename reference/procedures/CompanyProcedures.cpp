@@ -1,5 +1,6 @@
 // The company card: reading and storing a company, its deletion, its bank accounts and the
 // one-time approval codes (generation, deletion and atomic consumption).
+#include "reference/procedures/CompanyProceduresDecl.h"
 #include "reference/procedures/CompanyProcedures.h"
 
 #include "core/types/Money.h"
@@ -80,10 +81,10 @@ QString companySelect()
            + QStringLiteral(", CASE WHEN COALESCE(company_adminPassHash, '') <> '' THEN 1 ELSE 0 END AS company_HasAdminPass FROM Companies");
 }
 
+// The card's columns, passed by column name.
 QList<ParamSpec> saveCompanyParams()
 {
-    QList<ParamSpec> p{required(QStringLiteral("@User_id"), QMetaType::Int), inOut(QStringLiteral("@Company_ID"), QMetaType::Int, 0),
-                       in(QStringLiteral("@AdminPassChange"), QMetaType::Int, 0), in(QStringLiteral("@AdminPass"), QMetaType::QString, QString())};
+    QList<ParamSpec> p;
     for (const CompanyColumn &c : companyColumns())
         p << in(u'@' + QString::fromLatin1(c.name), c.type, QVariant(QMetaType(c.type)));
     return p;
@@ -165,20 +166,6 @@ int consumeCode(ProcContext &ctx, const CodePool &pool, const QString &p, QVaria
     return answer(exists > 0 ? -2 : -1);
 }
 
-QList<ParamSpec> checkParams(const QString &p, bool withDiscount)
-{
-    QList<ParamSpec> list{required(u'@' + p + QStringLiteral("Pass"), QMetaType::QString),
-                          in(u'@' + p + QStringLiteral("Date"), QMetaType::QDateTime, QVariant(QMetaType(QMetaType::QDateTime))),
-                          required(u'@' + p + QStringLiteral("User_id"), QMetaType::Int),
-                          in(u'@' + p + QStringLiteral("Voucher"), QMetaType::QString, QString()),
-                          in(u'@' + p + QStringLiteral("Shopstorage_Id"), QMetaType::Int, 0),
-                          in(u'@' + p + QStringLiteral("Customer_id"), QMetaType::Int, QVariant(QMetaType(QMetaType::Int))),
-                          in(QStringLiteral("@Company_id"), QMetaType::Int, 0)};
-    if (withDiscount)
-        list << out(QStringLiteral("@CompanyUnlockDiscount_maxDiscount"), QMetaType::QString);
-    return list;
-}
-
 int deleteCode(ProcContext &ctx, const CodePool &pool, const QString &idParam)
 {
     const qint64 company = userCompany(ctx, ctx.integer(QStringLiteral("@User_id")));
@@ -195,11 +182,7 @@ int deleteCode(ProcContext &ctx, const CodePool &pool, const QString &idParam)
 
 // The company's row; only the user's own company is ever returned. @Search_Type 0 by id,
 // 1 by a text in the name, title or tax number.
-KOVIRA_PROCEDURE(SelectCompany, false,
-                 (QList<ParamSpec>{required(QStringLiteral("@User_ID"), QMetaType::Int),
-                                   in(QStringLiteral("@Company_ID"), QMetaType::Int, -1),
-                                   in(QStringLiteral("@Company_SearchString"), QMetaType::QString, QString()),
-                                   in(QStringLiteral("@Search_Type"), QMetaType::Int, 0)}),
+KOVIRA_DEFINE_PROCEDURE(SelectCompany, false,
                  [](ProcContext &ctx) {
                      const qint64 company = userCompany(ctx, ctx.integer(QStringLiteral("@User_ID")));
                      if (ctx.integer(QStringLiteral("@Search_Type")) == 1) {
@@ -221,7 +204,7 @@ KOVIRA_PROCEDURE(SelectCompany, false,
 // id; otherwise only the user's own company may be changed (0: refused). With
 // @AdminPassChange 1 the administrator code becomes @AdminPass, kept only as a salted
 // hash (an empty code removes it). -1: the name is empty.
-KOVIRA_PROCEDURE(SaveCompany, true, saveCompanyParams(), [](ProcContext &ctx) {
+KOVIRA_DEFINE_PROCEDURE_MORE(SaveCompany, true, saveCompanyParams(), [](ProcContext &ctx) {
     const qint64 user = ctx.integer(QStringLiteral("@User_id"));
     const qint64 own = userCompany(ctx, user);
     qint64 id = ctx.integer(QStringLiteral("@Company_ID"));
@@ -261,9 +244,7 @@ KOVIRA_PROCEDURE(SaveCompany, true, saveCompanyParams(), [](ProcContext &ctx) {
 
 // 1 deleted; 0 not the user's company, or shops, storages, users, documents or any other
 // record of the company still exist.
-KOVIRA_PROCEDURE(DeleteCompany, true,
-                 (QList<ParamSpec>{required(QStringLiteral("@User_id"), QMetaType::Int),
-                                   required(QStringLiteral("@Company_id"), QMetaType::Int)}),
+KOVIRA_DEFINE_PROCEDURE(DeleteCompany, true,
                  [](ProcContext &ctx) {
                      const qint64 own = userCompany(ctx, ctx.integer(QStringLiteral("@User_id")));
                      const qint64 id = ctx.integer(QStringLiteral("@Company_id"));
@@ -276,9 +257,7 @@ KOVIRA_PROCEDURE(DeleteCompany, true,
                  });
 
 // 1 deleted; 0 not an account of the user's company, or records (cheques, payments) name it.
-KOVIRA_PROCEDURE(Delete_CompanyAccount, true,
-                 (QList<ParamSpec>{required(QStringLiteral("@User_id"), QMetaType::Int),
-                                   required(QStringLiteral("@CompanyAccount_id"), QMetaType::Int)}),
+KOVIRA_DEFINE_PROCEDURE(Delete_CompanyAccount, true,
                  [](ProcContext &ctx) {
                      const qint64 company = userCompany(ctx, ctx.integer(QStringLiteral("@User_id")));
                      const qint64 id = ctx.integer(QStringLiteral("@CompanyAccount_id"));
@@ -293,21 +272,15 @@ KOVIRA_PROCEDURE(Delete_CompanyAccount, true,
                  });
 
 // 1 deleted; 0 a used code, or not a code of the user's company.
-KOVIRA_PROCEDURE(Delete_CompanyUnlockDiscount, true,
-                 (QList<ParamSpec>{required(QStringLiteral("@User_id"), QMetaType::Int),
-                                   required(QStringLiteral("@CompanyUnlockDiscount_id"), QMetaType::Int)}),
+KOVIRA_DEFINE_PROCEDURE(Delete_CompanyUnlockDiscount, true,
                  [](ProcContext &ctx) { return deleteCode(ctx, discounts, QStringLiteral("@CompanyUnlockDiscount_id")); });
 
-KOVIRA_PROCEDURE(Delete_CompanyUnlockVoucher, true,
-                 (QList<ParamSpec>{required(QStringLiteral("@User_id"), QMetaType::Int),
-                                   required(QStringLiteral("@CompanyUnlockVoucher_id"), QMetaType::Int)}),
+KOVIRA_DEFINE_PROCEDURE(Delete_CompanyUnlockVoucher, true,
                  [](ProcContext &ctx) { return deleteCode(ctx, entries, QStringLiteral("@CompanyUnlockVoucher_id")); });
 
 // A fresh code for a new row of a pool (@Kind 1 discounts, 2 entry codes) that no row of
 // the pool holds, in any company.
-KOVIRA_PROCEDURE(NewCompanyUnlockCode, false,
-                 (QList<ParamSpec>{required(QStringLiteral("@User_id"), QMetaType::Int), in(QStringLiteral("@Kind"), QMetaType::Int, 1),
-                                   out(QStringLiteral("@Pass"), QMetaType::QString)}),
+KOVIRA_DEFINE_PROCEDURE(NewCompanyUnlockCode, false,
                  [](ProcContext &ctx) {
                      if (userCompany(ctx, ctx.integer(QStringLiteral("@User_id"))) == 0)
                          return 0;
@@ -327,7 +300,7 @@ KOVIRA_PROCEDURE(NewCompanyUnlockCode, false,
 
 // Consumes a discount code of the user's company: -1 wrong code, -2 used, 1 accepted with
 // the discount it grants in @CompanyUnlockDiscount_maxDiscount.
-KOVIRA_PROCEDURE(CompaniesUnlockDiscounts_Check, true, checkParams(QStringLiteral("CompanyUnlockDiscount_"), true), [](ProcContext &ctx) {
+KOVIRA_DEFINE_PROCEDURE(CompaniesUnlockDiscounts_Check, true, [](ProcContext &ctx) {
     QVariant discount;
     const int rv = consumeCode(ctx, discounts, QStringLiteral("CompanyUnlockDiscount_"), &discount);
     if (rv == 1)
@@ -336,7 +309,7 @@ KOVIRA_PROCEDURE(CompaniesUnlockDiscounts_Check, true, checkParams(QStringLitera
 });
 
 // Consumes an entry code of the user's company: -1 wrong code, -2 used, 1 accepted.
-KOVIRA_PROCEDURE(CompaniesUnlockVouchers_Check, true, checkParams(QStringLiteral("CompanyUnlockVoucher_"), false), [](ProcContext &ctx) {
+KOVIRA_DEFINE_PROCEDURE(CompaniesUnlockVouchers_Check, true, [](ProcContext &ctx) {
     return consumeCode(ctx, entries, QStringLiteral("CompanyUnlockVoucher_"), nullptr);
 });
 

@@ -1,4 +1,5 @@
 // `Return_Code`: numbering code templates and prefix counters.
+#include "reference/procedures/NumberingDecl.h"
 #include "reference/procedures/Numbering.h"
 
 #include "reference/procedures/ReferenceScope.h"
@@ -156,12 +157,7 @@ using namespace reference;
 // @Type 0 proposes the next code, 1 advances the counter, 2 takes a code (advances and
 // returns the code of the number taken, in this one transaction). @Code is NULL when no
 // code could be formed. Acts only on the templates of the user's company.
-KOVIRA_PROCEDURE(Return_Code, true,
-                 (QList<ParamSpec>{required(QStringLiteral("@User_id"), QMetaType::Int),
-                                   in(QStringLiteral("@Code_id"), QMetaType::Int, 0),
-                                   in(QStringLiteral("@Code_BeginWith"), QMetaType::QString, QString()),
-                                   in(QStringLiteral("@Type"), QMetaType::Int, 0),
-                                   inOut(QStringLiteral("@Code"), QMetaType::QString, QString())}),
+KOVIRA_DEFINE_PROCEDURE(Return_Code, true,
                  [](ProcContext &ctx) {
                      const qint64 user = ctx.integer(QStringLiteral("@User_id"));
                      const qint64 company = userCompany(ctx, user);

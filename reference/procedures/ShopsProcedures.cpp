@@ -1,4 +1,5 @@
 // Deletion of shops, shop groups and storages: refused while anything names the row.
+#include "reference/procedures/ShopsProcedures.h"
 #include "reference/procedures/ReferenceScope.h"
 
 namespace kovira {
@@ -7,9 +8,7 @@ using namespace reference;
 
 // 1 deleted (with its untouched per-shop code and kind rows); 0 not a shop of the user's
 // company, or storages, users, documents or advanced counters still refer to it.
-KOVIRA_PROCEDURE(DeleteShop, true,
-                 (QList<ParamSpec>{required(QStringLiteral("@User_id"), QMetaType::Int),
-                                   required(QStringLiteral("@Shop_id"), QMetaType::Int)}),
+KOVIRA_DEFINE_PROCEDURE(DeleteShop, true,
                  [](ProcContext &ctx) {
                      const qint64 company = userCompany(ctx, ctx.integer(QStringLiteral("@User_id")));
                      const qint64 id = ctx.integer(QStringLiteral("@Shop_id"));
@@ -41,9 +40,7 @@ KOVIRA_PROCEDURE(DeleteShop, true,
                  });
 
 // 1 deleted; 0 a shop still belongs to the group. Groups are shared by every company.
-KOVIRA_PROCEDURE(DeleteShopGroup, true,
-                 (QList<ParamSpec>{required(QStringLiteral("@User_id"), QMetaType::Int),
-                                   required(QStringLiteral("@ShopGroup_id"), QMetaType::Int)}),
+KOVIRA_DEFINE_PROCEDURE(DeleteShopGroup, true,
                  [](ProcContext &ctx) {
                      if (userCompany(ctx, ctx.integer(QStringLiteral("@User_id"))) == 0)
                          return ctx.refuse(0);
@@ -59,9 +56,7 @@ KOVIRA_PROCEDURE(DeleteShopGroup, true,
 
 // 1 deleted; 0 not a storage of the user's company, or documents, movements, balances or
 // used approval codes name it.
-KOVIRA_PROCEDURE(DeleteShopStorage, true,
-                 (QList<ParamSpec>{required(QStringLiteral("@User_id"), QMetaType::Int),
-                                   required(QStringLiteral("@ShopStorage_id"), QMetaType::Int)}),
+KOVIRA_DEFINE_PROCEDURE(DeleteShopStorage, true,
                  [](ProcContext &ctx) {
                      const qint64 company = userCompany(ctx, ctx.integer(QStringLiteral("@User_id")));
                      const qint64 id = ctx.integer(QStringLiteral("@ShopStorage_id"));

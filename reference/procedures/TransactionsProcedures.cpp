@@ -1,4 +1,5 @@
 // Transaction kinds: deletion, general-ledger lines and per-shop numbering rows.
+#include "reference/procedures/TransactionsProcedures.h"
 #include "reference/procedures/DocumentNumbering.h"
 #include "reference/procedures/ReferenceScope.h"
 
@@ -20,9 +21,7 @@ const QStringList transactionColumns = {
 
 // 1 deleted (with its ledger lines, shop rows and user bars); 0 not the company's kind or
 // still named by movements, document codes or payment ways.
-KOVIRA_PROCEDURE(DeleteTransaction, true,
-                 (QList<ParamSpec>{required(QStringLiteral("@User_id"), QMetaType::Int),
-                                   required(QStringLiteral("@Transaction_id"), QMetaType::Int)}),
+KOVIRA_DEFINE_PROCEDURE(DeleteTransaction, true,
                  [](ProcContext &ctx) {
                      const qint64 company = userCompany(ctx, ctx.integer(QStringLiteral("@User_id")));
                      const qint64 id = ctx.integer(QStringLiteral("@Transaction_id"));
@@ -44,9 +43,7 @@ KOVIRA_PROCEDURE(DeleteTransaction, true,
                  });
 
 // 1 deleted; 0 the line is not of a kind of the user's company.
-KOVIRA_PROCEDURE(DeleteTransactionAccount, true,
-                 (QList<ParamSpec>{required(QStringLiteral("@User_id"), QMetaType::Int),
-                                   required(QStringLiteral("@TransactionAccount_id"), QMetaType::Int)}),
+KOVIRA_DEFINE_PROCEDURE(DeleteTransactionAccount, true,
                  [](ProcContext &ctx) {
                      const qint64 company = userCompany(ctx, ctx.integer(QStringLiteral("@User_id")));
                      const qint64 id = ctx.integer(QStringLiteral("@TransactionAccount_id"));
@@ -63,7 +60,7 @@ KOVIRA_PROCEDURE(DeleteTransactionAccount, true,
 
 // Creates the per-shop numbering rows of customer kinds that lack them (starting at 0:
 // the counters hold the last number given).
-KOVIRA_PROCEDURE(TransactionsShops_Update, true, (QList<ParamSpec>{in(QStringLiteral("@User_ID"), QMetaType::Int, 0)}),
+KOVIRA_DEFINE_PROCEDURE(TransactionsShops_Update, true,
                  [](ProcContext &ctx) {
                      const qint64 user = ctx.integer(QStringLiteral("@User_ID"));
                      const qint64 company = user > 0 ? userCompany(ctx, user) : 0;
@@ -75,12 +72,7 @@ KOVIRA_PROCEDURE(TransactionsShops_Update, true, (QList<ParamSpec>{in(QStringLit
 
 // The number of a new customer or supplier movement (posting procedures call
 // takeTransactionNumber directly).
-KOVIRA_PROCEDURE(TransactionsShops_TakeNumber, true,
-                 (QList<ParamSpec>{required(QStringLiteral("@User_id"), QMetaType::Int),
-                                   required(QStringLiteral("@Transaction_id"), QMetaType::Int),
-                                   required(QStringLiteral("@Shop_id"), QMetaType::Int),
-                                   in(QStringLiteral("@OneNumbering"), QMetaType::Int, 0),
-                                   out(QStringLiteral("@Number"), QMetaType::Int)}),
+KOVIRA_DEFINE_PROCEDURE(TransactionsShops_TakeNumber, true,
                  [](ProcContext &ctx) {
                      const qint64 company = userCompany(ctx, ctx.integer(QStringLiteral("@User_id")));
                      if (company == 0)

@@ -1,4 +1,5 @@
 // Document codes, their per-shop counters and the number a new document takes.
+#include "reference/procedures/VoucherCodesProcedures.h"
 #include "reference/procedures/DocumentNumbering.h"
 #include "reference/procedures/ReferenceScope.h"
 
@@ -122,10 +123,7 @@ namespace kovira {
 using namespace reference;
 
 // The company's codes of one family, in display order (the design form).
-KOVIRA_PROCEDURE(SelectAllOnlyVoucherCodes, false,
-                 (QList<ParamSpec>{required(QStringLiteral("@Company_ID"), QMetaType::Int),
-                                   required(QStringLiteral("@User_ID"), QMetaType::Int),
-                                   required(QStringLiteral("@VoucherCode_type"), QMetaType::Int)}),
+KOVIRA_DEFINE_PROCEDURE(SelectAllOnlyVoucherCodes, false,
                  [](ProcContext &ctx) {
                      const qint64 company = userCompany(ctx, ctx.integer(QStringLiteral("@User_ID")));
                      if (company == 0 || company != ctx.integer(QStringLiteral("@Company_ID")))
@@ -138,10 +136,7 @@ KOVIRA_PROCEDURE(SelectAllOnlyVoucherCodes, false,
 
 // One row per code and visible shop with the shop's settings (the numbering form); the
 // general-ledger and cost-folder families, numbered at code level, one row per code.
-KOVIRA_PROCEDURE(SelectAllVoucherCodes, false,
-                 (QList<ParamSpec>{required(QStringLiteral("@Company_id"), QMetaType::Int),
-                                   required(QStringLiteral("@User_ID"), QMetaType::Int),
-                                   required(QStringLiteral("@VoucherCode_type"), QMetaType::Int)}),
+KOVIRA_DEFINE_PROCEDURE(SelectAllVoucherCodes, false,
                  [](ProcContext &ctx) {
                      const qint64 user = ctx.integer(QStringLiteral("@User_ID"));
                      const qint64 company = userCompany(ctx, user);
@@ -175,9 +170,7 @@ KOVIRA_PROCEDURE(SelectAllVoucherCodes, false,
 
 // 1 deleted (with its per-shop rows and user bars); 2 documents use it; 3 other records
 // name it; 0 not a code of the user's company.
-KOVIRA_PROCEDURE(Delete_VoucherCode, true,
-                 (QList<ParamSpec>{required(QStringLiteral("@User_id"), QMetaType::Int),
-                                   required(QStringLiteral("@VoucherCode_id"), QMetaType::Int)}),
+KOVIRA_DEFINE_PROCEDURE(Delete_VoucherCode, true,
                  [](ProcContext &ctx) {
                      const qint64 company = userCompany(ctx, ctx.integer(QStringLiteral("@User_id")));
                      const qint64 id = ctx.integer(QStringLiteral("@VoucherCode_id"));
@@ -203,7 +196,7 @@ KOVIRA_PROCEDURE(Delete_VoucherCode, true,
 
 // Creates the missing per-shop rows: of the user's company, or of every company (each code
 // with its own company's shops) when the caller leaves @User_ID at 0.
-KOVIRA_PROCEDURE(VoucherCodesShops_Update, true, (QList<ParamSpec>{in(QStringLiteral("@User_ID"), QMetaType::Int, 0)}),
+KOVIRA_DEFINE_PROCEDURE(VoucherCodesShops_Update, true,
                  [](ProcContext &ctx) {
                      const qint64 user = ctx.integer(QStringLiteral("@User_ID"));
                      const qint64 company = user > 0 ? userCompany(ctx, user) : 0;
@@ -217,11 +210,7 @@ KOVIRA_PROCEDURE(VoucherCodesShops_Update, true, (QList<ParamSpec>{in(QStringLit
 
 // The number of a new document (posting procedures call takeVoucherNumber directly):
 // 1 and @Number when numbered, 0 when the document keeps its typed number.
-KOVIRA_PROCEDURE(VoucherCodesShops_TakeNumber, true,
-                 (QList<ParamSpec>{required(QStringLiteral("@User_id"), QMetaType::Int),
-                                   required(QStringLiteral("@VoucherCode_id"), QMetaType::Int),
-                                   required(QStringLiteral("@Shop_id"), QMetaType::Int),
-                                   out(QStringLiteral("@Number"), QMetaType::Int)}),
+KOVIRA_DEFINE_PROCEDURE(VoucherCodesShops_TakeNumber, true,
                  [](ProcContext &ctx) {
                      const qint64 user = ctx.integer(QStringLiteral("@User_id"));
                      const qint64 company = userCompany(ctx, user);

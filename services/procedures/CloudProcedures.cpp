@@ -1,5 +1,6 @@
 // The documents that cloud-drive uploads are filed against, always inside the acting
 // user's company.
+#include "services/procedures/CloudProcedures.h"
 #include "database/Procedure.h"
 #include "reference/procedures/ReferenceScope.h"
 
@@ -18,10 +19,7 @@ const char *kDocumentSource = " FROM Vouchers v JOIN VouchersCodes vc ON vc.vouc
 
 // The documents of a code (its short code, any case) and number: one row each, with what
 // filing them needs. Several rows: the caller chooses; none: nothing matches.
-KOVIRA_PROCEDURE(Vouchers4GDrive, false,
-                 (QList<ParamSpec>{required(s("@User_ID"), QMetaType::Int), in(s("@Company_ID"), QMetaType::Int, 0),
-                                   required(s("@Vouchercode_Shortcut"), QMetaType::QString),
-                                   required(s("@Voucher_Number"), QMetaType::Int)}),
+KOVIRA_DEFINE_PROCEDURE(Vouchers4GDrive, false,
                  [](ProcContext &ctx) {
                      const qint64 company = reference::userCompany(ctx, ctx.integer(s("@User_ID")));
                      // A company named by the caller must be the user's own.
@@ -45,8 +43,7 @@ KOVIRA_PROCEDURE(Vouchers4GDrive, false,
                  });
 
 // The document of a static id with its code, when it is of the user's company.
-KOVIRA_PROCEDURE(GetVoucherByStaticID, false,
-                 (QList<ParamSpec>{required(s("@User_ID"), QMetaType::Int), required(s("@StaticID"), QMetaType::Int)}),
+KOVIRA_DEFINE_PROCEDURE(GetVoucherByStaticID, false,
                  [](ProcContext &ctx) {
                      const qint64 company = reference::userCompany(ctx, ctx.integer(s("@User_ID")));
                      ctx.returnRows(s("SELECT v.*, vc.*") + QString::fromLatin1(kDocumentSource) + s(" AND v.Voucher_StaticID = :id"),
@@ -56,9 +53,7 @@ KOVIRA_PROCEDURE(GetVoucherByStaticID, false,
 
 // Records an uploaded file against its document; 0 (nothing written) when the document
 // is not of the user's company or the name or link is empty or too long.
-KOVIRA_PROCEDURE(InsertVouchersUploads, true,
-                 (QList<ParamSpec>{required(s("@User_ID"), QMetaType::Int), required(s("@StaticID"), QMetaType::Int),
-                                   required(s("@Filename"), QMetaType::QString), in(s("@URL"), QMetaType::QString, QString())}),
+KOVIRA_DEFINE_PROCEDURE(InsertVouchersUploads, true,
                  [](ProcContext &ctx) {
                      const qint64 company = reference::userCompany(ctx, ctx.integer(s("@User_ID")));
                      const qint64 id = ctx.integer(s("@StaticID"));

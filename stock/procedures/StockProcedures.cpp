@@ -1,4 +1,5 @@
 // One stock movement of a document line or a direct movement, and the stock it moves.
+#include "stock/procedures/StockProcedures.h"
 #include "parties/procedures/ledger/LedgerPosting.h"
 #include "stock/procedures/StockPosting.h"
 
@@ -6,30 +7,7 @@ namespace kovira {
 
 // @ReturnValue 1 on success; -1 (unknown stock kind, storage of another company, no
 // product) undoes the call and sets @ErrorMessage.
-KOVIRA_PROCEDURE(VoucherStorageUpdate, true,
-                 (QList<ParamSpec>{inOut(QStringLiteral("@ReturnValue"), QMetaType::Int, 0),
-                                   required(QStringLiteral("@User_id"), QMetaType::Int),
-                                   in(QStringLiteral("@Cancel"), QMetaType::Bool, false),
-                                   in(QStringLiteral("@Customer_id"), QMetaType::Int, 0),
-                                   required(QStringLiteral("@StorageTransaction_ID"), QMetaType::Int),
-                                   in(QStringLiteral("@Voucher_ID"), QMetaType::Int, 0),
-                                   in(QStringLiteral("@Voucher_Number"), QMetaType::QString, QString()),
-                                   in(QStringLiteral("@Voucher_Date"), QMetaType::QDateTime, QVariant()),
-                                   in(QStringLiteral("@Voucher_info"), QMetaType::QString, QString()),
-                                   in(QStringLiteral("@VoucherDetail_ID"), QMetaType::Int, 0),
-                                   required(QStringLiteral("@VoucherDetail_Storage_ID"), QMetaType::Int),
-                                   required(QStringLiteral("@VoucherDetail_Product_ID"), QMetaType::Int),
-                                   in(QStringLiteral("@VoucherDetail_ProductDescription"), QMetaType::QString, QString()),
-                                   in(QStringLiteral("@VoucherDetail_Quantity"), QMetaType::Double, 0),
-                                   in(QStringLiteral("@VoucherDetail_Discount"), QMetaType::Double, 0),
-                                   in(QStringLiteral("@VoucherDetail_NetValue"), QMetaType::Double, 0),
-                                   in(QStringLiteral("@VoucherDetail_ProductPrice"), QMetaType::Double, 0),
-                                   in(QStringLiteral("@Voucherdetail_vatstate_percentage"), QMetaType::Double, 0),
-                                   in(QStringLiteral("@Voucherdetail_finalPrice"), QMetaType::Double, 0),
-                                   in(QStringLiteral("@DoNotWriteTransaction"), QMetaType::Bool, false),
-                                   in(QStringLiteral("@voucherdetail_ConvertedQ"), QMetaType::Double, 0),
-                                   in(QStringLiteral("@VoucherDetail_ProductLot_id"), QMetaType::Int, 0),
-                                   out(QStringLiteral("@ErrorMessage"), QMetaType::QString)}),
+KOVIRA_DEFINE_PROCEDURE(VoucherStorageUpdate, true,
                  [](ProcContext &ctx) {
                      stock::StockMovement m;
                      m.userId = ctx.integer(QStringLiteral("@User_id"));

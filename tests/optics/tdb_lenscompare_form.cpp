@@ -8,6 +8,7 @@
 #include "core/model/grid/GridModel.h"
 #include "optics/ui/TPrescriptionLenses_form.h"
 #include "database/Procedure.h"
+#include "database/ProcedureDecl.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/TestMain.h"
 
@@ -27,8 +28,9 @@ QVariantMap &lastCall()
     return m;
 }
 
-// Three lens types (the second without a title); prescription 404 has none, 500 fails.
-KOVIRA_PROCEDURE(SelectGlsPrices, false,
+// A stand-in for the lens price procedure, which this build does not have. Three lens
+// types (the second without a title); prescription 404 has none, 500 fails.
+KOVIRA_TEST_STAND_IN(SelectGlsPrices, false,
                  (QList<ParamSpec>{required(QStringLiteral("@User_id"), QMetaType::Int),
                                    required(QStringLiteral("@CustomerPrescription_id"), QMetaType::Int),
                                    in(QStringLiteral("@Type"), QMetaType::QString, QString()),

@@ -6,6 +6,7 @@
 // Every one acts inside the company of the acting user, read from the user's row: the
 // company the caller passes is never trusted on its own. Typed search texts are folded
 // (Greek case and accents) and their %, _ and \ are literal.
+#include "core/pick/procedures/PickLookups.h"
 #include "database/Dialect.h"
 #include "database/Procedure.h"
 #include "core/pick/procedures/PickPaging.h"
@@ -72,24 +73,13 @@ int selectOptical(ProcContext &ctx, const QString &categories, OpticalMatch matc
     return 1;
 }
 
-QList<ParamSpec> opticalParams()
-{
-    return {required(QStringLiteral("@User_id"), QMetaType::Int), in(QStringLiteral("@Company_id"), QMetaType::Int, 0),
-            in(QStringLiteral("@Product_SearchString"), QMetaType::QString, QString()), in(QStringLiteral("@Search_Type"), QMetaType::Int, 1)};
-}
-
 } // namespace
 
 // Active document codes of one family (@VoucherCode_type: 1 sales, 2 purchases) that the
 // user is not barred from. When a document of code @VoucherCodeConnected_VoucherCode_ID is
 // being cancelled, converted or returned (@VoucherCodeConnected_VoucherCode_Type 1, 2, 3)
 // and links of that type are defined for its code, only the linked codes are offered.
-KOVIRA_PROCEDURE(SelectVoucherCodesOnlyActive, false,
-                 (QList<ParamSpec>{in(QStringLiteral("@Company_id"), QMetaType::Int, 0), required(QStringLiteral("@User_ID"), QMetaType::Int),
-                                   in(QStringLiteral("@VoucherCode_type"), QMetaType::Int, 1),
-                                   in(QStringLiteral("@VoucherCodeConnected_VoucherCode_ID"), QMetaType::Int, 0),
-                                   in(QStringLiteral("@VoucherCodeConnected_VoucherCode_Type"), QMetaType::Int, 0), PickPaging::offsetParam(),
-                                   PickPaging::sizeParam()}),
+KOVIRA_DEFINE_PROCEDURE(SelectVoucherCodesOnlyActive, false,
                  [](ProcContext &ctx) {
                      const qint64 user = ctx.integer(QStringLiteral("@User_ID"));
                      ctx.returnRows(s("SELECT v.vouchercode_id, v.vouchercode_shortcut, v.vouchercode_description, v.vouchercode_Type,"
@@ -117,10 +107,7 @@ KOVIRA_PROCEDURE(SelectVoucherCodesOnlyActive, false,
 // Transaction kinds of one side (@Transactrion_Type: 1 customers, 2 suppliers, 3 storage,
 // 4 accounts) that the user is not barred from. @SearchType 1: code or description holds
 // the text (all for an empty text); 0: the code is the text.
-KOVIRA_PROCEDURE(SelectTransactions, false,
-                 (QList<ParamSpec>{in(QStringLiteral("@Company_id"), QMetaType::Int, 0), required(QStringLiteral("@User_ID"), QMetaType::Int),
-                                   in(QStringLiteral("@Transactrion_Type"), QMetaType::Int, 1), in(QStringLiteral("@SearchString"), QMetaType::QString, QString()),
-                                   in(QStringLiteral("@SearchType"), QMetaType::Int, 1), PickPaging::offsetParam(), PickPaging::sizeParam()}),
+KOVIRA_DEFINE_PROCEDURE(SelectTransactions, false,
                  [](ProcContext &ctx) {
                      const Dialect &d = ctx.dialect();
                      const qint64 user = ctx.integer(QStringLiteral("@User_ID"));
@@ -149,9 +136,7 @@ KOVIRA_PROCEDURE(SelectTransactions, false,
 
 // The colour list of a lens category: @Category_id 1 spectacle lenses, 2 contact lenses
 // (any other: no rows). The lists are shared by every company of the database.
-KOVIRA_PROCEDURE(SelectProductsColors, false,
-                 (QList<ParamSpec>{in(QStringLiteral("@Company_id"), QMetaType::Int, 0), required(QStringLiteral("@User_id"), QMetaType::Int),
-                                   in(QStringLiteral("@Category_id"), QMetaType::Int, 1)}),
+KOVIRA_DEFINE_PROCEDURE(SelectProductsColors, false,
                  [](ProcContext &ctx) {
                      const bool known = userCompany(ctx, ctx.integer(QStringLiteral("@User_id"))) != 0;
                      const qint64 category = ctx.integer(QStringLiteral("@Category_id"));
@@ -170,11 +155,7 @@ KOVIRA_PROCEDURE(SelectProductsColors, false,
 // Credit cards of the company's banks. @Search_Type 0: the cards of bank @Bank_id; 1: the
 // cards whose title holds the text, of bank @Bank_id when it is above 0. A text of "*" or
 // nothing means every card.
-KOVIRA_PROCEDURE(SelectBankCreditCard, false,
-                 (QList<ParamSpec>{in(QStringLiteral("@Company_id"), QMetaType::Int, 0), required(QStringLiteral("@User_id"), QMetaType::Int),
-                                   in(QStringLiteral("@Bank_id"), QMetaType::Int, 0),
-                                   in(QStringLiteral("@BankCreditCard_SearchString"), QMetaType::QString, QString()),
-                                   in(QStringLiteral("@Search_Type"), QMetaType::Int, 0)}),
+KOVIRA_DEFINE_PROCEDURE(SelectBankCreditCard, false,
                  [](ProcContext &ctx) {
                      const Dialect &d = ctx.dialect();
                      QString text = searchText(ctx, QStringLiteral("@BankCreditCard_SearchString"), 100);
@@ -200,9 +181,7 @@ KOVIRA_PROCEDURE(SelectBankCreditCard, false,
                  });
 
 // The company's document reasons, by title.
-KOVIRA_PROCEDURE(SelectVouchersInfos, false,
-                 (QList<ParamSpec>{in(QStringLiteral("@Company_id"), QMetaType::Int, 0), required(QStringLiteral("@User_id"), QMetaType::Int),
-                                   PickPaging::offsetParam(), PickPaging::sizeParam()}),
+KOVIRA_DEFINE_PROCEDURE(SelectVouchersInfos, false,
                  [](ProcContext &ctx) {
                      ctx.returnRows(s("SELECT VoucherInfo_id, VoucherInfo_Title FROM VouchersInfos WHERE VoucherInfo_Company_ID = :c"
                                       " ORDER BY VoucherInfo_Title, VoucherInfo_id")
@@ -212,9 +191,7 @@ KOVIRA_PROCEDURE(SelectVouchersInfos, false,
                  });
 
 // The company's active manufacturers, by name.
-KOVIRA_PROCEDURE(SelectManufacturers, false,
-                 (QList<ParamSpec>{in(QStringLiteral("@Company_id"), QMetaType::Int, 0), required(QStringLiteral("@User_id"), QMetaType::Int),
-                                   PickPaging::offsetParam(), PickPaging::sizeParam()}),
+KOVIRA_DEFINE_PROCEDURE(SelectManufacturers, false,
                  [](ProcContext &ctx) {
                      ctx.returnRows(s("SELECT manufacturer_id, manufacturer_name FROM ProductsManufacturers"
                                       " WHERE manufacturer_company_id = :c AND COALESCE(manufacturer_isActive, 1) <> 0"
@@ -227,10 +204,7 @@ KOVIRA_PROCEDURE(SelectManufacturers, false,
 // Charge kinds of the company with their VAT state's title. @Search_Type 0: the kind
 // @Charge_ID (none for -1), every column; 1: the kinds whose title or search words hold
 // the text (all for an empty text).
-KOVIRA_PROCEDURE(SelectCharge, false,
-                 (QList<ParamSpec>{in(QStringLiteral("@Company_ID"), QMetaType::Int, 0), required(QStringLiteral("@User_ID"), QMetaType::Int),
-                                   in(QStringLiteral("@Charge_ID"), QMetaType::Int, -1), in(QStringLiteral("@Charge_SearchString"), QMetaType::QString, QString()),
-                                   in(QStringLiteral("@Search_Type"), QMetaType::Int, 0)}),
+KOVIRA_DEFINE_PROCEDURE(SelectCharge, false,
                  [](ProcContext &ctx) {
                      const Dialect &d = ctx.dialect();
                      const QString text = searchText(ctx, QStringLiteral("@Charge_SearchString"), 500);
@@ -254,11 +228,7 @@ KOVIRA_PROCEDURE(SelectCharge, false,
 // @Insurance_ID (none for -1); 1: the insurers whose title holds the text (all for an
 // empty text). The columns are named one by one so that no stored credential of an
 // insurer ever reaches a list.
-KOVIRA_PROCEDURE(SelectInsurance, false,
-                 (QList<ParamSpec>{in(QStringLiteral("@Company_id"), QMetaType::Int, 0), required(QStringLiteral("@User_ID"), QMetaType::Int),
-                                   in(QStringLiteral("@Insurance_ID"), QMetaType::Int, -1),
-                                   in(QStringLiteral("@Insurance_SearchString"), QMetaType::QString, QString()),
-                                   in(QStringLiteral("@Search_Type"), QMetaType::Int, 0), PickPaging::offsetParam(), PickPaging::sizeParam()}),
+KOVIRA_DEFINE_PROCEDURE(SelectInsurance, false,
                  [](ProcContext &ctx) {
                      const Dialect &d = ctx.dialect();
                      const bool known = userCompany(ctx, ctx.integer(QStringLiteral("@User_ID"))) != 0;
@@ -281,10 +251,7 @@ KOVIRA_PROCEDURE(SelectInsurance, false,
 
 // Cheques and bills of the company. @Search_Type 0: the cheque @Bill_ID (none for -1);
 // 1: the cheques whose issuer holds the text (all for an empty text), by expiry.
-KOVIRA_PROCEDURE(SelectBill, false,
-                 (QList<ParamSpec>{in(QStringLiteral("@Company_ID"), QMetaType::Int, 0), required(QStringLiteral("@User_ID"), QMetaType::Int),
-                                   in(QStringLiteral("@Bill_ID"), QMetaType::Int, -1), in(QStringLiteral("@Bill_SearchString"), QMetaType::QString, QString()),
-                                   in(QStringLiteral("@Search_Type"), QMetaType::Int, 0), PickPaging::offsetParam(), PickPaging::sizeParam()}),
+KOVIRA_DEFINE_PROCEDURE(SelectBill, false,
                  [](ProcContext &ctx) {
                      const Dialect &d = ctx.dialect();
                      const QString text = searchText(ctx, QStringLiteral("@Bill_SearchString"), 500);
@@ -305,10 +272,7 @@ KOVIRA_PROCEDURE(SelectBill, false,
 
 // The stored documents of the company, in the shops the user may see, whose code has the
 // short name @Vouchercode_Shortcut (any case) and whose number is @Voucher_Number.
-KOVIRA_PROCEDURE(SelectVouchersFromCode, false,
-                 (QList<ParamSpec>{in(QStringLiteral("@Company_ID"), QMetaType::Int, 0), required(QStringLiteral("@User_ID"), QMetaType::Int),
-                                   in(QStringLiteral("@Vouchercode_Shortcut"), QMetaType::QString, QString()),
-                                   in(QStringLiteral("@Voucher_Number"), QMetaType::Int, 0)}),
+KOVIRA_DEFINE_PROCEDURE(SelectVouchersFromCode, false,
                  [](ProcContext &ctx) {
                      const Dialect &d = ctx.dialect();
                      const qint64 user = ctx.integer(QStringLiteral("@User_ID"));
@@ -341,14 +305,7 @@ KOVIRA_PROCEDURE(SelectVouchersFromCode, false,
 // party with code @Customer_code when one is given; of storage @ShopStorage_ID unless it
 // is empty or "%". Only storages of the shops the user may see in reports (the shops of
 // documents when no report list is stored). @type is accepted as the callers pass it.
-KOVIRA_PROCEDURE(Report_Vouchers_NotPaid, false,
-                 (QList<ParamSpec>{required(QStringLiteral("@User_id"), QMetaType::Int), in(QStringLiteral("@Company_id"), QMetaType::Int, 0),
-                                   in(QStringLiteral("@CustomerType"), QMetaType::Int, 1), in(QStringLiteral("@Customer_id"), QMetaType::Int, 0),
-                                   in(QStringLiteral("@Customer_code"), QMetaType::QString, QString()),
-                                   in(QStringLiteral("@Start_Date"), QMetaType::QDateTime, QVariant()),
-                                   in(QStringLiteral("@End_Date"), QMetaType::QDateTime, QVariant()),
-                                   in(QStringLiteral("@ShopStorage_ID"), QMetaType::QString, QString()), in(QStringLiteral("@type"), QMetaType::Int, 0),
-                                   PickPaging::offsetParam(), PickPaging::sizeParam()}),
+KOVIRA_DEFINE_PROCEDURE(Report_Vouchers_NotPaid, false,
                  [](ProcContext &ctx) {
                      const Dialect &d = ctx.dialect();
                      const qint64 user = ctx.integer(QStringLiteral("@User_id"));
@@ -440,31 +397,24 @@ int selectFlaggedProducts(ProcContext &ctx, const QString &userParam, const QStr
 } // namespace
 
 // The products that take lots.
-KOVIRA_PROCEDURE(SelectProductLotIsActive, false,
-                 (QList<ParamSpec>{required(QStringLiteral("@User_id"), QMetaType::Int), in(QStringLiteral("@Company_id"), QMetaType::Int, 0),
-                                   in(QStringLiteral("@Product_SearchString"), QMetaType::QString, QString()),
-                                   in(QStringLiteral("@Search_Type"), QMetaType::Int, 1), PickPaging::offsetParam(), PickPaging::sizeParam()}),
+KOVIRA_DEFINE_PROCEDURE(SelectProductLotIsActive, false,
                  [](ProcContext &ctx) { return selectFlaggedProducts(ctx, QStringLiteral("@User_id"), QStringLiteral("product_LotIsActive")); });
 
 // The products offered in the e-shop. @Product_ID is accepted as the callers pass it.
-KOVIRA_PROCEDURE(SelectProductEshop, false,
-                 (QList<ParamSpec>{in(QStringLiteral("@Company_id"), QMetaType::Int, 0), required(QStringLiteral("@User_ID"), QMetaType::Int),
-                                   in(QStringLiteral("@Product_ID"), QMetaType::Int, 0),
-                                   in(QStringLiteral("@Product_SearchString"), QMetaType::QString, QString()),
-                                   in(QStringLiteral("@Search_Type"), QMetaType::Int, 1), PickPaging::offsetParam(), PickPaging::sizeParam()}),
+KOVIRA_DEFINE_PROCEDURE(SelectProductEshop, false,
                  [](ProcContext &ctx) { return selectFlaggedProducts(ctx, QStringLiteral("@User_ID"), QStringLiteral("product_eshopisActive")); });
 
 // Frames and sunglasses. Only the user's company: a list of every company's frames would
 // show other companies' stock.
-KOVIRA_PROCEDURE(SelectSkeletoi, false, opticalParams(), [](ProcContext &ctx) { return selectOptical(ctx, QStringLiteral("3, 4"), OpticalMatch::Pattern); });
+KOVIRA_DEFINE_PROCEDURE(SelectSkeletoi, false, [](ProcContext &ctx) { return selectOptical(ctx, QStringLiteral("3, 4"), OpticalMatch::Pattern); });
 
 // Spectacle lenses.
-KOVIRA_PROCEDURE(SelectFakoi, false, opticalParams(), [](ProcContext &ctx) { return selectOptical(ctx, QStringLiteral("1"), OpticalMatch::Prefix); });
+KOVIRA_DEFINE_PROCEDURE(SelectFakoi, false, [](ProcContext &ctx) { return selectOptical(ctx, QStringLiteral("1"), OpticalMatch::Prefix); });
 
 // Contact lenses.
-KOVIRA_PROCEDURE(SelectFakoiEpafhs, false, opticalParams(), [](ProcContext &ctx) { return selectOptical(ctx, QStringLiteral("2"), OpticalMatch::Prefix); });
+KOVIRA_DEFINE_PROCEDURE(SelectFakoiEpafhs, false, [](ProcContext &ctx) { return selectOptical(ctx, QStringLiteral("2"), OpticalMatch::Prefix); });
 
 // Hearing aids, found as the lenses are.
-KOVIRA_PROCEDURE(SelectAkoustika, false, opticalParams(), [](ProcContext &ctx) { return selectOptical(ctx, QStringLiteral("5"), OpticalMatch::Prefix); });
+KOVIRA_DEFINE_PROCEDURE(SelectAkoustika, false, [](ProcContext &ctx) { return selectOptical(ctx, QStringLiteral("5"), OpticalMatch::Prefix); });
 
 } // namespace kovira

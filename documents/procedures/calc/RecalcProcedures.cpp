@@ -2,6 +2,7 @@
 // window's scratch lines), `Voucher_RecalcDetailsTemp` (every scratch line priced again,
 // the VAT cents spread, the totals returned) and `Voucher_ComputeVats` (the VAT analysis
 // of a stored document in `VouchersVats`).
+#include "documents/procedures/calc/RecalcProcedures.h"
 #include "database/Procedure.h"
 #include "documents/procedures/calc/DetailsTempLines.h"
 
@@ -35,12 +36,6 @@ ResultSet totalsRow(const VoucherTotals &t)
     return rs;
 }
 
-QList<ParamSpec> scratchParams()
-{
-    return {required(QStringLiteral("@User_id"), QMetaType::Int), in(QStringLiteral("@Scratch_Key"), QMetaType::QString, QString()),
-            in(QStringLiteral("@Voucher_id"), QMetaType::Int, QVariant())};
-}
-
 } // namespace
 
 } // namespace kovira::docs
@@ -51,8 +46,7 @@ using namespace docs;
 
 // One row of totals over the scratch lines of (@User_id, @Scratch_Key[, @Voucher_id]); a user
 // without product lines gets a row of zeros.
-KOVIRA_PROCEDURE(Voucher_SumDetailsTemp, false,
-                 (scratchParams() << in(QStringLiteral("@VoucherCode_OnValidateVatCalculate"), QMetaType::Bool, false)),
+KOVIRA_DEFINE_PROCEDURE(Voucher_SumDetailsTemp, false,
                  [](ProcContext &ctx) {
                      const std::vector<VoucherDetailLine> lines = loadDetailsTemp(ctx.db(), scratchKey(ctx), false);
                      ctx.returnRows(totalsRow(SumDetails(lines, ctx.flag(QStringLiteral("@VoucherCode_OnValidateVatCalculate")))));
@@ -62,11 +56,7 @@ KOVIRA_PROCEDURE(Voucher_SumDetailsTemp, false,
 // The recalculation of the entry form in one transaction: the code's flags come from
 // @VoucherCode_id, the document discount and the party side from the caller. Writes the
 // lines whose values changed and returns the final totals as Voucher_SumDetailsTemp does.
-KOVIRA_PROCEDURE(Voucher_RecalcDetailsTemp, true,
-                 (scratchParams() << in(QStringLiteral("@VoucherCode_id"), QMetaType::Int, 0)
-                                  << in(QStringLiteral("@VoucherCustomer_Type"), QMetaType::Int, 1)
-                                  << in(QStringLiteral("@Voucher_discount"), QMetaType::QString, QVariant::fromValue(Money()))
-                                  << out(QStringLiteral("@LinesWritten"), QMetaType::Int, 0)),
+KOVIRA_DEFINE_PROCEDURE(Voucher_RecalcDetailsTemp, true,
                  [](ProcContext &ctx) {
                      const ScratchKey key = scratchKey(ctx);
                      const VoucherCodeFlags flags = loadVoucherCodeFlags(ctx.db(), ctx.integer(QStringLiteral("@VoucherCode_id")));
@@ -88,7 +78,7 @@ KOVIRA_PROCEDURE(Voucher_RecalcDetailsTemp, true,
 
 // Rebuilds the document's rows of VouchersVats from its stored lines. Returns 0 when the
 // document does not exist.
-KOVIRA_PROCEDURE(Voucher_ComputeVats, true, (QList<ParamSpec>{required(QStringLiteral("@Voucher_id"), QMetaType::Int)}),
+KOVIRA_DEFINE_PROCEDURE(Voucher_ComputeVats, true,
                  [](ProcContext &ctx) {
                      const qint64 voucher = ctx.integer(QStringLiteral("@Voucher_id"));
                      const ResultSet header = ctx.select(QStringLiteral("SELECT voucher_netvalue, voucher_vatvalue FROM Vouchers"

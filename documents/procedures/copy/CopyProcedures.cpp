@@ -1,6 +1,7 @@
 // Header copies, line copies and the bare header of a party's new document. Every copy
 // is a working copy (Voucher_myMode 1) that records who made it: left behind, it is the
 // document's edit lock, and the unlock question names that user.
+#include "documents/procedures/copy/CopyProcedures.h"
 #include "documents/procedures/copy/DocumentCopy.h"
 #include "reference/procedures/DocumentNumbering.h"
 #include "reference/procedures/ReferenceScope.h"
@@ -345,17 +346,6 @@ ProcResult lineCopyOfOne(ProcContext &ctx, qint64 source, qint64 target, int typ
                                         {s("@RowNumber"), 0}});
 }
 
-QList<ParamSpec> chainParams(bool list)
-{
-    QList<ParamSpec> p{required(s("@User_id"), QMetaType::Int), in(s("@Scratch_Key"), QMetaType::QString, QString())};
-    if (list)
-        p << required(s("@Voucher_IDs"), QMetaType::QString);
-    else
-        p << required(s("@Voucher_id"), QMetaType::Int);
-    p << in(s("@BreakLock"), QMetaType::Int, 0) << out(s("@NewVoucher_id"), QMetaType::Int, 0) << out(s("@RowNumber"), QMetaType::Int, 0);
-    return p;
-}
-
 constexpr int kRefusedSource = -1; // not a document of the user's company
 constexpr int kLocked = 2;         // a working copy exists and the caller did not agree to remove it
 
@@ -367,9 +357,7 @@ using namespace kovira;
 using namespace kovira::docs::copy;
 
 // @Type 0 new from current, 1 working copy for an edit, 2 conversion.
-KOVIRA_PROCEDURE(Voucher_Duplicate, true,
-                 (QList<ParamSpec>{required(QStringLiteral("@User_id"), QMetaType::Int), required(QStringLiteral("@Voucher_id"), QMetaType::Int),
-                                   required(QStringLiteral("@Type"), QMetaType::Int), inOut(QStringLiteral("@NewVoucher_id"), QMetaType::Int, 0)}),
+KOVIRA_DEFINE_PROCEDURE(Voucher_Duplicate, true,
                  [](ProcContext &ctx) {
                      const int type = int(ctx.integer(s("@Type")));
                      const qint64 source = ctx.integer(s("@Voucher_id"));
@@ -381,9 +369,7 @@ KOVIRA_PROCEDURE(Voucher_Duplicate, true,
                  });
 
 // @Type 1 new from several, 2 conversion of several.
-KOVIRA_PROCEDURE(Voucher_MultipleDuplicate, true,
-                 (QList<ParamSpec>{required(QStringLiteral("@User_id"), QMetaType::Int), required(QStringLiteral("@Voucher_id"), QMetaType::QString),
-                                   required(QStringLiteral("@Type"), QMetaType::Int), inOut(QStringLiteral("@NewVoucher_id"), QMetaType::Int, 0)}),
+KOVIRA_DEFINE_PROCEDURE(Voucher_MultipleDuplicate, true,
                  [](ProcContext &ctx) {
                      const int type = int(ctx.integer(s("@Type")));
                      const auto ids = ownList(ctx, ctx.text(s("@Voucher_id")));
@@ -394,10 +380,7 @@ KOVIRA_PROCEDURE(Voucher_MultipleDuplicate, true,
                      return int(id);
                  });
 
-KOVIRA_PROCEDURE(Voucher_MultipleEdit, true,
-                 (QList<ParamSpec>{required(QStringLiteral("@User_id"), QMetaType::Int), in(QStringLiteral("@Scratch_Key"), QMetaType::QString, QString()),
-                                   required(QStringLiteral("@Voucher_id"), QMetaType::QString), required(QStringLiteral("@New_Voucher_ID"), QMetaType::Int),
-                                   required(QStringLiteral("@Type"), QMetaType::Int), inOut(QStringLiteral("@RowNumber"), QMetaType::Int, 0)}),
+KOVIRA_DEFINE_PROCEDURE(Voucher_MultipleEdit, true,
                  [](ProcContext &ctx) {
                      const int type = int(ctx.integer(s("@Type")));
                      const auto ids = ownList(ctx, ctx.text(s("@Voucher_id")));
@@ -411,12 +394,7 @@ KOVIRA_PROCEDURE(Voucher_MultipleEdit, true,
 // A bare header for a party's new document; @Type picks the code: -1 none, 0 to 2 the
 // user's default sales codes, 3 the default purchase-order code, 4 @Voucher_Vouchercode_ID.
 // The storage is @ShopStorage_id (the session's storage for documents).
-KOVIRA_PROCEDURE(Voucher_CreateForCustomer, true,
-                 (QList<ParamSpec>{required(QStringLiteral("@Company_ID"), QMetaType::Int), required(QStringLiteral("@User_id"), QMetaType::Int),
-                                   in(QStringLiteral("@Scratch_Key"), QMetaType::QString, QString()), required(QStringLiteral("@Customer_id"), QMetaType::Int),
-                                   required(QStringLiteral("@Type"), QMetaType::Int), in(QStringLiteral("@voucher_date"), QMetaType::QDateTime),
-                                   in(QStringLiteral("@Voucher_Vouchercode_ID"), QMetaType::Int, 0), in(QStringLiteral("@ShopStorage_id"), QMetaType::Int, 0),
-                                   inOut(QStringLiteral("@Voucher_ID"), QMetaType::Int, 0)}),
+KOVIRA_DEFINE_PROCEDURE(Voucher_CreateForCustomer, true,
                  [](ProcContext &ctx) {
                      const qint64 user = ctx.integer(s("@User_id"));
                      const qint64 company = companyOf(ctx);
@@ -495,10 +473,7 @@ KOVIRA_PROCEDURE(Voucher_CreateForCustomer, true,
 
 // Appends one stored line to the user's scratch lines of @NewVoucher_ID with its open
 // quantity, only when some is left.
-KOVIRA_PROCEDURE(Voucher_CreateForCustomerAddDetailsTemp, true,
-                 (QList<ParamSpec>{required(QStringLiteral("@User_id"), QMetaType::Int), in(QStringLiteral("@Scratch_Key"), QMetaType::QString, QString()),
-                                   required(QStringLiteral("@NewVoucher_ID"), QMetaType::Int), required(QStringLiteral("@SxetikoVoucher_id"), QMetaType::Int),
-                                   required(QStringLiteral("@VoucherDetail_id"), QMetaType::Int)}),
+KOVIRA_DEFINE_PROCEDURE(Voucher_CreateForCustomerAddDetailsTemp, true,
                  [](ProcContext &ctx) {
                      const qint64 company = companyOf(ctx);
                      const qint64 source = ctx.integer(s("@SxetikoVoucher_id"));
@@ -510,7 +485,7 @@ KOVIRA_PROCEDURE(Voucher_CreateForCustomerAddDetailsTemp, true,
                  });
 
 // One row per item of an XML id list, column Item.
-KOVIRA_PROCEDURE(TableSelectedItems2ColumnsXML, false, (QList<ParamSpec>{required(QStringLiteral("@Ids"), QMetaType::QString)}),
+KOVIRA_DEFINE_PROCEDURE(TableSelectedItems2ColumnsXML, false,
                  [](ProcContext &ctx) {
                      const auto items = xmlIdItems(ctx.text(s("@Ids")));
                      if (!items)
@@ -526,7 +501,7 @@ KOVIRA_PROCEDURE(TableSelectedItems2ColumnsXML, false, (QList<ParamSpec>{require
 // ---- the launch chains: header copy and line copy in one transaction ----------------
 
 // Edit: the document's lines into the scratch table, then its working copy.
-KOVIRA_PROCEDURE(VoucherLaunch_Edit, true, chainParams(false), [](ProcContext &ctx) {
+KOVIRA_DEFINE_PROCEDURE(VoucherLaunch_Edit, true, [](ProcContext &ctx) {
     const qint64 source = ctx.integer(s("@Voucher_id"));
     if (!ownVoucher(ctx, companyOf(ctx), source))
         return ctx.refuse(kRefusedSource);
@@ -545,7 +520,7 @@ KOVIRA_PROCEDURE(VoucherLaunch_Edit, true, chainParams(false), [](ProcContext &c
 });
 
 // Conversion of one document: a new header without a code that names its source.
-KOVIRA_PROCEDURE(VoucherLaunch_ConvertOne, true, chainParams(false), [](ProcContext &ctx) {
+KOVIRA_DEFINE_PROCEDURE(VoucherLaunch_ConvertOne, true, [](ProcContext &ctx) {
     const qint64 source = ctx.integer(s("@Voucher_id"));
     if (!ownVoucher(ctx, companyOf(ctx), source))
         return ctx.refuse(kRefusedSource);
@@ -562,7 +537,7 @@ KOVIRA_PROCEDURE(VoucherLaunch_ConvertOne, true, chainParams(false), [](ProcCont
 });
 
 // Conversion of several documents into one.
-KOVIRA_PROCEDURE(VoucherLaunch_ConvertMultiple, true, chainParams(true), [](ProcContext &ctx) {
+KOVIRA_DEFINE_PROCEDURE(VoucherLaunch_ConvertMultiple, true, [](ProcContext &ctx) {
     const auto ids = ownList(ctx, ctx.text(s("@Voucher_IDs")));
     if (!ids)
         return ctx.refuse(kRefusedSource);
@@ -580,11 +555,7 @@ KOVIRA_PROCEDURE(VoucherLaunch_ConvertMultiple, true, chainParams(true), [](Proc
 
 // A new document from one (@Voucher_id) or several (@Voucher_IDs, @Voucher_id 0) old ones;
 // a party of the other side than @Customer_Type is cleared (@PartyCleared 1).
-KOVIRA_PROCEDURE(VoucherLaunch_NewFromOld, true,
-                 (QList<ParamSpec>{required(QStringLiteral("@User_id"), QMetaType::Int), in(QStringLiteral("@Scratch_Key"), QMetaType::QString, QString()),
-                                   in(QStringLiteral("@Voucher_id"), QMetaType::Int, 0), in(QStringLiteral("@Voucher_IDs"), QMetaType::QString, QString()),
-                                   required(QStringLiteral("@Customer_Type"), QMetaType::Int), out(QStringLiteral("@NewVoucher_id"), QMetaType::Int, 0),
-                                   out(QStringLiteral("@RowNumber"), QMetaType::Int, 0), out(QStringLiteral("@PartyCleared"), QMetaType::Int, 0)}),
+KOVIRA_DEFINE_PROCEDURE(VoucherLaunch_NewFromOld, true,
                  [](ProcContext &ctx) {
                      const qint64 user = ctx.integer(s("@User_id"));
                      const qint64 one = ctx.integer(s("@Voucher_id"));
@@ -622,10 +593,7 @@ KOVIRA_PROCEDURE(VoucherLaunch_NewFromOld, true,
 
 // Chosen lines of other documents into the scratch lines of @Voucher_id; @Ids holds pairs
 // (line id, then its document id). Returns the lines added.
-KOVIRA_PROCEDURE(VoucherLaunch_FillVoucher, true,
-                 (QList<ParamSpec>{required(QStringLiteral("@User_id"), QMetaType::Int), in(QStringLiteral("@Scratch_Key"), QMetaType::QString, QString()),
-                                   required(QStringLiteral("@Voucher_id"), QMetaType::Int), required(QStringLiteral("@Ids"), QMetaType::QString),
-                                   out(QStringLiteral("@Added"), QMetaType::Int, 0)}),
+KOVIRA_DEFINE_PROCEDURE(VoucherLaunch_FillVoucher, true,
                  [](ProcContext &ctx) {
                      const ResultSet items = ctx.call(s("TableSelectedItems2ColumnsXML"), {{s("@Ids"), ctx.text(s("@Ids"))}}).resultSet(0);
                      const qint64 user = ctx.integer(s("@User_id"));

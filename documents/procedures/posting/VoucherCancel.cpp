@@ -13,6 +13,7 @@
 //   VoucherRepost(@User_ID, @Scratch_Key, @Voucher_id = the edit copy, @VoucherOld_id =
 //       the stored version, out @ErrorMessage): cancel, delete and VoucherInsert @Type 2 in
 //       one transaction; any result but 1 undoes all of it, so the stored version stays.
+#include "documents/procedures/posting/VoucherCancel.h"
 #include "parties/procedures/ledger/LedgerPosting.h"
 #include "stock/procedures/StockPosting.h"
 
@@ -91,14 +92,9 @@ int deleteVersion(ProcContext &ctx, qint64 user, qint64 voucherId, bool withStat
     return 1;
 }
 
-QList<ParamSpec> versionParams()
-{
-    return {required(QStringLiteral("@User_id"), QMetaType::Int), required(QStringLiteral("@Voucher_id"), QMetaType::Int)};
-}
-
 } // namespace
 
-KOVIRA_PROCEDURE(Voucher_Cancel, true, versionParams(), [](ProcContext &ctx) {
+KOVIRA_DEFINE_PROCEDURE(Voucher_Cancel, true, [](ProcContext &ctx) {
     const qint64 user = ctx.integer(QStringLiteral("@User_id"));
     const qint64 voucherId = ctx.integer(QStringLiteral("@Voucher_id"));
     const Version v = readVersion(ctx, user, voucherId);
@@ -136,20 +132,15 @@ KOVIRA_PROCEDURE(Voucher_Cancel, true, versionParams(), [](ProcContext &ctx) {
     return 1;
 });
 
-KOVIRA_PROCEDURE(Voucher_Delete, true, versionParams(), [](ProcContext &ctx) {
+KOVIRA_DEFINE_PROCEDURE(Voucher_Delete, true, [](ProcContext &ctx) {
     return deleteVersion(ctx, ctx.integer(QStringLiteral("@User_id")), ctx.integer(QStringLiteral("@Voucher_id")), true);
 });
 
-KOVIRA_PROCEDURE(Voucher_DeleteForEditVoucher, true, versionParams(), [](ProcContext &ctx) {
+KOVIRA_DEFINE_PROCEDURE(Voucher_DeleteForEditVoucher, true, [](ProcContext &ctx) {
     return deleteVersion(ctx, ctx.integer(QStringLiteral("@User_id")), ctx.integer(QStringLiteral("@Voucher_id")), false);
 });
 
-KOVIRA_PROCEDURE(VoucherRepost, true,
-                 (QList<ParamSpec>{required(QStringLiteral("@User_ID"), QMetaType::Int),
-                                   in(QStringLiteral("@Scratch_Key"), QMetaType::QString, QString()),
-                                   required(QStringLiteral("@Voucher_id"), QMetaType::Int),
-                                   required(QStringLiteral("@VoucherOld_id"), QMetaType::Int),
-                                   out(QStringLiteral("@ErrorMessage"), QMetaType::QString)}),
+KOVIRA_DEFINE_PROCEDURE(VoucherRepost, true,
                  [](ProcContext &ctx) {
                      const qint64 user = ctx.integer(QStringLiteral("@User_ID"));
                      const qint64 copyId = ctx.integer(QStringLiteral("@Voucher_id"));

@@ -23,6 +23,7 @@
 //   -36 "Error #36, VoucherInsert: … transaction failed"              } header and scratch stay.
 // Any other failure (a header of another company, a header already stored, an engine
 // error) is a DbError and changes nothing.
+#include "documents/procedures/posting/VoucherInsert.h"
 #include "documents/procedures/posting/PostingColumns.h"
 #include "parties/procedures/ledger/LedgerPosting.h"
 #include "reference/procedures/DocumentNumbering.h"
@@ -64,12 +65,7 @@ int refuseWith(ProcContext &ctx, int code, const QString &message)
 
 } // namespace
 
-KOVIRA_PROCEDURE(VoucherInsert, true,
-                 (QList<ParamSpec>{required(QStringLiteral("@User_ID"), QMetaType::Int),
-                                   in(QStringLiteral("@Scratch_Key"), QMetaType::QString, QString()),
-                                   required(QStringLiteral("@Voucher_id"), QMetaType::Int),
-                                   in(QStringLiteral("@Type"), QMetaType::Int, 1),
-                                   out(QStringLiteral("@ErrorMessage"), QMetaType::QString)}),
+KOVIRA_DEFINE_PROCEDURE(VoucherInsert, true,
                  [](ProcContext &ctx) {
                      const Slot slot{ctx.integer(QStringLiteral("@User_ID")), posting::slotKey(ctx.text(QStringLiteral("@Scratch_Key")))};
                      const qint64 voucherId = ctx.integer(QStringLiteral("@Voucher_id"));

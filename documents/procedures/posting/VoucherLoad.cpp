@@ -7,6 +7,7 @@
 //   prepared for @Voucher_id (only pads), 4 new document from a current one.
 //   @RowNumber: the number of product lines loaded. The slot is padded with blank lines to
 //   the user's parameter InsertToDetailsTemp.
+#include "documents/procedures/posting/VoucherLoad.h"
 #include "database/Procedure.h"
 
 #include <algorithm>
@@ -19,13 +20,7 @@ Binds slotBinds(qint64 user, const QString &key) { return {{QStringLiteral("u"),
 
 } // namespace
 
-KOVIRA_PROCEDURE(Voucher_Edit, true,
-                 (QList<ParamSpec>{required(QStringLiteral("@User_id"), QMetaType::Int),
-                                   in(QStringLiteral("@Scratch_Key"), QMetaType::QString, QString()),
-                                   required(QStringLiteral("@Voucher_id"), QMetaType::Int),
-                                   required(QStringLiteral("@New_Voucher_ID"), QMetaType::Int),
-                                   in(QStringLiteral("@Type"), QMetaType::Int, 1),
-                                   inOut(QStringLiteral("@RowNumber"), QMetaType::Int, 0)}),
+KOVIRA_DEFINE_PROCEDURE(Voucher_Edit, true,
                  [](ProcContext &ctx) {
                      const qint64 user = ctx.integer(QStringLiteral("@User_id"));
                      const QString key = posting::slotKey(ctx.text(QStringLiteral("@Scratch_Key")));

@@ -4,6 +4,7 @@
 // (`Voucher_ProductBPs`, `Voucher_ProductBPsAll`). The group agreements and the price of a
 // named level are the reference tables' `SelectProductInCustomersGroupsAgreements` and
 // `SelectProductDefaultPrice`, called here by name.
+#include "documents/procedures/pricing/PricingProcedures.h"
 #include "database/Procedure.h"
 #include "documents/procedures/pricing/PricingRules.h"
 #include "reference/procedures/ReferenceScope.h"
@@ -239,12 +240,7 @@ QString productFrom()
 // barcode equals it (a leading or trailing "*" makes every "*" a wildcard; other wildcard
 // characters are literal), with the free quantity in the user's document storage. Only
 // products of the acting user's company are read.
-KOVIRA_PROCEDURE(SelectProduct4Voucher, false,
-                 (QList<ParamSpec>{required(QStringLiteral("@Company_id"), QMetaType::Int),
-                                   required(QStringLiteral("@User_ID"), QMetaType::Int),
-                                   in(QStringLiteral("@Product_ID"), QMetaType::Int, 0),
-                                   in(QStringLiteral("@Product_SearchString"), QMetaType::QString, QString()),
-                                   in(QStringLiteral("@Search_Type"), QMetaType::Int, 0)}),
+KOVIRA_DEFINE_PROCEDURE(SelectProduct4Voucher, false,
                  [](ProcContext &ctx) {
                      const qint64 user = ctx.integer(s("@User_ID"));
                      qint64 company = ctx.integer(s("@Company_id"));
@@ -300,15 +296,7 @@ KOVIRA_PROCEDURE(SelectProduct4Voucher, false,
 // link for that category unless the customer is outside those rules; the customer's own
 // exemption article first; exempt regime or category: category 10. A category's own VAT
 // state overrides the result. Outputs start as 0 / false; returns 1.
-KOVIRA_PROCEDURE(Voucher_GetVatstatePercentage, false,
-                 (QList<ParamSpec>{in(QStringLiteral("@VatstateKathestws"), QMetaType::Int, 0),
-                                   in(QStringLiteral("@Customer_id"), QMetaType::Int, 0),
-                                   required(QStringLiteral("@Product_id"), QMetaType::Int),
-                                   in(QStringLiteral("@VoucherCode_id"), QMetaType::Int, 0),
-                                   inOut(QStringLiteral("@Vatstate_id"), QMetaType::Int, 0),
-                                   inOut(QStringLiteral("@Percentage"), QMetaType::Double, 0.0),
-                                   out(QStringLiteral("@VatExclude_id"), QMetaType::Int, 0),
-                                   out(QStringLiteral("@UseOfVoucherCodesConnectToCategories"), QMetaType::Bool, false)}),
+KOVIRA_DEFINE_PROCEDURE(Voucher_GetVatstatePercentage, false,
                  [](ProcContext &ctx) {
                      ctx.setOutput(s("@Vatstate_id"), 0);
                      ctx.setOutput(s("@Percentage"), Money().toVariant());
@@ -380,11 +368,7 @@ KOVIRA_PROCEDURE(Voucher_GetVatstatePercentage, false,
 
 // The customer's own agreement for a product (CustomersAgreements): its discount and
 // price, both 0 when there is none. Returns 1 when a row applies, else 0.
-KOVIRA_PROCEDURE(SelectProductInAgreements, false,
-                 (QList<ParamSpec>{required(QStringLiteral("@Customer_id"), QMetaType::Int),
-                                   required(QStringLiteral("@Product_id"), QMetaType::Int),
-                                   out(QStringLiteral("@Discount"), QMetaType::Double, 0.0),
-                                   out(QStringLiteral("@Price"), QMetaType::Double, 0.0)}),
+KOVIRA_DEFINE_PROCEDURE(SelectProductInAgreements, false,
                  [](ProcContext &ctx) {
                      ctx.setOutput(s("@Discount"), Money().toVariant());
                      ctx.setOutput(s("@Price"), Money().toVariant());
@@ -403,15 +387,7 @@ KOVIRA_PROCEDURE(SelectProductInAgreements, false,
 // (group agreement), 3 (customer agreement), 1 (policy), 0 (nothing applies) or the
 // refusal of a policy line (-2 price level missing, -3 no fixed price). Only the acting
 // user's company's product, customer and group are read.
-KOVIRA_PROCEDURE(Voucher_ProductBPs, false,
-                 (QList<ParamSpec>{required(QStringLiteral("@User_id"), QMetaType::Int),
-                                   in(QStringLiteral("@Customer_id"), QMetaType::Int, 0),
-                                   in(QStringLiteral("@CustomerGroup_id"), QMetaType::Int, 0),
-                                   required(QStringLiteral("@Product_id"), QMetaType::Int),
-                                   in(QStringLiteral("@Quantity"), QMetaType::Double, 0.0),
-                                   out(QStringLiteral("@Discount"), QMetaType::Double, 0.0),
-                                   out(QStringLiteral("@Price"), QMetaType::Double, 0.0),
-                                   inOut(QStringLiteral("@Title"), QMetaType::QString, QString())}),
+KOVIRA_DEFINE_PROCEDURE(Voucher_ProductBPs, false,
                  [](ProcContext &ctx) {
                      const qint64 company = reference::userCompany(ctx, ctx.integer(s("@User_id")));
                      qint64 group = ctx.integer(s("@CustomerGroup_id"));
@@ -429,12 +405,7 @@ KOVIRA_PROCEDURE(Voucher_ProductBPs, false,
 // the policy lookup gives (0, 0, '' when nothing applies or the lookup refuses). With
 // @Product_id 0 and a user, the same for the product of every scratch line of (@User_id,
 // @Scratch_Key) with the line's quantity; otherwise the quantity is @Quantity.
-KOVIRA_PROCEDURE(Voucher_ProductBPsAll, false,
-                 (QList<ParamSpec>{in(QStringLiteral("@Customer_id"), QMetaType::Int, 0),
-                                   in(QStringLiteral("@Product_id"), QMetaType::Int, 0),
-                                   in(QStringLiteral("@Quantity"), QMetaType::Double, 1.0),
-                                   in(QStringLiteral("@User_id"), QMetaType::Int, 0),
-                                   in(QStringLiteral("@Scratch_Key"), QMetaType::QString, QString())}),
+KOVIRA_DEFINE_PROCEDURE(Voucher_ProductBPsAll, false,
                  [](ProcContext &ctx) {
                      const qint64 user = ctx.integer(s("@User_id"));
                      const qint64 product = ctx.integer(s("@Product_id"));

@@ -1,5 +1,6 @@
 // What a printed document needs: one row per line carrying the header, party, company and
 // fiscal columns (VoucherGet4Print), and the site's QR hook (Custom_VoucherQR).
+#include "documents/procedures/print/VoucherPrintProcedures.h"
 #include "documents/procedures/print/NumToWords.h"
 #include "documents/procedures/print/VoucherPrintData.h"
 #include "reference/procedures/ReferenceScope.h"
@@ -128,19 +129,19 @@ const char *const kSelect =
 
 } // namespace
 
+} // namespace kovira::print
 
-KOVIRA_PROCEDURE(Custom_VoucherQR, false,
-                 (QList<ParamSpec>{required(QStringLiteral("@Voucher_id"), QMetaType::Int),
-                                   out(QStringLiteral("@QR"), QMetaType::QString)}),
+namespace kovira {
+using namespace print;
+
+KOVIRA_DEFINE_PROCEDURE(Custom_VoucherQR, false,
                  [](ProcContext &ctx) {
                      ctx.setOutput(QStringLiteral("@QR"), QString());
                      return 1;
                  });
 
 // Writes: it rebuilds the document's VAT analysis before reading it.
-KOVIRA_PROCEDURE(VoucherGet4Print, true,
-                 (QList<ParamSpec>{required(QStringLiteral("@User_id"), QMetaType::Int),
-                                   required(QStringLiteral("@Voucher_ID"), QMetaType::Int)}),
+KOVIRA_DEFINE_PROCEDURE(VoucherGet4Print, true,
                  [](ProcContext &ctx) {
                      const qint64 user = ctx.integer(QStringLiteral("@User_id"));
                      qint64 voucher = ctx.integer(QStringLiteral("@Voucher_ID"));
@@ -296,14 +297,13 @@ KOVIRA_PROCEDURE(VoucherGet4Print, true,
                      return 1;
                  });
 
-} // namespace kovira::print
+} // namespace kovira
 
-namespace kovira::print {
+namespace kovira {
+using namespace print;
 
 // Marks a stored document as printed (the browser shows it).
-KOVIRA_PROCEDURE(Voucher_SetIsPrinted, true,
-                 (QList<ParamSpec>{required(QStringLiteral("@User_id"), QMetaType::Int),
-                                   required(QStringLiteral("@Voucher_id"), QMetaType::Int)}),
+KOVIRA_DEFINE_PROCEDURE(Voucher_SetIsPrinted, true,
                  [](ProcContext &ctx) {
                      ctx.exec(QStringLiteral("UPDATE Vouchers SET Voucher_isPrinted = 1 WHERE Voucher_id = :v"),
                               {{QStringLiteral("v"), ctx.integer(QStringLiteral("@Voucher_id"))}});
@@ -313,9 +313,7 @@ KOVIRA_PROCEDURE(Voucher_SetIsPrinted, true,
 // The envelope of a document: one row per line (one row for a document without lines)
 // with the code's template, the party's address and the company as sender. The
 // prescription flags stay false until the party's prescriptions are kept.
-KOVIRA_PROCEDURE(VoucherGet4EnvelopePrint, false,
-                 (QList<ParamSpec>{required(QStringLiteral("@User_id"), QMetaType::Int),
-                                   required(QStringLiteral("@Voucher_ID"), QMetaType::Int)}),
+KOVIRA_DEFINE_PROCEDURE(VoucherGet4EnvelopePrint, false,
                  [](ProcContext &ctx) {
                      ResultSet rows = ctx.select(
                          QStringLiteral("SELECT vc.VoucherCode_RTM, vc.vouchercode_shortcut AS VoucherCode_shortcut, v.voucher_number AS Voucher_number,"
@@ -349,4 +347,4 @@ KOVIRA_PROCEDURE(VoucherGet4EnvelopePrint, false,
                      return 1;
                  });
 
-} // namespace kovira::print
+} // namespace kovira

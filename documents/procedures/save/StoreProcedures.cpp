@@ -1,5 +1,6 @@
 // Storing a document from the entry form: the header written and the document insert
 // run in one transaction, so a refusal leaves neither the header nor half the lines.
+#include "documents/procedures/save/StoreProcedures.h"
 #include "database/Procedure.h"
 #include "documents/procedures/save/VoucherColumns.h"
 
@@ -122,11 +123,7 @@ void writeHeader(ProcContext &ctx, qint64 voucherId, const QVariantMap &values)
 
 // A new document: the header row, then the document insert (@Type 1). Outputs the new
 // header's id and number; the insert's refusal code is returned as it is.
-KOVIRA_PROCEDURE(VoucherStoreNew, true,
-                 (QList<ParamSpec>{required(kUser, QMetaType::Int), in(kKey, QMetaType::QString, QString()),
-                                   required(QStringLiteral("@Values"), QMetaType::QVariantMap), in(QStringLiteral("@Offline"), QMetaType::Int, 0),
-                                   out(QStringLiteral("@Voucher_id"), QMetaType::LongLong), out(QStringLiteral("@Voucher_number"), QMetaType::LongLong),
-                                   out(QStringLiteral("@ErrorMessage"), QMetaType::QString)}),
+KOVIRA_DEFINE_PROCEDURE(VoucherStoreNew, true,
                  [](ProcContext &ctx) {
                      const qint64 company = companyOf(ctx);
                      if (company <= 0)
@@ -158,12 +155,7 @@ KOVIRA_PROCEDURE(VoucherStoreNew, true,
 // copy (VoucherRepost: the stored version cancelled and deleted, the copy inserted in its
 // place, its number and number protection kept) — all or nothing, so a refusal leaves
 // the stored version in force and the header untouched.
-KOVIRA_PROCEDURE(VoucherStoreEdit, true,
-                 (QList<ParamSpec>{required(kUser, QMetaType::Int), in(kKey, QMetaType::QString, QString()),
-                                   required(QStringLiteral("@Voucher_id"), QMetaType::LongLong),
-                                   required(QStringLiteral("@VoucherOldID"), QMetaType::LongLong),
-                                   required(QStringLiteral("@Values"), QMetaType::QVariantMap),
-                                   out(QStringLiteral("@ErrorMessage"), QMetaType::QString)}),
+KOVIRA_DEFINE_PROCEDURE(VoucherStoreEdit, true,
                  [](ProcContext &ctx) {
                      if (!ProcedureRegistry::global().find(QStringLiteral("VoucherRepost")))
                          return ctx.refuse(-100);

@@ -1,6 +1,7 @@
 // The per-user scratch rows of a document being entered: blank lines to type into, and
 // the clearing of lines, charges, additional data and serial numbers. Every statement is
 // limited to one user and one workstation slot, so two windows never touch each other.
+#include "documents/procedures/scratch/ScratchProcedures.h"
 #include "database/Procedure.h"
 
 #include <QHash>
@@ -13,8 +14,6 @@ namespace {
 const QString kUser = QStringLiteral("@User_ID");
 const QString kKey = QStringLiteral("@Scratch_Key");
 
-ParamSpec userParam() { return required(kUser, QMetaType::Int); }
-ParamSpec keyParam() { return in(kKey, QMetaType::QString, QString()); }
 
 Binds owner(ProcContext &ctx)
 {
@@ -39,8 +38,7 @@ void addBlankLines(ProcContext &ctx, qint64 count, qint64 voucherId)
 } // namespace
 
 // Leaves the user with blank lines only, ready for a new document.
-KOVIRA_PROCEDURE(VoucherClearDetailsTemp, true,
-                 (QList<ParamSpec>{userParam(), keyParam(), in(QStringLiteral("@BlankLines"), QMetaType::Int, 30)}),
+KOVIRA_DEFINE_PROCEDURE(VoucherClearDetailsTemp, true,
                  [](ProcContext &ctx) {
                      ctx.exec(QStringLiteral("DELETE FROM VouchersDetailsTemp WHERE voucherdetail_user_id = :user AND voucherdetail_session = :key"),
                               owner(ctx));
@@ -49,24 +47,23 @@ KOVIRA_PROCEDURE(VoucherClearDetailsTemp, true,
                      return 1;
                  });
 
-KOVIRA_PROCEDURE(VoucherClearDetailsTempByUser, true, (QList<ParamSpec>{userParam(), keyParam()}), [](ProcContext &ctx) {
+KOVIRA_DEFINE_PROCEDURE(VoucherClearDetailsTempByUser, true, [](ProcContext &ctx) {
     ctx.exec(QStringLiteral("DELETE FROM VouchersDetailsTemp WHERE voucherdetail_user_id = :user AND voucherdetail_session = :key"), owner(ctx));
     return 1;
 });
 
-KOVIRA_PROCEDURE(VoucherClearChargesTemp, true, (QList<ParamSpec>{userParam(), keyParam()}), [](ProcContext &ctx) {
+KOVIRA_DEFINE_PROCEDURE(VoucherClearChargesTemp, true, [](ProcContext &ctx) {
     ctx.exec(QStringLiteral("DELETE FROM VouchersChargesTemp WHERE vouchercharge_user_id = :user AND vouchercharge_session = :key"), owner(ctx));
     return 1;
 });
 
-KOVIRA_PROCEDURE(VoucherClearAddsTemp, true, (QList<ParamSpec>{userParam(), keyParam()}), [](ProcContext &ctx) {
+KOVIRA_DEFINE_PROCEDURE(VoucherClearAddsTemp, true, [](ProcContext &ctx) {
     ctx.exec(QStringLiteral("DELETE FROM VouchersAddsTemp WHERE VoucherAdd_user_id = :user AND VoucherAdd_session = :key"), owner(ctx));
     return 1;
 });
 
 // @Voucher_StaticID 0: every serial number of the user's slot; otherwise those of that document.
-KOVIRA_PROCEDURE(VoucherClearSNsTemp, true,
-                 (QList<ParamSpec>{userParam(), keyParam(), in(QStringLiteral("@Voucher_StaticID"), QMetaType::Int, 0)}),
+KOVIRA_DEFINE_PROCEDURE(VoucherClearSNsTemp, true,
                  [](ProcContext &ctx) {
                      Binds b = owner(ctx);
                      const qint64 staticId = ctx.integer(QStringLiteral("@Voucher_StaticID"));
@@ -82,9 +79,7 @@ KOVIRA_PROCEDURE(VoucherClearSNsTemp, true,
                  });
 
 // Appends blank lines (of the opened document when @Voucher_id is given).
-KOVIRA_PROCEDURE(VoucherAddDetailsTemp, true,
-                 (QList<ParamSpec>{userParam(), keyParam(), in(QStringLiteral("@HowManyToAdd"), QMetaType::Int, 10),
-                                   in(QStringLiteral("@Voucher_id"), QMetaType::Int, -1)}),
+KOVIRA_DEFINE_PROCEDURE(VoucherAddDetailsTemp, true,
                  [](ProcContext &ctx) {
                      const qint64 count = ctx.integer(QStringLiteral("@HowManyToAdd"));
                      if (count < 0 || count > 1000)
@@ -94,9 +89,7 @@ KOVIRA_PROCEDURE(VoucherAddDetailsTemp, true,
                  });
 
 // The document codes of one side the user may use, with the settings of the user's shop.
-KOVIRA_PROCEDURE(SelectVoucherCodes, false,
-                 (QList<ParamSpec>{required(QStringLiteral("@Company_id"), QMetaType::Int), required(QStringLiteral("@User_ID"), QMetaType::Int),
-                                   required(QStringLiteral("@VoucherCode_type"), QMetaType::Int)}),
+KOVIRA_DEFINE_PROCEDURE(SelectVoucherCodes, false,
                  [](ProcContext &ctx) {
                      ctx.returnRows(
                          QStringLiteral(
@@ -125,8 +118,7 @@ KOVIRA_PROCEDURE(SelectVoucherCodes, false,
 
 // A product typed again while lines are merged: one more of it on every line of the slot
 // that holds it. Returns the number of lines changed.
-KOVIRA_PROCEDURE(IncreaseProductQuantity, true,
-                 (QList<ParamSpec>{userParam(), keyParam(), required(QStringLiteral("@Product_id"), QMetaType::Int)}),
+KOVIRA_DEFINE_PROCEDURE(IncreaseProductQuantity, true,
                  [](ProcContext &ctx) {
                      Binds b = owner(ctx);
                      b.add(QStringLiteral("product"), ctx.integer(QStringLiteral("@Product_id")));
@@ -141,7 +133,7 @@ KOVIRA_PROCEDURE(IncreaseProductQuantity, true,
 // Lines of the slot holding the same product (and the same lot) become one: the first of
 // them carries the summed quantity, the others are removed, and their serial numbers move
 // to the line that stays. Returns the number of lines removed.
-KOVIRA_PROCEDURE(Voucher_NoDupsDetailsTemp, true, (QList<ParamSpec>{userParam(), keyParam()}), [](ProcContext &ctx) {
+KOVIRA_DEFINE_PROCEDURE(Voucher_NoDupsDetailsTemp, true, [](ProcContext &ctx) {
     const ResultSet rows = ctx.select(QStringLiteral("SELECT VoucherDetail_id, voucherdetail_product_id, COALESCE(voucherdetail_productLot_id, 0),"
                                                      " voucherdetail_quantity, VoucherDetail_StaticID FROM VouchersDetailsTemp"
                                                      " WHERE voucherdetail_user_id = :user AND voucherdetail_session = :key"
@@ -214,7 +206,7 @@ QString blankedColumns()
 } // namespace
 
 // Every line of the slot blanked, the rows kept as free lines.
-KOVIRA_PROCEDURE(VoucherClearToZeroDetailsTemp, true, (QList<ParamSpec>{userParam(), keyParam()}), [](ProcContext &ctx) {
+KOVIRA_DEFINE_PROCEDURE(VoucherClearToZeroDetailsTemp, true, [](ProcContext &ctx) {
     ctx.exec(QStringLiteral("UPDATE VouchersDetailsTemp SET ") + blankedColumns()
                  + QStringLiteral(" WHERE voucherdetail_user_id = :user AND voucherdetail_session = :key"),
              owner(ctx));
@@ -222,8 +214,7 @@ KOVIRA_PROCEDURE(VoucherClearToZeroDetailsTemp, true, (QList<ParamSpec>{userPara
 });
 
 // One line of the slot blanked (a line of another user or slot is left alone).
-KOVIRA_PROCEDURE(VoucherClearToZeroOneDetailsTemp, true,
-                 (QList<ParamSpec>{userParam(), keyParam(), required(QStringLiteral("@VoucherDetail_id"), QMetaType::Int)}),
+KOVIRA_DEFINE_PROCEDURE(VoucherClearToZeroOneDetailsTemp, true,
                  [](ProcContext &ctx) {
                      Binds b = owner(ctx);
                      b.add(QStringLiteral("id"), ctx.integer(QStringLiteral("@VoucherDetail_id")));
@@ -235,8 +226,7 @@ KOVIRA_PROCEDURE(VoucherClearToZeroOneDetailsTemp, true,
 
 // A line whose code was cleared: the row goes, with the serial numbers typed for it (a
 // line of another user or slot is left alone). Returns the number of lines removed.
-KOVIRA_PROCEDURE(VoucherDeleteOneDetailsTemp, true,
-                 (QList<ParamSpec>{userParam(), keyParam(), required(QStringLiteral("@VoucherDetail_id"), QMetaType::Int)}),
+KOVIRA_DEFINE_PROCEDURE(VoucherDeleteOneDetailsTemp, true,
                  [](ProcContext &ctx) {
                      Binds b = owner(ctx);
                      b.add(QStringLiteral("id"), ctx.integer(QStringLiteral("@VoucherDetail_id")));

@@ -1,5 +1,6 @@
 // The party ledger: one movement of a customer's or supplier's account by the flags of its
 // kind, and the loyalty bonus it earns.
+#include "parties/procedures/ledger/LedgerProcedures.h"
 #include "parties/procedures/ledger/LedgerPosting.h"
 
 namespace kovira {
@@ -7,39 +8,11 @@ namespace {
 
 using ledger::LedgerMovement;
 
-QList<ParamSpec> customerUpdateParams()
-{
-    return {inOut(QStringLiteral("@ReturnValue"), QMetaType::Int, 0),
-            required(QStringLiteral("@User_id"), QMetaType::Int),
-            in(QStringLiteral("@Cancel"), QMetaType::Bool, false),
-            in(QStringLiteral("@Voucher_ID"), QMetaType::Int, 0),
-            in(QStringLiteral("@Voucher_Number"), QMetaType::QString, QString()),
-            in(QStringLiteral("@SxetikoVoucher_ID"), QMetaType::Int, 0),
-            required(QStringLiteral("@CustomerTransaction_ID"), QMetaType::Int),
-            required(QStringLiteral("@CustomerTransaction_ShopStorage_id"), QMetaType::Int),
-            required(QStringLiteral("@Customer_ID"), QMetaType::Int),
-            in(QStringLiteral("@Voucher_TotalValue"), QMetaType::Double, 0),
-            in(QStringLiteral("@Voucher_Date"), QMetaType::QDateTime, QVariant()),
-            in(QStringLiteral("@Voucher_NetValue"), QMetaType::Double, 0),
-            in(QStringLiteral("@Voucher_VatValue"), QMetaType::Double, 0),
-            in(QStringLiteral("@Voucher_Info"), QMetaType::QString, QString()),
-            in(QStringLiteral("@Bank_id"), QMetaType::Int, 0),
-            in(QStringLiteral("@BankCreditCard_id"), QMetaType::Int, 0),
-            in(QStringLiteral("@BankCreditCardNumber"), QMetaType::QString, QString()),
-            in(QStringLiteral("@Salesman_id"), QMetaType::Int, 0),
-            in(QStringLiteral("@DoNotWriteTransaction"), QMetaType::Bool, false),
-            in(QStringLiteral("@GiftCert_id"), QMetaType::Int, 0),
-            in(QStringLiteral("@LogariasmosBank_id"), QMetaType::Int, 0),
-            in(QStringLiteral("@LogariasmosBankTransaction_id"), QMetaType::Int, 0),
-            in(QStringLiteral("@Offline"), QMetaType::Bool, false),
-            out(QStringLiteral("@ErrorMessage"), QMetaType::QString)};
-}
-
 } // namespace
 
 // Returns @ReturnValue: the new movement's id when a row was written, 1 otherwise; -1 (an
 // unknown party, kind or storage) and -46 (the row could not be written) undo the call.
-KOVIRA_PROCEDURE(VoucherCustomerUpdate, true, customerUpdateParams(), [](ProcContext &ctx) {
+KOVIRA_DEFINE_PROCEDURE(VoucherCustomerUpdate, true, [](ProcContext &ctx) {
     LedgerMovement m;
     m.userId = ctx.integer(QStringLiteral("@User_id"));
     m.cancel = ctx.flag(QStringLiteral("@Cancel"));
@@ -73,14 +46,7 @@ KOVIRA_PROCEDURE(VoucherCustomerUpdate, true, customerUpdateParams(), [](ProcCon
     return 1;
 });
 
-KOVIRA_PROCEDURE(VoucherCustomerGetBonus, false,
-                 (QList<ParamSpec>{required(QStringLiteral("@Company_ID"), QMetaType::Int),
-                                   required(QStringLiteral("@Customer_ID"), QMetaType::Int),
-                                   in(QStringLiteral("@Voucher_ID"), QMetaType::Int, 0),
-                                   in(QStringLiteral("@Voucher_Date"), QMetaType::QDateTime, QVariant()),
-                                   in(QStringLiteral("@Voucher_NetValue"), QMetaType::Double, 0),
-                                   in(QStringLiteral("@Voucher_TotalValue"), QMetaType::Double, 0),
-                                   out(QStringLiteral("@Bonus"), QMetaType::Double)}),
+KOVIRA_DEFINE_PROCEDURE(VoucherCustomerGetBonus, false,
                  [](ProcContext &ctx) {
                      QDate date = ledger::toDate(ctx.param(QStringLiteral("@Voucher_Date")));
                      if (!date.isValid())

@@ -1,5 +1,6 @@
 // Deletes of the catalogue's reference rows, the salesmen and the employees. Each acts
 // only on rows of the acting user's company.
+#include "reference/procedures/catalog/CatalogProcedures.h"
 #include "reference/procedures/ReferenceScope.h"
 
 namespace kovira {
@@ -26,9 +27,7 @@ qint64 count(ProcContext &ctx, const QString &sql, qint64 id) { return ctx.scala
 
 // 1 deleted with its types and their models; 0 products name the manufacturer or one of
 // its types, or it is not the company's.
-KOVIRA_PROCEDURE(Delete_ProductManufacturer, true,
-                 (QList<ParamSpec>{required(QStringLiteral("@User_id"), QMetaType::Int),
-                                   required(QStringLiteral("@ProductManufacturer_id"), QMetaType::Int)}),
+KOVIRA_DEFINE_PROCEDURE(Delete_ProductManufacturer, true,
                  [](ProcContext &ctx) {
                      const qint64 id = ctx.integer(QStringLiteral("@ProductManufacturer_id"));
                      if (!sameCompany(ctx, QStringLiteral("SELECT manufacturer_company_id FROM ProductsManufacturers WHERE manufacturer_id = :id"),
@@ -53,9 +52,7 @@ KOVIRA_PROCEDURE(Delete_ProductManufacturer, true,
 
 // 1 deleted with its models and commission rows; 0 products name the type, or it is not
 // a type of a manufacturer of the company.
-KOVIRA_PROCEDURE(Delete_ProductManufacturerType, true,
-                 (QList<ParamSpec>{required(QStringLiteral("@User_id"), QMetaType::Int),
-                                   required(QStringLiteral("@ProductManufacturerType_id"), QMetaType::Int)}),
+KOVIRA_DEFINE_PROCEDURE(Delete_ProductManufacturerType, true,
                  [](ProcContext &ctx) {
                      const qint64 id = ctx.integer(QStringLiteral("@ProductManufacturerType_id"));
                      if (!sameCompany(ctx,
@@ -74,9 +71,7 @@ KOVIRA_PROCEDURE(Delete_ProductManufacturerType, true,
 
 // 1 deleted with its commission rows; -1 a document or another row names the salesman;
 // 0 not a salesman of the company.
-KOVIRA_PROCEDURE(Delete_Salesman, true,
-                 (QList<ParamSpec>{required(QStringLiteral("@User_id"), QMetaType::Int),
-                                   required(QStringLiteral("@Salesman_id"), QMetaType::Int)}),
+KOVIRA_DEFINE_PROCEDURE(Delete_Salesman, true,
                  [](ProcContext &ctx) {
                      const qint64 id = ctx.integer(QStringLiteral("@Salesman_id"));
                      if (!sameCompany(ctx, QStringLiteral("SELECT salesman_Company_ID FROM Salesmen WHERE salesman_id = :id"), QStringLiteral("@Salesman_id")))
@@ -94,9 +89,7 @@ KOVIRA_PROCEDURE(Delete_Salesman, true,
                      return 1;
                  });
 
-KOVIRA_PROCEDURE(Delete_SalesmanCategoryCommission, true,
-                 (QList<ParamSpec>{required(QStringLiteral("@User_id"), QMetaType::Int),
-                                   required(QStringLiteral("@SalesmanCategoryCommission_id"), QMetaType::Int)}),
+KOVIRA_DEFINE_PROCEDURE(Delete_SalesmanCategoryCommission, true,
                  [](ProcContext &ctx) {
                      if (!sameCompany(ctx,
                                       QStringLiteral("SELECT s.salesman_Company_ID FROM SalesmenCategoriesCommissions c JOIN Salesmen s"
@@ -108,9 +101,7 @@ KOVIRA_PROCEDURE(Delete_SalesmanCategoryCommission, true,
                      return 1;
                  });
 
-KOVIRA_PROCEDURE(Delete_SalesmanManufTypesCommission, true,
-                 (QList<ParamSpec>{required(QStringLiteral("@User_id"), QMetaType::Int),
-                                   required(QStringLiteral("@SalesmanManufTypesCommission_id"), QMetaType::Int)}),
+KOVIRA_DEFINE_PROCEDURE(Delete_SalesmanManufTypesCommission, true,
                  [](ProcContext &ctx) {
                      if (!sameCompany(ctx,
                                       QStringLiteral("SELECT s.salesman_Company_ID FROM SalesmenManufTypesCommissions c JOIN Salesmen s"
@@ -124,9 +115,7 @@ KOVIRA_PROCEDURE(Delete_SalesmanManufTypesCommission, true,
 
 // 1 deleted with its group memberships; 0 time records or other rows name the employee
 // (hours worked are never lost by a delete), or not an employee of the company.
-KOVIRA_PROCEDURE(Delete_Employee, true,
-                 (QList<ParamSpec>{required(QStringLiteral("@User_id"), QMetaType::Int),
-                                   required(QStringLiteral("@Employee_id"), QMetaType::Int)}),
+KOVIRA_DEFINE_PROCEDURE(Delete_Employee, true,
                  [](ProcContext &ctx) {
                      const qint64 id = ctx.integer(QStringLiteral("@Employee_id"));
                      if (!sameCompany(ctx, QStringLiteral("SELECT Employee_Company_id FROM Employees WHERE Employee_id = :id"), QStringLiteral("@Employee_id")))
@@ -140,9 +129,7 @@ KOVIRA_PROCEDURE(Delete_Employee, true,
                      return 1;
                  });
 
-KOVIRA_PROCEDURE(Delete_EmployeesTransactions, true,
-                 (QList<ParamSpec>{required(QStringLiteral("@User_id"), QMetaType::Int),
-                                   required(QStringLiteral("@EmployeeTransaction_id"), QMetaType::Int)}),
+KOVIRA_DEFINE_PROCEDURE(Delete_EmployeesTransactions, true,
                  [](ProcContext &ctx) {
                      if (!sameCompany(ctx, QStringLiteral("SELECT EmployeeTransaction_Company_id FROM EmployeesTransactions WHERE EmployeeTransaction_id = :id"),
                                       QStringLiteral("@EmployeeTransaction_id")))

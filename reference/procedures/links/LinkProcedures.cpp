@@ -1,5 +1,6 @@
 // Rules attached to document codes: deleting a code link and a code-to-category VAT link,
 // and the EDI export of one document laid out by the rows of its EDI type.
+#include "reference/procedures/links/LinkProcedures.h"
 #include "database/Database.h"
 #include "database/Procedure.h"
 #include "reference/procedures/ReferenceScope.h"
@@ -26,9 +27,7 @@ bool codeOfCompany(ProcContext &ctx, qint64 code, qint64 company)
 } // namespace
 
 // 1 deleted; 0 no such link, or a code outside the user's company.
-KOVIRA_PROCEDURE(Delete_VoucherCodeConnection, true,
-                 (QList<ParamSpec>{required(s("@User_id"), QMetaType::Int), required(s("@VoucherCode_id"), QMetaType::Int),
-                                   required(s("@VoucherCode_type"), QMetaType::Int), required(s("@VoucherCode_idConnected"), QMetaType::Int)}),
+KOVIRA_DEFINE_PROCEDURE(Delete_VoucherCodeConnection, true,
                  [](ProcContext &ctx) {
                      const qint64 company = reference::userCompany(ctx, ctx.integer(s("@User_id")));
                      if (!codeOfCompany(ctx, ctx.integer(s("@VoucherCode_id")), company))
@@ -42,9 +41,7 @@ KOVIRA_PROCEDURE(Delete_VoucherCodeConnection, true,
                  });
 
 // 1 deleted (every row of the code and category); 0 none, or a code outside the company.
-KOVIRA_PROCEDURE(Delete_VoucherCodesConnectionProductCategories, true,
-                 (QList<ParamSpec>{required(s("@User_id"), QMetaType::Int), required(s("@VoucherCode_id"), QMetaType::Int),
-                                   required(s("@VoucherCode_ProductCategory_id"), QMetaType::Int)}),
+KOVIRA_DEFINE_PROCEDURE(Delete_VoucherCodesConnectionProductCategories, true,
                  [](ProcContext &ctx) {
                      const qint64 company = reference::userCompany(ctx, ctx.integer(s("@User_id")));
                      if (!codeOfCompany(ctx, ctx.integer(s("@VoucherCode_id")), company))
@@ -62,9 +59,7 @@ KOVIRA_PROCEDURE(Delete_VoucherCodesConnectionProductCategories, true,
 // layout rows in their order, each under its EDIVoucher_SelectAs name, as text.
 // Returns 1; 0 with no rows for a document outside the user's company; a layout row that
 // names no known field fails (nothing is exported from a broken layout).
-KOVIRA_PROCEDURE(VoucherGet4EDI, false,
-                 (QList<ParamSpec>{required(s("@User_id"), QMetaType::Int), required(s("@Voucher_ID"), QMetaType::Int),
-                                   required(s("@EDIVoucherType_id"), QMetaType::Int)}),
+KOVIRA_DEFINE_PROCEDURE(VoucherGet4EDI, false,
                  [](ProcContext &ctx) {
                      const qint64 company = reference::userCompany(ctx, ctx.integer(s("@User_id")));
                      const qint64 voucher = ctx.integer(s("@Voucher_ID"));
@@ -132,8 +127,7 @@ KOVIRA_PROCEDURE(VoucherGet4EDI, false,
 
 // One EDI layout row (the layouts are shared by the companies). 1 deleted, 0 none or an
 // unknown user.
-KOVIRA_PROCEDURE(Delete_EDIVoucher, true,
-                 (QList<ParamSpec>{required(s("@User_id"), QMetaType::Int), required(s("@EDIVoucher_id"), QMetaType::Int)}),
+KOVIRA_DEFINE_PROCEDURE(Delete_EDIVoucher, true,
                  [](ProcContext &ctx) {
                      if (reference::userCompany(ctx, ctx.integer(s("@User_id"))) == 0)
                          return ctx.refuse(0);

@@ -1,5 +1,6 @@
 // Deleting a print template: its fields go with it; a template that a document code still
 // prints with is kept, so those documents never lose their layout.
+#include "reference/procedures/printing/PrintTemplateProcedures.h"
 #include "database/Database.h"
 #include "database/Procedure.h"
 #include "reference/procedures/ReferenceScope.h"
@@ -9,8 +10,7 @@
 using namespace kovira;
 
 // 1 deleted; -1 a document code names it; 0 no such template or an unknown user.
-KOVIRA_PROCEDURE(Delete_PrintTemplate, true,
-                 (QList<ParamSpec>{required(QStringLiteral("@User_id"), QMetaType::Int), required(QStringLiteral("@Template_ID"), QMetaType::Int)}),
+KOVIRA_DEFINE_PROCEDURE(Delete_PrintTemplate, true,
                  [](ProcContext &ctx) {
                      if (reference::userCompany(ctx, ctx.integer(QStringLiteral("@User_id"))) == 0)
                          return ctx.refuse(0);
@@ -25,9 +25,7 @@ KOVIRA_PROCEDURE(Delete_PrintTemplate, true,
                  });
 
 // Deleting one field of a template. 1 deleted, 0 none.
-KOVIRA_PROCEDURE(Delete_PrintTemplateDetail, true,
-                 (QList<ParamSpec>{required(QStringLiteral("@User_id"), QMetaType::Int),
-                                   required(QStringLiteral("@TemplateDetail_ID"), QMetaType::Int)}),
+KOVIRA_DEFINE_PROCEDURE(Delete_PrintTemplateDetail, true,
                  [](ProcContext &ctx) {
                      if (reference::userCompany(ctx, ctx.integer(QStringLiteral("@User_id"))) == 0)
                          return ctx.refuse(0);

@@ -1,5 +1,6 @@
 // Deletions of the reference tables that go through the database, the price an agreement
 // gives a document line, and the VAT state a line takes under a document's regime.
+#include "reference/procedures/tables/TablesProcedures.h"
 #include "database/Database.h"
 #include "database/Procedure.h"
 #include "reference/procedures/ReferenceScope.h"
@@ -38,25 +39,20 @@ qint64 bankCompanyOf(ProcContext &ctx, const QString &table, const QString &key,
         .toLongLong();
 }
 
-QList<ParamSpec> deleteParams(const char *key)
-{
-    return {required(QStringLiteral("@User_id"), QMetaType::Int), required(s(key), QMetaType::Int)};
-}
-
 } // namespace
 
-KOVIRA_PROCEDURE(DeleteCurrencies, true, deleteParams("@Currency_id"), [](ProcContext &ctx) {
+KOVIRA_DEFINE_PROCEDURE(DeleteCurrencies, true, [](ProcContext &ctx) {
     return deleteUnlessUsed(ctx, s("Currencies"), s("Currency_id"), s("@Currency_id"),
                             {{s("Vouchers"), s("Voucher_Currency_id")}, {s("Customers"), s("Customer_Currency_id")}}, 0);
 });
 
-KOVIRA_PROCEDURE(DeleteVouchersStates, true, deleteParams("@VoucherState_id"), [](ProcContext &ctx) {
+KOVIRA_DEFINE_PROCEDURE(DeleteVouchersStates, true, [](ProcContext &ctx) {
     return deleteUnlessUsed(ctx, s("VouchersStates"), s("VoucherState_id"), s("@VoucherState_id"),
                             {{s("Vouchers"), s("Voucher_VoucherState_id")}}, 0);
 });
 
 // -1 when the history of line-state changes names the state.
-KOVIRA_PROCEDURE(DeleteVouchersDetailsStates, true, deleteParams("@VoucherDetailState_id"), [](ProcContext &ctx) {
+KOVIRA_DEFINE_PROCEDURE(DeleteVouchersDetailsStates, true, [](ProcContext &ctx) {
     return deleteUnlessUsed(ctx, s("VouchersDetailsStates"), s("VoucherdetailState_id"), s("@VoucherDetailState_id"),
                             {{s("VouchersDetailsStatesChanges"), s("VoucherDetailStateChange_VoucherDetailState_id")},
                              {s("VouchersDetails"), s("VoucherDetail_VoucherDetailState_id")}},
@@ -64,7 +60,7 @@ KOVIRA_PROCEDURE(DeleteVouchersDetailsStates, true, deleteParams("@VoucherDetail
 });
 
 // A bank of the user's company goes with its branches and cards, unless an account names it.
-KOVIRA_PROCEDURE(Delete_Bank, true, deleteParams("@Bank_id"), [](ProcContext &ctx) {
+KOVIRA_DEFINE_PROCEDURE(Delete_Bank, true, [](ProcContext &ctx) {
     const qint64 company = reference::userCompany(ctx, ctx.integer(QStringLiteral("@User_id")));
     const qint64 id = ctx.integer(QStringLiteral("@Bank_id"));
     const Binds byId{{QStringLiteral("id"), id}};
@@ -82,7 +78,7 @@ KOVIRA_PROCEDURE(Delete_Bank, true, deleteParams("@Bank_id"), [](ProcContext &ct
     return 1;
 });
 
-KOVIRA_PROCEDURE(Delete_BankBranch, true, deleteParams("@BankBranch_id"), [](ProcContext &ctx) {
+KOVIRA_DEFINE_PROCEDURE(Delete_BankBranch, true, [](ProcContext &ctx) {
     const qint64 company = reference::userCompany(ctx, ctx.integer(QStringLiteral("@User_id")));
     const qint64 id = ctx.integer(QStringLiteral("@BankBranch_id"));
     if (company == 0 || bankCompanyOf(ctx, s("BanksBranches"), s("BankBranch_id"), s("BankBranch_bank_id"), id) != company)
@@ -91,7 +87,7 @@ KOVIRA_PROCEDURE(Delete_BankBranch, true, deleteParams("@BankBranch_id"), [](Pro
     return 1;
 });
 
-KOVIRA_PROCEDURE(Delete_BankCreditCard, true, deleteParams("@BankCreditCard_id"), [](ProcContext &ctx) {
+KOVIRA_DEFINE_PROCEDURE(Delete_BankCreditCard, true, [](ProcContext &ctx) {
     const qint64 company = reference::userCompany(ctx, ctx.integer(QStringLiteral("@User_id")));
     const qint64 id = ctx.integer(QStringLiteral("@BankCreditCard_id"));
     if (company == 0 || bankCompanyOf(ctx, s("BanksCreditCards"), s("BankCreditCard_id"), s("BankCreditCard_bank_id"), id) != company)
@@ -121,12 +117,12 @@ int deleteGroupRule(ProcContext &ctx, const QString &table, const QString &key, 
 
 } // namespace
 
-KOVIRA_PROCEDURE(Delete_CustomerGroupAgreement, true, deleteParams("@CustomerGroupAgreement_id"), [](ProcContext &ctx) {
+KOVIRA_DEFINE_PROCEDURE(Delete_CustomerGroupAgreement, true, [](ProcContext &ctx) {
     return deleteGroupRule(ctx, s("CustomersGroupsAgreements"), s("CustomerGroupAgreement_id"), s("CustomerGroupAgreement_CustomerGroup_id"),
                            s("@CustomerGroupAgreement_id"));
 });
 
-KOVIRA_PROCEDURE(Delete_CustomerGroupRestriction, true, deleteParams("@CustomerGroupRestriction_id"), [](ProcContext &ctx) {
+KOVIRA_DEFINE_PROCEDURE(Delete_CustomerGroupRestriction, true, [](ProcContext &ctx) {
     return deleteGroupRule(ctx, s("CustomersGroupsRestrictions"), s("CustomerGroupRestriction_id"),
                            s("CustomerGroupRestriction_CustomerGroup_id"), s("@CustomerGroupRestriction_id"));
 });
@@ -145,10 +141,7 @@ Money productPrice(ProcContext &ctx, qint64 product, const QString &name)
 
 } // namespace
 
-KOVIRA_PROCEDURE(SelectProductDefaultPrice, false,
-                 (QList<ParamSpec>{required(QStringLiteral("@Product_ID"), QMetaType::Int),
-                                   in(QStringLiteral("@DefaultPrice"), QMetaType::QString, QString()),
-                                   out(QStringLiteral("@tempPrice"), QMetaType::Double)}),
+KOVIRA_DEFINE_PROCEDURE(SelectProductDefaultPrice, false,
                  [](ProcContext &ctx) {
                      ctx.setOutput(QStringLiteral("@tempPrice"),
                                    productPrice(ctx, ctx.integer(QStringLiteral("@Product_ID")), ctx.text(QStringLiteral("@DefaultPrice"))).toVariant());
@@ -158,13 +151,7 @@ KOVIRA_PROCEDURE(SelectProductDefaultPrice, false,
 // 1 an agreement applies; -1 none; -2 price type 1 without a price name; -3 price type 2
 // without a price above 0; -4 no minimum quantity fits. Title and discount come back even
 // with -2 and -3.
-KOVIRA_PROCEDURE(SelectProductInCustomersGroupsAgreements, false,
-                 (QList<ParamSpec>{required(QStringLiteral("@CustomerGroup_id"), QMetaType::Int),
-                                   required(QStringLiteral("@Product_id"), QMetaType::Int),
-                                   in(QStringLiteral("@Quantity"), QMetaType::Double, 0.0),
-                                   out(QStringLiteral("@Discount"), QMetaType::Double),
-                                   out(QStringLiteral("@Price"), QMetaType::Double),
-                                   out(QStringLiteral("@Title"), QMetaType::QString)}),
+KOVIRA_DEFINE_PROCEDURE(SelectProductInCustomersGroupsAgreements, false,
                  [](ProcContext &ctx) {
                      ctx.setOutput(QStringLiteral("@Discount"), Money().toVariant());
                      ctx.setOutput(QStringLiteral("@Price"), Money().toVariant());
@@ -224,11 +211,7 @@ KOVIRA_PROCEDURE(SelectProductInCustomersGroupsAgreements, false,
 // The VAT state a product line takes: the state of the company whose class is the class of
 // the document's regime state and whose category is the product's VAT category (the
 // lowest id when several do); 0 when none does.
-KOVIRA_PROCEDURE(SelectVatStateLink, false,
-                 (QList<ParamSpec>{required(QStringLiteral("@Company_ID"), QMetaType::Int),
-                                   required(QStringLiteral("@RegimeVatState_id"), QMetaType::Int),
-                                   required(QStringLiteral("@Category"), QMetaType::Int),
-                                   out(QStringLiteral("@VatState_id"), QMetaType::Int)}),
+KOVIRA_DEFINE_PROCEDURE(SelectVatStateLink, false,
                  [](ProcContext &ctx) {
                      const qint64 company = ctx.integer(QStringLiteral("@Company_ID"));
                      const QVariant id = ctx.scalar(

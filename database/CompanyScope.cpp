@@ -1,0 +1,264 @@
+#include "database/CompanyScope.h"
+
+#include <QRegularExpression>
+
+namespace kovira {
+
+namespace {
+
+QString s(const char *text) { return QString::fromUtf8(text); }
+
+// A row whose table has its own company column.
+IdKindInfo direct(IdKind kind, const char *noun, const char *table, const char *key, const char *company)
+{
+    const QString t = s(table), k = s(key), c = s(company);
+    return {kind, s(noun), QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :id").arg(c, t, k),
+            QStringLiteral("SELECT MIN(%1) FROM %2 WHERE %3 = :company").arg(k, t, c),
+            QStringLiteral("SELECT * FROM %1 WHERE %2 = :company ORDER BY %3").arg(t, c, k)};
+}
+
+// A row that belongs to its parent's company: `join` names the parent as p and the row as r.
+IdKindInfo viaParent(IdKind kind, const char *noun, const char *table, const char *key, const char *join, const char *company)
+{
+    const QString t = s(table), k = s(key), j = s(join), c = s(company);
+    return {kind, s(noun), QStringLiteral("SELECT p.%1 FROM %2 r JOIN %3 WHERE r.%4 = :id").arg(c, t, j, k),
+            QStringLiteral("SELECT MIN(r.%1) FROM %2 r JOIN %3 WHERE p.%4 = :company").arg(k, t, j, c),
+            QStringLiteral("SELECT r.* FROM %1 r JOIN %2 WHERE p.%3 = :company ORDER BY r.%4").arg(t, j, c, k)};
+}
+
+QList<IdKindInfo> buildKinds()
+{
+    return {
+        direct(IdKind::User, "ο χρήστης", "Security_Users", "Security_User_id", "Security_User_Company_ID"),
+        direct(IdKind::UserGroup, "η ομάδα χρηστών", "Security_UsersGroups", "Security_usergroup_id", "Security_userGroup_Company_ID"),
+        viaParent(IdKind::UserParameter, "η παράμετρος χρήστη", "Security_UsersParameters", "Security_UserParameter_id",
+                  "Security_Users p ON p.Security_User_id = r.Security_UserParameter_User_id", "Security_User_Company_ID"),
+        direct(IdKind::Shop, "το κατάστημα", "Shops", "shop_id", "shop_company_id"),
+        direct(IdKind::Storage, "η αποθήκη", "ShopsStorages", "storage_ID", "storage_Company_ID"),
+        direct(IdKind::Customer, "ο συναλλασσόμενος", "Customers", "Customer_id", "Customer_Company_ID"),
+        direct(IdKind::CustomerGroup, "η ομάδα πελατών", "CustomersGroups", "CustomerGroup_id", "CustomerGroup_company_id"),
+        viaParent(IdKind::CustomerGroupAgreement, "η συμφωνία ομάδας", "CustomersGroupsAgreements", "CustomerGroupAgreement_id",
+                  "CustomersGroups p ON p.CustomerGroup_id = r.CustomerGroupAgreement_CustomerGroup_id", "CustomerGroup_company_id"),
+        viaParent(IdKind::CustomerGroupRestriction, "ο περιορισμός ομάδας", "CustomersGroupsRestrictions", "CustomerGroupRestriction_id",
+                  "CustomersGroups p ON p.CustomerGroup_id = r.CustomerGroupRestriction_CustomerGroup_id", "CustomerGroup_company_id"),
+        viaParent(IdKind::Branch, "το υποκατάστημα", "Branches", "Branch_id", "Customers p ON p.Customer_id = r.Branch_Customer_id",
+                  "Customer_Company_ID"),
+        viaParent(IdKind::BranchContact, "η επαφή", "BranchesContacts", "BranchContact_id",
+                  "Customers p ON p.Customer_id = r.BranchContact_Customer_id", "Customer_Company_ID"),
+        viaParent(IdKind::CustomerPhone, "το τηλέφωνο", "CustomersPhones", "CustomerPhone_id",
+                  "Customers p ON p.Customer_id = r.CustomerPhone_Customer_id", "Customer_Company_ID"),
+        direct(IdKind::Product, "το είδος", "Products", "product_id", "product_company_id"),
+        direct(IdKind::Category, "η κατηγορία", "ProductsCategories", "productcategory_id", "productCategory_Company_ID"),
+        direct(IdKind::Manufacturer, "ο κατασκευαστής", "ProductsManufacturers", "manufacturer_id", "manufacturer_company_id"),
+        viaParent(IdKind::ManufacturerType, "ο τύπος κατασκευαστή", "ProductsManufacturersTypes", "ManufacturerType_id",
+                  "ProductsManufacturers p ON p.manufacturer_id = r.ManufacturerType_ProductManufacturer_id", "manufacturer_company_id"),
+        direct(IdKind::Voucher, "το παραστατικό", "Vouchers", "Voucher_id", "Voucher_Company_ID"),
+        viaParent(IdKind::VoucherLine, "η γραμμή παραστατικού", "VouchersDetails", "VoucherDetail_id",
+                  "Vouchers p ON p.Voucher_id = r.voucherdetail_voucher_id", "Voucher_Company_ID"),
+        direct(IdKind::VoucherCode, "ο κωδικός παραστατικού", "VouchersCodes", "vouchercode_id", "vouchercode_company_id"),
+        viaParent(IdKind::ScratchLine, "η γραμμή", "VouchersDetailsTemp", "VoucherDetail_id",
+                  "Security_Users p ON p.Security_User_id = r.voucherdetail_user_id", "Security_User_Company_ID"),
+        direct(IdKind::Transaction, "η κίνηση", "Transactions", "transaction_id", "Transaction_Company_ID"),
+        viaParent(IdKind::TransactionAccount, "ο λογαριασμός κίνησης", "TransactionsAccounts", "TransactionAccount_id",
+                  "Transactions p ON p.transaction_id = r.TransactionAccount_Transaction_id", "Transaction_Company_ID"),
+        direct(IdKind::Salesman, "ο πωλητής", "Salesmen", "salesman_id", "salesman_Company_ID"),
+        viaParent(IdKind::SalesmanCategoryCommission, "η προμήθεια πωλητή", "SalesmenCategoriesCommissions", "SalesmanCategoryCommission_id",
+                  "Salesmen p ON p.salesman_id = r.SalesmanCategoryCommission_Salesman_id", "salesman_Company_ID"),
+        viaParent(IdKind::SalesmanManufTypesCommission, "η προμήθεια πωλητή", "SalesmenManufTypesCommissions", "SalesmanManufTypesCommission_id",
+                  "Salesmen p ON p.salesman_id = r.SalesmanManufTypesCommission_Salesman_id", "salesman_Company_ID"),
+        direct(IdKind::VatState, "το καθεστώς ΦΠΑ", "Vatstates", "vatstate_id", "Vatstate_Company_ID"),
+        direct(IdKind::Employee, "ο εργαζόμενος", "Employees", "Employee_id", "Employee_Company_id"),
+        direct(IdKind::EmployeeTransaction, "η κίνηση εργαζομένου", "EmployeesTransactions", "EmployeeTransaction_id",
+               "EmployeeTransaction_Company_id"),
+        direct(IdKind::Bank, "η τράπεζα", "Banks", "bank_id", "bank_company_id"),
+        viaParent(IdKind::BankBranch, "το κατάστημα τράπεζας", "BanksBranches", "BankBranch_id", "Banks p ON p.bank_id = r.BankBranch_bank_id",
+                  "bank_company_id"),
+        viaParent(IdKind::BankCreditCard, "η κάρτα τράπεζας", "BanksCreditCards", "BankCreditCard_id",
+                  "Banks p ON p.bank_id = r.BankCreditCard_bank_id", "bank_company_id"),
+        direct(IdKind::Charge, "η επιβάρυνση", "Charges", "Charge_id", "Charge_Company_id"),
+        direct(IdKind::Bill, "το αξιόγραφο", "Bills", "bill_id", "bill_Company_ID"),
+        direct(IdKind::Code, "η κωδικοποίηση", "codes", "Code_ID", "Code_Company_ID"),
+        direct(IdKind::CompanyAccount, "ο λογαριασμός εταιρείας", "CompaniesAccounts", "CompanyAccount_id", "CompanyAccount_Company_id"),
+        direct(IdKind::StorageTransaction, "η κίνηση αποθήκης", "StoragesTransactions", "StorageTransaction_id", "StorageTransaction_Company_id"),
+        viaParent(IdKind::Log, "η εγγραφή ημερολογίου", "Logs", "Log_id", "Security_Users p ON p.Security_User_id = r.Log_User_id",
+                  "Security_User_Company_ID"),
+        direct(IdKind::Parameter, "η παράμετρος", "Parameters", "parameter_id", "parameter_company_id"),
+    };
+}
+
+IdKind elementOf(IdKind list)
+{
+    switch (list) {
+    case IdKind::VoucherList:
+        return IdKind::Voucher;
+    case IdKind::ShopList:
+        return IdKind::Shop;
+    default:
+        return IdKind::None;
+    }
+}
+
+// The kind of a record column, from its name ("voucher_customer_branch_id" → Branch).
+IdKind columnKind(const QString &column)
+{
+    static const QList<QPair<QString, IdKind>> suffixes{
+        {QStringLiteral("customergroup_id"), IdKind::CustomerGroup},
+        {QStringLiteral("salesman_id"), IdKind::Salesman},
+        {QStringLiteral("storage_id"), IdKind::Storage},
+        {QStringLiteral("vouchercode_id"), IdKind::VoucherCode},
+        {QStringLiteral("branch_id"), IdKind::Branch},
+        {QStringLiteral("vatstate_id"), IdKind::VatState},
+        {QStringLiteral("category_id"), IdKind::Category},
+        {QStringLiteral("manufacturertype_id"), IdKind::ManufacturerType},
+        {QStringLiteral("manufacturer_id"), IdKind::Manufacturer},
+        {QStringLiteral("supplier_id"), IdKind::Customer},
+        {QStringLiteral("customer_id"), IdKind::Customer},
+        {QStringLiteral("product_id"), IdKind::Product},
+        {QStringLiteral("shop_id"), IdKind::Shop},
+        {QStringLiteral("transaction_id"), IdKind::Transaction},
+    };
+    const QString c = column.toLower();
+    for (const auto &[suffix, kind] : suffixes)
+        if (c.endsWith(suffix))
+            return kind;
+    return IdKind::None;
+}
+
+[[noreturn]] void refuseForeign(const Procedure &proc, const QString &noun, qint64 id)
+{
+    throw DbError(DbError::Kind::Procedure,
+                  QStringLiteral("Η ενέργεια ακυρώθηκε: %1 με α/α %2 δεν ανήκει στην εταιρεία του χρήστη (%3). Δεν καταχωρήθηκε τίποτα.")
+                      .arg(noun)
+                      .arg(id)
+                      .arg(proc.name),
+                  ForeignIdRefused);
+}
+
+qint64 ownerOf(Database &db, const IdKindInfo &info, qint64 id, bool *found)
+{
+    const QVariant v = db.scalar(info.ownerSql, {{QStringLiteral("id"), id}});
+    *found = v.isValid() && !v.isNull();
+    return *found ? v.toLongLong() : 0;
+}
+
+} // namespace
+
+namespace {
+QHash<QString, ProcedureScope> &scopes()
+{
+    static QHash<QString, ProcedureScope> all; // keyed by the lower-cased procedure name
+    return all;
+}
+} // namespace
+
+const ProcedureScope *procedureScope(const QString &procedure)
+{
+    auto it = scopes().constFind(procedure.toLower());
+    return it == scopes().constEnd() ? nullptr : &*it;
+}
+
+void declareProcedureScope(const QString &procedure, ProcedureScope scope) { scopes().insert(procedure.toLower(), std::move(scope)); }
+
+const QList<IdKindInfo> &idKinds()
+{
+    static const QList<IdKindInfo> kinds = buildKinds();
+    return kinds;
+}
+
+const IdKindInfo *idKindInfo(IdKind kind)
+{
+    for (const IdKindInfo &k : idKinds())
+        if (k.kind == kind)
+            return &k;
+    return nullptr;
+}
+
+void checkCompanyScope(Database &db, const Procedure &proc, QVariantMap &values, QHash<qint64, qint64> &cache)
+{
+    const ProcedureScope *declared = procedureScope(proc.name);
+    if (!declared)
+        return;
+    auto kindOf = [&](const ParamSpec &p) { return declared->kinds.value(p.name.toLower(), IdKind::None); };
+    // The acting company comes from the acting user's record, never from the caller.
+    bool hasActor = false;
+    qint64 company = 0;
+    for (const ParamSpec &p : proc.params) {
+        if (kindOf(p) != IdKind::ActingUser)
+            continue;
+        hasActor = true;
+        const qint64 user = values.value(p.name.toLower()).toLongLong();
+        if (user <= 0)
+            break;
+        auto it = cache.constFind(user);
+        if (it != cache.constEnd()) {
+            company = *it;
+        } else {
+            company = db.scalar(QStringLiteral("SELECT Security_User_Company_ID FROM Security_Users WHERE Security_User_id = :id"),
+                                {{QStringLiteral("id"), user}})
+                          .toLongLong();
+            cache.insert(user, company);
+        }
+        break;
+    }
+
+    static const QRegularExpression idList(QStringLiteral("^\\s*\\d+(\\s*,\\s*\\d+)*\\s*,?\\s*$"));
+    for (const ParamSpec &p : proc.params) {
+        if (kindOf(p) == IdKind::None || kindOf(p) == IdKind::ActingUser || p.direction == ParamSpec::Out)
+            continue;
+        const QString key = p.name.toLower();
+        QVariant &value = values[key];
+        if (kindOf(p) == IdKind::Company) {
+            const qint64 given = value.toLongLong();
+            if (!hasActor)
+                continue;
+            if (given <= 0 || value.isNull()) {
+                if (company > 0 && p.direction == ParamSpec::In)
+                    value = company;
+                continue;
+            }
+            if (given != company)
+                refuseForeign(proc, QStringLiteral("η εταιρεία"), given);
+            continue;
+        }
+        if (kindOf(p) == IdKind::Record) {
+            const QVariantMap record = value.toMap();
+            for (auto it = record.constBegin(); it != record.constEnd(); ++it) {
+                const IdKind kind = columnKind(it.key());
+                bool ok = false;
+                const qint64 id = it.value().toLongLong(&ok);
+                const IdKindInfo *info = kind == IdKind::None || !ok || id <= 0 ? nullptr : idKindInfo(kind);
+                bool found = false;
+                if (info && ownerOf(db, *info, id, &found) != company && found)
+                    refuseForeign(proc, info->noun, id);
+            }
+            continue;
+        }
+        QList<qint64> ids;
+        IdKind kind = kindOf(p);
+        if (const IdKind element = elementOf(kindOf(p)); element != IdKind::None) {
+            kind = element;
+            const QString text = value.toString();
+            if (text.trimmed().isEmpty() || !idList.match(text).hasMatch())
+                continue; // the body refuses what is not a list of ids
+            for (const QString &part : text.split(u',', Qt::SkipEmptyParts))
+                ids << part.trimmed().toLongLong();
+        } else {
+            bool ok = false;
+            const qint64 id = value.toLongLong(&ok);
+            if (ok && id > 0)
+                ids << id;
+        }
+        const IdKindInfo *info = idKindInfo(kind);
+        if (!info)
+            continue;
+        for (qint64 id : ids) {
+            bool found = false;
+            const qint64 owner = ownerOf(db, *info, id, &found);
+            // A row with no company is shared; a missing row is the body's to report.
+            if (found && owner != company)
+                refuseForeign(proc, info->noun, id);
+        }
+    }
+}
+
+} // namespace kovira

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "database/ProcedureDecl.h"
+
+KOVIRA_DECLARE_PROCEDURE(Recalc_Customers, Company,
+                         (User_id, required, Int, ActingUser),
+                         (Customer_id, required, Int, Customer))
+KOVIRA_DECLARE_PROCEDURE(Recalc_CustomersBalances, Company,
+                         (User_id, required, Int, ActingUser),
+                         (Customer_id, required, Int, Customer))
+KOVIRA_DECLARE_PROCEDURE(SelectCustomerStorages, Company,
+                         (User_id, required, Int, ActingUser),
+                         (Customer_id, required, Int, Customer))

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "database/ProcedureDecl.h"
+
+KOVIRA_DECLARE_PROCEDURE(VoucherCustomerUpdate, Company,
+                         (ReturnValue, inOut, Int, None, 0),
+                         (User_id, required, Int, ActingUser),
+                         (Cancel, in, Bool, None, false),
+                         (Voucher_ID, in, Int, Voucher, 0),
+                         (Voucher_Number, in, QString, None, QString()),
+                         (SxetikoVoucher_ID, in, Int, Voucher, 0),
+                         (CustomerTransaction_ID, required, Int, Transaction),
+                         (CustomerTransaction_ShopStorage_id, required, Int, Storage),
+                         (Customer_ID, required, Int, Customer),
+                         (Voucher_TotalValue, in, Double, None, 0),
+                         (Voucher_Date, in, QDateTime, None, QVariant()),
+                         (Voucher_NetValue, in, Double, None, 0),
+                         (Voucher_VatValue, in, Double, None, 0),
+                         (Voucher_Info, in, QString, None, QString()),
+                         (Bank_id, in, Int, Bank, 0),
+                         (BankCreditCard_id, in, Int, BankCreditCard, 0),
+                         (BankCreditCardNumber, in, QString, None, QString()),
+                         (Salesman_id, in, Int, Salesman, 0),
+                         (DoNotWriteTransaction, in, Bool, None, false),
+                         (GiftCert_id, in, Int, None, 0),
+                         (LogariasmosBank_id, in, Int, None, 0),
+                         (LogariasmosBankTransaction_id, in, Int, None, 0),
+                         (Offline, in, Bool, None, false),
+                         (ErrorMessage, out, QString, None))
+KOVIRA_DECLARE_PROCEDURE(VoucherCustomerGetBonus, Company,
+                         (User_id, required, Int, ActingUser),
+                         (Company_ID, required, Int, Company),
+                         (Customer_ID, required, Int, Customer),
+                         (Voucher_ID, in, Int, Voucher, 0),
+                         (Voucher_Date, in, QDateTime, None, QVariant()),
+                         (Voucher_NetValue, in, Double, None, 0),
+                         (Voucher_TotalValue, in, Double, None, 0),
+                         (Bonus, out, Double, None))

@@ -1,0 +1,275 @@
+// Two companies in one database, a user each. Every registered procedure is called as
+// company A's user with company B's ids in every id parameter: nothing of B may come back
+// and none of B's rows may change. A procedure registered without a scope fails here.
+#include "database/CompanyScope.h"
+#include "database/Procedure.h"
+#include "tests/reference/ReferenceFixture.h"
+#include "tests/support/TestMain.h"
+
+#include <QCryptographicHash>
+#include <QDate>
+#include <QDateTime>
+#include <QTest>
+
+using namespace kovira;
+using namespace kovira::test;
+
+namespace {
+
+QString s(const char *text) { return QString::fromUtf8(text); }
+
+// Every text of B's rows carries it, so a returned cell that holds it came from B.
+const QString kMark = QStringLiteral("ΒΗΤΑ");
+
+struct CompanyRows {
+    CompanyFixture f;
+    QHash<IdKind, qint64> ids;
+};
+
+// B's rows, one of each kind the layer checks.
+CompanyRows makeRows(Database &db, const QString &name, const QString &code)
+{
+    CompanyRows c;
+    c.f = makeCompany(db, name, code);
+    const qint64 co = c.f.company;
+    const QString mark = name + u' ';
+    auto add = [&](IdKind kind, const char *sql, Binds binds) {
+        binds.add(QStringLiteral("co"), co);
+        binds.add(QStringLiteral("t"), mark + QString::number(int(kind)));
+        c.ids.insert(kind, insertId(db, s(sql), binds));
+    };
+    c.ids.insert(IdKind::User, c.f.user);
+    c.ids.insert(IdKind::Shop, c.f.shop1);
+    c.ids.insert(IdKind::Storage, c.f.storage1);
+    add(IdKind::UserGroup, "INSERT INTO Security_UsersGroups (Security_userGroup_Company_ID, Security_usergroup_title) VALUES (:co, :t)"
+                           " RETURNING Security_usergroup_id", {});
+    add(IdKind::UserParameter, "INSERT INTO Security_UsersParameters (Security_UserParameter_User_id, Security_UserParameter_Code)"
+                               " VALUES (:u, :t) RETURNING Security_UserParameter_id", {{QStringLiteral("u"), c.f.user}});
+    add(IdKind::CustomerGroup, "INSERT INTO CustomersGroups (CustomerGroup_company_id, CustomerGroup_title) VALUES (:co, :t)"
+                               " RETURNING CustomerGroup_id", {});
+    add(IdKind::Customer, "INSERT INTO Customers (Customer_Company_ID, Customer_CustomerType, Customer_Lastname, Customer_Shop_id)"
+                          " VALUES (:co, 1, :t, :s) RETURNING Customer_id", {{QStringLiteral("s"), c.f.shop1}});
+    const qint64 customer = c.ids.value(IdKind::Customer);
+    add(IdKind::CustomerGroupAgreement, "INSERT INTO CustomersGroupsAgreements (CustomerGroupAgreement_CustomerGroup_id) VALUES (:g)"
+                                        " RETURNING CustomerGroupAgreement_id", {{QStringLiteral("g"), c.ids.value(IdKind::CustomerGroup)}});
+    add(IdKind::CustomerGroupRestriction, "INSERT INTO CustomersGroupsRestrictions (CustomerGroupRestriction_CustomerGroup_id) VALUES (:g)"
+                                          " RETURNING CustomerGroupRestriction_id", {{QStringLiteral("g"), c.ids.value(IdKind::CustomerGroup)}});
+    add(IdKind::Branch, "INSERT INTO Branches (Branch_Customer_id) VALUES (:c) RETURNING Branch_id", {{QStringLiteral("c"), customer}});
+    add(IdKind::BranchContact, "INSERT INTO BranchesContacts (BranchContact_Customer_id, BranchContact_name) VALUES (:c, :t)"
+                               " RETURNING BranchContact_id", {{QStringLiteral("c"), customer}});
+    add(IdKind::CustomerPhone, "INSERT INTO CustomersPhones (CustomerPhone_Customer_id, CustomerPhone_Phone) VALUES (:c, :t)"
+                               " RETURNING CustomerPhone_id", {{QStringLiteral("c"), customer}});
+    add(IdKind::Category, "INSERT INTO ProductsCategories (productCategory_Company_ID, productcategory_title) VALUES (:co, :t)"
+                          " RETURNING productcategory_id", {});
+    add(IdKind::Manufacturer, "INSERT INTO ProductsManufacturers (manufacturer_company_id, manufacturer_name) VALUES (:co, :t)"
+                              " RETURNING manufacturer_id", {});
+    add(IdKind::ManufacturerType, "INSERT INTO ProductsManufacturersTypes (ManufacturerType_ProductManufacturer_id) VALUES (:m)"
+                                  " RETURNING ManufacturerType_id", {{QStringLiteral("m"), c.ids.value(IdKind::Manufacturer)}});
+    add(IdKind::Product, "INSERT INTO Products (product_company_id, product_code, product_title) VALUES (:co, :t, :t) RETURNING product_id", {});
+    add(IdKind::VoucherCode, "INSERT INTO VouchersCodes (vouchercode_company_id, vouchercode_Type, vouchercode_description) VALUES (:co, 1, :t)"
+                             " RETURNING vouchercode_id", {});
+    add(IdKind::Transaction, "INSERT INTO Transactions (Transaction_Company_ID, transaction_type, transaction_description) VALUES (:co, 1, :t)"
+                             " RETURNING transaction_id", {});
+    add(IdKind::TransactionAccount, "INSERT INTO TransactionsAccounts (TransactionAccount_Transaction_id, TransactionAccount_Account_code)"
+                                    " VALUES (:x, :t) RETURNING TransactionAccount_id", {{QStringLiteral("x"), c.ids.value(IdKind::Transaction)}});
+    add(IdKind::Voucher, "INSERT INTO Vouchers (Voucher_Company_ID, voucher_vouchercode_id, voucher_customer_id, voucher_shopstorage_id,"
+                         " voucher_customer_name) VALUES (:co, :vc, :c, :st, :t) RETURNING Voucher_id",
+        {{QStringLiteral("vc"), c.ids.value(IdKind::VoucherCode)}, {QStringLiteral("c"), customer}, {QStringLiteral("st"), c.f.storage1}});
+    add(IdKind::VoucherLine, "INSERT INTO VouchersDetails (voucherdetail_voucher_id, voucherdetail_product_id, voucherdetail_productDescription)"
+                             " VALUES (:v, :p, :t) RETURNING VoucherDetail_id",
+        {{QStringLiteral("v"), c.ids.value(IdKind::Voucher)}, {QStringLiteral("p"), c.ids.value(IdKind::Product)}});
+    add(IdKind::ScratchLine, "INSERT INTO VouchersDetailsTemp (voucherdetail_user_id, voucherdetail_product_id, voucherdetail_productDescription)"
+                             " VALUES (:u, :p, :t) RETURNING VoucherDetail_id",
+        {{QStringLiteral("u"), c.f.user}, {QStringLiteral("p"), c.ids.value(IdKind::Product)}});
+    add(IdKind::Salesman, "INSERT INTO Salesmen (salesman_Company_ID, salesman_name) VALUES (:co, :t) RETURNING salesman_id", {});
+    add(IdKind::SalesmanCategoryCommission, "INSERT INTO SalesmenCategoriesCommissions (SalesmanCategoryCommission_Salesman_id) VALUES (:x)"
+                                            " RETURNING SalesmanCategoryCommission_id", {{QStringLiteral("x"), c.ids.value(IdKind::Salesman)}});
+    add(IdKind::SalesmanManufTypesCommission, "INSERT INTO SalesmenManufTypesCommissions (SalesmanManufTypesCommission_Salesman_id) VALUES (:x)"
+                                              " RETURNING SalesmanManufTypesCommission_id", {{QStringLiteral("x"), c.ids.value(IdKind::Salesman)}});
+    add(IdKind::VatState, "INSERT INTO Vatstates (Vatstate_Company_ID, vatstate_title, vatstate_percentage) VALUES (:co, :t, 24)"
+                          " RETURNING vatstate_id", {});
+    add(IdKind::Employee, "INSERT INTO Employees (Employee_Company_id, Employee_LastName) VALUES (:co, :t) RETURNING Employee_id", {});
+    add(IdKind::EmployeeTransaction, "INSERT INTO EmployeesTransactions (EmployeeTransaction_Company_id, EmployeeTransaction_Employee_id)"
+                                     " VALUES (:co, :e) RETURNING EmployeeTransaction_id", {{QStringLiteral("e"), c.ids.value(IdKind::Employee)}});
+    add(IdKind::Bank, "INSERT INTO Banks (bank_company_id, bank_title) VALUES (:co, :t) RETURNING bank_id", {});
+    add(IdKind::BankBranch, "INSERT INTO BanksBranches (BankBranch_bank_id, BankBranch_Title) VALUES (:b, :t) RETURNING BankBranch_id",
+        {{QStringLiteral("b"), c.ids.value(IdKind::Bank)}});
+    add(IdKind::BankCreditCard, "INSERT INTO BanksCreditCards (BankCreditCard_bank_id) VALUES (:b) RETURNING BankCreditCard_id",
+        {{QStringLiteral("b"), c.ids.value(IdKind::Bank)}});
+    add(IdKind::Charge, "INSERT INTO Charges (Charge_Company_id, Charge_Title) VALUES (:co, :t) RETURNING Charge_id", {});
+    add(IdKind::Bill, "INSERT INTO Bills (bill_Company_ID, bill_issuedByCustomer_Lastname) VALUES (:co, :t) RETURNING bill_id", {});
+    add(IdKind::Code, "INSERT INTO codes (Code_Company_ID, Code_Title) VALUES (:co, :t) RETURNING Code_ID", {});
+    add(IdKind::CompanyAccount, "INSERT INTO CompaniesAccounts (CompanyAccount_Company_id, CompanyAccount_Code) VALUES (:co, :t)"
+                                " RETURNING CompanyAccount_id", {});
+    add(IdKind::StorageTransaction, "INSERT INTO StoragesTransactions (StorageTransaction_Company_id, StorageTransaction_Transaction_ID,"
+                                    " StorageTransaction_Product_ID, StorageTransaction_ShopStorage_ID) VALUES (:co, :x, :p, :st)"
+                                    " RETURNING StorageTransaction_id",
+        {{QStringLiteral("x"), c.ids.value(IdKind::Transaction)}, {QStringLiteral("p"), c.ids.value(IdKind::Product)},
+         {QStringLiteral("st"), c.f.storage1}});
+    add(IdKind::Log, "INSERT INTO Logs (Log_User_id, Log_RealDate, Log_Description) VALUES (:u, :d, :t) RETURNING Log_id",
+        {{QStringLiteral("u"), c.f.user}, {QStringLiteral("d"), QDateTime::currentDateTime()}});
+    add(IdKind::Parameter, "INSERT INTO Parameters (parameter_company_id, parameter_type, parameter_code) VALUES (:co, 1, :t)"
+                           " RETURNING parameter_id", {});
+    return c;
+}
+
+// A value of the declared type for a parameter the caller must pass.
+QVariant plainValue(QMetaType::Type type)
+{
+    switch (type) {
+    case QMetaType::QString:
+        return QString();
+    case QMetaType::QDate:
+        return QDate::currentDate();
+    case QMetaType::QDateTime:
+        return QDateTime::currentDateTime();
+    case QMetaType::QVariantMap:
+        return QVariantMap();
+    case QMetaType::Bool:
+        return false;
+    case QMetaType::Double:
+        return 0.0;
+    default:
+        return 0;
+    }
+}
+
+IdKind kindOf(const ProcedureScope &declared, const ParamSpec &spec) { return declared.kinds.value(spec.name.toLower(), IdKind::None); }
+
+bool namesForeignRows(const Procedure &p, const ProcedureScope &declared)
+{
+    bool actor = false, ids = false;
+    for (const ParamSpec &spec : p.params) {
+        if (spec.direction == ParamSpec::Out)
+            continue;
+        const IdKind kind = kindOf(declared, spec);
+        actor = actor || kind == IdKind::ActingUser;
+        ids = ids || (kind != IdKind::None && kind != IdKind::ActingUser);
+    }
+    return actor && ids;
+}
+
+} // namespace
+
+class TestIsolation : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TestDatabase> m_tdb;
+    CompanyRows m_a, m_b;
+
+    Database &db() { return m_tdb->db(); }
+
+    // Every row of B in the tables the layer knows, and B's books.
+    QByteArray checksumOfB()
+    {
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        const Binds co{{QStringLiteral("company"), m_b.f.company}};
+        auto add = [&](const QString &sql) {
+            QSqlQuery &q = db().exec(sql, co);
+            while (q.next())
+                for (int i = 0; i < q.record().count(); ++i)
+                    hash.addData(q.value(i).toString().toUtf8() + '\x1f');
+            q.finish();
+            hash.addData(QByteArrayView("\x1e"));
+        };
+        for (const IdKindInfo &k : idKinds())
+            add(k.rowsSql);
+        for (const char *sql : {"SELECT * FROM Companies WHERE company_id = :company",
+                                "SELECT * FROM ProductsStorages WHERE prodStorage_Company_id = :company ORDER BY 1",
+                                "SELECT * FROM CustomersTransactions WHERE CustomerTransaction_Company_id = :company ORDER BY 1",
+                                "SELECT * FROM CustomersStorages WHERE CustomerStorage_company_id = :company ORDER BY 1",
+                                "SELECT * FROM CustomersBalances WHERE CustomerBalance_company_id = :company ORDER BY 1"})
+            add(s(sql));
+        return hash.result();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_tdb = std::make_unique<TestDatabase>();
+        m_a = makeRows(db(), QStringLiteral("ΑΛΦΑ"), QStringLiteral("A"));
+        m_b = makeRows(db(), kMark, QStringLiteral("B"));
+    }
+
+    void everyKindHasARowOfB()
+    {
+        for (const IdKindInfo &k : idKinds()) {
+            const QVariant id = db().scalar(k.sampleSql, {{QStringLiteral("company"), m_b.f.company}});
+            QVERIFY2(id.toLongLong() > 0, qPrintable(k.noun));
+            QCOMPARE(id.toLongLong(), m_b.ids.value(k.kind));
+        }
+    }
+
+    void everyProcedure_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const QString &name : ProcedureRegistry::global().names())
+            QTest::newRow(qPrintable(name)) << name;
+    }
+
+    void everyProcedure()
+    {
+        QFETCH(QString, name);
+        const Procedure *p = ProcedureRegistry::global().find(name);
+        QVERIFY(p);
+        const ProcedureScope *declared = procedureScope(name);
+        QVERIFY2(declared && declared->scope != ProcScope::Undeclared, qPrintable(name + QStringLiteral(" declares no scope")));
+
+        Params params;
+        for (const ParamSpec &spec : p->params) {
+            if (spec.direction == ParamSpec::Out)
+                continue;
+            const IdKind kind = kindOf(*declared, spec);
+            if (kind == IdKind::ActingUser)
+                params.insert(spec.name, m_a.f.user);
+            else if (kind == IdKind::Company)
+                params.insert(spec.name, m_b.f.company);
+            else if (kind == IdKind::VoucherList)
+                params.insert(spec.name, QString::number(m_b.ids.value(IdKind::Voucher)));
+            else if (kind == IdKind::ShopList)
+                params.insert(spec.name, QString::number(m_b.f.shop1));
+            else if (kind == IdKind::Record)
+                params.insert(spec.name, QVariantMap{{QStringLiteral("x_salesman_id"), m_b.ids.value(IdKind::Salesman)},
+                                                     {QStringLiteral("x_customer_id"), m_b.ids.value(IdKind::Customer)},
+                                                     {QStringLiteral("x_productcategory_id"), m_b.ids.value(IdKind::Category)}});
+            else if (kind != IdKind::None)
+                params.insert(spec.name, m_b.ids.value(kind));
+            else if (spec.required)
+                params.insert(spec.name, plainValue(spec.type));
+        }
+
+        const QByteArray before = checksumOfB();
+        ProcResult r;
+        bool foreign = false;
+        try {
+            r = db().call(name, params);
+        } catch (const DbError &e) {
+            foreign = e.code() == ForeignIdRefused;
+            if (foreign)
+                QVERIFY2(e.message().contains(QLatin1String("δεν ανήκει στην εταιρεία")), qPrintable(e.message()));
+        }
+        QCOMPARE(checksumOfB(), before);
+        if (namesForeignRows(*p, *declared))
+            QVERIFY2(foreign, qPrintable(name + QStringLiteral(" took another company's ids")));
+        for (const ResultSet &rs : r.resultSets)
+            for (const QVariantList &row : rs.rows)
+                for (const QVariant &v : row)
+                    QVERIFY2(!v.toString().contains(kMark), qPrintable(name + QStringLiteral(" returned ") + v.toString()));
+        for (const QVariant &v : r.outputs)
+            QVERIFY2(!v.toString().contains(kMark), qPrintable(name + QStringLiteral(" returned ") + v.toString()));
+    }
+
+    // The caller's @Company_id never widens the scope: left out it is the user's own.
+    void ownIdsStillWork()
+    {
+        const ProcResult r = proc::SelectCustomer(db(), {.User_ID = m_a.f.user, .Customer_ID = m_a.ids.value(IdKind::Customer)});
+        QVERIFY(!r.resultSets.isEmpty());
+        QCOMPARE(r.resultSet(0).rowCount(), 1);
+    }
+
+    void cleanupTestCase() { m_tdb.reset(); }
+};
+
+KOVIRA_DB_TEST_MAIN(TestIsolation)
+#include "tdb_isolation.moc"
+
+#include "database/procedures/parties/CustomerSearch.h"
