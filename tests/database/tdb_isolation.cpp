@@ -9,6 +9,8 @@
 #include <QCryptographicHash>
 #include <QDate>
 #include <QDateTime>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTest>
 
 using namespace kovira;

@@ -196,7 +196,7 @@ private slots:
             f.db().exec(QStringLiteral("UPDATE Companies SET company_BonusIsActive = 1, company_BonusPercentage = 5"));
         if (!policy.isEmpty())
             f.db().exec(policy);
-        const ProcResult r = f.db().call(QStringLiteral("VoucherCustomerGetBonus"), {{QStringLiteral("@Company_ID"), f.co.company},
+        const ProcResult r = f.db().call(QStringLiteral("VoucherCustomerGetBonus"), {{QStringLiteral("@User_id"), f.co.user}, {QStringLiteral("@Company_ID"), f.co.company},
                                                                                     {QStringLiteral("@Customer_ID"), f.customer},
                                                                                     {QStringLiteral("@Voucher_ID"), 1},
                                                                                     {QStringLiteral("@Voucher_NetValue"), 80},

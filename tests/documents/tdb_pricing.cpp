@@ -268,7 +268,7 @@ private slots:
         QFETCH(QString, level);
         QFETCH(QString, expected);
         const qint64 p = pricedProduct(sql("P1"));
-        const ProcResult r = db().call(sql("SelectProductDefaultPrice"), {{sql("@Product_ID"), p}, {sql("@DefaultPrice"), level}});
+        const ProcResult r = db().call(sql("SelectProductDefaultPrice"), {{sql("@User_id"), fx.a.f.user}, {sql("@Product_ID"), p}, {sql("@DefaultPrice"), level}});
         QCOMPARE(r.returnValue, 1);
         QCOMPARE(money(r.output(sql("@tempPrice"))), money(expected.toLatin1().constData()));
     }
@@ -389,7 +389,12 @@ private slots:
                               : regime == sql("exempt")    ? fx.a.regimeExempt
                               : regime == sql("foreign")   ? fx.b.regimeNormal
                                                            : 0;
-        const ProcResult r = db().call(sql("Voucher_GetVatstatePercentage"), {{sql("@VatstateKathestws"), regimeId},
+        if (regime == sql("foreign")) { // another company's regime is refused
+            QVERIFY_THROWS_EXCEPTION(DbError, db().call(sql("Voucher_GetVatstatePercentage"),
+                                                        {{sql("@User_id"), fx.a.f.user}, {sql("@VatstateKathestws"), regimeId}, {sql("@Product_id"), p}}));
+            return;
+        }
+        const ProcResult r = db().call(sql("Voucher_GetVatstatePercentage"), {{sql("@User_id"), fx.a.f.user}, {sql("@VatstateKathestws"), regimeId},
                                                                              {sql("@Customer_id"), customer},
                                                                              {sql("@Product_id"), p},
                                                                              {sql("@VoucherCode_id"), fx.a.sales},
@@ -490,7 +495,7 @@ private slots:
                                         {sql("CustomerGroupAgreement_Ratio"), sql("0.75")}}));
         }
         const ProcResult r = db().call(sql("SelectProductInCustomersGroupsAgreements"),
-                                       {{sql("@CustomerGroup_id"), g}, {sql("@Product_id"), p}, {sql("@Quantity"), money(quantity.toLatin1().constData()).toDouble()}});
+                                       {{sql("@User_id"), fx.a.f.user}, {sql("@CustomerGroup_id"), g}, {sql("@Product_id"), p}, {sql("@Quantity"), money(quantity.toLatin1().constData()).toDouble()}});
         QCOMPARE(r.returnValue, code);
         QCOMPARE(money(r.output(sql("@Discount"))), money(discount.toLatin1().constData()));
         QCOMPARE(money(r.output(sql("@Price"))), money(price.toLatin1().constData()));
@@ -708,7 +713,7 @@ private slots:
         const ProcResult r = bps(fx.a.f.user, fx.a.plain, 0, p, "1");
         QCOMPARE(r.returnValue, 3);
         QCOMPARE(money(r.output(sql("@Discount"))), Money(6));
-        const ProcResult own = db().call(sql("SelectProductInAgreements"), {{sql("@Customer_id"), fx.a.plain}, {sql("@Product_id"), p}});
+        const ProcResult own = db().call(sql("SelectProductInAgreements"), {{sql("@User_id"), fx.a.f.user}, {sql("@Customer_id"), fx.a.plain}, {sql("@Product_id"), p}});
         QCOMPARE(own.returnValue, 1);
         QCOMPARE(money(own.output(sql("@Discount"))), Money(6));
     }
@@ -741,8 +746,7 @@ private slots:
         QCOMPARE(rs.value(2, sql("VoucherDetail_id")).toLongLong(), large);
         QCOMPARE(money(rs.value(2, sql("Discount"))), Money(5));
         // Another company's user sees nothing of it.
-        r = db().call(sql("Voucher_ProductBPsAll"), {{sql("@User_id"), fx.b.f.user}, {sql("@Product_id"), p}});
-        QCOMPARE(r.resultSet(0).rowCount(), 0);
+        QVERIFY_THROWS_EXCEPTION(DbError, db().call(sql("Voucher_ProductBPsAll"), {{sql("@User_id"), fx.b.f.user}, {sql("@Product_id"), p}}));
     }
 
     // ---- the product lookup for lines
@@ -815,16 +819,17 @@ private slots:
         fx.bpLine({{sql("BPDiscount_BP_id"), bp}, {sql("BPDiscount_CustomerGroup_id"), fx.a.group}, {sql("BPDiscount_discount"), 5}});
         QCOMPARE(bps(fx.a.f.user, fx.a.customer, fx.a.group, pa, "1").returnValue, 1);
         // B's user on A's product and group; A's user with B's group or customer.
-        QCOMPARE(bps(fx.b.f.user, fx.a.customer, fx.a.group, pa, "1").returnValue, 0);
-        QCOMPARE(bps(fx.a.f.user, fx.a.customer, fx.b.group, pa, "1").returnValue, 0);
+        QVERIFY_THROWS_EXCEPTION(DbError, bps(fx.b.f.user, fx.a.customer, fx.a.group, pa, "1"));
+        QVERIFY_THROWS_EXCEPTION(DbError, bps(fx.a.f.user, fx.a.customer, fx.b.group, pa, "1"));
         fx.customerAgreement({{sql("CustomerAgreement_Customer_id"), fx.b.customer}, {sql("CustomerAgreement_Product_id"), pa},
                               {sql("CustomerAgreement_Discount"), 50}});
-        QCOMPARE(bps(fx.a.f.user, fx.b.customer, 0, pa, "1").returnValue, 0);
-        QCOMPARE(db().call(sql("SelectProductInAgreements"), {{sql("@Customer_id"), fx.b.customer}, {sql("@Product_id"), pa}}).returnValue, 0);
+        QVERIFY_THROWS_EXCEPTION(DbError, bps(fx.a.f.user, fx.b.customer, 0, pa, "1"));
+        QVERIFY_THROWS_EXCEPTION(DbError, db().call(sql("SelectProductInAgreements"), {{sql("@User_id"), fx.a.f.user}, {sql("@Customer_id"), fx.b.customer},
+                                                                                      {sql("@Product_id"), pa}}));
 
         QCOMPARE(codesOf(search(fx.a.f.user, fx.a.f.company, sql("X1"))), QStringList{sql("X1")});
         QCOMPARE(row0(search(fx.a.f.user, fx.a.f.company, sql("X1"))).value(sql("Product_ID")).toLongLong(), pa);
-        QCOMPARE(codesOf(search(fx.a.f.user, fx.b.f.company, sql("X1"))), QStringList{});
+        QVERIFY_THROWS_EXCEPTION(DbError, search(fx.a.f.user, fx.b.f.company, sql("X1")));
         const ProcResult byId = db().call(sql("SelectProduct4Voucher"), {{sql("@Company_id"), fx.a.f.company}, {sql("@User_ID"), fx.a.f.user},
                                                                          {sql("@Product_ID"), pb}, {sql("@Search_Type"), 0}});
         QCOMPARE(byId.resultSet(0).rowCount(), 0);
@@ -1080,7 +1085,7 @@ private slots:
         QCOMPARE(found.rows.size(), 1);
         QVERIFY(found.message.isEmpty());
         QCOMPARE(idColumn(partyById(db(), fx.a.f.company, fx.a.f.user, fx.a.customer), sql("Customer_id")), fx.a.customer);
-        QVERIFY(partyById(db(), fx.a.f.company, fx.a.f.user, fx.b.customer).isEmpty());
+        QVERIFY_THROWS_EXCEPTION(DbError, partyById(db(), fx.a.f.company, fx.a.f.user, fx.b.customer));
     }
 };
 

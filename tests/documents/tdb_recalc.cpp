@@ -224,7 +224,7 @@ private slots:
         line(0, "999", "24", vat24, false, "0"); // not a product line
 
         for (int run = 0; run < 2; ++run) { // a second run replaces the rows
-            QCOMPARE(db().call(QStringLiteral("Voucher_ComputeVats"), {{QStringLiteral("@Voucher_id"), voucher}}).returnValue, 1);
+            QCOMPARE(db().call(QStringLiteral("Voucher_ComputeVats"), {{QStringLiteral("@User_id"), a.user}, {QStringLiteral("@Voucher_id"), voucher}}).returnValue, 1);
             QSqlQuery &q = db().exec(QStringLiteral("SELECT VoucherVat_Vatstate_Percentage, VoucherVat_VatState_id, VoucherVat_NetValue,"
                                                     " VoucherVat_VatValue, VoucherVat_VatState_BasicType FROM VouchersVats"
                                                     " WHERE VoucherVat_Voucher_id = :v ORDER BY VoucherVat_Vatstate_Percentage"),
@@ -237,7 +237,7 @@ private slots:
                            .arg(q.value(4).toInt());
             QCOMPARE(got, (QStringList{QStringLiteral("13 13 110.50 14.31 3"), QStringLiteral("24 24 200.00 48.00 1")}));
         }
-        QCOMPARE(db().call(QStringLiteral("Voucher_ComputeVats"), {{QStringLiteral("@Voucher_id"), voucher + 1000}}).returnValue, 0);
+        QCOMPARE(db().call(QStringLiteral("Voucher_ComputeVats"), {{QStringLiteral("@User_id"), a.user}, {QStringLiteral("@Voucher_id"), voucher + 1000}}).returnValue, 0);
     }
 };
 

@@ -143,7 +143,7 @@ private Q_SLOTS:
             const QVariant b = parts.at(1).isEmpty() ? QVariant() : QVariant(parts.at(1).toInt());
             QCOMPARE(storeCategoryLink(parts.at(0) == u"1" ? m_sales1 : m_sales2, m_category, b, 5), QString());
         }
-        const ProcResult r = db().call(s("Voucher_GetVatstatePercentage"), {{s("@VatstateKathestws"), m_regime},
+        const ProcResult r = db().call(s("Voucher_GetVatstatePercentage"), {{s("@User_id"), m_a.user}, {s("@VatstateKathestws"), m_regime},
                                                                            {s("@Customer_id"), outsideVat ? m_customerNoVat : m_customer},
                                                                            {s("@Product_id"), m_product},
                                                                            {s("@VoucherCode_id"), m_sales1}});

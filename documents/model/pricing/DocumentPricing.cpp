@@ -224,7 +224,7 @@ void LinePricer::SetVat(qint64 productId, QVariantMap &line, QStringList &messag
 {
     if (m_context.VoucherCode_id <= 0 || m_context.Customer_id <= 0)
         messages << s("Δεν έχετε επιλέξει τύπο παραστατικού.\rΕαν υπάρχει κανόνας σύνδεσης παραστατικού με κατηγορία είδους δεν θα υπολογιστεί.");
-    const ProcResult r = m_db.call(s("Voucher_GetVatstatePercentage"), {{s("@VatstateKathestws"), m_context.voucher_vatstate_id},
+    const ProcResult r = m_db.call(s("Voucher_GetVatstatePercentage"), {{s("@User_id"), m_context.User_ID}, {s("@VatstateKathestws"), m_context.voucher_vatstate_id},
                                                                         {s("@Customer_id"), m_context.Customer_id},
                                                                         {s("@Product_id"), productId},
                                                                         {s("@VoucherCode_id"), m_context.VoucherCode_id},

@@ -119,7 +119,7 @@ qint64 pricingCategory(ProcContext &ctx, const ProductKeys &keys)
 
 Money namedLevelPrice(ProcContext &ctx, qint64 product, const QString &level)
 {
-    const ProcResult r = ctx.call(s("SelectProductDefaultPrice"), {{s("@Product_ID"), product}, {s("@DefaultPrice"), level}});
+    const ProcResult r = ctx.call(s("SelectProductDefaultPrice"), {{s("@User_id"), ctx.param(s("@User_id"))}, {s("@Product_ID"), product}, {s("@DefaultPrice"), level}});
     return Money::fromVariant(r.output(s("@tempPrice")));
 }
 
@@ -140,7 +140,7 @@ Lookup productBPs(ProcContext &ctx, qint64 company, qint64 customer, qint64 grou
                    .toLongLong()
                > 0) {
         const ProcResult a = ctx.call(s("SelectProductInCustomersGroupsAgreements"),
-                                      {{s("@CustomerGroup_id"), group}, {s("@Product_id"), product}, {s("@Quantity"), quantity.toDouble()}});
+                                      {{s("@User_id"), ctx.param(s("@User_id"))}, {s("@CustomerGroup_id"), group}, {s("@Product_id"), product}, {s("@Quantity"), quantity.toDouble()}});
         const Money d = Money::fromVariant(a.output(s("@Discount")));
         const Money p = Money::fromVariant(a.output(s("@Price")));
         const QString t = a.output(s("@Title")).toString();

@@ -175,7 +175,7 @@ KOVIRA_DEFINE_PROCEDURE(VoucherGet4Print, true,
 
                      // VAT analysis by basic type for the fiscal lines.
                      if (rows.rowCount() > 0)
-                         ctx.call(QStringLiteral("Voucher_ComputeVats"), {{QStringLiteral("@Voucher_id"), voucher}});
+                         ctx.call(QStringLiteral("Voucher_ComputeVats"), {{QStringLiteral("@User_id"), user}, {QStringLiteral("@Voucher_id"), voucher}});
                      Money netA, netB, netC, netE, vatA, vatB, vatC;
                      for (const QVariantList &r : voucherVats(db, voucher).rows) {
                          const int type = r.at(1).toInt();
@@ -186,7 +186,7 @@ KOVIRA_DEFINE_PROCEDURE(VoucherGet4Print, true,
                          else if (type == 10) netE += net;
                      }
                      const QString companyAfm = t(ctx.scalar(QStringLiteral("SELECT company_afm FROM Companies WHERE company_id = 1")));
-                     const ProcResult qr = ctx.call(QStringLiteral("Custom_VoucherQR"), {{QStringLiteral("@Voucher_id"), voucher}});
+                     const ProcResult qr = ctx.call(QStringLiteral("Custom_VoucherQR"), {{QStringLiteral("@User_id"), user}, {QStringLiteral("@Voucher_id"), voucher}});
                      const QString qrText = t(qr.output(QStringLiteral("@QR")));
 
                      // Document sums.
