@@ -273,5 +273,3 @@ private slots:
 
 KOVIRA_DB_TEST_MAIN(TestIsolation)
 #include "tdb_isolation.moc"
-
-#include "database/procedures/parties/CustomerSearch.h"
