@@ -1,5 +1,6 @@
 #include "reference/model/ReferenceTables.h"
 
+#include "core/model/lists/CompanyLists.h"
 #include "database/Database.h"
 #include "database/procedures/reference/Numbering.h"
 
@@ -351,14 +352,7 @@ TableSpec transactionsShopsSpec()
     return s;
 }
 
-bool tableExists(Database &db, const QString &table)
-{
-    const QString sql = db.engine() == Engine::SQLite
-                            ? QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type IN ('table', 'view') AND LOWER(name) = LOWER(:t)")
-                            : QStringLiteral("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = current_schema()"
-                                             " AND LOWER(table_name) = LOWER(:t)");
-    return db.scalar(sql, {{QStringLiteral("t"), table}}).toInt() > 0;
-}
+bool tableExists(Database &db, const QString &table) { return lists::tableExists(db, table); }
 
 LookupRows lookupRows(Database &db, const QString &sql, const Binds &binds)
 {

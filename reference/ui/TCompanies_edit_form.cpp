@@ -3,6 +3,8 @@
 #include "core/FormRegistry.h"
 #include "core/MessageBox.h"
 #include "core/Session.h"
+#include "core/model/lists/CompanyLists.h"
+#include "core/ui/frame/ButtonBar.h"
 #include "core/ui/grid/DataGrid.h"
 #include "core/ui/grid/GridServices.h"
 #include "database/Database.h"
@@ -207,34 +209,26 @@ TCompanies_edit_form::TCompanies_edit_form(Database &db, Session &session, QWidg
     m_accountLookups = new LookupDelegate(m_accounts->view());
     m_accounts->view()->setItemDelegate(m_accountLookups);
     try {
-        m_accountLookups->setItems(QStringLiteral("CompanyAccount_bank_id"), bankItems(db, session.Company_ID));
+        m_accountLookups->setItems(QStringLiteral("CompanyAccount_bank_id"), lists::banks(db, session.Company_ID));
         m_combos.value(QStringLiteral("company_doy_id"))->addItem(QString(), QVariant());
-        for (const auto &[id, title] : taxOfficeItems(db))
+        for (const auto &[id, title] : lists::taxOffices(db))
             m_combos.value(QStringLiteral("company_doy_id"))->addItem(title, id);
     } catch (const DbError &e) {
         tell(e.message(), QStringLiteral("Error"));
     }
 
-    auto *buttons = new QHBoxLayout;
-    auto button = [this, buttons](const char *name, const QString &text) {
-        auto *b = new QPushButton(text, this);
-        b->setObjectName(QString::fromLatin1(name));
-        buttons->addWidget(b);
-        return b;
-    };
-    m_new = button("add_new", QStringLiteral("Νέα Καταχώρηση"));
-    m_delete = button("delete_btn", QStringLiteral("Διαγραφή"));
-    m_refresh = button("refresh_btn", QStringLiteral("Ανανέωση"));
-    m_store = button("store_btn", QStringLiteral("Αποθήκευση"));
+    auto *buttons = new ButtonBar(this);
+    m_new = buttons->addNew(QStringLiteral("add_new"));
+    m_delete = buttons->addDelete(QStringLiteral("delete_btn"));
+    m_refresh = buttons->add(QStringLiteral("refresh_btn"), QStringLiteral("Ανανέωση"));
+    m_store = buttons->addStore(QStringLiteral("store_btn"));
     m_store->setToolTip(QStringLiteral("Αποθήκευση Αλλαγών ενεργής καρτέλας"));
-    buttons->addStretch();
-    m_close = button("close_btn", QStringLiteral("Κλείσιμο"));
+    m_close = buttons->closeButton();
     lay->addLayout(buttons);
     connect(m_new, &QPushButton::clicked, this, &TCompanies_edit_form::newCompany);
     connect(m_delete, &QPushButton::clicked, this, &TCompanies_edit_form::deleteCompany);
     connect(m_refresh, &QPushButton::clicked, this, &TCompanies_edit_form::refresh);
     connect(m_store, &QPushButton::clicked, this, &TCompanies_edit_form::store);
-    connect(m_close, &QPushButton::clicked, this, &QWidget::close);
 
     try {
         m_rights.apply(LoadFormRights(db, session.User_ID, QStringLiteral("Companies_edit_form")));

@@ -82,9 +82,9 @@ private Q_SLOTS:
         QFETCH(double, quantity);
         QFETCH(QStringList, boxes);
         Session s;
-        s.FullQuantityCheck = switches.mid(0, 1);
-        s.OrderQuantityCheck = switches.mid(1, 1);
-        s.SecurityQuantityCheck = switches.mid(2, 1);
+        s.FullQuantityCheck = switchIsOn(switches.mid(0, 1));
+        s.OrderQuantityCheck = switchIsOn(switches.mid(1, 1));
+        s.SecurityQuantityCheck = switchIsOn(switches.mid(2, 1));
         FreeQuantityAnswer a{free, order, security, freeQuantity, 10, 4};
         QStringList shown;
         for (const StockWarning &w : StockCheck::warnings(s, a, quantity, QLocale(QLocale::Greek)))
@@ -100,9 +100,9 @@ private Q_SLOTS:
                                          "INSERT INTO StockCheckRows VALUES (7, 3, 5, 10, 4);\nINSERT INTO StockCheckRows VALUES (8, 3, 20, 10, 4);"));
         Session s;
         s.User_ID = 1;
-        s.FullQuantityCheck = QStringLiteral("1");
-        s.OrderQuantityCheck = QStringLiteral("1");
-        s.SecurityQuantityCheck = QStringLiteral("0");
+        s.FullQuantityCheck = true;
+        s.OrderQuantityCheck = true;
+        s.SecurityQuantityCheck = false;
         StockCheck check(t.db(), s);
         check.procedure = QStringLiteral("StockCheckFixture");
         QStringList shown;
@@ -121,7 +121,7 @@ private Q_SLOTS:
     {
         test::TestDatabase t; // no table: the procedure fails
         Session s;
-        s.FullQuantityCheck = QStringLiteral("1");
+        s.FullQuantityCheck = true;
         StockCheck check(t.db(), s);
         check.procedure = QStringLiteral("StockCheckFixture");
         int boxes = 0;

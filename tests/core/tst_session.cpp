@@ -134,6 +134,39 @@ private slots:
         QCOMPARE(s.NewCustomerRequiredFields, QStringLiteral("Customer_afm,Customer_phone1"));
     }
 
+    // The on/off parameters are read once, at the copy: "1" is on, anything else off.
+    void switchesAreReadOnce_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<bool>("on");
+        QTest::newRow("1") << QVariant(QStringLiteral("1")) << true;
+        QTest::newRow("1 with blanks") << QVariant(QStringLiteral(" 1 ")) << true;
+        QTest::newRow("0") << QVariant(QStringLiteral("0")) << false;
+        QTest::newRow("true") << QVariant(QStringLiteral("true")) << false;
+        QTest::newRow("2") << QVariant(QStringLiteral("2")) << false;
+        QTest::newRow("empty") << QVariant(QString()) << false;
+        QTest::newRow("null") << QVariant() << false;
+    }
+    void switchesAreReadOnce()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(bool, on);
+        QCOMPARE(switchIsOn(stored.toString()), on);
+        QList<ParameterRow> rows = validRows();
+        // Codes whose session field is named otherwise, among the others.
+        rows << row(QStringLiteral("FullQuantityCheck"), stored) << row(QStringLiteral("SerialNo_ForSales"), stored)
+             << row(QStringLiteral("TransactionLockStorage"), stored) << row(QStringLiteral("FullQuantityCheckRestrict"), stored);
+        Session s;
+        s.MergeSameProductLines = true; // a missing row switches off
+        copyParameters(s, ParameterRows(rows));
+        QCOMPARE(s.FullQuantityCheck, on);
+        QCOMPARE(s.SerialNo_forSales, on);
+        QCOMPARE(s.TransactionLockStorage, on);
+        QCOMPARE(s.VoucherFullQuantityCheckRestrict, on);
+        QCOMPARE(s.SerialNo_forBuys, false);
+        QCOMPARE(s.MergeSameProductLines, false);
+    }
+
     void hooksRunRightAfterTheirParameter()
     {
         QList<ParameterRow> rows = validRows();

@@ -382,7 +382,7 @@ private slots:
         const qint64 v = f.voucher(50, 40);
         Session session;
         session.User_ID = int(f.a.user);
-        session.VoucherFooterOnlyLastPage = QStringLiteral("1");
+        session.VoucherFooterOnlyLastPage = true;
         session.tmp_DefaultVoucherPrinter = QStringLiteral("0");
         print::VoucherPrintJob job(f.db(), session);
         job.Voucher_id = v;

@@ -1,4 +1,5 @@
 #include "documents/model/pricing/LineEntryRules.h"
+#include "core/Session.h"
 
 #include "database/procedures/documents/calc/LineCalc.h"
 
@@ -117,7 +118,7 @@ std::optional<int> mergeRow(const QList<qint64> &rowProductIds, int lastDetailRe
     return std::nullopt;
 }
 
-bool mergeSetting(const QVariant &value) { return value.toString().trimmed() == QLatin1String("1"); }
+bool mergeSetting(const QVariant &value) { return switchIsOn(value.toString()); }
 
 int focusedRow(int newRow, int lastDetailRecord) { return newRow > lastDetailRecord ? lastDetailRecord : newRow; }
 
@@ -130,7 +131,7 @@ GridCell nextCellOnEnter(GridCell from, int columnCount, bool goToNextLine, cons
     return GridCell{from.row + 1, 0};
 }
 
-bool goToNextLineSetting(const QVariant &value) { return value.toString().trimmed() == QLatin1String("1"); }
+bool goToNextLineSetting(const QVariant &value) { return switchIsOn(value.toString()); }
 
 QStringList gridEnterMessages(bool storageEmpty, bool vatRegimeEmpty)
 {

@@ -82,7 +82,7 @@ report::ReportOptions documentOptions(const Session &session, int copies, const 
     report::ReportOptions o;
     o.copies = copies;
     o.copyTitles = pageTitles();
-    o.footerOnlyLastPage = session.VoucherFooterOnlyLastPage == QLatin1String("1");
+    o.footerOnlyLastPage = session.VoucherFooterOnlyLastPage;
     o.hiddenFields = UserRights::splitHiddenDataFields(session.Security_User_HiddenDataFields);
     o.documentName = documentName;
     o.author = session.Company_Name;

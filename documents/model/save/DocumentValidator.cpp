@@ -128,7 +128,7 @@ std::optional<SaveRefusal> DocumentValidator::validate(DocumentSession &s, const
     const qint64 storage = s.value(QStringLiteral("voucher_shopstorage_id")).toLongLong();
 
     // 3. Stock.
-    if (sales && ses.VoucherFullQuantityCheckRestrict == QLatin1String("1")
+    if (sales && ses.VoucherFullQuantityCheckRestrict
         && codeField(s, QStringLiteral("StorageTransaction_flag3")).toString() == QLatin1String("+")) {
         Binds b = owner(s);
         b.add(QStringLiteral("storage"), storage);
@@ -253,8 +253,8 @@ std::optional<SaveRefusal> DocumentValidator::validate(DocumentSession &s, const
         return refusal(SaveStep::StorageViolation, QStringLiteral("Η διαδικασία καταχώρησης θα διακοπεί."));
 
     // 17. Serial numbers.
-    if (ses.SerialNo_Enable == QLatin1String("1") && in.CheckSerials
-        && (sales ? ses.SerialNo_forSales : ses.SerialNo_forBuys) == QLatin1String("1")) {
+    if (ses.SerialNo_Enable && in.CheckSerials
+        && (sales ? ses.SerialNo_forSales : ses.SerialNo_forBuys)) {
         Binds b = owner(s);
         b.add(QStringLiteral("user2"), ses.User_ID);
         b.add(QStringLiteral("key2"), s.scratchKey());

@@ -6,6 +6,7 @@
 #include "core/MessageBox.h"
 #include "core/Session.h"
 #include "core/StockCheck.h"
+#include "core/model/lists/CompanyLists.h"
 #include "database/Database.h"
 #include "database/DbError.h"
 #include "database/Procedure.h"
@@ -39,7 +40,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
-#include <QSqlQuery>
 #include <QSystemTrayIcon>
 #include <QTableView>
 #include <QTimer>
@@ -462,16 +462,16 @@ void TVouchers_Create_form::fillCodes()
 void TVouchers_Create_form::fillCombos()
 {
     m_filling = true;
-    auto fill = [this](QComboBox *box, const QString &sql) {
+    auto fill = [](QComboBox *box, const lists::Items &items) {
         box->clear();
         box->addItem(QString(), 0);
-        QSqlQuery &q = m_db->exec(sql, {{QStringLiteral("company"), m_session->Company_ID}});
-        while (q.next())
-            box->addItem(q.value(1).toString(), q.value(0));
+        for (const auto &[id, title] : items)
+            box->addItem(title, id);
     };
-    fill(shopstorage, QStringLiteral("SELECT storage_ID, storage_title FROM ShopsStorages WHERE storage_Company_ID = :company ORDER BY storage_ID"));
-    fill(vatstate_combo, QStringLiteral("SELECT vatstate_id, vatstate_title FROM Vatstates WHERE Vatstate_Company_ID = :company ORDER BY vatstate_id"));
-    fill(paymentway, QStringLiteral("SELECT paymentway_id, paymentway_title FROM PaymentWays WHERE paymentway_company_id = :company ORDER BY paymentway_id"));
+    const qint64 company = m_session->Company_ID;
+    fill(shopstorage, lists::storages(*m_db, company));
+    fill(vatstate_combo, lists::companyVatStates(*m_db, company));
+    fill(paymentway, lists::paymentWays(*m_db, company, lists::By::Id));
     m_filling = false;
 }
 
@@ -483,8 +483,8 @@ void TVouchers_Create_form::FormInitClick()
     DoFocusedRecordChanged = true;
     DetailPostFlag = true;
     m_doc->setState(VoucherFormState);
-    date_edit->setReadOnly(m_session->VoucherLockDate == QLatin1String("1"));
-    shopstorage->setEnabled(m_session->VoucherLockStorage != QLatin1String("1"));
+    date_edit->setReadOnly(m_session->VoucherLockDate);
+    shopstorage->setEnabled(!m_session->VoucherLockStorage);
     m_doc->formInit();
     LastDetailRecord = m_doc->LastDetailRecord();
     if (VoucherCustomer_Type == 1) {
@@ -492,15 +492,15 @@ void TVouchers_Create_form::FormInitClick()
         m_model->discountReadOnly = !m_session->Voucher_Sale_EditProductDiscount;
         VoucherDiscount_Percentage->setReadOnly(!m_session->Voucher_Sale_EditSumDiscount);
     }
-    NoUpdateDetailRecord->setChecked(m_session->DoNotUpdateDetailRecord == QLatin1String("1"));
-    MergeLines_Check->setChecked(pricing::mergeSetting(m_session->MergeSameProductLines));
+    NoUpdateDetailRecord->setChecked(m_session->DoNotUpdateDetailRecord);
+    MergeLines_Check->setChecked(m_session->MergeSameProductLines);
     m_model->mergeLines = MergeLines_Check->isChecked();
-    GoToNextLineOnEnter_Check->setChecked(pricing::goToNextLineSetting(m_session->GoToNextLineOnEnter));
+    GoToNextLineOnEnter_Check->setChecked(m_session->GoToNextLineOnEnter);
     GoToNextLineOnEnter_CheckPropertiesEditValueChanged();
     m_model->discount1ReadOnly = UnlockDiscountF9 == 0;
     voucherDetail_Grid->doFocusedRecordChanged = true;
-    if (m_session->SerialNo_Enable == QLatin1String("1"))
-        CheckSerials_check->setChecked((VoucherCustomer_Type == 1 ? m_session->SerialNo_forSales : m_session->SerialNo_forBuys) == QLatin1String("1"));
+    if (m_session->SerialNo_Enable)
+        CheckSerials_check->setChecked(VoucherCustomer_Type == 1 ? m_session->SerialNo_forSales : m_session->SerialNo_forBuys);
     delete_->hide();
     refresh_btn->hide();
     m_model->refresh();
@@ -690,11 +690,8 @@ void TVouchers_Create_form::AddVouchersDetailsTemp(int howMany)
 void TVouchers_Create_form::fillMeasures()
 {
     QList<QPair<qint64, QString>> measures;
-    QSqlQuery &q = m_db->exec(QStringLiteral("SELECT measure_id, measure_title FROM Measures WHERE measure_Company_ID = :company ORDER BY measure_id"),
-                              {{QStringLiteral("company"), m_session->Company_ID}});
-    while (q.next())
-        measures.append({q.value(0).toLongLong(), q.value(1).toString()});
-    q.finish();
+    for (const auto &[id, title] : lists::measures(*m_db, m_session->Company_ID))
+        measures.append({id.toLongLong(), title});
     m_model->setMeasures(measures);
 }
 

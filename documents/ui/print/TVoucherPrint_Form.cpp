@@ -218,7 +218,7 @@ void TVoucherPrint_Form::Yes_btnClick()
 void TVoucherPrint_Form::ADHME_AutoPrintButtonClick()
 {
     const Session *s = session ? session : Session::current();
-    if (s && s->ADHME_AutoPrint == QLatin1String("1")) {
+    if (s && s->ADHME_AutoPrint) {
         yes->click();
         CloseTheForm = true;
     }
