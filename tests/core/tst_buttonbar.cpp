@@ -38,6 +38,10 @@ private Q_SLOTS:
         QPushButton *del = bar->addDelete(QStringLiteral("delete_btn"));
         QPushButton *refresh = bar->add(QStringLiteral("refresh_btn"), QStringLiteral("Ανανέωση"));
         QPushButton *store = bar->addStore(QStringLiteral("store_btn"), QStringLiteral("Καταχώρηση"));
+        auto *grid = new QLineEdit(&form); // made before the bar joins the form, as a list's grid is
+        auto *lay = new QVBoxLayout(&form);
+        lay->addWidget(grid);
+        lay->addLayout(bar);
         QCOMPARE(itemsOf(bar), (QStringList{QStringLiteral("add_new"), QStringLiteral("delete_btn"), QStringLiteral("refresh_btn"),
                                             QStringLiteral("store_btn"), QStringLiteral("|"), QStringLiteral("close_btn")}));
         QCOMPARE(add->text(), QStringLiteral("Νέα Καταχώρηση"));
@@ -48,18 +52,21 @@ private Q_SLOTS:
         QCOMPARE(bar->deleteButton(), del);
         QCOMPARE(bar->storeButton(), store);
         QCOMPARE(form.findChild<QPushButton *>(QStringLiteral("refresh_btn")), refresh);
-        // Tab walks the commands, then "Κλείσιμο".
+        // Tab walks the list, the commands, then "Κλείσιμο".
+        QCOMPARE(grid->nextInFocusChain(), static_cast<QWidget *>(add));
         QCOMPARE(store->nextInFocusChain(), static_cast<QWidget *>(bar->closeButton()));
+        QCOMPARE(bar->closeButton()->parentWidget(), &form);
     }
 
     void aRowWithoutCloseIsPlain()
     {
         QWidget form;
-        ButtonBar bar(&form, ButtonBar::Close::None);
-        bar.add(QStringLiteral("Next_btn"), QStringLiteral("Επόμενο"));
-        bar.add(QStringLiteral("Cancel_btn"), QStringLiteral("Άκυρο"));
-        QCOMPARE(itemsOf(&bar), (QStringList{QStringLiteral("Next_btn"), QStringLiteral("Cancel_btn")}));
-        QVERIFY(!bar.closeButton());
+        auto *bar = new ButtonBar(&form, ButtonBar::Close::None);
+        bar->add(QStringLiteral("Next_btn"), QStringLiteral("Επόμενο"));
+        bar->add(QStringLiteral("Cancel_btn"), QStringLiteral("Άκυρο"));
+        (new QVBoxLayout(&form))->addLayout(bar);
+        QCOMPARE(itemsOf(bar), (QStringList{QStringLiteral("Next_btn"), QStringLiteral("Cancel_btn")}));
+        QVERIFY(!bar->closeButton());
         QVERIFY(!form.findChild<QPushButton *>(QStringLiteral("close_btn")));
     }
 
@@ -105,11 +112,14 @@ private Q_SLOTS:
         QFETCH(bool, enabled);
         QFETCH(bool, canDelete);
         QWidget form;
-        ButtonBar bar(&form);
+        auto *lay = new QVBoxLayout(&form);
+        auto *barOf = new ButtonBar(&form);
+        ButtonBar &bar = *barOf;
         bar.addNew(QStringLiteral("New_btn"));
         bar.addDelete(QStringLiteral("Delete_btn"));
         bar.addStore(QStringLiteral("Store_btn"));
         QPushButton *other = bar.add(QStringLiteral("Refresh_btn"), QStringLiteral("Ανανέωση"));
+        lay->addLayout(barOf);
         FormRights rights;
         rights.Security_New = rights.Security_Delete = rights.Security_Store = granted;
         bar.enableByRights(rights, offline, hasRows);
@@ -123,9 +133,11 @@ private Q_SLOTS:
     void eachRightCountsOnItsOwn()
     {
         QWidget form;
-        ButtonBar bar(&form);
+        auto *barOf = new ButtonBar(&form);
+        ButtonBar &bar = *barOf;
         bar.addNew(QStringLiteral("add_new"));
         bar.addStore(QStringLiteral("store_btn"));
+        (new QVBoxLayout(&form))->addLayout(barOf);
         FormRights rights;
         rights.Security_Store = true;
         bar.enableByRights(rights, false); // a bar without delete

@@ -4,7 +4,6 @@
 #include "core/ui/grid/GridServices.h"
 
 #include <QPushButton>
-#include <QWidget>
 
 namespace kovira {
 
@@ -15,23 +14,23 @@ QPushButton *namedButton(QWidget *parent, const QString &name, const QString &te
     return b;
 }
 
+// The buttons get their parent when the bar joins the form's layout, in the bar's order,
+// so the tab order follows the bar and "Κλείσιμο" comes last.
 ButtonBar::ButtonBar(QWidget *form, Close close, const QString &closeText) : m_form(form)
 {
     if (close == Close::None)
         return;
     addStretch();
-    m_close = namedButton(form, QStringLiteral("close_btn"), closeText);
+    m_close = namedButton(nullptr, QStringLiteral("close_btn"), closeText);
     addWidget(m_close);
     QObject::connect(m_close, &QPushButton::clicked, form, &QWidget::close);
 }
 
 QPushButton *ButtonBar::add(const QString &name, const QString &text)
 {
-    QPushButton *b = namedButton(m_form, name, text);
+    QPushButton *b = namedButton(nullptr, name, text);
     // The commands stay together before the stretch that keeps "Κλείσιμο" apart.
     insertWidget(m_commands++, b);
-    if (m_close)
-        QWidget::setTabOrder(b, m_close); // and last in the tab order too
     return b;
 }
 

@@ -17,7 +17,8 @@ QPushButton *namedButton(QWidget *parent, const QString &name, const QString &te
 
 // The button bar of the list and administration forms: the form's commands from the left,
 // then "Κλείσιμο" (`close_btn`) alone at the right end, which closes the form. A bar
-// without the close button is a plain row of commands.
+// without the close button is a plain row of commands. The buttons belong to the form once
+// the bar is added to its layout.
 class ButtonBar : public QHBoxLayout {
 public:
     enum class Close { Shown, None };
