@@ -2,7 +2,7 @@
 
 #include "core/model/lists/CompanyLists.h"
 #include "database/Database.h"
-#include "database/procedures/reference/Numbering.h"
+#include "reference/procedures/Numbering.h"
 
 #include <QSqlQuery>
 

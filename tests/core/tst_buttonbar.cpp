@@ -1,8 +1,8 @@
 // The button bar of the list and administration forms: the form's own button names in
 // order, "Κλείσιμο" alone at the right end closing the form (also by Esc through the frame),
 // and new, delete and store following the form's rights.
-#include "core/FormFrame.h"
-#include "core/Rights.h"
+#include "core/ui/frame/FormFrame.h"
+#include "core/model/rights/Rights.h"
 #include "core/ui/frame/ButtonBar.h"
 
 #include <QLineEdit>

@@ -1,6 +1,6 @@
 #include "core/ui/frame/ButtonBar.h"
 
-#include "core/Rights.h"
+#include "core/model/rights/Rights.h"
 #include "core/ui/grid/GridServices.h"
 
 #include <QPushButton>

@@ -1,7 +1,7 @@
 #include "documents/model/pricing/LineEntryRules.h"
-#include "core/Session.h"
+#include "core/model/session/Session.h"
 
-#include "database/procedures/documents/calc/LineCalc.h"
+#include "documents/procedures/calc/LineCalc.h"
 
 namespace kovira::docs::pricing {
 
