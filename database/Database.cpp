@@ -2,11 +2,13 @@
 
 #include "core/types/Money.h"
 #include "database/GreekFold.h"
+#include "database/Isolation.h"
 #include "database/Procedure.h"
 
 #include <QAtomicInt>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -81,6 +83,25 @@ struct Refusal {
     int code;
 };
 
+// A write transaction that keeps failing on conflicts is retried this long (and at least
+// maxRetries times) before the caller gets "try again".
+constexpr qint64 RetryDeadlineMs = 60000;
+
+QHash<QString, Isolation> &declaredIsolations()
+{
+    static QHash<QString, Isolation> map; // keyed by the lower-cased name, filled at start-up
+    return map;
+}
+
+// The isolation of the outermost call now running on this thread. A connection belongs to
+// one thread, so the call sets it for its own transaction and clears it after.
+thread_local Isolation t_callIsolation = Isolation::Serializable;
+
+struct CallIsolation {
+    explicit CallIsolation(Isolation i) { t_callIsolation = i; }
+    ~CallIsolation() { t_callIsolation = Isolation::Serializable; }
+};
+
 } // namespace
 
 bool DbError::isRetryable() const
@@ -95,6 +116,13 @@ bool DbError::isRetryable() const
 }
 
 bool DbError::isConnectionLost() const { return m_kind == Kind::Connection; }
+
+void declareIsolation(const QString &procedure, Isolation isolation) { declaredIsolations().insert(procedure.toLower(), isolation); }
+
+Isolation isolationOf(const QString &procedure)
+{
+    return declaredIsolations().value(procedure.toLower(), Isolation::Serializable);
+}
 
 // ---- ConnectionSettings ----------------------------------------------------------
 
@@ -365,9 +393,11 @@ void Database::begin(Mode mode)
     QString sql;
     if (m_settings.engine == Engine::SQLite)
         sql = mode == Mode::Write ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN DEFERRED");
+    else if (mode == Mode::Read)
+        sql = QStringLiteral("BEGIN READ ONLY");
     else
-        sql = mode == Mode::Write ? QStringLiteral("BEGIN ISOLATION LEVEL SERIALIZABLE")
-                                  : QStringLiteral("BEGIN READ ONLY");
+        sql = t_callIsolation == Isolation::ReadCommitted ? QStringLiteral("BEGIN ISOLATION LEVEL READ COMMITTED")
+                                                          : QStringLiteral("BEGIN ISOLATION LEVEL SERIALIZABLE");
     QSqlQuery &q = control(sql);
     if (!q.exec(sql))
         throw errorFrom(q.lastError(), sql);
@@ -403,6 +433,18 @@ void Database::rollback()
 
 void Database::transaction(Mode mode, const std::function<void()> &body)
 {
+    if (m_depth > 0 && mode == Mode::Read) {
+        // A joined reader writes nothing a savepoint would have to undo.
+        ++m_depth;
+        try {
+            body();
+        } catch (...) {
+            --m_depth;
+            throw;
+        }
+        --m_depth;
+        return;
+    }
     if (m_depth > 0) {
         // Joined: a savepoint lets a refused inner call undo only its own work.
         const QString sp = QStringLiteral("kv_sp%1").arg(m_depth);
@@ -424,20 +466,29 @@ void Database::transaction(Mode mode, const std::function<void()> &body)
         return;
     }
 
+    QElapsedTimer clock;
+    clock.start();
     for (int attempt = 0;; ++attempt) {
         begin(mode);
         m_depth = 1;
+        bool committing = false;
         try {
             body();
             m_depth = 0;
+            committing = true;
             commit();
             return;
         } catch (const DbError &e) {
             m_depth = 0;
-            rollback();
+            // PostgreSQL ends the transaction when its COMMIT fails; a ROLLBACK after it
+            // would only draw "there is no transaction in progress". SQLite keeps it open.
+            if (committing && m_settings.engine == Engine::PostgreSQL)
+                m_retired.clear();
+            else
+                rollback();
             if (!e.isRetryable() || mode != Mode::Write)
                 throw;
-            if (attempt >= maxRetries)
+            if (attempt >= maxRetries && clock.elapsed() >= RetryDeadlineMs)
                 throw DbError(DbError::Kind::Retry,
                               QStringLiteral("Η βάση δεδομένων είναι απασχολημένη. Δοκιμάστε ξανά."), 0, e.sqlState());
             ++m_retries;
@@ -487,6 +538,9 @@ ProcResult Database::call(const QString &name, const Params &params)
     if (outer && onBusy)
         onBusy();
     ProcResult result;
+    std::optional<CallIsolation> isolation;
+    if (outer && proc->writes)
+        isolation.emplace(isolationOf(proc->name));
     try {
         transaction(proc->writes ? Mode::Write : Mode::Read, [&] {
             result = ProcResult{};

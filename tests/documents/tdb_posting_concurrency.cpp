@@ -127,7 +127,6 @@ private slots:
             threads << QThread::create([&, t] {
                 try {
                     auto db = f.tdb->connect();
-                    db->maxRetries = 100000; // contention is the point of the test; every insert must get through
                     for (int i = 0; i < perSession; ++i)
                         if (postDocument(*db, ids(), QStringLiteral("slot%1").arg(t), i, 2) != 1)
                             ++failures;

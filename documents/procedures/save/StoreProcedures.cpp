@@ -1,6 +1,8 @@
 // Storing a document from the entry form: the header written and the document insert
 // run in one transaction, so a refusal leaves neither the header nor half the lines.
+#include "database/Isolation.h"
 #include "database/Procedure.h"
+#include "documents/procedures/posting/PostingColumns.h"
 #include "documents/procedures/save/VoucherColumns.h"
 
 #include <QDateTime>
@@ -82,13 +84,8 @@ int moveLinesWithoutPosting(ProcContext &ctx, qint64 voucherId)
     }
     ctx.exec(QStringLiteral("UPDATE Vouchers SET voucher_number = :n, Voucher_StaticID = Voucher_id WHERE Voucher_id = :v"),
              {{QStringLiteral("n"), number}, {QStringLiteral("v"), voucherId}});
-    static const QString columns = QStringLiteral(
-        "voucherdetail_storage_id, voucherdetail_product_id, voucherdetail_productcode, voucherdetail_productdescription, voucherdetail_measures_id,"
-        " voucherdetail_quantity, voucherdetail_productprice, voucherdetail_discountpercentage, voucherdetail_discountpercentage1,"
-        " voucherdetail_discountvalue, voucherdetail_netvalue, voucherdetail_vatstate_id, voucherdetail_vatstate_percentage, voucherdetail_VatValue,"
-        " voucherdetail_ProductVatValue, voucherdetail_ProductVatValueFloat, voucherdetail_expenses, voucherdetail_ExpensesVatValue,"
-        " voucherdetail_ExpensesVatValueFloat, voucherdetail_finalPrice, voucherdetail_calcFrom, voucherdetail_IsExpense, voucherdetail_convertedQ,"
-        " voucherdetail_productLot_id, voucherdetail_BPused, voucherdetail_vatexclude_id, voucherdetail_comments, VoucherDetail_StaticID");
+    static const QString columns = QStringLiteral("voucherdetail_storage_id, ") + posting::joined(posting::lineColumns())
+        + QStringLiteral(", VoucherDetail_StaticID");
     Binds b = owner;
     b.add(QStringLiteral("v"), voucherId);
     ctx.exec(QStringLiteral("INSERT INTO VouchersDetails (voucherdetail_voucher_id, voucherdetail_user_id, ") + columns + QStringLiteral(")"
@@ -119,6 +116,9 @@ void writeHeader(ProcContext &ctx, qint64 voucherId, const QVariantMap &values)
 }
 
 } // namespace
+
+// Reads only its own header and the user's row; the insert locks what it reads.
+KOVIRA_PROCEDURE_ISOLATION(VoucherStoreNew, ReadCommitted);
 
 // A new document: the header row, then the document insert (@Type 1). Outputs the new
 // header's id and number; the insert's refusal code is returned as it is.
