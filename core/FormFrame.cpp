@@ -2,6 +2,8 @@
 
 #include "core/Rights.h"
 #include "core/Session.h"
+#include "core/model/limits/ColumnLimits.h"
+#include "core/ui/frame/InputLimits.h"
 #include "core/ui/frame/FrameHooks.h"
 #include "core/ui/lookup/LookupControls.h"
 #include "database/Database.h"
@@ -17,9 +19,14 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QScreen>
 #include <QKeyEvent>
+#include <QLayout>
+#include <QPointer>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -29,6 +36,37 @@ namespace {
 
 FormFrame *g_frame = nullptr;
 QString g_helpFile;
+QPointer<QMdiArea> g_mdi;
+
+// The size a form was given before it went into a sub-window (the sub-window's layout
+// resizes it to its own hint); invalid when it was never given one.
+constexpr char DesignSizeProperty[] = "kovira_designSize";
+
+QMdiSubWindow *subWindowOf(const QWidget *form)
+{
+    return form ? qobject_cast<QMdiSubWindow *>(form->parentWidget()) : nullptr;
+}
+
+// Title bar and borders of a sub-window around its form.
+QSize subWindowFrame(QMdiSubWindow *sub)
+{
+    QMargins m = sub->contentsMargins();
+    if (sub->layout())
+        m += sub->layout()->contentsMargins();
+    return {m.left() + m.right(), m.top() + m.bottom()};
+}
+
+// Gives the form its size: inside a sub-window the sub-window is sized around it.
+void applyFormSize(QWidget *form, QSize size)
+{
+    if (QMdiSubWindow *sub = subWindowOf(form)) {
+        if (!sub->isMaximized() && !sub->isMinimized())
+            sub->resize(size.expandedTo(form->minimumSizeHint()) + subWindowFrame(sub));
+        FormFrame::fitInArea(sub);
+    } else {
+        form->resize(size);
+    }
+}
 
 const QString exemptGridView = QStringLiteral("VouchersSNsTempDBTableView5");
 
@@ -71,6 +109,9 @@ class FrameFilter : public QObject {
 public:
     explicit FrameFilter(QWidget *form) : QObject(form) {}
 
+private:
+    bool m_closing = false;
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
@@ -80,8 +121,24 @@ protected:
         if (event->type() == QEvent::Show && !event->spontaneous()) {
             ApplyUserRights(form);
             RestoreFormSize(form);
+            if (const ColumnLimits *limits = ColumnLimits::current())
+                InputLimits::apply(form, *limits);
+            if (QMdiSubWindow *sub = subWindowOf(form))
+                FormFrame::fitInArea(sub);
         } else if (event->type() == QEvent::Close) {
             SaveFormSize(form, form->width(), form->height());
+            // A hide that follows in the same call means the form accepted the close.
+            m_closing = true;
+            QTimer::singleShot(0, this, [this] { m_closing = false; });
+        } else if (event->type() == QEvent::Hide && m_closing) {
+            m_closing = false;
+            // The sub-window goes with its form, never left behind as an empty frame.
+            // Closing it from its own title bar comes here too: a second close of a
+            // closing window does nothing.
+            if (QMdiSubWindow *sub = subWindowOf(form)) {
+                sub->setAttribute(Qt::WA_DeleteOnClose);
+                sub->close();
+            }
         } else if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
             // Reaches the form when no control of it used the key.
             if (auto *close = form->findChild<QAbstractButton *>(QStringLiteral("close_btn"))) {
@@ -260,10 +317,71 @@ void FormFrame::RestoreFormSize(QWidget *form) const
     const QSize limits = sizeLimits(m_session->MaxWidth, m_session->MaxHeight, screen ? screen->size() : QSize());
     const QSize stored = storedSize(formClassName(form));
     if (!stored.isValid()) {
-        SaveFormSize(form, form->width(), form->height());
+        QSize size = form->size();
+        if (QMdiSubWindow *sub = subWindowOf(form)) {
+            const QSize design = form->property(DesignSizeProperty).toSize();
+            size = openingSize(design.isValid() ? design : form->size(), design.isValid(), form->sizeHint(),
+                               sub->mdiArea() ? sub->mdiArea()->viewport()->size() - subWindowFrame(sub) : QSize());
+            applyFormSize(form, size);
+            size = form->size();
+        }
+        SaveFormSize(form, size.width(), size.height());
         return;
     }
-    form->resize(clampSize(stored, limits));
+    applyFormSize(form, clampSize(stored, limits));
+}
+
+QSize FormFrame::openingSize(QSize current, bool resized, QSize hint, QSize area)
+{
+    if (resized || !area.isValid())
+        return current;
+    return QSize(area.width() * 8 / 10, area.height() * 8 / 10).expandedTo(hint);
+}
+
+void FormFrame::fitInArea(QMdiSubWindow *sub)
+{
+    QMdiArea *area = sub ? sub->mdiArea() : nullptr;
+    if (!area || sub->isMaximized() || sub->isMinimized())
+        return;
+    const QSize room = area->viewport()->size();
+    const QSize size = sub->size().boundedTo(room);
+    if (size != sub->size())
+        sub->resize(size);
+    const QPoint pos(qBound(0, sub->x(), qMax(0, room.width() - sub->width())),
+                     qBound(0, sub->y(), qMax(0, room.height() - sub->height())));
+    if (pos != sub->pos())
+        sub->move(pos);
+}
+
+void FormFrame::setMdiArea(QMdiArea *area) { g_mdi = area; }
+
+QMdiArea *FormFrame::mdiArea() { return g_mdi; }
+
+QMdiSubWindow *FormFrame::showInArea(QWidget *form, QWidget *opener)
+{
+    if (!form)
+        return nullptr;
+    QMdiArea *area = nullptr;
+    for (QWidget *w = opener; w && !area; w = w->parentWidget()) {
+        if (auto *a = qobject_cast<QMdiArea *>(w))
+            area = a;
+        else if (auto *sub = qobject_cast<QMdiSubWindow *>(w))
+            area = sub->mdiArea();
+    }
+    if (!area)
+        area = g_mdi;
+    if (!area) {
+        form->show();
+        return nullptr;
+    }
+    form->setProperty(DesignSizeProperty, form->testAttribute(Qt::WA_Resized) ? form->size() : QSize());
+    QMdiSubWindow *sub = area->addSubWindow(form);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    form->show();
+    sub->show();
+    fitInArea(sub);
+    area->setActiveSubWindow(sub);
+    return sub;
 }
 
 void FormFrame::ShowLoadingPanel(QWidget *form, const QString &text)

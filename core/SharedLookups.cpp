@@ -1,6 +1,7 @@
 #include "core/SharedLookups.h"
 
 #include "core/Session.h"
+#include "core/model/lists/ListChanges.h"
 #include "database/Database.h"
 
 namespace kovira {
@@ -85,6 +86,19 @@ SharedLookups::SharedLookups(Database &db, const Session &session, QObject *pare
         byCompany);
     m_db = &db;
     m_company = company;
+    // A list whose table was written elsewhere is read again: every form bound to it sees
+    // the new rows.
+    connect(&ListChanges::instance(), &ListChanges::changed, this, [this](const QString &table) {
+        for (auto it = m_lists.constBegin(); it != m_lists.constEnd(); ++it) {
+            if (!it.value()->isOpen() || !ListChanges::reads(it.value()->sql(), table))
+                continue;
+            try {
+                open(it.key());
+            } catch (const DbError &) {
+                // The list keeps its rows; a double-click reads it again.
+            }
+        }
+    });
 }
 
 void SharedLookups::open(const QString &name)

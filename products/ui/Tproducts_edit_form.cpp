@@ -5,6 +5,7 @@
 #include "core/Lookups.h"
 #include "core/MessageBox.h"
 #include "core/Session.h"
+#include "core/model/lists/ListChanges.h"
 #include "core/types/Money.h"
 #include "core/ui/frame/FrameHooks.h"
 #include "database/procedures/products/ProductColumns.h"
@@ -227,6 +228,13 @@ void Tproducts_edit_form::build()
     m_toolbar->addWidget(m_search);
     root->addWidget(m_toolbar);
     connect(m_search, &QLineEdit::returnPressed, this, &Tproducts_edit_form::Search_txt1Enter);
+    // A category, VAT class or other list written in another window: offered at once.
+    connect(&ListChanges::instance(), &ListChanges::changed, this, [this] {
+        if (m_loading)
+            return;
+        loadLists();
+        toScreen();
+    });
     m_search->installEventFilter(this);
 
     auto *header = new QHBoxLayout;

@@ -1,6 +1,7 @@
 #include "app/ui/menu/MainMenu.h"
 
 #include "app/model/commands/MenuTable.h"
+#include "core/FormFrame.h"
 #include "core/FormRegistry.h"
 #include "core/MessageBox.h"
 #include "core/Session.h"
@@ -541,16 +542,7 @@ QWidget *MainMenu::openForm(const CommandBinding &binding, const QString &formCl
     QWidget *form = FormRegistry::global().create(formClass, nullptr);
     if (!form)
         return nullptr;
-    if (m_mdi) {
-        QMdiSubWindow *sub = m_mdi->addSubWindow(form);
-        sub->setAttribute(Qt::WA_DeleteOnClose);
-        form->show();
-        sub->show();
-        m_mdi->setActiveSubWindow(sub);
-    } else {
-        form->setParent(m_window, Qt::Window);
-        form->show();
-    }
+    FormFrame::showInArea(form, m_mdi ? static_cast<QWidget *>(m_mdi) : m_window);
     PresetSources sources = m_sources;
     sources.mainWindow = m_window;
     FormPresets presets = resolvePresets(binding, m_session, sources);

@@ -1,5 +1,6 @@
 #include "core/ui/admin/UsersForms.h"
 
+#include "core/FormFrame.h"
 #include "core/FormRegistry.h"
 #include "core/Lookups.h"
 #include "core/Session.h"
@@ -106,8 +107,8 @@ void TUsersShow_form::Refresh_btnClick()
 
 TUsersManage_form *TUsersShow_form::openCard()
 {
-    auto *card = new TUsersManage_form(parentWidget());
-    card->show();
+    auto *card = new TUsersManage_form;
+    FormFrame::showInArea(card, this);
     return card;
 }
 

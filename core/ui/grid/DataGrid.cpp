@@ -1,5 +1,7 @@
 #include "core/ui/grid/DataGrid.h"
 
+#include "core/ui/grid/GridDelegate.h"
+
 #include "core/ui/grid/GridProxy.h"
 #include "core/ui/grid/GridServices.h"
 #include "core/ui/grid/GroupingModel.h"
@@ -52,8 +54,52 @@ QModelIndex GridView::nextCell(const QModelIndex &current) const
     return QModelIndex();
 }
 
+QModelIndex GridView::previousCell(const QModelIndex &current) const
+{
+    if (!current.isValid() || !model())
+        return QModelIndex();
+    const QHeaderView *h = header();
+    for (int v = h->visualIndex(current.column()) - 1; v >= 0; --v) {
+        const int logical = h->logicalIndex(v);
+        if (!h->isSectionHidden(logical))
+            return current.siblingAtColumn(logical);
+    }
+    if (!wrapFocusToNextRow)
+        return QModelIndex();
+    const QModelIndex above = indexAbove(current);
+    if (!above.isValid())
+        return QModelIndex();
+    for (int v = h->count() - 1; v >= 0; --v) {
+        const int logical = h->logicalIndex(v);
+        if (!h->isSectionHidden(logical))
+            return above.siblingAtColumn(logical);
+    }
+    return QModelIndex();
+}
+
+void GridView::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    if (hint != QAbstractItemDelegate::EditNextItem && hint != QAbstractItemDelegate::EditPreviousItem) {
+        QTreeView::closeEditor(editor, hint);
+        return;
+    }
+    // Tab and Shift+Tab from a cell being typed open the next (previous) cell of the row.
+    const QModelIndex from = currentIndex();
+    QTreeView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+    const QModelIndex to = hint == QAbstractItemDelegate::EditNextItem ? nextCell(from) : previousCell(from);
+    if (!to.isValid())
+        return;
+    selectionModel()->setCurrentIndex(to, QItemSelectionModel::ClearAndSelect);
+    if (model()->flags(to) & Qt::ItemIsEditable)
+        edit(to);
+}
+
 void GridView::keyPressEvent(QKeyEvent *event)
 {
+    if (event->key() == Qt::Key_Escape && state() != QAbstractItemView::EditingState) {
+        event->ignore();
+        return;
+    }
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (enter && enterMovesToNextCell && state() != QAbstractItemView::EditingState) {
         const QModelIndex next = nextCell(currentIndex());
@@ -72,8 +118,8 @@ void GridView::keyPressEvent(QKeyEvent *event)
 
 bool GridView::focusNextPrevChild(bool next)
 {
-    if (tabFocusesCells && next && currentIndex().isValid()) {
-        const QModelIndex n = nextCell(currentIndex());
+    if (tabMovesInCells() && currentIndex().isValid()) {
+        const QModelIndex n = next ? nextCell(currentIndex()) : previousCell(currentIndex());
         if (n.isValid()) {
             setCurrentIndex(n);
             return true;
@@ -239,6 +285,7 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
     m_view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_view->setItemDelegate(new GridDelegate(m_view));
     m_view->setContextMenuPolicy(Qt::CustomContextMenu);
     m_header->setSortIndicator(-1, Qt::AscendingOrder);
 

@@ -116,6 +116,8 @@ QVariant GridDataModel::headerData(int section, Qt::Orientation orientation, int
         return m_columns.at(section).title();
     if (role == FieldRole)
         return m_columns.at(section).field;
+    if (role == TypeRole)
+        return int(m_columns.at(section).type);
     return QVariant();
 }
 

@@ -1,5 +1,6 @@
 #include "documents/model/launch/FormParts.h"
 
+#include "core/FormFrame.h"
 #include "core/FormRegistry.h"
 #include "core/MessageBox.h"
 
@@ -68,17 +69,7 @@ QWidget *showChild(const OpenContext &ctx, QWidget *form)
     if (!form)
         return nullptr;
     form->setAttribute(Qt::WA_DeleteOnClose);
-    if (ctx.mdi) {
-        QMdiSubWindow *sub = ctx.mdi->addSubWindow(form);
-        sub->setAttribute(Qt::WA_DeleteOnClose);
-        form->show();
-        sub->show();
-        ctx.mdi->setActiveSubWindow(sub);
-    } else {
-        if (ctx.mainWindow)
-            form->setParent(ctx.mainWindow, Qt::Window);
-        form->show();
-    }
+    FormFrame::showInArea(form, ctx.mdi ? static_cast<QWidget *>(ctx.mdi) : ctx.mainWindow);
     return form;
 }
 

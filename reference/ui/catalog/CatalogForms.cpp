@@ -1,5 +1,6 @@
 #include "reference/ui/catalog/CatalogForms.h"
 
+#include "core/FormFrame.h"
 #include "core/FormRegistry.h"
 #include "core/MessageBox.h"
 #include "core/Session.h"
@@ -49,19 +50,7 @@ QWidget *openBeside(QWidget *opener, const QString &formClass)
     QWidget *form = FormRegistry::global().create(formClass, nullptr);
     if (!form)
         return nullptr;
-    QMdiArea *mdi = nullptr;
-    for (QWidget *w = opener; w && !mdi; w = w->parentWidget())
-        if (auto *sub = qobject_cast<QMdiSubWindow *>(w))
-            mdi = sub->mdiArea();
-    if (mdi) {
-        QMdiSubWindow *sub = mdi->addSubWindow(form);
-        sub->setAttribute(Qt::WA_DeleteOnClose);
-        form->show();
-        sub->show();
-    } else {
-        form->setParent(opener ? opener->window()->parentWidget() : nullptr, Qt::Window);
-        form->show();
-    }
+    FormFrame::showInArea(form, opener);
     return form;
 }
 

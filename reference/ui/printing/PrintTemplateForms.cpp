@@ -1,5 +1,6 @@
 #include "reference/ui/printing/PrintTemplateForms.h"
 
+#include "core/FormFrame.h"
 #include "core/FormRegistry.h"
 #include "core/MessageBox.h"
 #include "core/Session.h"
@@ -294,10 +295,10 @@ QWidget *Tprint_templates_form::Fields_btnClick()
     const qint64 id = m_editor->currentId();
     if (id <= 0 || m_editor->state() == PrintTemplateEditor::State::Insert)
         return nullptr;
-    auto *form = new Tprint_template_details_form(m_db, m_session, parentWidget());
+    auto *form = new Tprint_template_details_form(m_db, m_session);
     form->setAttribute(Qt::WA_DeleteOnClose);
     form->setTemplate(id);
-    form->show();
+    FormFrame::showInArea(form, this);
     return form;
 }
 
