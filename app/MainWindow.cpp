@@ -19,6 +19,7 @@
 #include "core/Session.h"
 #include "core/SharedLookups.h"
 #include "core/StartupDialogs.h"
+#include "core/ui/frame/FormWindows.h"
 #include "core/ui/login/LoginForm.h"
 
 #include <QCloseEvent>
@@ -57,7 +58,7 @@ MainWindow::MainWindow(DataModule &data, Session &session, TLogin_Form *login, Q
     main_toolbar->setObjectName(QStringLiteral("main_toolbar"));
     m_menu = new MainMenu(this, m_mdi, &m_session);
 
-    FormFrame::setMdiArea(m_mdi);
+    FormWindows::setMdiArea(m_mdi);
 
     QStatusBar *bar = statusBar();
     // The notices live in the status bar: on the MDI area they would be drawn over the forms.
@@ -119,8 +120,8 @@ MainWindow::MainWindow(DataModule &data, Session &session, TLogin_Form *login, Q
 
 MainWindow::~MainWindow()
 {
-    if (FormFrame::mdiArea() == m_mdi)
-        FormFrame::setMdiArea(nullptr);
+    if (FormWindows::mdiArea() == m_mdi)
+        FormWindows::setMdiArea(nullptr);
     if (FormFrame::current() == m_frame.get())
         FormFrame::setCurrent(nullptr);
     if (ColumnLimits::current() == m_limits.get())

@@ -3,6 +3,7 @@
 #include "core/Rights.h"
 #include "core/Session.h"
 #include "core/model/limits/ColumnLimits.h"
+#include "core/ui/frame/FormWindows.h"
 #include "core/ui/frame/InputLimits.h"
 #include "core/ui/frame/FrameHooks.h"
 #include "core/ui/lookup/LookupControls.h"
@@ -13,19 +14,18 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QDateEdit>
+#include <QDateTimeEdit>
 #include <QDir>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiArea>
+#include <QLocale>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QScreen>
 #include <QKeyEvent>
-#include <QLayout>
-#include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -36,38 +36,6 @@ namespace {
 
 FormFrame *g_frame = nullptr;
 QString g_helpFile;
-QPointer<QMdiArea> g_mdi;
-
-// The size a form was given before it went into a sub-window (the sub-window's layout
-// resizes it to its own hint); invalid when it was never given one.
-constexpr char DesignSizeProperty[] = "kovira_designSize";
-
-QMdiSubWindow *subWindowOf(const QWidget *form)
-{
-    return form ? qobject_cast<QMdiSubWindow *>(form->parentWidget()) : nullptr;
-}
-
-// Title bar and borders of a sub-window around its form.
-QSize subWindowFrame(QMdiSubWindow *sub)
-{
-    QMargins m = sub->contentsMargins();
-    if (sub->layout())
-        m += sub->layout()->contentsMargins();
-    return {m.left() + m.right(), m.top() + m.bottom()};
-}
-
-// Gives the form its size: inside a sub-window the sub-window is sized around it.
-void applyFormSize(QWidget *form, QSize size)
-{
-    if (QMdiSubWindow *sub = subWindowOf(form)) {
-        if (!sub->isMaximized() && !sub->isMinimized())
-            sub->resize(size.expandedTo(form->minimumSizeHint()) + subWindowFrame(sub));
-        FormFrame::fitInArea(sub);
-    } else {
-        form->resize(size);
-    }
-}
-
 const QString exemptGridView = QStringLiteral("VouchersSNsTempDBTableView5");
 
 bool isPlain(const QObject *o) { return o->property(FrameProperty::PlainControl).toBool(); }
@@ -105,6 +73,20 @@ bool inExemptView(const QObject *o, const QObject *form)
     return false;
 }
 
+// Dates are read and typed day/month/year: editors left at the toolkit's short format get
+// the four-digit year.
+void dayMonthYear(QWidget *form)
+{
+    const QString shortDate = QLocale().dateFormat(QLocale::ShortFormat);
+    const QString shortDateTime = QLocale().dateTimeFormat(QLocale::ShortFormat);
+    for (QDateTimeEdit *edit : form->findChildren<QDateTimeEdit *>()) {
+        if (edit->displayFormat() == shortDate)
+            edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+        else if (edit->displayFormat() == shortDateTime)
+            edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy HH:mm"));
+    }
+}
+
 class FrameFilter : public QObject {
 public:
     explicit FrameFilter(QWidget *form) : QObject(form) {}
@@ -123,8 +105,9 @@ protected:
             RestoreFormSize(form);
             if (const ColumnLimits *limits = ColumnLimits::current())
                 InputLimits::apply(form, *limits);
-            if (QMdiSubWindow *sub = subWindowOf(form))
-                FormFrame::fitInArea(sub);
+            dayMonthYear(form);
+            if (QMdiSubWindow *sub = FormWindows::subWindowOf(form))
+                FormWindows::fitInArea(sub);
         } else if (event->type() == QEvent::Close) {
             SaveFormSize(form, form->width(), form->height());
             // A hide that follows in the same call means the form accepted the close.
@@ -135,7 +118,7 @@ protected:
             // The sub-window goes with its form, never left behind as an empty frame.
             // Closing it from its own title bar comes here too: a second close of a
             // closing window does nothing.
-            if (QMdiSubWindow *sub = subWindowOf(form)) {
+            if (QMdiSubWindow *sub = FormWindows::subWindowOf(form)) {
                 sub->setAttribute(Qt::WA_DeleteOnClose);
                 sub->close();
             }
@@ -317,71 +300,13 @@ void FormFrame::RestoreFormSize(QWidget *form) const
     const QSize limits = sizeLimits(m_session->MaxWidth, m_session->MaxHeight, screen ? screen->size() : QSize());
     const QSize stored = storedSize(formClassName(form));
     if (!stored.isValid()) {
-        QSize size = form->size();
-        if (QMdiSubWindow *sub = subWindowOf(form)) {
-            const QSize design = form->property(DesignSizeProperty).toSize();
-            size = openingSize(design.isValid() ? design : form->size(), design.isValid(), form->sizeHint(),
-                               sub->mdiArea() ? sub->mdiArea()->viewport()->size() - subWindowFrame(sub) : QSize());
-            applyFormSize(form, size);
-            size = form->size();
-        }
-        SaveFormSize(form, size.width(), size.height());
+        // The design size (a usable one inside the MDI area) becomes the remembered one.
+        const QSize size = FormWindows::firstSize(form);
+        FormWindows::applySize(form, size);
+        SaveFormSize(form, form->width(), form->height());
         return;
     }
-    applyFormSize(form, clampSize(stored, limits));
-}
-
-QSize FormFrame::openingSize(QSize current, bool resized, QSize hint, QSize area)
-{
-    if (resized || !area.isValid())
-        return current;
-    return QSize(area.width() * 8 / 10, area.height() * 8 / 10).expandedTo(hint);
-}
-
-void FormFrame::fitInArea(QMdiSubWindow *sub)
-{
-    QMdiArea *area = sub ? sub->mdiArea() : nullptr;
-    if (!area || sub->isMaximized() || sub->isMinimized())
-        return;
-    const QSize room = area->viewport()->size();
-    const QSize size = sub->size().boundedTo(room);
-    if (size != sub->size())
-        sub->resize(size);
-    const QPoint pos(qBound(0, sub->x(), qMax(0, room.width() - sub->width())),
-                     qBound(0, sub->y(), qMax(0, room.height() - sub->height())));
-    if (pos != sub->pos())
-        sub->move(pos);
-}
-
-void FormFrame::setMdiArea(QMdiArea *area) { g_mdi = area; }
-
-QMdiArea *FormFrame::mdiArea() { return g_mdi; }
-
-QMdiSubWindow *FormFrame::showInArea(QWidget *form, QWidget *opener)
-{
-    if (!form)
-        return nullptr;
-    QMdiArea *area = nullptr;
-    for (QWidget *w = opener; w && !area; w = w->parentWidget()) {
-        if (auto *a = qobject_cast<QMdiArea *>(w))
-            area = a;
-        else if (auto *sub = qobject_cast<QMdiSubWindow *>(w))
-            area = sub->mdiArea();
-    }
-    if (!area)
-        area = g_mdi;
-    if (!area) {
-        form->show();
-        return nullptr;
-    }
-    form->setProperty(DesignSizeProperty, form->testAttribute(Qt::WA_Resized) ? form->size() : QSize());
-    QMdiSubWindow *sub = area->addSubWindow(form);
-    sub->setAttribute(Qt::WA_DeleteOnClose);
-    form->show();
-    sub->show();
-    fitInArea(sub);
-    area->setActiveSubWindow(sub);
-    return sub;
+    FormWindows::applySize(form, clampSize(stored, limits));
 }
 
 void FormFrame::ShowLoadingPanel(QWidget *form, const QString &text)

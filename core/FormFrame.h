@@ -5,8 +5,6 @@
 #include <QString>
 #include <QStringList>
 
-class QMdiArea;
-class QMdiSubWindow;
 class QWidget;
 
 namespace kovira {
@@ -58,22 +56,8 @@ public:
     static bool RefreshCallingList(QWidget *senderForm);
 
     // Attaches the frame to a form: on show ApplyUserRights and RestoreFormSize, on close
-    // SaveFormSize and the form is freed together with its MDI sub-window; Esc clicks its
-    // "close_btn". Uses current().
+    // SaveFormSize and the form is freed; Esc clicks its "close_btn". Uses current().
     static void attach(QWidget *form);
-
-    // The main window's MDI area, where every module form opens; null without one.
-    static void setMdiArea(QMdiArea *area);
-    static QMdiArea *mdiArea();
-    // Shows a form inside the MDI area: the opener's area (the opener may be the area
-    // itself), else the main window's. Without
-    // an area the form becomes a window of its own. Returns the sub-window, or null.
-    static QMdiSubWindow *showInArea(QWidget *form, QWidget *opener = nullptr);
-    // The size a form without a remembered size opens at: its own size when it was given
-    // one, else at least 80 % of the area (and never less than its layout needs).
-    static QSize openingSize(QSize current, bool resized, QSize hint, QSize area);
-    // Moves and, when it must, shrinks a sub-window so that it lies inside its area.
-    static void fitInArea(QMdiSubWindow *sub);
 
 private:
     Database *m_db;

@@ -7,6 +7,10 @@
 namespace kovira {
 
 namespace {
+constexpr char ListSqlProperty[] = "kovira_listSql";
+} // namespace
+
+namespace {
 const QString VatRegimes = QStringLiteral("VatStates_kathestwta");
 const QString ShopsStorages = QStringLiteral("shopsStorages");
 } // namespace
@@ -40,7 +44,10 @@ SharedLookups::SharedLookups(Database &db, const Session &session, QObject *pare
 
     const qint64 company = session.Company_ID;
     const Binds byCompany = {{QStringLiteral("company"), company}};
-    auto set = [&](const QString &name, const QString &sql, const Binds &binds = {}) { m_lists.value(name)->setSql(sql, binds); };
+    auto set = [&](const QString &name, const QString &sql, const Binds &binds = {}) {
+        m_lists.value(name)->setSql(sql, binds);
+        m_lists.value(name)->setProperty(ListSqlProperty, sql); // the tables it reads
+    };
 
     set(QStringLiteral("companies"), QStringLiteral("SELECT company_name, company_title FROM Companies WHERE company_id = :company"),
         byCompany);
@@ -90,7 +97,7 @@ SharedLookups::SharedLookups(Database &db, const Session &session, QObject *pare
     // the new rows.
     connect(&ListChanges::instance(), &ListChanges::changed, this, [this](const QString &table) {
         for (auto it = m_lists.constBegin(); it != m_lists.constEnd(); ++it) {
-            if (!it.value()->isOpen() || !ListChanges::reads(it.value()->sql(), table))
+            if (!it.value()->isOpen() || !ListChanges::reads(it.value()->property(ListSqlProperty).toString(), table))
                 continue;
             try {
                 open(it.key());

@@ -1,6 +1,6 @@
 #include "parties/ui/Tcustomers_edit_form.h"
 
-#include "core/FormFrame.h"
+#include "core/ui/frame/FormWindows.h"
 #include "core/DataModule.h"
 #include "core/FormRegistry.h"
 #include "core/Lookups.h"
@@ -979,7 +979,7 @@ void Tcustomers_edit_form::phonesListClick()
     phones->openFor(m_card->customerId(), u'[' + m_card->value(QStringLiteral("Customer_Code")).toString() + QStringLiteral("] - ")
                                               + m_card->value(QStringLiteral("Customer_Lastname")).toString() + u' '
                                               + m_card->value(QStringLiteral("Customer_Firstname")).toString());
-    FormFrame::showInArea(phones, this);
+    FormWindows::showInArea(phones, this);
 }
 
 void Tcustomers_edit_form::Search_txt1Enter()

@@ -10,11 +10,13 @@
 #include "core/StartupDemo.h"
 #include "core/Startup.h"
 #include "core/Workstation.h"
+#include "core/ui/frame/FormWindows.h"
 #include "core/ui/login/LoginForm.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/TestMain.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QDialog>
 #include <QFile>
@@ -147,7 +149,7 @@ private slots:
                 delete form; // dialogs are modal windows of their own
                 continue;
             }
-            QMdiSubWindow *sub = FormFrame::showInArea(form, mdi);
+            QMdiSubWindow *sub = FormWindows::showInArea(form, mdi);
             QCoreApplication::processEvents();
             if (!sub || form->parentWidget() != sub) {
                 problems << name + QStringLiteral(": not in the MDI area");
@@ -188,7 +190,7 @@ private slots:
         const int before = int(w.mdi()->subWindowList().size());
         QWidget *form = FormRegistry::global().create(QStringLiteral("Tbanks_form"), nullptr);
         QVERIFY(form);
-        QPointer<QMdiSubWindow> sub = FormFrame::showInArea(form, w.mdi());
+        QPointer<QMdiSubWindow> sub = FormWindows::showInArea(form, w.mdi());
         QVERIFY(sub);
         QPointer<QWidget> guard(form);
         QCOMPARE(w.mdi()->subWindowList().size(), before + 1);
@@ -216,7 +218,7 @@ private slots:
         QVERIFY(w.start());
         QWidget *users = FormRegistry::global().create(QStringLiteral("TUsersShow_form"), nullptr);
         QVERIFY(users);
-        QVERIFY(FormFrame::showInArea(users, w.mdi()));
+        QVERIFY(FormWindows::showInArea(users, w.mdi()));
         auto *newUser = users->findChild<QAbstractButton *>(QStringLiteral("New_btn"));
         QVERIFY(newUser);
         const int before = int(w.mdi()->subWindowList().size());

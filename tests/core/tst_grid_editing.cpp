@@ -99,7 +99,7 @@ private slots:
         QTest::addColumn<int>("column");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("named");
-        QTest::newRow("letters in a price") << 1 << QStringLiteral("12α") << QStringLiteral("«Τιμή Λιανικής»");
+        QTest::newRow("letters in a price") << 1 << QStringLiteral("12x") << QStringLiteral("«Τιμή Λιανικής»");
         QTest::newRow("too many decimals") << 1 << QStringLiteral("1,23456") << QStringLiteral("«Τιμή Λιανικής»");
         QTest::newRow("more than an amount holds") << 1 << QStringLiteral("123456789012345") << QStringLiteral("«Τιμή Λιανικής»");
         QTest::newRow("a fraction in a whole number") << 3 << QStringLiteral("2,5") << QStringLiteral("«Σειρά»");

@@ -1,7 +1,7 @@
 #include "app/ui/menu/MainMenu.h"
 
 #include "app/model/commands/MenuTable.h"
-#include "core/FormFrame.h"
+#include "core/ui/frame/FormWindows.h"
 #include "core/FormRegistry.h"
 #include "core/MessageBox.h"
 #include "core/Session.h"
@@ -542,7 +542,7 @@ QWidget *MainMenu::openForm(const CommandBinding &binding, const QString &formCl
     QWidget *form = FormRegistry::global().create(formClass, nullptr);
     if (!form)
         return nullptr;
-    FormFrame::showInArea(form, m_mdi ? static_cast<QWidget *>(m_mdi) : m_window);
+    FormWindows::showInArea(form, m_mdi ? static_cast<QWidget *>(m_mdi) : m_window);
     PresetSources sources = m_sources;
     sources.mainWindow = m_window;
     FormPresets presets = resolvePresets(binding, m_session, sources);

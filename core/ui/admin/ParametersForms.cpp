@@ -1,6 +1,6 @@
 #include "core/ui/admin/ParametersForms.h"
 
-#include "core/FormFrame.h"
+#include "core/ui/frame/FormWindows.h"
 #include "core/FormRegistry.h"
 #include "core/Session.h"
 #include "core/model/admin/AboutInfo.h"
@@ -199,7 +199,7 @@ void TParameters_form::restoreParameterClick()
         tell(ParameterAdmin::notAllowedText(), QStringLiteral("Error"));
 }
 
-void TParameters_form::cxButton1Click() { FormFrame::showInArea(new TParameterWizard_Form, this); }
+void TParameters_form::cxButton1Click() { FormWindows::showInArea(new TParameterWizard_Form, this); }
 
 void TParameters_form::cxButton2Click()
 {

@@ -1,6 +1,6 @@
 #include "core/ui/admin/UsersForms.h"
 
-#include "core/FormFrame.h"
+#include "core/ui/frame/FormWindows.h"
 #include "core/FormRegistry.h"
 #include "core/Lookups.h"
 #include "core/Session.h"
@@ -108,7 +108,7 @@ void TUsersShow_form::Refresh_btnClick()
 TUsersManage_form *TUsersShow_form::openCard()
 {
     auto *card = new TUsersManage_form;
-    FormFrame::showInArea(card, this);
+    FormWindows::showInArea(card, this);
     return card;
 }
 

@@ -54,19 +54,19 @@ QModelIndex GridView::nextCell(const QModelIndex &current) const
     return QModelIndex();
 }
 
-QModelIndex GridView::previousCell(const QModelIndex &current) const
+QModelIndex previousGridCell(const GridView *view, const QModelIndex &current)
 {
-    if (!current.isValid() || !model())
+    if (!current.isValid() || !view->model())
         return QModelIndex();
-    const QHeaderView *h = header();
+    const QHeaderView *h = view->header();
     for (int v = h->visualIndex(current.column()) - 1; v >= 0; --v) {
         const int logical = h->logicalIndex(v);
         if (!h->isSectionHidden(logical))
             return current.siblingAtColumn(logical);
     }
-    if (!wrapFocusToNextRow)
+    if (!view->wrapFocusToNextRow)
         return QModelIndex();
-    const QModelIndex above = indexAbove(current);
+    const QModelIndex above = view->indexAbove(current);
     if (!above.isValid())
         return QModelIndex();
     for (int v = h->count() - 1; v >= 0; --v) {
@@ -77,25 +77,9 @@ QModelIndex GridView::previousCell(const QModelIndex &current) const
     return QModelIndex();
 }
 
-void GridView::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
-{
-    if (hint != QAbstractItemDelegate::EditNextItem && hint != QAbstractItemDelegate::EditPreviousItem) {
-        QTreeView::closeEditor(editor, hint);
-        return;
-    }
-    // Tab and Shift+Tab from a cell being typed open the next (previous) cell of the row.
-    const QModelIndex from = currentIndex();
-    QTreeView::closeEditor(editor, QAbstractItemDelegate::NoHint);
-    const QModelIndex to = hint == QAbstractItemDelegate::EditNextItem ? nextCell(from) : previousCell(from);
-    if (!to.isValid())
-        return;
-    selectionModel()->setCurrentIndex(to, QItemSelectionModel::ClearAndSelect);
-    if (model()->flags(to) & Qt::ItemIsEditable)
-        edit(to);
-}
-
 void GridView::keyPressEvent(QKeyEvent *event)
 {
+    // Esc outside a cell's editing is the form's (it closes on it).
     if (event->key() == Qt::Key_Escape && state() != QAbstractItemView::EditingState) {
         event->ignore();
         return;
@@ -118,8 +102,10 @@ void GridView::keyPressEvent(QKeyEvent *event)
 
 bool GridView::focusNextPrevChild(bool next)
 {
-    if (tabMovesInCells() && currentIndex().isValid()) {
-        const QModelIndex n = next ? nextCell(currentIndex()) : previousCell(currentIndex());
+    // Cells that can be typed into are walked with Tab, as the quick edit asks for.
+    const bool inCells = tabFocusesCells || editTriggers() != QAbstractItemView::NoEditTriggers;
+    if (inCells && currentIndex().isValid()) {
+        const QModelIndex n = next ? nextCell(currentIndex()) : previousGridCell(this, currentIndex());
         if (n.isValid()) {
             setCurrentIndex(n);
             return true;

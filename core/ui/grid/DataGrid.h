@@ -29,9 +29,7 @@ class GroupingModel;
 class ServerModeModel;
 class ServerGroupingModel;
 
-// The view: Enter and Tab move between cells (wrapping to the next row) when asked; Tab
-// always does while the cells can be typed into. Esc, unless it ends a cell's editing, is
-// left to the form (which closes on it).
+// The view: Enter and Tab move between cells (wrapping to the next row) when asked.
 class GridView : public QTreeView {
     Q_OBJECT
 public:
@@ -43,17 +41,9 @@ public:
     // end of a row when wrapping); invalid at the end.
     QModelIndex nextCell(const QModelIndex &current) const;
 
-    // The previous cell before current in visual order (the row above's last visible cell
-    // at the start of a row when wrapping); invalid at the start.
-    QModelIndex previousCell(const QModelIndex &current) const;
-
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     bool focusNextPrevChild(bool next) override;
-    void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
-
-private:
-    bool tabMovesInCells() const { return tabFocusesCells || editTriggers() != QAbstractItemView::NoEditTriggers; }
 };
 
 // The header: a section dragged off it while the column chooser is open is hidden.

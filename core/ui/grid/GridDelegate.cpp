@@ -3,12 +3,15 @@
 #include "core/MessageBox.h"
 #include "core/model/limits/ColumnLimits.h"
 #include "core/types/Money.h"
+#include "core/ui/grid/DataGrid.h"
 #include "core/ui/grid/GridModel.h"
+#include "core/ui/grid/GridCells.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDateTimeEdit>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPersistentModelIndex>
 #include <QPointer>
@@ -20,7 +23,7 @@ namespace {
 
 ColumnType typeOf(const QModelIndex &index)
 {
-    const QVariant t = index.model()->headerData(index.column(), Qt::Horizontal, GridDataModel::TypeRole);
+    const QVariant t = index.model()->headerData(index.column(), Qt::Horizontal, GridTypeRole);
     return t.isValid() ? ColumnType(t.toInt()) : ColumnType::Text;
 }
 
@@ -183,6 +186,29 @@ void GridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, cons
     } else {
         QStyledItemDelegate::setModelData(editor, model, index);
     }
+}
+
+bool GridDelegate::eventFilter(QObject *object, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && object->isWidgetType()) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        auto *editor = static_cast<QWidget *>(object);
+        GridView *view = editor->parentWidget() ? qobject_cast<GridView *>(editor->parentWidget()->parentWidget()) : nullptr;
+        if (view && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)) {
+            const bool forward = key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier);
+            const QModelIndex from = view->currentIndex();
+            Q_EMIT commitData(editor);
+            Q_EMIT closeEditor(editor, QAbstractItemDelegate::NoHint);
+            const QModelIndex to = forward ? view->nextCell(from) : previousGridCell(view, from);
+            if (to.isValid()) {
+                view->setCurrentIndex(to);
+                if (to.flags() & Qt::ItemIsEditable)
+                    view->edit(to);
+            }
+            return true;
+        }
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
 }
 
 } // namespace kovira

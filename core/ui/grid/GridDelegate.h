@@ -24,6 +24,10 @@ public:
 
     // Shows a refusal; a message box unless replaced (tests).
     static std::function<void(const QString &message)> &showRefusal();
+
+protected:
+    // Tab and Shift+Tab in a cell being typed open the next (previous) cell.
+    bool eventFilter(QObject *object, QEvent *event) override;
 };
 
 } // namespace kovira

@@ -1,5 +1,7 @@
 #include "core/ui/grid/GridModel.h"
 
+#include "core/ui/grid/GridCells.h"
+
 #include "core/types/Money.h"
 #include "database/GreekFold.h"
 
@@ -116,7 +118,7 @@ QVariant GridDataModel::headerData(int section, Qt::Orientation orientation, int
         return m_columns.at(section).title();
     if (role == FieldRole)
         return m_columns.at(section).field;
-    if (role == TypeRole)
+    if (role == GridTypeRole)
         return int(m_columns.at(section).type);
     return QVariant();
 }

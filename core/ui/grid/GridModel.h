@@ -36,8 +36,6 @@ class GridDataModel : public QAbstractTableModel {
 public:
     // headerData(section, Horizontal, FieldRole): the bound field name.
     static constexpr int FieldRole = Qt::UserRole + 1;
-    // headerData(section, Horizontal, TypeRole): the column's ColumnType, as an int.
-    static constexpr int TypeRole = Qt::UserRole + 2;
 
     explicit GridDataModel(QList<GridColumn> columns, QObject *parent = nullptr);
 

@@ -31,7 +31,6 @@ public:
     // Reads the rows again; throws DbError when the database fails (the rows stay as they were).
     void reopen();
     bool isOpen() const { return m_open; }
-    const QString &sql() const { return m_sql; }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;

@@ -1,6 +1,6 @@
 #include "documents/model/launch/FormParts.h"
 
-#include "core/FormFrame.h"
+#include "core/ui/frame/FormWindows.h"
 #include "core/FormRegistry.h"
 #include "core/MessageBox.h"
 
@@ -69,7 +69,7 @@ QWidget *showChild(const OpenContext &ctx, QWidget *form)
     if (!form)
         return nullptr;
     form->setAttribute(Qt::WA_DeleteOnClose);
-    FormFrame::showInArea(form, ctx.mdi ? static_cast<QWidget *>(ctx.mdi) : ctx.mainWindow);
+    FormWindows::showInArea(form, ctx.mdi ? static_cast<QWidget *>(ctx.mdi) : ctx.mainWindow.data());
     return form;
 }
 

@@ -34,6 +34,7 @@
 #include <QHeaderView>
 #include <QLCDNumber>
 #include <QLabel>
+#include <QLocale>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QPointer>
@@ -68,7 +69,8 @@ QPushButton *button(const char *name, const QString &text, QWidget *parent)
     return b;
 }
 
-QString moneyText(const QVariant &v) { return Money::fromVariant(v).toString(2); }
+// Amounts with the locale's decimal sign (the Greek comma).
+QString moneyText(const QVariant &v) { return Money::fromVariant(v).toString(2).replace(u'.', QLocale().decimalPoint()); }
 
 } // namespace
 

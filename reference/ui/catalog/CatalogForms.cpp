@@ -1,6 +1,6 @@
 #include "reference/ui/catalog/CatalogForms.h"
 
-#include "core/FormFrame.h"
+#include "core/ui/frame/FormWindows.h"
 #include "core/FormRegistry.h"
 #include "core/MessageBox.h"
 #include "core/Session.h"
@@ -50,7 +50,7 @@ QWidget *openBeside(QWidget *opener, const QString &formClass)
     QWidget *form = FormRegistry::global().create(formClass, nullptr);
     if (!form)
         return nullptr;
-    FormFrame::showInArea(form, opener);
+    FormWindows::showInArea(form, opener);
     return form;
 }
 

@@ -1,6 +1,6 @@
 #include "reference/ui/printing/PrintTemplateForms.h"
 
-#include "core/FormFrame.h"
+#include "core/ui/frame/FormWindows.h"
 #include "core/FormRegistry.h"
 #include "core/MessageBox.h"
 #include "core/Session.h"
@@ -298,7 +298,7 @@ QWidget *Tprint_templates_form::Fields_btnClick()
     auto *form = new Tprint_template_details_form(m_db, m_session);
     form->setAttribute(Qt::WA_DeleteOnClose);
     form->setTemplate(id);
-    FormFrame::showInArea(form, this);
+    FormWindows::showInArea(form, this);
     return form;
 }
 
