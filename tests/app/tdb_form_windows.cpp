@@ -228,7 +228,14 @@ private slots:
         QCOMPARE(w.mdi()->subWindowList().size(), before + 1);
         QMdiSubWindow *card = w.mdi()->subWindowList().last();
         QCOMPARE(FormFrame::formClassName(card->widget()), QStringLiteral("TUsersManage_form"));
-        QVERIFY(w.mdi()->viewport()->rect().contains(card->geometry()));
+        QVERIFY2(w.mdi()->viewport()->rect().contains(card->geometry()),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4 in %5x%6")
+                                .arg(card->x())
+                                .arg(card->y())
+                                .arg(card->width())
+                                .arg(card->height())
+                                .arg(w.mdi()->viewport()->width())
+                                .arg(w.mdi()->viewport()->height())));
     }
 };
 

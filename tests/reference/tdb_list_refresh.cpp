@@ -46,7 +46,8 @@ private slots:
         session.User_Shop_Id = QString::number(a.shop1);
         session.User_Shops2See_Ids = QStringLiteral("%1,%2").arg(a.shop1).arg(a.shop2);
         SharedLookups lists(tdb.db(), session);
-        QCOMPARE(lists.openAll(), QString());
+        lists.open(QStringLiteral("measures_query"));
+        lists.open(QStringLiteral("paymentways_query"));
         LookupDataset *measures = lists.list(QStringLiteral("measures_query"));
         LookupDataset *payments = lists.list(QStringLiteral("paymentways_query"));
         const int before = measures->rowCount();

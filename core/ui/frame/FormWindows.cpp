@@ -4,6 +4,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 namespace kovira {
@@ -103,6 +104,9 @@ QMdiSubWindow *FormWindows::showInArea(QWidget *form, QWidget *opener)
     sub->show();
     fitInArea(sub);
     area->setActiveSubWindow(sub);
+    // The area may still place the window (cascading beside the others): fit it once more
+    // after that.
+    QTimer::singleShot(0, sub, [sub] { fitInArea(sub); });
     return sub;
 }
 
