@@ -1,8 +1,8 @@
 #include "parties/ui/PartyListGrid.h"
 
 #include "core/ui/grid/DataGrid.h"
+#include "core/model/grid/GridModel.h"
 #include "core/ui/grid/GridDelegate.h"
-#include "core/ui/grid/GridModel.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

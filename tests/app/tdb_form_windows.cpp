@@ -2,14 +2,14 @@
 // engine under test: every registered form opens inside the MDI area and within it, no
 // visible label of it lies outside the window's client area, and closing a form takes its
 // sub-window with it.
-#include "app/MainWindow.h"
-#include "core/DataModule.h"
-#include "core/FormFrame.h"
-#include "core/FormRegistry.h"
-#include "core/Session.h"
-#include "core/StartupDemo.h"
-#include "core/Startup.h"
-#include "core/Workstation.h"
+#include "app/ui/MainWindow.h"
+#include "core/model/session/DataModule.h"
+#include "core/ui/frame/FormFrame.h"
+#include "core/ui/frame/FormRegistry.h"
+#include "core/model/session/Session.h"
+#include "core/model/startup/StartupDemo.h"
+#include "core/model/startup/Startup.h"
+#include "core/model/session/Workstation.h"
 #include "core/ui/frame/FormWindows.h"
 #include "core/ui/login/LoginForm.h"
 #include "tests/support/ModalDriver.h"

@@ -1,7 +1,7 @@
 // Typing in the grid as a Greek user does: yes/no offered as Ναι/Όχι, numbers with the
 // comma, a value the column cannot take refused at the cell naming the column, Tab to the
 // next cell, Esc left to the form; and the column limits behind the editors.
-#include "core/FormFrame.h"
+#include "core/ui/frame/FormFrame.h"
 #include "core/model/limits/ColumnLimits.h"
 #include "core/types/Money.h"
 #include "core/ui/frame/FrameHooks.h"

@@ -1,7 +1,7 @@
 // A list an open form shows is read again when its table is written in another window: a
 // measure unit stored through the code-table editor appears in the company's shared list
 // at once, and a list of another table is left alone.
-#include "core/SharedLookups.h"
+#include "core/pick/model/SharedLookups.h"
 #include "core/model/lists/ListChanges.h"
 #include "reference/model/tables/CodeTables.h"
 #include "tests/reference/ReferenceFixture.h"

@@ -1,6 +1,6 @@
 #include "core/ui/frame/InputLimits.h"
 
-#include "core/MessageBox.h"
+#include "core/ui/dialogs/MessageBox.h"
 #include "core/model/limits/ColumnLimits.h"
 #include "core/ui/frame/FrameHooks.h"
 

@@ -1,10 +1,10 @@
 #include "core/ui/grid/GridDelegate.h"
 
-#include "core/MessageBox.h"
+#include "core/ui/dialogs/MessageBox.h"
 #include "core/model/limits/ColumnLimits.h"
 #include "core/types/Money.h"
 #include "core/ui/grid/DataGrid.h"
-#include "core/ui/grid/GridModel.h"
+#include "core/model/grid/GridModel.h"
 #include "core/ui/grid/GridCells.h"
 
 #include <QAbstractItemView>
