@@ -112,7 +112,7 @@ private slots:
         Fixture f;
         const QVariant before = f.model.value(0, column);
         f.type(0, column, typed);
-        QCOMPARE(f.refusals.size(), 1);
+        QTRY_COMPARE(f.refusals.size(), 1); // told once the cell has closed
         QVERIFY2(f.refusals.first().contains(named), qPrintable(f.refusals.first()));
         QCOMPARE(f.model.value(0, column), before); // nothing stored
         // The user is back in the cell with what was typed, to correct it.
