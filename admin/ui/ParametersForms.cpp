@@ -5,6 +5,7 @@
 #include "admin/model/AboutInfo.h"
 #include "admin/model/AdminSettings.h"
 #include "admin/ui/AdminFormKit.h"
+#include "core/ui/frame/FormWindows.h"
 #include "core/ui/grid/DataGrid.h"
 #include "database/Database.h"
 
@@ -194,7 +195,7 @@ void TParameters_form::restoreParameterClick()
         tell(ParameterAdmin::notAllowedText(), QStringLiteral("Error"));
 }
 
-void TParameters_form::cxButton1Click() { (new TParameterWizard_Form(parentWidget()))->show(); }
+void TParameters_form::cxButton1Click() { FormWindows::showInArea(new TParameterWizard_Form, this); }
 
 void TParameters_form::cxButton2Click()
 {

@@ -7,6 +7,7 @@
 #include "admin/model/ParameterAdmin.h"
 #include "admin/ui/AdminFormKit.h"
 #include "core/model/lists/CompanyLists.h"
+#include "core/ui/frame/FormWindows.h"
 #include "core/ui/grid/DataGrid.h"
 #include "database/Database.h"
 
@@ -103,8 +104,8 @@ void TUsersShow_form::Refresh_btnClick()
 
 TUsersManage_form *TUsersShow_form::openCard()
 {
-    auto *card = new TUsersManage_form(parentWidget());
-    card->show();
+    auto *card = new TUsersManage_form;
+    FormWindows::showInArea(card, this);
     return card;
 }
 

@@ -7,6 +7,8 @@
 #include "core/ui/dialogs/MessageBox.h"
 #include "core/model/session/Session.h"
 #include "core/model/lists/CompanyLists.h"
+#include "core/ui/frame/FormWindows.h"
+#include "core/model/lists/ListChanges.h"
 #include "core/ui/grid/DataGrid.h"
 #include "core/model/grid/GridModel.h"
 #include "database/Database.h"
@@ -608,6 +610,11 @@ void Tcustomers_edit_form::build()
         editor->installEventFilter(this);
     m_search->installEventFilter(this);
     loadLists();
+    // A list's table written in another window: the card offers the new rows at once.
+    connect(&ListChanges::instance(), &ListChanges::changed, this, [this] {
+        loadLists();
+        toScreen();
+    });
 }
 
 bool Tcustomers_edit_form::eventFilter(QObject *watched, QEvent *e)
@@ -934,11 +941,11 @@ void Tcustomers_edit_form::phonesListClick()
 {
     if (m_card->state() == State::Closed || m_card->customerId() <= 0)
         return;
-    auto *phones = new TCustomersPhones_form(m_db, m_session, parentWidget());
+    auto *phones = new TCustomersPhones_form(m_db, m_session);
     phones->openFor(m_card->customerId(), u'[' + m_card->value(QStringLiteral("Customer_Code")).toString() + QStringLiteral("] - ")
                                               + m_card->value(QStringLiteral("Customer_Lastname")).toString() + u' '
                                               + m_card->value(QStringLiteral("Customer_Firstname")).toString());
-    phones->show();
+    FormWindows::showInArea(phones, this);
 }
 
 void Tcustomers_edit_form::Search_txt1Enter()

@@ -6,6 +6,7 @@
 #include "core/pick/ui/Lookups.h"
 #include "core/ui/dialogs/MessageBox.h"
 #include "core/model/session/Session.h"
+#include "core/model/lists/ListChanges.h"
 #include "core/types/Money.h"
 #include "core/ui/frame/FrameHooks.h"
 #include "products/procedures/ProductColumns.h"
@@ -228,6 +229,13 @@ void Tproducts_edit_form::build()
     m_toolbar->addWidget(m_search);
     root->addWidget(m_toolbar);
     connect(m_search, &QLineEdit::returnPressed, this, &Tproducts_edit_form::Search_txt1Enter);
+    // A category, VAT class or other list written in another window: offered at once.
+    connect(&ListChanges::instance(), &ListChanges::changed, this, [this] {
+        if (m_loading)
+            return;
+        loadLists();
+        toScreen();
+    });
     m_search->installEventFilter(this);
 
     auto *header = new QHBoxLayout;

@@ -18,6 +18,15 @@ GridColumn col(const QString &field, const QString &caption, ColumnType type = C
     return c;
 }
 
+// The sign of a debit or credit: a narrow column without a caption (an empty caption
+// would show the field's name).
+GridColumn signColumn(const QString &field)
+{
+    GridColumn c(field, QStringLiteral(" "));
+    c.width = 30;
+    return c;
+}
+
 GridColumn key(const QString &field, const QString &caption = QString())
 {
     return col(field, caption, ColumnType::Integer, true, !caption.isEmpty());
@@ -325,9 +334,9 @@ TableSpec transactionsAccountsSpec()
                  col(QStringLiteral("TransactionAccount_Shop_id"), QStringLiteral("Κατάστημα"), ColumnType::Integer),
                  col(QStringLiteral("TransactionAccount_accCode"), QStringLiteral("ΚΚΛ")),
                  col(QStringLiteral("TransactionAccount_Account_code"), QStringLiteral("Λογαριασμός")),
-                 col(QStringLiteral("TransactionAccount_xrewshProshmo"), QString()),
+                 signColumn(QStringLiteral("TransactionAccount_xrewshProshmo")),
                  col(QStringLiteral("TransactionAccount_xrewsh"), QStringLiteral("Χρεώση")),
-                 col(QStringLiteral("TransactionAccount_PistwshProshmo"), QString()),
+                 signColumn(QStringLiteral("TransactionAccount_PistwshProshmo")),
                  col(QStringLiteral("TransactionAccount_pistwsh"), QStringLiteral("Πίστωση"))};
     s.orderBy = QStringLiteral("TransactionAccount_Transaction_id, TransactionAccount_id");
     s.deleteProcedure = QStringLiteral("DeleteTransactionAccount");

@@ -355,7 +355,7 @@ private slots:
         QVERIFY(finished.wait(20000));
         QCOMPARE(finished.first().first().toBool(), true);
         QCOMPARE(window.windowTitle(), QStringLiteral(" Vorlane  - : KOVIRA Drasmere : -"));
-        QCOMPARE(window.RzStatusPane3->text(), QStringLiteral("Κατάστημα: %1 - Πρόσβαση: %1 - Reports: %1").arg(session.User_Shop_Id));
+        QCOMPARE(window.RzStatusPane3->text(), QStringLiteral("Κατάστημα: %1 - Πρόσβαση: %1 - Αναφορές: %1").arg(session.User_Shop_Id));
         QVERIFY(window.RzStatusPane1->text().startsWith(QStringLiteral("Εταιρία Επίδειξης:admin/")));
         QCOMPARE(window.version_lbl->text(), QStringLiteral("Τρέχουσα Έκδοση : 14.00 Build:1"));
         QCOMPARE(Session::current(), &session);

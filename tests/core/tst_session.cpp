@@ -203,7 +203,7 @@ private slots:
         s.User_Shop_Id = QStringLiteral("2");
         s.User_Shops2See_Ids = QStringLiteral("1,2");
         s.User_Shops2SeeReports_Ids = QStringLiteral("1,2,3");
-        QCOMPARE(s.shopsText(), QStringLiteral("Κατάστημα: 2 - Πρόσβαση: 1,2 - Reports: 1,2,3"));
+        QCOMPARE(s.shopsText(), QStringLiteral("Κατάστημα: 2 - Πρόσβαση: 1,2 - Αναφορές: 1,2,3"));
     }
 
     void versionTexts_data()

@@ -1,5 +1,7 @@
 #include "core/model/grid/GridModel.h"
 
+#include "core/model/grid/GridRoles.h"
+
 #include "core/types/Money.h"
 #include "database/GreekFold.h"
 
@@ -116,6 +118,8 @@ QVariant GridDataModel::headerData(int section, Qt::Orientation orientation, int
         return m_columns.at(section).title();
     if (role == FieldRole)
         return m_columns.at(section).field;
+    if (role == GridTypeRole)
+        return int(m_columns.at(section).type);
     return QVariant();
 }
 

@@ -22,7 +22,7 @@ QString Session::statusText() const
 QString Session::shopsText() const
 {
     return QStringLiteral("Κατάστημα: ") + User_Shop_Id + QStringLiteral(" - Πρόσβαση: ") + User_Shops2See_Ids
-           + QStringLiteral(" - Reports: ") + User_Shops2SeeReports_Ids;
+           + QStringLiteral(" - Αναφορές: ") + User_Shops2SeeReports_Ids;
 }
 
 const QList<SessionParameter> &parameterTable()

@@ -1,6 +1,8 @@
 #include "core/ui/grid/DataGrid.h"
 
 #include "core/model/grid/GridProxy.h"
+#include "core/ui/grid/GridCells.h"
+#include "core/ui/grid/GridDelegate.h"
 #include "core/ui/grid/GridServices.h"
 #include "core/model/grid/GroupingModel.h"
 #include "core/model/grid/ServerGroupingModel.h"
@@ -52,8 +54,36 @@ QModelIndex GridView::nextCell(const QModelIndex &current) const
     return QModelIndex();
 }
 
+QModelIndex previousGridCell(const GridView *view, const QModelIndex &current)
+{
+    if (!current.isValid() || !view->model())
+        return QModelIndex();
+    const QHeaderView *h = view->header();
+    for (int v = h->visualIndex(current.column()) - 1; v >= 0; --v) {
+        const int logical = h->logicalIndex(v);
+        if (!h->isSectionHidden(logical))
+            return current.siblingAtColumn(logical);
+    }
+    if (!view->wrapFocusToNextRow)
+        return QModelIndex();
+    const QModelIndex above = view->indexAbove(current);
+    if (!above.isValid())
+        return QModelIndex();
+    for (int v = h->count() - 1; v >= 0; --v) {
+        const int logical = h->logicalIndex(v);
+        if (!h->isSectionHidden(logical))
+            return above.siblingAtColumn(logical);
+    }
+    return QModelIndex();
+}
+
 void GridView::keyPressEvent(QKeyEvent *event)
 {
+    // Esc outside a cell's editing is the form's (it closes on it).
+    if (event->key() == Qt::Key_Escape && state() != QAbstractItemView::EditingState) {
+        event->ignore();
+        return;
+    }
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (enter && enterMovesToNextCell && state() != QAbstractItemView::EditingState) {
         const QModelIndex next = nextCell(currentIndex());
@@ -72,8 +102,10 @@ void GridView::keyPressEvent(QKeyEvent *event)
 
 bool GridView::focusNextPrevChild(bool next)
 {
-    if (tabFocusesCells && next && currentIndex().isValid()) {
-        const QModelIndex n = nextCell(currentIndex());
+    // Cells that can be typed into are walked with Tab, as the quick edit asks for.
+    const bool inCells = tabFocusesCells || editTriggers() != QAbstractItemView::NoEditTriggers;
+    if (inCells && currentIndex().isValid()) {
+        const QModelIndex n = next ? nextCell(currentIndex()) : previousGridCell(this, currentIndex());
         if (n.isValid()) {
             setCurrentIndex(n);
             return true;
@@ -239,6 +271,7 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
     m_view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_view->setItemDelegate(new GridDelegate(m_view));
     m_view->setContextMenuPolicy(Qt::CustomContextMenu);
     m_header->setSortIndicator(-1, Qt::AscendingOrder);
 

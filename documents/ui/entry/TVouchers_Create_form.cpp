@@ -36,6 +36,7 @@
 #include <QHeaderView>
 #include <QLCDNumber>
 #include <QLabel>
+#include <QLocale>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QPointer>
@@ -69,7 +70,8 @@ QPushButton *button(const char *name, const QString &text, QWidget *parent)
     return b;
 }
 
-QString moneyText(const QVariant &v) { return Money::fromVariant(v).toString(2); }
+// Amounts with the locale's decimal sign (the Greek comma).
+QString moneyText(const QVariant &v) { return Money::fromVariant(v).toString(2).replace(u'.', QLocale().decimalPoint()); }
 
 } // namespace
 
@@ -136,7 +138,8 @@ void TVouchers_Create_form::build()
     // Party box.
     RzGroupBox1 = new QGroupBox(QStringLiteral("Στοιχεία Πελάτη"), VoucherPanel);
     RzGroupBox1->setObjectName(QStringLiteral("RzGroupBox1"));
-    auto *party = new QFormLayout(RzGroupBox1);
+    // Two columns of fields: the whole form fits a 1366 x 768 screen.
+    auto *party = new QGridLayout(RzGroupBox1);
     VoucherCode = new QComboBox(RzGroupBox1);
     VoucherCode->setObjectName(QStringLiteral("VoucherCode"));
     VoucherNumber = readOnlyEdit("VoucherNumber", RzGroupBox1);
@@ -169,17 +172,36 @@ void TVouchers_Create_form::build()
     info = new QLineEdit(RzGroupBox1);
     info->setObjectName(QStringLiteral("info"));
     info->setMaxLength(1000);
-    party->addRow(QStringLiteral("Παραστατικό"), VoucherCode);
-    party->addRow(QStringLiteral("Αριθμός"), VoucherNumber);
-    party->addRow(QStringLiteral("Ημερομηνία"), date_edit);
-    party->addRow(QStringLiteral("Ημ. Παράδοσης"), date_ofDelivery);
-    party->addRow(QStringLiteral("Κωδικός"), codeRow);
-    party->addRow(QStringLiteral("Επωνυμία"), name_edit);
-    party->addRow(QStringLiteral("Διεύθυνση"), address_edit);
-    party->addRow(QStringLiteral("Αποθ. Χώρος"), shopstorage);
-    party->addRow(QStringLiteral("Καθεστώς ΦΠΑ"), vatstate_combo);
-    party->addRow(QStringLiteral("Τρόπος Πληρωμής"), paymentway);
-    party->addRow(QStringLiteral("Σχόλια"), info);
+    const QList<QPair<QString, QObject *>> partyRows{
+        {QStringLiteral("Παραστατικό"), VoucherCode},
+        {QStringLiteral("Αριθμός"), VoucherNumber},
+        {QStringLiteral("Ημερομηνία"), date_edit},
+        {QStringLiteral("Ημ. Παράδοσης"), date_ofDelivery},
+        {QStringLiteral("Κωδικός"), codeRow},
+        {QStringLiteral("Επωνυμία"), name_edit},
+        {QStringLiteral("Διεύθυνση"), address_edit},
+        {QStringLiteral("Αποθ. Χώρος"), shopstorage},
+        {QStringLiteral("Καθεστώς ΦΠΑ"), vatstate_combo},
+        {QStringLiteral("Τρόπος Πληρωμής"), paymentway},
+        {QStringLiteral("Σχόλια"), info},
+    };
+    const int partyHalf = int(partyRows.size() + 1) / 2;
+    for (int i = 0; i < partyRows.size(); ++i) {
+        auto *label = new QLabel(partyRows[i].first, RzGroupBox1);
+        const int row = i % partyHalf, column = (i / partyHalf) * 2;
+        party->addWidget(label, row, column);
+        if (auto *w = qobject_cast<QWidget *>(partyRows[i].second)) {
+            label->setBuddy(w);
+            party->addWidget(w, row, column + 1);
+        } else {
+            auto *l = static_cast<QLayout *>(partyRows[i].second);
+            if (l->count() > 0 && l->itemAt(0)->widget())
+                label->setBuddy(l->itemAt(0)->widget());
+            party->addLayout(l, row, column + 1);
+        }
+    }
+    party->setColumnStretch(1, 1);
+    party->setColumnStretch(3, 1);
     main->addWidget(RzGroupBox1);
 
     // Lines.
@@ -247,12 +269,15 @@ void TVouchers_Create_form::build()
         {QStringLiteral("ΦΠΑ Επιβαρύνσεων"), Voucher_ExpensesVatValue}, {QStringLiteral("Καθαρή Αξία Ειδών"), Voucher_ProductsNetValue},
         {QStringLiteral("ΦΠΑ Ειδών"), Voucher_ProductsVatValue},     {QStringLiteral("Καθαρή Αξία"), FinalSum},
         {QStringLiteral("ΦΠΑ"), VatValue},                           {QStringLiteral("Τελική Αξία"), FinalValue}};
+    // Two rows of five: the totals stay in view on a 1366 x 768 screen.
     for (int i = 0; i < cells.size(); ++i) {
-        totals->addWidget(new QLabel(cells[i].first, RzGroupBox3), (i % 5), (i / 5) * 2);
-        totals->addWidget(cells[i].second, (i % 5), (i / 5) * 2 + 1);
+        auto *label = new QLabel(cells[i].first, RzGroupBox3);
+        label->setBuddy(cells[i].second);
+        totals->addWidget(label, i % 2, (i / 2) * 2);
+        totals->addWidget(cells[i].second, i % 2, (i / 2) * 2 + 1);
     }
-    totals->addWidget(new QLabel(QStringLiteral("ΦΟΡΟΛΟΓΙΚΗ ΣΗΜΑΝΣΗ :"), RzGroupBox3), 5, 0);
-    totals->addWidget(FHM_Code, 5, 1, 1, 3);
+    totals->addWidget(new QLabel(QStringLiteral("ΦΟΡΟΛΟΓΙΚΗ ΣΗΜΑΝΣΗ :"), RzGroupBox3), 2, 0);
+    totals->addWidget(FHM_Code, 2, 1, 1, 9);
     main->addWidget(RzGroupBox3);
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(UpdateDetailRecord);

@@ -238,6 +238,11 @@ void VoucherDetailGrid::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
+    // Esc outside a cell's editing is the form's: it closes the document form.
+    if (event->key() == Qt::Key_Escape && state() != EditingState) {
+        event->ignore();
+        return;
+    }
     QTableView::keyPressEvent(event);
 }
 

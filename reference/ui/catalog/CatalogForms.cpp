@@ -4,6 +4,7 @@
 #include "core/ui/dialogs/MessageBox.h"
 #include "core/model/session/Session.h"
 #include "core/ui/frame/ButtonBar.h"
+#include "core/ui/frame/FormWindows.h"
 #include "core/ui/grid/DataGrid.h"
 #include "database/Database.h"
 #include "reference/model/catalog/CatalogTables.h"
@@ -42,19 +43,7 @@ QWidget *openBeside(QWidget *opener, const QString &formClass)
     QWidget *form = FormRegistry::global().create(formClass, nullptr);
     if (!form)
         return nullptr;
-    QMdiArea *mdi = nullptr;
-    for (QWidget *w = opener; w && !mdi; w = w->parentWidget())
-        if (auto *sub = qobject_cast<QMdiSubWindow *>(w))
-            mdi = sub->mdiArea();
-    if (mdi) {
-        QMdiSubWindow *sub = mdi->addSubWindow(form);
-        sub->setAttribute(Qt::WA_DeleteOnClose);
-        form->show();
-        sub->show();
-    } else {
-        form->setParent(opener ? opener->window()->parentWidget() : nullptr, Qt::Window);
-        form->show();
-    }
+    FormWindows::showInArea(form, opener);
     return form;
 }
 

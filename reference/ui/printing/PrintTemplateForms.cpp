@@ -4,6 +4,7 @@
 #include "core/ui/dialogs/MessageBox.h"
 #include "core/model/session/Session.h"
 #include "core/ui/frame/ButtonBar.h"
+#include "core/ui/frame/FormWindows.h"
 #include "core/ui/grid/DataGrid.h"
 #include "database/Database.h"
 #include "reference/ui/links/LookupDelegate.h"
@@ -287,10 +288,10 @@ QWidget *Tprint_templates_form::Fields_btnClick()
     const qint64 id = m_editor->currentId();
     if (id <= 0 || m_editor->state() == PrintTemplateEditor::State::Insert)
         return nullptr;
-    auto *form = new Tprint_template_details_form(m_db, m_session, parentWidget());
+    auto *form = new Tprint_template_details_form(m_db, m_session);
     form->setAttribute(Qt::WA_DeleteOnClose);
     form->setTemplate(id);
-    form->show();
+    FormWindows::showInArea(form, this);
     return form;
 }
 
