@@ -210,7 +210,8 @@ void StartupSequence::openChecked(const ConnectionSettings &settings)
 {
     if (settings.engine == Engine::SQLite && !QFileInfo::exists(settings.database))
         throw DbError(DbError::Kind::Connection, QStringLiteral("Η βάση δεδομένων %1 δεν υπάρχει.").arg(settings.database));
-    m_data.openMain(settings);
+    if (m_data.openMain(settings).isReadOnly())
+        m_prompts.tell(Database::readOnlyMessage());
 }
 
 bool StartupSequence::connect()

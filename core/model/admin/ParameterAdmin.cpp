@@ -1,5 +1,7 @@
 #include "core/model/admin/ParameterAdmin.h"
 
+#include "database/Procedure.h"
+
 namespace kovira {
 
 namespace ParameterSecrets {
@@ -16,6 +18,12 @@ const QStringList &codes()
 bool isSecret(const QString &code) { return codes().contains(code.trimmed(), Qt::CaseInsensitive); }
 
 QString mask() { return QStringLiteral("••••••••"); }
+
+QString value(Database &db, qint64 user, const QString &code, int column)
+{
+    const ProcResult r = db.call(QStringLiteral("SelectParameterSecret"), {{QStringLiteral("@User_id"), user}, {QStringLiteral("@Parameter_Code"), code}});
+    return r.returnValue == 1 ? r.output(QStringLiteral("@Value%1").arg(column)).toString() : QString();
+}
 
 } // namespace ParameterSecrets
 

@@ -23,6 +23,7 @@
 //   -36 "Error #36, VoucherInsert: … transaction failed"              } header and scratch stay.
 // Any other failure (a header of another company, a header already stored, an engine
 // error) is a DbError and changes nothing.
+#include "database/procedures/documents/posting/DocumentIntegrity.h"
 #include "database/procedures/documents/posting/PostingColumns.h"
 #include "database/procedures/ledger/LedgerPosting.h"
 #include "database/procedures/reference/DocumentNumbering.h"
@@ -127,6 +128,14 @@ KOVIRA_PROCEDURE(VoucherInsert, true,
                      const qint64 productionKindId = hr.at(25).toLongLong();
                      const QVariant balanceBefore = hr.at(27);
                      QString number = hr.at(2).toString();
+
+                     // A cancelled document posts nothing.
+                     if (ctx.scalar(QStringLiteral("SELECT Voucher_Canceled FROM Vouchers WHERE Voucher_id = :v"), vb).toInt() == 1)
+                         ctx.fail(posting::alreadyCancelledText());
+                     // The same supplier invoice twice, where the purchase code refuses it.
+                     if (family == reference::Purchases && customerId > 0 && !hr.at(2).isNull() && posting::sameSupplierInvoiceRefused(ctx, codeId)
+                         && posting::sameSupplierInvoiceExists(ctx, company, customerId, hr.at(2), hr.at(3), staticId > 0 ? staticId : voucherId))
+                         return refuseWith(ctx, -37, posting::sameSupplierInvoiceText());
 
                      // 1-2. The slot's lines: how many carry a product, their net sum and cost.
                      const ResultSet sums = ctx.select(
