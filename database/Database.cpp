@@ -1,6 +1,8 @@
 #include "database/Database.h"
 
 #include "core/types/Money.h"
+#include "database/ColumnLimits.h"
+#include "database/DatabaseFile.h"
 #include "database/GreekFold.h"
 #include "database/Procedure.h"
 
@@ -71,7 +73,28 @@ QString diskFullText()
     return QStringLiteral("Ο δίσκος της βάσης δεδομένων είναι γεμάτος: η αλλαγή δεν αποθηκεύτηκε. Ελευθερώστε χώρο και δοκιμάστε ξανά.");
 }
 
-QString readOnlyText() { return Database::readOnlyMessage(); }
+QString readOnlyText() { return readOnlyMessage(); }
+
+const QString readOnlyOption = QStringLiteral("QSQLITE_OPEN_READONLY");
+
+// The column each placeholder of a statement writes, by the statement's text; parsed once
+// per thread (a connection belongs to one thread).
+using PlaceholderLimits = std::vector<std::optional<ColumnLimit>>;
+const PlaceholderLimits &limitsOf(const QString &sql, const QStringList &bare)
+{
+    thread_local QHash<QString, std::shared_ptr<const PlaceholderLimits>> cache;
+    if (auto it = cache.constFind(sql); it != cache.cend())
+        return **it;
+    if (cache.size() > 4096)
+        cache.clear();
+    const QHash<QString, ColumnLimit> written = ColumnLimits::schema().placeholderColumns(sql);
+    auto limits = std::make_shared<PlaceholderLimits>();
+    for (const QString &name : bare) {
+        const auto w = written.constFind(name);
+        limits->push_back(w == written.cend() ? std::nullopt : std::optional<ColumnLimit>(*w));
+    }
+    return **cache.insert(sql, std::move(limits));
+}
 
 // The engine's failure as the layer reports it. The SQLite driver marks every failed step
 // as a connection error; only a file that can no longer be opened or read is a lost
@@ -142,9 +165,14 @@ bool DbError::isRetryable() const
     return ok && ((native & 0xff) == SQLITE_BUSY || (native & 0xff) == SQLITE_LOCKED);
 }
 
-QString Database::readOnlyMessage()
+QString readOnlyMessage()
 {
     return QStringLiteral("Η βάση δεδομένων είναι μόνο για ανάγνωση: τα στοιχεία εμφανίζονται, αλλά καμία αλλαγή δεν αποθηκεύεται.");
+}
+
+bool openedReadOnly(const Database &db)
+{
+    return db.engine() == Engine::SQLite && db.connection().connectOptions().contains(readOnlyOption);
 }
 
 bool DbError::isConnectionLost() const { return m_kind == Kind::Connection; }
@@ -276,7 +304,7 @@ void Database::connect()
     const bool sqlite = m_settings.engine == Engine::SQLite;
     QSqlDatabase db = QSqlDatabase::addDatabase(sqlite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL"), m_name);
     db.setDatabaseName(m_settings.database);
-    m_readOnly = false;
+    bool readOnly = false;
     if (sqlite) {
         const QFileInfo file(m_settings.database);
         if (!file.exists()) {
@@ -286,10 +314,10 @@ void Database::connect()
             if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
                 f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         } else if (!file.isWritable()) {
-            m_readOnly = true;
+            readOnly = true;
         }
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(m_settings.busyTimeoutMs)
-                             + (m_readOnly ? QStringLiteral(";QSQLITE_OPEN_READONLY") : QString()));
+                             + (readOnly ? u';' + readOnlyOption : QString()));
     } else {
         db.setHostName(m_settings.host);
         db.setPort(m_settings.port);
@@ -310,7 +338,7 @@ void Database::connect()
         sqlite3 *h = handle.isValid() ? *static_cast<sqlite3 *const *>(handle.constData()) : nullptr;
         if (!h || !registerSqliteFold(h))
             throw DbError(DbError::Kind::Connection, QStringLiteral("Αδυναμία καταχώρισης της συνάρτησης αναζήτησης."));
-        if (!m_readOnly)
+        if (!readOnly)
             exec(QStringLiteral("PRAGMA journal_mode=WAL"));
         exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
         exec(QStringLiteral("PRAGMA foreign_keys=ON"));
@@ -358,22 +386,20 @@ QSqlQuery &Database::exec(const QString &sql, const Binds &binds)
         if (!st->query.prepare(sql))
             throw errorFrom(st->query.lastError(), sql.left(200), m_settings.engine);
         st->names = placeholders(sql);
-        const QHash<QString, ColumnLimit> written = ColumnLimits::schema().placeholderColumns(sql);
-        for (const QString &n : std::as_const(st->names)) {
+        for (const QString &n : std::as_const(st->names))
             st->bare << n.mid(1);
-            const auto w = written.constFind(n.mid(1));
-            st->limits.push_back(w == written.cend() ? std::nullopt : std::optional<ColumnLimit>(*w));
-        }
         it = m_statements.insert(sql, st);
     }
     const std::shared_ptr<Statement> st = *it;
     QSqlQuery &q = st->query; // exec() resets it; no finish() needed
+    static const PlaceholderLimits none;
+    const PlaceholderLimits &limits = st->names.isEmpty() ? none : limitsOf(sql, st->bare);
     for (qsizetype i = 0; i < st->names.size(); ++i) {
         const QVariant *v = binds.find(st->bare.at(i));
         if (!v)
             throw DbError(DbError::Kind::Statement, QStringLiteral("Λείπει η τιμή της παραμέτρου %1").arg(st->names.at(i)));
         // Both engines refuse the same values with the same text, before the engine sees them.
-        const std::optional<ColumnLimit> &limit = st->limits.at(size_t(i));
+        const std::optional<ColumnLimit> &limit = limits.at(size_t(i));
         if (auto bad = ColumnLimits::checkText(*v, limit ? limit->column : st->bare.at(i)))
             throw *bad;
         if (limit)

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "database/Binds.h"
-#include "database/ColumnLimits.h"
 #include "database/DbError.h"
 #include "database/Dialect.h"
 
@@ -63,10 +62,6 @@ public:
     const ConnectionSettings &settings() const { return m_settings; }
     QSqlDatabase connection() const;
     bool isOpen() const;
-    // An SQLite file the user may not write is opened read-only: reads work, every write
-    // is refused with readOnlyMessage().
-    bool isReadOnly() const { return m_readOnly; }
-    static QString readOnlyMessage();
 
     // One statement with named bindings (":name"); the statement is prepared once per
     // connection and reused. Throws DbError on failure. The returned query stays valid
@@ -113,8 +108,6 @@ private:
         QSqlQuery query;
         QStringList names; // its placeholders, in order of first appearance (":name")
         QStringList bare;  // the same without the colon
-        // The column each placeholder writes, when the statement writes one from it.
-        std::vector<std::optional<ColumnLimit>> limits;
     };
     // Held by pointer: a caller may still read one statement while running others.
     QHash<QString, std::shared_ptr<Statement>> m_statements;
@@ -123,7 +116,6 @@ private:
     QHash<QString, std::shared_ptr<Statement>> m_control;
     int m_depth = 0;
     qint64 m_retries = 0;
-    bool m_readOnly = false;
 };
 
 // Binds a value the way the engine stores it (Money as exact text on PostgreSQL).

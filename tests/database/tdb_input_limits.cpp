@@ -4,6 +4,7 @@
 // connection.
 #include "core/types/Money.h"
 #include "database/ColumnLimits.h"
+#include "database/DatabaseFile.h"
 #include "database/Procedure.h"
 #include "tests/support/TestMain.h"
 
@@ -25,7 +26,7 @@ int readOnlyChild(const QString &file)
 {
     try {
         auto db = Database::open(ConnectionSettings::sqlite(file));
-        if (!db->isReadOnly())
+        if (!openedReadOnly(*db))
             return 2;
         if (db->scalar(QStringLiteral("SELECT company_name FROM Companies")).toString() != QStringLiteral("Μόνο ανάγνωση"))
             return 3;
@@ -33,7 +34,7 @@ int readOnlyChild(const QString &file)
             db->exec(QStringLiteral("UPDATE Companies SET company_name = 'x'"));
             return 4;
         } catch (const DbError &e) {
-            if (e.isConnectionLost() || e.message() != Database::readOnlyMessage())
+            if (e.isConnectionLost() || e.message() != readOnlyMessage())
                 return 5;
         }
         return 0;
