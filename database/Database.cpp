@@ -68,10 +68,7 @@ QStringList placeholders(const QString &sql)
     return names;
 }
 
-QString diskFullText()
-{
-    return QStringLiteral("Ο δίσκος της βάσης δεδομένων είναι γεμάτος: η αλλαγή δεν αποθηκεύτηκε. Ελευθερώστε χώρο και δοκιμάστε ξανά.");
-}
+QString diskFullText() { return diskFullMessage(); }
 
 QString readOnlyText() { return readOnlyMessage(); }
 
@@ -168,6 +165,11 @@ bool DbError::isRetryable() const
 QString readOnlyMessage()
 {
     return QStringLiteral("Η βάση δεδομένων είναι μόνο για ανάγνωση: τα στοιχεία εμφανίζονται, αλλά καμία αλλαγή δεν αποθηκεύεται.");
+}
+
+QString diskFullMessage()
+{
+    return QStringLiteral("Ο δίσκος της βάσης δεδομένων είναι γεμάτος: η αλλαγή δεν αποθηκεύτηκε. Ελευθερώστε χώρο και δοκιμάστε ξανά.");
 }
 
 bool openedReadOnly(const Database &db)

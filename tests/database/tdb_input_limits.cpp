@@ -185,6 +185,32 @@ private Q_SLOTS:
                  m_company);
     }
 
+    // A full disk is told as such (SQLite: the file may not grow), the write is undone and
+    // the connection stays.
+    void aFullDiskIsToldAsSuch()
+    {
+        if (test::engineUnderTest() != Engine::SQLite)
+            return; // the server's disk cannot be filled from here
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        auto db = Database::open(ConnectionSettings::sqlite(dir.filePath(QStringLiteral("full.db"))));
+        db->execScript(QStringLiteral("CREATE TABLE Notes (note_text TEXT);"));
+        const int pages = db->scalar(QStringLiteral("SELECT page_count FROM pragma_page_count")).toInt();
+        db->exec(QStringLiteral("PRAGMA max_page_count = %1").arg(pages + 2));
+        try {
+            db->transaction(Database::Mode::Write, [&] {
+                for (int i = 0; i < 50; ++i)
+                    db->exec(QStringLiteral("INSERT INTO Notes (note_text) VALUES (:t)"), {{QStringLiteral("t"), QString(4000, u'Ω')}});
+            });
+            QFAIL("stored");
+        } catch (const DbError &e) {
+            QCOMPARE(e.message(), diskFullMessage());
+            QCOMPARE(e.kind(), DbError::Kind::Statement);
+            QVERIFY(!e.isConnectionLost());
+        }
+        QCOMPARE(db->scalar(QStringLiteral("SELECT COUNT(*) FROM Notes")).toInt(), 0);
+    }
+
     // A database file the user may not write opens read-only: reads work, a write is refused
     // with the read-only text, not with the reconnection.
     void aReadOnlyFileOpensReadOnly()
