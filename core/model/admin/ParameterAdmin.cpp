@@ -1,23 +1,17 @@
 #include "core/model/admin/ParameterAdmin.h"
 
 #include "database/Procedure.h"
+#include "database/procedures/session/SecretParameters.h"
 
 namespace kovira {
 
 namespace ParameterSecrets {
 
-const QStringList &codes()
-{
-    static const QStringList list{QStringLiteral("GSISPassword"),       QStringLiteral("Mail_Password"),
-                                  QStringLiteral("SMSpass"),            QStringLiteral("EshopFTP_password"),
-                                  QStringLiteral("Brimsarftp_Password"), QStringLiteral("Tranzila_TranzilaPW"),
-                                  QStringLiteral("ftp_Password")};
-    return list;
-}
+const QStringList &codes() { return secrets::parameterCodes(); }
 
-bool isSecret(const QString &code) { return codes().contains(code.trimmed(), Qt::CaseInsensitive); }
+bool isSecret(const QString &code) { return secrets::isSecretParameter(code); }
 
-QString mask() { return QStringLiteral("••••••••"); }
+QString mask() { return secrets::mask(); }
 
 QString value(Database &db, qint64 user, const QString &code, int column)
 {

@@ -2,6 +2,7 @@
 // the delete that deactivates a party still named by other records.
 #include "database/procedures/parties/CustomerStore.h"
 #include "database/procedures/session/PasswordHash.h"
+#include "database/procedures/session/SecretParameters.h"
 
 #include "database/procedures/reference/Numbering.h"
 #include "database/procedures/reference/ReferenceScope.h"
@@ -134,7 +135,7 @@ const QStringList &customerSecretColumns()
     return columns;
 }
 
-QString secretMask() { return QStringLiteral("••••••••"); }
+QString secretMask() { return secrets::mask(); }
 
 void maskCustomerSecrets(ResultSet &rows)
 {
