@@ -145,14 +145,17 @@ ColumnLimit limitOf(const QString &name, const QString &definition)
 bool isDateText(const QString &raw, bool withTime)
 {
     const QString s = raw.trimmed();
-    if (s.size() < 10 || !QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd")).isValid())
+    static const QRegularExpression day(QStringLiteral("^(\\d{4})-(\\d{1,2})-(\\d{1,2})"));
+    const auto d = day.match(s);
+    if (!d.hasMatch() || !QDate(d.captured(1).toInt(), d.captured(2).toInt(), d.captured(3).toInt()).isValid())
         return false;
-    if (s.size() == 10)
+    const qsizetype end = d.capturedEnd();
+    if (s.size() == end)
         return true;
-    const QChar sep = s.at(10);
+    const QChar sep = s.at(end);
     if (sep != u' ' && sep != u'T')
         return false;
-    QString time = s.mid(11);
+    QString time = s.mid(end + 1).trimmed();
     // A zone after the time ("Z", "+02", "+02:00") is still a time.
     static const QRegularExpression zone(QStringLiteral("(?:Z|[+-]\\d\\d(?::?\\d\\d)?)$"));
     time.remove(zone);
