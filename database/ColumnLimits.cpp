@@ -46,23 +46,32 @@ QString withoutComments(const QString &text)
     return out;
 }
 
+// Calls step(i, c) for each character outside quoted text from `from` on, until it returns false.
+template <typename Step>
+void outsideQuotes(QStringView text, qsizetype from, Step step)
+{
+    QChar quote;
+    for (qsizetype i = from; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == u'\'' || c == u'"') {
+            quote = c;
+        } else if (!step(i, c)) {
+            return;
+        }
+    }
+}
+
 // Splits at the commas outside brackets and quotes.
 QStringList splitTopLevel(QStringView text)
 {
     QStringList parts;
     int depth = 0;
-    QChar quote;
     qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-            continue;
-        }
-        if (c == u'\'' || c == u'"')
-            quote = c;
-        else if (c == u'(')
+    outsideQuotes(text, 0, [&](qsizetype i, QChar c) {
+        if (c == u'(')
             ++depth;
         else if (c == u')')
             --depth;
@@ -70,7 +79,8 @@ QStringList splitTopLevel(QStringView text)
             parts << text.mid(start, i - start).trimmed().toString();
             start = i + 1;
         }
-    }
+        return true;
+    });
     parts << text.mid(start).trimmed().toString();
     return parts;
 }
@@ -79,25 +89,17 @@ QStringList splitTopLevel(QStringView text)
 QStringView bracketed(QStringView text, qsizetype open, qsizetype *end)
 {
     int depth = 0;
-    QChar quote;
-    for (qsizetype i = open; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-            continue;
-        }
-        if (c == u'\'' || c == u'"')
-            quote = c;
-        else if (c == u'(')
+    *end = -1;
+    outsideQuotes(text, open, [&](qsizetype i, QChar c) {
+        if (c == u'(')
             ++depth;
         else if (c == u')' && --depth == 0) {
             *end = i;
-            return text.mid(open + 1, i - open - 1);
+            return false;
         }
-    }
-    *end = -1;
-    return {};
+        return true;
+    });
+    return *end < 0 ? QStringView() : text.mid(open + 1, *end - open - 1);
 }
 
 QString bareName(QString name)

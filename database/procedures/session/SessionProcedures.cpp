@@ -40,6 +40,16 @@ QString parameterSql(bool oneCode)
         .arg(userCode, sysCode);
 }
 
+// The row of one parameter of the user (code, the three values), as parameterSql finds it.
+ResultSet oneParameter(ProcContext &ctx, qint64 user, qint64 company, const QString &code)
+{
+    return ctx.select(parameterSql(true) + ctx.dialect().limit(1), {{QStringLiteral("user"), user},
+                                                                    {QStringLiteral("code1"), code},
+                                                                    {QStringLiteral("code2"), code},
+                                                                    {QStringLiteral("company1"), company},
+                                                                    {QStringLiteral("company2"), company}});
+}
+
 // A hash that matches nothing, verified when the user is unknown so that an unknown name
 // takes as long as a wrong password.
 const QString &decoyHash()
@@ -89,12 +99,7 @@ KOVIRA_PROCEDURE(SelectParameter, false,
                      const qint64 user = ctx.integer(QStringLiteral("@User_id"));
                      const qint64 company = parameterCompany(ctx, user, ctx.integer(QStringLiteral("@Company_id")));
                      const QString code = ctx.text(QStringLiteral("@Parameter_Code"));
-                     const ResultSet rows = ctx.select(parameterSql(true) + ctx.dialect().limit(1),
-                                                       {{QStringLiteral("user"), user},
-                                                        {QStringLiteral("code1"), code},
-                                                        {QStringLiteral("code2"), code},
-                                                        {QStringLiteral("company1"), company},
-                                                        {QStringLiteral("company2"), company}});
+                     const ResultSet rows = oneParameter(ctx, user, company, code);
                      if (rows.rowCount() == 0)
                          return 0;
                      const bool secret = secrets::isSecretParameter(code);
@@ -122,12 +127,7 @@ KOVIRA_PROCEDURE(SelectParameterSecret, false,
                      if (!own.isValid() || own.isNull())
                          return 0;
                      const qint64 company = own.toLongLong();
-                     const ResultSet rows = ctx.select(parameterSql(true) + ctx.dialect().limit(1),
-                                                       {{QStringLiteral("user"), user},
-                                                        {QStringLiteral("code1"), code},
-                                                        {QStringLiteral("code2"), code},
-                                                        {QStringLiteral("company1"), company},
-                                                        {QStringLiteral("company2"), company}});
+                     const ResultSet rows = oneParameter(ctx, user, company, code);
                      if (rows.rowCount() == 0)
                          return 0;
                      for (int i = 1; i <= 3; ++i)
