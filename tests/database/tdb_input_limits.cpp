@@ -85,7 +85,7 @@ private Q_SLOTS:
         QTest::newRow("text in an integer") << doy << QVariant(QStringLiteral("επτά")) << ColumnLimits::notANumberText(doy, QStringLiteral("επτά"));
         const QString bonus = QStringLiteral("company_BonusPercentage"); // NUMERIC(9, 2)
         QTest::newRow("number above its precision") << bonus << QVariant::fromValue(Money(10000000))
-                                                    << ColumnLimits::amountTooLargeText(bonus, Money(10000000).toString());
+                                                    << ColumnLimits::amountTooLargeText(bonus, Money(10000000).toString(4));
         QTest::newRow("text in a number") << bonus << QVariant(QStringLiteral("πολύ")) << ColumnLimits::notANumberText(bonus, QStringLiteral("πολύ"));
     }
     void badValuesAreRefusedWithOneTextOnBothEngines()
@@ -108,14 +108,17 @@ private Q_SLOTS:
         try {
             db().transaction(Database::Mode::Write, [&] {
                 db().exec(QStringLiteral("UPDATE Companies SET company_info = 'μέσα' WHERE company_id = :id"), {{QStringLiteral("id"), m_company}});
-                db().exec(QStringLiteral("INSERT INTO Companies (company_name, %1) VALUES ('Νέα', :v)").arg(column), {{QStringLiteral("v"), value}});
+                const QString insert = column == QLatin1String("company_name")
+                    ? QStringLiteral("INSERT INTO Companies (company_info, company_name) VALUES ('Νέα', :v)")
+                    : QStringLiteral("INSERT INTO Companies (company_info, company_name, %1) VALUES ('Νέα', 'Νέα', :v)").arg(column);
+                db().exec(insert, {{QStringLiteral("v"), value}});
             });
             QFAIL("stored");
         } catch (const DbError &e) {
             QCOMPARE(e.message(), message);
         }
         QVERIFY(companyValue(QStringLiteral("company_info")).toString() != QStringLiteral("μέσα"));
-        QCOMPARE(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Companies WHERE company_name = 'Νέα'")).toInt(), 0);
+        QCOMPARE(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Companies WHERE company_info = 'Νέα'")).toInt(), 0);
     }
 
     void valuesAtTheLimitsAreKeptExactly_data()
@@ -164,7 +167,7 @@ private Q_SLOTS:
             db().exec(QStringLiteral("UPDATE Vouchers SET voucher_netvalue = :n WHERE Voucher_id = :v"),
                       {{QStringLiteral("n"), QVariant::fromValue(over)}, {QStringLiteral("v"), v}});
         } catch (const DbError &e) {
-            QCOMPARE(e.message(), ColumnLimits::amountTooLargeText(QStringLiteral("voucher_netvalue"), over.toString()));
+            QCOMPARE(e.message(), ColumnLimits::amountTooLargeText(QStringLiteral("voucher_netvalue"), over.toString(4)));
         }
         db().exec(QStringLiteral("DELETE FROM Vouchers WHERE Voucher_id = :v"), {{QStringLiteral("v"), v}});
     }
