@@ -22,21 +22,12 @@ int main(int argc, char *argv[])
     QTextStream out(stdout), err(stderr);
 
     const QString folder = Workstation::folder();
-    QDir().mkpath(folder);
-    for (const char *sub : {"Uses", "Temp", "RTMs"})
-        QDir(folder).mkpath(QString::fromLatin1(sub));
-
-    const QString sqlDat = Workstation::sqlDatPath();
-    if (!QFile::exists(sqlDat)) {
-        QFile f(sqlDat);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Text)) {
-            err << "Δεν είναι δυνατή η εγγραφή του " << sqlDat << Qt::endl;
-            return 1;
-        }
-        f.write(QByteArray(ConnectionSettings::EmbeddedMarker) + "\nkovira.db\n");
-    }
-
     QString error;
+    if (!Workstation::prepare(&error)) {
+        err << error << Qt::endl;
+        return 1;
+    }
+    const QString sqlDat = Workstation::sqlDatPath();
     const auto settings = ConnectionSettings::fromSqlDat(sqlDat, &error);
     if (!settings) {
         err << error << Qt::endl;

@@ -3,6 +3,7 @@
 // administrator code.
 #include "database/Procedure.h"
 #include "core/procedures/PasswordHash.h"
+#include "admin/procedures/AdminChecks.h"
 
 namespace kovira {
 
@@ -159,11 +160,14 @@ KOVIRA_PROCEDURE(CheckCompanyAdminPass, false,
                  });
 
 // Stores a new administrator code of the company as a hash; an empty code removes it.
-// The clear-text column is emptied so no copy of the code stays readable.
+// The clear-text column is emptied so no copy of the code stays readable. An
+// administrator may always change it; anyone else of the company only with the code in
+// force (@OldAdminPass). 0 not of the company, -1 too long, 3 not allowed.
 KOVIRA_PROCEDURE(SetCompanyAdminPass, true,
                  (QList<ParamSpec>{required(QStringLiteral("@User_id"), QMetaType::Int),
                                    required(QStringLiteral("@Company_id"), QMetaType::Int),
-                                   in(QStringLiteral("@AdminPass"), QMetaType::QString, QString())}),
+                                   in(QStringLiteral("@AdminPass"), QMetaType::QString, QString()),
+                                   in(QStringLiteral("@OldAdminPass"), QMetaType::QString, QString())}),
                  [](ProcContext &ctx) {
                      const qint64 company = ctx.integer(QStringLiteral("@Company_id"));
                      if (!userOfCompany(ctx, company))
@@ -171,6 +175,8 @@ KOVIRA_PROCEDURE(SetCompanyAdminPass, true,
                      const QString code = ctx.text(QStringLiteral("@AdminPass"));
                      if (code.size() > 200)
                          return ctx.refuse(-1);
+                     if (!admin::mayChangeAdminCode(ctx, ctx.integer(QStringLiteral("@User_id")), company, ctx.text(QStringLiteral("@OldAdminPass"))))
+                         return ctx.refuse(admin::NotAllowed);
                      ctx.exec(QStringLiteral("UPDATE Companies SET company_adminPassHash = :h, company_adminPass = NULL WHERE company_id = :c"),
                               {{QStringLiteral("h"), code.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(PasswordHash::make(code))},
                                {QStringLiteral("c"), company}});

@@ -9,6 +9,7 @@
 #include "core/model/lists/CompanyLists.h"
 #include "core/ui/frame/FormWindows.h"
 #include "core/model/lists/ListChanges.h"
+#include "admin/model/ParameterAdmin.h"
 #include "core/ui/grid/DataGrid.h"
 #include "core/model/grid/GridModel.h"
 #include "database/Database.h"
@@ -907,13 +908,15 @@ void Tcustomers_edit_form::afmButtonClick()
     const QString afm = m_card->value(QStringLiteral("Customer_AFM")).toString().trimmed();
     if (afm.isEmpty() || m_card->state() == State::Closed)
         return;
-    const TaxRegistrySettings settings = TaxRegistrySettings::load(m_session);
+    TaxRegistrySettings settings = TaxRegistrySettings::load(m_session);
     if (!settings.configured()) {
         ShowMessageBox(caption(), CustomerCard::registryNotConfiguredText(), QString(), false, false, true, QStringLiteral("Attention"));
         return;
     }
     QStringList reply;
     try {
+        // The password is read for this call only; the session never holds it.
+        settings.password = ParameterSecrets::value(m_db, m_session.User_ID, QStringLiteral("GSISPassword"), 1);
         std::unique_ptr<TaxRegistryClient> client =
             registryClient ? registryClient() : std::make_unique<CurlTaxRegistryClient>(settings);
         reply = LookupAfmAtGsis(*client, afm);

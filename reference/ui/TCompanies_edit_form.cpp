@@ -151,6 +151,16 @@ TCompanies_edit_form::TCompanies_edit_form(Database &db, Session &session, QWidg
         if (!m_filling)
             m_card->setAdminCode(t);
     });
+    // Changing a code in force takes that code, unless the user is an administrator.
+    m_oldAdminPass = new QLineEdit(this);
+    m_oldAdminPass->setObjectName(QStringLiteral("company_adminPassOld"));
+    m_oldAdminPass->setEchoMode(QLineEdit::Password);
+    m_oldAdminPassLabel = new QLabel(QStringLiteral("Τρέχων κωδικός Administrator :"), this);
+    general->addRow(m_oldAdminPassLabel, m_oldAdminPass);
+    connect(m_oldAdminPass, &QLineEdit::textEdited, this, [this](const QString &t) {
+        if (!m_filling)
+            m_card->setOldAdminCode(t);
+    });
     auto *logos = new QHBoxLayout;
     logos->addWidget(logoBox(generalPage, QStringLiteral("company_LogoSmall"), QStringLiteral("Λογότυπο Μικρό [w:150 h:100]")));
     logos->addWidget(logoBox(generalPage, QStringLiteral("company_LogoBig"), QStringLiteral("Λογότυπο Μεγάλο")));
@@ -456,6 +466,9 @@ void TCompanies_edit_form::showCard()
     showLogos();
     m_adminPass->clear();
     m_adminPass->setPlaceholderText(m_card->hasAdminCode() ? QStringLiteral("••••") : QString());
+    m_oldAdminPass->clear();
+    m_oldAdminPass->setVisible(m_card->hasAdminCode());
+    m_oldAdminPassLabel->setVisible(m_card->hasAdminCode());
     m_filling = false;
     m_captionLine->setText(m_card->captionLine());
     const bool inserting = m_card->state() == CompanyCardModel::State::Inserting;
@@ -486,6 +499,7 @@ void TCompanies_edit_form::updateButtons()
     for (QLineEdit *e : std::as_const(m_edits))
         e->setReadOnly(empty);
     m_adminPass->setReadOnly(empty);
+    m_oldAdminPass->setReadOnly(empty);
     for (QCheckBox *b : std::as_const(m_flags))
         b->setEnabled(!empty);
     for (QComboBox *b : std::as_const(m_combos))
@@ -535,7 +549,10 @@ void TCompanies_edit_form::deleteCompany()
     if (ShowMessageBox(Caption, QStringLiteral("Είστε σίγουρος για τη διαγραφή της εταιρίας ;"), QString(), true, true, false, QStringLiteral("Next")) != mrYes)
         return;
     try {
-        if (m_card->deleteCompany() != 1)
+        const int rv = m_card->deleteCompany();
+        if (rv == CompanyCardModel::NotAllowed)
+            tell(QStringLiteral("Εταιρία διαγράφει μόνο ο διαχειριστής."), QStringLiteral("Attention"));
+        else if (rv != 1)
             tell(QStringLiteral("Η εταιρία δεν μπορεί να διαγραφεί."), QStringLiteral("Attention"));
     } catch (const DbError &e) {
         tell(e.message(), QStringLiteral("Error"));

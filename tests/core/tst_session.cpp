@@ -49,7 +49,7 @@ private slots:
             keys.insert(key);
             QVERIFY(p.column >= 1 && p.column <= 3);
         }
-        QCOMPARE(parameterTable().size(), 105);
+        QCOMPARE(parameterTable().size(), 103);
         QCOMPARE(QString::fromLatin1(parameterTable().first().code), QStringLiteral("ShopStorageForVouchers"));
     }
 
@@ -67,7 +67,7 @@ private slots:
         QCOMPARE(s.VatStateForVouchers, 24);
         QCOMPARE(s.RetailCustomer_code, QStringLiteral("ΛΙΑΝ-1"));
         QCOMPARE(s.GDriveKey, QStringLiteral("key"));
-        QCOMPARE(s.GDriveSecret, QStringLiteral("secret"));
+        QCOMPARE(s.GDriveSecret, QString()); // secrets are read for their call only, never kept
         QCOMPARE(s.GDriveFolderSetting, QStringLiteral("/srv/docs"));
         QCOMPARE(s.GDriveSyncRate, 15);
         QCOMPARE(s.GDriveRefusalDelay, 6000);
@@ -182,7 +182,7 @@ private slots:
         Session s;
         copyParameters(s, ParameterRows(rows), hooks);
         // CannotChangeDate comes after the e-invoicing flag; the documents' captions after the formats.
-        QCOMPARE(seen, (QStringList{QStringLiteral("mydata:1:0"), QStringLiteral("gdrive:ks"), QStringLiteral("regional:")}));
+        QCOMPARE(seen, (QStringList{QStringLiteral("mydata:1:0"), QStringLiteral("gdrive:k"), QStringLiteral("regional:")}));
         QCOMPARE(s.CustomerDoc1, QStringLiteral("ΑΔΤ"));
         QCOMPARE(s.CannotChangeDate, true);
     }

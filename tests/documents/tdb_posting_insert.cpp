@@ -432,6 +432,51 @@ private slots:
         QCOMPARE(postings(), 0);
         QVERIFY_THROWS_EXCEPTION(DbError, f.db().call(QStringLiteral("Voucher_Cancel"), {{QStringLiteral("@User_id"), other.user}, {QStringLiteral("@Voucher_id"), v}}));
     }
+
+    // A purchase code may refuse the same supplier invoice (supplier, number, date) a second
+    // time; by default the store accepts it and the question is the entry form's.
+    void sameSupplierInvoiceTwiceFollowsThePurchaseCode_data()
+    {
+        QTest::addColumn<int>("refuse");
+        QTest::newRow("code refuses") << 1;
+        QTest::newRow("code leaves it to the form") << 0;
+    }
+    void sameSupplierInvoiceTwiceFollowsThePurchaseCode()
+    {
+        QFETCH(int, refuse);
+        f.db().exec(QStringLiteral("UPDATE VouchersCodes SET VoucherCode_RefuseSameSupplierVoucher = :r WHERE vouchercode_id = :c"),
+                    {{QStringLiteral("r"), refuse}, {QStringLiteral("c"), f.purchaseCode}});
+        auto purchase = [&](qint64 number, const QDate &date) {
+            const qint64 v = PostingFixture::postHeader(f.db(), f.co.company, f.purchaseCode, f.co.storage1, f.supplier, QStringLiteral("10"),
+                                                        QStringLiteral("0"), date, number);
+            f.line(v, f.product1, QStringLiteral("2"), QStringLiteral("5"));
+            return std::pair{v, f.insert(v)};
+        };
+        const auto [first, stored] = purchase(77, f.date);
+        QCOMPARE(stored.returnValue, 1);
+        const Money stockAfterFirst = f.stock(f.product1, f.co.storage1);
+        const Money balanceAfterFirst = f.balance(f.supplier);
+        const auto [second, again] = purchase(77, f.date);
+        if (refuse) {
+            QCOMPARE(again.returnValue, -37);
+            QCOMPARE(again.output(QStringLiteral("@ErrorMessage")).toString(),
+                     QStringLiteral("Υπάρχει καταχωρημένο παραστατικό του επιλεγμένου προμηθευτή με ίδια αρίθμιση και ημερομηνία."));
+            QVERIFY(again.rolledBack);
+            QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM VouchersDetails WHERE voucherdetail_voucher_id = :v"), {{QStringLiteral("v"), second}}), 0);
+            QCOMPARE(f.stock(f.product1, f.co.storage1), stockAfterFirst);
+            QCOMPARE(f.balance(f.supplier), balanceAfterFirst);
+            f.db().exec(QStringLiteral("DELETE FROM Vouchers WHERE Voucher_id = :v"), {{QStringLiteral("v"), second}});
+            f.db().exec(QStringLiteral("DELETE FROM VouchersDetailsTemp"));
+            // Another number, or the same number on another date, is another invoice.
+            QCOMPARE(purchase(78, f.date).second.returnValue, 1);
+            QCOMPARE(purchase(77, f.date.addDays(1)).second.returnValue, 1);
+            // Once the first one is cancelled the number is free again.
+            QCOMPARE(f.db().call(QStringLiteral("Voucher_Cancel"), {{QStringLiteral("@User_id"), f.co.user}, {QStringLiteral("@Voucher_id"), first}}).returnValue, 1);
+            QCOMPARE(purchase(77, f.date).second.returnValue, 1);
+        } else {
+            QCOMPARE(again.returnValue, 1);
+        }
+    }
 };
 
 KOVIRA_DB_TEST_MAIN(PostingInsertTest)

@@ -16,6 +16,7 @@
 #include "reference/ui/links/LookupDelegate.h"
 #include "tests/parties/PartiesFixture.h"
 #include "tests/reference/ReferenceFixture.h"
+#include "tests/support/AdminRight.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/TestMain.h"
 
@@ -120,6 +121,7 @@ private Q_SLOTS:
         Database &d = newDatabase();
         m_a = test::makeCompany(d, QStringLiteral("Άλφα"), QStringLiteral("A"));
         m_b = test::makeCompany(d, QStringLiteral("Βήτα"), QStringLiteral("B"));
+        test::grantAdminRight(d, m_a.user);
         for (const char *form : {"Companies_edit_form", "shops_form", "shopsGroups_form", "storages_form", "VouchersDesign_Form",
                                  "transactions_edit_form", "codes_form", "codesDetails_form", "VouchersCounters_form"})
             test::grantFormRights(d, m_a.user, QString::fromLatin1(form), {QStringLiteral("New"), QStringLiteral("Delete"), QStringLiteral("Store")});

@@ -84,10 +84,8 @@ const QList<SessionParameter> &parameterTable()
     {"CustomerGroupsRestrictions_Enabled", 1, &Session::CustomersGroupsRestrictions_Enabled},
     {"NeverAutoCreateLenses", 1, &Session::NeverAutoCreateLenses},
     {"GSISUsername", 1, &Session::GSISUsername},
-    {"GSISPassword", 1, &Session::GSISPassword},
     {"InformPrescriptionNotConverted", 1, &Session::InformPrescriptionNotConverted},
     {"GDriveKeys", 1, &Session::GDriveKey},
-    {"GDriveKeys", 2, &Session::GDriveSecret},
     {"GDriveSyncSettings", 1, &Session::GDriveFolderSetting},
     {"GDriveSyncSettings", 2, &Session::GDriveSyncRate},
     {"GDriveSyncSettings", 3, &Session::GDriveRefusalDelay},
@@ -215,7 +213,7 @@ void copyParameters(Session &session, const ParameterRows &rows, const Parameter
         }
         if (code == QLatin1String("AADEMYDATA_Enabled") && hooks.afterMyData)
             hooks.afterMyData(session);
-        else if (code == QLatin1String("GDriveKeys") && p.column == 2 && hooks.afterGDrive)
+        else if (code == QLatin1String("GDriveKeys") && p.column == 1 && hooks.afterGDrive)
             hooks.afterGDrive(session);
         else if (code == QLatin1String("RegionalSettingsEnforced") && hooks.afterRegional)
             hooks.afterRegional(session);

@@ -5,6 +5,7 @@
 #include "core/model/session/Session.h"
 #include "core/model/session/Workstation.h"
 #include "core/types/IniFile.h"
+#include "database/DatabaseFile.h"
 #include "database/Schema.h"
 
 #include <QDateTime>
@@ -210,7 +211,8 @@ void StartupSequence::openChecked(const ConnectionSettings &settings)
 {
     if (settings.engine == Engine::SQLite && !QFileInfo::exists(settings.database))
         throw DbError(DbError::Kind::Connection, QStringLiteral("Η βάση δεδομένων %1 δεν υπάρχει.").arg(settings.database));
-    m_data.openMain(settings);
+    if (openedReadOnly(m_data.openMain(settings)))
+        m_prompts.tell(readOnlyMessage());
 }
 
 bool StartupSequence::connect()

@@ -74,7 +74,8 @@ StoreOutcome DocumentSaver::storeEdit(DocumentSession &s, qint64 voucherOldId)
         out.number = s.value(QStringLiteral("voucher_number")).toLongLong();
         if (!out.ok()) {
             const QString why = r.output(QStringLiteral("@ErrorMessage")).toString();
-            if (why == QLatin1String("VoucherCancel Failed."))
+            // The cancellation texts are the user's whole answer.
+            if (why == QLatin1String("VoucherCancel Failed.") || r.returnValue == CancelledRefusal)
                 out.message = why;
             else
                 out.message = failureText(QStringLiteral("VoucherRepost"), why.isEmpty() ? QString::number(r.returnValue) : why);

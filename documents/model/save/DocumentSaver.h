@@ -23,6 +23,8 @@ public:
     // State 3: the edit copy replaces the stored version `voucherOldId` (VoucherStoreEdit,
     // which re-posts through VoucherRepost); the number stays the stored version's.
     static StoreOutcome storeEdit(DocumentSession &session, qint64 voucherOldId);
+    // The re-post's answer when the stored version is cancelled; its text is shown as it is.
+    static constexpr int CancelledRefusal = -5;
     static QString failureText(const QString &kind, const QString &text);
 };
 

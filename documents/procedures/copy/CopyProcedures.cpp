@@ -358,6 +358,7 @@ QList<ParamSpec> chainParams(bool list)
 
 constexpr int kRefusedSource = -1; // not a document of the user's company
 constexpr int kLocked = 2;         // a working copy exists and the caller did not agree to remove it
+constexpr int kCancelled = -5;     // the document is cancelled: it is not edited
 
 } // namespace
 
@@ -530,6 +531,9 @@ KOVIRA_PROCEDURE(VoucherLaunch_Edit, true, chainParams(false), [](ProcContext &c
     const qint64 source = ctx.integer(s("@Voucher_id"));
     if (!ownVoucher(ctx, companyOf(ctx), source))
         return ctx.refuse(kRefusedSource);
+    // A cancelled document is shown, never edited.
+    if (ctx.scalar(s("SELECT Voucher_Canceled FROM Vouchers WHERE Voucher_id = :v"), {{s("v"), source}}).toInt() == 1)
+        return ctx.refuse(kCancelled);
     if (!settleLocks(ctx, {source}))
         return ctx.refuse(kLocked);
     const ProcResult lines = lineCopyOfOne(ctx, source, source, 1);

@@ -24,6 +24,7 @@
 // Any other failure (a header of another company, a header already stored, an engine
 // error) is a DbError and changes nothing.
 #include "database/Isolation.h"
+#include "documents/procedures/posting/DocumentIntegrity.h"
 #include "documents/procedures/posting/PostingColumns.h"
 #include "parties/procedures/ledger/LedgerPosting.h"
 #include "reference/procedures/DocumentNumbering.h"
@@ -63,6 +64,7 @@ struct Header {
     qint64 sxetiko = 0, offlineId = 0, staticId = 0, shopId = 0;
     QDate date;
     QString number, info;
+    QVariant numberAsStored, dateAsStored; // the typed purchase number and the date, as bound
     Money expenses, net, vat, total;
     bool offline = false;
     bool fresh = false; // no static id yet: nothing is stored under the one it gets
@@ -106,6 +108,8 @@ Header readHeader(ProcContext &ctx, const Slot &slot, qint64 voucherId)
     if (at("vouchercode_id").isNull())
         ctx.fail(QStringLiteral("Ο τύπος παραστατικού %1 δεν ανήκει στην εταιρία.").arg(r.codeId));
     r.number = at("voucher_number").toString();
+    r.numberAsStored = at("voucher_number");
+    r.dateAsStored = at("voucher_date");
     r.date = ledger::toDate(at("voucher_date"));
     r.storageId = at("voucher_shopstorage_id").toLongLong();
     r.transferStorageId = at("voucher_shopstorage2Transfer_id").toLongLong();
@@ -436,6 +440,15 @@ KOVIRA_PROCEDURE(VoucherInsert, true,
                      const Slot slot{ctx.integer(QStringLiteral("@User_ID")), posting::slotKey(ctx.text(QStringLiteral("@Scratch_Key")))};
                      const int type = int(ctx.integer(QStringLiteral("@Type")));
                      Header h = readHeader(ctx, slot, ctx.integer(QStringLiteral("@Voucher_id")));
+                     // A cancelled document posts nothing.
+                     if (ctx.scalar(QStringLiteral("SELECT Voucher_Canceled FROM Vouchers WHERE Voucher_id = :v"), {{QStringLiteral("v"), h.id}}).toInt() == 1)
+                         ctx.fail(posting::alreadyCancelledText());
+                     // The same supplier invoice twice, where the purchase code refuses it.
+                     if (h.family == reference::Purchases && h.customerId > 0 && !h.numberAsStored.isNull()
+                         && posting::sameSupplierInvoiceRefused(ctx, h.codeId)
+                         && posting::sameSupplierInvoiceExists(ctx, h.company, h.customerId, h.numberAsStored, h.dateAsStored,
+                                                               h.staticId > 0 ? h.staticId : h.id))
+                         return refuseWith(ctx, -37, posting::sameSupplierInvoiceText());
                      const SlotTotals slotTotals = readSlot(ctx, slot, h);
 
                      // Refusals that discard the document: they keep their deletions.
