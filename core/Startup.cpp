@@ -3,7 +3,9 @@
 #include "core/DataModule.h"
 #include "core/MessageBox.h"
 #include "core/Session.h"
+#include "core/StartupDemo.h"
 #include "core/Workstation.h"
+#include "core/model/setup/WorkstationSetup.h"
 #include "core/types/IniFile.h"
 #include "database/Schema.h"
 
@@ -175,6 +177,7 @@ QString StartupSequence::text(Stop stop)
         return QStringLiteral("Η σύνδεση με την τοπική βάση δεδομένων δεν ήταν δυνατή.\nΗ Εφαρμογή θα τερματιστεί");
     case Stop::ActiveUpdates: return QStringLiteral("Υπάρχουν παραπάνω από μία ενεργοποιημένες ενημερώσεις.");
     case Stop::VersionMismatch: return QStringLiteral("Η έκδοση της εφαρμογής είναι ασύμβατη της βάσης δεδομένων !");
+    case Stop::SetupFailed: return QStringLiteral("Η προετοιμασία της κενής βάσης δεδομένων δεν ολοκληρώθηκε.\nΗ Εφαρμογή θα τερματιστεί.");
     case Stop::LoginFailed:
     case Stop::None: break;
     }
@@ -193,6 +196,8 @@ StartupSequence::Result StartupSequence::run()
 {
     if (!connect())
         return Result::Stopped;
+    if (!prepareEmptyDatabase())
+        return Result::Stopped;
     readSystemParameters();
     m_session.Program_ID = edition;
     if (!checkVersions())
@@ -202,6 +207,26 @@ StartupSequence::Result StartupSequence::run()
     if (pendingOfflineWork())
         return Result::PendingUpload;
     return Result::Running;
+}
+
+bool StartupSequence::prepareEmptyDatabase()
+{
+    if (m_session.Offline)
+        return true;
+    Database &db = m_data.Varnholt();
+    QString password;
+    try {
+        if (!WorkstationSetup::isEmpty(db))
+            return true;
+        WorkstationSetup::prepare(db, fullVersion, &password);
+    } catch (const DbError &e) {
+        return fail(Stop::SetupFailed, text(Stop::SetupFailed) + QStringLiteral("\n") + e.message());
+    }
+    if (!password.isEmpty())
+        m_prompts.tell(QStringLiteral("Η βάση δεδομένων ήταν κενή και ετοιμάστηκε με την εταιρία επίδειξης.\n"
+                                      "Χρήστης: %1   Κωδικός: %2\nΣημειώστε τον κωδικό: δεν θα εμφανιστεί ξανά.")
+                           .arg(QString::fromLatin1(DemoCompany::AdminName), password));
+    return true;
 }
 
 // A database that is not there does not answer: an embedded file is never created here
