@@ -15,6 +15,7 @@
 #include "parties/ui/Tcustomers_edit_form.h"
 #include "products/ui/Tproducts_edit_form.h"
 #include "tests/support/ModalDriver.h"
+#include "core/types/Money.h"
 #include "tests/support/TestMain.h"
 
 #include <QAction>
@@ -105,7 +106,8 @@ struct User {
             auto *big = w->findChild<QLabel *>(QStringLiteral("Big_lbl"));
             auto *small = w->findChild<QLabel *>(QStringLiteral("Small_lbl"));
             seen << (big ? big->text() : w->windowTitle()) + u'|' + (small ? small->text() : QString());
-            for (const char *b : {"ok_btn", "Ok_btn", "Yes_btn", "yes", "close_btn"})
+            // Notices are acknowledged; a question nobody expected is declined.
+            for (const char *b : {"ok_btn", "Ok_btn", "No_btn", "no", "close_btn"})
                 if (test::ModalDriver::click(w, QString::fromLatin1(b)))
                     return;
             w->close();
@@ -307,7 +309,6 @@ private slots:
         const QString all = user.seen.join(u'\n');
         QVERIFY2(!all.contains(QStringLiteral("Return_Code")), qPrintable(all));
         QVERIFY2(!all.contains(QStringLiteral("DefaultPingCheck")), qPrintable(all));
-        window.setProperty("closing", true);
     }
 };
 
