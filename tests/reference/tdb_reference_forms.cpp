@@ -256,6 +256,10 @@ private Q_SLOTS:
         QCOMPARE(boxes.saw(QStringLiteral("Δελτίο Παραγγελίας")), asked);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM VouchersCodes WHERE vouchercode_company_id = :c"), {{QStringLiteral("c"), m_a.company}}),
                  before + (stored ? 1 : 0));
+        // The other cases see the company's codes as they were.
+        db().exec(QStringLiteral("DELETE FROM VouchersCodesShops WHERE VoucherCodeShop_VoucherCode_id IN"
+                                 " (SELECT vouchercode_id FROM VouchersCodes WHERE vouchercode_description = 'Δελτίο Παραγγελίας')"));
+        db().exec(QStringLiteral("DELETE FROM VouchersCodes WHERE vouchercode_description = 'Δελτίο Παραγγελίας'"));
     }
 
     // The sixteen flag columns say what each flag moves on the page.
