@@ -206,6 +206,7 @@ private slots:
         PdfCatcher pdfs;
         Session session;
         DataModule data(session);
+        DataModule::setInstance(&data); // as the program's main() does
         TLogin_Form login(data, session);
         MainWindow window(data, session, &login);
         window.resize(1366, 768);
