@@ -3,10 +3,10 @@
 // administrator. Without options the embedded database (or what sql.dat already names);
 // with --server and --database a PostgreSQL database, created when it is missing.
 // Does nothing to data that exists.
-#include "core/Startup.h"
-#include "core/StartupDemo.h"
-#include "core/Workstation.h"
-#include "core/model/setup/WorkstationSetup.h"
+#include "core/model/session/Workstation.h"
+#include "core/model/startup/Startup.h"
+#include "core/model/startup/StartupDemo.h"
+#include "core/model/startup/WorkstationSetup.h"
 #include "database/Database.h"
 
 #include <QCommandLineParser>

@@ -3,13 +3,13 @@
 // product and a customer created through their cards, an invoice entered and stored
 // through the entry form, printed to PDF through the print offer and read back, the stock
 // on the product card and the customer's balance.
-#include "app/MainWindow.h"
+#include "app/ui/MainWindow.h"
 #include "app/ui/menu/MainMenu.h"
-#include "core/DataModule.h"
-#include "core/Session.h"
-#include "core/Workstation.h"
+#include "core/model/session/DataModule.h"
+#include "core/model/session/Session.h"
+#include "core/model/session/Workstation.h"
 #include "core/ui/login/LoginForm.h"
-#include "core/ui/report/TPrint_Template_Form.h"
+#include "reports/ui/TPrint_Template_Form.h"
 #include "documents/ui/entry/TVouchers_Create_form.h"
 #include "documents/ui/print/TVoucherPrint_Form.h"
 #include "parties/ui/Tcustomers_edit_form.h"

@@ -1,9 +1,9 @@
 // The document launchers against a real database: the copy procedures, the chains run as
 // one call, the one-form lock, the edit lock and what each launcher sets on the form.
 #include "database/Procedure.h"
-#include "database/procedures/documents/copy/DocumentCopy.h"
-#include "documents/model/launch/DocumentLaunchers.h"
-#include "documents/model/launch/SharedOpeners.h"
+#include "documents/procedures/copy/DocumentCopy.h"
+#include "documents/ui/launch/DocumentLaunchers.h"
+#include "documents/ui/launch/SharedOpeners.h"
 #include "documents/model/session/DocumentSession.h"
 #include "documents/model/session/EntryFormLock.h"
 #include "documents/ui/entry/TVouchers_Create_form.h"
@@ -11,7 +11,7 @@
 #include "tests/stock/PostingFixture.h"
 #include "tests/support/TestMain.h"
 
-#include "core/FormRegistry.h"
+#include "core/ui/frame/FormRegistry.h"
 
 #include <QCoreApplication>
 #include <QGroupBox>

@@ -1,8 +1,8 @@
 // The product card without widgets: the store's checks in order, the enabling rule,
 // code numbering, concurrent stores and the delete.
-#include "core/MessageBox.h"
+#include "core/ui/dialogs/MessageBox.h"
 #include "core/types/Money.h"
-#include "database/procedures/products/ProductProcedures.h"
+#include "products/procedures/ProductProcedures.h"
 #include "products/model/ProductStoreChecks.h"
 #include "tests/products/ProductFixture.h"
 #include "tests/support/TestMain.h"

@@ -1,6 +1,6 @@
 #include "documents/model/save/DocumentSaver.h"
 
-#include "core/Session.h"
+#include "core/model/session/Session.h"
 #include "database/Database.h"
 #include "database/DbError.h"
 #include "database/Procedure.h"

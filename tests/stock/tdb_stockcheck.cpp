@@ -1,0 +1,135 @@
+// The stock warning of a line quantity: which boxes show for which answer and switches,
+// their exact texts, and the call of the free-quantity procedure.
+#include "core/model/session/Session.h"
+#include "stock/model/StockCheck.h"
+#include "database/Procedure.h"
+#include "tests/support/TestMain.h"
+
+using namespace kovira;
+
+namespace {
+
+// Stands in for the free-quantity check over a small table of the test's own: free
+// stock, reorder and safety levels per product and storage.
+KOVIRA_PROCEDURE(StockCheckFixture, false,
+                 (QList<ParamSpec>{required(QStringLiteral("@User_id"), QMetaType::Int), required(QStringLiteral("@Product_id"), QMetaType::Int),
+                                   required(QStringLiteral("@ShopStorage_id"), QMetaType::Int),
+                                   required(QStringLiteral("@VoucherDetail_Quantity"), QMetaType::Int),
+                                   inOut(QStringLiteral("@free"), QMetaType::Int, -1), inOut(QStringLiteral("@Order"), QMetaType::Int, -2),
+                                   inOut(QStringLiteral("@Security"), QMetaType::Int, -3)}),
+                 [](ProcContext &ctx) {
+                     const ResultSet rs = ctx.select(QStringLiteral("SELECT prodStorage_freeQuantity, Final_OrderLimit, Final_SecurityLimit"
+                                                                    " FROM StockCheckRows WHERE product_id = :p AND storage_id = :s"),
+                                                     {{QStringLiteral("p"), ctx.integer(QStringLiteral("@Product_id"))},
+                                                      {QStringLiteral("s"), ctx.integer(QStringLiteral("@ShopStorage_id"))}});
+                     const double q = double(ctx.integer(QStringLiteral("@VoucherDetail_Quantity")));
+                     const double free = rs.rowCount() ? rs.rows.at(0).at(0).toDouble() : 0;
+                     const double order = rs.rowCount() ? rs.rows.at(0).at(1).toDouble() : 0;
+                     const double safety = rs.rowCount() ? rs.rows.at(0).at(2).toDouble() : 0;
+                     ctx.setOutput(QStringLiteral("@free"), free - q < 0 ? -1 : 0);
+                     ctx.setOutput(QStringLiteral("@Order"), free - q < order ? -2 : 0);
+                     ctx.setOutput(QStringLiteral("@Security"), free - q < safety ? -3 : 0);
+                     ctx.returnRows(rs);
+                     return 1;
+                 });
+
+} // namespace
+
+class TestStockCheck : public QObject {
+    Q_OBJECT
+
+    static QString negative(const QString &free, const QString &balance)
+    {
+        return QStringLiteral(" Έλεγχος ποσοτήτων|Θα εμφανιστούν αρνητικές ποσότητες.|Διαθέσιμη Ποσότητα: %1  Νέο Υπόλοιπο: %2").arg(free, balance);
+    }
+    static QString reorder(const QString &limit, const QString &balance)
+    {
+        return QStringLiteral(" Έλεγχος Ορίου Αναπαραγγελίας|Θα εμφανιστούν εκκρεμότητες προς παραγγελία.|Όριο Αναπαραγγελίας: %1  Νέο Υπόλοιπο: %2")
+            .arg(limit, balance);
+    }
+    static QString safety(const QString &limit, const QString &balance)
+    {
+        return QStringLiteral(" Έλεγχος Ορίου Ασφαλείας|Θα εμφανιστούν εκκρεμότητες λόγο ορίου ασφαλείας.|Όριο Ασφαλείας: %1  Νέο Υπόλοιπο: %2")
+            .arg(limit, balance);
+    }
+
+private Q_SLOTS:
+    void warningsFollowTheAnswerAndTheSwitches_data()
+    {
+        QTest::addColumn<QString>("switches"); // full, order, security: "1" on
+        QTest::addColumn<int>("free");
+        QTest::addColumn<int>("order");
+        QTest::addColumn<int>("security");
+        QTest::addColumn<double>("freeQuantity");
+        QTest::addColumn<double>("quantity");
+        QTest::addColumn<QStringList>("boxes");
+        QTest::newRow("all off: nothing whatever the answer") << "000" << -1 << -2 << -3 << 5.0 << 8.0 << QStringList();
+        QTest::newRow("all three, in order")
+            << "111" << -1 << -2 << -3 << 5.0 << 8.0 << QStringList{negative("5", "-3"), reorder("10", "-3"), safety("4", "-3")};
+        QTest::newRow("only the reorder switch") << "010" << -1 << -2 << -3 << 5.0 << 8.0 << QStringList{reorder("10", "-3")};
+        QTest::newRow("no answer codes") << "111" << 0 << 0 << 0 << 5.0 << 1.0 << QStringList();
+        QTest::newRow("decimal balance with the Greek separator") << "100" << -1 << 0 << 0 << 4.5 << 2.0 << QStringList{negative("4,5", "2,5")};
+        QTest::newRow("safety only") << "111" << 0 << 0 << -3 << 12.0 << 9.0 << QStringList{safety("4", "3")};
+    }
+
+    void warningsFollowTheAnswerAndTheSwitches()
+    {
+        QFETCH(QString, switches);
+        QFETCH(int, free);
+        QFETCH(int, order);
+        QFETCH(int, security);
+        QFETCH(double, freeQuantity);
+        QFETCH(double, quantity);
+        QFETCH(QStringList, boxes);
+        Session s;
+        s.FullQuantityCheck = switches.mid(0, 1);
+        s.OrderQuantityCheck = switches.mid(1, 1);
+        s.SecurityQuantityCheck = switches.mid(2, 1);
+        FreeQuantityAnswer a{free, order, security, freeQuantity, 10, 4};
+        QStringList shown;
+        for (const StockWarning &w : StockCheck::warnings(s, a, quantity, QLocale(QLocale::Greek)))
+            shown << w.caption + u'|' + w.bigText + u'|' + w.smallText;
+        QCOMPARE(shown, boxes);
+    }
+
+    void checkAsksTheProcedureAndShowsTheSystemBoxes()
+    {
+        test::TestDatabase t;
+        t.db().execScript(QStringLiteral("CREATE TABLE StockCheckRows (product_id INTEGER, storage_id INTEGER, prodStorage_freeQuantity "
+                                         "NUMERIC(18,4), Final_OrderLimit NUMERIC(18,4), Final_SecurityLimit NUMERIC(18,4));\n"
+                                         "INSERT INTO StockCheckRows VALUES (7, 3, 5, 10, 4);\nINSERT INTO StockCheckRows VALUES (8, 3, 20, 10, 4);"));
+        Session s;
+        s.User_ID = 1;
+        s.FullQuantityCheck = QStringLiteral("1");
+        s.OrderQuantityCheck = QStringLiteral("1");
+        s.SecurityQuantityCheck = QStringLiteral("0");
+        StockCheck check(t.db(), s);
+        check.procedure = QStringLiteral("StockCheckFixture");
+        QStringList shown;
+        check.show = [&](const StockWarning &w) { shown << w.caption + u'|' + w.smallText; };
+        check.CheckFreeQuantity(7, 3, 8);
+        // The safety switch is off: two boxes, in order.
+        QCOMPARE(shown, (QStringList{QStringLiteral(" Έλεγχος ποσοτήτων|Διαθέσιμη Ποσότητα: 5  Νέο Υπόλοιπο: -3"),
+                                     QStringLiteral(" Έλεγχος Ορίου Αναπαραγγελίας|Όριο Αναπαραγγελίας: 10  Νέο Υπόλοιπο: -3")}));
+        // A quantity the stock covers above every level shows nothing.
+        shown.clear();
+        check.CheckFreeQuantity(8, 3, 1);
+        QCOMPARE(shown, QStringList());
+    }
+
+    void databaseErrorReachesTheCallerWithoutABox()
+    {
+        test::TestDatabase t; // no table: the procedure fails
+        Session s;
+        s.FullQuantityCheck = QStringLiteral("1");
+        StockCheck check(t.db(), s);
+        check.procedure = QStringLiteral("StockCheckFixture");
+        int boxes = 0;
+        check.show = [&](const StockWarning &) { ++boxes; };
+        QVERIFY_THROWS_EXCEPTION(DbError, check.CheckFreeQuantity(7, 3, 8));
+        QCOMPARE(boxes, 0);
+    }
+};
+
+KOVIRA_DB_TEST_MAIN(TestStockCheck)
+#include "tdb_stockcheck.moc"
