@@ -1,3 +1,4 @@
+#include "documents/ui/launch/EntryFormOpener.h"
 #include "app/ui/MainWindow.h"
 
 #include "app/ui/StartupWidgets.h"
@@ -12,7 +13,7 @@
 #include "services/ui/banner/BannerImage.h"
 #include "services/ui/cloud/GDriveSync.h"
 #include "core/model/session/ScratchSlot.h"
-#include "documents/ui/launch/DocumentLaunchers.h"
+#include "documents/model/launch/DocumentLaunchers.h"
 #include "documents/ui/launch/SharedOpeners.h"
 #include "documents/model/session/EntryFormLock.h"
 #include "core/model/session/Session.h"
@@ -228,7 +229,8 @@ void MainWindow::loadUserContext()
     launch::OpenContext open;
     open.mdi = m_mdi;
     open.mainWindow = this;
-    m_launchers = std::make_unique<docs::DocumentLaunchers>(db, m_session, open);
+    m_launchers = std::make_unique<docs::DocumentLaunchers>(db, m_session, open.prompts());
+    docs::attachEntryForm(*m_launchers, db, m_session, open);
     docs::DocumentLaunchers::setInstance(m_launchers.get());
     m_openers = std::make_unique<docs::SharedOpeners>(db, m_session, open);
     m_openers->setDocumentLaunchers(m_launchers.get());

@@ -1,8 +1,9 @@
 // The document launchers against a real database: the copy procedures, the chains run as
 // one call, the one-form lock, the edit lock and what each launcher sets on the form.
+#include "documents/ui/launch/EntryFormOpener.h"
 #include "database/Procedure.h"
 #include "documents/procedures/copy/DocumentCopy.h"
-#include "documents/ui/launch/DocumentLaunchers.h"
+#include "documents/model/launch/DocumentLaunchers.h"
 #include "documents/ui/launch/SharedOpeners.h"
 #include "documents/model/session/DocumentSession.h"
 #include "documents/model/session/EntryFormLock.h"
@@ -48,12 +49,13 @@ struct Launch {
             asked << QStringList{c, b, s};
             return answer;
         };
-        l = std::make_unique<DocumentLaunchers>(f.db(), f.session, ctx);
+        l = std::make_unique<DocumentLaunchers>(f.db(), f.session, ctx.prompts());
+        attachEntryForm(*l, f.db(), f.session, ctx);
     }
     ~Launch()
     {
         // Hidden first: the form's grid must not paint after its document is gone.
-        if (QWidget *form = l->lastForm()) {
+        if (QWidget *form = qobject_cast<QWidget *>(l->lastForm())) {
             form->hide();
             delete form;
         }
@@ -104,12 +106,13 @@ struct Posted {
         ctx.inform = [this](const QString &t) { told << t; };
         ctx.ask = [](const QString &, const QString &, const QString &) { return true; };
         ctx.fault = [this](const QString &c, const QString &b, const QString &s) { faults << QStringList{c, b, s}; };
-        l = std::make_unique<DocumentLaunchers>(p.db(), session, ctx);
+        l = std::make_unique<DocumentLaunchers>(p.db(), session, ctx.prompts());
+        attachEntryForm(*l, p.db(), session, ctx);
     }
     ~Posted()
     {
         // Hidden first: the form's grid must not paint after its document is gone.
-        if (QWidget *form = l->lastForm()) {
+        if (QWidget *form = qobject_cast<QWidget *>(l->lastForm())) {
             form->hide();
             delete form;
         }

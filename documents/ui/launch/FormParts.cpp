@@ -23,31 +23,6 @@
 
 namespace kovira::launch {
 
-void OpenContext::tell(const QString &text) const
-{
-    if (inform)
-        inform(text);
-    else
-        ShowMessageBox(mainWindow ? mainWindow->windowTitle() : QString(), text, QString(), false, false, true, QStringLiteral("Attention"));
-}
-
-void OpenContext::error(const QString &caption, const QString &big, const QString &small) const
-{
-    if (fault)
-        fault(caption, big, small);
-    else if (inform)
-        inform(big);
-    else
-        ShowMessageBox(caption, big, small, false, false, true, QStringLiteral("Error"));
-}
-
-bool OpenContext::confirm(const QString &caption, const QString &big, const QString &small) const
-{
-    if (ask)
-        return ask(caption, big, small);
-    return ShowMessageBox(caption, big, small, true, true, false, QStringLiteral("Attention")) == mrYes;
-}
-
 QString notAvailableMessage(const QString &formClass)
 {
     return QStringLiteral("Η φόρμα %1 δεν είναι ακόμη διαθέσιμη.").arg(formClass);

@@ -3,6 +3,8 @@
 // Opening a form of another area by class name and setting its named parts, for the
 // launchers and shared openers: the forms they open are built by other areas (and some
 // not yet), so they are reached through the registry and their objectNames only.
+#include "documents/model/launch/LaunchPrompts.h"
+
 #include <QPointer>
 #include <QString>
 #include <QVariant>
@@ -15,15 +17,18 @@ class QMdiArea;
 namespace kovira::launch {
 
 // Where opened forms go and how the user is told things.
-struct OpenContext {
-    QPointer<QMdiArea> mdi;          // MDI children go here; null: top-level windows
-    QPointer<QWidget> mainWindow;    // the default sender and owner
-    std::function<void(const QString &text)> inform;                                         // a plain message
-    std::function<bool(const QString &caption, const QString &big, const QString &small)> ask; // yes / no
-    std::function<void(const QString &caption, const QString &big, const QString &small)> fault; // an error box, "Συνέχεια" only
-    void tell(const QString &text) const;
-    void error(const QString &caption, const QString &big, const QString &small) const;
-    bool confirm(const QString &caption, const QString &big, const QString &small) const;
+struct OpenContext : Prompts {
+    QPointer<QMdiArea> mdi;       // MDI children go here; null: top-level windows
+    QPointer<QWidget> mainWindow; // the default sender and owner
+    // The prompts of the context, owned by the main window.
+    Prompts prompts() const
+    {
+        Prompts p = *this;
+        p.owner = mainWindow.data();
+        return p;
+    }
+    // A plain message captioned with the main window's title.
+    void tell(const QString &text) const { prompts().tell(text); }
 };
 
 // "Η φόρμα … δεν είναι ακόμη διαθέσιμη."

@@ -2,7 +2,7 @@
 
 #include "core/model/session/Session.h"
 #include "database/Database.h"
-#include "documents/ui/launch/DocumentLaunchers.h"
+#include "documents/model/launch/DocumentLaunchers.h"
 
 #include <QListWidget>
 #include <QSqlRecord>
