@@ -387,6 +387,92 @@ QStringList defaultPriceNames()
     return names;
 }
 
+QString flagMeaning(int kind, int flag)
+{
+    static const char *const parties[] = {"",
+                                          "Χρέωση",
+                                          "Πίστωση",
+                                          "Αρ.Τιμολογίων",
+                                          "Αρ.Πιστωτικών",
+                                          "Τζίρος",
+                                          "Εκκρεμή",
+                                          "Ληξιπρόθεσμα",
+                                          "Αύξηση της εξοφλ.αξίας σχετικού παρ.",
+                                          "Εξόφληση Παραστατικού",
+                                          "Υπόλοιπο Ταμείου (-Π,+Χ)",
+                                          "Report Ταμείου (πλην Μετρητών)",
+                                          "Τζίρος Πωλητή",
+                                          "Εξαργύρωση Bonus",
+                                          "Αύξηση/Μείωση Bonus",
+                                          ""};
+    static const char *const storage[] = {"",
+                                          "",
+                                          "Ποσ. Εισαγωγών",
+                                          "Ποσ. Εξαγωγών",
+                                          "Αξίες Εισαγωγών",
+                                          "Αξίες Εξαγωγών",
+                                          "Αναμενόμενα",
+                                          "Δεσμευμένα",
+                                          "Επηρεάζει Ημερομηνίες",
+                                          "Επηρεάζει τιμή αγοράς",
+                                          "Επηρεάζει τιμή πώλησης",
+                                          "Παραγωγή: - ανάλωση + επαναφορά",
+                                          "Εξόφληση Παραστατικού",
+                                          "Τιμολογημένη Ποσ.",
+                                          "Ενδοδιακίνηση",
+                                          ""};
+    static const char *const accounts[] = {"", "Χρέωση", "Πίστωση", "Επηρεάζει Ημερ.", "Εκκρεμή", "Υπόλοιπο Ταμείου (-Π,+Χ)",
+                                           "Report Ταμείου (πλην Μετρητών)"};
+    if (flag < 0 || flag > 15)
+        return {};
+    switch (kind) {
+    case 1:
+    case 2:
+        // Salesman turnover and bonus belong to customers only.
+        if (kind == 2 && flag >= 12)
+            return {};
+        return QString::fromUtf8(parties[flag]);
+    case 3: return QString::fromUtf8(storage[flag]);
+    case 4: return flag < 7 ? QString::fromUtf8(accounts[flag]) : QString();
+    default: return {};
+    }
+}
+
+QString flagCaption(int kind, int flag)
+{
+    const QString meaning = flagMeaning(kind, flag);
+    return meaning.isEmpty() ? QString::number(flag) : QString::number(flag) + QStringLiteral(". ") + meaning;
+}
+
+QStringList codesWithoutMovementKinds(const ScopedTable &codes)
+{
+    QStringList out;
+    const auto empty = [](const QVariant &v) { return v.isNull() || v.toLongLong() == 0; };
+    for (int row = 0; row < codes.rowCount(); ++row) {
+        if (!codes.isDirty(row))
+            continue;
+        if (!empty(codes.value(row, QStringLiteral("vouchercode_storageTransaction_id")))
+            || !empty(codes.value(row, QStringLiteral("vouchercode_customerTransaction_id"))))
+            continue;
+        QString name = codes.value(row, QStringLiteral("vouchercode_description")).toString().trimmed();
+        if (name.isEmpty())
+            name = codes.value(row, QStringLiteral("vouchercode_shortcut")).toString().trimmed();
+        out << name;
+    }
+    return out;
+}
+
+QString noMovementKindsQuestion(const QStringList &codes)
+{
+    return QStringLiteral("Δεν έχουν οριστεί κινήσεις αποθήκης και συναλλασσομένου για: %1.\nΝα αποθηκευτούν έτσι;")
+        .arg(codes.join(QStringLiteral(", ")));
+}
+
+QString noMovementKindsDetail()
+{
+    return QStringLiteral("Τα παραστατικά αυτών των τύπων θα αριθμούνται αλλά δεν θα κινούν ούτε απόθεμα ούτε καρτέλα.");
+}
+
 QStringList flagValues(int kind, int flag)
 {
     if (flag == 0)

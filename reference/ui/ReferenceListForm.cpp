@@ -120,6 +120,8 @@ bool ReferenceListForm::storeRows()
 {
     if (!m_store->isEnabled())
         return false;
+    if (!confirmStore())
+        return false;
     try {
         m_table->store();
     } catch (const DbError &e) {

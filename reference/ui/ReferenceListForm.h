@@ -56,6 +56,8 @@ protected:
     // What the list does after a delete answered by the procedure (1: deleted).
     virtual void afterDelete(int result);
     virtual void afterStore() {}
+    // Asked before the rows are written; false keeps them unsaved.
+    virtual bool confirmStore() { return true; }
     // Fills the lookup lists of the grid (before each reload); may throw DbError.
     virtual void refreshLookups() {}
     // Extra widgets go between the grid and the buttons.

@@ -170,7 +170,8 @@ void BackgroundServices::CheckInternetConnectionTimer()
     QTimer *timer = m_timers.value(QStringLiteral("CheckInternetConnection"));
     timer->stop();
     alignLabels();
-    if (m_pingStopped)
+    // An empty host means the workstation checks nothing.
+    if (m_pingStopped || m_hooks.session->DefaultPingCheck.trimmed().isEmpty())
         return;
     auto *worker = new TCheckInternetConnectionThread(m_hooks.session->DefaultPingCheck, m_hooks.ping);
     connect(worker, &TCheckInternetConnectionThread::answered, this, [this, timer](bool reply, qint64 ms) {

@@ -107,6 +107,13 @@ QString typedProductCode(const QString &text, bool dot2Comma)
 
 QString noProductFoundText() { return QString::fromUtf8("Δεν βρέθηκαν προϊόντα με αυτά τα στοιχεία."); }
 
+QString noVatRateText(const QString &product)
+{
+    return QString::fromUtf8("Το είδος «%1» δεν καταχωρήθηκε: η κατηγορία ΦΠΑ της κατηγορίας του δεν έχει συντελεστή στην κλάση ΦΠΑ"
+                             " του παραστατικού.\rΣυμπληρώστε τον στις Κλάσεις Φ.Π.Α. ή αλλάξτε την κατηγορία του είδους.")
+        .arg(product);
+}
+
 std::optional<int> mergeRow(const QList<qint64> &rowProductIds, int lastDetailRecord, qint64 productId, bool mergeOn)
 {
     if (!mergeOn || lastDetailRecord < 2 || productId <= 0)

@@ -151,6 +151,10 @@ bool VoucherLinesModel::setCode(int row, const QString &text)
             emit productNotFound(row, typed);
             emit refused(row, pricing::noProductFoundText());
             return false;
+        case DocumentSession::ProductEntry::Refused:
+            m_lastEdit = EditResult::Refused;
+            emit refused(row, m_session->refusal());
+            return false;
         case DocumentSession::ProductEntry::Cancelled:
             // Nothing picked: a free line keeps the typed text, a product line its product.
             m_lastEdit = EditResult::Cancelled;
@@ -187,6 +191,10 @@ VoucherLinesModel::EditResult VoucherLinesModel::enterProductById(int row, qint6
         freeQuantityCheck(row);
         break;
     case DocumentSession::ProductEntry::Merged: m_lastEdit = EditResult::Merged; break;
+    case DocumentSession::ProductEntry::Refused:
+        m_lastEdit = EditResult::Refused;
+        emit refused(row, m_session->refusal());
+        return m_lastEdit;
     default: return m_lastEdit;
     }
     emit dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1));
