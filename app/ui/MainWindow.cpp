@@ -9,7 +9,7 @@
 #include "core/pick/ui/Lookups.h"
 #include "core/model/rights/Rights.h"
 #include "core/model/session/Login.h"
-#include "core/model/limits/ColumnLimits.h"
+#include "core/model/limits/EditorLimits.h"
 #include "app/ui/background/BackgroundServices.h"
 #include "services/ui/banner/BannerImage.h"
 #include "services/ui/cloud/GDriveSync.h"
@@ -125,8 +125,8 @@ MainWindow::~MainWindow()
         FormWindows::setMdiArea(nullptr);
     if (FormFrame::current() == m_frame.get())
         FormFrame::setCurrent(nullptr);
-    if (ColumnLimits::current() == m_limits.get())
-        ColumnLimits::setCurrent(nullptr);
+    if (EditorLimits::current() == m_limits.get())
+        EditorLimits::setCurrent(nullptr);
     if (UserRights::current() == m_rights.get())
         UserRights::setCurrent(nullptr);
     m_data.onStatusText = nullptr;
@@ -229,13 +229,13 @@ void MainWindow::loadUserContext()
     m_frame = std::make_unique<FormFrame>(&db, &m_session, m_rights.get());
     FormFrame::setCurrent(m_frame.get());
     try {
-        m_limits = std::make_unique<ColumnLimits>(ColumnLimits::read(db));
+        m_limits = std::make_unique<EditorLimits>(EditorLimits::read(db));
     } catch (const DbError &e) {
         // Editors then only lack their column's limits; the database still checks.
-        m_limits = std::make_unique<ColumnLimits>();
+        m_limits = std::make_unique<EditorLimits>();
         errorDialog(this, e.message());
     }
-    ColumnLimits::setCurrent(m_limits.get());
+    EditorLimits::setCurrent(m_limits.get());
     m_lookups = std::make_unique<MainLookups>(db, m_session);
     m_sharedLists = std::make_unique<SharedLookups>(db, m_session);
     if (const QString problem = m_sharedLists->openAll(); !problem.isEmpty())

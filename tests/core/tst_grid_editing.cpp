@@ -2,7 +2,7 @@
 // comma, a value the column cannot take refused at the cell naming the column, Tab to the
 // next cell, Esc left to the form; and the column limits behind the editors.
 #include "core/ui/frame/FormFrame.h"
-#include "core/model/limits/ColumnLimits.h"
+#include "core/model/limits/EditorLimits.h"
 #include "core/types/Money.h"
 #include "core/ui/frame/FrameHooks.h"
 #include "core/ui/frame/InputLimits.h"
@@ -27,7 +27,7 @@ struct Fixture {
                           GridColumn(QStringLiteral("product_isActive"), QStringLiteral("Ενεργό"), ColumnType::Bool),
                           GridColumn(QStringLiteral("product_order"), QStringLiteral("Σειρά"), ColumnType::Integer)}};
     DataGrid grid;
-    ColumnLimits limits;
+    EditorLimits limits;
     QStringList refusals;
     Fixture()
     {
@@ -35,14 +35,14 @@ struct Fixture {
                        {QStringLiteral("B2"), QVariant::fromValue(Money::fromString(u"3")), false, 2}});
         grid.setModel(&model);
         SetGridQuickEdit(&grid, true, QString());
-        limits.add(QStringLiteral("product_code"), ColumnLimits::parseType(QStringLiteral("VARCHAR(5)")));
-        limits.add(QStringLiteral("product_priceLianikhs"), ColumnLimits::parseType(QStringLiteral("NUMERIC(19,4)")));
-        ColumnLimits::setCurrent(&limits);
+        limits.add(QStringLiteral("product_code"), EditorLimits::parseType(QStringLiteral("VARCHAR(5)")));
+        limits.add(QStringLiteral("product_priceLianikhs"), EditorLimits::parseType(QStringLiteral("NUMERIC(19,4)")));
+        EditorLimits::setCurrent(&limits);
         GridDelegate::showRefusal() = [this](const QString &m) { refusals << m; };
         grid.show();
         grid.resize(700, 300);
     }
-    ~Fixture() { ColumnLimits::setCurrent(nullptr); }
+    ~Fixture() { EditorLimits::setCurrent(nullptr); }
     QModelIndex cell(int row, int column) const { return grid.view()->model()->index(row, column); }
     QWidget *open(int row, int column)
     {
@@ -182,30 +182,30 @@ private slots:
         QFETCH(int, precision);
         QFETCH(int, scale);
         QFETCH(bool, integer);
-        const ColumnLimit l = ColumnLimits::parseType(declared);
+        const EditorLimit l = EditorLimits::parseType(declared);
         QCOMPARE(l.maxLength, length);
         QCOMPARE(l.precision, precision);
         QCOMPARE(l.scale, scale);
         QCOMPARE(l.integer, integer);
         // PostgreSQL names the type and gives the sizes apart.
-        const ColumnLimit pg = ColumnLimits::parseType(QStringLiteral("character varying"), 40);
+        const EditorLimit pg = EditorLimits::parseType(QStringLiteral("character varying"), 40);
         QCOMPARE(pg.maxLength, 40);
     }
 
     void aNameInSeveralTablesKeepsTheNarrowestLimit()
     {
-        ColumnLimits limits;
-        limits.add(QStringLiteral("Title"), ColumnLimits::parseType(QStringLiteral("VARCHAR(200)")));
-        limits.add(QStringLiteral("title"), ColumnLimits::parseType(QStringLiteral("VARCHAR(50)")));
+        EditorLimits limits;
+        limits.add(QStringLiteral("Title"), EditorLimits::parseType(QStringLiteral("VARCHAR(200)")));
+        limits.add(QStringLiteral("title"), EditorLimits::parseType(QStringLiteral("VARCHAR(50)")));
         QCOMPARE(limits.find(QStringLiteral("TITLE")).maxLength, 50);
         QCOMPARE(limits.find(QStringLiteral("missing")).maxLength, 0);
     }
 
     void boundEditorsTakeTheirColumnAndNameTheFieldOnRefusal()
     {
-        ColumnLimits limits;
-        limits.add(QStringLiteral("Customer_name"), ColumnLimits::parseType(QStringLiteral("VARCHAR(300)")));
-        limits.add(QStringLiteral("product_priceLianikhs"), ColumnLimits::parseType(QStringLiteral("NUMERIC(19,4)")));
+        EditorLimits limits;
+        limits.add(QStringLiteral("Customer_name"), EditorLimits::parseType(QStringLiteral("VARCHAR(300)")));
+        limits.add(QStringLiteral("product_priceLianikhs"), EditorLimits::parseType(QStringLiteral("NUMERIC(19,4)")));
         QWidget form;
         auto *layout = new QFormLayout(&form);
         auto *name = new QLineEdit(&form);

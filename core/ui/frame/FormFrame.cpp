@@ -2,7 +2,7 @@
 
 #include "core/model/rights/Rights.h"
 #include "core/model/session/Session.h"
-#include "core/model/limits/ColumnLimits.h"
+#include "core/model/limits/EditorLimits.h"
 #include "core/ui/frame/FormWindows.h"
 #include "core/ui/frame/InputLimits.h"
 #include "core/ui/frame/FrameHooks.h"
@@ -103,7 +103,7 @@ protected:
         if (event->type() == QEvent::Show && !event->spontaneous()) {
             ApplyUserRights(form);
             RestoreFormSize(form);
-            if (const ColumnLimits *limits = ColumnLimits::current())
+            if (const EditorLimits *limits = EditorLimits::current())
                 InputLimits::apply(form, *limits);
             dayMonthYear(form);
             if (QMdiSubWindow *sub = FormWindows::subWindowOf(form))

@@ -1,7 +1,7 @@
 #include "core/ui/frame/InputLimits.h"
 
 #include "core/ui/dialogs/MessageBox.h"
-#include "core/model/limits/ColumnLimits.h"
+#include "core/model/limits/EditorLimits.h"
 #include "core/ui/frame/FrameHooks.h"
 
 #include <QFormLayout>
@@ -70,7 +70,7 @@ QString InputLimits::captionOf(QWidget *editor)
     return editor->property(FrameProperty::DataField).toString();
 }
 
-void InputLimits::apply(QWidget *form, const ColumnLimits &limits)
+void InputLimits::apply(QWidget *form, const EditorLimits &limits)
 {
     if (!form || limits.isEmpty())
         return;
@@ -81,7 +81,7 @@ void InputLimits::apply(QWidget *form, const ColumnLimits &limits)
         if (field.isEmpty())
             continue;
         edit->setProperty(LimitedProperty, true);
-        const ColumnLimit limit = limits.find(field);
+        const EditorLimit limit = limits.find(field);
         if (limit.maxLength > 0 && edit->maxLength() > limit.maxLength)
             edit->setMaxLength(limit.maxLength);
         if (!limit.isNumeric())
@@ -90,7 +90,7 @@ void InputLimits::apply(QWidget *form, const ColumnLimits &limits)
         QObject::connect(edit, &QLineEdit::editingFinished, edit, [edit, limit, refusing] {
             if (*refusing || edit->isReadOnly())
                 return;
-            const QString message = ColumnLimits::check(limit, edit->text(), captionOf(edit));
+            const QString message = EditorLimits::check(limit, edit->text(), captionOf(edit));
             if (message.isEmpty())
                 return;
             *refusing = true;

@@ -9,7 +9,7 @@ class QWidget;
 
 namespace kovira {
 
-class ColumnLimits;
+class EditorLimits;
 
 // The editors of a form bound to a column ("dataField") take what the column takes: no
 // more characters than its length, and a number that fits it, checked when the user leaves
@@ -17,7 +17,7 @@ class ColumnLimits;
 class InputLimits {
 public:
     // Once per editor; the form frame runs it when a form is shown.
-    static void apply(QWidget *form, const ColumnLimits &limits);
+    static void apply(QWidget *form, const EditorLimits &limits);
     // The caption the user reads beside an editor (its form-layout label or buddy, without
     // the closing ':'); the bound column when it has none.
     static QString captionOf(QWidget *editor);

@@ -1,7 +1,7 @@
 #include "core/ui/grid/GridDelegate.h"
 
 #include "core/ui/dialogs/MessageBox.h"
-#include "core/model/limits/ColumnLimits.h"
+#include "core/model/limits/EditorLimits.h"
 #include "core/types/Money.h"
 #include "core/ui/grid/DataGrid.h"
 #include "core/model/grid/GridModel.h"
@@ -38,10 +38,10 @@ QString captionOf(const QModelIndex &index)
     return caption.isEmpty() ? fieldOf(index) : caption;
 }
 
-ColumnLimit limitOf(const QModelIndex &index)
+EditorLimit limitOf(const QModelIndex &index)
 {
-    ColumnLimit limit;
-    if (const ColumnLimits *limits = ColumnLimits::current())
+    EditorLimit limit;
+    if (const EditorLimits *limits = EditorLimits::current())
         limit = limits->find(fieldOf(index));
     switch (typeOf(index)) {
     case ColumnType::Integer: limit.integer = true; break;
@@ -96,7 +96,7 @@ QString GridDelegate::refusal(const QModelIndex &index, const QString &typed)
     const ColumnType type = typeOf(index);
     if (type != ColumnType::Text && type != ColumnType::Integer && type != ColumnType::Decimal && type != ColumnType::Money)
         return {};
-    return ColumnLimits::check(limitOf(index), typed, captionOf(index));
+    return EditorLimits::check(limitOf(index), typed, captionOf(index));
 }
 
 QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -126,7 +126,7 @@ QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem 
     case ColumnType::Money: {
         auto *edit = new QLineEdit(parent);
         edit->setFrame(false);
-        const ColumnLimit limit = limitOf(index);
+        const EditorLimit limit = limitOf(index);
         if (limit.maxLength > 0)
             edit->setMaxLength(limit.maxLength);
         if (typeOf(index) != ColumnType::Text)

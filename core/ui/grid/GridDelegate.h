@@ -8,7 +8,7 @@ namespace kovira {
 
 // The cell editors of the grid, by column type: yes/no as "Ναι"/"Όχι", numbers typed with
 // the Greek comma (or a point), dates day/month/year, texts no longer than their column
-// (ColumnLimits::current()). A typed value the column cannot take is refused at the cell,
+// (EditorLimits::current()). A typed value the column cannot take is refused at the cell,
 // the message naming the column, and the cell stays open for the correction.
 class GridDelegate : public QStyledItemDelegate {
     Q_OBJECT

@@ -1,4 +1,4 @@
-#include "core/model/limits/ColumnLimits.h"
+#include "core/model/limits/EditorLimits.h"
 
 #include "database/Database.h"
 
@@ -9,11 +9,11 @@ namespace kovira {
 
 namespace {
 
-const ColumnLimits *g_current = nullptr;
+const EditorLimits *g_current = nullptr;
 
-ColumnLimit narrower(const ColumnLimit &a, const ColumnLimit &b)
+EditorLimit narrower(const EditorLimit &a, const EditorLimit &b)
 {
-    ColumnLimit r = a;
+    EditorLimit r = a;
     if (b.maxLength > 0 && (r.maxLength == 0 || b.maxLength < r.maxLength))
         r.maxLength = b.maxLength;
     if (b.precision > 0 && (r.precision == 0 || b.precision - b.scale < r.precision - r.scale)) {
@@ -26,12 +26,12 @@ ColumnLimit narrower(const ColumnLimit &a, const ColumnLimit &b)
 
 } // namespace
 
-const ColumnLimits *ColumnLimits::current() { return g_current; }
-void ColumnLimits::setCurrent(const ColumnLimits *limits) { g_current = limits; }
+const EditorLimits *EditorLimits::current() { return g_current; }
+void EditorLimits::setCurrent(const EditorLimits *limits) { g_current = limits; }
 
-ColumnLimit ColumnLimits::parseType(const QString &declared, int length, int precision, int scale)
+EditorLimit EditorLimits::parseType(const QString &declared, int length, int precision, int scale)
 {
-    ColumnLimit limit;
+    EditorLimit limit;
     const QString type = declared.trimmed().toLower();
     static const QRegularExpression sized(QStringLiteral("^([a-z ]+?)\\s*\\(\\s*(\\d+)\\s*(?:,\\s*(\\d+)\\s*)?\\)$"));
     QString base = type;
@@ -52,7 +52,7 @@ ColumnLimit ColumnLimits::parseType(const QString &declared, int length, int pre
     return limit;
 }
 
-void ColumnLimits::add(const QString &column, const ColumnLimit &limit)
+void EditorLimits::add(const QString &column, const EditorLimit &limit)
 {
     const QString key = column.toLower();
     auto it = m_columns.find(key);
@@ -62,9 +62,9 @@ void ColumnLimits::add(const QString &column, const ColumnLimit &limit)
         *it = narrower(*it, limit);
 }
 
-ColumnLimits ColumnLimits::read(Database &db)
+EditorLimits EditorLimits::read(Database &db)
 {
-    ColumnLimits limits;
+    EditorLimits limits;
     const bool sqlite = db.engine() == Engine::SQLite;
     QSqlQuery &q = db.exec(sqlite ? QStringLiteral("SELECT p.name, p.type, 0, 0, 0 FROM sqlite_master m JOIN pragma_table_info(m.name) p"
                                                    " WHERE m.type = 'table'")
@@ -81,7 +81,7 @@ ColumnLimits ColumnLimits::read(Database &db)
     return limits;
 }
 
-QString ColumnLimits::check(const ColumnLimit &limit, const QString &typed, const QString &fieldCaption)
+QString EditorLimits::check(const EditorLimit &limit, const QString &typed, const QString &fieldCaption)
 {
     const QString text = typed.trimmed();
     const QString field = QStringLiteral("«") + fieldCaption + QStringLiteral("»");

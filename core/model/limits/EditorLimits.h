@@ -9,7 +9,7 @@ class Database;
 
 // What a column of the database takes, as its declaration says: the length of a text, the
 // digits of a number.
-struct ColumnLimit {
+struct EditorLimit {
     int maxLength = 0; // characters of a VARCHAR(n); 0 for no limit
     int precision = 0; // digits of a NUMERIC(p,s); 0 when the column is not one
     int scale = 0;     // of them, the decimals
@@ -21,27 +21,27 @@ struct ColumnLimit {
 // The limits of every column of the database, read once from its catalogue, so editors
 // take what their column takes on both engines. Looked up by column name, any case; a name
 // declared in several tables with different limits keeps the narrowest.
-class ColumnLimits {
+class EditorLimits {
 public:
-    static ColumnLimits read(Database &db);
+    static EditorLimits read(Database &db);
 
     // The limits of the running program's database (set after login); null before.
-    static const ColumnLimits *current();
-    static void setCurrent(const ColumnLimits *limits);
+    static const EditorLimits *current();
+    static void setCurrent(const EditorLimits *limits);
 
     // A declared type as both engines report it ("VARCHAR(300)", "character varying",
     // "NUMERIC(19,4)", "INTEGER" …); a type without limits gives an empty limit.
-    static ColumnLimit parseType(const QString &declared, int length = 0, int precision = 0, int scale = 0);
+    static EditorLimit parseType(const QString &declared, int length = 0, int precision = 0, int scale = 0);
 
-    void add(const QString &column, const ColumnLimit &limit);
-    ColumnLimit find(const QString &column) const { return m_columns.value(column.toLower()); }
+    void add(const QString &column, const EditorLimit &limit);
+    EditorLimit find(const QString &column) const { return m_columns.value(column.toLower()); }
     bool isEmpty() const { return m_columns.isEmpty(); }
 
     // Empty when typed text fits the limit, else the refusal naming the field.
-    static QString check(const ColumnLimit &limit, const QString &typed, const QString &fieldCaption);
+    static QString check(const EditorLimit &limit, const QString &typed, const QString &fieldCaption);
 
 private:
-    QHash<QString, ColumnLimit> m_columns; // lower-cased column name
+    QHash<QString, EditorLimit> m_columns; // lower-cased column name
 };
 
 } // namespace kovira
