@@ -345,7 +345,7 @@ private Q_SLOTS:
         QCOMPARE(f.count(QStringLiteral("SELECT Voucher_isPrinted FROM Vouchers WHERE Voucher_id = :v"), {{QStringLiteral("v"), stored}}), 1);
         if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) {
             Workstation::setFolder(QString());
-            QSKIP("pdftotext is not installed");
+            QFAIL("pdftotext (poppler-utils) is missing: run scripts/install-deps");
         }
         QProcess p;
         p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});

@@ -402,7 +402,8 @@ private slots:
         if (outcome == int(print::VoucherPrintJob::Outcome::Printed)) {
             QCOMPARE(job.RTM2Print, QStringLiteral("invoice.rtm"));
             QCOMPARE(job.SumTitle2Pick, 3);
-            if (!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) {
+            QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty(), "pdftotext (poppler-utils) is missing: run scripts/install-deps");
+            {
                 const QStringList pages = pdfPages(pdf);
                 QCOMPARE(pages.size(), 6);
                 QVERIFY(pages.at(0).contains(QStringLiteral("ΓΙΑ ΤΟΝ ΠΕΛΑΤΗ")));
