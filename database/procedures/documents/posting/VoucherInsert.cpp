@@ -86,7 +86,7 @@ KOVIRA_PROCEDURE(VoucherInsert, true,
                                         " (SELECT COUNT(*) FROM VouchersDetails d WHERE d.voucherdetail_voucher_id = v.Voucher_id),"
                                         " c.vouchercode_Type, c.vouchercode_storageTransaction_id, c.vouchercode_customerTransaction_id,"
                                         " c.vouchercode_storageTransaction2transfer_id, c.vouchercode_storageTransaction2Production_id, c.vouchercode_id,"
-                                        " p.Customer_balance"
+                                        " p.Customer_balance, v.voucher_time"
                                         " FROM Vouchers v LEFT JOIN ShopsStorages s ON s.storage_ID = v.voucher_shopstorage_id"
                                         " LEFT JOIN Security_Users u ON u.Security_User_id = :u"
                                         " LEFT JOIN VouchersCodes c ON c.vouchercode_id = v.voucher_vouchercode_id AND c.vouchercode_company_id = v.Voucher_Company_ID"
@@ -126,6 +126,8 @@ KOVIRA_PROCEDURE(VoucherInsert, true,
                      const qint64 transferKindId = hr.at(24).toLongLong();
                      const qint64 productionKindId = hr.at(25).toLongLong();
                      const QVariant balanceBefore = hr.at(27);
+                     // The document's date with its time of day, for the serial numbers.
+                     const QDateTime dateTime(date, ledger::toTime(hr.at(28)));
                      QString number = hr.at(2).toString();
 
                      // 1-2. The slot's lines: how many carry a product, their net sum and cost.
@@ -236,12 +238,13 @@ KOVIRA_PROCEDURE(VoucherInsert, true,
                                       .arg(sc),
                                   {{QStringLiteral("u"), slot.user},
                                    {QStringLiteral("s"), staticId},
-                                   {QStringLiteral("d"), date},
+                                   {QStringLiteral("d"), dateTime},
                                    {QStringLiteral("u2"), slot.user},
                                    {QStringLiteral("k"), slot.key},
                                    {QStringLiteral("v"), voucherId}});
+                         ctx.exec(QStringLiteral("DELETE FROM VouchersSNsTemp WHERE VoucherSN_user_id = :u AND VoucherSN_session = :k"), slot.binds());
                      }
-                     ctx.exec(QStringLiteral("DELETE FROM VouchersSNsTemp WHERE VoucherSN_user_id = :u AND VoucherSN_session = :k"), slot.binds());
+                     // Without serial numbers switched on, what the user typed stays in the scratch rows.
 
                      // 10. A document converted from several relates to itself.
                      if (sxetiko == -999)
