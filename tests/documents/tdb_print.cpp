@@ -362,10 +362,10 @@ private slots:
         QTest::newRow("three copies") << "1" << "3" << QVariant() << int(O::Printed) << QString();
         QTest::newRow("laser print off") << "0" << "3" << QVariant() << int(O::NotPrinted) << QString();
         QTest::newRow("template file missing") << "1" << "3" << QVariant(QStringLiteral("nofile.rtm")) << int(O::TemplateMissing)
-                                               << print::VoucherPrintJob::missingDocumentText();
+                                               << QStringLiteral("Δεν βρέθηκε το αρχείο εκτύπωσης του παραστατικού.");
         QTest::newRow("template outside RTMs") << "1" << "3" << QVariant(QStringLiteral("../sql.dat")) << int(O::TemplateMissing)
-                                               << print::VoucherPrintJob::missingDocumentText();
-        QTest::newRow("copies not a number") << "1" << "δύο" << QVariant() << int(O::Failed) << print::VoucherPrintJob::systemErrorText();
+                                               << QStringLiteral("Δεν βρέθηκε το αρχείο εκτύπωσης του παραστατικού.");
+        QTest::newRow("copies not a number") << "1" << "δύο" << QVariant() << int(O::Failed) << QStringLiteral("Εντοπίστηκε σφάλμα συστήματος.\rΠαρακαλώ, προσπαθήστε ξανά.");
     }
     void printJob()
     {
@@ -505,7 +505,7 @@ private slots:
         form.showMessage = [&](const QString &m) { messages << m; };
         form.output = [](report::ReportDocument &, const print::PrinterChoice &, QString *) { return true; };
         form.yesClick();
-        QCOMPARE(messages, QStringList{print::VoucherPrintJob::missingDocumentText()});
+        QCOMPARE(messages, QStringList{QStringLiteral("Δεν βρέθηκε το αρχείο εκτύπωσης του παραστατικού.")});
         Workstation::setFolder(QString());
     }
 
