@@ -7,7 +7,7 @@
 #include "app/model/background/ChequeNotice.h"
 #include "app/model/background/Workers.h"
 #include "bench/BenchSupport.h"
-#include "core/Session.h"
+#include "core/model/session/Session.h"
 #include "database/Schema.h"
 
 #include <QApplication>

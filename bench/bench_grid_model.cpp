@@ -4,7 +4,7 @@
 //   bench_grid_model                                   SQLite in a temporary folder
 //   KOVIRA_BENCH_PG=host:port[/user] bench_grid_model  also PostgreSQL (database kovira_bench)
 //   KOVIRA_BENCH_ROWS=n                                another table size
-#include "core/ui/grid/ServerModeModel.h"
+#include "core/model/grid/ServerModeModel.h"
 #include "bench/BenchSupport.h"
 #include "database/Database.h"
 #include "database/Schema.h"

@@ -3,7 +3,7 @@
 //   bench_logs                                  SQLite in a temporary folder
 //   KOVIRA_BENCH_PG=host:port[/user] bench_logs also PostgreSQL (database kovira_bench)
 //   KOVIRA_BENCH_LOG_ROWS=n                     another row count
-#include "core/model/admin/LogsModel.h"
+#include "admin/model/LogsModel.h"
 #include "bench/BenchSupport.h"
 #include "database/Database.h"
 #include "database/Schema.h"

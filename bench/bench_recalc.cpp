@@ -6,7 +6,7 @@
 #include "bench/BenchSupport.h"
 #include "database/Procedure.h"
 #include "database/Schema.h"
-#include "database/procedures/documents/calc/DocumentRecalc.h"
+#include "documents/procedures/calc/DocumentRecalc.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

@@ -3,8 +3,8 @@
 // pages. Peak memory (VmHWM) is printed at the end.
 //   bench_report                       2 000 lines
 //   KOVIRA_BENCH_ROWS=n bench_report   another document size
-#include "core/model/report/ReportDocument.h"
-#include "core/model/report/ReportTemplate.h"
+#include "reports/model/ReportDocument.h"
+#include "reports/model/ReportTemplate.h"
 #include "bench/BenchSupport.h"
 
 #include <QApplication>

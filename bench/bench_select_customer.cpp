@@ -6,7 +6,7 @@
 #include "bench/BenchSupport.h"
 #include "database/Procedure.h"
 #include "database/Schema.h"
-#include "database/procedures/parties/CustomerSearch.h"
+#include "parties/procedures/CustomerSearch.h"
 
 #include <QCoreApplication>
 #include <QSqlError>

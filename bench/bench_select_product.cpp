@@ -6,8 +6,8 @@
 #include "bench/BenchSupport.h"
 #include "database/Procedure.h"
 #include "database/Schema.h"
-#include "database/procedures/pick/PickPaging.h"
-#include "database/procedures/products/ProductSearch.h"
+#include "core/pick/procedures/PickPaging.h"
+#include "products/procedures/ProductSearch.h"
 
 #include <QCoreApplication>
 #include <QSqlQuery>

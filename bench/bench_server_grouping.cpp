@@ -4,8 +4,8 @@
 //   bench_server_grouping                                   SQLite in a temporary folder
 //   KOVIRA_BENCH_PG=host:port[/user] bench_server_grouping  also PostgreSQL (database kovira_bench)
 //   KOVIRA_BENCH_ROWS=n                                     another table size
-#include "core/ui/grid/ServerGroupingModel.h"
-#include "core/ui/grid/ServerModeModel.h"
+#include "core/model/grid/ServerGroupingModel.h"
+#include "core/model/grid/ServerModeModel.h"
 #include "bench/BenchSupport.h"
 #include "database/Database.h"
 #include "database/Schema.h"

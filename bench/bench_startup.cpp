@@ -1,13 +1,13 @@
 // Start-up to a usable session on a seeded embedded database: the connection from
 // sql.dat, the versions, the fiscal year and the login with its parameter copy (the
 // password hash's cost included), beside the bare engine opening the same file.
-#include "app/MainWindow.h"
-#include "core/DataModule.h"
-#include "core/Login.h"
-#include "core/Session.h"
-#include "core/Startup.h"
-#include "core/StartupDemo.h"
-#include "core/Workstation.h"
+#include "app/ui/MainWindow.h"
+#include "core/model/session/DataModule.h"
+#include "core/model/session/Login.h"
+#include "core/model/session/Session.h"
+#include "core/model/startup/Startup.h"
+#include "core/model/startup/StartupDemo.h"
+#include "core/model/session/Workstation.h"
 #include "database/Schema.h"
 
 #include <QApplication>

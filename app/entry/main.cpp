@@ -1,10 +1,10 @@
-#include "app/MainWindow.h"
+#include "app/ui/MainWindow.h"
 #include "app/ui/background/ApplicationEvents.h"
 #include "app/ui/background/BackgroundServices.h"
-#include "core/DataModule.h"
-#include "core/Session.h"
-#include "core/Startup.h"
-#include "core/StartupDialogs.h"
+#include "core/model/session/DataModule.h"
+#include "core/model/session/Session.h"
+#include "core/model/startup/Startup.h"
+#include "core/ui/dialogs/StartupDialogs.h"
 #include "core/ui/login/LoginForm.h"
 
 #include <QApplication>

@@ -1,9 +1,9 @@
 // Prepares a workstation folder for the embedded database: sql.dat, the database file
 // with the schema, the folders the client writes to and, in a database without a
 // company, the first company with its administrator. Does nothing to what exists.
-#include "core/Startup.h"
-#include "core/StartupDemo.h"
-#include "core/Workstation.h"
+#include "core/model/startup/Startup.h"
+#include "core/model/startup/StartupDemo.h"
+#include "core/model/session/Workstation.h"
 #include "database/Database.h"
 #include "database/Schema.h"
 

@@ -1,7 +1,7 @@
 #include "app/ui/UpdateSqlForm.h"
 
-#include "core/Startup.h"
-#include "core/StartupDialogs.h"
+#include "core/model/startup/Startup.h"
+#include "core/ui/dialogs/StartupDialogs.h"
 #include "database/DbError.h"
 
 #include <QApplication>

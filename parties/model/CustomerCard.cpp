@@ -1,11 +1,11 @@
 #include "parties/model/CustomerCard.h"
 
-#include "core/Numbers.h"
+#include "core/model/util/Numbers.h"
 #include "parties/model/TaxRegistry.h"
-#include "core/Session.h"
+#include "core/model/session/Session.h"
 #include "database/Procedure.h"
-#include "database/procedures/parties/CustomerStore.h"
-#include "database/procedures/reference/Numbering.h"
+#include "parties/procedures/CustomerStore.h"
+#include "reference/procedures/Numbering.h"
 
 #include <QDate>
 
@@ -82,9 +82,9 @@ void CustomerCard::loadParameters()
     m_params.DefaultVatstate_ID = param(QStringLiteral("DefaultVatstate_ID"));
 }
 
-void CustomerCard::loadRights(QTabWidget *pages)
+void CustomerCard::loadRights()
 {
-    m_rights.apply(LoadFormRights(m_db, m_session.User_ID, partyFormName(m_type)), pages);
+    m_rights.apply(LoadFormRights(m_db, m_session.User_ID, partyFormName(m_type)));
 }
 
 bool CustomerCard::canNew() const { return FormRights::commandEnabled(true, m_rights.Security_New, m_session.Offline, true); }

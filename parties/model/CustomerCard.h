@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Rights.h"
+#include "core/model/rights/Rights.h"
 
 #include <QString>
 #include <QStringList>
@@ -52,9 +52,8 @@ public:
     void loadParameters();
     Parameters &parameters() { return m_params; }
 
-    // Rights of the form key; the form calls it once at show. Tab rights set the
-    // visibility of `pages` by index.
-    void loadRights(QTabWidget *pages = nullptr);
+    // Rights of the form key; the form calls it once at show and shows its pages by them.
+    void loadRights();
     FormRights &rights() { return m_rights; }
     bool canNew() const;
     bool canDelete() const;

@@ -1,6 +1,6 @@
 #include "parties/model/PartyLists.h"
 
-#include "core/Session.h"
+#include "core/model/session/Session.h"
 #include "database/Database.h"
 #include "database/Procedure.h"
 

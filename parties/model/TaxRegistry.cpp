@@ -1,7 +1,7 @@
 #include "parties/model/TaxRegistry.h"
 
-#include "core/Session.h"
-#include "core/Workstation.h"
+#include "core/model/session/Session.h"
+#include "core/model/session/Workstation.h"
 #include "core/types/IniFile.h"
 
 #include <QDir>

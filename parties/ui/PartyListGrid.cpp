@@ -1,7 +1,7 @@
 #include "parties/ui/PartyListGrid.h"
 
 #include "core/ui/grid/DataGrid.h"
-#include "core/ui/grid/GridModel.h"
+#include "core/model/grid/GridModel.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -1,9 +1,9 @@
 #include "parties/ui/TCustomersPhones_form.h"
 
-#include "core/DataModule.h"
-#include "core/FormRegistry.h"
-#include "core/MessageBox.h"
-#include "core/Session.h"
+#include "core/model/session/DataModule.h"
+#include "core/ui/frame/FormRegistry.h"
+#include "core/ui/dialogs/MessageBox.h"
+#include "core/model/session/Session.h"
 #include "core/ui/grid/DataGrid.h"
 #include "parties/ui/PartyListGrid.h"
 

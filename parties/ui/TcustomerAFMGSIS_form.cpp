@@ -1,8 +1,8 @@
 #include "parties/ui/TcustomerAFMGSIS_form.h"
 
-#include "core/FormFrame.h"
-#include "core/FormRegistry.h"
-#include "core/MessageBox.h"
+#include "core/ui/frame/FormFrame.h"
+#include "core/ui/frame/FormRegistry.h"
+#include "core/ui/dialogs/MessageBox.h"
 #include "parties/model/TaxRegistry.h"
 
 #include <QFormLayout>

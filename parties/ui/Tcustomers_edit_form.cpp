@@ -1,12 +1,13 @@
+#include "core/ui/frame/RightsWidgets.h"
 #include "parties/ui/Tcustomers_edit_form.h"
 
-#include "core/DataModule.h"
-#include "core/FormRegistry.h"
-#include "core/Lookups.h"
-#include "core/MessageBox.h"
-#include "core/Session.h"
+#include "core/model/session/DataModule.h"
+#include "core/ui/frame/FormRegistry.h"
+#include "core/pick/ui/Lookups.h"
+#include "core/ui/dialogs/MessageBox.h"
+#include "core/model/session/Session.h"
 #include "core/ui/grid/DataGrid.h"
-#include "core/ui/grid/GridModel.h"
+#include "core/model/grid/GridModel.h"
 #include "database/Database.h"
 #include "database/Procedure.h"
 #include "parties/model/TaxRegistry.h"
@@ -157,7 +158,8 @@ void Tcustomers_edit_form::applyPages()
         for (int page = PagePrescriptions; page <= PageOpthalm21; ++page)
             m_pages->setTabVisible(page, page != PagePrescriptions || m_showPrescriptionTab);
     // Tab rights show or hide pages by index; the prescriptions page keeps what they say.
-    m_card->loadRights(m_pages);
+    m_card->loadRights();
+    applyPageRights(m_card->rights(), m_pages);
     m_showPrescriptionTab = m_pages->isTabVisible(PagePrescriptions);
     if (customers && edition == 2) {
         m_pages->setTabVisible(PageServices, false);

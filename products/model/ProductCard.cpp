@@ -1,11 +1,11 @@
 #include "products/model/ProductCard.h"
 
-#include "core/MessageBox.h"
+#include "core/model/util/Messages.h"
 #include "database/Database.h"
 #include "database/Procedure.h"
-#include "database/procedures/products/ProductColumns.h"
-#include "database/procedures/products/ProductProcedures.h"
-#include "database/procedures/reference/Numbering.h"
+#include "products/procedures/ProductColumns.h"
+#include "products/procedures/ProductProcedures.h"
+#include "reference/procedures/Numbering.h"
 #include "products/model/ProductDescriptions.h"
 #include "products/model/ProductStoreChecks.h"
 
@@ -58,9 +58,9 @@ ProductCard::ProductCard(Database &db, CardSession session) : m_db(db), m_sessio
     };
 }
 
-void ProductCard::prepare(QTabWidget *pages)
+void ProductCard::prepare()
 {
-    m_rights.apply(LoadFormRights(m_db, int(m_session.userId), rightsFormName()), pages);
+    m_rights.apply(LoadFormRights(m_db, int(m_session.userId), rightsFormName()));
     m_templates1 = ProductDescriptions::loadTemplates(m_db, 1);
     m_templates2 = ProductDescriptions::loadTemplates(m_db, 2);
     m_onlyGenerated = parameter(QStringLiteral("UseOnlyGeneratedCodes")) == QLatin1String("1");

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Rights.h"
+#include "core/model/rights/Rights.h"
 
 #include <QDate>
 #include <QString>
@@ -11,7 +11,6 @@
 #include <functional>
 #include <optional>
 
-class QTabWidget;
 
 namespace kovira {
 class Database;
@@ -65,9 +64,8 @@ public:
     // Rows of the card's category list; with exactly two the card closes after a store.
     int categoryRows = -1;
 
-    // Show: the user's rights on the card (pages: the main pages whose visibility type-3
-    // rights set), the description templates and the parameters of the card.
-    void prepare(QTabWidget *pages = nullptr);
+    // Show: the user's rights on the card (the form shows its pages by them), the description templates and the parameters of the card.
+    void prepare();
     const FormRights &rights() const { return m_rights; }
     void setRights(const FormRights &rights) { m_rights = rights; }
 

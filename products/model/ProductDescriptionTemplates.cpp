@@ -2,7 +2,7 @@
 
 #include "database/Database.h"
 #include "database/Procedure.h"
-#include "database/procedures/products/ProductProcedures.h"
+#include "products/procedures/ProductProcedures.h"
 
 namespace kovira::products {
 

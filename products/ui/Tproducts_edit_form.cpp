@@ -1,13 +1,14 @@
+#include "core/ui/frame/RightsWidgets.h"
 #include "products/ui/Tproducts_edit_form.h"
 
-#include "core/DataModule.h"
-#include "core/FormRegistry.h"
-#include "core/Lookups.h"
-#include "core/MessageBox.h"
-#include "core/Session.h"
+#include "core/model/session/DataModule.h"
+#include "core/ui/frame/FormRegistry.h"
+#include "core/pick/ui/Lookups.h"
+#include "core/ui/dialogs/MessageBox.h"
+#include "core/model/session/Session.h"
 #include "core/types/Money.h"
 #include "core/ui/frame/FrameHooks.h"
-#include "database/procedures/products/ProductColumns.h"
+#include "products/procedures/ProductColumns.h"
 #include "products/model/ProductDescriptions.h"
 
 #include <QAction>
@@ -629,7 +630,8 @@ void Tproducts_edit_form::buildButtons(QVBoxLayout *root)
 
 void Tproducts_edit_form::showCard()
 {
-    m_card->prepare(m_pages);
+    m_card->prepare();
+    applyPageRights(m_card->rights(), m_pages);
     m_card->lookupName = [this](const QString &column, const QVariant &id) -> QString {
         if (auto *combo = qobject_cast<QComboBox *>(editor(column))) {
             const int i = combo->findData(id);

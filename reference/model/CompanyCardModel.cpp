@@ -3,7 +3,7 @@
 #include "database/Database.h"
 #include "database/Procedure.h"
 #include "core/types/Money.h"
-#include "database/procedures/reference/CompanyProcedures.h"
+#include "reference/procedures/CompanyProcedures.h"
 
 #include <QBuffer>
 #include <QFile>

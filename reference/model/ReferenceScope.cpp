@@ -1,6 +1,6 @@
 #include "reference/model/ReferenceScope.h"
 
-#include "core/Session.h"
+#include "core/model/session/Session.h"
 #include "database/Dialect.h"
 
 namespace kovira::reference {

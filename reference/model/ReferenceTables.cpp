@@ -1,7 +1,7 @@
 #include "reference/model/ReferenceTables.h"
 
 #include "database/Database.h"
-#include "database/procedures/reference/Numbering.h"
+#include "reference/procedures/Numbering.h"
 
 #include <QSqlQuery>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ui/grid/GridModel.h"
+#include "core/model/grid/GridModel.h"
 #include "database/Binds.h"
 #include "reference/model/ReferenceScope.h"
 

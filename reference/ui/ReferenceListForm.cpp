@@ -1,8 +1,8 @@
 #include "reference/ui/ReferenceListForm.h"
 
-#include "core/DataModule.h"
-#include "core/MessageBox.h"
-#include "core/Session.h"
+#include "core/model/session/DataModule.h"
+#include "core/ui/dialogs/MessageBox.h"
+#include "core/model/session/Session.h"
 #include "core/ui/grid/DataGrid.h"
 #include "database/Database.h"
 #include "reference/ui/links/LookupDelegate.h"

@@ -1,9 +1,9 @@
 #include "reference/ui/ReferenceListForms.h"
 
-#include "core/FormRegistry.h"
-#include "core/MessageBox.h"
-#include "core/Rights.h"
-#include "core/Session.h"
+#include "core/ui/frame/FormRegistry.h"
+#include "core/ui/dialogs/MessageBox.h"
+#include "core/model/rights/Rights.h"
+#include "core/model/session/Session.h"
 #include "core/ui/grid/DataGrid.h"
 #include "database/Database.h"
 #include "reference/model/ReferenceLookups.h"

@@ -1,8 +1,8 @@
 #include "reference/ui/TCompanies_edit_form.h"
 
-#include "core/FormRegistry.h"
-#include "core/MessageBox.h"
-#include "core/Session.h"
+#include "core/ui/frame/FormRegistry.h"
+#include "core/ui/dialogs/MessageBox.h"
+#include "core/model/session/Session.h"
 #include "core/ui/grid/DataGrid.h"
 #include "core/ui/grid/GridServices.h"
 #include "database/Database.h"

@@ -5,7 +5,7 @@
 #include "app/model/background/ChequeNotice.h"
 #include "app/model/background/Workers.h"
 #include "app/ui/background/PopupForms.h"
-#include "core/Session.h"
+#include "core/model/session/Session.h"
 #include "tests/reference/ReferenceFixture.h"
 #include "tests/support/TestMain.h"
 

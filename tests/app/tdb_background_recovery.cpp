@@ -5,9 +5,9 @@
 // keeps them, a window without changes is closed.
 #include "app/model/background/Workers.h"
 #include "app/ui/background/BackgroundServices.h"
-#include "core/Rights.h"
-#include "core/Session.h"
-#include "core/SharedLookups.h"
+#include "core/model/rights/Rights.h"
+#include "core/model/session/Session.h"
+#include "core/pick/model/SharedLookups.h"
 #include "tests/reference/ReferenceFixture.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/TestMain.h"

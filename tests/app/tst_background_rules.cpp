@@ -5,7 +5,7 @@
 #include "app/model/background/ConnectionLoss.h"
 #include "app/model/background/Reachability.h"
 #include "app/model/background/TimerTable.h"
-#include "core/Session.h"
+#include "core/model/session/Session.h"
 
 #include <QTcpServer>
 #include <QTest>

@@ -3,8 +3,8 @@
 #include "app/model/commands/FormPresets.h"
 #include "app/model/commands/MenuTable.h"
 #include "app/ui/menu/MainMenu.h"
-#include "core/FormRegistry.h"
-#include "core/Session.h"
+#include "core/ui/frame/FormRegistry.h"
+#include "core/model/session/Session.h"
 
 #include <QAction>
 #include <QCheckBox>

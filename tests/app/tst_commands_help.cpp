@@ -4,10 +4,10 @@
 #include "app/model/commands/MenuTable.h"
 #include "app/model/commands/WebAddresses.h"
 #include "app/ui/menu/MainMenu.h"
-#include "core/FormRegistry.h"
-#include "core/Session.h"
-#include "core/model/web/UrlOpener.h"
-#include "core/model/web/WebSettings.h"
+#include "core/ui/frame/FormRegistry.h"
+#include "core/model/session/Session.h"
+#include "services/model/web/UrlOpener.h"
+#include "services/model/web/WebSettings.h"
 
 #include <QAction>
 #include <QDir>

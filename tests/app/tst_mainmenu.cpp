@@ -1,8 +1,8 @@
 // The menu tree and navigation bar: the table, the edition filter and the menu rights.
 #include "app/model/commands/MenuTable.h"
 #include "app/ui/menu/MainMenu.h"
-#include "core/FormRegistry.h"
-#include "core/Session.h"
+#include "core/ui/frame/FormRegistry.h"
+#include "core/model/session/Session.h"
 
 #include <QAction>
 #include <QMainWindow>

@@ -1,6 +1,6 @@
 // The single-instance lock and its question, with the real dialog.
-#include "core/Startup.h"
-#include "core/StartupDialogs.h"
+#include "core/model/startup/Startup.h"
+#include "core/ui/dialogs/StartupDialogs.h"
 #include "tests/support/ModalDriver.h"
 
 #include <QMessageBox>

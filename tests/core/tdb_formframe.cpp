@@ -1,11 +1,11 @@
 // The form frame against the engine under test: size memory, the change-lock date with the
 // administrator code, and the refreshing lookup combo box.
-#include "core/FormFrame.h"
-#include "core/RightsDateLock.h"
-#include "core/Session.h"
+#include "core/ui/frame/FormFrame.h"
+#include "core/model/rights/DateLock.h"
+#include "core/model/session/Session.h"
 #include "core/ui/frame/FrameHooks.h"
-#include "core/ui/lookup/LookupControls.h"
-#include "core/ui/lookup/LookupDataset.h"
+#include "core/pick/ui/LookupControls.h"
+#include "core/pick/model/LookupDataset.h"
 #include "database/Procedure.h"
 #include "tests/support/TestMain.h"
 

@@ -1,9 +1,10 @@
 // The server-mode grid model on the engine under test: 20 000 rows, the user's sort and
 // filter as SQL, windows fetched by key and by offset, summaries, and the grid on top.
-#include "core/IdLists.h"
+#include "core/model/grid/IdLists.h"
+#include "core/ui/grid/GridSelection.h"
 #include "core/types/Money.h"
 #include "core/ui/grid/DataGrid.h"
-#include "core/ui/grid/ServerModeModel.h"
+#include "core/model/grid/ServerModeModel.h"
 #include "database/GreekFold.h"
 #include "tests/support/TestMain.h"
 

@@ -4,8 +4,8 @@
 // writes every row of every group.
 #include "core/types/Money.h"
 #include "core/ui/grid/DataGrid.h"
-#include "core/ui/grid/ServerGroupingModel.h"
-#include "core/ui/grid/ServerModeModel.h"
+#include "core/model/grid/ServerGroupingModel.h"
+#include "core/model/grid/ServerModeModel.h"
 #include "tests/support/TestMain.h"
 
 #include <QAbstractItemModelTester>

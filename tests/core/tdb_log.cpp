@@ -1,8 +1,8 @@
 // The routines that read and write the database: the action log, the fiscal-year locks
 // and the server's version, on the engine under test.
 
-#include "core/Numbers.h"
-#include "core/SystemUtils.h"
+#include "core/model/util/Numbers.h"
+#include "core/model/util/SystemUtils.h"
 #include "database/Procedure.h"
 #include "tests/support/TestMain.h"
 

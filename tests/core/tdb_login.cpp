@@ -1,14 +1,14 @@
 // The login on the engine under test: UserAuthentication, the attempts, the session
 // loaded from the database, the parameter store and the data module's connections.
-#include "core/DataModule.h"
-#include "core/Login.h"
-#include "core/Rights.h"
-#include "core/Session.h"
-#include "core/StartupDemo.h"
-#include "core/StartupDialogs.h"
+#include "core/model/session/DataModule.h"
+#include "core/model/session/Login.h"
+#include "core/model/rights/Rights.h"
+#include "core/model/session/Session.h"
+#include "core/model/startup/StartupDemo.h"
+#include "core/ui/dialogs/StartupDialogs.h"
 #include "core/ui/login/LoginForm.h"
 #include "database/Procedure.h"
-#include "database/procedures/session/PasswordHash.h"
+#include "core/procedures/PasswordHash.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/TestMain.h"
 

@@ -1,10 +1,10 @@
 // The typed lookups of the main window over the procedures of the installation: the
 // one-row shortcut and the dialog over real lookup procedures, and a clear message for a
 // kind whose procedure is not built yet.
-#include "core/Lookups.h"
-#include "core/Session.h"
-#include "core/model/pick/PickKinds.h"
-#include "core/ui/pick/TSelect_Form.h"
+#include "core/pick/ui/Lookups.h"
+#include "core/model/session/Session.h"
+#include "core/pick/model/PickKinds.h"
+#include "core/pick/ui/TSelect_Form.h"
 #include "database/Procedure.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/TestMain.h"

@@ -1,13 +1,13 @@
 // The pick protocol against the engine under test, over a fixture lookup procedure: the
 // one-row shortcut, the no-rows message, choosing and cancelling in the shown dialog,
 // parameter lists, typed wildcards, and a large list read one window at a time.
-#include "core/Pick.h"
-#include "core/Session.h"
-#include "core/model/pick/PickKinds.h"
-#include "core/model/pick/PickModel.h"
-#include "core/ui/pick/TSelect_Form.h"
+#include "core/pick/ui/Pick.h"
+#include "core/model/session/Session.h"
+#include "core/pick/model/PickKinds.h"
+#include "core/pick/model/PickModel.h"
+#include "core/pick/ui/TSelect_Form.h"
 #include "database/Procedure.h"
-#include "database/procedures/pick/PickPaging.h"
+#include "core/pick/procedures/PickPaging.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/TestMain.h"
 

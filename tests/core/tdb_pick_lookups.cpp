@@ -2,11 +2,11 @@
 // dialogs drive them: no match gives 0 and the message, one match its key without a
 // window, several the dialog with exactly the user's rows. Rows of another company, codes
 // barred to the user and typed % or _ taken as wildcards would all show up here.
-#include "core/Lookups.h"
-#include "core/Session.h"
-#include "core/model/pick/PickKinds.h"
-#include "core/model/pick/PickModel.h"
-#include "core/ui/pick/TSelect_Form.h"
+#include "core/pick/ui/Lookups.h"
+#include "core/model/session/Session.h"
+#include "core/pick/model/PickKinds.h"
+#include "core/pick/model/PickModel.h"
+#include "core/pick/ui/TSelect_Form.h"
 #include "database/Procedure.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/TestMain.h"

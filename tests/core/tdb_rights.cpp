@@ -1,9 +1,9 @@
 // The rights model on the engine under test: grant rows and their completion, the rows of
 // a form, the loading after login (rights, hidden fields, flags, storage locks) and the
 // shared lookup lists scoped to the company and the visible shops.
-#include "core/Rights.h"
-#include "core/Session.h"
-#include "core/SharedLookups.h"
+#include "core/model/rights/Rights.h"
+#include "core/model/session/Session.h"
+#include "core/pick/model/SharedLookups.h"
 #include "database/Procedure.h"
 #include "tests/support/TestMain.h"
 

@@ -1,6 +1,6 @@
 // Price and free-field captions: column names to the session's captions, combo items.
-#include "core/Captions.h"
-#include "core/Session.h"
+#include "core/ui/frame/Captions.h"
+#include "core/model/session/Session.h"
 
 #include <QComboBox>
 #include <QTest>

@@ -1,10 +1,11 @@
 // The form frame on real widgets: type-1 rights, hidden data fields, fixed dates, the
 // offline read-only rule, form rights, menu hiding, the loading panel and size limits.
-#include "core/FormFrame.h"
-#include "core/Rights.h"
-#include "core/Session.h"
+#include "core/ui/frame/RightsWidgets.h"
+#include "core/ui/frame/FormFrame.h"
+#include "core/model/rights/Rights.h"
+#include "core/model/session/Session.h"
 #include "core/ui/frame/FrameHooks.h"
-#include "core/ui/lookup/LookupControls.h"
+#include "core/pick/ui/LookupControls.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -288,8 +289,8 @@ private slots:
         fr.apply({row(2, true, QStringLiteral("New")), row(2, false, QStringLiteral("Delete")),
                   row(2, true, QStringLiteral("store")), row(1, true, QStringLiteral("Store")),
                   row(3, false, QStringLiteral("1")), row(3, true, QStringLiteral("2")), row(3, false, QStringLiteral("7")),
-                  row(3, false, QStringLiteral("x"))},
-                 &tabs);
+                  row(3, false, QStringLiteral("x"))});
+        applyPageRights(fr, &tabs);
         QVERIFY(fr.Security_New);
         QVERIFY(!fr.Security_Delete); // reset before the rows are read
         QVERIFY(!fr.Security_Store);  // the component is compared exactly

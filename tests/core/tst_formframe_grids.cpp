@@ -2,9 +2,9 @@
 // a list, its column chooser, a pivot and their spreadsheet exports, and stays absent when a
 // layout or the user asks for it; offline the grids are read-only. A user with the right
 // sees the column everywhere.
-#include "core/FormFrame.h"
-#include "core/Rights.h"
-#include "core/Session.h"
+#include "core/ui/frame/FormFrame.h"
+#include "core/model/rights/Rights.h"
+#include "core/model/session/Session.h"
 #include "core/ui/grid/DataGrid.h"
 #include "core/ui/grid/GridExport.h"
 #include "core/ui/grid/PivotGrid.h"

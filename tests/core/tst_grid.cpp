@@ -2,9 +2,9 @@
 // footer summaries, quick edit with locked computed columns, the column chooser.
 #include "core/types/Money.h"
 #include "core/ui/grid/DataGrid.h"
-#include "core/ui/grid/GridProxy.h"
+#include "core/model/grid/GridProxy.h"
 #include "core/ui/grid/GridServices.h"
-#include "core/ui/grid/GroupingModel.h"
+#include "core/model/grid/GroupingModel.h"
 #include "core/ui/grid/PivotGrid.h"
 
 #include <QAbstractButton>

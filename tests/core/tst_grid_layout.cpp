@@ -1,5 +1,5 @@
 // Per-user grid layouts in Uses/TableData_<user>.grd and Uses/PivotData_<user>.grd.
-#include "core/Workstation.h"
+#include "core/model/session/Workstation.h"
 #include "core/ui/grid/DataGrid.h"
 #include "core/ui/grid/GridServices.h"
 #include "core/ui/grid/PivotGrid.h"

@@ -1,5 +1,6 @@
 // Id lists of selected grid rows: the exact texts and bytes the procedures receive.
-#include "core/IdLists.h"
+#include "core/model/grid/IdLists.h"
+#include "core/ui/grid/GridSelection.h"
 #include "core/types/Money.h"
 #include "core/ui/grid/DataGrid.h"
 #include "tests/support/ModalDriver.h"

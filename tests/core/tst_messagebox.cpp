@@ -1,7 +1,7 @@
 // The system's message box and the captioned standard dialog, driven through their real
 // buttons.
 
-#include "core/MessageBox.h"
+#include "core/ui/dialogs/MessageBox.h"
 #include "tests/support/ModalDriver.h"
 
 #include <QLabel>

@@ -1,7 +1,7 @@
 // The pivot grid's fields moved by drag and drop: between areas, within an area before
 // another field, from the field chooser onto an area and back; the arrangement stored in
 // the user's Uses/PivotData_<user>.grd and restored for that user only.
-#include "core/Workstation.h"
+#include "core/model/session/Workstation.h"
 #include "core/ui/grid/GridServices.h"
 #include "core/ui/grid/PivotGrid.h"
 

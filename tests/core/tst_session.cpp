@@ -1,7 +1,7 @@
 // The session's parameter copy, the version texts and the installation settings.
-#include "core/Session.h"
-#include "core/Settings.h"
-#include "core/Startup.h"
+#include "core/model/session/Session.h"
+#include "core/model/session/Settings.h"
+#include "core/model/startup/Startup.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -1,10 +1,11 @@
 // The shared text, number and system routines: their rules case by case, the trace files
 // on real files, and the web and mail openers through Qt's real URL dispatch.
 
-#include "core/Numbers.h"
-#include "core/SystemUtils.h"
-#include "core/Text.h"
-#include "core/Workstation.h"
+#include "core/ui/widgets/ListBoxText.h"
+#include "core/model/util/Numbers.h"
+#include "core/model/util/SystemUtils.h"
+#include "core/model/util/Text.h"
+#include "core/model/session/Workstation.h"
 #include "core/types/TextCodec.h"
 #include "tests/support/ModalDriver.h"
 

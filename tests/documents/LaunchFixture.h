@@ -2,7 +2,7 @@
 
 // Two companies, a sales code, a customer and a supplier of company A, and stored
 // documents with lines.
-#include "core/Session.h"
+#include "core/model/session/Session.h"
 #include "database/Database.h"
 #include "tests/reference/ReferenceFixture.h"
 #include "tests/support/TestDatabase.h"

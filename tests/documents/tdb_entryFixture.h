@@ -3,7 +3,7 @@
 // A company with a shop and storage, a user, VAT 24 % and 13 %, a sales and a purchase
 // document code with their movement kinds, a customer, a supplier and three products;
 // and the session context of one workstation slot.
-#include "core/Session.h"
+#include "core/model/session/Session.h"
 #include "database/Database.h"
 #include "database/Procedure.h"
 #include "tests/reference/ReferenceFixture.h"

@@ -1,9 +1,10 @@
 // The document launchers against a real database: the copy procedures, the chains run as
 // one call, the one-form lock, the edit lock and what each launcher sets on the form.
+#include "documents/ui/launch/EntryFormOpener.h"
 #include "database/Procedure.h"
-#include "database/procedures/documents/copy/DocumentCopy.h"
+#include "documents/procedures/copy/DocumentCopy.h"
 #include "documents/model/launch/DocumentLaunchers.h"
-#include "documents/model/launch/SharedOpeners.h"
+#include "documents/ui/launch/SharedOpeners.h"
 #include "documents/model/session/DocumentSession.h"
 #include "documents/model/session/EntryFormLock.h"
 #include "documents/ui/entry/TVouchers_Create_form.h"
@@ -11,7 +12,7 @@
 #include "tests/stock/PostingFixture.h"
 #include "tests/support/TestMain.h"
 
-#include "core/FormRegistry.h"
+#include "core/ui/frame/FormRegistry.h"
 
 #include <QCoreApplication>
 #include <QGroupBox>
@@ -48,12 +49,13 @@ struct Launch {
             asked << QStringList{c, b, s};
             return answer;
         };
-        l = std::make_unique<DocumentLaunchers>(f.db(), f.session, ctx);
+        l = std::make_unique<DocumentLaunchers>(f.db(), f.session, ctx.prompts());
+        attachEntryForm(*l, f.db(), f.session, ctx);
     }
     ~Launch()
     {
         // Hidden first: the form's grid must not paint after its document is gone.
-        if (QWidget *form = l->lastForm()) {
+        if (QWidget *form = qobject_cast<QWidget *>(l->lastForm())) {
             form->hide();
             delete form;
         }
@@ -104,12 +106,13 @@ struct Posted {
         ctx.inform = [this](const QString &t) { told << t; };
         ctx.ask = [](const QString &, const QString &, const QString &) { return true; };
         ctx.fault = [this](const QString &c, const QString &b, const QString &s) { faults << QStringList{c, b, s}; };
-        l = std::make_unique<DocumentLaunchers>(p.db(), session, ctx);
+        l = std::make_unique<DocumentLaunchers>(p.db(), session, ctx.prompts());
+        attachEntryForm(*l, p.db(), session, ctx);
     }
     ~Posted()
     {
         // Hidden first: the form's grid must not paint after its document is gone.
-        if (QWidget *form = l->lastForm()) {
+        if (QWidget *form = qobject_cast<QWidget *>(l->lastForm())) {
             form->hide();
             delete form;
         }

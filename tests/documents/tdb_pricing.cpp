@@ -12,7 +12,7 @@
 #include "tests/support/TestMain.h"
 #include "database/Procedure.h"
 #include "documents/model/pricing/DocumentPricing.h"
-#include "database/procedures/documents/pricing/PricingRules.h"
+#include "documents/procedures/pricing/PricingRules.h"
 
 #include <QTest>
 

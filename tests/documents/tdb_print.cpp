@@ -1,9 +1,9 @@
 // Print data of a stored document (VoucherGet4Print), its template resolution and one
 // whole print of the print dialog written to a PDF.
-#include "core/Session.h"
-#include "core/Workstation.h"
+#include "core/model/session/Session.h"
+#include "core/model/session/Workstation.h"
 #include "database/Procedure.h"
-#include "database/procedures/documents/print/VoucherPrintData.h"
+#include "documents/procedures/print/VoucherPrintData.h"
 #include "documents/model/print/VoucherPrint.h"
 #include "documents/ui/print/TVoucherPrint_Form.h"
 #include "tests/reference/ReferenceFixture.h"

@@ -1,7 +1,7 @@
 // The document totals procedures on the real engine: the recalculation of one program
 // window's scratch lines, their totals, and the VAT analysis of a stored document.
 #include "database/Procedure.h"
-#include "database/procedures/documents/calc/DetailsTempLines.h"
+#include "documents/procedures/calc/DetailsTempLines.h"
 #include "tests/reference/ReferenceFixture.h"
 #include "tests/support/TestMain.h"
 

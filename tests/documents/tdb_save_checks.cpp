@@ -5,7 +5,7 @@
 #include "documents/model/save/PostingApproval.h"
 #include "documents/model/session/DocumentSession.h"
 #include "tests/documents/tdb_entryFixture.h"
-#include "core/Workstation.h"
+#include "core/model/session/Workstation.h"
 #include "tests/support/TestMain.h"
 
 #include <QFile>

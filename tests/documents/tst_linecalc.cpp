@@ -1,6 +1,6 @@
 // Pricing of one line: the worked cases of the line calculation, both directions, gross
 // and net lines, the levy and the guards against a zero base.
-#include "database/procedures/documents/calc/LineCalc.h"
+#include "documents/procedures/calc/LineCalc.h"
 
 #include <QTest>
 

@@ -1,5 +1,5 @@
 // Amounts in words for printed documents, Greek (1) and English (2).
-#include "database/procedures/documents/print/NumToWords.h"
+#include "documents/procedures/print/NumToWords.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
 // Recalculation of a whole document: the totals, the VAT cents spread over lines, the
 // currency amounts and the VAT analysis; totals equal the lines to the cent on random
 // documents of 1, 10 and 1,000 lines.
-#include "database/procedures/documents/calc/DocumentRecalc.h"
+#include "documents/procedures/calc/DocumentRecalc.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
 // The card's model without widgets: the code button and the code taken at store, the
 // registry reply filling the record, the tax-number warning by region.
-#include "core/Session.h"
+#include "core/model/session/Session.h"
 #include "parties/model/CustomerCard.h"
 #include "parties/model/TaxRegistry.h"
 #include "tests/parties/PartiesFixture.h"

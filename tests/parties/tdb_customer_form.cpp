@@ -1,6 +1,6 @@
 // The customer and supplier card as the user drives it: empty card, a new customer typed
 // and stored, refusals answered in the message box, an existing party reopened.
-#include "core/Session.h"
+#include "core/model/session/Session.h"
 #include "core/ui/grid/DataGrid.h"
 #include "parties/model/TaxRegistry.h"
 #include "parties/ui/PartyListGrid.h"

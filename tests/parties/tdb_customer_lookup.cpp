@@ -1,7 +1,7 @@
 // SelectCustomer on the engine under test: each shape of search, scope and the index use.
-#include "core/model/pick/PickKinds.h"
-#include "core/model/pick/PickModel.h"
-#include "database/procedures/parties/CustomerSearch.h"
+#include "core/pick/model/PickKinds.h"
+#include "core/pick/model/PickModel.h"
+#include "parties/procedures/CustomerSearch.h"
 #include "tests/parties/PartiesFixture.h"
 #include "tests/support/TestMain.h"
 

@@ -1,10 +1,10 @@
 // The recalculation of a party's figures: documents and movements posted through the real
 // posting path, the figures then spoiled, and the recalculation must give back exactly what
 // the posting had built, on the record, per storage and per month.
-#include "core/Session.h"
+#include "core/model/session/Session.h"
 #include "core/ui/grid/DataGrid.h"
-#include "core/ui/grid/GridModel.h"
-#include "database/procedures/ledger/LedgerPosting.h"
+#include "core/model/grid/GridModel.h"
+#include "parties/procedures/ledger/LedgerPosting.h"
 #include "parties/ui/Tcustomers_edit_form.h"
 #include "tests/stock/PostingFixture.h"
 #include "tests/support/TestMain.h"

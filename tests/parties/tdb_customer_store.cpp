@@ -1,5 +1,5 @@
 // StoreCustomer and DeleteCustomer: the checks in their order, numbering, rights, scope.
-#include "database/procedures/parties/CustomerStore.h"
+#include "parties/procedures/CustomerStore.h"
 #include "tests/parties/PartiesFixture.h"
 #include "tests/support/TestMain.h"
 

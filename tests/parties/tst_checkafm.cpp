@@ -1,5 +1,5 @@
 // The check digit of the Greek tax number, as the customer card warns on it.
-#include "core/Numbers.h"
+#include "core/model/util/Numbers.h"
 
 #include <QTest>
 

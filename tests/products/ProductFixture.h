@@ -4,7 +4,7 @@
 // numbering for company A, and helpers to add products.
 #include "database/Database.h"
 #include "database/Procedure.h"
-#include "database/procedures/reference/Numbering.h"
+#include "reference/procedures/Numbering.h"
 #include "products/model/ProductCard.h"
 #include "tests/reference/ReferenceFixture.h"
 #include "tests/support/TestDatabase.h"

@@ -1,7 +1,7 @@
 // The product card without widgets: the store's checks in order, the enabling rule,
 // code numbering, concurrent stores and the delete.
-#include "core/MessageBox.h"
-#include "database/procedures/products/ProductProcedures.h"
+#include "core/ui/dialogs/MessageBox.h"
+#include "products/procedures/ProductProcedures.h"
 #include "products/model/ProductStoreChecks.h"
 #include "tests/products/ProductFixture.h"
 #include "tests/support/TestMain.h"

@@ -1,10 +1,10 @@
 // The description-template editor: its lists, their store and refusals, and the form
 // under offscreen, on a real database.
-#include "core/FormRegistry.h"
-#include "core/MessageBox.h"
+#include "core/ui/frame/FormRegistry.h"
+#include "core/ui/dialogs/MessageBox.h"
 #include "core/ui/grid/DataGrid.h"
-#include "core/ui/grid/GridModel.h"
-#include "database/procedures/products/ProductProcedures.h"
+#include "core/model/grid/GridModel.h"
+#include "products/procedures/ProductProcedures.h"
 #include "products/model/ProductCard.h"
 #include "products/model/ProductDescriptionTemplates.h"
 #include "products/model/ProductDescriptions.h"

@@ -4,8 +4,8 @@
 #include "tests/products/ProductFixture.h"
 #include "tests/support/TestMain.h"
 
-#include "core/MessageBox.h"
-#include "database/procedures/products/ProductColumns.h"
+#include "core/ui/dialogs/MessageBox.h"
+#include "products/procedures/ProductColumns.h"
 
 #include <QAction>
 #include <QApplication>

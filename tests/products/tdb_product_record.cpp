@@ -1,6 +1,6 @@
 // SelectProduct, PostProduct and DeleteProduct on a two-company database.
-#include "database/procedures/products/ProductColumns.h"
-#include "database/procedures/products/ProductProcedures.h"
+#include "products/procedures/ProductColumns.h"
+#include "products/procedures/ProductProcedures.h"
 #include "products/model/ProductLookups.h"
 #include "tests/products/ProductFixture.h"
 #include "tests/support/TestMain.h"

@@ -1,7 +1,7 @@
 // SelectProduct's text search one window at a time, as the pick dialog reads it.
-#include "core/model/pick/PickModel.h"
-#include "database/procedures/pick/PickPaging.h"
-#include "database/procedures/products/ProductSearch.h"
+#include "core/pick/model/PickModel.h"
+#include "core/pick/procedures/PickPaging.h"
+#include "products/procedures/ProductSearch.h"
 #include "tests/products/ProductFixture.h"
 #include "tests/support/TestMain.h"
 

@@ -4,9 +4,9 @@
 // show that nothing of one company is seen or changed from the other; and, for the tests
 // that drive forms, the login, the forms opened as the menu opens them and the message
 // boxes answered.
-#include "core/DataModule.h"
-#include "core/FormRegistry.h"
-#include "core/Session.h"
+#include "core/model/session/DataModule.h"
+#include "core/ui/frame/FormRegistry.h"
+#include "core/model/session/Session.h"
 #include "core/ui/grid/DataGrid.h"
 #include "database/Database.h"
 #include "tests/support/ModalDriver.h"

@@ -1,9 +1,9 @@
 // The catalogue, salesmen, employees and branch lists on two companies: each company sees
 // only its own rows; salesman commissions fill and delete; time records are checked
 // before they are stored; branches are found by each criterion and open their customer.
-#include "core/DataModule.h"
-#include "core/FormRegistry.h"
-#include "core/Session.h"
+#include "core/model/session/DataModule.h"
+#include "core/ui/frame/FormRegistry.h"
+#include "core/model/session/Session.h"
 #include "core/ui/grid/DataGrid.h"
 #include "database/Database.h"
 #include "reference/model/catalog/BranchSearch.h"

@@ -2,12 +2,12 @@
 // database: links entered through the editors change the VAT state a line takes, the
 // editors list one family of the logged-in company only, and the EDI export is built from
 // the fixed field vocabulary alone.
-#include "core/DataModule.h"
-#include "core/FormRegistry.h"
-#include "core/Session.h"
+#include "core/model/session/DataModule.h"
+#include "core/ui/frame/FormRegistry.h"
+#include "core/model/session/Session.h"
 #include "core/ui/grid/DataGrid.h"
 #include "reference/model/links/LinkTables.h"
-#include "database/procedures/reference/links/EdiFields.h"
+#include "reference/procedures/links/EdiFields.h"
 #include "reference/ui/links/LinkForms.h"
 #include "reference/ui/links/LookupDelegate.h"
 #include "tests/parties/PartiesFixture.h"

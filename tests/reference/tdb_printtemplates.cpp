@@ -2,10 +2,10 @@
 // inserted, edited and moved through with the save question, a template a document code
 // prints with is kept, fields belong to the template the editor was opened with, and a
 // template read back from the database prints as designed.
-#include "core/DataModule.h"
-#include "core/FormRegistry.h"
-#include "core/MessageBox.h"
-#include "core/Session.h"
+#include "core/model/session/DataModule.h"
+#include "core/ui/frame/FormRegistry.h"
+#include "core/ui/dialogs/MessageBox.h"
+#include "core/model/session/Session.h"
 #include "core/ui/grid/DataGrid.h"
 #include "reference/model/printing/PrintTemplateEditor.h"
 #include "reference/ui/printing/PrintTemplateForms.h"

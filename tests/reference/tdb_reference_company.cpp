@@ -1,7 +1,7 @@
 // The company card, shops, storages and their procedures on a two-company database:
 // approval codes, deletion refusals, company scope of every list and procedure.
 #include "database/Procedure.h"
-#include "database/procedures/reference/CompanyProcedures.h"
+#include "reference/procedures/CompanyProcedures.h"
 #include "reference/model/CompanyCardModel.h"
 #include "reference/model/ReferenceTables.h"
 #include "tests/reference/ReferenceFixture.h"

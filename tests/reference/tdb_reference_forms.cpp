@@ -1,9 +1,9 @@
 // The company-setup forms as the menu opens them: each lists the demo rows of the
 // logged-in company only; the company card and the shop list take a new row typed and
 // stored, and refuse one without a name with a message.
-#include "core/DataModule.h"
-#include "core/FormRegistry.h"
-#include "core/Session.h"
+#include "core/model/session/DataModule.h"
+#include "core/ui/frame/FormRegistry.h"
+#include "core/model/session/Session.h"
 #include "core/types/Money.h"
 #include "core/ui/grid/DataGrid.h"
 #include "database/Procedure.h"

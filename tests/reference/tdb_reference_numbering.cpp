@@ -2,9 +2,9 @@
 // numbering groups, movement counters; eight writers on their own connections.
 #include "database/Procedure.h"
 #include "database/Schema.h"
-#include "database/procedures/reference/DocumentNumbering.h"
-#include "database/procedures/reference/Numbering.h"
-#include "database/procedures/reference/ReferenceScope.h"
+#include "reference/procedures/DocumentNumbering.h"
+#include "reference/procedures/Numbering.h"
+#include "reference/procedures/ReferenceScope.h"
 #include "tests/reference/ReferenceFixture.h"
 #include "tests/support/TestMain.h"
 

@@ -2,11 +2,11 @@
 // logged-in company's rows, a bank named by an account is kept when deleted, branches take
 // the current bank, accounts go to the customer of the form and a group's supervisor code
 // is written only as a hash.
-#include "core/DataModule.h"
-#include "core/FormRegistry.h"
-#include "core/Session.h"
+#include "core/model/session/DataModule.h"
+#include "core/ui/frame/FormRegistry.h"
+#include "core/model/session/Session.h"
 #include "core/ui/grid/DataGrid.h"
-#include "database/procedures/tables/TableRules.h"
+#include "reference/procedures/tables/TableRules.h"
 #include "reference/ui/tables/BankForms.h"
 #include "reference/model/tables/GroupTables.h"
 #include "reference/ui/tables/GroupForms.h"
@@ -14,8 +14,8 @@
 #include "tests/reference/ReferenceFixture.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/TestMain.h"
-#include "core/model/pick/PickKinds.h"
-#include "core/ui/pick/TSelect_Form.h"
+#include "core/pick/model/PickKinds.h"
+#include "core/pick/ui/TSelect_Form.h"
 #include "database/Procedure.h"
 #include "reference/ui/links/LookupDelegate.h"
 

@@ -2,13 +2,13 @@
 // nothing pending, delete of a row in use and of one not in use, and what the other
 // company sees.
 #include "database/Procedure.h"
-#include "database/procedures/tables/TableRules.h"
+#include "reference/procedures/tables/TableRules.h"
 #include "reference/model/ReferenceTables.h"
 #include "reference/model/tables/CodeTables.h"
 #include "tests/reference/ReferenceFixture.h"
 #include "tests/support/TestMain.h"
 
-#include "core/FormRegistry.h"
+#include "core/ui/frame/FormRegistry.h"
 
 using namespace kovira;
 using namespace kovira::test;

@@ -1,6 +1,6 @@
 // The small rules of the reference tables, each as a table of cases.
-#include "database/procedures/session/PasswordHash.h"
-#include "database/procedures/tables/TableRules.h"
+#include "core/procedures/PasswordHash.h"
+#include "reference/procedures/tables/TableRules.h"
 
 #include <QTest>
 

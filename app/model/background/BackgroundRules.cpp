@@ -1,6 +1,6 @@
 #include "app/model/background/BackgroundRules.h"
 
-#include "core/Session.h"
+#include "core/model/session/Session.h"
 
 namespace kovira::background {
 

@@ -2,7 +2,7 @@
 
 #include "app/model/background/BackgroundPolls.h"
 #include "app/model/background/BackgroundRules.h"
-#include "core/Session.h"
+#include "core/model/session/Session.h"
 #include "database/Database.h"
 
 namespace kovira::background {

@@ -1,5 +1,5 @@
 #include "app/model/background/ConnectionLoss.h"
-#include "core/Login.h"
+#include "core/model/session/Login.h"
 
 #include "app/model/background/BackgroundRules.h"
 #include "database/GreekFold.h"

@@ -1,6 +1,6 @@
 #include "app/model/commands/FormPresets.h"
 
-#include "core/Session.h"
+#include "core/model/session/Session.h"
 
 #include <QObject>
 

@@ -1,8 +1,8 @@
 #include "app/model/commands/WebAddresses.h"
 
 #include "app/model/commands/CommandTable.h"
-#include "core/Session.h"
-#include "core/model/web/UrlOpener.h"
+#include "core/model/session/Session.h"
+#include "services/model/web/UrlOpener.h"
 
 namespace kovira::menu {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/model/web/WebSettings.h"
+#include "services/model/web/WebSettings.h"
 
 #include <QString>
 #include <QUrl>

@@ -4,11 +4,11 @@
 #include "app/model/background/TimerTable.h"
 #include "app/model/background/Workers.h"
 #include "app/ui/background/PopupForms.h"
-#include "core/FormRegistry.h"
-#include "core/Login.h"
-#include "core/MessageBox.h"
-#include "core/Session.h"
-#include "core/StartupDialogs.h"
+#include "core/ui/frame/FormRegistry.h"
+#include "core/model/session/Login.h"
+#include "core/ui/dialogs/MessageBox.h"
+#include "core/model/session/Session.h"
+#include "core/ui/dialogs/StartupDialogs.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

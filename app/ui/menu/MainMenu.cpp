@@ -1,10 +1,11 @@
+#include "core/ui/frame/RightsWidgets.h"
 #include "app/ui/menu/MainMenu.h"
 
 #include "app/model/commands/MenuTable.h"
-#include "core/FormRegistry.h"
-#include "core/MessageBox.h"
-#include "core/Session.h"
-#include "core/model/web/UrlOpener.h"
+#include "core/ui/frame/FormRegistry.h"
+#include "core/ui/dialogs/MessageBox.h"
+#include "core/model/session/Session.h"
+#include "services/model/web/UrlOpener.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>

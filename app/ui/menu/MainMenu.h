@@ -2,7 +2,7 @@
 
 #include "app/model/commands/FormPresets.h"
 #include "app/model/commands/WebAddresses.h"
-#include "core/Rights.h"
+#include "core/model/rights/Rights.h"
 
 #include <QDockWidget>
 #include <QHash>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/FormFrame.h"
+#include "core/ui/frame/FormFrame.h"
 
 #include <QWidget>
 

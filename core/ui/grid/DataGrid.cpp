@@ -1,10 +1,10 @@
 #include "core/ui/grid/DataGrid.h"
 
-#include "core/ui/grid/GridProxy.h"
+#include "core/model/grid/GridProxy.h"
 #include "core/ui/grid/GridServices.h"
-#include "core/ui/grid/GroupingModel.h"
-#include "core/ui/grid/ServerGroupingModel.h"
-#include "core/ui/grid/ServerModeModel.h"
+#include "core/model/grid/GroupingModel.h"
+#include "core/model/grid/ServerGroupingModel.h"
+#include "core/model/grid/ServerModeModel.h"
 
 #include <QApplication>
 #include <QDialog>

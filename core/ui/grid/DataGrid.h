@@ -7,9 +7,9 @@
 // filtered and grouped in memory) and a server-mode model (ServerModeModel: sorted and
 // filtered by the database, fetched one window at a time).
 
+#include "core/model/grid/GridModel.h"
+#include "core/model/grid/GridRows.h"
 #include "core/ui/frame/FrameHooks.h"
-#include "core/ui/grid/GridModel.h"
-#include "core/ui/grid/GridRows.h"
 
 #include <QHeaderView>
 #include <QPointer>

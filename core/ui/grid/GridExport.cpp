@@ -5,7 +5,7 @@
 #include "core/ui/grid/GridMessages.h"
 #include "core/ui/grid/GridServices.h"
 #include "core/ui/grid/PivotGrid.h"
-#include "core/ui/grid/XlsWriter.h"
+#include "core/model/grid/XlsWriter.h"
 
 #include <QApplication>
 #include <QDir>

@@ -5,7 +5,7 @@
 // group rows as their caption and the footer summaries in bold at the end. A grid that
 // does not fit the format's sheet is refused, never cut.
 
-#include "core/ui/grid/GridRows.h"
+#include "core/model/grid/GridRows.h"
 
 #include <QString>
 

@@ -2,7 +2,7 @@
 
 // The grid's plain messages go through the system's standard message dialog.
 
-#include "core/MessageBox.h"
+#include "core/ui/dialogs/MessageBox.h"
 
 namespace kovira::gridmsg {
 

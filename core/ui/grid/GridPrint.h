@@ -4,7 +4,7 @@
 // so nothing of one print carries into the next), a renderer of a GridRowSource onto
 // pages, and the PDF writer with the report's title and subject.
 
-#include "core/ui/grid/GridRows.h"
+#include "core/model/grid/GridRows.h"
 
 #include <QDateTime>
 #include <QMarginsF>

@@ -1,6 +1,6 @@
 #include "core/ui/grid/GridServices.h"
 
-#include "core/Workstation.h"
+#include "core/model/session/Workstation.h"
 #include "core/types/IniFile.h"
 #include "core/ui/grid/DataGrid.h"
 #include "core/ui/grid/GridMessages.h"

@@ -4,9 +4,9 @@
 // fields placed in its row and column areas. Fields sit in one area each (hidden until
 // placed); the field chooser adds hidden fields, the area buttons move them.
 
+#include "core/model/grid/GridModel.h"
+#include "core/model/grid/GridRows.h"
 #include "core/ui/frame/FrameHooks.h"
-#include "core/ui/grid/GridModel.h"
-#include "core/ui/grid/GridRows.h"
 
 #include <QAbstractTableModel>
 #include <QPointer>

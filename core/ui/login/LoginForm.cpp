@@ -1,9 +1,9 @@
 #include "core/ui/login/LoginForm.h"
 
-#include "core/DataModule.h"
-#include "core/MessageBox.h"
-#include "core/Startup.h"
-#include "core/StartupDialogs.h"
+#include "core/model/session/DataModule.h"
+#include "core/ui/dialogs/MessageBox.h"
+#include "core/model/startup/Startup.h"
+#include "core/ui/dialogs/StartupDialogs.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Login.h"
+#include "core/model/session/Login.h"
 
 #include <QDialog>
 

@@ -5,7 +5,7 @@
 // its columns and colour its cells. Colour values are the screens' own: 0x00BBGGRR, with
 // SheetNoColor (0x1FFFFFFF) for none; 255 is red.
 
-#include "core/ui/grid/GridModel.h"
+#include "core/model/grid/GridModel.h"
 
 #include <QColor>
 #include <QHash>

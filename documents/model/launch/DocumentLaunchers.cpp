@@ -1,15 +1,14 @@
 #include "documents/model/launch/DocumentLaunchers.h"
 
-#include "core/Session.h"
+#include "core/model/session/Session.h"
 #include "database/Database.h"
-#include "database/procedures/documents/copy/DocumentCopy.h"
+#include "documents/procedures/copy/DocumentCopy.h"
 #include "documents/model/session/DocumentSession.h"
 #include "documents/model/session/EntryFormLock.h"
-#include "documents/ui/entry/TVouchers_Create_form.h"
 
-#include <QAbstractItemView>
-#include <QLineEdit>
-#include <QWidget>
+#include "database/Procedure.h"
+
+#include <QSqlQuery>
 
 #include <stdexcept>
 
@@ -24,7 +23,7 @@ QString u8(const char *t) { return QString::fromUtf8(t); }
 QString prepareError() { return u8("Εντοπίστηκε σφάλμα συστήματος.") + u'\r' + u8("Παρακαλώ, προσπαθήστε ξανά."); }
 QString activeForm() { return u8("Υπάρχει ενεργή φόρμα παραστατικού."); }
 
-// The line grid of the entry form (the view the launchers make read-only and focus).
+// The line grid of the entry form (the view the launchers focus).
 const char *kLinesGrid = "voucherDetail_Grid";
 
 QString caption(const char *kind, int side)
@@ -36,8 +35,8 @@ QString partyCaption(int side) { return side == 2 ? u8("Στοιχεία Προ�
 
 } // namespace
 
-DocumentLaunchers::DocumentLaunchers(Database &db, Session &session, launch::OpenContext context, QObject *parent)
-    : QObject(parent), m_db(db), m_session(session), m_ctx(std::move(context))
+DocumentLaunchers::DocumentLaunchers(Database &db, Session &session, launch::Prompts prompts, QObject *parent)
+    : QObject(parent), m_db(db), m_session(session), m_ctx(std::move(prompts))
 {
     launchersEnabled = [] { return EntryFormLock::launchersEnabled(); };
 }
@@ -154,7 +153,7 @@ LaunchPlan DocumentLaunchers::base(const char *launcher, int state, int customer
     p.customerType = customerType;
     p.caption = caption(captionKind, customerType);
     p.partyCaption = partyCaption(customerType);
-    p.sender = sender ? sender : static_cast<QObject *>(m_ctx.mainWindow.data());
+    p.sender = sender ? sender : m_ctx.owner.data();
     return p;
 }
 
@@ -181,88 +180,12 @@ void DocumentLaunchers::onePassChain(const QString &procedure, const QVariantMap
     plan.partyCleared = r.output(QStringLiteral("@PartyCleared")).toInt() == 1;
 }
 
-QWidget *DocumentLaunchers::open(LaunchPlan plan)
+QObject *DocumentLaunchers::open(const LaunchPlan &plan)
 {
-    auto *form = new TVouchers_Create_form(m_db, m_session);
-    // The form asks and tells through the launcher's context when it has one.
-    if (m_ctx.inform)
-        form->tell = [ctx = m_ctx](const QString &text, bool) { ctx.tell(text); };
-    if (m_ctx.ask) {
-        form->askDiscard = [ctx = m_ctx] {
-            return ctx.confirm(u8(" Έλεγχος κλεισίματος παραστατικού"), u8("Ακύρωση ;"), u8("Όλες οι αλλαγές θα ακυρωθούν."));
-        };
-        form->askRecoverLines = [ctx = m_ctx] {
-            return ctx.confirm(u8(" Υπάρχει ανοικτό παραστατικό"), u8("Επιθυμείτε να φορτωθούν τα στοιχεία ;"),
-                               u8("Υπάρχει παραστατικό στο οποίο δεν έχει ολοκληρωθεί η καταχώρηση."));
-        };
-    }
-    launch::showChild(m_ctx, form);
+    if (!openForm)
+        throw std::runtime_error("no entry form is installed");
+    QObject *form = openForm(plan);
     m_lastForm = form;
-    launch::setEnabled(form, QStringLiteral("VoucherPanel"), false);
-    // The fields are read when the form makes its document, so they come first.
-    form->VoucherFormState = plan.state;
-    if (plan.clearDetailPostFlag)
-        form->DetailPostFlag = false;
-    form->Vouchers_Create_SenderForm = plan.sender.data();
-    if (plan.launcher == QLatin1String("ConvertOneVoucher") || plan.launcher == QLatin1String("VoucherNewFromOld")) {
-        form->VoucherCode_id_Connected = plan.codeConnected;
-        form->VoucherCode_Type_Connected = plan.codeTypeConnected;
-    }
-    if (plan.newFromOldStaticId)
-        form->VoucherNewFromOldStaticID = int(plan.newFromOldStaticId);
-    form->setWindowTitle(plan.caption);
-    form->VoucherCustomer_Type = plan.customerType;
-
-    // The scratch lines are filled: the form opens the header, its lines, code and party.
-    if (!form->loadDocument(plan.destination))
-        throw std::runtime_error("the prepared document is missing");
-    launch::setText(form, QStringLiteral("RzGroupBox1"), plan.partyCaption);
-    DocumentSession *doc = form->documentSession();
-    if (plan.loadOrCreateLines)
-        form->LoadOrCreateVouchersDetailsTemp();
-    else if (plan.lastDetailRecord >= 0) {
-        form->LastDetailRecord = plan.lastDetailRecord;
-        doc->setLastDetailRecord(plan.lastDetailRecord);
-    }
-    // What the form holds unsaved until the user stores.
-    for (auto it = plan.headerEdits.constBegin(); it != plan.headerEdits.constEnd(); ++it)
-        doc->setValue(it.key(), it.value());
-    if (plan.setCustomersValues)
-        form->SetCustomersValues();
-    form->showHeader();
-    if (plan.partyCleared)
-        m_ctx.tell(reselectPartyMessage());
-    if (plan.setsVoucherOldId)
-        form->VoucherOldID = int(plan.voucherOldId);
-    for (const QString &p : plan.hidden)
-        launch::setVisible(form, p, false);
-    for (const QString &p : plan.shown)
-        launch::setVisible(form, p, true);
-    for (const QString &p : plan.disabled)
-        launch::setEnabled(form, p, false);
-    if (plan.readOnlyLines)
-        if (auto *grid = form->findChild<QAbstractItemView *>(QLatin1String(kLinesGrid))) {
-            grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-            grid->setSelectionMode(QAbstractItemView::NoSelection);
-        }
-    for (const QString &b : plan.clicks) {
-        launch::click(form, b);
-        if (b == QLatin1String("FormInit") && plan.stateAfterInit) {
-            form->VoucherFormState = plan.stateAfterInit;
-            doc->setState(plan.stateAfterInit);
-        }
-    }
-    // After FormInit, which takes the code's price column.
-    if (!plan.defaultPrices.isEmpty()) {
-        form->VoucherCodeShop_Defaultprice = plan.defaultPrices;
-        launch::setText(form, QStringLiteral("DefaultPrices_lbl"), plan.defaultPrices);
-    }
-    if (plan.validateDiscount)
-        if (auto *discount = form->findChild<QLineEdit *>(QStringLiteral("VoucherDiscount_Percentage")))
-            emit discount->editingFinished();
-    launch::setEnabled(form, QStringLiteral("VoucherPanel"), true);
-    if (!plan.focus.isEmpty())
-        launch::focus(form, plan.focus);
     m_plan = plan;
     return form;
 }

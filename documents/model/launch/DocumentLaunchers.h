@@ -4,8 +4,9 @@
 // entry form `TVouchers_Create_form`: they check the one-form lock, the storage rule and
 // the edit lock, run the copying chain as one database call, then put the form into its
 // state. The main window owns one instance; other forms reach it through
-// DocumentLaunchers::instance().
-#include "documents/model/launch/FormParts.h"
+// DocumentLaunchers::instance(). The form itself is made by `openForm`, which the entry
+// form's side installs (attachEntryForm); the launchers only decide what it must show.
+#include "documents/model/launch/LaunchPrompts.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -58,7 +59,7 @@ class DocumentLaunchers : public QObject {
 public:
     static constexpr const char *FormClass = "TVouchers_Create_form";
 
-    DocumentLaunchers(Database &db, Session &session, launch::OpenContext context, QObject *parent = nullptr);
+    DocumentLaunchers(Database &db, Session &session, launch::Prompts prompts, QObject *parent = nullptr);
     ~DocumentLaunchers() override;
 
     // The main window's instance (null before it makes one).
@@ -67,6 +68,8 @@ public:
 
     // Whether an entry form may open now; defaults to EntryFormLock::launchersEnabled().
     std::function<bool()> launchersEnabled;
+    // Makes and shows the entry form for a plan; throws when the prepared document is missing.
+    std::function<QObject *(const LaunchPlan &plan)> openForm;
 
     int ShowVoucher(int Voucher_ID, int CustomerType, QObject *SenderForm);
     int EditVoucher(int Voucher_ID, int CustomerType, QObject *SenderForm);
@@ -96,7 +99,7 @@ public:
     static QString Replace(const QString &sData, const QString &sSubstring, const QString &sNewsubstring, int Count);
 
     // The form the last launcher opened and what it did (null / empty when it refused).
-    QWidget *lastForm() const { return m_lastForm; }
+    QObject *lastForm() const { return m_lastForm; }
     const LaunchPlan &lastPlan() const { return m_plan; }
 
     // The users holding working copies of the documents (the edit lock), for the question.
@@ -113,7 +116,7 @@ private:
     // Asks to remove working copies; `breakLock` says whether the chain must remove them.
     Guard checkEditLock(const QList<qint64> &sources, bool several, bool &breakLock);
     bool entryFormFree();
-    QWidget *open(LaunchPlan plan);
+    QObject *open(const LaunchPlan &plan);
     LaunchPlan base(const char *launcher, int state, int customerType, QObject *sender, const char *captionKind);
     int guarded(const std::function<void()> &body);
     void onePassChain(const QString &procedure, const QVariantMap &params, LaunchPlan &plan);
@@ -121,8 +124,8 @@ private:
 
     Database &m_db;
     Session &m_session;
-    launch::OpenContext m_ctx;
-    QPointer<QWidget> m_lastForm;
+    launch::Prompts m_ctx;
+    QPointer<QObject> m_lastForm;
     LaunchPlan m_plan;
 };
 

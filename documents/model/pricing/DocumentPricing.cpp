@@ -2,8 +2,8 @@
 
 #include "database/Database.h"
 #include "database/Procedure.h"
-#include "database/procedures/documents/calc/LineCalc.h"
-#include "database/procedures/documents/pricing/PricingRules.h"
+#include "documents/procedures/calc/LineCalc.h"
+#include "documents/procedures/pricing/PricingRules.h"
 
 namespace kovira::docs::pricing {
 

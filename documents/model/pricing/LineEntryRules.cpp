@@ -1,6 +1,6 @@
 #include "documents/model/pricing/LineEntryRules.h"
 
-#include "database/procedures/documents/calc/LineCalc.h"
+#include "documents/procedures/calc/LineCalc.h"
 
 namespace kovira::docs::pricing {
 

@@ -1,9 +1,9 @@
 #include "documents/model/print/VoucherPrint.h"
 
-#include "core/Rights.h"
-#include "core/Session.h"
+#include "core/model/rights/Rights.h"
+#include "core/model/session/Session.h"
 #include "database/Procedure.h"
-#include "database/procedures/documents/print/VoucherPrintData.h"
+#include "documents/procedures/print/VoucherPrintData.h"
 
 namespace kovira::print {
 

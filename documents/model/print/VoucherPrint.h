@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/model/report/ReportDocument.h"
+#include "reports/model/ReportDocument.h"
 
 #include <QString>
 #include <QStringList>

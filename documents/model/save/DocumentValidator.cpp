@@ -1,7 +1,7 @@
 #include "documents/model/save/DocumentValidator.h"
 
-#include "core/Numbers.h"
-#include "core/Session.h"
+#include "core/model/util/Numbers.h"
+#include "core/model/session/Session.h"
 #include "database/Database.h"
 #include "database/Procedure.h"
 #include "documents/model/session/DocumentSession.h"

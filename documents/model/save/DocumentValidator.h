@@ -3,7 +3,7 @@
 // The ordered checks of a save, over the document session: the first that fails refuses
 // with its message; nothing is written before all have passed.
 
-#include "core/RightsDateLock.h"
+#include "core/model/rights/DateLock.h"
 
 #include <QList>
 #include <QString>

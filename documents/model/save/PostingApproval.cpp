@@ -1,6 +1,6 @@
 #include "documents/model/save/PostingApproval.h"
 
-#include "core/Session.h"
+#include "core/model/session/Session.h"
 #include "database/Database.h"
 #include "database/Procedure.h"
 #include "documents/model/session/DocumentSession.h"

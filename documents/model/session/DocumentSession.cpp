@@ -1,9 +1,9 @@
 #include "documents/model/session/DocumentSession.h"
 
-#include "core/Session.h"
+#include "core/model/session/Session.h"
 #include "database/Database.h"
 #include "database/Procedure.h"
-#include "database/procedures/documents/save/VoucherColumns.h"
+#include "documents/procedures/save/VoucherColumns.h"
 #include "documents/model/pricing/DocumentPricing.h"
 #include "documents/model/pricing/LineEntryRules.h"
 

@@ -16,8 +16,8 @@
 // State 1 only needs formInit(): it appends the header and recovers or clears the lines.
 
 #include "core/types/Money.h"
-#include "database/procedures/documents/calc/DocumentRecalc.h"
-#include "database/procedures/documents/calc/LineCalc.h"
+#include "documents/procedures/calc/DocumentRecalc.h"
+#include "documents/procedures/calc/LineCalc.h"
 #include "documents/model/pricing/DocumentPricing.h"
 
 #include <QDate>

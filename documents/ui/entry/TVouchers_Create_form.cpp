@@ -1,15 +1,16 @@
+#include "core/ui/frame/DateLockDialogs.h"
 #include "documents/ui/entry/TVouchers_Create_form.h"
 
-#include "core/DataModule.h"
-#include "core/FormRegistry.h"
-#include "core/Lookups.h"
-#include "core/MessageBox.h"
-#include "core/Session.h"
-#include "core/StockCheck.h"
+#include "core/model/session/DataModule.h"
+#include "core/ui/frame/FormRegistry.h"
+#include "core/pick/ui/Lookups.h"
+#include "core/ui/dialogs/MessageBox.h"
+#include "core/model/session/Session.h"
+#include "stock/model/StockCheck.h"
 #include "database/Database.h"
 #include "database/DbError.h"
 #include "database/Procedure.h"
-#include "documents/model/launch/FormParts.h"
+#include "documents/ui/launch/FormParts.h"
 #include "documents/model/pricing/DocumentPricing.h"
 #include "documents/model/pricing/LineEntryRules.h"
 #include "documents/model/pricing/ProductCodeButtons.h"
@@ -338,7 +339,7 @@ void TVouchers_Create_form::build()
     tell = [this](const QString &text, bool error) {
         ShowMessageBox(windowTitle(), text, QString(), false, false, true, error ? QStringLiteral("Error") : QStringLiteral("Attention"));
     };
-    saveDialogs.dateLock = DateLockDialogs::standard(this);
+    saveDialogs.dateLock = standardDateLockDialogs(this);
     saveDialogs.tell = [this](const QString &text) { say(text); };
     saveDialogs.storageViolation = [] {
         return ShowMessageBox(QStringLiteral(" Χρήση αποθηκευτικού χώρου"), QStringLiteral("Πιθανή φορολογική παράβαση. Συνέχεια ;"),

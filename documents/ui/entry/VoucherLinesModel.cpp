@@ -1,6 +1,6 @@
 #include "documents/ui/entry/VoucherLinesModel.h"
 
-#include "core/Session.h"
+#include "core/model/session/Session.h"
 #include "documents/model/pricing/LineEntryRules.h"
 #include "documents/model/session/DocumentSession.h"
 

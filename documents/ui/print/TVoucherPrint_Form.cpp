@@ -1,10 +1,11 @@
+#include "reports/ui/ReportPrinter.h"
 #include "documents/ui/print/TVoucherPrint_Form.h"
 
-#include "core/DataModule.h"
-#include "core/FormRegistry.h"
-#include "core/MessageBox.h"
-#include "core/Session.h"
-#include "core/Workstation.h"
+#include "core/model/session/DataModule.h"
+#include "core/ui/frame/FormRegistry.h"
+#include "core/ui/dialogs/MessageBox.h"
+#include "core/model/session/Session.h"
+#include "core/model/session/Workstation.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -37,7 +38,7 @@ bool toPrinter(report::ReportDocument &doc, const print::PrinterChoice &choice, 
     } else {
         printer.setPrinterName(choice.printerName);
     }
-    return doc.printTo(&printer, error);
+    return report::printTo(doc, &printer, error);
 }
 
 // The document as PDF\<shortcut>-<number>.PDF under the workstation folder, opened after.

@@ -2,7 +2,7 @@
 
 // The search of customers' branches by address, district, city and postal code, among the
 // customers (never suppliers) of the user's visible shops.
-#include "core/ui/grid/GridColumn.h"
+#include "core/model/grid/GridColumn.h"
 #include "reference/model/ReferenceScope.h"
 
 #include <QList>

@@ -1,6 +1,6 @@
 #include "reference/model/catalog/EmployeeTimes.h"
 
-#include "core/ui/grid/GridColumn.h"
+#include "core/model/grid/GridColumn.h"
 #include "database/Database.h"
 
 namespace kovira::reference::catalog {

@@ -4,7 +4,7 @@
 // the source model (so the list's store sees every typed cell); each added column shows
 // the name of the id in another column of the same row (a shop's name, a category's
 // title).
-#include "core/ui/grid/GridModel.h"
+#include "core/model/grid/GridModel.h"
 
 #include <QHash>
 

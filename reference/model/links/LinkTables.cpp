@@ -2,7 +2,7 @@
 
 #include "database/Database.h"
 #include "database/Procedure.h"
-#include "database/procedures/reference/links/EdiFields.h"
+#include "reference/procedures/links/EdiFields.h"
 
 #include <QSqlQuery>
 

@@ -4,7 +4,7 @@
 // returns which), code-to-category VAT links, and the EDI layouts. The two link lists
 // show the codes of one family (1 sales, 2 purchases) of the logged-in company only.
 
-#include "core/ui/grid/GridModel.h"
+#include "core/model/grid/GridModel.h"
 #include "reference/model/ReferenceScope.h"
 #include "reference/model/ScopedTable.h"
 

@@ -1,6 +1,6 @@
 #include "reference/model/printing/PrintTemplateEditor.h"
 
-#include "core/MessageBox.h"
+#include "core/model/util/Messages.h"
 #include "database/Database.h"
 
 #include <QSqlQuery>

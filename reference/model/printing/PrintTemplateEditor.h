@@ -3,7 +3,7 @@
 // The template designer's logic: the list of templates, the current one in an edit buffer,
 // and the dataset states the toolbar follows (browse, edit, insert).
 
-#include "core/ui/grid/GridModel.h"
+#include "core/model/grid/GridModel.h"
 #include "reference/model/ReferenceScope.h"
 #include "reference/model/printing/PrintTemplate.h"
 

@@ -3,8 +3,8 @@
 // The code-table editors as data: one entry per table says what the one generic editor
 // shows and how it writes, scopes and deletes. Table and column names here are constants
 // of the code; nothing a user types reaches SQL as a name.
-#include "core/ui/grid/GridColumn.h"
-#include "database/procedures/tables/TableRules.h"
+#include "core/model/grid/GridColumn.h"
+#include "reference/procedures/tables/TableRules.h"
 #include "reference/model/ScopedTable.h"
 
 #include <QList>

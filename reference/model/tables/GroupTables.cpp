@@ -1,7 +1,7 @@
 #include "reference/model/tables/GroupTables.h"
 
 #include "database/Database.h"
-#include "database/procedures/session/PasswordHash.h"
+#include "core/procedures/PasswordHash.h"
 
 #include <QSqlQuery>
 

@@ -1,6 +1,6 @@
 #include "reference/ui/catalog/CatalogFormBase.h"
 
-#include "core/Session.h"
+#include "core/model/session/Session.h"
 #include "core/ui/grid/DataGrid.h"
 #include "database/Database.h"
 #include "reference/model/catalog/BranchSearch.h"

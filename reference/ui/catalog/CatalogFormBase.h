@@ -3,7 +3,7 @@
 // The frame the catalogue and staff windows share: the database and session they work
 // on, the user's rights on the form, and the heading, command bar and results page they
 // are all laid out with.
-#include "core/Rights.h"
+#include "core/model/rights/Rights.h"
 #include "core/ui/frame/ModuleForm.h"
 
 class QBoxLayout;

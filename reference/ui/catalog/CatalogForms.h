@@ -2,7 +2,7 @@
 
 // The catalogue's reference editors: manufacturers and their types, product categories,
 // characteristics and the optical lookup lists.
-#include "core/Rights.h"
+#include "core/model/rights/Rights.h"
 #include "core/ui/frame/ModuleForm.h"
 #include "reference/model/ScopedTable.h"
 #include "reference/ui/catalog/CatalogFormBase.h"

@@ -2,8 +2,8 @@
 
 // Salesmen with their commissions, employees with their groups and time records, and the
 // search of customers' branches.
-#include "core/Rights.h"
-#include "core/ui/grid/GridModel.h"
+#include "core/model/rights/Rights.h"
+#include "core/model/grid/GridModel.h"
 #include "reference/model/ScopedTable.h"
 #include "reference/model/catalog/EmployeeTimes.h"
 #include "reference/ui/catalog/CatalogFormBase.h"

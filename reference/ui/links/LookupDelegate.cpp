@@ -1,6 +1,6 @@
 #include "reference/ui/links/LookupDelegate.h"
 
-#include "core/ui/grid/GridModel.h"
+#include "core/model/grid/GridModel.h"
 
 #include <QComboBox>
 

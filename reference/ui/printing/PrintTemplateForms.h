@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Rights.h"
+#include "core/model/rights/Rights.h"
 #include "core/ui/frame/ModuleForm.h"
 #include "reference/model/printing/PrintTemplateEditor.h"
 #include "reference/ui/ReferenceListForm.h"

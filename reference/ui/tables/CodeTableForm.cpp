@@ -1,9 +1,9 @@
 #include "reference/ui/tables/CodeTableForm.h"
 
-#include "core/DataModule.h"
-#include "core/FormRegistry.h"
-#include "core/MessageBox.h"
-#include "core/Session.h"
+#include "core/model/session/DataModule.h"
+#include "core/ui/frame/FormRegistry.h"
+#include "core/ui/dialogs/MessageBox.h"
+#include "core/model/session/Session.h"
 #include "core/ui/grid/DataGrid.h"
 #include "reference/model/ReferenceScope.h"
 

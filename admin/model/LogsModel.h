@@ -1,0 +1,30 @@
+#pragma once
+
+// The action log viewer's model: `Logs` paged on the server, newest first, the user shown
+// by name (last name immediately followed by first name) from a lookup of the users.
+
+#include "core/model/grid/ServerModeModel.h"
+
+#include <QHash>
+
+namespace kovira {
+
+class LogsModel : public ServerModeModel {
+    Q_OBJECT
+public:
+    explicit LogsModel(Database &db, QObject *parent = nullptr);
+    static ServerModeSource logsSource();
+    static QString caption() { return QStringLiteral("Log Χρηστών"); }
+
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    // Reads the users lookup again.
+    void reloadUsers();
+    QString userName(qint64 id) const { return m_users.value(id); }
+
+private:
+    Database &m_db;
+    QHash<qint64, QString> m_users;
+    int m_userColumn = -1;
+};
+
+} // namespace kovira

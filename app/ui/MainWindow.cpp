@@ -1,0 +1,328 @@
+#include "documents/ui/launch/EntryFormOpener.h"
+#include "app/ui/MainWindow.h"
+
+#include "app/ui/StartupWidgets.h"
+#include "app/model/commands/VoucherCodeLists.h"
+#include "app/ui/menu/MainMenu.h"
+#include "core/model/session/DataModule.h"
+#include "core/ui/frame/FormFrame.h"
+#include "core/pick/ui/Lookups.h"
+#include "core/model/rights/Rights.h"
+#include "core/model/session/Login.h"
+#include "app/ui/background/BackgroundServices.h"
+#include "services/ui/banner/BannerImage.h"
+#include "services/ui/cloud/GDriveSync.h"
+#include "core/model/session/ScratchSlot.h"
+#include "documents/model/launch/DocumentLaunchers.h"
+#include "documents/ui/launch/SharedOpeners.h"
+#include "documents/model/session/EntryFormLock.h"
+#include "core/model/session/Session.h"
+#include "core/pick/model/SharedLookups.h"
+#include "core/ui/dialogs/StartupDialogs.h"
+#include "core/ui/login/LoginForm.h"
+
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+
+namespace kovira {
+
+namespace {
+QLabel *pane(QWidget *parent, const char *name)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setStyleSheet(QStringLiteral("QLabel { background: #87CEEB; color: white; font-weight: bold; padding: 0 6px; }"));
+    return label;
+}
+} // namespace
+
+MainWindow::MainWindow(DataModule &data, Session &session, TLogin_Form *login, QWidget *parent)
+    : QMainWindow(parent), m_data(data), m_session(session), m_login(login)
+{
+    setObjectName(QStringLiteral("TMain_Form"));
+    setWindowTitle(QStringLiteral("Kovira"));
+    Session::setCurrent(&m_session);
+    m_mdi = new QMdiArea(this);
+    m_mdi->setObjectName(QStringLiteral("MdiArea"));
+    setCentralWidget(m_mdi);
+    menuBar()->setObjectName(QStringLiteral("MainMenu"));
+    main_toolbar = addToolBar(QStringLiteral("main_toolbar"));
+    main_toolbar->setObjectName(QStringLiteral("main_toolbar"));
+    m_menu = new MainMenu(this, m_mdi, &m_session);
+
+    Offline_lbl = new QLabel(QStringLiteral("Συνδεδεμένος στην τοπική βάση δεδομένων."), m_mdi);
+    Offline_lbl->setObjectName(QStringLiteral("Offline_lbl"));
+    Offline_lbl->setStyleSheet(QStringLiteral("QLabel { color: red; font-weight: bold; }"));
+    Offline_lbl->move(10, 10);
+    Offline_lbl->adjustSize();
+    Offline_lbl->hide();
+    Up2ChangeDate_lbl = new QLabel(m_mdi);
+    Up2ChangeDate_lbl->setObjectName(QStringLiteral("Up2ChangeDate_lbl"));
+    Up2ChangeDate_lbl->move(10, 30);
+    Up2ChangeDate_lbl->hide();
+    version_lbl = new QLabel(m_mdi);
+    version_lbl->setObjectName(QStringLiteral("version_lbl"));
+    version_lbl->move(10, 50);
+
+    QStatusBar *bar = statusBar();
+    bar->setObjectName(QStringLiteral("BottomStatusBar"));
+    bar->setFixedHeight(19 + 4);
+    RzProgressStatus1 = new QProgressBar(bar);
+    RzProgressStatus1->setObjectName(QStringLiteral("RzProgressStatus1"));
+    RzProgressStatus1->setMaximumWidth(120);
+    RzProgressStatus1->hide();
+    RzStatusPane2 = pane(bar, "RzStatusPane2");
+    SyncPane = pane(bar, "SyncPane");
+    RzStatusPane3 = pane(bar, "RzStatusPane3");
+    RzStatusPane1 = pane(bar, "RzStatusPane1");
+    RzClockStatus1 = pane(bar, "RzClockStatus1");
+    bar->addWidget(RzProgressStatus1);
+    bar->addWidget(RzStatusPane2, 1);
+    bar->addWidget(SyncPane);
+    bar->addWidget(RzStatusPane3, 1);
+    bar->addPermanentWidget(RzStatusPane1);
+    bar->addPermanentWidget(RzClockStatus1);
+    BannerImage = new banner::BannerImage(this, &m_session);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(5000);
+    connect(Timer1, &QTimer::timeout, this, [this] { RzStatusPane2->clear(); });
+    Timer1->start();
+    auto *clock = new QTimer(this);
+    clock->setObjectName(QStringLiteral("RzClockStatus1Timer"));
+    clock->setInterval(1000);
+    connect(clock, &QTimer::timeout, this, &MainWindow::RzClockStatus1TimerExpired);
+    clock->start();
+    CheckOnlineDBAvailability = new QTimer(this);
+    CheckOnlineDBAvailability->setObjectName(QStringLiteral("CheckOnlineDBAvailability"));
+    connect(CheckOnlineDBAvailability, &QTimer::timeout, this, &MainWindow::CheckOnlineDBAvailabilityTimer);
+
+    m_data.onStatusText = [this](const QString &text) { RzStatusPane2->setText(text); };
+    m_data.onBusyCursor = [this](bool busy) {
+        if (busy)
+            setCursor(Qt::BusyCursor);
+        else
+            unsetCursor();
+    };
+    RzClockStatus1TimerExpired();
+    resize(1200, 800);
+}
+
+MainWindow::~MainWindow()
+{
+    if (FormFrame::current() == m_frame.get())
+        FormFrame::setCurrent(nullptr);
+    if (UserRights::current() == m_rights.get())
+        UserRights::setCurrent(nullptr);
+    m_data.onStatusText = nullptr;
+    m_data.onBusyCursor = nullptr;
+    if (docs::DocumentLaunchers::instance() == m_launchers.get())
+        docs::DocumentLaunchers::setInstance(nullptr);
+    if (docs::SharedOpeners::instance() == m_openers.get())
+        docs::SharedOpeners::setInstance(nullptr);
+    docs::EntryFormLock::setSink(nullptr);
+    if (Session::current() == &m_session)
+        Session::setCurrent(nullptr);
+}
+
+bool MainWindow::SetProgram_ID(int Prog_ID)
+{
+    m_session.Program_ID = Prog_ID;
+    const QString title = m_login ? m_login->App_Name : editionTitle(Prog_ID);
+    if (!title.isEmpty())
+        setWindowTitle(title);
+    m_menu->build(Prog_ID);
+    return true;
+}
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        QTimer::singleShot(0, this, &MainWindow::FormShow);
+    }
+}
+
+void MainWindow::FormShow()
+{
+    m_prompts = std::make_unique<WidgetPrompts>(this, m_login);
+    m_startup = std::make_unique<StartupSequence>(m_data, m_session, *m_prompts);
+    StartupSequence::Result result = StartupSequence::Result::Stopped;
+    try {
+        result = m_startup->run();
+    } catch (const std::exception &e) {
+        // A failing query of the start-up: shown, and the program ends.
+        const auto *db = dynamic_cast<const DbError *>(&e);
+        errorDialog(this, db ? db->message() : QString::fromUtf8(e.what()));
+        result = StartupSequence::Result::Stopped;
+    }
+    afterLogin(result);
+}
+
+void MainWindow::afterLogin(StartupSequence::Result result)
+{
+    if (result == StartupSequence::Result::Stopped) {
+        emit startupFinished(false);
+        return;
+    }
+    SetProgram_ID(m_session.Program_ID);
+    version_lbl->setText(QStringLiteral("Τρέχουσα Έκδοση : ") + m_session.tmpEXE_Version + QStringLiteral(" Build:")
+                         + m_session.EXE_BUILD);
+    version_lbl->adjustSize();
+    if (m_session.Offline) {
+        Offline_lbl->show();
+        if (m_startup->onlineCheckIntervalMs() > 0) {
+            CheckOnlineDBAvailability->setInterval(m_startup->onlineCheckIntervalMs());
+            CheckOnlineDBAvailability->start();
+        }
+    }
+    if (m_session.Company_Up2ChangeDateActive) {
+        Up2ChangeDate_lbl->setText(QStringLiteral("Κινήσεις μετά από : ")
+                                   + m_session.Company_Up2ChangeDate.date().toString(QStringLiteral("dd/MM/yyyy")));
+        Up2ChangeDate_lbl->adjustSize();
+        Up2ChangeDate_lbl->show();
+    }
+    RzStatusPane3->setText(m_session.shopsText());
+    RzClockStatus1TimerExpired();
+    m_running = true;
+    loadUserContext();
+    if (result == StartupSequence::Result::PendingUpload) {
+        // Only the upload of the work entered offline is offered.
+        main_toolbar->hide();
+        m_menu->setBarsVisible(false);
+    } else {
+        BannerImage->showCached();
+        if (!m_session.Offline)
+            m_startup->checkLastSync();
+    }
+    startBackground();
+    emit startupFinished(true);
+}
+
+void MainWindow::loadUserContext()
+{
+    Database &db = m_data.Varnholt();
+    m_session.ScratchKey = ScratchSlot::acquire();
+    m_rights = std::make_unique<UserRights>();
+    try {
+        LoadUserRights(db, m_session, *m_rights);
+    } catch (const DbError &e) {
+        errorDialog(this, e.message());
+    }
+    UserRights::setCurrent(m_rights.get());
+    m_frame = std::make_unique<FormFrame>(&db, &m_session, m_rights.get());
+    FormFrame::setCurrent(m_frame.get());
+    m_lookups = std::make_unique<MainLookups>(db, m_session);
+    m_sharedLists = std::make_unique<SharedLookups>(db, m_session);
+    if (const QString problem = m_sharedLists->openAll(); !problem.isEmpty())
+        errorDialog(this, problem);
+
+    launch::OpenContext open;
+    open.mdi = m_mdi;
+    open.mainWindow = this;
+    m_launchers = std::make_unique<docs::DocumentLaunchers>(db, m_session, open.prompts());
+    docs::attachEntryForm(*m_launchers, db, m_session, open);
+    docs::DocumentLaunchers::setInstance(m_launchers.get());
+    m_openers = std::make_unique<docs::SharedOpeners>(db, m_session, open);
+    m_openers->setDocumentLaunchers(m_launchers.get());
+    docs::SharedOpeners::setInstance(m_openers.get());
+    m_menu->setLauncher(QStringLiteral("SalesRetail"), [this] { m_launchers->SalesRetailLauncher(); });
+    m_menu->setLauncher(QStringLiteral("News"), [this] {
+        if (m_background)
+            m_background->CheckNewsTimerTimer();
+    });
+    // The entry form's one-open-document lock drives the three new-document commands.
+    docs::EntryFormLock::setSink([this](bool enabled) { m_menu->setNewDocumentCommandsEnabled(enabled); });
+    SetupHelpFile(this);
+
+    menu::PresetSources sources;
+    sources.mainWindow = this;
+    sources.userParameter = [this](const QString &code) { return m_data.GetParameter(code).value1.toString(); };
+    sources.voucherCodes = [this](int type) {
+        return menu::allowedVoucherCodes(m_data.Varnholt(), m_session.Company_ID, m_session.User_ID, type);
+    };
+    sources.pendingVoucherCodes = [this] { return menu::pendingVoucherCodes(m_data.Varnholt(), m_session.Company_ID); };
+    m_menu->setPresetSources(sources);
+    const QString problem = m_menu->applyRights(m_rights->Get_User_Rights);
+    if (!problem.isEmpty())
+        errorDialog(this, problem);
+    m_menu->refreshEnabled();
+}
+
+void MainWindow::startBackground()
+{
+    if (!m_background) {
+        background::BackgroundHooks hooks;
+        hooks.window = this;
+        hooks.mdi = m_mdi;
+        hooks.db = &m_data.Varnholt();
+        hooks.session = &m_session;
+        hooks.setMenuVisible = [this](bool visible) {
+            main_toolbar->setVisible(visible);
+            m_menu->setBarsVisible(visible);
+        };
+        hooks.reloadRights = [this] {
+            LoadUserRights(m_data.Varnholt(), m_session, *m_rights);
+            m_menu->applyRights(m_rights->Get_User_Rights);
+            m_menu->refreshEnabled();
+        };
+        hooks.reopenSharedLists = [this] { return m_sharedLists ? m_sharedLists->openAll() : QString(); };
+        hooks.newsSettings = [this] {
+            return m_data.centralSettings(QStringLiteral("VorlaneNewsServer"), QStringLiteral("VorlaneNewsDatabase"));
+        };
+        hooks.loginVisible = [this] { return m_login && m_login->isVisible(); };
+        hooks.downloadBanner = [this] { BannerImage->DownloadImageBanner(); };
+        m_gdrive = new cloud::GDriveSync(m_data.Varnholt(), m_session, this);
+        m_gdrive->syncPane = SyncPane;
+        m_gdrive->progress = RzProgressStatus1;
+        hooks.syncGDrive = [this] { m_gdrive->syncGDriveClick(); };
+        m_background = background::BackgroundServices::start(std::move(hooks), this);
+        m_gdrive->setTimerInterval = [this](int ms) {
+            if (QTimer *t = m_background->timer(QStringLiteral("SyncTimer")))
+                t->setInterval(ms);
+        };
+    }
+    m_background->loggedIn();
+}
+
+void MainWindow::CheckOnlineDBAvailabilityTimer()
+{
+    if (m_startup && m_startup->probeOnline()) {
+        CheckOnlineDBAvailability->stop();
+        CheckOnlineDBAvailability->setInterval(300000);
+    }
+}
+
+void MainWindow::RzClockStatus1TimerExpired()
+{
+    RzClockStatus1->setText(QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")));
+    if (m_session.GOOD_LOGIN)
+        RzStatusPane1->setText(m_session.statusText());
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    if (m_running && m_startup && !m_startup->confirmClose()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+void MainWindow::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    m_session.MaxWidth = width() - 150;
+    m_session.MaxHeight = height() - 70;
+}
+
+} // namespace kovira

@@ -1,0 +1,448 @@
+#include "core/model/grid/ServerModeModel.h"
+
+#include "core/types/Money.h"
+#include "database/Database.h"
+
+#include <QSqlQuery>
+
+#include <stdexcept>
+
+namespace kovira {
+
+namespace {
+
+const QString kEscape = QStringLiteral(" ESCAPE '\\'");
+
+bool pageableType(ColumnType t)
+{
+    // Exact types only: a REAL read back as text may not bind back to the same value.
+    return t == ColumnType::Text || t == ColumnType::Integer || t == ColumnType::Date || t == ColumnType::DateTime
+        || t == ColumnType::Bool;
+}
+
+} // namespace
+
+ServerModeModel::ServerModeModel(Database &db, ServerModeSource source, QObject *parent)
+    : GridDataModel(source.columns, parent), m_db(db), m_source(std::move(source))
+{
+    const QStringList parts = m_source.table.split(u'.');
+    for (const QString &p : parts)
+        if (!isValidFieldName(p) || parts.size() > 2)
+            throw std::invalid_argument("server-mode grid: table name is not an identifier");
+    if (!isValidFieldName(m_source.keyField))
+        throw std::invalid_argument("server-mode grid: key field is not an identifier");
+    for (const GridColumn &c : m_source.columns)
+        if (!isValidFieldName(c.field))
+            throw std::invalid_argument("server-mode grid: column name is not an identifier");
+}
+
+void ServerModeModel::resetCache()
+{
+    m_count = -1;
+    m_windows.clear();
+    m_summaries.clear();
+    m_summariesValid = false;
+}
+
+void ServerModeModel::refresh()
+{
+    beginResetModel();
+    resetCache();
+    m_lastError.clear();
+    endResetModel();
+}
+
+void ServerModeModel::setWindowSize(int rows)
+{
+    beginResetModel();
+    m_windowSize = qBound(10, rows, 100000);
+    resetCache();
+    endResetModel();
+}
+
+void ServerModeModel::sort(int column, Qt::SortOrder order)
+{
+    if (column >= columnCount())
+        return;
+    if (column == m_sortColumn && order == m_sortOrder)
+        return;
+    Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    // Rows have no identity across orders here: persistent indexes go to the same row number.
+    m_sortColumn = column < 0 ? -1 : column;
+    m_sortOrder = order;
+    m_windows.clear();
+    Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void ServerModeModel::setQuickFilter(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t == m_quick)
+        return;
+    beginResetModel();
+    m_quick = t;
+    resetCache();
+    endResetModel();
+}
+
+void ServerModeModel::setConditions(const QList<FilterCondition> &conditions)
+{
+    beginResetModel();
+    m_conditions.clear();
+    m_conditionColumns.clear();
+    for (const FilterCondition &c : conditions) {
+        const int col = columnIndex(c.field);
+        if (col < 0)
+            continue;
+        m_conditions << c;
+        m_conditionColumns << col;
+    }
+    resetCache();
+    endResetModel();
+}
+
+QString ServerModeModel::sortExpr() const
+{
+    if (m_sortColumn < 0)
+        return m_source.keyField;
+    const GridColumn &c = column(m_sortColumn);
+    return c.type == ColumnType::Text ? m_db.dialect().fold(c.field) : c.field;
+}
+
+QString ServerModeModel::selectList() const
+{
+    QStringList cols;
+    for (const GridColumn &c : columns())
+        cols << c.field;
+    cols << m_source.keyField << sortExpr();
+    return cols.join(QStringLiteral(", "));
+}
+
+QString ServerModeModel::whereClause(Binds &binds, const QString &extra) const
+{
+    for (auto it = m_source.binds.constBegin(); it != m_source.binds.constEnd(); ++it)
+        binds.add(it.key(), it.value());
+    QStringList parts;
+    if (!m_source.condition.trimmed().isEmpty())
+        parts << u'(' + m_source.condition + u')';
+    const Dialect &d = m_db.dialect();
+    for (qsizetype i = 0; i < m_conditions.size(); ++i) {
+        const FilterCondition &f = m_conditions.at(i);
+        const GridColumn &c = column(m_conditionColumns.at(i));
+        const QString b = QStringLiteral(":gq_c%1").arg(i);
+        const bool text = c.type == ColumnType::Text;
+        const QString lhs = text ? d.fold(c.field) : c.field;
+        const QString rhs = text ? d.fold(b) : b;
+        auto cmp = [](FilterOp op) {
+            switch (op) {
+            case FilterOp::NotEquals: return QStringLiteral("<>");
+            case FilterOp::Less: return QStringLiteral("<");
+            case FilterOp::LessOrEqual: return QStringLiteral("<=");
+            case FilterOp::Greater: return QStringLiteral(">");
+            case FilterOp::GreaterOrEqual: return QStringLiteral(">=");
+            default: return QStringLiteral("=");
+            }
+        };
+        switch (f.op) {
+        case FilterOp::IsNull:
+            parts << c.field + QStringLiteral(" IS NULL");
+            break;
+        case FilterOp::NotNull:
+            parts << c.field + QStringLiteral(" IS NOT NULL");
+            break;
+        case FilterOp::Contains:
+        case FilterOp::StartsWith: {
+            const QString typed = text ? f.value.toString() : c.filterText(c.normalise(f.value));
+            binds.add(b, f.op == FilterOp::Contains ? likeContains(typed) : likePrefix(typed));
+            parts << (text ? lhs + QStringLiteral(" LIKE ") + rhs : d.castText(c.field) + QStringLiteral(" LIKE ") + b) + kEscape;
+            break;
+        }
+        default: {
+            const QVariant v = text ? QVariant(f.value.toString()) : c.normalise(f.value);
+            if (v.isNull()) {
+                parts << QStringLiteral("1 = 0"); // as the grid's own filter: nothing equals an unreadable value
+                break;
+            }
+            binds.add(b, v);
+            parts << lhs + u' ' + cmp(f.op) + u' ' + rhs;
+        }
+        }
+    }
+    if (!m_quick.isEmpty()) {
+        QStringList any;
+        bool textBound = false, digitsBound = false;
+        for (const GridColumn &c : columns()) {
+            if (!c.isQuickFiltered())
+                continue;
+            if (c.type == ColumnType::Text) {
+                any << d.fold(c.field) + QStringLiteral(" LIKE ") + d.fold(QStringLiteral(":gq_q")) + kEscape;
+                textBound = true;
+            } else {
+                any << d.castText(c.field) + QStringLiteral(" LIKE :gq_qd") + kEscape;
+                digitsBound = true;
+            }
+        }
+        if (textBound)
+            binds.add(QStringLiteral("gq_q"), likeContains(m_quick));
+        if (digitsBound)
+            binds.add(QStringLiteral("gq_qd"), likeContains(m_quick));
+        parts << (any.isEmpty() ? QStringLiteral("1 = 0") : u'(' + any.join(QStringLiteral(" OR ")) + u')');
+    }
+    if (!extra.isEmpty())
+        parts << extra;
+    return parts.isEmpty() ? QString() : QStringLiteral(" WHERE ") + parts.join(QStringLiteral(" AND "));
+}
+
+QString ServerModeModel::orderBy(bool reversed) const
+{
+    const bool asc = (m_sortOrder == Qt::AscendingOrder) != reversed;
+    const QString dir = asc ? QStringLiteral(" ASC") : QStringLiteral(" DESC");
+    if (m_sortColumn < 0)
+        return QStringLiteral(" ORDER BY ") + m_source.keyField + dir;
+    return QStringLiteral(" ORDER BY ") + sortExpr() + dir + QStringLiteral(", ") + m_source.keyField + dir;
+}
+
+QString ServerModeModel::keysetCondition(const QVariantList &row, bool before, Binds &binds) const
+{
+    const int n = columnCount();
+    const bool up = (m_sortOrder == Qt::AscendingOrder) != before;
+    const QString op = up ? QStringLiteral(" > ") : QStringLiteral(" < ");
+    binds.add(QStringLiteral("gq_k"), row.at(n));
+    if (m_sortColumn < 0)
+        return m_source.keyField + op + QStringLiteral(":gq_k");
+    binds.add(QStringLiteral("gq_s"), sortBindValue(row.at(n + 1)));
+    const QString s = sortExpr();
+    if (m_db.engine() == Engine::PostgreSQL)
+        return u'(' + s + QStringLiteral(", ") + m_source.keyField + u')' + op + QStringLiteral("(:gq_s, :gq_k)");
+    // SQLite does not range-scan an expression index on a row value: spell it out with
+    // a bound that it does.
+    return s + (up ? QStringLiteral(" >= ") : QStringLiteral(" <= ")) + QStringLiteral(":gq_s AND (") + s + op + QStringLiteral(":gq_s OR ")
+        + m_source.keyField + op + QStringLiteral(":gq_k)");
+}
+
+bool ServerModeModel::canPageByKey() const
+{
+    if (m_sortColumn < 0)
+        return true;
+    const GridColumn &c = column(m_sortColumn);
+    return !c.nullable && pageableType(c.type);
+}
+
+QVariant ServerModeModel::sortBindValue(const QVariant &raw) const
+{
+    if (m_sortColumn < 0)
+        return raw;
+    switch (column(m_sortColumn).type) {
+    case ColumnType::Integer:
+    case ColumnType::Bool:
+        return raw.toLongLong();
+    default:
+        return raw;
+    }
+}
+
+int ServerModeModel::rowCount(const QModelIndex &parent) const
+{
+    if (parent.isValid())
+        return 0;
+    if (m_count < 0) {
+        m_count = 0;
+        try {
+            Binds binds;
+            const QString sql = QStringLiteral("SELECT COUNT(*) FROM ") + m_source.table + whereClause(binds);
+            ++m_queries;
+            m_count = qMin<qint64>(m_db.scalar(sql, binds).toLongLong(), std::numeric_limits<int>::max());
+        } catch (const DbError &e) {
+            m_lastError = e.message();
+            Q_EMIT fetchFailed(m_lastError);
+        }
+    }
+    return int(m_count);
+}
+
+QList<QVariantList> ServerModeModel::fetch(const QString &extraCondition, const Binds &extraBinds, bool reversed, qint64 limit,
+                                           qint64 offset) const
+{
+    Binds binds = extraBinds;
+    QString sql = QStringLiteral("SELECT ") + selectList() + QStringLiteral(" FROM ") + m_source.table + whereClause(binds, extraCondition)
+        + orderBy(reversed) + QStringLiteral(" LIMIT :gq_n");
+    binds.add(QStringLiteral("gq_n"), limit);
+    if (offset > 0) {
+        sql += QStringLiteral(" OFFSET :gq_o");
+        binds.add(QStringLiteral("gq_o"), offset);
+    }
+    ++m_queries;
+    QSqlQuery &q = m_db.exec(sql, binds);
+    QList<QVariantList> rows;
+    const int n = columnCount();
+    while (q.next()) {
+        QVariantList r;
+        r.reserve(n + 2);
+        for (int c = 0; c < n; ++c)
+            r << column(c).normalise(q.value(c));
+        r << q.value(n) << q.value(n + 1);
+        rows << std::move(r);
+    }
+    q.finish();
+    if (reversed)
+        std::reverse(rows.begin(), rows.end());
+    return rows;
+}
+
+const ServerModeModel::Window *ServerModeModel::window(int w) const
+{
+    auto it = m_windows.find(w);
+    if (it != m_windows.end()) {
+        it->used = ++m_clock;
+        return &*it;
+    }
+    Window win;
+    try {
+        const bool byKey = canPageByKey();
+        auto after = [&](const QVariantList &row, bool before) {
+            Binds b;
+            const QString cond = keysetCondition(row, before, b);
+            return std::make_pair(cond, b);
+        };
+        const auto prev = m_windows.constFind(w - 1);
+        const auto next = m_windows.constFind(w + 1);
+        if (byKey && prev != m_windows.constEnd() && prev->rows.size() == m_windowSize) {
+            const auto [cond, b] = after(prev->rows.constLast(), false);
+            win.rows = fetch(cond, b, false, m_windowSize, 0);
+            m_lastByKey = true;
+        } else if (byKey && next != m_windows.constEnd() && !next->rows.isEmpty()) {
+            const auto [cond, b] = after(next->rows.constFirst(), true);
+            win.rows = fetch(cond, b, true, m_windowSize, 0);
+            m_lastByKey = true;
+        } else {
+            win.rows = fetch(QString(), Binds(), false, m_windowSize, qint64(w) * m_windowSize);
+            m_lastByKey = false;
+        }
+    } catch (const DbError &e) {
+        m_lastError = e.message();
+        Q_EMIT fetchFailed(m_lastError);
+    }
+    win.used = ++m_clock;
+    if (m_windows.size() >= m_maxWindows) {
+        auto oldest = m_windows.begin();
+        for (auto i = m_windows.begin(); i != m_windows.end(); ++i)
+            if (i->used < oldest->used)
+                oldest = i;
+        m_windows.erase(oldest);
+    }
+    return &*m_windows.insert(w, std::move(win));
+}
+
+QVariant ServerModeModel::value(int row, int col) const
+{
+    if (row < 0 || col < 0 || col >= columnCount() || row >= rowCount())
+        return QVariant();
+    const Window *win = window(row / m_windowSize);
+    const int at = row % m_windowSize;
+    return win && at < win->rows.size() ? win->rows.at(at).at(col) : QVariant();
+}
+
+QVariant ServerModeModel::keyAt(int row) const
+{
+    if (row < 0 || row >= rowCount())
+        return QVariant();
+    const Window *win = window(row / m_windowSize);
+    const int at = row % m_windowSize;
+    return win && at < win->rows.size() ? win->rows.at(at).at(columnCount()) : QVariant();
+}
+
+bool ServerModeModel::storeValue(int row, int col, const QVariant &v)
+{
+    auto it = m_windows.find(row / m_windowSize);
+    const int at = row % m_windowSize;
+    if (it == m_windows.end() || at >= it->rows.size())
+        return false;
+    it->rows[at][col] = v;
+    m_summariesValid = false;
+    return true;
+}
+
+QVariant ServerModeModel::summary(int col) const
+{
+    if (col < 0 || col >= columnCount() || column(col).summary == SummaryKind::None)
+        return QVariant();
+    if (!m_summariesValid) {
+        m_summaries.clear();
+        m_summariesValid = true;
+        QStringList aggs;
+        QList<int> cols;
+        for (int c = 0; c < columnCount(); ++c) {
+            const GridColumn &gc = column(c);
+            QString f;
+            switch (gc.summary) {
+            case SummaryKind::None: continue;
+            case SummaryKind::Sum: f = QStringLiteral("SUM(%1)"); break;
+            case SummaryKind::Count: f = QStringLiteral("COUNT(%1)"); break;
+            case SummaryKind::Average: f = QStringLiteral("AVG(%1)"); break;
+            case SummaryKind::Min: f = QStringLiteral("MIN(%1)"); break;
+            case SummaryKind::Max: f = QStringLiteral("MAX(%1)"); break;
+            }
+            aggs << f.arg(gc.field);
+            cols << c;
+        }
+        try {
+            Binds binds;
+            const QString sql = QStringLiteral("SELECT ") + aggs.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + m_source.table + whereClause(binds);
+            ++m_queries;
+            QSqlQuery &q = m_db.exec(sql, binds);
+            if (q.next()) {
+                for (qsizetype i = 0; i < cols.size(); ++i) {
+                    const GridColumn &gc = column(cols.at(i));
+                    const QVariant raw = q.value(int(i));
+                    QVariant v;
+                    if (gc.summary == SummaryKind::Count)
+                        v = raw.toLongLong();
+                    else if (gc.summary == SummaryKind::Average && gc.type != ColumnType::Money)
+                        v = raw.isNull() ? QVariant() : QVariant(raw.toDouble());
+                    else
+                        v = gc.normalise(raw);
+                    m_summaries.insert(cols.at(i), v);
+                }
+            }
+            q.finish();
+        } catch (const DbError &e) {
+            m_lastError = e.message();
+            Q_EMIT fetchFailed(m_lastError);
+        }
+    }
+    return m_summaries.value(col);
+}
+
+qint64 ServerModeModel::forEachRow(const std::function<bool(int, const QVariantList &)> &fn, int batch) const
+{
+    qint64 visited = 0;
+    const int n = columnCount();
+    const bool byKey = canPageByKey();
+    batch = qMax(10, batch);
+    // One read transaction: the rows come from one snapshot, however long the export.
+    m_db.transaction(Database::Mode::Read, [&] {
+        QVariantList last;
+        for (;;) {
+            QList<QVariantList> rows;
+            if (byKey && !last.isEmpty()) {
+                Binds b;
+                const QString cond = keysetCondition(last, false, b);
+                rows = fetch(cond, b, false, batch, 0);
+            } else {
+                rows = fetch(QString(), Binds(), false, batch, byKey ? 0 : visited);
+            }
+            for (QVariantList &r : rows) {
+                const QVariantList values = r.mid(0, n);
+                if (!fn(int(visited), values))
+                    return;
+                ++visited;
+            }
+            if (rows.size() < batch)
+                return;
+            last = rows.constLast();
+        }
+    });
+    return visited;
+}
+
+} // namespace kovira

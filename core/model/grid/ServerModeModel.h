@@ -1,0 +1,128 @@
+#pragma once
+
+// The server-mode grid model: a large table shown without loading it. It counts the
+// rows that pass the user's filter and fetches one window of rows at a time, ordered
+// by the user's sort column with the key as tie-breaker. Moving on from a window held
+// in the cache pages by key ("after the last row seen"), which an index on
+// (sort column, key) answers directly; a jump into the middle pages by OFFSET. The
+// user's sort and filter reach SQL only as names of the model's own columns and bound
+// values; the table, key and column names are checked as identifiers.
+
+#include "core/model/grid/GridModel.h"
+#include "database/Binds.h"
+
+#include <QHash>
+#include <QVariantMap>
+
+#include <functional>
+
+namespace kovira {
+
+class Database;
+
+struct ServerModeSource {
+    QString table;    // table or view
+    QString keyField; // unique, NOT NULL, indexed: the tie-breaker of every order
+    QList<GridColumn> columns;
+    // A fixed condition written by the code (company and shop scope …) with ":name"
+    // bindings in binds; never built from user text.
+    QString condition;
+    QVariantMap binds;
+};
+
+class ServerModeModel : public GridDataModel {
+    Q_OBJECT
+public:
+    // Throws std::invalid_argument when a table, key or column name is not an identifier.
+    ServerModeModel(Database &db, ServerModeSource source, QObject *parent = nullptr);
+
+    bool isServerMode() const override { return true; }
+    const ServerModeSource &source() const { return m_source; }
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant value(int row, int column) const override;
+    // The key of a row (fetches its window when needed).
+    QVariant keyAt(int row) const;
+
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+    int sortColumn() const { return m_sortColumn; }
+    Qt::SortOrder sortOrder() const { return m_sortOrder; }
+    void setQuickFilter(const QString &text);
+    QString quickFilter() const { return m_quick; }
+    // Conditions on unknown fields are dropped.
+    void setConditions(const QList<FilterCondition> &conditions);
+    QList<FilterCondition> conditions() const { return m_conditions; }
+    // Forgets every fetched row and counts again (after the table changed).
+    void refresh();
+
+    // The column's footer summary over the rows that pass the filter (one query for all
+    // summary columns, kept until the next change).
+    QVariant summary(int column) const;
+
+    // Every row that passes the filter, in the grid's order, read in batches by key:
+    // fn(row, values in column order) returns false to stop. Returns the rows visited.
+    qint64 forEachRow(const std::function<bool(int row, const QVariantList &values)> &fn, int batch = 2000) const;
+
+    // The number of rows is already known (a group's count read with its group): no
+    // COUNT is run until the next change.
+    void setKnownRowCount(qint64 rows) { m_count = qMax<qint64>(0, rows); }
+    // The SQL of the rows that pass the filter: " WHERE …" (empty for none), with its binds.
+    QString filterSql(Binds &binds) const { return whereClause(binds); }
+    // The connection the rows are read on.
+    Database &database() const { return m_db; }
+
+    void setWindowSize(int rows);
+    int windowSize() const { return m_windowSize; }
+    void setMaxCachedWindows(int windows) { m_maxWindows = qMax(2, windows); }
+
+    // For tests and benchmarks: statements run, and how the last window was fetched.
+    qint64 queriesRun() const { return m_queries; }
+    bool lastFetchByKey() const { return m_lastByKey; }
+    QString lastError() const { return m_lastError; }
+
+Q_SIGNALS:
+    // A fetch failed (the connection went away …); the rows read so far stay shown.
+    void fetchFailed(const QString &message) const;
+
+protected:
+    bool storeValue(int row, int column, const QVariant &value) override;
+
+private:
+    struct Window {
+        QList<QVariantList> rows; // native values, then the key, then the raw sort value
+        quint64 used = 0;
+    };
+    QString selectList() const;
+    QString sortExpr() const;
+    QString whereClause(Binds &binds, const QString &extra = {}) const;
+    QString orderBy(bool reversed) const;
+    bool canPageByKey() const;
+    // Rows after (or before) row in the grid's order, by its sort value and key.
+    QString keysetCondition(const QVariantList &row, bool before, Binds &binds) const;
+    QVariant sortBindValue(const QVariant &raw) const;
+    const Window *window(int w) const;
+    QList<QVariantList> fetch(const QString &extraCondition, const Binds &extraBinds, bool reversed, qint64 limit,
+                              qint64 offset) const;
+    void resetCache();
+
+    Database &m_db;
+    ServerModeSource m_source;
+    int m_sortColumn = -1;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    QString m_quick;
+    QList<FilterCondition> m_conditions;
+    QList<int> m_conditionColumns;
+
+    int m_windowSize = 200;
+    int m_maxWindows = 32;
+    mutable qint64 m_count = -1;
+    mutable QHash<int, Window> m_windows;
+    mutable quint64 m_clock = 0;
+    mutable QHash<int, QVariant> m_summaries;
+    mutable bool m_summariesValid = false;
+    mutable qint64 m_queries = 0;
+    mutable bool m_lastByKey = false;
+    mutable QString m_lastError;
+};
+
+} // namespace kovira

@@ -1,0 +1,54 @@
+#include "core/model/session/Settings.h"
+
+#include "core/model/session/Workstation.h"
+#include "core/types/IniFile.h"
+
+#include <QFileInfo>
+
+namespace kovira {
+
+InstallationSettings InstallationSettings::load() { return loadFile(Workstation::path(fileName())); }
+
+InstallationSettings InstallationSettings::loadFile(const QString &path)
+{
+    InstallationSettings s;
+    if (!QFileInfo::exists(path))
+        return s;
+    IniFile ini;
+    if (!ini.load(path))
+        return s;
+    bool ok = false;
+    const int edition = ini.value(u"Program", u"Edition").toInt(&ok);
+    if (ok && edition >= 1 && edition <= 3)
+        s.edition = edition;
+    s.adminLogin = ini.value(u"Connection", u"AdminLogin");
+    s.hostingDomain = ini.value(u"Connection", u"HostingDomain").trimmed().toLower();
+    for (const QString &name : ini.value(u"Connection", u"HostedServers").split(u',', Qt::SkipEmptyParts)) {
+        if (!name.trimmed().isEmpty())
+            s.hostedServers << name.trimmed().toLower();
+    }
+    s.connectionOptions = ini.value(u"Connection", u"Options");
+    s.eshopLogin = ini.value(u"Eshop", u"Login", s.eshopLogin);
+    s.eshopWebServer = ini.value(u"Eshop", u"WebServer");
+    s.eshopWebServerLogin = ini.value(u"Eshop", u"WebServerLogin");
+    return s;
+}
+
+bool InstallationSettings::isHosted(const QString &server) const
+{
+    const QString name = server.trimmed().toLower();
+    if (name.isEmpty())
+        return false;
+    // A name may carry a port ("db1:5433"): the host decides.
+    const QString host = name.section(u':', 0, 0);
+    if (!hostingDomain.isEmpty() && (name.endsWith(hostingDomain) || host.endsWith(hostingDomain)))
+        return true;
+    return hostedServers.contains(name) || hostedServers.contains(host);
+}
+
+QString InstallationSettings::loginFor(const QString &server, const QString &databaseUpper) const
+{
+    return isHosted(server) ? QStringLiteral("USR_") + databaseUpper : adminLogin;
+}
+
+} // namespace kovira

@@ -1,0 +1,226 @@
+#include "core/model/startup/StartupDemo.h"
+
+#include "core/model/session/Session.h"
+#include "core/model/startup/Startup.h"
+#include "database/Database.h"
+#include "core/procedures/PasswordHash.h"
+
+namespace kovira {
+
+namespace {
+
+int insertId(Database &db, const QString &sql, const QString &key, const Binds &binds)
+{
+    QSqlQuery &q = db.exec(sql + db.dialect().returning(key), binds);
+    q.next();
+    const int id = q.value(0).toInt();
+    q.finish();
+    return id;
+}
+
+struct Default {
+    const char *code;
+    const char *type; // "user" or "system"
+    const char *value1;
+};
+
+// Values that differ from the empty text (or 0 for the whole-number fields).
+const Default defaults[] = {
+    {"CodeForNewProduct", "user", "000000"},
+    {"CheckPCDateWithServer", "user", "0"},
+    {"Region", "user", "1"},
+    {"XLSorXLSX", "user", "xlsx"},
+    {"TrayIcon", "user", "-1"},
+    {"PlaySounds", "user", "0"},
+    {"RegionalSettingsEnforced", "user", "0"},
+    {"OnLine", "system", "1"},
+};
+
+} // namespace
+
+void DemoCompany::addParameterCatalogue(Database &db, int companyId)
+{
+    const QString sql = QStringLiteral(
+        "INSERT INTO Parameters (parameter_company_id, parameter_type, parameter_program_id, parameter_Category,"
+        " parameter_code, parameter_title, parameter_Value1) VALUES (:c, :t, '1,2,3', :cat, :code, :code2, :v)");
+    auto add = [&](const QString &code, const QString &type, const QVariant &value) {
+        db.exec(sql, {{QStringLiteral("c"), companyId},
+                      {QStringLiteral("t"), type},
+                      {QStringLiteral("cat"), type == QLatin1String("user") ? QStringLiteral("Χρήστη") : QStringLiteral("Συστήματος")},
+                      {QStringLiteral("code"), code},
+                      {QStringLiteral("code2"), code},
+                      {QStringLiteral("v"), value}});
+    };
+    QStringList seen;
+    for (const Default &d : defaults) {
+        add(QString::fromLatin1(d.code), QString::fromLatin1(d.type), QString::fromLatin1(d.value1));
+        seen << QString::fromLatin1(d.code).toLower();
+    }
+    for (const SessionParameter &p : parameterTable()) {
+        const QString code = QString::fromLatin1(p.code);
+        if (seen.contains(code.toLower()))
+            continue;
+        seen << code.toLower();
+        const bool whole = std::holds_alternative<int Session::*>(p.field);
+        add(code, QStringLiteral("user"), whole ? QVariant(QStringLiteral("0")) : QVariant(QString()));
+    }
+}
+
+void DemoCompany::addUserParameters(Database &db, int companyId, int userId)
+{
+    // Every "user" template of the company becomes the user's own row; a whole-number
+    // field of the second or third column gets 0 so that the login can read it.
+    db.exec(QStringLiteral(
+                "INSERT INTO Security_UsersParameters (Security_UserParameter_User_id, Security_UserParameter_Code,"
+                " Security_UserParameter_Program_id, Security_UserParameter_Value1, Security_UserParameter_Value2,"
+                " Security_UserParameter_Value3) SELECT :u, parameter_code, parameter_program_id, parameter_Value1,"
+                " parameter_Value2, parameter_Value3 FROM Parameters WHERE parameter_company_id = :c AND parameter_type = 'user'"),
+            {{QStringLiteral("u"), userId}, {QStringLiteral("c"), companyId}});
+    for (const SessionParameter &p : parameterTable()) {
+        if (p.column == 1 || !std::holds_alternative<int Session::*>(p.field))
+            continue;
+        db.exec(QStringLiteral("UPDATE Security_UsersParameters SET Security_UserParameter_Value%1 = '0'"
+                               " WHERE Security_UserParameter_User_id = :u AND Security_UserParameter_Code = :code")
+                    .arg(p.column),
+                {{QStringLiteral("u"), userId}, {QStringLiteral("code"), QString::fromLatin1(p.code)}});
+    }
+}
+
+int DemoCompany::addUser(Database &db, int companyId, int shopId, int groupId, const QString &name, const QString &password)
+{
+    return insertId(db,
+                    QStringLiteral("INSERT INTO Security_Users (Security_User_Company_ID, Security_User_lastname,"
+                                   " Security_User_username, Security_User_password, Security_User_usergroup_id,"
+                                   " Security_User_shop_id, Security_User_active, Security_User_Shops2See_Ids)"
+                                   " VALUES (:c, :last, :name, :hash, :g, :s, 1, :shops)"),
+                    QStringLiteral("Security_User_id"),
+                    {{QStringLiteral("c"), companyId},
+                     {QStringLiteral("last"), name},
+                     {QStringLiteral("name"), name},
+                     {QStringLiteral("hash"), PasswordHash::make(password)},
+                     {QStringLiteral("g"), groupId},
+                     {QStringLiteral("s"), shopId},
+                     {QStringLiteral("shops"), QString::number(shopId)}});
+}
+
+namespace {
+// The forms whose actions (New, Delete, Store) are granted per user, by rights key.
+struct FormRightsItem {
+    const char *key;
+    const char *title;
+};
+const FormRightsItem formRightsCatalogue[] = {
+    {"Products_Edit_Form", "Καρτέλα Είδους"},
+    {"Customers_Edit_Form", "Καρτέλα Πελάτη"},
+    {"Suppliers_Edit_Form", "Καρτέλα Προμηθευτή"},
+    {"Companies_edit_form", "Διαχείριση Εταιριών"},
+    {"shops_form", "Διαχείριση Υποκαταστημάτων"},
+    {"shopsGroups_form", "Διαχείριση Group Υποκαταστημάτων"},
+    {"storages_form", "Διαχείριση Αποθηκευτικών Χώρων"},
+    {"VouchersDesign_Form", "Σχεδίαση Παραστατικών"},
+    {"transactions_edit_form", "Είδη Κινήσεων"},
+    {"codes_form", "Επεξεργασία Κωδικών"},
+    {"codesDetails_form", "Σχεδιασμός Κωδικών"},
+    {"VouchersCounters_form", "Αρίθμηση Παραστατικών"},
+    {"banks_form", "Κωδικοί Τραπεζών"},
+    {"BanksAccounts_form", "Τραπεζικοί Λογαριασμοί"},
+    {"customersGroups_form", "Ομάδες Πελατών"},
+    {"customersGroupsAgreements_form", "Συμφωνίες Ομάδων Πελατών"},
+    {"customersGroupsRestrictions_form", "Περιορισμοί Ομάδων Πελατών"},
+    {"manufacturers_form", "Κατασκευαστές"},
+    {"ProductCategories_form", "Κατηγορίες Προϊόντων"},
+    {"Chars_form", "Χαρακτηριστικά"},
+    {"ProductsTables_form", "Πίνακες Προϊόντων"},
+    {"Salesmen_Edit_Form", "Διαχείριση Πωλητών"},
+    {"Employees_Form", "Εργαζόμενοι"},
+    {"print_templates_form", "Σχεδίαση Φόρμας Παραστατικών"},
+    {"print_template_details_form", "Διαχείριση Πεδίων Παραστατικών"},
+    {"VouchersCodesConnect_Form", "Επεξεργασία Συνδυασμών Παραστατικών"},
+    {"VouchersCodesConnectProductCategories_Form", "Συνδυασμοί Παραστατικών με Κατηγορίες ειδών"},
+    {"EDIVouchers_form", "EDI Παραστατικών παραμετροποίηση"},
+};
+
+// A new database gets the rights catalogue of its forms; users get their grant rows from
+// UpdateUserRights.
+void seedRightsCatalogue(Database &db)
+{
+    const QString insert = QStringLiteral("INSERT INTO Security_Rights (Security_Right_Parent_id, Security_Right_title,"
+                                          " Security_Right_component, Security_Right_Program_id, Security_Right_Type)"
+                                          " VALUES (:p, :t, :c, '1,2,3', :k) RETURNING Security_Right_id");
+    const auto has = [&db](const QString &component, int type) {
+        return db.scalar(QStringLiteral("SELECT 1 FROM Security_Rights WHERE Security_Right_component = :c"
+                                        " AND Security_Right_Type = :k AND Security_Right_Parent_id = -1"),
+                         {{QStringLiteral("c"), component}, {QStringLiteral("k"), type}})
+            .isValid();
+    };
+    if (!has(QStringLiteral("UsersShow_btn"), 1))
+        db.scalar(insert, {{QStringLiteral("p"), -1}, {QStringLiteral("t"), QStringLiteral("Διαχείριση Χρηστών")},
+                           {QStringLiteral("c"), QStringLiteral("UsersShow_btn")}, {QStringLiteral("k"), 1}});
+    for (const FormRightsItem &item : formRightsCatalogue) {
+        const QString key = QString::fromUtf8(item.key);
+        if (has(key, 2))
+            continue;
+        const QVariant parent = db.scalar(insert, {{QStringLiteral("p"), -1}, {QStringLiteral("t"), QString::fromUtf8(item.title)},
+                                                   {QStringLiteral("c"), key}, {QStringLiteral("k"), 2}});
+        const std::pair<const char *, const char *> actions[] = {
+            {"New", "Νέα Εγγραφή"}, {"Delete", "Διαγραφή"}, {"Store", "Αποθήκευση"}};
+        for (const auto &[component, title] : actions)
+            db.scalar(insert, {{QStringLiteral("p"), parent}, {QStringLiteral("t"), QString::fromUtf8(title)},
+                               {QStringLiteral("c"), QString::fromLatin1(component)}, {QStringLiteral("k"), 2}});
+    }
+}
+
+// The first administrator of a new database holds every right of the catalogue, so he can
+// create users and hand rights on.
+void grantAllRights(Database &db, int userId)
+{
+    db.exec(QStringLiteral("INSERT INTO Security_usersRights (Security_UserRight_User_id, Security_UserRight_Right_id,"
+                           " Security_UserRight_value) SELECT :u, Security_Right_id, 1 FROM Security_Rights"),
+            {{QStringLiteral("u"), userId}});
+}
+} // namespace
+
+bool DemoCompany::createIfEmpty(Database &db, const QString &programFullVersion, QString *password)
+{
+    bool created = false;
+    db.transaction(Database::Mode::Write, [&] {
+        if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM Companies")).toInt() > 0)
+            return;
+        const int company = insertId(db,
+                                     QStringLiteral("INSERT INTO Companies (company_name, company_title, company_SMS_Name,"
+                                                    " company_Up2ChangeDateActive) VALUES (:n, :t, :sms, 0)"),
+                                     QStringLiteral("company_id"),
+                                     {{QStringLiteral("n"), QStringLiteral("Εταιρία Επίδειξης")},
+                                      {QStringLiteral("t"), QStringLiteral("Εταιρία Επίδειξης")},
+                                      {QStringLiteral("sms"), QStringLiteral("KOVIRA")}});
+        const int shop = insertId(db,
+                                  QStringLiteral("INSERT INTO Shops (shop_company_id, shop_isCentral, shop_code, shop_name)"
+                                                 " VALUES (:c, 1, '01', :n)"),
+                                  QStringLiteral("shop_id"),
+                                  {{QStringLiteral("c"), company}, {QStringLiteral("n"), QStringLiteral("Κεντρικό Κατάστημα")}});
+        insertId(db,
+                 QStringLiteral("INSERT INTO ShopsStorages (storage_Company_ID, storage_shop_id, storage_title) VALUES (:c, :s, :t)"),
+                 QStringLiteral("storage_ID"),
+                 {{QStringLiteral("c"), company}, {QStringLiteral("s"), shop}, {QStringLiteral("t"), QStringLiteral("Κεντρική Αποθήκη")}});
+        const int group = insertId(db,
+                                   QStringLiteral("INSERT INTO Security_UsersGroups (Security_userGroup_Company_ID,"
+                                                  " Security_usergroup_title) VALUES (:c, :t)"),
+                                   QStringLiteral("Security_usergroup_id"),
+                                   {{QStringLiteral("c"), company}, {QStringLiteral("t"), QStringLiteral("Διαχειριστές")}});
+        addParameterCatalogue(db, company);
+        const QString generated = PasswordHash::generate(12);
+        const int admin = addUser(db, company, shop, group, QString::fromLatin1(AdminName), generated);
+        addUserParameters(db, company, admin);
+        seedRightsCatalogue(db);
+        grantAllRights(db, admin);
+        if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM Updates")).toInt() == 0)
+            DatabaseUpgrade::recordVersion(db, VersionText::updateVersionOf(programFullVersion),
+                                           QStringLiteral("Νέα βάση δεδομένων"));
+        if (password)
+            *password = generated;
+        created = true;
+    });
+    return created;
+}
+
+} // namespace kovira

@@ -1,0 +1,37 @@
+#include "core/model/util/Messages.h"
+
+#include <cstdio>
+
+namespace kovira {
+
+namespace {
+
+int toStandardError(const QString &caption, const QString &bigText, const QString &smallText, bool, bool, bool,
+                    const QString &)
+{
+    std::fprintf(stderr, "%s: %s %s\n", qPrintable(caption), qPrintable(bigText), qPrintable(smallText));
+    return mrNone;
+}
+
+MessageBoxHandler &current()
+{
+    static MessageBoxHandler handler = &toStandardError;
+    return handler;
+}
+
+} // namespace
+
+int ShowMessageBox(const QString &caption, const QString &bigText, const QString &smallText, bool showYes, bool showNo,
+                   bool showContinue, const QString &iconKind)
+{
+    return current()(caption, bigText, smallText, showYes, showNo, showContinue, iconKind);
+}
+
+MessageBoxHandler setMessageBoxHandler(MessageBoxHandler handler)
+{
+    MessageBoxHandler old = current();
+    current() = handler ? handler : &toStandardError;
+    return old;
+}
+
+} // namespace kovira

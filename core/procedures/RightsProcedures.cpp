@@ -1,0 +1,180 @@
+// The rights model on the server: a user's grant rows, the rows of one form, the
+// completion of grant rows from the catalogue, the visible-shop test and the company's
+// administrator code.
+#include "database/Procedure.h"
+#include "core/procedures/PasswordHash.h"
+
+namespace kovira {
+
+namespace {
+
+// The acting user may read or complete the rights of a user of the same company only.
+bool sameCompany(ProcContext &ctx)
+{
+    const QVariant n = ctx.scalar(
+        QStringLiteral("SELECT COUNT(*) FROM Security_Users a JOIN Security_Users b"
+                       " ON b.Security_User_Company_ID = a.Security_User_Company_ID"
+                       " WHERE a.Security_User_id = :acting AND b.Security_User_id = :target"),
+        {{QStringLiteral("acting"), ctx.integer(QStringLiteral("@User_id"))},
+         {QStringLiteral("target"), ctx.integer(QStringLiteral("@Security_User_id"))}});
+    return n.toInt() > 0;
+}
+
+// The acting user belongs to the company.
+bool userOfCompany(ProcContext &ctx, qint64 company)
+{
+    const QVariant n = ctx.scalar(QStringLiteral("SELECT COUNT(*) FROM Security_Users WHERE Security_User_id = :u"
+                                                 " AND Security_User_Company_ID = :c"),
+                                  {{QStringLiteral("u"), ctx.integer(QStringLiteral("@User_id"))}, {QStringLiteral("c"), company}});
+    return n.toInt() > 0;
+}
+
+const QString rightColumns = QStringLiteral(
+    "SELECT r.Security_Right_id, r.Security_Right_Parent_id, r.Security_Right_title, r.Security_Right_Type,"
+    " r.Security_Right_component AS Security_Right_component, ur.Security_UserRight_value"
+    " FROM Security_usersRights ur JOIN Security_Rights r ON r.Security_Right_id = ur.Security_UserRight_Right_id"
+    " WHERE ur.Security_UserRight_User_id = :target");
+
+} // namespace
+
+// Every grant row of a user with the item it grants, in catalogue order.
+KOVIRA_PROCEDURE(Get_User_Rights, false,
+                 (QList<ParamSpec>{required(QStringLiteral("@User_id"), QMetaType::Int),
+                                   required(QStringLiteral("@Security_User_id"), QMetaType::Int)}),
+                 [](ProcContext &ctx) {
+                     if (!sameCompany(ctx))
+                         return 0;
+                     ctx.returnRows(rightColumns + QStringLiteral(" ORDER BY r.Security_Right_id"),
+                                    {{QStringLiteral("target"), ctx.integer(QStringLiteral("@Security_User_id"))}});
+                     return 1;
+                 });
+
+// The rows of one form: the items whose parent item carries the form's key (a form key
+// such as "Customers_Edit_Form" or a main-menu item name), compared without regard to case.
+KOVIRA_PROCEDURE(Get_User_Rights_4Forms, false,
+                 (QList<ParamSpec>{required(QStringLiteral("@User_id"), QMetaType::Int),
+                                   required(QStringLiteral("@Security_User_id"), QMetaType::Int),
+                                   required(QStringLiteral("@Form_name"), QMetaType::QString)}),
+                 [](ProcContext &ctx) {
+                     const QString form = ctx.text(QStringLiteral("@Form_name"));
+                     if (!sameCompany(ctx) || form.isEmpty() || form.size() > 500)
+                         return 0;
+                     ctx.returnRows(
+                         QStringLiteral("SELECT r.Security_Right_id, r.Security_Right_Type,"
+                                        " r.Security_Right_component AS Security_Right_Component, ur.Security_UserRight_value"
+                                        " FROM Security_usersRights ur"
+                                        " JOIN Security_Rights r ON r.Security_Right_id = ur.Security_UserRight_Right_id"
+                                        " JOIN Security_Rights p ON p.Security_Right_id = r.Security_Right_Parent_id"
+                                        " WHERE ur.Security_UserRight_User_id = :target AND LOWER(p.Security_Right_component) = LOWER(:form)"
+                                        " ORDER BY r.Security_Right_id"),
+                         {{QStringLiteral("target"), ctx.integer(QStringLiteral("@Security_User_id"))},
+                          {QStringLiteral("form"), form}});
+                     return 1;
+                 });
+
+// Leaves exactly one grant row per catalogue item for the user: missing rows are added
+// refused (a new item is granted by the administrator, never by an upgrade), rows of
+// removed items are dropped.
+KOVIRA_PROCEDURE(UpdateUserRights, true,
+                 (QList<ParamSpec>{required(QStringLiteral("@User_id"), QMetaType::Int),
+                                   required(QStringLiteral("@Security_User_id"), QMetaType::Int)}),
+                 [](ProcContext &ctx) {
+                     if (!sameCompany(ctx))
+                         return ctx.refuse(0);
+                     const qint64 target = ctx.integer(QStringLiteral("@Security_User_id"));
+                     ctx.exec(QStringLiteral("DELETE FROM Security_usersRights WHERE Security_UserRight_User_id = :target"
+                                             " AND Security_UserRight_Right_id NOT IN (SELECT Security_Right_id FROM Security_Rights)"),
+                              {{QStringLiteral("target"), target}});
+                     ctx.exec(QStringLiteral("INSERT INTO Security_usersRights (Security_UserRight_User_id, Security_UserRight_Right_id,"
+                                             " Security_UserRight_value)"
+                                             " SELECT :target, r.Security_Right_id, 0 FROM Security_Rights r"
+                                             " WHERE NOT EXISTS (SELECT 1 FROM Security_usersRights ur"
+                                             "  WHERE ur.Security_UserRight_User_id = :target2"
+                                             "  AND ur.Security_UserRight_Right_id = r.Security_Right_id)"),
+                              {{QStringLiteral("target"), target}, {QStringLiteral("target2"), target}});
+                     return 1;
+                 });
+
+// 'OK' when the comma list names as many existing shops as the table holds (shops of
+// every company), 'Error' otherwise; a list that is not digits and commas is 'Error'.
+KOVIRA_PROCEDURE(LockShopsChange, false, (QList<ParamSpec>{in(QStringLiteral("@myIds"), QMetaType::QString, QString())}),
+                 [](ProcContext &ctx) {
+                     const QString ids = ctx.text(QStringLiteral("@myIds")).trimmed();
+                     QString result = QStringLiteral("Error");
+                     if (IdList::isValid(ids)) {
+                         const int shops = ctx.scalar(QStringLiteral("SELECT COUNT(*) FROM Shops")).toInt();
+                         const int matched =
+                             ctx.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + ctx.dialect().idListSource(QStringLiteral(":ids"))
+                                            + QStringLiteral(" JOIN Shops s ON s.shop_id = idlist.id"),
+                                        {{QStringLiteral("ids"), ids}})
+                                 .toInt();
+                         if (shops == matched)
+                             result = QStringLiteral("OK");
+                     }
+                     ResultSet rows;
+                     rows.columns = {QStringLiteral("myresult")};
+                     rows.rows = {QVariantList{result}};
+                     ctx.returnRows(rows);
+                     return 1;
+                 });
+
+// Whether the company has an administrator code at all (the date lock stops at once
+// when it has none).
+KOVIRA_PROCEDURE(CompanyHasAdminPass, false,
+                 (QList<ParamSpec>{required(QStringLiteral("@User_id"), QMetaType::Int),
+                                   required(QStringLiteral("@Company_id"), QMetaType::Int),
+                                   out(QStringLiteral("@HasCode"), QMetaType::Int, 0)}),
+                 [](ProcContext &ctx) {
+                     const qint64 company = ctx.integer(QStringLiteral("@Company_id"));
+                     if (!userOfCompany(ctx, company))
+                         return 0;
+                     const QString stored = ctx.scalar(QStringLiteral("SELECT company_adminPassHash FROM Companies WHERE company_id = :c"),
+                                                       {{QStringLiteral("c"), company}})
+                                                .toString();
+                     const int has = stored.isEmpty() ? 0 : 1;
+                     ctx.setOutput(QStringLiteral("@HasCode"), has);
+                     return has;
+                 });
+
+// Checks a typed administrator code against the company's stored hash:
+// 1 right, 2 wrong, 0 no code set (or the user is not of the company).
+KOVIRA_PROCEDURE(CheckCompanyAdminPass, false,
+                 (QList<ParamSpec>{required(QStringLiteral("@User_id"), QMetaType::Int),
+                                   required(QStringLiteral("@Company_id"), QMetaType::Int),
+                                   required(QStringLiteral("@AdminPass"), QMetaType::QString),
+                                   out(QStringLiteral("@Status"), QMetaType::Int, 0)}),
+                 [](ProcContext &ctx) {
+                     const qint64 company = ctx.integer(QStringLiteral("@Company_id"));
+                     if (!userOfCompany(ctx, company))
+                         return 0;
+                     const QString stored = ctx.scalar(QStringLiteral("SELECT company_adminPassHash FROM Companies WHERE company_id = :c"),
+                                                       {{QStringLiteral("c"), company}})
+                                                .toString();
+                     if (stored.isEmpty())
+                         return 0;
+                     const QString typed = ctx.text(QStringLiteral("@AdminPass"));
+                     const int status = (typed.size() <= 200 && PasswordHash::verify(typed, stored)) ? 1 : 2;
+                     ctx.setOutput(QStringLiteral("@Status"), status);
+                     return status;
+                 });
+
+// Stores a new administrator code of the company as a hash; an empty code removes it.
+// The clear-text column is emptied so no copy of the code stays readable.
+KOVIRA_PROCEDURE(SetCompanyAdminPass, true,
+                 (QList<ParamSpec>{required(QStringLiteral("@User_id"), QMetaType::Int),
+                                   required(QStringLiteral("@Company_id"), QMetaType::Int),
+                                   in(QStringLiteral("@AdminPass"), QMetaType::QString, QString())}),
+                 [](ProcContext &ctx) {
+                     const qint64 company = ctx.integer(QStringLiteral("@Company_id"));
+                     if (!userOfCompany(ctx, company))
+                         return ctx.refuse(0);
+                     const QString code = ctx.text(QStringLiteral("@AdminPass"));
+                     if (code.size() > 200)
+                         return ctx.refuse(-1);
+                     ctx.exec(QStringLiteral("UPDATE Companies SET company_adminPassHash = :h, company_adminPass = NULL WHERE company_id = :c"),
+                              {{QStringLiteral("h"), code.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(PasswordHash::make(code))},
+                               {QStringLiteral("c"), company}});
+                     return 1;
+                 });
+
+} // namespace kovira

@@ -1,0 +1,140 @@
+// Storing a document from the entry form: the header written and the document insert
+// run in one transaction, so a refusal leaves neither the header nor half the lines.
+#include "database/Procedure.h"
+#include "documents/procedures/save/VoucherColumns.h"
+
+#include <QDateTime>
+
+using namespace kovira;
+using namespace kovira::docs;
+
+namespace {
+
+const QString kUser = QStringLiteral("@User_ID");
+const QString kKey = QStringLiteral("@Scratch_Key");
+
+bool declares(const Procedure *p, const QString &param)
+{
+    if (!p)
+        return false;
+    for (const ParamSpec &s : p->params)
+        if (s.name.compare(param, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// The header values the form may set; identity, owner and outcome columns are the server's.
+QVariantMap headerValues(ProcContext &ctx)
+{
+    static const QStringList serverOwned{QStringLiteral("Voucher_StaticID"), QStringLiteral("Voucher_Company_ID"), QStringLiteral("voucher_number"),
+                                         QStringLiteral("voucher_User_ID"), QStringLiteral("voucher_VoucherStatus_id"), QStringLiteral("voucher_time"),
+                                         QStringLiteral("Voucher_myMode"), QStringLiteral("Voucher_old_Customer_Balance"),
+                                         QStringLiteral("Voucher_new_Customer_Balance"), QStringLiteral("Voucher_NetCost"), QStringLiteral("Voucher_Canceled")};
+    const QVariantMap given = ctx.param(QStringLiteral("@Values")).toMap();
+    QVariantMap out;
+    for (auto it = given.constBegin(); it != given.constEnd(); ++it) {
+        const QString column = VoucherColumns::canonical(it.key());
+        if (column.isEmpty() || column == QLatin1String("Voucher_id") || serverOwned.contains(column))
+            continue;
+        out.insert(column, it.value());
+    }
+    return out;
+}
+
+qint64 companyOf(ProcContext &ctx)
+{
+    return ctx.scalar(QStringLiteral("SELECT Security_User_Company_ID FROM Security_Users WHERE Security_User_id = :u"), {{QStringLiteral("u"), ctx.integer(kUser)}})
+        .toLongLong();
+}
+
+ProcResult callInsert(ProcContext &ctx, qint64 voucherId, int type)
+{
+    const Procedure *insert = ProcedureRegistry::global().find(QStringLiteral("VoucherInsert"));
+    Params p{{QStringLiteral("@User_ID"), ctx.integer(kUser)}, {QStringLiteral("@Voucher_id"), voucherId}, {QStringLiteral("@Type"), type}};
+    if (declares(insert, kKey))
+        p.insert(kKey, ctx.text(kKey));
+    return ctx.call(QStringLiteral("VoucherInsert"), p);
+}
+
+void writeHeader(ProcContext &ctx, qint64 voucherId, const QVariantMap &values)
+{
+    QStringList sets;
+    Binds b;
+    int i = 0;
+    for (auto it = values.constBegin(); it != values.constEnd(); ++it, ++i) {
+        sets << it.key() + QStringLiteral(" = :c") + QString::number(i); // names come from VoucherColumns only
+        b.add(QStringLiteral("c") + QString::number(i), it.value());
+    }
+    if (sets.isEmpty())
+        return;
+    b.add(QStringLiteral("vid"), voucherId);
+    ctx.exec(QStringLiteral("UPDATE Vouchers SET ") + sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE Voucher_id = :vid"), b);
+}
+
+} // namespace
+
+// A new document: the header row, then the document insert (@Type 1). Outputs the new
+// header's id and number; the insert's refusal code is returned as it is.
+KOVIRA_PROCEDURE(VoucherStoreNew, true,
+                 (QList<ParamSpec>{required(kUser, QMetaType::Int), in(kKey, QMetaType::QString, QString()),
+                                   required(QStringLiteral("@Values"), QMetaType::QVariantMap), in(QStringLiteral("@Offline"), QMetaType::Int, 0),
+                                   out(QStringLiteral("@Voucher_id"), QMetaType::LongLong), out(QStringLiteral("@Voucher_number"), QMetaType::LongLong),
+                                   out(QStringLiteral("@ErrorMessage"), QMetaType::QString)}),
+                 [](ProcContext &ctx) {
+                     const qint64 company = companyOf(ctx);
+                     if (company <= 0)
+                         return ctx.refuse(-1);
+                     const qint64 id = ctx.scalar(QStringLiteral("INSERT INTO Vouchers (Voucher_Company_ID, voucher_User_ID, voucher_VoucherStatus_id,"
+                                                                 " voucher_time, voucher_offline) VALUES (:c, :u, 1, :t, :off) RETURNING Voucher_id"),
+                                                  {{QStringLiteral("c"), company},
+                                                   {QStringLiteral("u"), ctx.integer(kUser)},
+                                                   {QStringLiteral("t"), QDateTime::currentDateTime()},
+                                                   {QStringLiteral("off"), ctx.integer(QStringLiteral("@Offline")) ? 1 : 0}})
+                                           .toLongLong();
+                     writeHeader(ctx, id, headerValues(ctx));
+                     const ProcResult inserted = callInsert(ctx, id, 1);
+                     const int rc = inserted.returnValue;
+                     ctx.setOutput(QStringLiteral("@ErrorMessage"), inserted.output(QStringLiteral("@ErrorMessage")));
+                     if (rc != 1)
+                         return ctx.refuse(rc);
+                     ctx.setOutput(QStringLiteral("@Voucher_id"), id);
+                     ctx.setOutput(QStringLiteral("@Voucher_number"),
+                                   ctx.scalar(QStringLiteral("SELECT voucher_number FROM Vouchers WHERE Voucher_id = :v"), {{QStringLiteral("v"), id}}));
+                     return 1;
+                 });
+
+// An edited document: the edit copy's header written, then the one re-post of the edit
+// copy (VoucherRepost: the stored version cancelled and deleted, the copy inserted in its
+// place, its number and number protection kept) — all or nothing, so a refusal leaves
+// the stored version in force and the header untouched.
+KOVIRA_PROCEDURE(VoucherStoreEdit, true,
+                 (QList<ParamSpec>{required(kUser, QMetaType::Int), in(kKey, QMetaType::QString, QString()),
+                                   required(QStringLiteral("@Voucher_id"), QMetaType::LongLong),
+                                   required(QStringLiteral("@VoucherOldID"), QMetaType::LongLong),
+                                   required(QStringLiteral("@Values"), QMetaType::QVariantMap),
+                                   out(QStringLiteral("@ErrorMessage"), QMetaType::QString)}),
+                 [](ProcContext &ctx) {
+                     if (!ProcedureRegistry::global().find(QStringLiteral("VoucherRepost")))
+                         return ctx.refuse(-100);
+                     const qint64 copy = ctx.integer(QStringLiteral("@Voucher_id"));
+                     const qint64 old = ctx.integer(QStringLiteral("@VoucherOldID"));
+                     const qint64 company = companyOf(ctx);
+                     if (copy == old)
+                         return ctx.refuse(-1); // an edit is stored through its working copy only
+                     const QVariant owned = ctx.scalar(QStringLiteral("SELECT COUNT(*) FROM Vouchers WHERE Voucher_id IN (:a, :b) AND Voucher_Company_ID = :c"),
+                                                       {{QStringLiteral("a"), copy}, {QStringLiteral("b"), old}, {QStringLiteral("c"), company}});
+                     if (owned.toInt() != 2)
+                         return ctx.refuse(-1);
+                     writeHeader(ctx, copy, headerValues(ctx));
+                     ctx.exec(QStringLiteral("UPDATE Vouchers SET voucher_User_ID = :u, voucher_VoucherStatus_id = 1, voucher_time = :t WHERE Voucher_id = :v"),
+                              {{QStringLiteral("u"), ctx.integer(kUser)}, {QStringLiteral("t"), QDateTime::currentDateTime()}, {QStringLiteral("v"), copy}});
+                     const ProcResult r = ctx.call(QStringLiteral("VoucherRepost"), {{QStringLiteral("@User_ID"), ctx.integer(kUser)},
+                                                                                     {kKey, ctx.text(kKey)},
+                                                                                     {QStringLiteral("@Voucher_id"), copy},
+                                                                                     {QStringLiteral("@VoucherOld_id"), old}});
+                     if (r.returnValue != 1) {
+                         ctx.setOutput(QStringLiteral("@ErrorMessage"), r.output(QStringLiteral("@ErrorMessage")));
+                         return ctx.refuse(r.returnValue);
+                     }
+                     return 1;
+                 });

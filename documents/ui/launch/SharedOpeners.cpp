@@ -1,0 +1,390 @@
+#include "documents/ui/launch/SharedOpeners.h"
+
+#include "core/model/session/Session.h"
+#include "database/Database.h"
+#include "documents/model/launch/DocumentLaunchers.h"
+
+#include <QListWidget>
+#include <QSqlRecord>
+
+#include <memory>
+
+namespace kovira::docs {
+
+using namespace launch;
+
+namespace {
+SharedOpeners *g_openers = nullptr;
+QString u8(const char *t) { return QString::fromUtf8(t); }
+QString systemError() { return u8("Εντοπίστηκε σφάλμα συστήματος.") + u'\n' + u8("Παρακαλώ, προσπαθήστε ξανά."); }
+
+QVariantMap firstRow(Database &db, const QString &sql, const Binds &binds)
+{
+    QSqlQuery &q = db.exec(sql, binds);
+    QVariantMap out;
+    if (q.next()) {
+        const QSqlRecord r = q.record();
+        for (int i = 0; i < r.count(); ++i)
+            out.insert(r.fieldName(i).toLower(), q.value(i));
+    }
+    return out;
+}
+
+// Fills the party editors of a transaction form from the party's row.
+QVariantMap party(Database &db, int companyId, qint64 customerId)
+{
+    return firstRow(db,
+                    QStringLiteral("SELECT Customer_id, Customer_Code, Customer_Lastname, Customer_Firstname, Customer_CustomerType,"
+                                   " Customer_salesman_id FROM Customers WHERE Customer_id = :id AND Customer_Company_ID = :c"),
+                    {{QStringLiteral("id"), customerId}, {QStringLiteral("c"), companyId}});
+}
+QString fullName(const QVariantMap &p)
+{
+    return p.value(QStringLiteral("customer_lastname")).toString() + u' ' + p.value(QStringLiteral("customer_firstname")).toString();
+}
+} // namespace
+
+SharedOpeners::SharedOpeners(Database &db, Session &session, OpenContext context, QObject *parent)
+    : QObject(parent), m_db(db), m_session(session), m_ctx(std::move(context))
+{
+}
+SharedOpeners::~SharedOpeners()
+{
+    if (g_openers == this)
+        g_openers = nullptr;
+}
+SharedOpeners *SharedOpeners::instance() { return g_openers; }
+void SharedOpeners::setInstance(SharedOpeners *openers) { g_openers = openers; }
+
+QString SharedOpeners::noVoucherForBarcodeMessage() { return u8("Δεν βρέθηκε παραστατικό με αυτό το barcode."); }
+QString SharedOpeners::noRowsMessage() { return u8("Δεν βρέθηκαν εγγραφές με αυτά τα στοιχεία."); }
+
+void SharedOpeners::lockDateAndStorage(QWidget *form)
+{
+    if (m_session.TransactionLockDate == QLatin1String("1"))
+        setReadOnly(form, QStringLiteral("date_edit"), true);
+    if (m_session.TransactionLockStorage == QLatin1String("1"))
+        setReadOnly(form, QStringLiteral("shopstorage"), true);
+}
+
+int SharedOpeners::openCustomerTransaction(int id, int side, QObject *sender, bool edit)
+{
+    if (side != 1 && side != 2)
+        return 0;
+    const QVariantMap row = firstRow(m_db,
+                                     QStringLiteral("SELECT t.*, x.Transaction_Code, x.Transaction_Description FROM CustomersTransactions t"
+                                                    " LEFT JOIN Transactions x ON x.Transaction_id = t.CustomerTransaction_Transaction_id"
+                                                    " WHERE t.CustomerTransaction_id = :id"),
+                                     {{QStringLiteral("id"), id}});
+    QWidget *form = openChild(m_ctx, QStringLiteral("TDirectCustomerTransaction_Form"));
+    if (!form)
+        return 0;
+    auto v = [&row](const char *c) { return row.value(QString::fromLatin1(c).toLower()); };
+    if (edit) {
+        setField(form, "MySenderForm", QVariant::fromValue(sender));
+        setField(form, "Editing_CustomerTransaction", true);
+        setField(form, "Tran2Delete_ID", v("CustomerTransaction_ID"));
+    } else {
+        setEnabled(form, QStringLiteral("Panel2"), false);
+        setVisible(form, QStringLiteral("store"), false);
+    }
+    const bool c = side == 1;
+    setText(form, QString(),
+            edit ? (c ? u8(" Επεξεργασία Κίνησης Πελάτη") : u8(" Επεξεργασία Κίνησης Προμηθευτή"))
+                 : (c ? u8(" Προβολή Κίνησης Πελάτη") : u8(" Προβολή Κίνησης Προμηθευτή")));
+    setField(form, "CustomerType", side);
+    setText(form, QStringLiteral("Label37"), c ? u8("Πελάτη") : u8("Προμηθευτή"));
+    const QVariantMap p = party(m_db, m_session.Company_ID, v("CustomerTransaction_Customer_ID").toLongLong());
+    setText(form, QStringLiteral("code_edit"), p.value(QStringLiteral("customer_code")).toString());
+    setText(form, QStringLiteral("name_edit"), p.isEmpty() ? QString() : fullName(p));
+    setField(form, "var_transaction_id", v("CustomerTransaction_Transaction_ID"));
+    setText(form, QStringLiteral("transaction"), v("Transaction_Code").toString());
+    setText(form, QStringLiteral("Voucher_Number"), v("CustomerTransaction_VoucherNumber").toString());
+    setText(form, QStringLiteral("transaction_lbl"), v("Transaction_Description").toString());
+    setText(form, QStringLiteral("info"), v("CustomerTransaction_info").toString());
+    setValue(form, QStringLiteral("LogariasmosBank"), v("CustomerTransaction_LogariasmosBank_id"));
+    setText(form, QStringLiteral("sxetiko_voucher"), v("customertransaction_sxetikovoucher_id").toString());
+    setField(form, "sxetiko", v("customertransaction_sxetikovoucher_id").toInt());
+    setValue(form, QStringLiteral("Bank"), v("customertransaction_Bank_id"));
+    setValue(form, QStringLiteral("BankCreditCard"), v("customertransaction_BankCreditCard_id"));
+    setText(form, QStringLiteral("BankCreditCardNumber"), v("customertransaction_BankCreditCardNumber").toString());
+    setField(form, "TempCustomer_id", v("CustomerTransaction_Customer_ID"));
+    setField(form, "TempCustomerType", p.value(QStringLiteral("customer_customertype")));
+    setField(form, "TempCustomerTransaction_id", v("CustomerTransaction_ID"));
+    setValue(form, QStringLiteral("date_edit"), v("CustomerTransaction_Date").toDate());
+    setValue(form, QStringLiteral("time"), v("CustomerTransaction_Time"));
+    setValue(form, QStringLiteral("shopstorage"), v("CustomerTransaction_Shopstorage_id"));
+    setValue(form, QStringLiteral("salesman_id"), v("CustomerTransaction_salesman_id"));
+    setValue(form, QStringLiteral("net"), v("CustomerTransaction_NetValue"));
+    setValue(form, QStringLiteral("vat"), v("CustomerTransaction_VatValue"));
+    setValue(form, QStringLiteral("sum"), v("CustomerTransaction_TotalValue"));
+    if (m_session.Offline)
+        setChecked(form, QStringLiteral("Offline_chkbox"), true);
+    lockDateAndStorage(form);
+    return 0;
+}
+
+int SharedOpeners::ShowCustomerTransaction(int id, int type, QObject *sender) { return openCustomerTransaction(id, type, sender, false); }
+int SharedOpeners::EditCustomerTransaction(int id, int type, QObject *sender) { return openCustomerTransaction(id, type, sender, true); }
+
+int SharedOpeners::openStorageTransaction(int id, QObject *sender, bool edit)
+{
+    const QVariantMap row = firstRow(m_db,
+                                     QStringLiteral("SELECT t.*, x.*, c.Customer_CustomerType FROM StoragesTransactions t"
+                                                    " LEFT JOIN Transactions x ON x.Transaction_id = t.StorageTransaction_Transaction_id"
+                                                    " LEFT JOIN Customers c ON c.Customer_id = t.StorageTransaction_Customer_id"
+                                                    " WHERE t.StorageTransaction_id = :id"),
+                                     {{QStringLiteral("id"), id}});
+    if (row.isEmpty())
+        return 0;
+    QWidget *form = openChild(m_ctx, QStringLiteral("TDirectStorageTransaction_Form"));
+    if (!form)
+        return 0;
+    auto v = [&row](const char *c) { return row.value(QString::fromLatin1(c).toLower()); };
+    if (edit) {
+        setField(form, "MySenderForm", QVariant::fromValue(sender));
+        setField(form, "Editing_StorageTransaction", true);
+        setField(form, "Tran2Delete_ID", v("StorageTransaction_ID"));
+    }
+    setText(form, QString(), edit ? u8(" Επεξεργασία Κίνησης Αποθήκης") : u8(" Προβολή Κίνησης Αποθήκης"));
+    const QVariantMap p = party(m_db, m_session.Company_ID, v("StorageTransaction_Customer_ID").toLongLong());
+    setChecked(form, QStringLiteral("Cust_check"), false);
+    setChecked(form, QStringLiteral("supplier_check"), false);
+    // A transaction without a party counts as a supplier's.
+    if (p.value(QStringLiteral("customer_customertype")).toInt() == 1)
+        setChecked(form, QStringLiteral("Cust_check"), true);
+    else
+        setChecked(form, QStringLiteral("supplier_check"), true);
+    setText(form, QStringLiteral("customer_edit"), p.value(QStringLiteral("customer_lastname")).toString());
+    const QVariantMap product = firstRow(m_db,
+                                         QStringLiteral("SELECT product_id, product_code, product_title, product_priceLastBuy, product_ProodeftikhImport"
+                                                        " FROM Products WHERE product_id = :id"),
+                                         {{QStringLiteral("id"), v("StorageTransaction_Product_ID")}});
+    setText(form, QStringLiteral("code_edit"), product.value(QStringLiteral("product_code")).toString());
+    setText(form, QStringLiteral("name_edit"), product.value(QStringLiteral("product_title")).toString());
+    setField(form, "var_product_id", product.value(QStringLiteral("product_id")));
+    setValue(form, QStringLiteral("LastPurchasePrice_edit"), product.value(QStringLiteral("product_pricelastbuy")));
+    setValue(form, QStringLiteral("AverageRegressive_edit"), product.value(QStringLiteral("product_proodeftikhimport")));
+    setField(form, "var_transaction_id", v("StorageTransaction_Transaction_ID"));
+    setText(form, QStringLiteral("transaction"), v("Transaction_Code").toString());
+    setValue(form, QStringLiteral("quantity"), v("StorageTransaction_ProductQuantity"));
+    setValue(form, QStringLiteral("price"), v("StorageTransaction_ProductPrice"));
+    setValue(form, QStringLiteral("discount"), v("StorageTransaction_ProductDiscount"));
+    setValue(form, QStringLiteral("net"), v("StorageTransaction_NetValue"));
+    setValue(form, QStringLiteral("shopstorage"), v("StorageTransaction_ShopStorage_ID"));
+    setText(form, QStringLiteral("Voucher_Number"), v("StorageTransaction_VoucherNumber").toString());
+    setText(form, QStringLiteral("transaction_lbl"), v("Transaction_Description").toString());
+    setText(form, QStringLiteral("info"), v("StorageTransaction_info").toString());
+    setValue(form, QStringLiteral("date_edit"), v("StorageTransaction_date").toDate());
+    if (!edit) {
+        setEnabled(form, QStringLiteral("Panel2"), false);
+        setVisible(form, QStringLiteral("store_btn"), false);
+    }
+    lockDateAndStorage(form);
+    return 0;
+}
+
+int SharedOpeners::ShowStorageTransaction(int id, QObject *sender) { return openStorageTransaction(id, sender, false); }
+int SharedOpeners::EditStorageTransaction(int id, QObject *sender) { return openStorageTransaction(id, sender, true); }
+
+void SharedOpeners::transactionsManager(bool suppliers, int id, const QString &code, const QString &name)
+{
+    QWidget *form = openChild(m_ctx, QStringLiteral("TCustomersTransactions_edit_form"));
+    if (!form)
+        return;
+    setText(form, QStringLiteral("Label37"), suppliers ? u8("Προμηθευτών") : u8("Πελατών"));
+    setText(form, QStringLiteral("Label1"), suppliers ? u8("Κωδ.Προμηθευτή :") : u8("Κωδ.Πελάτη"));
+    setText(form, QString(), suppliers ? u8("Διαχείριση Κινήσεων Προμηθευτών") : u8("Διαχείριση Κινήσεων Πελατών"));
+    setText(form, QStringLiteral("CustomersTransactions_gridDBTableView1CustomerTransaction_Customer_ID"),
+            suppliers ? u8("Προμηθευτής") : u8("Πελάτης"));
+    setField(form, "CustomerType", suppliers ? 2 : 1);
+    // The form applies the rights of this name to its new, delete and store actions.
+    setField(form, "RightsFormName", suppliers ? QStringLiteral("SuppliersTransactions_edit_Form") : QStringLiteral("CustomersTransactions_Edit_Form"));
+    invoke(form, "loadFormRights", {suppliers ? QStringLiteral("SuppliersTransactions_edit_Form") : QStringLiteral("CustomersTransactions_Edit_Form")});
+    if (id <= 0)
+        return;
+    setText(form, QStringLiteral("code_edit"), code);
+    setText(form, QStringLiteral("name_edit"), name);
+    setField(form, "var_Customer_ID", id);
+    setValue(form, QStringLiteral("TransactionDate1"), QDate());
+    setValue(form, QStringLiteral("TransactionDate2"), QDate());
+    click(form, QStringLiteral("refresh_btn"));
+}
+
+void SharedOpeners::OpenSupplierTransactions(int id, const QString &code, const QString &name) { transactionsManager(true, id, code, name); }
+void SharedOpeners::OpenCustomerTransactions(int id, const QString &code, const QString &name) { transactionsManager(false, id, code, name); }
+
+void SharedOpeners::voucherCard(bool suppliers, int id)
+{
+    QWidget *form = openChild(m_ctx, QStringLiteral("TReport_CustomerVouchers_Form"));
+    if (!form)
+        return;
+    const int side = suppliers ? 2 : 1;
+    setField(form, "CustomerType", side);
+    setText(form, QStringLiteral("Label37"), suppliers ? u8("Προμηθευτών") : u8("Πελατών"));
+    setText(form, QStringLiteral("Label16"), suppliers ? u8("Κωδ. Προμηθευτή :") : u8("Κωδ. Πελάτη :"));
+    setText(form, QString(), suppliers ? u8(" Καρτέλα προμηθευτή") : u8(" Καρτέλα πελάτη"));
+    // The side's codes with a shortcut that the user is not denied, in code order.
+    if (auto *list = form->findChild<QListWidget *>(QStringLiteral("VoucherCodes_list"))) {
+        list->clear();
+        QSqlQuery &q = m_db.exec(QStringLiteral("SELECT vouchercode_description FROM VouchersCodes WHERE vouchercode_company_id = :c"
+                                                " AND vouchercode_id NOT IN (SELECT Security_VoucherCode_VoucherCode_id FROM Security_VouchersCodes"
+                                                " WHERE Security_VoucherCode_User_id = :u) AND COALESCE(vouchercode_shortcut, '') <> ''"
+                                                " AND vouchercode_Type = :t ORDER BY vouchercode_order, vouchercode_id"),
+                                 {{QStringLiteral("c"), m_session.Company_ID}, {QStringLiteral("u"), m_session.User_ID}, {QStringLiteral("t"), side}});
+        while (q.next()) {
+            auto *item = new QListWidgetItem(q.value(0).toString(), list);
+            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+            item->setCheckState(Qt::Unchecked);
+        }
+    }
+    if (id <= 0)
+        return;
+    const QVariantMap p = party(m_db, m_session.Company_ID, id);
+    if (!p.isEmpty()) {
+        for (const char *c : {"code1", "code"})
+            setText(form, QLatin1String(c), p.value(QStringLiteral("customer_code")).toString());
+        for (const char *n : {"name_text", "name"})
+            setText(form, QLatin1String(n), fullName(p));
+    }
+    click(form, QStringLiteral("refresh_btn"));
+}
+
+void SharedOpeners::OpenSupplierVoucherCard(int id) { voucherCard(true, id); }
+void SharedOpeners::OpenCustomerVoucherCard(int id) { voucherCard(false, id); }
+
+void SharedOpeners::OpenVoucherByBarcode(const QString &StaticIdText)
+{
+    QSqlQuery &q = m_db.exec(QStringLiteral("SELECT v.Voucher_id, c.Customer_CustomerType FROM Vouchers v"
+                                            " LEFT JOIN Customers c ON c.Customer_id = v.voucher_Customer_ID WHERE ")
+                                 + m_db.dialect().castText(QStringLiteral("v.Voucher_StaticID"))
+                                 + QStringLiteral(" = :s AND COALESCE(v.Voucher_myMode, 0) = 0 AND v.Voucher_Company_ID = :c"),
+                             {{QStringLiteral("s"), StaticIdText.trimmed()}, {QStringLiteral("c"), m_session.Company_ID}});
+    QList<QPair<int, int>> rows;
+    while (q.next())
+        rows << qMakePair(q.value(0).toInt(), q.value(1).toInt());
+    if (rows.size() != 1 || !m_launchers) {
+        m_ctx.tell(noVoucherForBarcodeMessage());
+        return;
+    }
+    m_launchers->ShowVoucher(rows[0].first, rows[0].second, m_ctx.mainWindow);
+}
+
+void SharedOpeners::OpenDirectCustomerTransaction(int CustomerId, int CustomerType)
+{
+    QWidget *form = openChild(m_ctx, QStringLiteral("TDirectCustomerTransaction_Form"));
+    if (!form)
+        return;
+    const bool c = CustomerType == 1;
+    setField(form, "CustomerType", CustomerType);
+    setText(form, QString(), c ? u8(" Δημιουργία Κίνησης Πελάτη") : u8(" Δημιουργία Κίνησης Προμηθευτή"));
+    setText(form, QStringLiteral("Label37"), c ? u8("Πελάτη") : u8("Προμηθευτή"));
+    setValue(form, QStringLiteral("date_edit"), QDate::currentDate());
+    setValue(form, QStringLiteral("shopstorage"), m_session.ShopStorageForVouchers);
+    setValue(form, QStringLiteral("salesman_id"), m_session.DefaultSalesman_id);
+    setVisible(form, QStringLiteral("Vouchers2Pay_btn"), false);
+    lockDateAndStorage(form);
+    const QVariantMap p = party(m_db, m_session.Company_ID, CustomerId);
+    if (p.isEmpty() || p.value(QStringLiteral("customer_customertype")).toInt() != CustomerType) {
+        m_ctx.tell(noRowsMessage());
+    } else {
+        setText(form, QStringLiteral("code_edit"), p.value(QStringLiteral("customer_code")).toString());
+        setText(form, QStringLiteral("name_edit"), fullName(p));
+        if (!p.value(QStringLiteral("customer_salesman_id")).isNull())
+            setValue(form, QStringLiteral("salesman_id"), p.value(QStringLiteral("customer_salesman_id")));
+    }
+    focus(form, QStringLiteral("net"));
+}
+
+QDate SharedOpeners::remindDateAfterMonths(const QDate &start, int Months)
+{
+    QDate d = start;
+    for (int i = 0; i < Months; ++i) {
+        const QDate first(d.year(), d.month(), 1);
+        const QDate next = first.addMonths(1);
+        d = QDate(next.year(), next.month(), qMin(d.day(), next.daysInMonth()));
+    }
+    return d;
+}
+
+void SharedOpeners::PrepareVoucherPrint(QWidget *form, const QString &TitleSuffix, const QString &printerName)
+{
+    setField(form, "PrinterName", QStringLiteral("Epson"));
+    setField(form, "FHMPrinterName", printerName);
+    setField(form, "SumTitle2Pick", 0);
+    setField(form, "Title2Pick", 0);
+    setField(form, "PageTitlesArray",
+             QStringList{u8("ΓΙΑ ΤΟΝ ΠΕΛΑΤΗ"), u8("ΓΙΑ ΤΟ ΛΟΓΙΣΤΗΡΙΟ"), u8("ΓΙΑ ΤΗ ΔΟΥ ΤΟΥ ΑΓΟΡΑΣΤΗ (ΠΡΟΣΚΟΜΙΖΕΤΑΙ ΑΠΟ ΤΟΝ ΑΓΟΡΑΣΤΗ)"),
+                         u8("ΓΙΑ ΤΗ ΔΟΥ ΤΟΥ ΑΓΟΡΑΣΤΗ (ΠΡΟΣΚΟΜΙΖΕΤΑΙ ΑΠΟ ΤΟΝ ΠΩΛΗΤΗ)"), u8("ΣΤΕΛΕΧΟΣ")});
+    switch (form ? form->property("VoucherType").toInt() : 0) {
+    case 1:
+        setText(form, QString(), u8("Εκτύπωση Παραστατικού") + TitleSuffix);
+        setText(form, QStringLiteral("Label6"), u8("Επιθυμείτε εκτύπωση του παραστατικού ;"));
+        break;
+    case 2:
+        setText(form, QString(), u8("Εκτύπωση Φακέλου") + TitleSuffix);
+        setText(form, QStringLiteral("Label6"), u8("Επιθυμείτε εκτύπωση του φακέλου ;"));
+        break;
+    case 3:
+        setText(form, QString(), u8("Εκτύπωση ΑΔΗΜΕ") + TitleSuffix);
+        setText(form, QStringLiteral("Label6"), u8("Επιθυμείτε εκτύπωση σε ΑΔΗΜΕ ;"));
+        break;
+    default: break;
+    }
+}
+
+int SharedOpeners::VoucherPrintDialog(bool isNew, bool usesFhm, int voucherId, int voucherType, const QString &parastatiko)
+{
+    std::unique_ptr<QWidget> form;
+    try {
+        form.reset(createDialog(m_ctx, QStringLiteral("TVoucherPrint_Form")));
+        if (!form)
+            return 0;
+        form->setWindowFlags(Qt::Tool | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+        setField(form.get(), "VoucherType", voucherType);
+        setField(form.get(), "Voucher_id", voucherId);
+        setField(form.get(), "UsesFhmSignature", usesFhm);
+        if (voucherType == 1 || voucherType == 2)
+            setField(form.get(), "IS_New_Voucher", isNew);
+        if (voucherType == 2) {
+            setVisible(form.get(), QStringLiteral("radio_printType"), false);
+            setVisible(form.get(), QStringLiteral("FilterNotConverted"), true);
+        }
+        if (voucherType == 3)
+            invoke(form.get(), "openAdhmePrint", {m_session.User_ID, voucherId, 1});
+        PrepareVoucherPrint(form.get(), parastatiko.isEmpty() ? QString() : QStringLiteral(" - ") + parastatiko, m_session.tmp_PrinterName);
+        form->setAttribute(Qt::WA_DeleteOnClose, false);
+        showModal(form.get());
+    } catch (const std::exception &) {
+        m_ctx.tell(systemError());
+    }
+    return 0;
+}
+
+int SharedOpeners::TransactionPrintDialog(int id)
+{
+    std::unique_ptr<QWidget> form;
+    try {
+        form.reset(createDialog(m_ctx, QStringLiteral("TTransactionPrint_Form")));
+        if (!form)
+            return 0;
+        form->setWindowFlags(Qt::Tool | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+        setField(form.get(), "CustomerTransaction_id", id);
+        invoke(form.get(), "openTransaction", {id});
+        const QVariantMap row = firstRow(m_db,
+                                         QStringLiteral("SELECT x.Transaction_Description, t.CustomerTransaction_VoucherNumber FROM CustomersTransactions t"
+                                                        " LEFT JOIN Transactions x ON x.Transaction_id = t.CustomerTransaction_Transaction_id"
+                                                        " WHERE t.CustomerTransaction_id = :id"),
+                                         {{QStringLiteral("id"), id}});
+        form->setWindowTitle(form->windowTitle() + QStringLiteral(" - ") + row.value(QStringLiteral("transaction_description")).toString()
+                             + QStringLiteral(" [") + row.value(QStringLiteral("customertransaction_vouchernumber")).toString()
+                             + QStringLiteral("]"));
+        form->setAttribute(Qt::WA_DeleteOnClose, false);
+        showModal(form.get());
+    } catch (const std::exception &) {
+        m_ctx.tell(systemError());
+    }
+    return 0;
+}
+
+} // namespace kovira::docs

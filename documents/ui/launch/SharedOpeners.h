@@ -1,0 +1,70 @@
+#pragma once
+
+// One set of operations through which every caller opens the transaction editors, the
+// party statements and managers, and the print dialogs of other areas. The forms are
+// reached by class name; one that is not built yet says so and opens nothing.
+#include "documents/ui/launch/FormParts.h"
+
+#include <QDate>
+#include <QObject>
+
+namespace kovira {
+class Database;
+class Session;
+} // namespace kovira
+
+namespace kovira::docs {
+
+class DocumentLaunchers;
+
+class SharedOpeners : public QObject {
+    Q_OBJECT
+public:
+    SharedOpeners(Database &db, Session &session, launch::OpenContext context, QObject *parent = nullptr);
+    ~SharedOpeners() override;
+    static SharedOpeners *instance();
+    static void setInstance(SharedOpeners *openers);
+    // The document view OpenVoucherByBarcode opens.
+    void setDocumentLaunchers(DocumentLaunchers *launchers) { m_launchers = launchers; }
+
+    // ---- transaction launchers
+    int ShowCustomerTransaction(int CustomerTransaction_ID, int CustomerType, QObject *SenderForm);
+    int EditCustomerTransaction(int CustomerTransaction_ID, int CustomerType, QObject *SenderForm);
+    int ShowStorageTransaction(int StorageTransaction_ID, QObject *SenderForm);
+    int EditStorageTransaction(int StorageTransaction_ID, QObject *SenderForm);
+
+    // ---- shared openers
+    void OpenSupplierTransactions(int SupplierId, const QString &Code, const QString &Name);
+    void OpenCustomerTransactions(int CustomerId, const QString &Code, const QString &Name);
+    void OpenSupplierVoucherCard(int SupplierId);
+    void OpenCustomerVoucherCard(int CustomerId);
+    void OpenVoucherByBarcode(const QString &StaticIdText);
+    void OpenDirectCustomerTransaction(int CustomerId, int CustomerType);
+    // The remind date of NewCustomerReminderInMonths: one calendar month per step, each
+    // step clamping the day to its month.
+    static QDate remindDateAfterMonths(const QDate &start, int Months);
+    // Caption and question of the shared document print form by its VoucherType.
+    static void PrepareVoucherPrint(QWidget *printForm, const QString &TitleSuffix, const QString &printerName);
+
+    // ---- print dialogs
+    int VoucherPrintDialog(bool tmp_isNewVoucher, bool tmp_UsesFhmSignature, int tmp_Voucher_id, int tmp_VoucherType,
+                           const QString &tmp_Voucher_Parastatiko);
+    int TransactionPrintDialog(int tmp_Transaction_id);
+
+    static QString noVoucherForBarcodeMessage();
+    static QString noRowsMessage();
+
+private:
+    int openCustomerTransaction(int id, int side, QObject *sender, bool edit);
+    int openStorageTransaction(int id, QObject *sender, bool edit);
+    void transactionsManager(bool suppliers, int id, const QString &code, const QString &name);
+    void voucherCard(bool suppliers, int id);
+    void lockDateAndStorage(QWidget *form);
+
+    Database &m_db;
+    Session &m_session;
+    launch::OpenContext m_ctx;
+    DocumentLaunchers *m_launchers = nullptr;
+};
+
+} // namespace kovira::docs

@@ -1,0 +1,463 @@
+#include "parties/procedures/ledger/LedgerPosting.h"
+
+#include <QDateTime>
+#include <QTime>
+
+#include <array>
+
+namespace kovira::ledger {
+
+namespace {
+
+using Flags = std::array<QChar, 16>;
+
+QChar sign(const QVariant &v)
+{
+    const QString s = v.toString().trimmed();
+    if (s == QLatin1String("+"))
+        return u'+';
+    if (s == QLatin1String("-"))
+        return u'-';
+    return QChar();
+}
+
+QChar inverted(QChar c) { return c == u'+' ? QChar(u'-') : c == u'-' ? QChar(u'+') : QChar(); }
+
+QString param(ProcContext &ctx, qint64 user, qint64 company, const QString &code)
+{
+    const ProcResult p = ctx.call(QStringLiteral("SelectParameter"), {{QStringLiteral("@User_id"), user},
+                                                                      {QStringLiteral("@Parameter_Code"), code},
+                                                                      {QStringLiteral("@Company_id"), company}});
+    return p.output(QStringLiteral("@Value1")).toString().trimmed();
+}
+
+// Additive changes to one row of the party's figures, applied in one statement.
+struct Deltas {
+    QStringList sets;
+    Binds binds;
+    int n = 0;
+    void add(const QString &column, Money value)
+    {
+        const QString b = QStringLiteral("d%1").arg(n++);
+        sets << QStringLiteral("%1 = COALESCE(%1, 0) + :%2").arg(column, b);
+        binds.add(b, value.toVariant());
+    }
+    void addCount(const QString &column, int value)
+    {
+        const QString b = QStringLiteral("d%1").arg(n++);
+        sets << QStringLiteral("%1 = COALESCE(%1, 0) + :%2").arg(column, b);
+        binds.add(b, value);
+    }
+    void setDate(const QString &column, const QDate &date)
+    {
+        const QString b = QStringLiteral("d%1").arg(n++);
+        sets << QStringLiteral("%1 = :%2").arg(column, b);
+        binds.add(b, date);
+    }
+    void apply(ProcContext &ctx, const QString &table, const QString &where, const Binds &keys)
+    {
+        if (sets.isEmpty())
+            return;
+        Binds all = binds;
+        // Keys are added by name; Binds has no merge, so copy them over.
+        for (const QString &k : {QStringLiteral("k1"), QStringLiteral("k2"), QStringLiteral("k3"), QStringLiteral("k4")})
+            if (const QVariant *v = keys.find(k))
+                all.add(k, *v);
+        ctx.exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table, sets.join(QStringLiteral(", ")), where), all);
+    }
+};
+
+} // namespace
+
+bool isWholesaleCode(const QString &code, const QString &retailPrefix, const QString &wholesalePrefix)
+{
+    // An empty prefix matches every code, as the beginning of no characters does.
+    auto begins = [&](const QString &prefix) { return code.startsWith(prefix, Qt::CaseInsensitive); };
+    return !begins(retailPrefix) && begins(wholesalePrefix);
+}
+
+QTime toTime(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return QTime(0, 0);
+    switch (value.metaType().id()) {
+    case QMetaType::QTime:
+        return value.toTime();
+    case QMetaType::QDateTime:
+        return value.toDateTime().time();
+    default: {
+        const QString text = value.toString().trimmed();
+        QTime t = QDateTime::fromString(text, Qt::ISODateWithMs).time();
+        if (!t.isValid())
+            t = QDateTime::fromString(text.left(19), Qt::ISODate).time();
+        if (!t.isValid())
+            t = QTime::fromString(text.left(8), QStringLiteral("HH:mm:ss"));
+        if (!t.isValid())
+            t = QTime::fromString(text.left(5), QStringLiteral("HH:mm"));
+        return t.isValid() ? t : QTime(0, 0);
+    }
+    }
+}
+
+QDate toDate(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return {};
+    switch (value.metaType().id()) {
+    case QMetaType::QDate:
+        return value.toDate();
+    case QMetaType::QDateTime:
+        return value.toDateTime().date();
+    default:
+        return QDate::fromString(value.toString().left(10), Qt::ISODate);
+    }
+}
+
+int customerBonus(ProcContext &ctx, qint64 companyId, qint64 customerId, qint64 voucherId, const QDate &date, Money net,
+                  Money total, Money *bonus)
+{
+    *bonus = Money();
+    if (voucherId == 0 && !net.isPositive())
+        return -1;
+    const ResultSet c = ctx.select(
+        QStringLiteral("SELECT company_BonusIsActive, company_BonusPercentage, Company_bonusIsActiveCalcOnValue,"
+                       " company_BonusLevelsIsActive, company_BonusLevelsUsePercentageOrValue,"
+                       " company_BonusLevelsPerReceiptIsActive, company_BonusPerCategoriesIsActive,"
+                       " company_BonusPerCategoriesCalcOnValue FROM Companies WHERE company_id = :c"),
+        {{QStringLiteral("c"), companyId}});
+    if (c.rowCount() != 1)
+        return 1;
+    const QVariantList &r = c.rows.at(0);
+    if (r.at(0).toInt() != 0) {
+        Money percentage = Money::fromVariant(r.at(1));
+        const ResultSet g = ctx.select(QStringLiteral("SELECT g.CustomerGroup_BonusIsActive, g.CustomerGroup_BonusPercentage FROM Customers c"
+                                                      " JOIN CustomersGroups g ON g.CustomerGroup_id = c.Customer_CustomerGroup_id"
+                                                      " WHERE c.Customer_id = :c"),
+                                       {{QStringLiteral("c"), customerId}});
+        if (g.rowCount() == 1 && g.rows.at(0).at(0).toInt() != 0)
+            percentage = Money::fromVariant(g.rows.at(0).at(1));
+        const Money rate = (percentage / 100).round(2);
+        const int on = r.at(2).isNull() ? 1 : r.at(2).toInt();
+        *bonus = (on == 2 ? total : net) * rate;
+        return 1;
+    }
+    if (r.at(3).toInt() != 0) {
+        // The year up to the document's date, the document included (docs/bonus-levels.md):
+        // its own earlier rows are left out and its net value added.
+        const QDate day = date.isValid() ? date : QDate::currentDate();
+        Binds window{{QStringLiteral("c"), customerId}, {QStringLiteral("d"), day.addYears(-1)}, {QStringLiteral("e"), day.addDays(1)}};
+        QString sql = QStringLiteral("SELECT SUM(CustomerTransaction_TzirosValue) FROM CustomersTransactions"
+                                     " WHERE CustomerTransaction_Customer_ID = :c AND CustomerTransaction_Date >= :d AND CustomerTransaction_Date < :e");
+        if (voucherId != 0) {
+            sql += QStringLiteral(" AND COALESCE(CustomerTransaction_Voucher_ID, 0) <> :v");
+            window.add(QStringLiteral("v"), voucherId);
+        }
+        const Money tziros = Money::fromVariant(ctx.scalar(sql, window)) + net;
+        const int mode = r.at(4).toInt();
+        if (mode == 0) {
+            const ResultSet l = ctx.select(QStringLiteral("SELECT BonusLevelPerTziros_BonusPercentage FROM BonusLevelsPerTziros"
+                                                          " WHERE BonusLevelPerTziros_From <= :t1 AND BonusLevelPerTziros_To >= :t2"),
+                                           {{QStringLiteral("t1"), tziros.toVariant()}, {QStringLiteral("t2"), tziros.toVariant()}});
+            if (l.rowCount() == 1)
+                *bonus = net * Money::fromVariant(l.rows.at(0).at(0)) / 100;
+        } else if (mode == 1) {
+            *bonus = Money::fromVariant(ctx.scalar(QStringLiteral("SELECT SUM(BonusLevelPerTziros_BonusValue) FROM BonusLevelsPerTziros"
+                                                                  " WHERE BonusLevelPerTziros_To >= :a AND BonusLevelPerTziros_To <= :b"),
+                                                   {{QStringLiteral("a"), (tziros - net).toVariant()}, {QStringLiteral("b"), tziros.toVariant()}}));
+        }
+        return 1;
+    }
+    if (r.at(5).toInt() != 0) {
+        const Money t = total.abs();
+        const ResultSet l = ctx.select(QStringLiteral("SELECT BonusLevelPerReceipt_BonusValue FROM BonusLevelsPerReceipt"
+                                                      " WHERE BonusLevelPerReceipt_From <= :t1 AND BonusLevelPerReceipt_To >= :t2"),
+                                       {{QStringLiteral("t1"), t.toVariant()}, {QStringLiteral("t2"), t.toVariant()}});
+        if (l.rowCount() == 1)
+            *bonus = Money::fromVariant(l.rows.at(0).at(0));
+        return 1;
+    }
+    if (r.at(6).toInt() != 0) {
+        const bool onValue = r.at(7).toInt() == 2;
+        const ResultSet lines = ctx.select(
+            QStringLiteral("SELECT SUM(%1), pc.productcategory_BonusPercentage FROM VouchersDetails d"
+                           " JOIN Products p ON p.product_id = d.voucherdetail_product_id"
+                           " JOIN ProductsCategories pc ON pc.productcategory_id = p.product_productcategory_id"
+                           " WHERE d.voucherdetail_voucher_id = :v GROUP BY pc.productcategory_id, pc.productcategory_BonusPercentage")
+                .arg(onValue ? QStringLiteral("d.voucherdetail_finalPrice") : QStringLiteral("d.voucherdetail_netvalue")),
+            {{QStringLiteral("v"), voucherId}});
+        Money sum;
+        for (const QVariantList &l : lines.rows)
+            sum += (Money::fromVariant(l.at(0)) * Money::fromVariant(l.at(1)) / 100).round(2);
+        *bonus = sum;
+        return 1;
+    }
+    return 1;
+}
+
+qint64 postMovement(ProcContext &ctx, const LedgerMovement &m, QString *message)
+{
+    auto failed = [&](const QString &text) {
+        if (message)
+            *message = text;
+        return qint64(-1);
+    };
+    // The party, the storage and the kind in one read; each must be the same company's.
+    QString flagCols;
+    for (int i = 0; i < 16; ++i)
+        flagCols += QStringLiteral(", t.transaction_flag%1").arg(i);
+    const ResultSet party = ctx.select(
+        QStringLiteral("SELECT c.Customer_CustomerType, c.Customer_Code, c.Customer_Company_ID, s.storage_Company_ID, t.Transaction_Company_ID,"
+                       " t.transaction_type%1 FROM Customers c LEFT JOIN ShopsStorages s ON s.storage_ID = :s"
+                       " LEFT JOIN Transactions t ON t.transaction_id = :k WHERE c.Customer_id = :c")
+            .arg(flagCols),
+        {{QStringLiteral("s"), m.storageId}, {QStringLiteral("k"), m.kindId}, {QStringLiteral("c"), m.customerId}});
+    if (party.rowCount() != 1)
+        return failed(QStringLiteral("Ο συναλλασσόμενος %1 δεν βρέθηκε.").arg(m.customerId));
+    const QVariantList &pr = party.rows.at(0);
+    const int partyType = pr.at(0).toInt();
+    const QString partyCode = pr.at(1).toString();
+    const qint64 company = pr.at(2).toLongLong();
+    if (pr.at(3).isNull() || pr.at(3).toLongLong() != company)
+        return failed(QStringLiteral("Ο αποθηκευτικός χώρος %1 δεν ανήκει στην εταιρία του συναλλασσόμενου.").arg(m.storageId));
+    if (pr.at(4).isNull() || pr.at(4).toLongLong() != company || pr.at(5).toInt() < 1 || pr.at(5).toInt() > 2)
+        return failed(QStringLiteral("Η κίνηση %1 δεν είναι κίνηση συναλλασσομένων της εταιρίας.").arg(m.kindId));
+    Flags f;
+    for (int i = 0; i < 16; ++i)
+        f[i] = sign(pr.at(6 + i));
+
+    ctx.exec(QStringLiteral("UPDATE Customers SET Customer_Recalc = 1 WHERE Customer_id = :c"), {{QStringLiteral("c"), m.customerId}});
+
+    // The document: its number, the charges that are not turnover, the bonus it earned.
+    QString number = m.voucherNumber;
+    Money notTurnover;
+    Money earlierBonus;
+    if (m.voucherId != 0) {
+        const ResultSet v = ctx.select(
+            QStringLiteral("SELECT v.voucher_number,"
+                           " (SELECT SUM(vc.vouchercharge_netvalue) FROM VouchersCharges vc LEFT JOIN Charges ch ON ch.Charge_id = vc.vouchercharge_charge_id"
+                           "  WHERE vc.vouchercharge_voucherstatic_id = v.Voucher_StaticID AND COALESCE(ch.Charge_Tziros, 0) = 0),"
+                           " (SELECT SUM(t.CustomerTransaction_BonusValue) FROM CustomersTransactions t"
+                           "  WHERE t.CustomerTransaction_Voucher_ID = v.Voucher_id AND t.CustomerTransaction_Transaction_ID = :k)"
+                           " FROM Vouchers v WHERE v.Voucher_id = :v"),
+            {{QStringLiteral("k"), m.kindId}, {QStringLiteral("v"), m.voucherId}});
+        if (v.rowCount() == 1) {
+            number = v.rows.at(0).at(0).toString();
+            notTurnover = Money::fromVariant(v.rows.at(0).at(1));
+            earlierBonus = Money::fromVariant(v.rows.at(0).at(2));
+        }
+    }
+
+    if (m.cancel) {
+        for (int i = 1; i < 16; ++i)
+            f[i] = inverted(f[i]);
+        f[0] = u'-';
+    }
+    if (m.doNotWriteTransaction)
+        f[0] = u'-';
+
+    const bool customer = partyType == 1;
+    const Money T = m.total;
+    const Money N = m.net;
+    const QDate date = m.date.isValid() ? m.date : QDate::currentDate();
+
+    // The rows of the party for the storage and the month exist before they are moved.
+    ctx.exec(QStringLiteral("INSERT INTO CustomersStorages (CustomerStorage_company_id, CustomerStorage_customer_id, CustomerStorage_ShopStorage_id)"
+                            " VALUES (:co, :c, :s) ON CONFLICT (CustomerStorage_customer_id, CustomerStorage_ShopStorage_id) DO NOTHING"),
+             {{QStringLiteral("co"), company}, {QStringLiteral("c"), m.customerId}, {QStringLiteral("s"), m.storageId}});
+    ctx.exec(QStringLiteral("INSERT INTO CustomersBalances (CustomerBalance_company_id, CustomerBalance_Customer_id, CustomerBalance_ShopStorage_id,"
+                            " CustomerBalance_Year, CustomerBalance_Month) VALUES (:co, :c, :s, :y, :m)"
+                            " ON CONFLICT (CustomerBalance_Customer_id, CustomerBalance_ShopStorage_id, CustomerBalance_Year, CustomerBalance_Month) DO NOTHING"),
+             {{QStringLiteral("co"), company},
+              {QStringLiteral("c"), m.customerId},
+              {QStringLiteral("s"), m.storageId},
+              {QStringLiteral("y"), date.year()},
+              {QStringLiteral("m"), date.month()}});
+
+    Deltas partyRow, storageRow, monthRow;
+    auto both = [&](const QString &figure, Money v) {
+        partyRow.add(QStringLiteral("Customer_") + figure, v);
+        storageRow.add(QStringLiteral("CustomerStorage_Customer_") + figure, v);
+    };
+    auto bothCount = [&](const QString &figure, int v) {
+        partyRow.addCount(QStringLiteral("Customer_") + figure, v);
+        storageRow.addCount(QStringLiteral("CustomerStorage_Customer_") + figure, v);
+    };
+    auto bothDate = [&](const QString &figure) {
+        partyRow.setDate(QStringLiteral("Customer_") + figure, date);
+        storageRow.setDate(QStringLiteral("CustomerStorage_Customer_") + figure, date);
+    };
+
+    Money debit, credit, money, tziros, bonus, bonusPaid;
+    // Suppliers: a debit lowers the balance, a credit raises it.
+    const int balanceSign = customer ? 1 : -1;
+    if (f[1] == u'+') {
+        debit = T;
+        both(QStringLiteral("balance"), T * balanceSign);
+        both(QStringLiteral("xrewsh_proodeftika"), T);
+        bothDate(QStringLiteral("xrewsh_dateoflast"));
+        monthRow.add(QStringLiteral("CustomerBalance_Xrewsh"), T);
+        if (f[2].isNull())
+            money = -T;
+    } else if (f[1] == u'-') {
+        debit = -T;
+        both(QStringLiteral("balance"), -T * balanceSign);
+        both(QStringLiteral("xrewsh_proodeftika"), -T);
+        monthRow.add(QStringLiteral("CustomerBalance_Xrewsh"), -T);
+        money = T;
+    }
+    if (f[2] == u'+') {
+        credit = T;
+        both(QStringLiteral("balance"), -T * balanceSign);
+        both(QStringLiteral("pistwsh_proodeftika"), T);
+        bothDate(QStringLiteral("pistwsh_dateoflast"));
+        monthRow.add(QStringLiteral("CustomerBalance_Pistwsh"), T);
+        if (f[1].isNull())
+            money = T;
+    } else if (f[2] == u'-') {
+        credit = -T;
+        both(QStringLiteral("balance"), T * balanceSign);
+        both(QStringLiteral("pistwsh_proodeftika"), -T);
+        monthRow.add(QStringLiteral("CustomerBalance_Pistwsh"), -T);
+        money = -T;
+    }
+    if (!f[3].isNull()) {
+        const int s = f[3] == u'+' ? 1 : -1;
+        if (m.voucherId != 0)
+            bothCount(QStringLiteral("VouchersCounter"), s);
+        both(QStringLiteral("VouchersSum"), T * s);
+    }
+    if (!f[4].isNull()) {
+        const int s = f[4] == u'+' ? 1 : -1;
+        bothCount(QStringLiteral("pistwtikaCounter"), s);
+        both(QStringLiteral("pistwtikaSum"), T * s);
+    }
+    if (f[5] == u'+') {
+        tziros = N - notTurnover;
+        both(QStringLiteral("sumTziros"), tziros);
+        monthRow.add(QStringLiteral("CustomerBalance_Tziros"), tziros);
+        if (customer) {
+            customerBonus(ctx, company, m.customerId, m.voucherId, date, N, T, &bonus);
+            partyRow.add(QStringLiteral("Customer_Bonus"), bonus);
+        }
+    } else if (f[5] == u'-') {
+        tziros = -(N - notTurnover);
+        both(QStringLiteral("sumTziros"), tziros);
+        monthRow.add(QStringLiteral("CustomerBalance_Tziros"), tziros);
+        if (customer) {
+            bonus = -earlierBonus;
+            partyRow.add(QStringLiteral("Customer_Bonus"), bonus);
+        }
+    }
+    if (!f[6].isNull())
+        both(QStringLiteral("ekkremhBills"), f[6] == u'+' ? T : -T);
+    if (!f[7].isNull())
+        both(QStringLiteral("expiredBills"), f[7] == u'+' ? T : -T);
+    if (!f[8].isNull() && m.sxetikoVoucherId != 0)
+        ctx.exec(QStringLiteral("UPDATE Vouchers SET Voucher_TotalValuePaid = COALESCE(Voucher_TotalValuePaid, 0) + :t WHERE Voucher_StaticID = :s"),
+                 {{QStringLiteral("t"), (f[8] == u'+' ? T : -T.abs()).toVariant()}, {QStringLiteral("s"), m.sxetikoVoucherId}});
+    if (f[9] == u'+' && m.voucherId != 0)
+        ctx.exec(QStringLiteral("UPDATE Vouchers SET Voucher_TotalValuePaid = :t WHERE Voucher_id = :v"),
+                 {{QStringLiteral("t"), T.toVariant()}, {QStringLiteral("v"), m.voucherId}});
+    if (customer && !f[13].isNull()) {
+        const QString retail = param(ctx, m.userId, company, QStringLiteral("LianikhsCustomerCodeBeginWith"));
+        const QString wholesale = param(ctx, m.userId, company, QStringLiteral("XodrikhsCustomerCodeBeginWith"));
+        const Money v = isWholesaleCode(partyCode, retail, wholesale) ? N : T;
+        const int s = f[13] == u'+' ? 1 : -1;
+        partyRow.add(QStringLiteral("Customer_Bonus"), -v * s);
+        partyRow.add(QStringLiteral("Customer_BonusPaid"), v * s);
+        bonusPaid = T * s;
+    }
+    if (customer && !f[14].isNull())
+        partyRow.add(QStringLiteral("Customer_Bonus"), f[14] == u'+' ? T : -T);
+
+    partyRow.apply(ctx, QStringLiteral("Customers"), QStringLiteral("Customer_id = :k1"), {{QStringLiteral("k1"), m.customerId}});
+    storageRow.apply(ctx, QStringLiteral("CustomersStorages"), QStringLiteral("CustomerStorage_customer_id = :k1 AND CustomerStorage_ShopStorage_id = :k2"),
+                     {{QStringLiteral("k1"), m.customerId}, {QStringLiteral("k2"), m.storageId}});
+    monthRow.apply(ctx, QStringLiteral("CustomersBalances"),
+                   QStringLiteral("CustomerBalance_Customer_id = :k1 AND CustomerBalance_ShopStorage_id = :k2 AND CustomerBalance_Year = :k3"
+                                  " AND CustomerBalance_Month = :k4"),
+                   {{QStringLiteral("k1"), m.customerId}, {QStringLiteral("k2"), m.storageId}, {QStringLiteral("k3"), date.year()}, {QStringLiteral("k4"), date.month()}});
+
+    if (f[0] != u'+')
+        return 1;
+
+    qint64 bankTransaction = m.bankAccountTransactionId;
+    if (m.bankAccountId > 0) {
+        bankTransaction = ctx.scalar(QStringLiteral("INSERT INTO LogariasmoiBanksTransactions (LogariasmosBankTransaction_user_id,"
+                                                    " LogariasmosBankTransaction_company_id, LogariasmosBankTransaction_Storage_id,"
+                                                    " LogariasmosBankTransaction_LogariasmosBank_id, LogariasmosBankTransaction_value,"
+                                                    " LogariasmosBankTransaction_Date, LogariasmosBankTransaction_Time, LogariasmosBankTransaction_RealDate,"
+                                                    " LogariasmosBankTransaction_Comment) VALUES (:u, :c, :s, :a, :v, %1, :t, %2, :i)"
+                                                    " RETURNING LogariasmosBankTransaction_id")
+                                         .arg(ctx.dialect().today(), ctx.dialect().now()),
+                                     {{QStringLiteral("u"), m.userId},
+                                      {QStringLiteral("c"), company},
+                                      {QStringLiteral("s"), m.storageId},
+                                      {QStringLiteral("a"), m.bankAccountId},
+                                      {QStringLiteral("v"), money.toVariant()},
+                                      {QStringLiteral("t"), QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))},
+                                      {QStringLiteral("i"), m.info.left(300)}})
+                              .toLongLong();
+    }
+    QVariant id;
+    try {
+        id = ctx.scalar(
+            QStringLiteral("INSERT INTO CustomersTransactions (CustomerTransaction_Company_id, CustomerTransaction_Date, CustomerTransaction_Year,"
+                           " CustomerTransaction_Month, CustomerTransaction_Customer_ID, CustomerTransaction_CustomerType,"
+                           " CustomerTransaction_Transaction_ID, CustomerTransaction_ShopStorage_id, CustomerTransaction_Voucher_ID,"
+                           " CustomerTransaction_VoucherNumber, CustomerTransaction_NetValue, CustomerTransaction_VatValue,"
+                           " CustomerTransaction_TotalValue, CustomerTransaction_XrewshValue, CustomerTransaction_PistwshValue,"
+                           " CustomerTransaction_Info, CustomerTransaction_SxetikoVoucher_id, CustomerTransaction_Bank_id,"
+                           " CustomerTransaction_BankCreditCard_id, CustomerTransaction_BankCreditCardNumber, CustomerTransaction_Salesman_id,"
+                           " CustomerTransaction_time, CustomerTransaction_GiftCert_id, CustomerTransaction_RealDate, CustomerTransaction_User_id,"
+                           " CustomerTransaction_LogariasmosBankTransaction_id, CustomerTransaction_LogariasmosBank_id, CustomerTransaction_Offline,"
+                           " CustomerTransaction_TzirosValue, CustomerTransaction_BonusValue, CustomerTransaction_BonusPaid)"
+                           " VALUES (:co, :d, :y, :mo, :c, :ct, :k, :s, :v, :n, :net, :vat, :tot, :deb, :cre, :info, :sx, :bank, :card, :cardno,"
+                           " :sales, :time, :gift, %1, :u, :lbt, :lb, :off, :tz, :bonus, :bpaid) RETURNING CustomerTransaction_id")
+                .arg(ctx.dialect().now()),
+            {{QStringLiteral("co"), company},
+             {QStringLiteral("d"), date},
+             {QStringLiteral("y"), date.year()},
+             {QStringLiteral("mo"), date.month()},
+             {QStringLiteral("c"), m.customerId},
+             {QStringLiteral("ct"), partyType},
+             {QStringLiteral("k"), m.kindId},
+             {QStringLiteral("s"), m.storageId},
+             {QStringLiteral("v"), m.voucherId},
+             {QStringLiteral("n"), number.left(50)},
+             {QStringLiteral("net"), N.toVariant()},
+             {QStringLiteral("vat"), m.vat.toVariant()},
+             {QStringLiteral("tot"), T.toVariant()},
+             {QStringLiteral("deb"), debit.toVariant()},
+             {QStringLiteral("cre"), credit.toVariant()},
+             {QStringLiteral("info"), m.info.left(1000)},
+             {QStringLiteral("sx"), m.sxetikoVoucherId},
+             {QStringLiteral("bank"), m.bankId},
+             {QStringLiteral("card"), customer ? m.creditCardId : 0},
+             {QStringLiteral("cardno"), customer ? m.creditCardNumber.left(200) : QString()},
+             {QStringLiteral("sales"), m.salesmanId},
+             {QStringLiteral("time"), QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))},
+             {QStringLiteral("gift"), customer ? m.giftCertId : 0},
+             {QStringLiteral("u"), m.userId},
+             {QStringLiteral("lbt"), bankTransaction},
+             {QStringLiteral("lb"), m.bankAccountId},
+             {QStringLiteral("off"), m.offline ? 1 : 0},
+             {QStringLiteral("tz"), tziros.toVariant()},
+             {QStringLiteral("bonus"), bonus.toVariant()},
+             {QStringLiteral("bpaid"), bonusPaid.toVariant()}});
+    } catch (const DbError &e) {
+        if (e.isRetryable() || e.isConnectionLost())
+            throw; // the transaction is retried or lost as a whole
+        id = QVariant();
+    }
+    if (!id.isValid()) {
+        if (message)
+            *message = QStringLiteral("Error #46, Failed to Insert CustomersTransactions");
+        return -46;
+    }
+    if (customer && m.giftCertId > 0)
+        ctx.exec(QStringLiteral("UPDATE GiftsCerts SET GiftCert_GiftCertStatus_id = 2 WHERE GiftCert_id = :g"), {{QStringLiteral("g"), m.giftCertId}});
+    return id.toLongLong();
+}
+
+} // namespace kovira::ledger

@@ -1,0 +1,181 @@
+#include "stock/procedures/StockPosting.h"
+
+namespace kovira::stock {
+
+namespace {
+
+QChar sign(const QVariant &v)
+{
+    const QString s = v.toString().trimmed();
+    return s == QLatin1String("+") ? QChar(u'+') : s == QLatin1String("-") ? QChar(u'-') : QChar();
+}
+
+// Moves the stock row of (product, storage) by the given sides, creating it when missing.
+void moveStock(ProcContext &ctx, qint64 company, qint64 product, qint64 storage, Money inQ, Money outQ, Money inV, Money outV)
+{
+    const Money delta = inQ - outQ;
+    ctx.exec(QStringLiteral("INSERT INTO ProductsStorages (prodStorage_Company_id, prodStorage_product_id, prodStorage_storage_id,"
+                            " prodStorage_totalquantity, prodStorage_FreeQuantity, prodStorage_ImportQuantity, prodStorage_ExportQuantity,"
+                            " prodStorage_ImportValue, prodStorage_ExportValue) VALUES (:c, :p, :s, :d1, :d2, :iq, :oq, :iv, :ov)"
+                            " ON CONFLICT (prodStorage_product_id, prodStorage_storage_id) DO UPDATE SET"
+                            " prodStorage_totalquantity = ProductsStorages.prodStorage_totalquantity + excluded.prodStorage_totalquantity,"
+                            " prodStorage_FreeQuantity = ProductsStorages.prodStorage_FreeQuantity + excluded.prodStorage_FreeQuantity,"
+                            " prodStorage_ImportQuantity = ProductsStorages.prodStorage_ImportQuantity + excluded.prodStorage_ImportQuantity,"
+                            " prodStorage_ExportQuantity = ProductsStorages.prodStorage_ExportQuantity + excluded.prodStorage_ExportQuantity,"
+                            " prodStorage_ImportValue = ProductsStorages.prodStorage_ImportValue + excluded.prodStorage_ImportValue,"
+                            " prodStorage_ExportValue = ProductsStorages.prodStorage_ExportValue + excluded.prodStorage_ExportValue"),
+             {{QStringLiteral("c"), company},
+              {QStringLiteral("p"), product},
+              {QStringLiteral("s"), storage},
+              {QStringLiteral("d1"), delta.toVariant()},
+              {QStringLiteral("d2"), delta.toVariant()},
+              {QStringLiteral("iq"), inQ.toVariant()},
+              {QStringLiteral("oq"), outQ.toVariant()},
+              {QStringLiteral("iv"), inV.toVariant()},
+              {QStringLiteral("ov"), outV.toVariant()}});
+}
+
+} // namespace
+
+bool readKind(ProcContext &ctx, qint64 kindId, StockKind *kind)
+{
+    const ResultSet k = ctx.select(QStringLiteral("SELECT Transaction_Company_ID, transaction_type, transaction_flag2, transaction_flag3"
+                                                  " FROM Transactions WHERE transaction_id = :k"),
+                                   {{QStringLiteral("k"), kindId}});
+    if (k.rowCount() != 1 || k.rows.at(0).at(1).toInt() != 3)
+        return false;
+    kind->companyId = k.rows.at(0).at(0).toLongLong();
+    kind->in = sign(k.rows.at(0).at(2));
+    kind->out = sign(k.rows.at(0).at(3));
+    return true;
+}
+
+int postMovement(ProcContext &ctx, const StockMovement &m, QString *message, const StockKind *known, bool storageChecked)
+{
+    auto failed = [&](const QString &text) {
+        if (message)
+            *message = text;
+        return -1;
+    };
+    StockKind kind;
+    if (known)
+        kind = *known;
+    else if (!readKind(ctx, m.kindId, &kind))
+        return failed(QStringLiteral("Η κίνηση %1 δεν είναι κίνηση αποθήκης.").arg(m.kindId));
+    if (!storageChecked) {
+        const QVariant storageCompany = ctx.scalar(QStringLiteral("SELECT storage_Company_ID FROM ShopsStorages WHERE storage_ID = :s"),
+                                                   {{QStringLiteral("s"), m.storageId}});
+        if (!storageCompany.isValid() || storageCompany.toLongLong() != kind.companyId)
+            return failed(QStringLiteral("Ο αποθηκευτικός χώρος %1 δεν ανήκει στην εταιρία της κίνησης.").arg(m.storageId));
+    }
+    if (m.productId <= 0)
+        return failed(QStringLiteral("Η κίνηση αποθήκης χρειάζεται προϊόν."));
+
+    if (m.cancel && m.voucherDetailId != 0) {
+        const ResultSet rows = ctx.select(QStringLiteral("SELECT StorageTransaction_id, StorageTransaction_ProductImportQuantity,"
+                                                         " StorageTransaction_ProductExportQuantity, StorageTransaction_ProductImportValue,"
+                                                         " StorageTransaction_ProductExportValue FROM StoragesTransactions"
+                                                         " WHERE StorageTransaction_Voucher_ID = :v AND StorageTransaction_VoucherDetail_ID = :d"
+                                                         " AND StorageTransaction_Transaction_ID = :k AND StorageTransaction_ShopStorage_ID = :s"
+                                                         " AND StorageTransaction_Product_ID = :p"),
+                                          {{QStringLiteral("v"), m.voucherId},
+                                           {QStringLiteral("d"), m.voucherDetailId},
+                                           {QStringLiteral("k"), m.kindId},
+                                           {QStringLiteral("s"), m.storageId},
+                                           {QStringLiteral("p"), m.productId}});
+        if (rows.rowCount() > 0) {
+            for (const QVariantList &r : rows.rows) {
+                moveStock(ctx, kind.companyId, m.productId, m.storageId, -Money::fromVariant(r.at(1)), -Money::fromVariant(r.at(2)),
+                          -Money::fromVariant(r.at(3)), -Money::fromVariant(r.at(4)));
+                ctx.exec(QStringLiteral("DELETE FROM StoragesTransactions WHERE StorageTransaction_id = :id"), {{QStringLiteral("id"), r.at(0)}});
+            }
+            return 1;
+        }
+    }
+
+    // Incoming when flag 2 is "+" or flag 3 is "-"; outgoing when flag 3 is "+" or flag 2 is "-".
+    const Money q = m.quantity;
+    const Money v = m.netValue;
+    Money inQ, outQ, inV, outV;
+    if (kind.in == u'+' || kind.out == u'-') {
+        inQ = q;
+        inV = v;
+    }
+    if (kind.out == u'+' || kind.in == u'-') {
+        outQ = q;
+        outV = v;
+    }
+    if (m.cancel) {
+        // Without rows to take back the stock moves the other way and nothing is written.
+        moveStock(ctx, kind.companyId, m.productId, m.storageId, -inQ, -outQ, -inV, -outV);
+        return 1;
+    }
+    moveStock(ctx, kind.companyId, m.productId, m.storageId, inQ, outQ, inV, outV);
+    if (m.doNotWriteTransaction)
+        return 1;
+    const QDate date = m.date.isValid() ? m.date : QDate::currentDate();
+    ctx.exec(QStringLiteral("INSERT INTO StoragesTransactions (StorageTransaction_Company_id, StorageTransaction_Date, StorageTransaction_Year,"
+                            " StorageTransaction_Month, StorageTransaction_WeekDay, StorageTransaction_Transaction_ID, StorageTransaction_Product_ID,"
+                            " StorageTransaction_ProductDescription, StorageTransaction_ProductQuantity, StorageTransaction_ProductPrice,"
+                            " StorageTransaction_ProductDiscount, StorageTransaction_NetValue, StorageTransaction_FinalPrice,"
+                            " StorageTransaction_Vatstate_Percentage, StorageTransaction_ShopStorage_ID, StorageTransaction_Customer_ID,"
+                            " StorageTransaction_Voucher_ID, StorageTransaction_VoucherDetail_ID, StorageTransaction_VoucherNumber,"
+                            " StorageTransaction_info, StorageTransaction_ProductImportQuantity, StorageTransaction_ProductExportQuantity,"
+                            " StorageTransaction_ProductImportValue, StorageTransaction_ProductExportValue, StorageTransaction_ProductLot_id,"
+                            " StorageTransaction_ConvertedQ, StorageTransaction_RealDate, StorageTransaction_User_id)"
+                            " VALUES (:co, :d, :y, :mo, :wd, :k, :p, :pd, :q, :pr, :disc, :net, :fin, :vat, :s, :cu, :v, :vd, :n, :info,"
+                            " :iq, :oq, :iv, :ov, :lot, :cq, %1, :u)")
+                 .arg(ctx.dialect().now()),
+             {{QStringLiteral("co"), kind.companyId},
+              {QStringLiteral("d"), date},
+              {QStringLiteral("y"), date.year()},
+              {QStringLiteral("mo"), date.month()},
+              {QStringLiteral("wd"), date.dayOfWeek()},
+              {QStringLiteral("k"), m.kindId},
+              {QStringLiteral("p"), m.productId},
+              {QStringLiteral("pd"), m.productDescription.left(400)},
+              {QStringLiteral("q"), q.toVariant()},
+              {QStringLiteral("pr"), m.price.toVariant()},
+              {QStringLiteral("disc"), m.discount.toVariant()},
+              {QStringLiteral("net"), v.toVariant()},
+              {QStringLiteral("fin"), m.finalPrice.toVariant()},
+              {QStringLiteral("vat"), m.vatPercentage.toVariant()},
+              {QStringLiteral("s"), m.storageId},
+              {QStringLiteral("cu"), m.customerId},
+              {QStringLiteral("v"), m.voucherId},
+              {QStringLiteral("vd"), m.voucherDetailId == 0 ? QVariant(QMetaType::fromType<qlonglong>()) : QVariant(m.voucherDetailId)},
+              {QStringLiteral("n"), m.voucherNumber.left(50)},
+              {QStringLiteral("info"), m.info.left(1000)},
+              {QStringLiteral("iq"), inQ.toVariant()},
+              {QStringLiteral("oq"), outQ.toVariant()},
+              {QStringLiteral("iv"), inV.toVariant()},
+              {QStringLiteral("ov"), outV.toVariant()},
+              {QStringLiteral("lot"), m.lotId == 0 ? QVariant(QMetaType::fromType<qlonglong>()) : QVariant(m.lotId)},
+              {QStringLiteral("cq"), m.convertedQ.toVariant()},
+              {QStringLiteral("u"), m.userId}});
+    return 1;
+}
+
+int reverseVoucher(ProcContext &ctx, qint64 voucherId)
+{
+    if (voucherId <= 0)
+        return 0; // 0 marks the direct movements, which belong to no document
+    const ResultSet rows = ctx.select(QStringLiteral("SELECT StorageTransaction_Company_id, StorageTransaction_Product_ID, StorageTransaction_ShopStorage_ID,"
+                                                     " SUM(StorageTransaction_ProductImportQuantity), SUM(StorageTransaction_ProductExportQuantity),"
+                                                     " SUM(StorageTransaction_ProductImportValue), SUM(StorageTransaction_ProductExportValue), COUNT(*)"
+                                                     " FROM StoragesTransactions WHERE StorageTransaction_Voucher_ID = :v"
+                                                     " GROUP BY StorageTransaction_Company_id, StorageTransaction_Product_ID, StorageTransaction_ShopStorage_ID"
+                                                     " ORDER BY StorageTransaction_Product_ID, StorageTransaction_ShopStorage_ID"),
+                                      {{QStringLiteral("v"), voucherId}});
+    int n = 0;
+    for (const QVariantList &r : rows.rows) {
+        moveStock(ctx, r.at(0).toLongLong(), r.at(1).toLongLong(), r.at(2).toLongLong(), -Money::fromVariant(r.at(3)), -Money::fromVariant(r.at(4)),
+                  -Money::fromVariant(r.at(5)), -Money::fromVariant(r.at(6)));
+        n += r.at(7).toInt();
+    }
+    if (n > 0)
+        ctx.exec(QStringLiteral("DELETE FROM StoragesTransactions WHERE StorageTransaction_Voucher_ID = :v"), {{QStringLiteral("v"), voucherId}});
+    return n;
+}
+
+} // namespace kovira::stock

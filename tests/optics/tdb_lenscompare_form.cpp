@@ -1,0 +1,346 @@
+// The lens comparison as the prescription form reaches it: the eye's values read from the
+// section's row, the band asked of the price list, the previous type focused, the choice
+// kept or dropped by the way the dialog closes, the wholesale view and the type search.
+#include "core/pick/ui/Lookups.h"
+#include "core/model/session/Session.h"
+#include "core/pick/model/PickKinds.h"
+#include "core/ui/grid/DataGrid.h"
+#include "core/model/grid/GridModel.h"
+#include "optics/ui/TPrescriptionLenses_form.h"
+#include "database/Procedure.h"
+#include "tests/support/ModalDriver.h"
+#include "tests/support/TestMain.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QToolButton>
+
+using namespace kovira;
+
+namespace {
+
+// What the price list was last asked.
+QVariantMap &lastCall()
+{
+    static QVariantMap m;
+    return m;
+}
+
+// Three lens types (the second without a title); prescription 404 has none, 500 fails.
+KOVIRA_PROCEDURE(SelectGlsPrices, false,
+                 (QList<ParamSpec>{required(QStringLiteral("@User_id"), QMetaType::Int),
+                                   required(QStringLiteral("@CustomerPrescription_id"), QMetaType::Int),
+                                   in(QStringLiteral("@Type"), QMetaType::QString, QString()),
+                                   in(QStringLiteral("@R_L"), QMetaType::Int, 1), in(QStringLiteral("@CYLXX"), QMetaType::Int, 0)}),
+                 [](ProcContext &ctx) {
+                     QVariantMap &m = lastCall();
+                     m.clear();
+                     for (const QString &p : {QStringLiteral("@User_id"), QStringLiteral("@CustomerPrescription_id"),
+                                              QStringLiteral("@Type"), QStringLiteral("@R_L"), QStringLiteral("@CYLXX")})
+                         m.insert(p, ctx.param(p));
+                     const qint64 id = ctx.integer(QStringLiteral("@CustomerPrescription_id"));
+                     if (id == 500)
+                         ctx.fail(QStringLiteral("price list unreadable"));
+                     ResultSet rs;
+                     rs.columns = QStringList{QStringLiteral("GlPrice_id"), QStringLiteral("GlPrice_manufacturerType_id"),
+                                              QStringLiteral("ManufacturerType_id"), QStringLiteral("ManufacturerType_title"),
+                                              QStringLiteral("manufacturer_name"), QStringLiteral("GlPrice_Cyl02_lianikhs"),
+                                              QStringLiteral("GlPrice_Cyl02_xodrikhs"), QStringLiteral("CYL02_kerdos")};
+                     if (id != 404) {
+                         rs.rows << QVariantList{1, 11, 11, QStringLiteral("Μονοεστιακός Λευκός"), QStringLiteral("Αλφα"), 40.0, 20.0, 20.0};
+                         rs.rows << QVariantList{2, 12, 12, QVariant(), QStringLiteral("Αλφα"), 50.0, 30.0, 20.0};
+                         rs.rows << QVariantList{3, 13, 13, QStringLiteral("Προοδευτικός Φωτοχρωμικός"), QStringLiteral("Βήτα"), 90.0, 60.0,
+                                                 30.0};
+                     }
+                     ctx.returnRows(rs);
+                     return 1;
+                 });
+
+// How the shown comparison is closed.
+enum class Close { Enter, SelectButton, Esc, ReturnButton, Window };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Close)
+
+class TestLensCompareForm : public QObject {
+    Q_OBJECT
+    std::unique_ptr<test::TestDatabase> m_tdb;
+    Session m_session;
+    Database &db() { return m_tdb->db(); }
+
+    struct Outcome {
+        int result = -1;
+        QStringList messages;
+        int dialogs = 0;
+        QString caption, sph, cyl, diam, priceColumn;
+        int focusedType = 0;
+        QStringList extras;
+    };
+
+    Outcome run(const QString &section, int prescription, int eye, int previous, Close close = Close::Enter, int row = -1)
+    {
+        Outcome o;
+        test::ModalDriver driver([&](QWidget *w) {
+            if (auto *box = qobject_cast<QMessageBox *>(w)) {
+                o.messages << box->text();
+                box->accept();
+                return;
+            }
+            auto *form = qobject_cast<TPrescriptionLenses_form *>(w);
+            if (!form) {
+                w->close();
+                return;
+            }
+            ++o.dialogs;
+            o.caption = form->windowTitle();
+            o.sph = form->sphLabel()->text();
+            o.cyl = form->cylLabel()->text();
+            o.diam = form->diamLabel()->text();
+            o.priceColumn = form->visiblePriceColumn();
+            if (row >= 0)
+                form->prices()->setFocusedRow(row);
+            o.focusedType = form->chosenManufacturerType();
+            for (int r = 0; r < form->extrasModel()->rowCount(); ++r)
+                o.extras << form->extrasModel()->value(r, 0).toString();
+            QTimer::singleShot(3000, form, [form, &o] {
+                o.messages << QStringLiteral("dialog left open");
+                form->done(QDialog::Rejected);
+            });
+            switch (close) {
+            case Close::Enter:
+                QTest::keyClick(form->prices()->view(), Qt::Key_Return);
+                break;
+            case Close::SelectButton:
+                test::ModalDriver::click(form, QStringLiteral("btn_select"));
+                break;
+            case Close::Esc:
+                QTest::keyClick(form->prices()->view(), Qt::Key_Escape);
+                break;
+            case Close::ReturnButton:
+                test::ModalDriver::click(form, QStringLiteral("btn_return"));
+                break;
+            case Close::Window:
+                form->close();
+                break;
+            }
+        });
+        MainLookups lookups(db(), m_session);
+        o.result = lookups.PrescriptionLensesDialog(section, prescription, eye, previous);
+        return o;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::Greek));
+        m_tdb = std::make_unique<test::TestDatabase>();
+        m_session.Company_ID = 1;
+        m_session.User_ID = 7;
+        db().execScript(QStringLiteral(
+            "CREATE TABLE IF NOT EXISTS CustomersPrescriptions (CustomerPrescription_id INTEGER PRIMARY KEY,"
+            " customerperscription_sphere_makran_r NUMERIC(6,2), customerperscription_cylinder_makran_r NUMERIC(6,2),"
+            " customerperscription_dec_makran_r NUMERIC(6,2), customerperscription_sphere_makran_l NUMERIC(6,2),"
+            " customerperscription_cylinder_makran_l NUMERIC(6,2), customerperscription_dec_makran_l NUMERIC(6,2));\n"
+            "CREATE TABLE IF NOT EXISTS CustomersPrescriptionsSun (CustomerPrescriptionSun_id INTEGER PRIMARY KEY,"
+            " CustomerPrescriptionSun_CustomerPrescription_id INTEGER, CustomerPrescriptionSun_sphere_sun_r NUMERIC(6,2),"
+            " CustomerPrescriptionSun_cylinder_sun_r NUMERIC(6,2), CustomerPrescriptionSun_dec_sun_r NUMERIC(6,2));\n"
+            "CREATE TABLE IF NOT EXISTS GlsAdds (GlAdd_id INTEGER PRIMARY KEY, GlAdd_Title VARCHAR(100));\n"
+            "CREATE TABLE IF NOT EXISTS GlsAddsConnect (GlAddConnect_id INTEGER PRIMARY KEY, GlAddConnect_GlAdd_id INTEGER,"
+            " GlAddConnect_manufacturerType_id INTEGER, GlAddConnect_price NUMERIC(10,2), GlAddConnect_percentage NUMERIC(10,2));\n"));
+        const auto add = [this](int id, const QVariant &sphR, const QVariant &cylR, const QVariant &decR, const QVariant &cylL) {
+            const QVariant null(QMetaType(QMetaType::Double));
+            db().exec(QStringLiteral("INSERT INTO CustomersPrescriptions (CustomerPrescription_id, customerperscription_sphere_makran_r,"
+                                     " customerperscription_cylinder_makran_r, customerperscription_dec_makran_r,"
+                                     " customerperscription_cylinder_makran_l) VALUES (:id, :s, :c, :d, :l)"),
+                      {{QStringLiteral("id"), id},
+                       {QStringLiteral("s"), sphR.isValid() ? sphR : null},
+                       {QStringLiteral("c"), cylR.isValid() ? cylR : null},
+                       {QStringLiteral("d"), decR.isValid() ? decR : null},
+                       {QStringLiteral("l"), cylL.isValid() ? cylL : null}});
+        };
+        add(1, -2.5, -1.75, 65, -2.0);
+        add(2, 1.0, QVariant(), QVariant(), -2.25);
+        add(3, 0.5, -8.5, 70, QVariant());
+        add(404, 0.0, 0.0, 60, QVariant());
+        add(500, 0.0, 0.0, 60, QVariant());
+        db().exec(QStringLiteral("INSERT INTO CustomersPrescriptionsSun VALUES (1, 2, -3.25, -4.5, 55)"));
+        db().exec(QStringLiteral("INSERT INTO GlsAdds VALUES (1, 'Αντιανακλαστική'), (2, 'Σκλήρυνση'), (3, 'Χρωματισμός')"));
+        db().exec(QStringLiteral("INSERT INTO GlsAddsConnect VALUES (1, 1, 11, 15, 0), (2, 2, 11, 10, 0), (3, 3, 13, 0, 10)"));
+    }
+
+    void eyeValuesAndBandReachTheDialogAndThePriceList_data()
+    {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<int>("prescription");
+        QTest::addColumn<int>("eye");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("sph");
+        QTest::addColumn<QString>("cyl");
+        QTest::addColumn<QString>("diam");
+        QTest::addColumn<QString>("priceColumn");
+        QTest::addColumn<int>("cylxx");
+        const QString far = QStringLiteral(" Σύγκριση φακών βάση τιμοκαταλόγων - [ΜΑΚΡΑΝ]");
+        QTest::newRow("right -1.75: band 02, signed labels") << "makran_active" << 1 << 1 << far << "SPH : -2,5" << "CYL : -1,75"
+                                                              << "Διάμετρος : 65" << "Cyl02" << 2;
+        QTest::newRow("left -2.00 reads only the left columns") << "makran_active" << 1 << 2 << far << "SPH : 0" << "CYL : -2"
+                                                                << "Διάμετρος : " << "Cyl02" << 2;
+        QTest::newRow("left -2.25: band 24") << "makran_active" << 2 << 2 << far << "SPH : 0" << "CYL : -2,25" << "Διάμετρος : "
+                                             << "Cyl24" << 4;
+        QTest::newRow("empty cylinder and diameter") << "makran_active" << 2 << 1 << far << "SPH : 1" << "CYL : 0" << "Διάμετρος : "
+                                                     << "Cyl00" << 0;
+        QTest::newRow("-8.50: no price column") << "makran_active" << 3 << 1 << far << "SPH : 0,5" << "CYL : -8,5"
+                                                << "Διάμετρος : 70" << "" << 0;
+        QTest::newRow("sun reads the sunglasses row") << "sun_active" << 2 << 1 << " Σύγκριση φακών βάση τιμοκαταλόγων - [ΗΛΙΟΥ]"
+                                                      << "SPH : -3,25" << "CYL : -4,5" << "Διάμετρος : 55" << "Cyl46" << 6;
+        QTest::newRow("prescription without row") << "makran_active" << 77 << 1 << far << "SPH : 0" << "CYL : 0" << "Διάμετρος : "
+                                                  << "Cyl00" << 0;
+        QTest::newRow("unknown section keeps the plain caption") << "other_active" << 1 << 1 << LensCompareText::Title << "SPH : "
+                                                                 << "CYL : " << "Διάμετρος : " << "Cyl00" << 0;
+    }
+
+    void eyeValuesAndBandReachTheDialogAndThePriceList()
+    {
+        QFETCH(QString, section);
+        QFETCH(int, prescription);
+        QFETCH(int, eye);
+        QFETCH(QString, caption);
+        QFETCH(QString, sph);
+        QFETCH(QString, cyl);
+        QFETCH(QString, diam);
+        QFETCH(QString, priceColumn);
+        QFETCH(int, cylxx);
+        const Outcome o = run(section, prescription, eye, 0);
+        QCOMPARE(o.messages, QStringList());
+        QCOMPARE(o.dialogs, 1);
+        QCOMPARE(o.caption, caption);
+        QCOMPARE(o.sph, sph);
+        QCOMPARE(o.cyl, cyl);
+        QCOMPARE(o.diam, diam);
+        QCOMPARE(o.priceColumn, priceColumn);
+        QCOMPARE(lastCall().value(QStringLiteral("@CYLXX")).toInt(), cylxx);
+        QCOMPARE(lastCall().value(QStringLiteral("@Type")).toString(), section);
+        QCOMPARE(lastCall().value(QStringLiteral("@R_L")).toInt(), eye);
+        QCOMPARE(lastCall().value(QStringLiteral("@CustomerPrescription_id")).toInt(), prescription);
+        QCOMPARE(lastCall().value(QStringLiteral("@User_id")).toInt(), 7);
+    }
+
+    void closingDecidesTheChoice_data()
+    {
+        QTest::addColumn<int>("prescription");
+        QTest::addColumn<int>("previous");
+        QTest::addColumn<Close>("close");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QStringList>("messages");
+        const QStringList none;
+        const QStringList missing{LensCompareText::PreviousTypeMissing};
+        QTest::newRow("no previous: first row, Enter") << 1 << 0 << Close::Enter << -1 << 11 << none;
+        QTest::newRow("previous -1: first row, no message") << 1 << -1 << Close::Enter << -1 << 11 << none;
+        QTest::newRow("previous type focused") << 1 << 13 << Close::SelectButton << -1 << 13 << none;
+        QTest::newRow("previous type gone: said once, first row") << 1 << 99 << Close::Enter << -1 << 11 << missing;
+        QTest::newRow("the row the user moved to") << 1 << 0 << Close::Enter << 1 << 12 << none;
+        QTest::newRow("Esc is no choice") << 1 << 13 << Close::Esc << -1 << 0 << none;
+        QTest::newRow("return button is no choice") << 1 << 0 << Close::ReturnButton << -1 << 0 << none;
+        QTest::newRow("closing the window keeps the row") << 1 << 13 << Close::Window << -1 << 13 << none;
+        QTest::newRow("empty list: Enter is no choice") << 404 << 0 << Close::Enter << -1 << 0 << none;
+    }
+
+    void closingDecidesTheChoice()
+    {
+        QFETCH(int, prescription);
+        QFETCH(int, previous);
+        QFETCH(Close, close);
+        QFETCH(int, row);
+        QFETCH(int, result);
+        QFETCH(QStringList, messages);
+        const Outcome o = run(QStringLiteral("makran_active"), prescription, 1, previous, close, row);
+        QCOMPARE(o.dialogs, 1);
+        QCOMPARE(o.messages, messages);
+        QCOMPARE(o.result, result);
+    }
+
+    void aFailingPriceListShowsTheSystemErrorAndChoosesNothing()
+    {
+        const Outcome o = run(QStringLiteral("makran_active"), 500, 1, 0);
+        QCOMPARE(o.dialogs, 0);
+        QCOMPARE(o.result, 0);
+        QString text = PickText::SystemError;
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        QCOMPARE(o.messages, QStringList{text});
+    }
+
+    void extrasFollowTheFocusedLensType()
+    {
+        const Outcome first = run(QStringLiteral("makran_active"), 1, 1, 11, Close::Esc);
+        QCOMPARE(first.extras, (QStringList{QStringLiteral("Αντιανακλαστική"), QStringLiteral("Σκλήρυνση")}));
+        const Outcome third = run(QStringLiteral("makran_active"), 1, 1, 13, Close::Esc);
+        QCOMPARE(third.extras, QStringList{QStringLiteral("Χρωματισμός")});
+        const Outcome second = run(QStringLiteral("makran_active"), 1, 1, 12, Close::Esc);
+        QCOMPARE(second.extras, QStringList());
+    }
+
+    void wholesaleViewTogglesBackToWhereItStarted_data()
+    {
+        QTest::addColumn<int>("prescription");
+        QTest::addColumn<bool>("changes");
+        QTest::newRow("band 02") << 1 << true;
+        QTest::newRow("no band above 8") << 3 << false;
+    }
+
+    void wholesaleViewTogglesBackToWhereItStarted()
+    {
+        QFETCH(int, prescription);
+        QFETCH(bool, changes);
+        TPrescriptionLenses_form form;
+        FillPrescriptionLenses(&form, db(), 7, QStringLiteral("makran_active"), prescription, 1, 0);
+        const int width = form.width();
+        const QString retail = form.visiblePriceColumn();
+        auto *picture = form.findChild<QToolButton *>(QStringLiteral("Wholesale_img"));
+        QVERIFY(picture);
+        picture->click();
+        QCOMPARE(form.showsWholesale(), changes);
+        QCOMPARE(form.width(), changes ? width + 150 : width);
+        if (changes) {
+            QVERIFY(form.prices()->isColumnVisible(TPrescriptionLenses_form::wholesaleField(QStringLiteral("02"))));
+            QVERIFY(form.prices()->isColumnVisible(TPrescriptionLenses_form::profitField(QStringLiteral("02"))));
+        }
+        picture->click();
+        QCOMPARE(form.showsWholesale(), false);
+        QCOMPARE(form.width(), width);
+        QCOMPARE(form.visiblePriceColumn(), retail);
+    }
+
+    void typeSearchKeepsTitlesHoldingTheText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QList<int>>("types");
+        QTest::newRow("inside the title, any case") << "ΦΩΤΟΧΡ" << QList<int>{13};
+        QTest::newRow("shared word") << "εστιακ" << QList<int>{11};
+        QTest::newRow("cleared: every row with a title") << "" << QList<int>{11, 13};
+        QTest::newRow("nothing matches") << "χχχ" << QList<int>{};
+    }
+
+    void typeSearchKeepsTitlesHoldingTheText()
+    {
+        QFETCH(QString, text);
+        QFETCH(QList<int>, types);
+        TPrescriptionLenses_form form;
+        FillPrescriptionLenses(&form, db(), 7, QStringLiteral("makran_active"), 1, 1, 0);
+        form.searchBox()->setText(QStringLiteral("x"));
+        form.searchBox()->setText(text);
+        QList<int> shown;
+        DataGrid *grid = form.prices();
+        for (int r = 0; r < form.pricesModel()->rowCount(); ++r) {
+            grid->setFocusedRow(r);
+            if (grid->focusedRow() == r)
+                shown << form.pricesModel()->value(r, form.pricesModel()->columnIndex(QStringLiteral("ManufacturerType_id"))).toInt();
+        }
+        QCOMPARE(shown, types);
+        QCOMPARE(grid->filteredRowCount(), int(types.size()));
+    }
+};
+
+KOVIRA_DB_TEST_MAIN(TestLensCompareForm)
+#include "tdb_lenscompare_form.moc"

@@ -1,0 +1,355 @@
+// The band report engine: layout over pages and copies, named objects, hidden fields,
+// templates from RTMs/ and the built-in invoice rendered to a real PDF read back with pdftotext.
+#include "core/model/session/Workstation.h"
+#include "reports/model/ReportDocument.h"
+#include "reports/model/ReportTemplate.h"
+#include "documents/procedures/print/NumToWords.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace kovira;
+using namespace kovira::report;
+
+namespace {
+
+const QStringList kTitles{QStringLiteral("ΓΙΑ ΤΟΝ ΠΕΛΑΤΗ"), QStringLiteral("ΓΙΑ ΤΟ ΛΟΓΙΣΤΗΡΙΟ"),
+                          QStringLiteral("ΓΙΑ ΤΗ ΔΟΥ ΤΟΥ ΑΓΟΡΑΣΤΗ (ΠΡΟΣΚΟΜΙΖΕΤΑΙ ΑΠΟ ΤΟΝ ΑΓΟΡΑΣΤΗ)"),
+                          QStringLiteral("ΓΙΑ ΤΗ ΔΟΥ ΤΟΥ ΑΓΟΡΑΣΤΗ (ΠΡΟΣΚΟΜΙΖΕΤΑΙ ΑΠΟ ΤΟΝ ΠΩΛΗΤΗ)"), QStringLiteral("ΣΤΕΛΕΧΟΣ")};
+
+// An invoice of `lines` lines in the columns VoucherGet4Print returns.
+ReportData invoiceData(int lines)
+{
+    QList<QVariantMap> rows;
+    for (int i = 1; i <= lines; ++i) {
+        rows.append(QVariantMap{
+            {QStringLiteral("company_title"), QStringLiteral("ΕΜΠΟΡΙΚΗ ΔΟΚΙΜΗ Α.Ε.")},
+            {QStringLiteral("company_afm"), QStringLiteral("094014201")},
+            {QStringLiteral("Doy_title_1"), QStringLiteral("ΦΑΕ ΑΘΗΝΩΝ")},
+            {QStringLiteral("company_address"), QStringLiteral("Σταδίου 10")},
+            {QStringLiteral("company_city"), QStringLiteral("Αθήνα")},
+            {QStringLiteral("vouchercode_description"), QStringLiteral("ΤΙΜΟΛΟΓΙΟ ΠΩΛΗΣΗΣ")},
+            {QStringLiteral("VoucherCodeShop_Series"), QStringLiteral("Α")},
+            {QStringLiteral("voucher_number"), 4711},
+            {QStringLiteral("voucher_date"), QDate(2026, 12, 15)},
+            {QStringLiteral("New_Voucher_Time"), QStringLiteral("10:15:00")},
+            {QStringLiteral("customer_code"), QStringLiteral("ΠΕΛ-001")},
+            {QStringLiteral("Customer_FullName"), QStringLiteral("Παπαδόπουλος Γιώργος")},
+            {QStringLiteral("customer_afm"), QStringLiteral("123456783")},
+            {QStringLiteral("Doy_title"), QStringLiteral("Α' ΠΕΙΡΑΙΑ")},
+            {QStringLiteral("customer_address"), QStringLiteral("Ακτή Μιαούλη 5")},
+            {QStringLiteral("PaymentWay_Title"), QStringLiteral("ΜΕΤΡΗΤΑ")},
+            {QStringLiteral("product_code"), QStringLiteral("P%1").arg(i, 4, 10, QLatin1Char('0'))},
+            {QStringLiteral("Product_Description"), QStringLiteral("Είδος %1").arg(i)},
+            {QStringLiteral("measure_Title"), QStringLiteral("ΤΕΜ")},
+            {QStringLiteral("voucherdetail_quantity"), QStringLiteral("1.000")},
+            {QStringLiteral("voucherdetail_productprice"), QStringLiteral("10.0000")},
+            {QStringLiteral("VoucherDetail_ValueAfterDiscount"), QStringLiteral("10.0000")},
+            {QStringLiteral("voucherdetail_vatstate_percentage"), QStringLiteral("24.0000")},
+            {QStringLiteral("Sum_VoucherDetail_ValueBeforeDiscount"), QStringLiteral("995.56")},
+            {QStringLiteral("Sum_VoucherDetail_ValueAfterDiscount"), QStringLiteral("995.56")},
+            {QStringLiteral("voucher_vatvalue"), QStringLiteral("238.94")},
+            {QStringLiteral("voucher_totalvalue"), QStringLiteral("1234.50")},
+            {QStringLiteral("TotalInWords_GR"), fnNum_ToWords(Money::fromString(u"1234.50"), 1)},
+        });
+    }
+    ReportData data;
+    data.main = ReportTable::fromMaps(rows);
+    data.pipelines.insert(QStringLiteral("VouchersVats_pipe"),
+                          ReportTable::fromMaps({QVariantMap{{QStringLiteral("VoucherVat_NetValue"), QStringLiteral("995.56")},
+                                                             {QStringLiteral("VoucherVat_VatPercentage"), 24},
+                                                             {QStringLiteral("VoucherVat_VatValue"), QStringLiteral("238.94")}}}));
+    return data;
+}
+
+ReportTemplate builtInInvoice()
+{
+    ReportTemplate t;
+    QString error;
+    if (!ReportTemplate::parse(ReportTemplates::builtIn(QStringLiteral("invoice.rtm")), &t, &error))
+        qFatal("built-in invoice: %s", qPrintable(error));
+    return t;
+}
+
+// The text of each page of a PDF (pdftotext separates pages with form feeds).
+QStringList pdfPages(const QString &pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return {};
+    QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(u'\f');
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+        pages.removeLast();
+    return pages;
+}
+
+// One line of text collapsed: pdftotext may break or space a wrapped label.
+QString squeezed(QString s)
+{
+    return s.replace(QRegularExpression(QStringLiteral("\\s+")), QStringLiteral(" "));
+}
+
+ReportTemplate tinyTemplate(const QByteArray &bands)
+{
+    const QByteArray text = "{\"page\":{\"size\":[100,100],\"margins\":[0,0,0,0]},\"bands\":[" + bands + "]}";
+    ReportTemplate t;
+    QString error;
+    if (!ReportTemplate::parse(text, &t, &error))
+        qFatal("tiny template: %s", qPrintable(error));
+    return t;
+}
+
+} // namespace
+
+class TestReport : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void invoiceOfThreeCopiesAndTwoPagesPrintsTitlesFooterAndTotals()
+    {
+        QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty(), "pdftotext (poppler-utils) is missing: run scripts/install-deps");
+        QTemporaryDir dir;
+        ReportOptions options;
+        options.copies = 3;
+        options.copyTitles = kTitles;
+        options.footerOnlyLastPage = true;
+        options.documentName = QStringLiteral("ΤΙΜ-4711");
+        ReportDocument doc(builtInInvoice(), invoiceData(40), options);
+        QCOMPARE(doc.pagesPerCopy(), 2);
+        QCOMPARE(doc.pageCount(), 6);
+        const QString pdf = dir.filePath(QStringLiteral("invoice.pdf"));
+        QString error;
+        QVERIFY2(doc.exportPdf(pdf, &error), qPrintable(error));
+        QVERIFY(!doc.copyTitleMissing());
+
+        const QStringList pages = pdfPages(pdf);
+        QCOMPARE(pages.size(), 6);
+        const QString words = QStringLiteral("χίλια διακόσια τριάντα τέσσερα ευρώ και πενήντα λεπτά");
+        for (int i = 0; i < 6; ++i) {
+            const QString text = squeezed(pages.at(i));
+            const int copy = i / 2;
+            const bool last = i % 2 == 1;
+            QVERIFY2(text.contains(squeezed(kTitles.at(copy)).section(u' ', 0, 3)), qPrintable(QStringLiteral("page %1").arg(i + 1)));
+            for (int other = 0; other < 3; ++other)
+                if (other != copy)
+                    QVERIFY(!text.contains(kTitles.at(other)) || kTitles.at(copy).contains(kTitles.at(other)));
+            QCOMPARE(text.contains(QStringLiteral("ΤΕΛΙΚΗ ΑΞΙΑ")), last);
+            QCOMPARE(text.contains(QStringLiteral("1.234,50")), last);
+            QCOMPARE(text.contains(words), last);
+            QCOMPARE(text.contains(QStringLiteral("ΣΕ ΜΕΤΑΦΟΡΑ")), !last);
+            QCOMPARE(text.contains(QStringLiteral("Σελίδα 2 από 2")), last);
+            QVERIFY(text.contains(QStringLiteral("Παπαδόπουλος Γιώργος")));
+            QVERIFY(text.contains(QStringLiteral("ΑΝΑΛΥΣΗ ΥΠΟΛΟΓΙΣΜΟΥ Φ.Π.Α")) == last);
+        }
+        // Lines run on: the first page ends where the second begins, no line twice.
+        QVERIFY(pages.at(0).contains(QStringLiteral("P0001")));
+        QVERIFY(!pages.at(0).contains(QStringLiteral("P0040")));
+        QVERIFY(pages.at(1).contains(QStringLiteral("P0040")));
+        QVERIFY(!pages.at(1).contains(QStringLiteral("P0001")));
+    }
+
+    void footerAsDesignedWithoutTheLastPageOption()
+    {
+        ReportOptions options;
+        ReportDocument doc(builtInInvoice(), invoiceData(40), options);
+        const ReportObject *total = doc.layoutTemplate().object(QStringLiteral("VoucherFooterOnlyLastPage"));
+        QVERIFY(total);
+        QImage first = doc.pageImage(0, 50);
+        QVERIFY(!first.isNull());
+        QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty(), "pdftotext (poppler-utils) is missing: run scripts/install-deps");
+        QTemporaryDir dir;
+        QVERIFY(doc.exportPdf(dir.filePath(QStringLiteral("a.pdf"))));
+        const QStringList pages = pdfPages(dir.filePath(QStringLiteral("a.pdf")));
+        QCOMPARE(pages.size(), 2);
+        QVERIFY(squeezed(pages.at(0)).contains(QStringLiteral("ΤΕΛΙΚΗ ΑΞΙΑ")));
+        QVERIFY(squeezed(pages.at(0)).contains(QStringLiteral("ΣΕ ΜΕΤΑΦΟΡΑ")));
+    }
+
+    void hiddenDataFieldsAreNotPrinted()
+    {
+        QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty(), "pdftotext (poppler-utils) is missing: run scripts/install-deps");
+        QTemporaryDir dir;
+        ReportOptions options;
+        options.hiddenFields = {QStringLiteral("CUSTOMER_AFM"), QStringLiteral("voucher_totalvalue")};
+        ReportDocument doc(builtInInvoice(), invoiceData(3), options);
+        QVERIFY(doc.exportPdf(dir.filePath(QStringLiteral("h.pdf"))));
+        const QString text = squeezed(pdfPages(dir.filePath(QStringLiteral("h.pdf"))).join(QString()));
+        QVERIFY(text.contains(QStringLiteral("094014201"))); // the company's own stays
+        QVERIFY(!text.contains(QStringLiteral("123456783")));
+        QVERIFY(!text.contains(QStringLiteral("1.234,50")));
+        QVERIFY(!text.contains(QStringLiteral("ΤΕΛΙΚΗ ΑΞΙΑ")));
+        QVERIFY(!text.contains(QStringLiteral("ευρώ")));
+    }
+
+    void copyTitleMissingWhenMoreCopiesThanTitlesOrNoLabel()
+    {
+        ReportOptions options;
+        options.copies = 6;
+        options.copyTitles = kTitles;
+        ReportDocument six(builtInInvoice(), invoiceData(1), options);
+        QCOMPARE(six.pageCount(), 6);
+        QVERIFY(six.copyTitleMissing());
+
+        options.copies = 2;
+        ReportDocument noLabel(tinyTemplate("{\"type\":\"detail\",\"height\":10,\"objects\":[{\"type\":\"field\",\"field\":\"a\",\"w\":50,\"h\":10}]}"),
+                               ReportData{ReportTable::fromMaps({QVariantMap{{QStringLiteral("a"), 1}}}), {}}, options);
+        QVERIFY(noLabel.copyTitleMissing());
+        QCOMPARE(noLabel.pageCount(), 2);
+    }
+
+    void groupsSumsAndPageBreaks()
+    {
+        // 100 mm page, 10 mm header and footer: 80 mm for bands of 10 mm.
+        ReportTemplate t = tinyTemplate(
+            "{\"type\":\"pageHeader\",\"height\":10,\"objects\":[]},"
+            "{\"type\":\"groupHeader\",\"group\":\"g\",\"height\":10,\"objects\":[{\"type\":\"field\",\"field\":\"g\",\"w\":50,\"h\":10}]},"
+            "{\"type\":\"detail\",\"height\":10,\"objects\":[{\"type\":\"field\",\"field\":\"v\",\"w\":50,\"h\":10}]},"
+            "{\"type\":\"groupFooter\",\"group\":\"g\",\"height\":10,\"objects\":[{\"type\":\"field\",\"name\":\"gsum\",\"field\":\"v\",\"aggregate\":\"sum\",\"format\":\"#,0.00\",\"w\":50,\"h\":10}]},"
+            "{\"type\":\"summary\",\"height\":10,\"objects\":[{\"type\":\"field\",\"name\":\"total\",\"field\":\"v\",\"aggregate\":\"sum\",\"format\":\"#,0.00\",\"w\":50,\"h\":10},"
+            "{\"type\":\"field\",\"name\":\"n\",\"field\":\"v\",\"aggregate\":\"count\",\"w\":50,\"h\":10}]},"
+            "{\"type\":\"pageFooter\",\"height\":10,\"objects\":[{\"type\":\"label\",\"name\":\"pg\",\"text\":\"{page}/{pages}\",\"w\":50,\"h\":10}]}");
+        QList<QVariantMap> rows;
+        for (int i = 0; i < 5; ++i)
+            rows.append({{QStringLiteral("g"), QStringLiteral("A")}, {QStringLiteral("v"), QStringLiteral("1000.25")}});
+        for (int i = 0; i < 3; ++i)
+            rows.append({{QStringLiteral("g"), QStringLiteral("B")}, {QStringLiteral("v"), 2}});
+        ReportDocument doc(t, ReportData{ReportTable::fromMaps(rows), {}});
+        // A: header + 5 + footer = 7 bands, B: 5 bands, summary 1: 13 bands, 8 a page.
+        QCOMPARE(doc.pagesPerCopy(), 2);
+        QCOMPARE(doc.pageCount(), 2);
+        // Texts as printed, through the public page painter: read them from a PDF.
+        QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty(), "pdftotext (poppler-utils) is missing: run scripts/install-deps");
+        QTemporaryDir dir;
+        QVERIFY(doc.exportPdf(dir.filePath(QStringLiteral("g.pdf"))));
+        const QStringList pages = pdfPages(dir.filePath(QStringLiteral("g.pdf")));
+        QCOMPARE(pages.size(), 2);
+        const QString all = pages.join(QString());
+        QVERIFY(all.contains(QStringLiteral("5.001,25"))); // group A
+        QVERIFY(all.contains(QStringLiteral("6,00")));     // group B
+        QVERIFY(all.contains(QStringLiteral("5.007,25"))); // summary
+        QVERIFY(pages.at(0).contains(QStringLiteral("1/2")));
+        QVERIFY(pages.at(1).contains(QStringLiteral("2/2")));
+    }
+
+    void formatValue_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("grouped money") << QVariant(QStringLiteral("1234567.891")) << "#,0.00" << "1.234.567,89";
+        QTest::newRow("half away from zero") << QVariant(QStringLiteral("-2.345")) << "#,0.00" << "-2,35";
+        QTest::newRow("negative rounds to zero") << QVariant(QStringLiteral("-0.001")) << "#,0.00" << "0,00";
+        QTest::newRow("no grouping") << QVariant(1234.5) << "0.00" << "1234,50";
+        QTest::newRow("whole") << QVariant(24) << "0" << "24";
+        QTest::newRow("null") << QVariant() << "#,0.00" << "";
+        QTest::newRow("text passes") << QVariant(QStringLiteral("abc")) << "#,0.00" << "abc";
+        QTest::newRow("date") << QVariant(QDate(2026, 1, 5)) << "date" << "05/01/2026";
+        QTest::newRow("iso text date") << QVariant(QStringLiteral("2026-01-05T00:00:00")) << "date" << "05/01/2026";
+        QTest::newRow("time") << QVariant(QDateTime(QDate(2026, 1, 5), QTime(9, 7, 3))) << "time" << "09:07:03";
+        QTest::newRow("plain date") << QVariant(QDate(2026, 1, 5)) << "" << "05/01/2026";
+    }
+    void formatValue()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(QString, format);
+        QFETCH(QString, expected);
+        QCOMPARE(report::formatValue(value, format), expected);
+    }
+
+    void templateParsing_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("empty object") << QByteArray("{}") << true;
+        QTest::newRow("not json") << QByteArray("[object ppReport]") << false;
+        QTest::newRow("unknown band") << QByteArray(R"({"bands":[{"type":"title","height":5}]})") << false;
+        QTest::newRow("unknown object") << QByteArray(R"({"bands":[{"type":"detail","height":5,"objects":[{"type":"chart"}]}]})") << false;
+        QTest::newRow("band taller than page") << QByteArray(R"({"page":{"size":"A5"},"bands":[{"type":"detail","height":300}]})") << false;
+        QTest::newRow("tiny page") << QByteArray(R"({"page":{"size":[1,1]}})") << false;
+        QTest::newRow("unknown keys ignored") << QByteArray(R"({"designer":{"grid":5},"bands":[{"type":"summary","height":5,"x":1}]})") << true;
+    }
+    void templateParsing()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, ok);
+        ReportTemplate t;
+        QString error;
+        QCOMPARE(ReportTemplate::parse(text, &t, &error), ok);
+        QCOMPARE(error.isEmpty(), ok);
+    }
+
+    void builtInsRoundTripThroughTheirText()
+    {
+        for (const QString &name : ReportTemplates::builtInNames()) {
+            ReportTemplate t, again;
+            QVERIFY(ReportTemplates::load(name, &t));
+            QVERIFY(ReportTemplate::parse(t.toJson(), &again));
+            QCOMPARE(again.toJson(), t.toJson());
+        }
+        ReportTemplate env;
+        QVERIFY(ReportTemplates::load(QStringLiteral("envelope.rtm"), &env));
+        for (const char *name : {"sub_makran", "sub_mesaia", "sub_plhsion", "sub_polyestiaka", "sub_fakoi", "sub_sun"}) {
+            QVERIFY2(env.object(QLatin1String(name)), name);
+            QVERIFY(!env.object(QLatin1String(name))->visible);
+        }
+    }
+
+    void templatesComeFromTheWorkstationFolderFirst()
+    {
+        QTemporaryDir dir;
+        Workstation::setFolder(dir.path());
+        QDir(dir.path()).mkpath(QStringLiteral("RTMs"));
+        ReportTemplate t;
+        QVERIFY(ReportTemplates::load(QStringLiteral("invoice.rtm"), &t)); // built-in
+        QCOMPARE(t.name, QStringLiteral("invoice"));
+        QFile f(dir.filePath(QStringLiteral("RTMs/invoice.rtm")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(R"({"name":"site invoice","bands":[]})");
+        f.close();
+        QVERIFY(ReportTemplates::load(QStringLiteral("invoice.rtm"), &t));
+        QCOMPARE(t.name, QStringLiteral("site invoice"));
+        QString error;
+        QVERIFY(!ReportTemplates::load(QStringLiteral("missing.rtm"), &t, &error));
+        QVERIFY(!error.isEmpty());
+        QVERIFY(!ReportTemplates::exists(QStringLiteral("missing.rtm")));
+        Workstation::setFolder(QString());
+    }
+
+    void templateNamesStayInsideRtms_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("safe");
+        QTest::newRow("plain") << "invoice.rtm" << true;
+        QTest::newRow("greek") << "τιμολόγιο Α.rtm" << true;
+        QTest::newRow("parent") << "../sql.dat" << false;
+        QTest::newRow("absolute") << "/etc/passwd" << false;
+        QTest::newRow("windows") << "C:\\x.rtm" << false;
+        QTest::newRow("backslash") << "..\\x.rtm" << false;
+        QTest::newRow("empty") << "  " << false;
+    }
+    void templateNamesStayInsideRtms()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, safe);
+        QCOMPARE(ReportTemplates::isSafeName(name), safe);
+        QCOMPARE(ReportTemplates::filePath(name).isEmpty(), !safe);
+    }
+
+    void pdfToAMissingFolderFails()
+    {
+        ReportDocument doc(builtInInvoice(), invoiceData(1));
+        QString error;
+        QVERIFY(!doc.exportPdf(QStringLiteral("/nonexistent-folder-kovira/x.pdf"), &error));
+        QVERIFY(!error.isEmpty());
+    }
+};
+
+QTEST_MAIN(TestReport)
+#include "tst_report.moc"
