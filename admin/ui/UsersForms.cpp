@@ -651,15 +651,20 @@ void TSecurity_Rights_form::reload()
     Database *d = db();
     ResultSet rows;
     if (d)
-        rows = ResultSet::fromQuery(d->exec(QStringLiteral("SELECT Security_Right_id, Security_Right_title FROM Security_Rights ORDER BY Security_Right_id")));
+        rows = RightsCatalogue(*d, session().User_ID).list();
     GridTableModel *old = m_model;
     m_model = tableModel(this, {col("Security_Right_id", QStringLiteral("Α.Α"), ColumnType::Integer), col("Security_Right_title", QStringLiteral("Τίτλος"))}, rows);
     m_model->setColumnLocked(0, true);
     m_model->setEditingEnabled(true);
     connect(m_model, &GridDataModel::cellEdited, this, [this](int row, const QString &, const QVariant &value) {
-        if (Database *db2 = db())
-            db2->exec(QStringLiteral("UPDATE Security_Rights SET Security_Right_title = :t WHERE Security_Right_id = :id"),
-                      {{QStringLiteral("t"), value.toString()}, {QStringLiteral("id"), m_model->value(row, 0)}});
+        Database *db2 = db();
+        if (!db2)
+            return;
+        const int rc = RightsCatalogue(*db2, session().User_ID).rename(m_model->value(row, 0).toLongLong(), value.toString());
+        if (rc != RightsCatalogue::Stored) {
+            tell(RightsCatalogue::message(rc), QStringLiteral("Error"));
+            QMetaObject::invokeMethod(this, &TSecurity_Rights_form::reload, Qt::QueuedConnection); // back to what is stored
+        }
     });
     m_grid->setModel(m_model);
     delete old;
@@ -668,8 +673,9 @@ void TSecurity_Rights_form::reload()
 void TSecurity_Rights_form::New_btnClick()
 {
     if (Database *d = db()) {
-        d->exec(QStringLiteral("INSERT INTO Security_Rights (Security_Right_title, Security_Right_Program_id, Security_Right_Type)"
-                               " VALUES ('Νέο δικαίωμα', '1,2,3', 2)"));
+        const int rc = RightsCatalogue(*d, session().User_ID).add();
+        if (rc != RightsCatalogue::Stored)
+            tell(RightsCatalogue::message(rc), QStringLiteral("Error"));
         reload();
     }
 }
@@ -680,11 +686,10 @@ void TSecurity_Rights_form::Delete_btnClick()
     const int row = m_grid->focusedRow();
     if (!d || row < 0 || !ask(QStringLiteral("Είστε σίγουρος για τη διαγραφή του δικαιώματος ;")))
         return;
-    // The grants of the item go with it, in one transaction.
-    d->transaction(Database::Mode::Write, [&] {
-        d->exec(QStringLiteral("DELETE FROM Security_usersRights WHERE Security_UserRight_Right_id = :id"), {{QStringLiteral("id"), m_model->value(row, 0)}});
-        d->exec(QStringLiteral("DELETE FROM Security_Rights WHERE Security_Right_id = :id"), {{QStringLiteral("id"), m_model->value(row, 0)}});
-    });
+    // The grants of the item go with it.
+    const int rc = RightsCatalogue(*d, session().User_ID).remove(m_model->value(row, 0).toLongLong());
+    if (rc != RightsCatalogue::Stored)
+        tell(RightsCatalogue::message(rc), QStringLiteral("Error"));
     reload();
 }
 

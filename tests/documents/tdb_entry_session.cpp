@@ -321,6 +321,28 @@ private Q_SLOTS:
                  -1);
     }
 
+    void blankLinesOverTheCapAreRefusedWithAMessage()
+    {
+        Session s;
+        f.fill(s);
+        auto doc = open(s);
+        QStringList told;
+        doc->lineMessage = [&told](const QString &t) { told << t; };
+        const int before = int(doc->lines().size());
+        doc->AddVouchersDetailsTemp(1001);
+        QCOMPARE(told, QStringList{QStringLiteral("Δεν προστέθηκαν κενές γραμμές: προστίθενται έως 1.000 γραμμές κάθε φορά.")});
+        QCOMPARE(f.allLines(s.ScratchKey), before);
+        doc->AddVouchersDetailsTemp(1000);
+        QCOMPARE(f.allLines(s.ScratchKey), before + 1000);
+        // Clearing to more blank lines than the cap changes nothing instead of cutting.
+        QCOMPARE(f.db().call(QStringLiteral("VoucherClearDetailsTemp"), {{QStringLiteral("@User_ID"), f.a.user},
+                                                                         {QStringLiteral("@Scratch_Key"), s.ScratchKey},
+                                                                         {QStringLiteral("@BlankLines"), 1001}})
+                     .returnValue,
+                 -1);
+        QCOMPARE(f.allLines(s.ScratchKey), before + 1000);
+    }
+
     void customerByCodeIsOfTheDocumentsSide()
     {
         Session s;

@@ -4,6 +4,7 @@
 #include "tests/stock/PostingFixture.h"
 #include "tests/support/TestMain.h"
 
+#include <QDateTime>
 #include <QTest>
 
 using namespace kovira;
@@ -135,6 +136,37 @@ private slots:
         if (headerKept) {
             QCOMPARE(header(v, QStringLiteral("Voucher_StaticID")).isNull(), true);
             QCOMPARE(header(v, QStringLiteral("voucher_number")).isNull(), true);
+        }
+    }
+
+    // Stored serial numbers carry the document's date and time of day; without serial numbers
+    // switched on, nothing is stored and what the user typed stays in the scratch rows.
+    void serialNumbersFollowTheSwitch_data()
+    {
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("switched on") << true;
+        QTest::newRow("switched off") << false;
+    }
+    void serialNumbersFollowTheSwitch()
+    {
+        QFETCH(bool, enabled);
+        f.parameter(QStringLiteral("SerialNo_Enable"), enabled ? QStringLiteral("1") : QStringLiteral("0"));
+        const qint64 v = f.postHeader(f.db(), f.co.company, f.salesCode, f.co.storage1, f.customer, QStringLiteral("35"), QStringLiteral("8.4"), f.date);
+        const qint64 l1 = f.line(v, f.product1, QStringLiteral("2"), QStringLiteral("10"));
+        f.line(v, f.product2, QStringLiteral("3"), QStringLiteral("5"));
+        f.db().exec(QStringLiteral("UPDATE VouchersDetailsTemp SET VoucherDetail_StaticID = VoucherDetail_id"));
+        f.db().exec(QStringLiteral("UPDATE Vouchers SET voucher_time = :t WHERE Voucher_id = :v"),
+                    {{QStringLiteral("t"), QDateTime(QDate(2026, 3, 20), QTime(14, 35, 20))}, {QStringLiteral("v"), v}});
+        f.db().exec(QStringLiteral("INSERT INTO VouchersSNsTemp (VoucherSN_user_id, VoucherSN_VoucherDetail_StaticID, VoucherSN_Product_id, VoucherSN_SerialNumber)"
+                                   " VALUES (:u, :l, :p, 'SN-1')"),
+                    {{QStringLiteral("u"), f.co.user}, {QStringLiteral("l"), l1}, {QStringLiteral("p"), f.product1}});
+        QCOMPARE(f.insert(v).returnValue, 1);
+        const Binds b{{QStringLiteral("v"), v}};
+        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM VouchersSNs WHERE VoucherSN_Voucher_StaticID = :v"), b), enabled ? 1 : 0);
+        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM VouchersSNsTemp")), enabled ? 0 : 1);
+        if (enabled) {
+            const QVariant at = f.db().scalar(QStringLiteral("SELECT VoucherSN_Date FROM VouchersSNs WHERE VoucherSN_Voucher_StaticID = :v"), b);
+            QCOMPARE(at.toDateTime(), QDateTime(f.date, QTime(14, 35, 20))); // the document's day, the time it was stored
         }
     }
 

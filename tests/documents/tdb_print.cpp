@@ -363,12 +363,12 @@ private slots:
         QTest::newRow("three copies") << "1" << "3" << QVariant() << int(O::Printed) << QString() << "pdf";
         QTest::newRow("laser print off") << "0" << "3" << QVariant() << int(O::NotPrinted) << QString() << "pdf";
         QTest::newRow("template file missing") << "1" << "3" << QVariant(QStringLiteral("nofile.rtm")) << int(O::TemplateMissing)
-                                               << print::VoucherPrintJob::missingDocumentText() << "pdf";
+                                               << QStringLiteral("Δεν βρέθηκε το αρχείο εκτύπωσης του παραστατικού.") << "pdf";
         QTest::newRow("template outside RTMs") << "1" << "3" << QVariant(QStringLiteral("../sql.dat")) << int(O::TemplateMissing)
-                                               << print::VoucherPrintJob::missingDocumentText() << "pdf";
-        QTest::newRow("copies not a number") << "1" << "δύο" << QVariant() << int(O::Failed) << print::VoucherPrintJob::systemErrorText() << "pdf";
+                                               << QStringLiteral("Δεν βρέθηκε το αρχείο εκτύπωσης του παραστατικού.") << "pdf";
+        QTest::newRow("copies not a number") << "1" << "δύο" << QVariant() << int(O::Failed) << QStringLiteral("Εντοπίστηκε σφάλμα συστήματος.\rΠαρακαλώ, προσπαθήστε ξανά.") << "pdf";
         QTest::newRow("printer dialog cancelled") << "1" << "1" << QVariant() << int(O::NotPrinted) << QString() << "cancel";
-        QTest::newRow("printer fails") << "1" << "1" << QVariant() << int(O::Failed) << print::VoucherPrintJob::systemErrorText() << "fail";
+        QTest::newRow("printer fails") << "1" << "1" << QVariant() << int(O::Failed) << QStringLiteral("Εντοπίστηκε σφάλμα συστήματος.\rΠαρακαλώ, προσπαθήστε ξανά.") << "fail";
     }
     void printJob()
     {
@@ -413,7 +413,8 @@ private slots:
         if (outcome == int(print::VoucherPrintJob::Outcome::Printed)) {
             QCOMPARE(job.RTM2Print, QStringLiteral("invoice.rtm"));
             QCOMPARE(job.SumTitle2Pick, 3);
-            if (!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) {
+            QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty(), "pdftotext (poppler-utils) is missing: run scripts/install-deps");
+            {
                 const QStringList pages = pdfPages(pdf);
                 QCOMPARE(pages.size(), 6);
                 QVERIFY(pages.at(0).contains(QStringLiteral("ΓΙΑ ΤΟΝ ΠΕΛΑΤΗ")));
@@ -515,7 +516,7 @@ private slots:
         form.showMessage = [&](const QString &m) { messages << m; };
         form.output = [](report::ReportDocument &, const print::PrinterChoice &, QString *) { return true; };
         form.yesClick();
-        QCOMPARE(messages, QStringList{print::VoucherPrintJob::missingDocumentText()});
+        QCOMPARE(messages, QStringList{QStringLiteral("Δεν βρέθηκε το αρχείο εκτύπωσης του παραστατικού.")});
         Workstation::setFolder(QString());
     }
 

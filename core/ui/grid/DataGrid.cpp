@@ -374,6 +374,9 @@ void DataGrid::setModel(GridDataModel *model)
     }
     m_header->setSortIndicator(-1, Qt::AscendingOrder);
     m_footer->setVisible(hasSummaries());
+    reapplyHiddenFields();
+    if (m_readOnlyOffline)
+        setEditing(false);
     refreshChooser();
 }
 
@@ -394,8 +397,12 @@ void DataGrid::rebuildChain()
         target = m_proxy;
     if (m_view->model() != target) {
         m_view->setModel(target);
-        if (!state.isEmpty())
+        if (!state.isEmpty()) {
             m_header->restoreState(state);
+            for (const QString &f : std::as_const(m_deniedFields))
+                if (columnOf(f) >= 0)
+                    m_header->setSectionHidden(columnOf(f), true);
+        }
         if (QItemSelectionModel *sm = m_view->selectionModel())
             connect(sm, &QItemSelectionModel::currentChanged, this,
                     [this](const QModelIndex &current) { Q_EMIT focusedRowChanged(modelRowOf(current)); });
@@ -451,10 +458,47 @@ QStringList DataGrid::fields() const
     return out;
 }
 
+void DataGrid::hideDataField(const QString &field)
+{
+    if (!isDataFieldHidden(field))
+        m_deniedFields << field;
+    if (groupFields().contains(field, Qt::CaseInsensitive)) {
+        QStringList keep = groupFields();
+        keep.removeIf([&](const QString &f) { return f.compare(field, Qt::CaseInsensitive) == 0; });
+        setGroupFields(keep);
+    }
+    reapplyHiddenFields();
+    refreshChooser();
+}
+
+void DataGrid::reapplyHiddenFields()
+{
+    bool changed = false;
+    for (const QString &f : std::as_const(m_deniedFields)) {
+        const int c = columnOf(f);
+        if (c >= 0 && !m_header->isSectionHidden(c)) {
+            m_header->setSectionHidden(c, true);
+            changed = true;
+        }
+    }
+    if (changed) {
+        refreshChooser();
+        m_footer->update();
+    }
+}
+
+void DataGrid::setReadOnlyOffline()
+{
+    setEditing(false);
+    m_readOnlyOffline = true;
+}
+
 void DataGrid::setColumnVisible(const QString &field, bool visible)
 {
     const int c = columnOf(field);
     if (c < 0 || m_header->isSectionHidden(c) == !visible)
+        return;
+    if (visible && isDataFieldHidden(m_model->column(c).field))
         return;
     m_header->setSectionHidden(c, !visible);
     if (visible && m_header->sectionSize(c) < 10)
@@ -542,7 +586,7 @@ void DataGrid::setGroupFields(const QStringList &list)
     QList<int> cols;
     for (const QString &f : list) {
         const int c = columnOf(f);
-        if (c >= 0 && !cols.contains(c))
+        if (c >= 0 && !cols.contains(c) && !isDataFieldHidden(f))
             cols << c;
     }
     if (isServerMode() && cols.size() > 1)
@@ -723,6 +767,8 @@ QString DataGrid::footerText(int logicalColumn) const
 
 void DataGrid::setEditing(bool on)
 {
+    if (on && m_readOnlyOffline)
+        return;
     if (m_model)
         m_model->setEditingEnabled(on);
     m_view->setEditTriggers(on ? QAbstractItemView::AllEditTriggers : QAbstractItemView::NoEditTriggers);
@@ -927,7 +973,7 @@ void DataGrid::refreshChooser()
     if (!m_model)
         return;
     for (int c = 0; c < m_model->columnCount(); ++c) {
-        if (!m_header->isSectionHidden(c))
+        if (!m_header->isSectionHidden(c) || isDataFieldHidden(m_model->column(c).field))
             continue;
         auto *item = new QListWidgetItem(m_model->column(c).title(), m_hiddenList);
         item->setData(Qt::UserRole, m_model->column(c).field);

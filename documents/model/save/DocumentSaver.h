@@ -18,7 +18,8 @@ struct StoreOutcome {
 
 class DocumentSaver {
 public:
-    // States 1, 4, 5, 6: a new document (VoucherStoreNew).
+    // States 1, 4, 5, 6: a new document (VoucherStoreNew). Offline, with Offline.ini in the
+    // workstation folder, the document is marked there for the upload ([Sync] Vouchers=1).
     static StoreOutcome storeNew(DocumentSession &session);
     // State 3: the edit copy replaces the stored version `voucherOldId` (VoucherStoreEdit,
     // which re-posts through VoucherRepost); the number stays the stored version's.

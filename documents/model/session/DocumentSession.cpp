@@ -300,10 +300,15 @@ int DocumentSession::SetLastDetailRecord()
 void DocumentSession::AddVouchersDetailsTemp(int howMany)
 {
     const qint64 voucher = m_state == StateNew ? -1 : voucherId();
-    m_db.call(QStringLiteral("VoucherAddDetailsTemp"), {{kUser, m_session.User_ID},
-                                                        {kKey, scratchKey()},
-                                                        {QStringLiteral("@HowManyToAdd"), howMany},
-                                                        {QStringLiteral("@Voucher_id"), voucher}});
+    const ProcResult r = m_db.call(QStringLiteral("VoucherAddDetailsTemp"), {{kUser, m_session.User_ID},
+                                                                             {kKey, scratchKey()},
+                                                                             {QStringLiteral("@HowManyToAdd"), howMany},
+                                                                             {QStringLiteral("@Voucher_id"), voucher}});
+    if (r.returnValue != 1) {
+        if (lineMessage)
+            lineMessage(QStringLiteral("Δεν προστέθηκαν κενές γραμμές: προστίθενται έως 1.000 γραμμές κάθε φορά."));
+        return;
+    }
     reloadLines(m_state == StateNew ? 0 : voucher);
 }
 

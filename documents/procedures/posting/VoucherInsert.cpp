@@ -63,6 +63,7 @@ struct Header {
     qint64 id = 0, company = 0, codeId = 0, storageId = 0, transferStorageId = 0, customerId = 0, salesmanId = 0;
     qint64 sxetiko = 0, offlineId = 0, staticId = 0, shopId = 0;
     QDate date;
+    QTime time; // of day, for the serial numbers
     QString number, info;
     QVariant numberAsStored, dateAsStored; // the typed purchase number and the date, as bound
     Money expenses, net, vat, total;
@@ -85,7 +86,8 @@ Header readHeader(ProcContext &ctx, const Slot &slot, qint64 voucherId)
                        " s.storage_Company_ID, u.Security_User_Company_ID,"
                        " (SELECT COUNT(*) FROM VouchersDetails d WHERE d.voucherdetail_voucher_id = v.Voucher_id) AS stored_lines,"
                        " c.vouchercode_Type, c.vouchercode_storageTransaction_id, c.vouchercode_customerTransaction_id,"
-                       " c.vouchercode_storageTransaction2transfer_id, c.vouchercode_storageTransaction2Production_id, c.vouchercode_id"
+                       " c.vouchercode_storageTransaction2transfer_id, c.vouchercode_storageTransaction2Production_id, c.vouchercode_id,"
+                       " v.voucher_time"
                        " FROM Vouchers v LEFT JOIN ShopsStorages s ON s.storage_ID = v.voucher_shopstorage_id"
                        " LEFT JOIN Security_Users u ON u.Security_User_id = :u"
                        " LEFT JOIN VouchersCodes c ON c.vouchercode_id = v.voucher_vouchercode_id AND c.vouchercode_company_id = v.Voucher_Company_ID"
@@ -111,6 +113,7 @@ Header readHeader(ProcContext &ctx, const Slot &slot, qint64 voucherId)
     r.numberAsStored = at("voucher_number");
     r.dateAsStored = at("voucher_date");
     r.date = ledger::toDate(at("voucher_date"));
+    r.time = ledger::toTime(at("voucher_time"));
     r.storageId = at("voucher_shopstorage_id").toLongLong();
     r.transferStorageId = at("voucher_shopstorage2Transfer_id").toLongLong();
     r.customerId = at("voucher_Customer_ID").toLongLong();
@@ -304,12 +307,13 @@ void moveSerials(ProcContext &ctx, const Slot &slot, const Header &h)
                      .arg(sc),
                  {{QStringLiteral("u"), slot.user},
                   {QStringLiteral("s"), h.staticId},
-                  {QStringLiteral("d"), h.date},
+                  {QStringLiteral("d"), QDateTime(h.date, h.time)},
                   {QStringLiteral("u2"), slot.user},
                   {QStringLiteral("k"), slot.key},
                   {QStringLiteral("v"), h.id}});
+        ctx.exec(QStringLiteral("DELETE FROM VouchersSNsTemp WHERE VoucherSN_user_id = :u AND VoucherSN_session = :k"), slot.binds());
     }
-    ctx.exec(QStringLiteral("DELETE FROM VouchersSNsTemp WHERE VoucherSN_user_id = :u AND VoucherSN_session = :k"), slot.binds());
+    // Without serial numbers switched on, what the user typed stays in the scratch rows.
 }
 
 // The party's ledger row; false when the ledger refused it.

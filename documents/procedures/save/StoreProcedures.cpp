@@ -58,48 +58,6 @@ ProcResult callInsert(ProcContext &ctx, qint64 voucherId, int type)
     return ctx.call(QStringLiteral("VoucherInsert"), p);
 }
 
-// Used only while the document insert is not part of the build: moves the slot's product
-// lines under the header and numbers the document per code and shop.
-int moveLinesWithoutPosting(ProcContext &ctx, qint64 voucherId)
-{
-    const Binds owner{{QStringLiteral("user"), ctx.integer(kUser)}, {QStringLiteral("key"), ctx.text(kKey)}};
-    const int lines = ctx.scalar(QStringLiteral("SELECT COUNT(*) FROM VouchersDetailsTemp WHERE voucherdetail_user_id = :user"
-                                                " AND voucherdetail_session = :key AND voucherdetail_product_id > 0"),
-                                 owner)
-                          .toInt();
-    if (lines == 0)
-        return ctx.refuse(-2);
-    const QVariant shop = ctx.scalar(QStringLiteral("SELECT s.storage_shop_id FROM Vouchers v JOIN ShopsStorages s ON s.storage_ID = v.voucher_shopstorage_id"
-                                                    " WHERE v.Voucher_id = :v"),
-                                     {{QStringLiteral("v"), voucherId}});
-    const qint64 code = ctx.scalar(QStringLiteral("SELECT voucher_vouchercode_id FROM Vouchers WHERE Voucher_id = :v"), {{QStringLiteral("v"), voucherId}}).toLongLong();
-    QVariant number = ctx.scalar(QStringLiteral("UPDATE VouchersCodesShops SET VoucherCodeShop_number = VoucherCodeShop_number + 1"
-                                                " WHERE VoucherCodeShop_VoucherCode_id = :c AND VoucherCodeShop_Shop_id = :s RETURNING VoucherCodeShop_number - 1"),
-                                 {{QStringLiteral("c"), code}, {QStringLiteral("s"), shop}});
-    if (!number.isValid() || number.isNull()) {
-        ctx.exec(QStringLiteral("INSERT INTO VouchersCodesShops (VoucherCodeShop_VoucherCode_id, VoucherCodeShop_Shop_id, VoucherCodeShop_Company_ID,"
-                                " VoucherCodeShop_number) SELECT :c, :s, vouchercode_company_id, 2 FROM VouchersCodes WHERE vouchercode_id = :c2"),
-                 {{QStringLiteral("c"), code}, {QStringLiteral("s"), shop}, {QStringLiteral("c2"), code}});
-        number = 1;
-    }
-    ctx.exec(QStringLiteral("UPDATE Vouchers SET voucher_number = :n, Voucher_StaticID = Voucher_id WHERE Voucher_id = :v"),
-             {{QStringLiteral("n"), number}, {QStringLiteral("v"), voucherId}});
-    static const QString columns = QStringLiteral("voucherdetail_storage_id, ") + posting::joined(posting::lineColumns())
-        + QStringLiteral(", VoucherDetail_StaticID");
-    Binds b = owner;
-    b.add(QStringLiteral("v"), voucherId);
-    ctx.exec(QStringLiteral("INSERT INTO VouchersDetails (voucherdetail_voucher_id, voucherdetail_user_id, ") + columns + QStringLiteral(")"
-             " SELECT :v, voucherdetail_user_id, ") + columns + QStringLiteral(" FROM VouchersDetailsTemp WHERE voucherdetail_user_id = :user"
-             " AND voucherdetail_session = :key AND voucherdetail_product_id > 0 ORDER BY VoucherDetail_id"),
-             b);
-    const Params p{{kUser, ctx.integer(kUser)}, {kKey, ctx.text(kKey)}};
-    ctx.call(QStringLiteral("VoucherClearDetailsTempByUser"), p);
-    ctx.call(QStringLiteral("VoucherClearChargesTemp"), p);
-    ctx.call(QStringLiteral("VoucherClearAddsTemp"), p);
-    ctx.call(QStringLiteral("VoucherClearSNsTemp"), p);
-    return 1;
-}
-
 void writeHeader(ProcContext &ctx, qint64 voucherId, const QVariantMap &values)
 {
     QStringList sets;
@@ -139,13 +97,9 @@ KOVIRA_PROCEDURE(VoucherStoreNew, true,
                                                    {QStringLiteral("off"), ctx.integer(QStringLiteral("@Offline")) ? 1 : 0}})
                                            .toLongLong();
                      writeHeader(ctx, id, headerValues(ctx));
-                     int rc = 1;
-                     if (ProcedureRegistry::global().find(QStringLiteral("VoucherInsert"))) {
-                         const ProcResult inserted = callInsert(ctx, id, 1);
-                         rc = inserted.returnValue;
-                         ctx.setOutput(QStringLiteral("@ErrorMessage"), inserted.output(QStringLiteral("@ErrorMessage")));
-                     } else
-                         rc = moveLinesWithoutPosting(ctx, id);
+                     const ProcResult inserted = callInsert(ctx, id, 1);
+                     const int rc = inserted.returnValue;
+                     ctx.setOutput(QStringLiteral("@ErrorMessage"), inserted.output(QStringLiteral("@ErrorMessage")));
                      if (rc != 1)
                          return ctx.refuse(rc);
                      ctx.setOutput(QStringLiteral("@Voucher_id"), id);

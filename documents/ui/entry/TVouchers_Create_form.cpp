@@ -17,6 +17,7 @@
 #include "documents/model/pricing/ProductCodeButtons.h"
 #include "documents/model/save/AfterStore.h"
 #include "documents/model/save/DocumentSaver.h"
+#include "documents/model/save/PostingApproval.h"
 #include "documents/model/session/DocumentSession.h"
 #include "documents/model/session/EntryFormLock.h"
 #include "documents/ui/entry/VoucherDetailGrid.h"
@@ -25,6 +26,7 @@
 #include "products/ui/Tproducts_edit_form.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -34,6 +36,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QLCDNumber>
 #include <QLabel>
 #include <QLocale>
@@ -369,7 +372,22 @@ void TVouchers_Create_form::build()
                               QStringLiteral("Attention"))
                == mrYes;
     };
+    approvalDialogs.askCode = [this]() -> std::optional<QString> {
+        bool ok = false;
+        const QString code = QInputDialog::getText(this, QStringLiteral("Εισάγετε αναγνωριστικό"), QStringLiteral("Κωδικός Καταχώρησης"),
+                                                   QLineEdit::Password, QString(), &ok);
+        return ok ? std::optional<QString>(code) : std::nullopt;
+    };
+    approvalDialogs.tell = [this](const QString &text) { say(text); };
+    saveDialogs.approvalCode = [this] { return CheckUnlockVoucher(); };
     afterStore = [this](qint64 voucherId) { offerPrint(voucherId); };
+    openNextDocument = [](const QString &command) {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (QAction *a = top->findChild<QAction *>(command); a && a->isEnabled()) {
+                a->trigger();
+                return;
+            }
+    };
     showPrintDialog = [](TVoucherPrint_Form &dialog) { dialog.exec(); };
     pickProduct = [this](const QString &typed) -> qint64 {
         if (!m_db || !m_session)
@@ -902,6 +920,11 @@ void TVouchers_Create_form::storeClick()
     close();
 }
 
+bool TVouchers_Create_form::CheckUnlockVoucher()
+{
+    return m_doc && PostingApproval::CheckUnlockVoucher(*m_doc, approvalDialogs);
+}
+
 void TVouchers_Create_form::close_btnClick()
 {
     VoucherPanel->setEnabled(false);
@@ -937,6 +960,11 @@ void TVouchers_Create_form::closeEvent(QCloseEvent *event)
     if (!event->isAccepted())
         return;
     EntryFormLock::setLaunchersEnabled(true);
+    const QString next = StoreBtnPressed == 1 && m_session
+        ? stayOpenCommand(m_session->VoucherStayOpen, VoucherFormState, VoucherCustomer_Type, code_edit->text().trimmed(), m_session->RetailCustomer_code)
+        : QString();
+    if (!next.isEmpty() && openNextDocument)
+        QTimer::singleShot(0, qApp, [open = openNextDocument, next] { open(next); });
     if (VoucherFormState != StateView && Vouchers_Create_SenderForm) {
         if (auto *refresh = Vouchers_Create_SenderForm->findChild<QAbstractButton *>(QStringLiteral("Hidden_Refresh_btn")))
             refresh->click();
