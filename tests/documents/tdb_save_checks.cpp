@@ -102,7 +102,7 @@ class TestSaveChecks : public QObject {
             f.db().exec(QStringLiteral("UPDATE Customers SET Customer_Storage2Transfer = 1 WHERE Customer_id = :id"), {{QStringLiteral("id"), f.customer}});
             QVERIFY(doc->setCustomerById(f.customer));
         } else if (fault == QLatin1String("stock")) {
-            s.VoucherFullQuantityCheckRestrict = QStringLiteral("1"); // no stock at all: both lines short
+            s.VoucherFullQuantityCheckRestrict = true; // no stock at all: both lines short
         } else if (fault == QLatin1String("insurerWithoutGroup")) {
             s.Insurance_Enabled = 1;
             const qint64 insurer = f.db().scalar(QStringLiteral("INSERT INTO Insurances (Insurance_Title) VALUES ('Ασφάλεια Α') RETURNING Insurance_id")).toLongLong();
@@ -117,8 +117,8 @@ class TestSaveChecks : public QObject {
         } else if (fault == QLatin1String("lots")) {
             f.db().exec(QStringLiteral("UPDATE Products SET product_LotIsActive = 1 WHERE product_id = :p"), {{QStringLiteral("p"), f.p2}});
         } else if (fault == QLatin1String("serials")) {
-            s.SerialNo_Enable = QStringLiteral("1");
-            s.SerialNo_forSales = QStringLiteral("1");
+            s.SerialNo_Enable = true;
+            s.SerialNo_forSales = true;
             inputs.CheckSerials = true;
             f.db().exec(QStringLiteral("UPDATE Products SET Product_SerialNo = 1 WHERE product_id = :p"), {{QStringLiteral("p"), f.p2}});
         } else if (fault == QLatin1String("productionWithoutProcedure")) {
@@ -133,6 +133,7 @@ class TestSaveChecks : public QObject {
 private Q_SLOTS:
     void init() { f.setUp(); }
 
+private:
     struct Case {
         const char *name;
         const char *fault;
@@ -173,6 +174,7 @@ private Q_SLOTS:
         return list;
     }
 
+private Q_SLOTS:
     void eachCheckRefusesWithItsMessage_data()
     {
         QTest::addColumn<QString>("fault");

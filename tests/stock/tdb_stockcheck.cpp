@@ -156,9 +156,9 @@ private Q_SLOTS:
                         {{QStringLiteral("c"), a.company}, {QStringLiteral("p"), p}, {QStringLiteral("s"), a.storage1}});
         Session s;
         s.User_ID = int(a.user);
-        s.FullQuantityCheck = QStringLiteral("1");
-        s.OrderQuantityCheck = QStringLiteral("1");
-        s.SecurityQuantityCheck = QStringLiteral("1");
+        s.FullQuantityCheck = true;
+        s.OrderQuantityCheck = true;
+        s.SecurityQuantityCheck = true;
         StockCheck check(t.db(), s);
         QCOMPARE(check.procedure, QStringLiteral("Vouchers_FreeQuantityCheck"));
         QStringList shown;
