@@ -125,10 +125,11 @@ private slots:
         // The pivot: no data field of the cost, nothing to add back.
         QCOMPARE(f.pivot->fieldArea(kCost), canSeeCost ? PivotArea::Data : PivotArea::Hidden);
         f.pivot->setFieldArea(kCost, PivotArea::Data);
-        f.pivot->dropField(kCost, PivotArea::Column);
-        QCOMPARE(f.pivot->fieldArea(kCost) != PivotArea::Hidden, canSeeCost);
+        // As a data field its caption heads the output columns.
         const QString pivotOut = captions(f.pivot->outputColumns()).join(u'|');
         QVERIFY2(pivotOut.contains(QStringLiteral("Τιμή Κόστους")) == canSeeCost, qPrintable(pivotOut));
+        f.pivot->dropField(kCost, PivotArea::Column);
+        QCOMPARE(f.pivot->fieldArea(kCost) != PivotArea::Hidden, canSeeCost);
         bool listed = false;
         for (int i = 0; i < f.pivot->hiddenFieldsList()->count(); ++i)
             listed |= f.pivot->hiddenFieldsList()->item(i)->data(Qt::UserRole).toString() == kCost;
@@ -142,6 +143,7 @@ private slots:
         QVERIFY(listSheet.contains("r=\"B1\""));
         QCOMPARE(listSheet.contains("r=\"C1\""), canSeeCost);
         QCOMPARE(listSheet.contains(">3.1<"), canSeeCost);
+        f.pivot->setFieldArea(kCost, PivotArea::Data); // the cost summed again where it may be
         const QString pivotFile = dir.filePath(QStringLiteral("pivot.xlsx"));
         QVERIFY(writeSpreadsheet(*f.pivot, pivotFile, SpreadsheetFormat::Xlsx).ok);
         const QByteArray pivotSheet = sheetXml(pivotFile);

@@ -9,6 +9,7 @@
 #include "core/pick/ui/LookupControls.h"
 #include "database/Database.h"
 
+#include <QPointer>
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAction>
@@ -168,13 +169,18 @@ void FormFrame::ApplyUserRights(QWidget *form) const
 {
     if (!form)
         return;
-    const QList<QObject *> components = form->findChildren<QObject *>();
+    // Guarded: a grid that hides a field may rebuild (and free) children of its own.
+    QList<QPointer<QObject>> components;
+    for (QObject *o : form->findChildren<QObject *>())
+        components.append(o);
 
     // 1. Hidden data fields.
     if (m_rights) {
         for (const QString &item : m_rights->UserHiddenDataFields) {
             const QString field = item.toLower();
             for (QObject *o : components) {
+                if (!o)
+                    continue;
                 if (auto *hook = dynamic_cast<HidesDataFields *>(o)) {
                     hook->hideDataField(field);
                     continue;
@@ -193,6 +199,8 @@ void FormFrame::ApplyUserRights(QWidget *form) const
                 continue;
             const QString &prefix = row.Security_Right_component;
             for (QObject *o : components) {
+            if (!o)
+                continue;
                 if (!o->objectName().startsWith(prefix, Qt::CaseSensitive))
                     continue;
                 if (auto *button = qobject_cast<QAbstractButton *>(o))
@@ -210,6 +218,8 @@ void FormFrame::ApplyUserRights(QWidget *form) const
     if (m_session->CannotChangeDate) {
         const QDate today = QDate::currentDate();
         for (QObject *o : components) {
+            if (!o)
+                continue;
             auto *edit = qobject_cast<QDateEdit *>(o);
             if (!edit || isPlain(edit))
                 continue;
@@ -224,6 +234,8 @@ void FormFrame::ApplyUserRights(QWidget *form) const
     // 4. Offline read-only, except on the document entry, payment and message forms.
     if (m_session->Offline && !offlineExemptClasses().contains(formClassName(form))) {
         for (QObject *o : components) {
+            if (!o)
+                continue;
             const QString name = o->objectName().toLower();
             if (auto *button = qobject_cast<QAbstractButton *>(o)) {
                 if (containsAny(name, {"add_new", "delete_btn", "edit_btn", "store_btn"}))
