@@ -60,8 +60,8 @@ Database &prepared(const std::string &engine)
                                   "CREATE TABLE BenchGridItems (Item_id INTEGER PRIMARY KEY, Item_company INTEGER NOT NULL,\n"
                                   "  Item_name VARCHAR(100) NOT NULL, Item_qty INTEGER NOT NULL, Item_price NUMERIC(19,4));"));
     const QString series = bench::numberSeries(*db, g_rows);
-    db->execScript(QStringLiteral("INSERT INTO BenchGridItems SELECT i, 1, 'Προϊόν ' || ((i * 7919) %% 100000) || ' Ελαιόλαδο', "
-                                  "(i * 31) %% 1000, ((i * 104729) %% 1000000) / 100.0 FROM (%1) AS src;")
+    db->execScript(QStringLiteral("INSERT INTO BenchGridItems SELECT i, 1, 'Προϊόν ' || ((CAST(i AS BIGINT) * 7919) %% 100000) || ' Ελαιόλαδο', "
+                                  "(i * 31) %% 1000, ((CAST(i AS BIGINT) * 104729) %% 1000000) / 100.0 FROM (%1) AS src;")
                        .arg(series)
                        .replace(QStringLiteral("%%"), QStringLiteral("%")));
     db->execScript(QStringLiteral("CREATE INDEX IX_BenchGrid_Name ON BenchGridItems (Item_company, kfold(Item_name), Item_id);\n"

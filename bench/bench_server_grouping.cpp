@@ -63,8 +63,8 @@ Database &prepared(const std::string &engine)
     const QString series = bench::numberSeries(*db, g_rows);
     // Every 1000th row has no city: the null group comes first.
     db->execScript(QStringLiteral("INSERT INTO BenchGroupItems SELECT i, 1,"
-                                  " CASE WHEN i %% 1000 = 0 THEN NULL ELSE 'Πόλη ' || ((i * 7919) %% %2) END,"
-                                  " 'Προϊόν ' || ((i * 104729) %% 100000), (i * 31) %% 1000 FROM (%1) AS src;")
+                                  " CASE WHEN i %% 1000 = 0 THEN NULL ELSE 'Πόλη ' || ((CAST(i AS BIGINT) * 7919) %% %2) END,"
+                                  " 'Προϊόν ' || ((CAST(i AS BIGINT) * 104729) %% 100000), (i * 31) %% 1000 FROM (%1) AS src;")
                        .arg(series)
                        .arg(Cities)
                        .replace(QStringLiteral("%%"), QStringLiteral("%")));

@@ -1,13 +1,17 @@
 #include "database/Database.h"
 
 #include "core/types/Money.h"
+#include "database/ColumnLimits.h"
 #include "database/CompanyScope.h"
+#include "database/DatabaseFile.h"
 #include "database/GreekFold.h"
+#include "database/Isolation.h"
 #include "database/Procedure.h"
 
 #include <QAtomicInt>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -67,12 +71,75 @@ QStringList placeholders(const QString &sql)
     return names;
 }
 
-DbError errorFrom(const QSqlError &e, const QString &context)
+QString diskFullText() { return diskFullMessage(); }
+
+QString readOnlyText() { return readOnlyMessage(); }
+
+const QString readOnlyOption = QStringLiteral("QSQLITE_OPEN_READONLY");
+
+// The column each placeholder of a statement writes, by the statement's text; parsed once
+// per thread (a connection belongs to one thread).
+using PlaceholderLimits = std::vector<std::optional<ColumnLimit>>;
+const PlaceholderLimits &limitsOf(const QString &sql, const QStringList &bare)
+{
+    thread_local QHash<QString, std::shared_ptr<const PlaceholderLimits>> cache;
+    if (auto it = cache.constFind(sql); it != cache.cend())
+        return **it;
+    if (cache.size() > 4096)
+        cache.clear();
+    const QHash<QString, ColumnLimit> written = ColumnLimits::schema().placeholderColumns(sql);
+    auto limits = std::make_shared<PlaceholderLimits>();
+    for (const QString &name : bare) {
+        const auto w = written.constFind(name);
+        limits->push_back(w == written.cend() ? std::nullopt : std::optional<ColumnLimit>(*w));
+    }
+    return **cache.insert(sql, std::move(limits));
+}
+
+// The engine's failure as the layer reports it. The SQLite driver marks every failed step
+// as a connection error; only a file that can no longer be opened or read is a lost
+// connection there, so a full disk or a broken constraint never opens the reconnection.
+DbError errorFrom(const QSqlError &e, const QString &context, Engine engine)
 {
     const QString state = e.nativeErrorCode();
-    const bool lost = e.type() == QSqlError::ConnectionError || state.startsWith(QLatin1String("08"));
     QString text = e.databaseText().isEmpty() ? e.text() : e.databaseText();
-    if (!context.isEmpty())
+    bool lost = false;
+    QString plain; // a clear text in place of the engine's
+    bool constraint = false;
+    if (engine == Engine::SQLite) {
+        bool ok = false;
+        const int code = state.toInt(&ok);
+        const int primary = code & 0xff;
+        lost = ok ? (primary == SQLITE_CANTOPEN || primary == SQLITE_IOERR || primary == SQLITE_NOTADB || code == SQLITE_READONLY_DBMOVED)
+                  : e.type() == QSqlError::ConnectionError;
+        if (ok && primary == SQLITE_FULL)
+            plain = diskFullText();
+        else if (ok && primary == SQLITE_READONLY && code != SQLITE_READONLY_DBMOVED)
+            plain = readOnlyText();
+        constraint = ok && primary == SQLITE_CONSTRAINT;
+    } else {
+        lost = e.type() == QSqlError::ConnectionError || state.startsWith(QLatin1String("08"));
+        if (state == QLatin1String("53100"))
+            plain = diskFullText();
+        else if (state == QLatin1String("25006"))
+            plain = readOnlyText();
+        else if (state == QLatin1String("22001"))
+            plain = QStringLiteral("Ένα κείμενο είναι μεγαλύτερο από όσο χωράει το πεδίο του.");
+        else if (state == QLatin1String("22003"))
+            plain = QStringLiteral("Ένας αριθμός είναι εκτός ορίων.");
+        else if (state == QLatin1String("22007") || state == QLatin1String("22008"))
+            plain = QStringLiteral("Μια ημερομηνία δεν είναι έγκυρη.");
+        else if (state == QLatin1String("22P02"))
+            plain = QStringLiteral("Μια τιμή δεν είναι αριθμός.");
+        else if (state == QLatin1String("22021"))
+            plain = QStringLiteral("Ένα κείμενο περιέχει τον μη επιτρεπτό χαρακτήρα NUL.");
+        constraint = state.startsWith(QLatin1String("23"));
+    }
+    if (!plain.isEmpty())
+        text = plain;
+    else if (constraint)
+        text = QStringLiteral("Η αλλαγή παραβιάζει κανόνα της βάσης δεδομένων: ") + text;
+    else if (!context.isEmpty())
         text = context + QStringLiteral(": ") + text;
     return DbError(lost ? DbError::Kind::Connection : DbError::Kind::Statement, text, 0, state);
 }
@@ -82,20 +149,64 @@ struct Refusal {
     int code;
 };
 
+// A write transaction that keeps failing on conflicts is retried this long (and at least
+// maxRetries times) before the caller gets "try again".
+constexpr qint64 RetryDeadlineMs = 60000;
+
+QHash<QString, Isolation> &declaredIsolations()
+{
+    static QHash<QString, Isolation> map; // keyed by the lower-cased name, filled at start-up
+    return map;
+}
+
+// The isolation of the outermost call now running on this thread. A connection belongs to
+// one thread, so the call sets it for its own transaction and clears it after.
+thread_local Isolation t_callIsolation = Isolation::Serializable;
+
+struct CallIsolation {
+    explicit CallIsolation(Isolation i) { t_callIsolation = i; }
+    ~CallIsolation() { t_callIsolation = Isolation::Serializable; }
+};
+
 } // namespace
 
 bool DbError::isRetryable() const
 {
     if (m_kind == Kind::Retry)
         return false;
-    if (m_sqlState == QLatin1String("40001") || m_sqlState == QLatin1String("40P01"))
+    // 53200: the server ran out of predicate-lock memory for this transaction; like a
+    // serialisation failure it passes once the other transactions end.
+    if (m_sqlState == QLatin1String("40001") || m_sqlState == QLatin1String("40P01") || m_sqlState == QLatin1String("53200"))
         return true;
+    // SQLite's result codes have at most four digits; a five-character state is a SQLSTATE.
     bool ok = false;
-    const int native = m_sqlState.toInt(&ok);
+    const int native = m_sqlState.size() < 5 ? m_sqlState.toInt(&ok) : 0;
     return ok && ((native & 0xff) == SQLITE_BUSY || (native & 0xff) == SQLITE_LOCKED);
 }
 
+QString readOnlyMessage()
+{
+    return QStringLiteral("Η βάση δεδομένων είναι μόνο για ανάγνωση: τα στοιχεία εμφανίζονται, αλλά καμία αλλαγή δεν αποθηκεύεται.");
+}
+
+QString diskFullMessage()
+{
+    return QStringLiteral("Ο δίσκος της βάσης δεδομένων είναι γεμάτος: η αλλαγή δεν αποθηκεύτηκε. Ελευθερώστε χώρο και δοκιμάστε ξανά.");
+}
+
+bool openedReadOnly(const Database &db)
+{
+    return db.engine() == Engine::SQLite && db.connection().connectOptions().contains(readOnlyOption);
+}
+
 bool DbError::isConnectionLost() const { return m_kind == Kind::Connection; }
+
+void declareIsolation(const QString &procedure, Isolation isolation) { declaredIsolations().insert(procedure.toLower(), isolation); }
+
+Isolation isolationOf(const QString &procedure)
+{
+    return declaredIsolations().value(procedure.toLower(), Isolation::Serializable);
+}
 
 // ---- ConnectionSettings ----------------------------------------------------------
 
@@ -224,8 +335,20 @@ void Database::connect()
     const bool sqlite = m_settings.engine == Engine::SQLite;
     QSqlDatabase db = QSqlDatabase::addDatabase(sqlite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL"), m_name);
     db.setDatabaseName(m_settings.database);
+    bool readOnly = false;
     if (sqlite) {
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(m_settings.busyTimeoutMs));
+        const QFileInfo file(m_settings.database);
+        if (!file.exists()) {
+            // A new database file (and so its journal files, which take its mode) is the
+            // owner's alone, whatever the umask.
+            QFile f(m_settings.database);
+            if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+                f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        } else if (!file.isWritable()) {
+            readOnly = true;
+        }
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(m_settings.busyTimeoutMs)
+                             + (readOnly ? u';' + readOnlyOption : QString()));
     } else {
         db.setHostName(m_settings.host);
         db.setPort(m_settings.port);
@@ -246,7 +369,8 @@ void Database::connect()
         sqlite3 *h = handle.isValid() ? *static_cast<sqlite3 *const *>(handle.constData()) : nullptr;
         if (!h || !registerSqliteFold(h))
             throw DbError(DbError::Kind::Connection, QStringLiteral("Αδυναμία καταχώρισης της συνάρτησης αναζήτησης."));
-        exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        if (!readOnly)
+            exec(QStringLiteral("PRAGMA journal_mode=WAL"));
         exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
         exec(QStringLiteral("PRAGMA foreign_keys=ON"));
     } else {
@@ -277,7 +401,7 @@ QSqlQuery &Database::exec(const QString &sql, const Binds &binds)
             auto st = std::make_shared<Statement>();
             st->query = QSqlQuery(connection());
             if (!st->query.exec(sql))
-                throw errorFrom(st->query.lastError(), sql.left(200));
+                throw errorFrom(st->query.lastError(), sql.left(200), m_settings.engine);
             m_direct = st;
             return m_direct->query;
         }
@@ -291,7 +415,7 @@ QSqlQuery &Database::exec(const QString &sql, const Binds &binds)
         st->query.setForwardOnly(true);
         st->query.setNumericalPrecisionPolicy(QSql::HighPrecision);
         if (!st->query.prepare(sql))
-            throw errorFrom(st->query.lastError(), sql.left(200));
+            throw errorFrom(st->query.lastError(), sql.left(200), m_settings.engine);
         st->names = placeholders(sql);
         for (const QString &n : std::as_const(st->names))
             st->bare << n.mid(1);
@@ -299,14 +423,23 @@ QSqlQuery &Database::exec(const QString &sql, const Binds &binds)
     }
     const std::shared_ptr<Statement> st = *it;
     QSqlQuery &q = st->query; // exec() resets it; no finish() needed
+    static const PlaceholderLimits none;
+    const PlaceholderLimits &limits = st->names.isEmpty() ? none : limitsOf(sql, st->bare);
     for (qsizetype i = 0; i < st->names.size(); ++i) {
         const QVariant *v = binds.find(st->bare.at(i));
         if (!v)
             throw DbError(DbError::Kind::Statement, QStringLiteral("Λείπει η τιμή της παραμέτρου %1").arg(st->names.at(i)));
+        // Both engines refuse the same values with the same text, before the engine sees them.
+        const std::optional<ColumnLimit> &limit = limits.at(size_t(i));
+        if (auto bad = ColumnLimits::checkText(*v, limit ? limit->column : st->bare.at(i)))
+            throw *bad;
+        if (limit)
+            if (auto bad = ColumnLimits::check(*v, *limit))
+                throw *bad;
         q.bindValue(st->names.at(i), toSqlValue(*v, m_settings.engine));
     }
     if (!q.exec()) {
-        const DbError e = errorFrom(q.lastError(), sql.left(200));
+        const DbError e = errorFrom(q.lastError(), sql.left(200), m_settings.engine);
         // A failed prepared statement may be unusable afterwards on some drivers; the
         // shared pointer keeps it alive for whoever still holds the reference.
         m_retired.push_back(st);
@@ -338,14 +471,14 @@ void Database::execScript(const QString &script)
         if (line.endsWith(u';')) {
             QSqlQuery q(connection());
             if (!q.exec(statement.trimmed()))
-                throw errorFrom(q.lastError(), statement.trimmed().left(200));
+                throw errorFrom(q.lastError(), statement.trimmed().left(200), m_settings.engine);
             statement.clear();
         }
     }
     if (!statement.trimmed().isEmpty()) {
         QSqlQuery q(connection());
         if (!q.exec(statement.trimmed()))
-            throw errorFrom(q.lastError(), statement.trimmed().left(200));
+            throw errorFrom(q.lastError(), statement.trimmed().left(200), m_settings.engine);
     }
 }
 
@@ -366,12 +499,14 @@ void Database::begin(Mode mode)
     QString sql;
     if (m_settings.engine == Engine::SQLite)
         sql = mode == Mode::Write ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN DEFERRED");
+    else if (mode == Mode::Read)
+        sql = QStringLiteral("BEGIN READ ONLY");
     else
-        sql = mode == Mode::Write ? QStringLiteral("BEGIN ISOLATION LEVEL SERIALIZABLE")
-                                  : QStringLiteral("BEGIN READ ONLY");
+        sql = t_callIsolation == Isolation::ReadCommitted ? QStringLiteral("BEGIN ISOLATION LEVEL READ COMMITTED")
+                                                          : QStringLiteral("BEGIN ISOLATION LEVEL SERIALIZABLE");
     QSqlQuery &q = control(sql);
     if (!q.exec(sql))
-        throw errorFrom(q.lastError(), sql);
+        throw errorFrom(q.lastError(), sql, m_settings.engine);
 }
 
 void Database::finishOpenStatements()
@@ -390,7 +525,7 @@ void Database::commit()
     const QString sql = QStringLiteral("COMMIT");
     QSqlQuery &q = control(sql);
     if (!q.exec(sql))
-        throw errorFrom(q.lastError(), sql);
+        throw errorFrom(q.lastError(), sql, m_settings.engine);
     m_retired.clear();
 }
 
@@ -404,6 +539,18 @@ void Database::rollback()
 
 void Database::transaction(Mode mode, const std::function<void()> &body)
 {
+    if (m_depth > 0 && mode == Mode::Read) {
+        // A joined reader writes nothing a savepoint would have to undo.
+        ++m_depth;
+        try {
+            body();
+        } catch (...) {
+            --m_depth;
+            throw;
+        }
+        --m_depth;
+        return;
+    }
     if (m_depth > 0) {
         // Joined: a savepoint lets a refused inner call undo only its own work.
         const QString sp = QStringLiteral("kv_sp%1").arg(m_depth);
@@ -425,20 +572,29 @@ void Database::transaction(Mode mode, const std::function<void()> &body)
         return;
     }
 
+    QElapsedTimer clock;
+    clock.start();
     for (int attempt = 0;; ++attempt) {
         begin(mode);
         m_depth = 1;
+        bool committing = false;
         try {
             body();
             m_depth = 0;
+            committing = true;
             commit();
             return;
         } catch (const DbError &e) {
             m_depth = 0;
-            rollback();
+            // PostgreSQL ends the transaction when its COMMIT fails; a ROLLBACK after it
+            // would only draw "there is no transaction in progress". SQLite keeps it open.
+            if (committing && m_settings.engine == Engine::PostgreSQL)
+                m_retired.clear();
+            else
+                rollback();
             if (!e.isRetryable() || mode != Mode::Write)
                 throw;
-            if (attempt >= maxRetries)
+            if (attempt >= maxRetries && clock.elapsed() >= RetryDeadlineMs)
                 throw DbError(DbError::Kind::Retry,
                               QStringLiteral("Η βάση δεδομένων είναι απασχολημένη. Δοκιμάστε ξανά."), 0, e.sqlState());
             ++m_retries;
@@ -494,6 +650,9 @@ ProcResult Database::call(const QString &name, const Params &params)
     if (outer && onBusy)
         onBusy();
     ProcResult result;
+    std::optional<CallIsolation> isolation;
+    if (outer && proc->writes)
+        isolation.emplace(isolationOf(proc->name));
     try {
         transaction(proc->writes ? Mode::Write : Mode::Read, [&] {
             result = ProcResult{};

@@ -1,21 +1,23 @@
 #include "admin/model/ParameterAdmin.h"
 
+#include "database/Procedure.h"
+#include "core/procedures/SecretParameters.h"
+
 namespace kovira {
 
 namespace ParameterSecrets {
 
-const QStringList &codes()
+const QStringList &codes() { return secrets::parameterCodes(); }
+
+bool isSecret(const QString &code) { return secrets::isSecretParameter(code); }
+
+QString mask() { return secrets::mask(); }
+
+QString value(Database &db, qint64 user, const QString &code, int column)
 {
-    static const QStringList list{QStringLiteral("GSISPassword"),       QStringLiteral("Mail_Password"),
-                                  QStringLiteral("SMSpass"),            QStringLiteral("EshopFTP_password"),
-                                  QStringLiteral("Brimsarftp_Password"), QStringLiteral("Tranzila_TranzilaPW"),
-                                  QStringLiteral("ftp_Password")};
-    return list;
+    const ProcResult r = db.call(QStringLiteral("SelectParameterSecret"), {{QStringLiteral("@User_id"), user}, {QStringLiteral("@Parameter_Code"), code}});
+    return r.returnValue == 1 ? r.output(QStringLiteral("@Value%1").arg(column)).toString() : QString();
 }
-
-bool isSecret(const QString &code) { return codes().contains(code.trimmed(), Qt::CaseInsensitive); }
-
-QString mask() { return QStringLiteral("••••••••"); }
 
 } // namespace ParameterSecrets
 

@@ -23,6 +23,10 @@ const QStringList &codes();
 bool isSecret(const QString &code);
 // What a grid shows in place of a secret value (the same whatever its length).
 QString mask();
+// The clear value of one column (1 to 3) of a secret parameter of the user, read from the
+// server right before the outgoing call that sends it; empty when none is stored. Every
+// other read of these parameters is masked.
+QString value(Database &db, qint64 user, const QString &code, int column);
 } // namespace ParameterSecrets
 
 // Rows in memory with the values of secret parameters masked: the cells show the mask,

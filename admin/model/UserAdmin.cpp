@@ -264,4 +264,41 @@ bool UserGroups::remove(qint64 id) const
         > 0;
 }
 
+ResultSet RightsCatalogue::list() const
+{
+    return ResultSet::fromQuery(m_db.exec(QStringLiteral("SELECT Security_Right_id, Security_Right_title FROM Security_Rights ORDER BY Security_Right_id")));
+}
+
+int RightsCatalogue::add(qint64 *id) const
+{
+    const ProcResult r = m_db.call(QStringLiteral("StoreSecurityRight"), {{QStringLiteral("@User_id"), m_acting},
+                                                                          {QStringLiteral("@Security_Right_title"), s("Νέο δικαίωμα")}});
+    if (id)
+        *id = r.returnValue == Stored ? r.output(QStringLiteral("@New_id")).toLongLong() : 0;
+    return r.returnValue;
+}
+
+int RightsCatalogue::rename(qint64 id, const QString &title) const
+{
+    return m_db
+        .call(QStringLiteral("StoreSecurityRight"),
+              {{QStringLiteral("@User_id"), m_acting}, {QStringLiteral("@Security_Right_id"), id}, {QStringLiteral("@Security_Right_title"), title}})
+        .returnValue;
+}
+
+int RightsCatalogue::remove(qint64 id) const
+{
+    return m_db.call(QStringLiteral("DeleteSecurityRight"), {{QStringLiteral("@User_id"), m_acting}, {QStringLiteral("@Security_Right_id"), id}})
+        .returnValue;
+}
+
+QString RightsCatalogue::message(int code)
+{
+    switch (code) {
+    case Stored: return {};
+    case NotAllowed: return s("Δεν έχετε πρόσβαση σε αυτή την λειτουργία.");
+    default: return s("Η αλλαγή του δικαιώματος δεν έγινε: ο τίτλος είναι κενός ή το δικαίωμα δεν μπορεί να διαγραφεί.");
+    }
+}
+
 } // namespace kovira

@@ -76,6 +76,25 @@ private:
     int m_program;
 };
 
+// The catalogue of right items (`TSecurity_Rights_form`): read by anyone, written only
+// through procedures that check the acting user's administration right.
+class RightsCatalogue {
+public:
+    enum Code { Refused = 0, Stored = 1, NotAllowed = 3 };
+    RightsCatalogue(Database &db, qint64 actingUser) : m_db(db), m_acting(actingUser) {}
+    ResultSet list() const;
+    // A new item titled "Νέο δικαίωμα"; its id in *id.
+    int add(qint64 *id = nullptr) const;
+    int rename(qint64 id, const QString &title) const;
+    // The item and every grant of it.
+    int remove(qint64 id) const;
+    static QString message(int code); // empty for Stored
+
+private:
+    Database &m_db;
+    qint64 m_acting;
+};
+
 // The user groups of the company (`TUsersGroups_form`): every write stamps the company.
 class UserGroups {
 public:

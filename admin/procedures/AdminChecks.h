@@ -4,6 +4,7 @@
 // may administer users. The administration right is the grant of the main-menu item that
 // opens the users list; a catalogue without that item grants it to nobody.
 #include "database/Procedure.h"
+#include "core/procedures/PasswordHash.h"
 
 #include <optional>
 
@@ -45,6 +46,21 @@ inline bool hasAdminRight(ProcContext &ctx, qint64 user)
 inline bool administers(ProcContext &ctx, qint64 acting, qint64 company)
 {
     return userOfCompany(ctx, acting, company) && hasAdminRight(ctx, acting);
+}
+
+// The company's administrator code may be changed by an administrator of the company,
+// or by a user of it who types the code in force; with no code in force only by an
+// administrator.
+inline bool mayChangeAdminCode(ProcContext &ctx, qint64 acting, qint64 company, const QString &oldCode)
+{
+    if (!userOfCompany(ctx, acting, company))
+        return false;
+    if (hasAdminRight(ctx, acting))
+        return true;
+    const QString stored = ctx.scalar(QStringLiteral("SELECT company_adminPassHash FROM Companies WHERE company_id = :c"),
+                                      {{QStringLiteral("c"), company}})
+                               .toString();
+    return !stored.isEmpty() && !oldCode.isEmpty() && oldCode.size() <= 200 && PasswordHash::verify(oldCode, stored);
 }
 
 // The two users of a copy from @CopyFrom_User_id to @Selected_User_id: both of the acting

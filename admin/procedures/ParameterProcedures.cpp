@@ -3,6 +3,7 @@
 // statement is limited to one company.
 #include "admin/procedures/ParameterProcedures.h"
 #include "admin/procedures/AdminChecks.h"
+#include "core/procedures/SecretParameters.h"
 
 namespace kovira {
 
@@ -198,39 +199,50 @@ KOVIRA_DEFINE_PROCEDURE(SelectParameters, false,
                      const QString hidden = ctx.integer(QStringLiteral("@ShowHidden")) != 0
                          ? QString()
                          : QStringLiteral(" AND LOWER(parameter_code) <> 'ftp_password' AND LOWER(parameter_code) <> 'vorlaneeshopdatabase'");
-                     ctx.returnRows(QStringLiteral("SELECT parameter_id, parameter_company_id, parameter_type, parameter_code, parameter_Category,"
-                                                   " parameter_title, parameter_Value1, parameter_Value2, parameter_Value3, parameter_Description,"
-                                                   " parameter_program_id FROM Parameters WHERE parameter_company_id = :c"
-                                                   " AND ',' || REPLACE(COALESCE(parameter_program_id, ''), ' ', '') || ',' LIKE :p")
-                                        + hidden + QStringLiteral(" ORDER BY parameter_id"),
-                                    {{QStringLiteral("c"), company},
-                                     {QStringLiteral("p"), QStringLiteral("%,%1,%").arg(ctx.integer(QStringLiteral("@Program_ID")))}});
+                     ResultSet rows = ctx.select(QStringLiteral("SELECT parameter_id, parameter_company_id, parameter_type, parameter_code, parameter_Category,"
+                                                                " parameter_title, parameter_Value1, parameter_Value2, parameter_Value3, parameter_Description,"
+                                                                " parameter_program_id FROM Parameters WHERE parameter_company_id = :c"
+                                                                " AND ',' || REPLACE(COALESCE(parameter_program_id, ''), ' ', '') || ',' LIKE :p")
+                                                     + hidden + QStringLiteral(" ORDER BY parameter_id"),
+                                                 {{QStringLiteral("c"), company},
+                                                  {QStringLiteral("p"), QStringLiteral("%,%1,%").arg(ctx.integer(QStringLiteral("@Program_ID")))}});
+                     secrets::maskRows(rows, QStringLiteral("parameter_code"),
+                                       {QStringLiteral("parameter_Value1"), QStringLiteral("parameter_Value2"), QStringLiteral("parameter_Value3")});
+                     ctx.returnRows(std::move(rows));
                      return 1;
                  });
 
 // Stores the three values of one company parameter; with @PushToUsers 1 and a "user"
-// template the values go to every user of the company in the same transaction.
-// 1 stored, 0 no such row of the company, 3 not allowed, 4 a value too long.
+// template the values go to every user of the company in the same transaction. Only an
+// administrator of the company stores. 1 stored, 0 no such row of the company, 3 not
+// allowed, 4 a value too long.
 KOVIRA_DEFINE_PROCEDURE(StoreParameterValues, true,
                  [](ProcContext &ctx) {
                      const qint64 acting = ctx.integer(QStringLiteral("@User_id"));
                      const qint64 company = ctx.integer(QStringLiteral("@Company_id"));
-                     if (!userOfCompany(ctx, acting, company))
+                     if (!administers(ctx, acting, company))
                          return ctx.refuse(NotAllowed);
                      for (const char *v : {"@Value1", "@Value2", "@Value3"})
                          if (ctx.text(QString::fromLatin1(v)).size() > 200)
                              return ctx.refuse(4);
-                     const ResultSet row = ctx.select(QStringLiteral("SELECT parameter_code, parameter_type FROM Parameters"
+                     const ResultSet row = ctx.select(QStringLiteral("SELECT parameter_code, parameter_type, parameter_Value1, parameter_Value2,"
+                                                                     " parameter_Value3 FROM Parameters"
                                                                      " WHERE parameter_id = :id AND parameter_company_id = :c"),
                                                       {{QStringLiteral("id"), ctx.integer(QStringLiteral("@Parameter_id"))},
                                                        {QStringLiteral("c"), company}});
                      if (row.rowCount() == 0)
                          return ctx.refuse(0);
+                     // A secret shown masked and sent back unchanged keeps its stored value.
+                     const bool secret = secrets::isSecretParameter(row.value(0, QStringLiteral("parameter_code")).toString());
+                     auto typed = [&](int i) {
+                         const QVariant v = ctx.param(QStringLiteral("@Value%1").arg(i));
+                         return secret && v.toString() == secrets::mask() ? row.rows.at(0).at(1 + i) : v;
+                     };
                      ctx.exec(QStringLiteral("UPDATE Parameters SET parameter_Value1 = :v1, parameter_Value2 = :v2, parameter_Value3 = :v3,"
                                              " parameter_company_id = :c WHERE parameter_id = :id AND parameter_company_id = :c2"),
-                              {{QStringLiteral("v1"), ctx.param(QStringLiteral("@Value1"))},
-                               {QStringLiteral("v2"), ctx.param(QStringLiteral("@Value2"))},
-                               {QStringLiteral("v3"), ctx.param(QStringLiteral("@Value3"))},
+                              {{QStringLiteral("v1"), typed(1)},
+                               {QStringLiteral("v2"), typed(2)},
+                               {QStringLiteral("v3"), typed(3)},
                                {QStringLiteral("c"), company},
                                {QStringLiteral("c2"), company},
                                {QStringLiteral("id"), ctx.integer(QStringLiteral("@Parameter_id"))}});

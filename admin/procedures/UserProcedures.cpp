@@ -314,4 +314,52 @@ KOVIRA_DEFINE_PROCEDURE(DeleteUserFormSizes, true,
                      return 1;
                  });
 
+// The catalogue of right items (shared by every company): a new item (@Security_Right_id 0,
+// its id in @New_id) or a new title. 1 stored; 0 an empty title or no such item; 3 the acting
+// user does not hold the administration right.
+KOVIRA_PROCEDURE(StoreSecurityRight, true,
+                 (QList<ParamSpec>{required(QStringLiteral("@User_id"), QMetaType::Int),
+                                   in(QStringLiteral("@Security_Right_id"), QMetaType::Int, 0),
+                                   required(QStringLiteral("@Security_Right_title"), QMetaType::QString),
+                                   out(QStringLiteral("@New_id"), QMetaType::LongLong)}),
+                 [](ProcContext &ctx) {
+                     if (!hasAdminRight(ctx, ctx.integer(QStringLiteral("@User_id"))))
+                         return ctx.refuse(NotAllowed);
+                     const QString title = ctx.text(QStringLiteral("@Security_Right_title")).trimmed();
+                     if (title.isEmpty() || title.size() > 200)
+                         return ctx.refuse(0);
+                     const qint64 id = ctx.integer(QStringLiteral("@Security_Right_id"));
+                     if (id == 0) {
+                         ctx.setOutput(QStringLiteral("@New_id"),
+                                       ctx.scalar(QStringLiteral("INSERT INTO Security_Rights (Security_Right_title, Security_Right_Program_id,"
+                                                                 " Security_Right_Type) VALUES (:t, '1,2,3', 2)")
+                                                      + ctx.dialect().returning(QStringLiteral("Security_Right_id")),
+                                                  {{QStringLiteral("t"), title}}));
+                         return 1;
+                     }
+                     QSqlQuery &q = ctx.exec(QStringLiteral("UPDATE Security_Rights SET Security_Right_title = :t WHERE Security_Right_id = :id"),
+                                             {{QStringLiteral("t"), title}, {QStringLiteral("id"), id}});
+                     return q.numRowsAffected() > 0 ? 1 : ctx.refuse(0);
+                 });
+
+// Deletes a right item with every user's grant of it. 1 deleted; 0 no such item, or the
+// administration right itself (deleting it would lock every administrator out); 3 the
+// acting user does not hold the administration right.
+KOVIRA_PROCEDURE(DeleteSecurityRight, true,
+                 (QList<ParamSpec>{required(QStringLiteral("@User_id"), QMetaType::Int),
+                                   required(QStringLiteral("@Security_Right_id"), QMetaType::Int)}),
+                 [](ProcContext &ctx) {
+                     if (!hasAdminRight(ctx, ctx.integer(QStringLiteral("@User_id"))))
+                         return ctx.refuse(NotAllowed);
+                     const Binds id{{QStringLiteral("id"), ctx.integer(QStringLiteral("@Security_Right_id"))}};
+                     const QVariant component = ctx.scalar(QStringLiteral("SELECT COALESCE(Security_Right_component, '') FROM Security_Rights"
+                                                                          " WHERE Security_Right_id = :id"),
+                                                           id);
+                     if (!component.isValid() || component.toString().compare(QLatin1String(AdminRightComponent), Qt::CaseInsensitive) == 0)
+                         return ctx.refuse(0);
+                     ctx.exec(QStringLiteral("DELETE FROM Security_usersRights WHERE Security_UserRight_Right_id = :id"), id);
+                     ctx.exec(QStringLiteral("DELETE FROM Security_Rights WHERE Security_Right_id = :id"), id);
+                     return 1;
+                 });
+
 } // namespace kovira

@@ -19,13 +19,6 @@ Session &session()
     return s ? *s : fallback;
 }
 
-QPushButton *button(QWidget *parent, const char *name, const QString &text)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    return b;
-}
-
 void tell(const QString &text, const QString &icon)
 {
     ShowMessageBox(QString(), text, QString(), false, false, true, icon);

@@ -1,8 +1,9 @@
 #pragma once
 
 // Small helpers the administration forms share: the running program's database and
-// session, named buttons and the message box.
+// session, the button bar and the message box.
 
+#include "core/ui/frame/ButtonBar.h"
 #include "core/ui/frame/ModuleForm.h"
 
 #include <QPushButton>
@@ -18,7 +19,6 @@ namespace adminkit {
 Database *db();
 // The session of the running program (a default one before login).
 Session &session();
-QPushButton *button(QWidget *parent, const char *name, const QString &text);
 void tell(const QString &text, const QString &icon = QStringLiteral("Done"));
 bool ask(const QString &text);
 } // namespace adminkit

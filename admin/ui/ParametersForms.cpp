@@ -5,6 +5,7 @@
 #include "admin/model/AboutInfo.h"
 #include "admin/model/AdminSettings.h"
 #include "admin/ui/AdminFormKit.h"
+#include "core/ui/frame/FormWindows.h"
 #include "core/ui/grid/DataGrid.h"
 #include "database/Database.h"
 
@@ -72,20 +73,16 @@ TParameters_form::TParameters_form(QWidget *parent) : ModuleForm(parent)
     m_description->setMaximumHeight(80);
     lay->addWidget(new QLabel(QStringLiteral(" Περιγραφή "), this));
     lay->addWidget(m_description);
-    auto *row = new QHBoxLayout;
-    auto *store = button(this, "store_btn", QStringLiteral("Αποθήκευση"));
-    m_rebuild = button(this, "DeleteUsersParameters", QStringLiteral("Διαγραφή κ Επαναφορά [όλοι οι Χρήστες]"));
-    auto *wizard = button(this, "cxButton1", QStringLiteral("Wizard Νέων Παραμέτρων"));
-    auto *translate = button(this, "cxButton2", QStringLiteral("Μετάφραση UserRight από interface"));
-    auto *close = button(this, "close_btn", QStringLiteral("Κλείσιμο"));
-    for (QPushButton *b : {store, m_rebuild, wizard, translate, close})
-        row->addWidget(b);
+    auto *row = new ButtonBar(this);
+    auto *store = row->add("store_btn", QStringLiteral("Αποθήκευση"));
+    m_rebuild = row->add("DeleteUsersParameters", QStringLiteral("Διαγραφή κ Επαναφορά [όλοι οι Χρήστες]"));
+    auto *wizard = row->add("cxButton1", QStringLiteral("Wizard Νέων Παραμέτρων"));
+    auto *translate = row->add("cxButton2", QStringLiteral("Μετάφραση UserRight από interface"));
     lay->addLayout(row);
     connect(store, &QPushButton::clicked, this, [this] { m_grid->view()->setFocus(); });
     connect(m_rebuild, &QPushButton::clicked, this, &TParameters_form::DeleteUsersParametersClick);
     connect(wizard, &QPushButton::clicked, this, &TParameters_form::cxButton1Click);
     connect(translate, &QPushButton::clicked, this, &TParameters_form::cxButton2Click);
-    connect(close, &QPushButton::clicked, this, &QWidget::close);
 
     auto *menu = new QMenu(this);
     auto *push = menu->addAction(QStringLiteral("Εισαγωγή σε όλους τους χρήστες"));
@@ -198,7 +195,7 @@ void TParameters_form::restoreParameterClick()
         tell(ParameterAdmin::notAllowedText(), QStringLiteral("Error"));
 }
 
-void TParameters_form::cxButton1Click() { (new TParameterWizard_Form(parentWidget()))->show(); }
+void TParameters_form::cxButton1Click() { FormWindows::showInArea(new TParameterWizard_Form, this); }
 
 void TParameters_form::cxButton2Click()
 {
@@ -249,12 +246,10 @@ TParameterWizard_Form::TParameterWizard_Form(QWidget *parent) : ModuleForm(paren
         }
         m_stack->addWidget(page);
     }
-    auto *row = new QHBoxLayout;
-    auto *next = button(this, "Next_btn", QStringLiteral("Επόμενο"));
-    auto *finish = button(this, "Finish_btn", QStringLiteral("Τέλος"));
-    auto *cancel = button(this, "Cancel_btn", QStringLiteral("Άκυρο"));
-    for (QPushButton *b : {next, finish, cancel})
-        row->addWidget(b);
+    auto *row = new ButtonBar(this, ButtonBar::Close::None);
+    auto *next = row->add("Next_btn", QStringLiteral("Επόμενο"));
+    auto *finish = row->add("Finish_btn", QStringLiteral("Τέλος"));
+    auto *cancel = row->add("Cancel_btn", QStringLiteral("Άκυρο"));
     lay->addLayout(row);
     connect(next, &QPushButton::clicked, this, &TParameterWizard_Form::Next);
     connect(finish, &QPushButton::clicked, this, &TParameterWizard_Form::Finish);
@@ -333,9 +328,7 @@ Tabout_form::Tabout_form(QWidget *parent) : ModuleForm(parent)
     form->addRow(QStringLiteral("Ημ/νία Ενημέρωσης :"), m_date);
     form->addRow(QStringLiteral("Διαθέσιμη μνήμη(RAM):"), m_ram);
     lay->addLayout(form);
-    auto *closeBtn = button(this, "close_btn", QStringLiteral("Κλείσιμο"));
-    lay->addWidget(closeBtn, 0, Qt::AlignRight);
-    connect(closeBtn, &QPushButton::clicked, this, &QWidget::close);
+    lay->addLayout(new ButtonBar(this));
 
     const int edition = session().Program_ID;
     if (edition >= 1 && edition <= 3) {

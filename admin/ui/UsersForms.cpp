@@ -6,6 +6,8 @@
 #include "admin/model/LogsModel.h"
 #include "admin/model/ParameterAdmin.h"
 #include "admin/ui/AdminFormKit.h"
+#include "core/model/lists/CompanyLists.h"
+#include "core/ui/frame/FormWindows.h"
 #include "core/ui/grid/DataGrid.h"
 #include "database/Database.h"
 
@@ -66,20 +68,16 @@ TUsersShow_form::TUsersShow_form(QWidget *parent) : ModuleForm(parent)
     m_grid = new DataGrid(this);
     m_grid->setObjectName(QStringLiteral("UsersGrid"));
     lay->addWidget(m_grid);
-    auto *row = new QHBoxLayout;
-    auto *newBtn = button(this, "New_btn", QStringLiteral("Νέα Εγγραφή"));
-    auto *refresh = button(this, "Refresh_btn", QStringLiteral("Ανανέωση"));
-    m_restore = button(this, "RestoreParameters_btn", QStringLiteral("Επαναφορά Παραμέτρων"));
-    auto *del = button(this, "DeleteParameters_btn", QStringLiteral("Διαγραφή Παραμέτρων"));
-    auto *close = button(this, "close_btn", QStringLiteral("Κλείσιμο"));
-    for (QPushButton *b : {newBtn, refresh, m_restore, del, close})
-        row->addWidget(b);
+    auto *row = new ButtonBar(this);
+    auto *newBtn = row->add("New_btn", QStringLiteral("Νέα Εγγραφή"));
+    auto *refresh = row->add("Refresh_btn", QStringLiteral("Ανανέωση"));
+    m_restore = row->add("RestoreParameters_btn", QStringLiteral("Επαναφορά Παραμέτρων"));
+    auto *del = row->add("DeleteParameters_btn", QStringLiteral("Διαγραφή Παραμέτρων"));
     lay->addLayout(row);
     connect(newBtn, &QPushButton::clicked, this, &TUsersShow_form::New_btnClick);
     connect(refresh, &QPushButton::clicked, this, &TUsersShow_form::Refresh_btnClick);
     connect(m_restore, &QPushButton::clicked, this, &TUsersShow_form::RestoreParameters_btnClick);
     connect(del, &QPushButton::clicked, this, &TUsersShow_form::DeleteParameters_btnClick);
-    connect(close, &QPushButton::clicked, this, &QWidget::close);
     connect(m_grid->view(), &QAbstractItemView::doubleClicked, this, &TUsersShow_form::GridDblClick);
     move(10, 10);
     Refresh_btnClick();
@@ -106,8 +104,8 @@ void TUsersShow_form::Refresh_btnClick()
 
 TUsersManage_form *TUsersShow_form::openCard()
 {
-    auto *card = new TUsersManage_form(parentWidget());
-    card->show();
+    auto *card = new TUsersManage_form;
+    FormWindows::showInArea(card, this);
     return card;
 }
 
@@ -211,9 +209,9 @@ TUsersManage_form::TUsersManage_form(QWidget *parent) : ModuleForm(parent)
     pl->addWidget(m_paramGrid);
     pl->addWidget(m_paramDescription);
     auto *prow = new QHBoxLayout;
-    auto *restore = button(page2, "RestoreParameters_btn", QStringLiteral("Επαναφορά Παραμέτρων"));
-    auto *delParams = button(page2, "DeleteParameters_btn", QStringLiteral("Διαγραφή Παραμέτρων"));
-    auto *copyParams = button(page2, "CopyParameters_btn", QStringLiteral("Αντιγραφή από Χρήστη"));
+    auto *restore = namedButton(page2, "RestoreParameters_btn", QStringLiteral("Επαναφορά Παραμέτρων"));
+    auto *delParams = namedButton(page2, "DeleteParameters_btn", QStringLiteral("Διαγραφή Παραμέτρων"));
+    auto *copyParams = namedButton(page2, "CopyParameters_btn", QStringLiteral("Αντιγραφή από Χρήστη"));
     for (QPushButton *b : {restore, delParams, copyParams})
         prow->addWidget(b);
     pl->addLayout(prow);
@@ -229,8 +227,8 @@ TUsersManage_form::TUsersManage_form(QWidget *parent) : ModuleForm(parent)
     m_rights->setHeaderLabels({QStringLiteral("Δικαίωμα"), QStringLiteral("Τιμή")});
     rl->addWidget(m_rights);
     auto *rrow = new QHBoxLayout;
-    auto *copyRights = button(page3, "CopyRights_btn", QStringLiteral("Αντιγραφή από Χρήστη"));
-    auto *sizes = button(page3, "DeleteFormSizes_btn", QStringLiteral("Διαγραφή μεγεθών φορμών"));
+    auto *copyRights = namedButton(page3, "CopyRights_btn", QStringLiteral("Αντιγραφή από Χρήστη"));
+    auto *sizes = namedButton(page3, "DeleteFormSizes_btn", QStringLiteral("Διαγραφή μεγεθών φορμών"));
     rrow->addWidget(copyRights);
     rrow->addWidget(sizes);
     rl->addLayout(rrow);
@@ -247,20 +245,16 @@ TUsersManage_form::TUsersManage_form(QWidget *parent) : ModuleForm(parent)
     m_pages->addTab(new QWidget, QStringLiteral("Κινήσεις"));
     lay->addWidget(m_pages, 1);
 
-    auto *buttons = new QHBoxLayout;
-    m_new = button(this, "NewUser_btn", QStringLiteral("Νέος χρήστης"));
-    m_delete = button(this, "DeleteUser_btn", QStringLiteral("Διαγραφή χρήστη"));
-    m_store = button(this, "Store_btn", QStringLiteral("Αποθήκευση"));
-    m_refresh = button(this, "Refresh_btn", QStringLiteral("Ανανέωση"));
-    auto *close = button(this, "close_btn", QStringLiteral("Κλείσιμο"));
-    for (QPushButton *b : {m_new, m_delete, m_store, m_refresh, close})
-        buttons->addWidget(b);
+    auto *buttons = new ButtonBar(this);
+    m_new = buttons->add("NewUser_btn", QStringLiteral("Νέος χρήστης"));
+    m_delete = buttons->add("DeleteUser_btn", QStringLiteral("Διαγραφή χρήστη"));
+    m_store = buttons->add("Store_btn", QStringLiteral("Αποθήκευση"));
+    m_refresh = buttons->add("Refresh_btn", QStringLiteral("Ανανέωση"));
     lay->addLayout(buttons);
     connect(m_new, &QPushButton::clicked, this, &TUsersManage_form::NewUser_btnClick);
     connect(m_delete, &QPushButton::clicked, this, &TUsersManage_form::DeleteUser_btnClick);
     connect(m_store, &QPushButton::clicked, this, &TUsersManage_form::Store_btnClick);
     connect(m_refresh, &QPushButton::clicked, this, &TUsersManage_form::Refresh_btnClick);
-    connect(close, &QPushButton::clicked, this, &QWidget::close);
     connect(m_search, &QLineEdit::returnPressed, this, [this] {
         Database *d = db();
         if (!d)
@@ -273,10 +267,8 @@ TUsersManage_form::TUsersManage_form(QWidget *parent) : ModuleForm(parent)
     if (Database *d = db()) {
         for (const QVariantList &r : UserGroups(*d, session().Company_ID).list().rows)
             m_group->addItem(r.at(1).toString(), r.at(0));
-        QSqlQuery &q = d->exec(QStringLiteral("SELECT shop_id, shop_name FROM Shops WHERE shop_company_id = :c ORDER BY shop_name"),
-                               {{QStringLiteral("c"), session().Company_ID}});
-        while (q.next())
-            m_shop->addItem(q.value(1).toString(), q.value(0));
+        for (const auto &[id, name] : lists::shops(*d, session().Company_ID, lists::By::Title))
+            m_shop->addItem(name, id);
     }
     move(0, 0);
     SetEnabledProperty(true, false, false, false);
@@ -579,18 +571,14 @@ TUsersGroups_form::TUsersGroups_form(QWidget *parent) : ModuleForm(parent)
     auto *lay = new QVBoxLayout(this);
     m_grid = new DataGrid(this);
     lay->addWidget(m_grid);
-    auto *row = new QHBoxLayout;
-    auto *n = button(this, "New_btn", QStringLiteral("Νέα Καταχώρηση"));
-    auto *d = button(this, "Delete_btn", QStringLiteral("Διαγραφή"));
-    auto *s = button(this, "Store_btn", QStringLiteral("Αποθήκευση"));
-    auto *c = button(this, "close_btn", QStringLiteral("Κλείσιμο"));
-    for (QPushButton *b : {n, d, s, c})
-        row->addWidget(b);
+    auto *row = new ButtonBar(this);
+    auto *n = row->addNew("New_btn");
+    auto *d = row->addDelete("Delete_btn");
+    auto *s = row->addStore("Store_btn");
     lay->addLayout(row);
     connect(n, &QPushButton::clicked, this, &TUsersGroups_form::New_btnClick);
     connect(d, &QPushButton::clicked, this, &TUsersGroups_form::Delete_btnClick);
     connect(s, &QPushButton::clicked, this, &TUsersGroups_form::Store_btnClick);
-    connect(c, &QPushButton::clicked, this, &QWidget::close);
     reload();
 }
 
@@ -645,18 +633,14 @@ TSecurity_Rights_form::TSecurity_Rights_form(QWidget *parent) : ModuleForm(paren
     auto *lay = new QVBoxLayout(this);
     m_grid = new DataGrid(this);
     lay->addWidget(m_grid);
-    auto *row = new QHBoxLayout;
-    auto *n = button(this, "New_btn", QStringLiteral("Νέα Καταχώρηση"));
-    auto *d = button(this, "Delete_btn", QStringLiteral("Διαγραφή"));
-    auto *s = button(this, "Store_btn", QStringLiteral("Αποθήκευση"));
-    auto *c = button(this, "close_btn", QStringLiteral("Κλείσιμο"));
-    for (QPushButton *b : {n, d, s, c})
-        row->addWidget(b);
+    auto *row = new ButtonBar(this);
+    auto *n = row->addNew("New_btn");
+    auto *d = row->addDelete("Delete_btn");
+    auto *s = row->addStore("Store_btn");
     lay->addLayout(row);
     connect(n, &QPushButton::clicked, this, &TSecurity_Rights_form::New_btnClick);
     connect(d, &QPushButton::clicked, this, &TSecurity_Rights_form::Delete_btnClick);
     connect(s, &QPushButton::clicked, this, &TSecurity_Rights_form::Store_btnClick);
-    connect(c, &QPushButton::clicked, this, &QWidget::close);
     reload();
 }
 
@@ -667,15 +651,20 @@ void TSecurity_Rights_form::reload()
     Database *d = db();
     ResultSet rows;
     if (d)
-        rows = ResultSet::fromQuery(d->exec(QStringLiteral("SELECT Security_Right_id, Security_Right_title FROM Security_Rights ORDER BY Security_Right_id")));
+        rows = RightsCatalogue(*d, session().User_ID).list();
     GridTableModel *old = m_model;
     m_model = tableModel(this, {col("Security_Right_id", QStringLiteral("Α.Α"), ColumnType::Integer), col("Security_Right_title", QStringLiteral("Τίτλος"))}, rows);
     m_model->setColumnLocked(0, true);
     m_model->setEditingEnabled(true);
     connect(m_model, &GridDataModel::cellEdited, this, [this](int row, const QString &, const QVariant &value) {
-        if (Database *db2 = db())
-            db2->exec(QStringLiteral("UPDATE Security_Rights SET Security_Right_title = :t WHERE Security_Right_id = :id"),
-                      {{QStringLiteral("t"), value.toString()}, {QStringLiteral("id"), m_model->value(row, 0)}});
+        Database *db2 = db();
+        if (!db2)
+            return;
+        const int rc = RightsCatalogue(*db2, session().User_ID).rename(m_model->value(row, 0).toLongLong(), value.toString());
+        if (rc != RightsCatalogue::Stored) {
+            tell(RightsCatalogue::message(rc), QStringLiteral("Error"));
+            QMetaObject::invokeMethod(this, &TSecurity_Rights_form::reload, Qt::QueuedConnection); // back to what is stored
+        }
     });
     m_grid->setModel(m_model);
     delete old;
@@ -684,8 +673,9 @@ void TSecurity_Rights_form::reload()
 void TSecurity_Rights_form::New_btnClick()
 {
     if (Database *d = db()) {
-        d->exec(QStringLiteral("INSERT INTO Security_Rights (Security_Right_title, Security_Right_Program_id, Security_Right_Type)"
-                               " VALUES ('Νέο δικαίωμα', '1,2,3', 2)"));
+        const int rc = RightsCatalogue(*d, session().User_ID).add();
+        if (rc != RightsCatalogue::Stored)
+            tell(RightsCatalogue::message(rc), QStringLiteral("Error"));
         reload();
     }
 }
@@ -696,11 +686,10 @@ void TSecurity_Rights_form::Delete_btnClick()
     const int row = m_grid->focusedRow();
     if (!d || row < 0 || !ask(QStringLiteral("Είστε σίγουρος για τη διαγραφή του δικαιώματος ;")))
         return;
-    // The grants of the item go with it, in one transaction.
-    d->transaction(Database::Mode::Write, [&] {
-        d->exec(QStringLiteral("DELETE FROM Security_usersRights WHERE Security_UserRight_Right_id = :id"), {{QStringLiteral("id"), m_model->value(row, 0)}});
-        d->exec(QStringLiteral("DELETE FROM Security_Rights WHERE Security_Right_id = :id"), {{QStringLiteral("id"), m_model->value(row, 0)}});
-    });
+    // The grants of the item go with it.
+    const int rc = RightsCatalogue(*d, session().User_ID).remove(m_model->value(row, 0).toLongLong());
+    if (rc != RightsCatalogue::Stored)
+        tell(RightsCatalogue::message(rc), QStringLiteral("Error"));
     reload();
 }
 
@@ -716,9 +705,7 @@ Tuserslogs_form::Tuserslogs_form(QWidget *parent) : ModuleForm(parent)
     m_grid = new DataGrid(this);
     m_grid->setObjectName(QStringLiteral("LogsGrid"));
     lay->addWidget(m_grid);
-    auto *c = button(this, "close_btn", QStringLiteral("Κλείσιμο"));
-    lay->addWidget(c, 0, Qt::AlignRight);
-    connect(c, &QPushButton::clicked, this, &QWidget::close);
+    lay->addLayout(new ButtonBar(this));
     if (Database *d = db()) {
         m_model = new LogsModel(*d, this);
         m_grid->setModel(m_model);

@@ -8,6 +8,7 @@
 #include "core/ui/login/LoginForm.h"
 
 #include <QApplication>
+#include <QLocale>
 #include <QTimer>
 
 using namespace kovira;
@@ -19,6 +20,8 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("kovira"));
     QApplication::setOrganizationName(QStringLiteral("kovira"));
     QApplication::setApplicationVersion(programVersion());
+    // Greek numbers and dates everywhere: comma decimals, dot thousands.
+    QLocale::setDefault(QLocale(QLocale::Greek, QLocale::Greece));
 
     SingleInstance instance;
     if (!instance.acquire([] {

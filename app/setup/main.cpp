@@ -1,14 +1,16 @@
-// Prepares a workstation folder for the embedded database: sql.dat, the database file
-// with the schema, the folders the client writes to and, in a database without a
-// company, the first company with its administrator. Does nothing to what exists.
+// Prepares a workstation folder: sql.dat, the folders the client writes to, the database
+// with the schema and, in a database without a company, the demo company with its
+// administrator. Without options the embedded database (or what sql.dat already names);
+// with --server and --database a PostgreSQL database, created when it is missing.
+// Does nothing to data that exists.
+#include "core/model/session/Workstation.h"
 #include "core/model/startup/Startup.h"
 #include "core/model/startup/StartupDemo.h"
-#include "core/model/session/Workstation.h"
+#include "core/model/startup/WorkstationSetup.h"
 #include "database/Database.h"
-#include "database/Schema.h"
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QTextStream>
 
@@ -21,48 +23,78 @@ int main(int argc, char *argv[])
     QCoreApplication::setOrganizationName(QStringLiteral("kovira"));
     QTextStream out(stdout), err(stderr);
 
-    const QString folder = Workstation::folder();
-    QDir().mkpath(folder);
-    for (const char *sub : {"Uses", "Temp", "RTMs"})
-        QDir(folder).mkpath(QString::fromLatin1(sub));
-
-    const QString sqlDat = Workstation::sqlDatPath();
-    if (!QFile::exists(sqlDat)) {
-        QFile f(sqlDat);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Text)) {
-            err << "Δεν είναι δυνατή η εγγραφή του " << sqlDat << Qt::endl;
-            return 1;
-        }
-        f.write(QByteArray(ConnectionSettings::EmbeddedMarker) + "\nkovira.db\n");
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Προετοιμασία σταθμού εργασίας Kovira."));
+    parser.addHelpOption();
+    const QCommandLineOption serverOption(QStringLiteral("server"), QStringLiteral("Διακομιστής PostgreSQL (host[:port])."),
+                                          QStringLiteral("host:port"));
+    const QCommandLineOption databaseOption(QStringLiteral("database"), QStringLiteral("Όνομα βάσης δεδομένων στον διακομιστή."),
+                                            QStringLiteral("NAME"));
+    parser.addOption(serverOption);
+    parser.addOption(databaseOption);
+    parser.process(app);
+    const QString server = parser.value(serverOption).trimmed();
+    const QString database = parser.value(databaseOption).trimmed();
+    if (server.isEmpty() != database.isEmpty()) {
+        err << "Δώστε μαζί τα --server και --database." << Qt::endl;
+        return 2;
     }
 
+    const QString folder = Workstation::folder();
     QString error;
-    const auto settings = ConnectionSettings::fromSqlDat(sqlDat, &error);
-    if (!settings) {
+    // The folder 0700 and sql.dat 0600, whatever the umask.
+    if (!Workstation::prepare(&error)) {
         err << error << Qt::endl;
         return 1;
     }
-    QString password;
+    const QString sqlDat = Workstation::sqlDatPath();
     try {
-        auto db = Database::open(*settings);
-        const bool fresh = Schema::currentVersion(*db) == 0;
-        if (Schema::needsUpgrade(*db)) {
-            Schema::upgrade(*db);
-            // A database this program created is at its version; an older one is left to
-            // the client's upgrade, which records the version itself.
-            if (fresh)
-                DatabaseUpgrade::recordVersion(*db, VersionText::updateVersionOf(programVersion()),
-                                               QStringLiteral("Νέα βάση δεδομένων"));
+        if (!server.isEmpty()) {
+            if (server == QLatin1String(ConnectionSettings::EmbeddedMarker)) {
+                err << "Για την ενσωματωμένη βάση εκτελέστε το kovira-setup χωρίς επιλογές." << Qt::endl;
+                return 2;
+            }
+            bool created = false;
+            out << "Σύνδεση με τον διακομιστή " << server << " …" << Qt::endl;
+            WorkstationSetup::createPostgresDatabase(ConnectionSettings::postgres(server, database), &created);
+            if (created)
+                out << "Δημιουργήθηκε η βάση δεδομένων " << database << "." << Qt::endl;
+            if (!WorkstationSetup::writeSqlDat(sqlDat, server, database, &error)) {
+                err << error << Qt::endl;
+                return 1;
+            }
+            QFile::setPermissions(sqlDat, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        } else if (!QFile::exists(sqlDat)
+                   && !WorkstationSetup::writeSqlDat(sqlDat, QString::fromLatin1(ConnectionSettings::EmbeddedMarker),
+                                                     QStringLiteral("kovira.db"), &error)) {
+            err << error << Qt::endl;
+            return 1;
         }
-        DemoCompany::createIfEmpty(*db, programVersion(), &password);
+
+        const auto settings = ConnectionSettings::fromSqlDat(sqlDat, &error);
+        if (!settings) {
+            err << error << Qt::endl;
+            return 1;
+        }
+        auto db = Database::open(*settings);
+        QString password;
+        int lastShown = -1;
+        WorkstationSetup::prepare(*db, programVersion(), &password, [&](int done, int total) {
+            const int percent = total > 0 ? done * 100 / total : 100;
+            if (percent / 25 != lastShown / 25) {
+                out << "Σχήμα βάσης δεδομένων: " << percent << "%" << Qt::endl;
+                lastShown = percent;
+            }
+        });
+        out << "Θέση σταθμού εργασίας: " << folder << Qt::endl;
+        out << "Βάση δεδομένων: " << settings->describe() << Qt::endl;
+        if (!password.isEmpty()) {
+            // Shown this once; the database keeps only its hash.
+            out << "Νέα εταιρία επίδειξης. Χρήστης: " << DemoCompany::AdminName << "  Κωδικός: " << password << Qt::endl;
+        }
     } catch (const DbError &e) {
         err << e.message() << Qt::endl;
         return 1;
-    }
-    out << "Θέση σταθμού εργασίας: " << folder << Qt::endl;
-    if (!password.isEmpty()) {
-        // Shown this once; the database keeps only its hash.
-        out << "Νέα εταιρία επίδειξης. Χρήστης: " << DemoCompany::AdminName << "  Κωδικός: " << password << Qt::endl;
     }
     return 0;
 }

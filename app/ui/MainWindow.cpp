@@ -9,6 +9,7 @@
 #include "core/pick/ui/Lookups.h"
 #include "core/model/rights/Rights.h"
 #include "core/model/session/Login.h"
+#include "core/model/limits/EditorLimits.h"
 #include "app/ui/background/BackgroundServices.h"
 #include "services/ui/banner/BannerImage.h"
 #include "services/ui/cloud/GDriveSync.h"
@@ -19,6 +20,7 @@
 #include "core/model/session/Session.h"
 #include "core/pick/model/SharedLookups.h"
 #include "core/ui/dialogs/StartupDialogs.h"
+#include "core/ui/frame/FormWindows.h"
 #include "core/ui/login/LoginForm.h"
 
 #include <QCloseEvent>
@@ -57,21 +59,19 @@ MainWindow::MainWindow(DataModule &data, Session &session, TLogin_Form *login, Q
     main_toolbar->setObjectName(QStringLiteral("main_toolbar"));
     m_menu = new MainMenu(this, m_mdi, &m_session);
 
-    Offline_lbl = new QLabel(QStringLiteral("Συνδεδεμένος στην τοπική βάση δεδομένων."), m_mdi);
-    Offline_lbl->setObjectName(QStringLiteral("Offline_lbl"));
-    Offline_lbl->setStyleSheet(QStringLiteral("QLabel { color: red; font-weight: bold; }"));
-    Offline_lbl->move(10, 10);
-    Offline_lbl->adjustSize();
-    Offline_lbl->hide();
-    Up2ChangeDate_lbl = new QLabel(m_mdi);
-    Up2ChangeDate_lbl->setObjectName(QStringLiteral("Up2ChangeDate_lbl"));
-    Up2ChangeDate_lbl->move(10, 30);
-    Up2ChangeDate_lbl->hide();
-    version_lbl = new QLabel(m_mdi);
-    version_lbl->setObjectName(QStringLiteral("version_lbl"));
-    version_lbl->move(10, 50);
+    FormWindows::setMdiArea(m_mdi);
 
     QStatusBar *bar = statusBar();
+    // The notices live in the status bar: on the MDI area they would be drawn over the forms.
+    Offline_lbl = new QLabel(QStringLiteral("Συνδεδεμένος στην τοπική βάση δεδομένων."), bar);
+    Offline_lbl->setObjectName(QStringLiteral("Offline_lbl"));
+    Offline_lbl->setStyleSheet(QStringLiteral("QLabel { color: red; font-weight: bold; padding: 0 6px; }"));
+    Offline_lbl->hide();
+    Up2ChangeDate_lbl = new QLabel(bar);
+    Up2ChangeDate_lbl->setObjectName(QStringLiteral("Up2ChangeDate_lbl"));
+    Up2ChangeDate_lbl->hide();
+    version_lbl = new QLabel(bar);
+    version_lbl->setObjectName(QStringLiteral("version_lbl"));
     bar->setObjectName(QStringLiteral("BottomStatusBar"));
     bar->setFixedHeight(19 + 4);
     RzProgressStatus1 = new QProgressBar(bar);
@@ -87,6 +87,9 @@ MainWindow::MainWindow(DataModule &data, Session &session, TLogin_Form *login, Q
     bar->addWidget(RzStatusPane2, 1);
     bar->addWidget(SyncPane);
     bar->addWidget(RzStatusPane3, 1);
+    bar->addWidget(Offline_lbl);
+    bar->addPermanentWidget(Up2ChangeDate_lbl);
+    bar->addPermanentWidget(version_lbl);
     bar->addPermanentWidget(RzStatusPane1);
     bar->addPermanentWidget(RzClockStatus1);
     BannerImage = new banner::BannerImage(this, &m_session);
@@ -118,8 +121,12 @@ MainWindow::MainWindow(DataModule &data, Session &session, TLogin_Form *login, Q
 
 MainWindow::~MainWindow()
 {
+    if (FormWindows::mdiArea() == m_mdi)
+        FormWindows::setMdiArea(nullptr);
     if (FormFrame::current() == m_frame.get())
         FormFrame::setCurrent(nullptr);
+    if (EditorLimits::current() == m_limits.get())
+        EditorLimits::setCurrent(nullptr);
     if (UserRights::current() == m_rights.get())
         UserRights::setCurrent(nullptr);
     m_data.onStatusText = nullptr;
@@ -221,6 +228,14 @@ void MainWindow::loadUserContext()
     UserRights::setCurrent(m_rights.get());
     m_frame = std::make_unique<FormFrame>(&db, &m_session, m_rights.get());
     FormFrame::setCurrent(m_frame.get());
+    try {
+        m_limits = std::make_unique<EditorLimits>(EditorLimits::read(db));
+    } catch (const DbError &e) {
+        // Editors then only lack their column's limits; the database still checks.
+        m_limits = std::make_unique<EditorLimits>();
+        errorDialog(this, e.message());
+    }
+    EditorLimits::setCurrent(m_limits.get());
     m_lookups = std::make_unique<MainLookups>(db, m_session);
     m_sharedLists = std::make_unique<SharedLookups>(db, m_session);
     if (const QString problem = m_sharedLists->openAll(); !problem.isEmpty())

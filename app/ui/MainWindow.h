@@ -28,6 +28,7 @@ class DocumentLaunchers;
 class SharedOpeners;
 } // namespace docs
 
+class EditorLimits;
 class DataModule;
 class FormFrame;
 class MainLookups;
@@ -105,6 +106,7 @@ private:
     std::unique_ptr<StartupSequence> m_startup;
     std::unique_ptr<UserRights> m_rights;
     std::unique_ptr<FormFrame> m_frame;
+    std::unique_ptr<EditorLimits> m_limits;
     std::unique_ptr<MainLookups> m_lookups;
     std::unique_ptr<SharedLookups> m_sharedLists;
     std::unique_ptr<docs::DocumentLaunchers> m_launchers;

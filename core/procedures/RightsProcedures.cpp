@@ -4,6 +4,7 @@
 #include "core/procedures/RightsProcedures.h"
 #include "database/Procedure.h"
 #include "core/procedures/PasswordHash.h"
+#include "admin/procedures/AdminChecks.h"
 
 namespace kovira {
 
@@ -146,7 +147,9 @@ KOVIRA_DEFINE_PROCEDURE(CheckCompanyAdminPass, false,
                  });
 
 // Stores a new administrator code of the company as a hash; an empty code removes it.
-// The clear-text column is emptied so no copy of the code stays readable.
+// The clear-text column is emptied so no copy of the code stays readable. An
+// administrator may always change it; anyone else of the company only with the code in
+// force (@OldAdminPass). 0 not of the company, -1 too long, 3 not allowed.
 KOVIRA_DEFINE_PROCEDURE(SetCompanyAdminPass, true,
                  [](ProcContext &ctx) {
                      const qint64 company = ctx.integer(QStringLiteral("@Company_id"));
@@ -155,6 +158,8 @@ KOVIRA_DEFINE_PROCEDURE(SetCompanyAdminPass, true,
                      const QString code = ctx.text(QStringLiteral("@AdminPass"));
                      if (code.size() > 200)
                          return ctx.refuse(-1);
+                     if (!admin::mayChangeAdminCode(ctx, ctx.integer(QStringLiteral("@User_id")), company, ctx.text(QStringLiteral("@OldAdminPass"))))
+                         return ctx.refuse(admin::NotAllowed);
                      ctx.exec(QStringLiteral("UPDATE Companies SET company_adminPassHash = :h, company_adminPass = NULL WHERE company_id = :c"),
                               {{QStringLiteral("h"), code.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(PasswordHash::make(code))},
                                {QStringLiteral("c"), company}});

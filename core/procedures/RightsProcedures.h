@@ -26,4 +26,5 @@ KOVIRA_DECLARE_PROCEDURE(CheckCompanyAdminPass, Administration,
 KOVIRA_DECLARE_PROCEDURE(SetCompanyAdminPass, Administration,
                          (User_id, required, Int, ActingUser),
                          (Company_id, required, Int, Company),
-                         (AdminPass, in, QString, None, QString()))
+                         (AdminPass, in, QString, None, QString()),
+                         (OldAdminPass, in, QString, None, QString()))

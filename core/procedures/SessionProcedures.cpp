@@ -2,6 +2,7 @@
 #include "core/procedures/SessionProcedures.h"
 #include "database/Procedure.h"
 #include "core/procedures/PasswordHash.h"
+#include "core/procedures/SecretParameters.h"
 
 namespace kovira {
 
@@ -38,6 +39,16 @@ QString parameterSql(bool oneCode)
                " FROM Parameters p WHERE p.parameter_type = 'system' AND p.parameter_company_id = :company2%2"
                " ORDER BY 5, 6")
         .arg(userCode, sysCode);
+}
+
+// The row of one parameter of the user (code, the three values), as parameterSql finds it.
+ResultSet oneParameter(ProcContext &ctx, qint64 user, qint64 company, const QString &code)
+{
+    return ctx.select(parameterSql(true) + ctx.dialect().limit(1), {{QStringLiteral("user"), user},
+                                                                    {QStringLiteral("code1"), code},
+                                                                    {QStringLiteral("code2"), code},
+                                                                    {QStringLiteral("company1"), company},
+                                                                    {QStringLiteral("company2"), company}});
 }
 
 // A hash that matches nothing, verified when the user is unknown so that an unknown name
@@ -79,17 +90,39 @@ KOVIRA_DEFINE_PROCEDURE(SelectParameter, false,
                      const qint64 user = ctx.integer(QStringLiteral("@User_id"));
                      const qint64 company = parameterCompany(ctx, user, ctx.integer(QStringLiteral("@Company_id")));
                      const QString code = ctx.text(QStringLiteral("@Parameter_Code"));
-                     const ResultSet rows = ctx.select(parameterSql(true) + ctx.dialect().limit(1),
-                                                       {{QStringLiteral("user"), user},
-                                                        {QStringLiteral("code1"), code},
-                                                        {QStringLiteral("code2"), code},
-                                                        {QStringLiteral("company1"), company},
-                                                        {QStringLiteral("company2"), company}});
+                     const ResultSet rows = oneParameter(ctx, user, company, code);
                      if (rows.rowCount() == 0)
                          return 0;
-                     ctx.setOutput(QStringLiteral("@Value1"), rows.rows.at(0).at(1));
-                     ctx.setOutput(QStringLiteral("@Value2"), rows.rows.at(0).at(2));
-                     ctx.setOutput(QStringLiteral("@Value3"), rows.rows.at(0).at(3));
+                     const bool secret = secrets::isSecretParameter(code);
+                     for (int i = 1; i <= 3; ++i)
+                         ctx.setOutput(QStringLiteral("@Value%1").arg(i), secret ? secrets::masked(rows.rows.at(0).at(i)) : rows.rows.at(0).at(i));
+                     return 1;
+                 });
+
+// The clear values of one secret parameter of the user (as SelectParameter finds it), for
+// the one outgoing call that sends it to its service; 0 for a parameter that is not secret.
+KOVIRA_PROCEDURE(SelectParameterSecret, false,
+                 (QList<ParamSpec>{required(QStringLiteral("@User_id"), QMetaType::Int),
+                                   required(QStringLiteral("@Parameter_Code"), QMetaType::QString),
+                                   out(QStringLiteral("@Value1"), QMetaType::QString),
+                                   out(QStringLiteral("@Value2"), QMetaType::QString),
+                                   out(QStringLiteral("@Value3"), QMetaType::QString)}),
+                 [](ProcContext &ctx) {
+                     const qint64 user = ctx.integer(QStringLiteral("@User_id"));
+                     const QString code = ctx.text(QStringLiteral("@Parameter_Code"));
+                     if (!secrets::isSecretParameter(code))
+                         return 0;
+                     // The user's own company only: no company is taken from the caller.
+                     const QVariant own = ctx.scalar(QStringLiteral("SELECT Security_User_Company_ID FROM Security_Users WHERE Security_User_id = :u"),
+                                                     {{QStringLiteral("u"), user}});
+                     if (!own.isValid() || own.isNull())
+                         return 0;
+                     const qint64 company = own.toLongLong();
+                     const ResultSet rows = oneParameter(ctx, user, company, code);
+                     if (rows.rowCount() == 0)
+                         return 0;
+                     for (int i = 1; i <= 3; ++i)
+                         ctx.setOutput(QStringLiteral("@Value%1").arg(i), rows.rows.at(0).at(i));
                      return 1;
                  });
 
@@ -99,10 +132,14 @@ KOVIRA_DEFINE_PROCEDURE(UserParameterTable, false,
                  [](ProcContext &ctx) {
                      const qint64 user = ctx.integer(QStringLiteral("@User_id"));
                      const qint64 company = parameterCompany(ctx, user, ctx.integer(QStringLiteral("@Company_id")));
-                     ctx.returnRows(parameterSql(false),
-                                    {{QStringLiteral("user"), user},
-                                     {QStringLiteral("company1"), company},
-                                     {QStringLiteral("company2"), company}});
+                     ResultSet rows = ctx.select(parameterSql(false),
+                                                 {{QStringLiteral("user"), user},
+                                                  {QStringLiteral("company1"), company},
+                                                  {QStringLiteral("company2"), company}});
+                     secrets::maskRows(rows, QStringLiteral("Security_UserParameter_Code"),
+                                       {QStringLiteral("Security_UserParameter_Value1"), QStringLiteral("Security_UserParameter_Value2"),
+                                        QStringLiteral("Security_UserParameter_Value3")});
+                     ctx.returnRows(std::move(rows));
                      return 1;
                  });
 

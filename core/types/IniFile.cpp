@@ -1,6 +1,7 @@
 #include "core/types/IniFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 namespace kovira {
@@ -121,12 +122,16 @@ QByteArray IniFile::toBytes() const
 
 bool IniFile::save(const QString &path) const
 {
+    const bool fresh = !QFileInfo::exists(path);
     QSaveFile file(path);
     file.setDirectWriteFallback(true);
     if (!file.open(QIODevice::WriteOnly)) {
         m_error = file.errorString();
         return false;
     }
+    // A new settings file is the owner's alone, whatever the umask; an existing one keeps its mode.
+    if (fresh)
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     const QByteArray bytes = toBytes();
     if (file.write(bytes) != bytes.size() || !file.commit()) {
         m_error = file.errorString();

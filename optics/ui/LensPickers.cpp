@@ -1,6 +1,8 @@
 #include "optics/ui/LensPickers.h"
 
 #include "core/ui/frame/FormFrame.h"
+#include "core/model/lists/CompanyLists.h"
+#include "core/ui/frame/ButtonBar.h"
 #include "database/Database.h"
 
 #include <QComboBox>
@@ -28,10 +30,10 @@ QStringList allLensTypeCategories() { return QStringList{QStringLiteral("-")} + 
 
 namespace {
 
+// Enter picks the row here, so no button takes it as the default.
 QPushButton *button(QWidget *parent, const QString &name, const QString &text)
 {
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(name);
+    QPushButton *b = namedButton(parent, name, text);
     b->setAutoDefault(false);
     return b;
 }
@@ -131,12 +133,8 @@ TSelectManufacturerType_Form::TSelectManufacturerType_Form(Database &db, QWidget
 void TSelectManufacturerType_Form::PrepareData()
 {
     Manufacturers_Lookup->clear();
-    QSqlQuery &q = m_db.exec(QStringLiteral("SELECT manufacturer_id, Manufacturer_Name FROM ProductsManufacturers"
-                                            " WHERE Manufacturer_isActive = 1 AND Manufacturer_company_id = :c ORDER BY Manufacturer_Name"),
-                             {{QStringLiteral("c"), MyCompany}});
-    while (q.next())
-        Manufacturers_Lookup->addItem(q.value(1).toString(), q.value(0));
-    q.finish();
+    for (const auto &[id, name] : lists::activeManufacturers(m_db, MyCompany))
+        Manufacturers_Lookup->addItem(name, id);
     cxComboBox1->clear();
     cxComboBox1->addItems(lensTypeCategories(MyTypes));
     m_typesOpen = true;

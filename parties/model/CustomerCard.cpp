@@ -23,13 +23,6 @@ QVariant find(const QVariantMap &m, const QString &column)
 }
 } // namespace
 
-QList<QPair<QVariant, QString>> vatStateItems(const QString &region)
-{
-    if (region == QLatin1String("2"))
-        return {{3, QStringLiteral("REGULAR")}, {8, QStringLiteral("DECREASED")}, {10, QStringLiteral("ZERO")}};
-    return {{3, QStringLiteral("ΚΑΝΟΝΙΚΟΣ")}, {8, QStringLiteral("ΜΕΙΩΜΕΝΟΣ")}, {10, QStringLiteral("ΑΠΑΛΛΑΣΣΟΜΕΝΟΣ")}};
-}
-
 QString partyCardCaption(int customerType)
 {
     return customerType == 2 ? QStringLiteral(" Διαχείριση Προμηθευτών") : QStringLiteral(" Διαχείριση Πελατών");

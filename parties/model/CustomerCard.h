@@ -27,9 +27,6 @@ struct CardMessage {
 // tax-number refusals; the other checks have their own caption.
 CardMessage storeRefusalMessage(int outcome, const QString &field, const QString &formCaption);
 
-// The VAT regimes a card offers, fixed by the region parameter: (id, title).
-QList<QPair<QVariant, QString>> vatStateItems(const QString &region);
-
 // " Διαχείριση Πελατών" / " Διαχείριση Προμηθευτών"
 QString partyCardCaption(int customerType);
 

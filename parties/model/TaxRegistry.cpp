@@ -35,8 +35,7 @@ QString xmlText(const QString &s) { return s.toHtmlEscaped(); }
 TaxRegistrySettings TaxRegistrySettings::load(const Session &session, const QString &iniPath)
 {
     TaxRegistrySettings s;
-    s.username = session.GSISUsername;
-    s.password = session.GSISPassword;
+    s.username = session.GSISUsername; // the password is read by the caller, right before the call
     IniFile ini;
     const QString path = iniPath.isEmpty() ? QDir(Workstation::folder()).filePath(QStringLiteral("kovira.ini")) : iniPath;
     if (ini.load(path)) {

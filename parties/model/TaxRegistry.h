@@ -15,8 +15,9 @@ namespace kovira::parties {
 // Where and as whom the tax registry's VAT-number service is called. The address, the
 // service namespace and the CA file are settings of the workstation (kovira.ini, section
 // [TaxRegistry]: Endpoint, Namespace, CAFile, TimeoutSeconds); the user name and password
-// are the installation's parameters GSISUsername / GSISPassword copied into the session.
-// The password is never logged or shown.
+// are the installation's parameters GSISUsername (copied into the session) and
+// GSISPassword (read from the server for the call only). The password is never logged or
+// shown.
 struct TaxRegistrySettings {
     static QString defaultEndpoint() { return QStringLiteral("https://www1.gsis.gr/webtax2/wsgsis/RgWsPublic/RgWsPublicPort"); }
     static QString defaultNamespace() { return QStringLiteral("http://gr/gsis/rgwspublic/RgWsPublic.wsdl"); }

@@ -6,6 +6,7 @@
 #include "parties/procedures/CustomerRecalc.h"
 #include "core/types/Money.h"
 #include "database/Procedure.h"
+#include "parties/procedures/ledger/LedgerPosting.h"
 #include "reference/procedures/ReferenceScope.h"
 
 #include <QDate>
@@ -88,8 +89,7 @@ Replay replay(ProcContext &ctx, qint64 user, qint64 customer)
         const QString code = p.rows.at(0).at(1).toString();
         const QString retail = userParameter(ctx, user, company, QStringLiteral("LianikhsCustomerCodeBeginWith"));
         const QString whole = userParameter(ctx, user, company, QStringLiteral("XodrikhsCustomerCodeBeginWith"));
-        const bool isRetail = !retail.isEmpty() && code.startsWith(retail);
-        wholesale = !isRetail && !whole.isEmpty() && code.startsWith(whole);
+        wholesale = ledger::isWholesaleCode(code, retail, whole);
     }
 
     QString flagCols;

@@ -1,6 +1,7 @@
 // `SelectCustomer`: one party by id, or up to 100 by a typed text.
 #include "parties/procedures/CustomerSearchDecl.h"
 #include "parties/procedures/CustomerSearch.h"
+#include "parties/procedures/CustomerStore.h"
 
 #include "database/GreekFold.h"
 #include "core/pick/procedures/PickPaging.h"
@@ -175,7 +176,9 @@ ResultSet selectCustomerRows(ProcContext &ctx, qint64 company, qint64 user, int 
                                                           " WHERE Security_User_id = :u AND Security_User_Company_ID = :c"),
                                            {{QStringLiteral("u"), user}, {QStringLiteral("c"), company}});
     const CustomerSearchSql q = customerSearchSql(ctx.dialect(), company, type, cleanIdList(shopsValue.toString()), typed, window);
-    return ctx.select(q.sql, q.binds);
+    ResultSet rows = ctx.select(q.sql, q.binds);
+    maskCustomerSecrets(rows);
+    return rows;
 }
 
 CustomerSearchSql customerSearchSql(const Dialect &dialect, qint64 company, int type, const QString &shops, const QString &typed,
@@ -233,7 +236,7 @@ KOVIRA_DEFINE_PROCEDURE(SelectCustomer, false,
                      const int searchType = int(ctx.integer(QStringLiteral("@Search_Type")));
                      if (searchType == 0) {
                          // Also by id, a company reads only its own parties.
-                         ctx.returnRows(QStringLiteral("SELECT c.*, d.*, j.*, dr.*, g.* FROM Customers c"
+                         ResultSet card = ctx.select(QStringLiteral("SELECT c.*, d.*, j.*, dr.*, g.* FROM Customers c"
                                                        " LEFT JOIN Doy d ON d.doy_id = c.Customer_doy_id"
                                                        " LEFT JOIN Jobs j ON j.job_id = c.Customer_job_id"
                                                        " LEFT JOIN Doctors dr ON dr.doctor_id = c.Customer_doctor_id"
@@ -241,6 +244,8 @@ KOVIRA_DEFINE_PROCEDURE(SelectCustomer, false,
                                                        " WHERE c.Customer_id = :id AND c.Customer_Company_ID = :company"),
                                         {{QStringLiteral("id"), ctx.integer(QStringLiteral("@Customer_ID"))},
                                          {QStringLiteral("company"), company}});
+                         parties::maskCustomerSecrets(card);
+                         ctx.returnRows(std::move(card));
                          return 0;
                      }
                      const int type = int(ctx.integer(QStringLiteral("@Customer_Type")));

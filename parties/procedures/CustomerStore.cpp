@@ -2,6 +2,8 @@
 // the delete that deactivates a party still named by other records.
 #include "parties/procedures/CustomerStoreDecl.h"
 #include "parties/procedures/CustomerStore.h"
+#include "core/procedures/PasswordHash.h"
+#include "core/procedures/SecretParameters.h"
 
 #include "reference/procedures/Numbering.h"
 #include "reference/procedures/ReferenceScope.h"
@@ -126,6 +128,28 @@ const QStringList &customerColumns()
         return all;
     }();
     return columns;
+}
+
+const QStringList &customerSecretColumns()
+{
+    static const QStringList columns{QStringLiteral("Customer_b2bPassword"), QStringLiteral("Customer_eshopPassword")};
+    return columns;
+}
+
+QString secretMask() { return secrets::mask(); }
+
+void maskCustomerSecrets(ResultSet &rows)
+{
+    for (const QString &secret : customerSecretColumns()) {
+        // c.* with a joined table may name a column twice; mask every one of that name.
+        for (int c = 0; c < rows.columns.size(); ++c) {
+            if (rows.columns.at(c).compare(secret, Qt::CaseInsensitive) != 0)
+                continue;
+            for (QVariantList &row : rows.rows)
+                if (!row.at(c).isNull() && !row.at(c).toString().isEmpty())
+                    row[c] = secretMask();
+        }
+    }
 }
 
 QString customerColumn(const QString &name)
@@ -294,6 +318,16 @@ void CustomerStoreChecks::write()
         marks << u':' + mark;
         sets << it.key() + QStringLiteral(" = :") + mark;
         QVariant v = it.value();
+        if (customerSecretColumns().contains(it.key())) {
+            if (v.toString() == secretMask()) { // unchanged on the card
+                cols.removeLast();
+                marks.removeLast();
+                sets.removeLast();
+                continue;
+            }
+            if (!v.toString().isEmpty())
+                v = PasswordHash::make(v.toString());
+        }
         if (v.metaType().id() == QMetaType::QString && v.toString().isEmpty())
             v = QVariant(QMetaType(QMetaType::QString)); // an empty editor stores nothing
         b.add(mark, v);

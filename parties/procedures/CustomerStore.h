@@ -29,6 +29,13 @@ const QStringList &customerColumns();
 // The canonical spelling of a Customers column, or empty.
 QString customerColumn(const QString &name);
 
+// The party's portal passwords: stored as salted hashes (the portals only check them),
+// written only. Reads show secretMask() for a stored one, nothing for none; the mask sent
+// back by a card keeps the stored hash.
+const QStringList &customerSecretColumns();
+QString secretMask();
+void maskCustomerSecrets(ResultSet &rows);
+
 // The form key of the rights of a party kind's card.
 QString partyFormName(int customerType);
 // Whether the user holds the type-2 right `component` of `form` (same company only).

@@ -2,6 +2,7 @@
 
 #include "core/ui/grid/DataGrid.h"
 #include "core/model/grid/GridModel.h"
+#include "core/ui/grid/GridDelegate.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -30,10 +31,10 @@ QList<GridColumn> columnsOf(PartyChildList::Kind kind)
 }
 
 // Lookup fields of the list show the name of the id and are edited by picking a name.
-class LookupDelegate : public QStyledItemDelegate {
+class LookupDelegate : public GridDelegate {
 public:
     LookupDelegate(PartyChildList &list, const GridDataModel &model, QObject *parent)
-        : QStyledItemDelegate(parent), m_list(list), m_model(model)
+        : GridDelegate(parent), m_list(list), m_model(model)
     {
     }
 
@@ -55,7 +56,7 @@ public:
     {
         const auto *items = itemsOf(index);
         if (!items)
-            return QStyledItemDelegate::createEditor(parent, option, index);
+            return GridDelegate::createEditor(parent, option, index);
         auto *box = new QComboBox(parent);
         box->addItem(QString(), QVariant());
         for (const auto &item : *items)
@@ -67,7 +68,7 @@ public:
     {
         auto *box = qobject_cast<QComboBox *>(editor);
         if (!box || !itemsOf(index))
-            return QStyledItemDelegate::setEditorData(editor, index);
+            return GridDelegate::setEditorData(editor, index);
         const QString id = index.data(Qt::EditRole).toString();
         int at = 0;
         for (int i = 1; i < box->count(); ++i)
@@ -80,7 +81,7 @@ public:
     {
         auto *box = qobject_cast<QComboBox *>(editor);
         if (!box || !itemsOf(index))
-            return QStyledItemDelegate::setModelData(editor, model, index);
+            return GridDelegate::setModelData(editor, model, index);
         model->setData(index, box->currentData(), Qt::EditRole);
     }
 

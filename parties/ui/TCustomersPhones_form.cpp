@@ -4,6 +4,7 @@
 #include "core/ui/frame/FormRegistry.h"
 #include "core/ui/dialogs/MessageBox.h"
 #include "core/model/session/Session.h"
+#include "core/ui/frame/ButtonBar.h"
 #include "core/ui/grid/DataGrid.h"
 #include "parties/ui/PartyListGrid.h"
 
@@ -43,20 +44,10 @@ TCustomersPhones_form::TCustomersPhones_form(Database &db, const Session &sessio
     m_grid->deleteRow = [this](int) { delete_btnClick(); };
     m_grid->postRows = [this] { store_btnClick(); };
     layout->addWidget(m_grid);
-    auto *buttons = new QHBoxLayout;
-    auto button = [&](const QString &name, const QString &text, void (TCustomersPhones_form::*slot)()) {
-        auto *b = new QPushButton(text, this);
-        b->setObjectName(name);
-        connect(b, &QPushButton::clicked, this, slot);
-        buttons->addWidget(b);
-    };
-    button(QStringLiteral("new_btn"), QStringLiteral("Νέα Καταχώρηση"), &TCustomersPhones_form::new_btnClick);
-    button(QStringLiteral("delete_btn"), QStringLiteral("Διαγραφή"), &TCustomersPhones_form::delete_btnClick);
-    button(QStringLiteral("store_btn"), QStringLiteral("Αποθήκευση"), &TCustomersPhones_form::store_btnClick);
-    auto *close = new QPushButton(QStringLiteral("Κλείσιμο"), this);
-    close->setObjectName(QStringLiteral("close_btn"));
-    connect(close, &QPushButton::clicked, this, &QWidget::close);
-    buttons->addWidget(close);
+    auto *buttons = new ButtonBar(this);
+    connect(buttons->addNew(QStringLiteral("new_btn")), &QPushButton::clicked, this, &TCustomersPhones_form::new_btnClick);
+    connect(buttons->addDelete(QStringLiteral("delete_btn")), &QPushButton::clicked, this, &TCustomersPhones_form::delete_btnClick);
+    connect(buttons->addStore(QStringLiteral("store_btn")), &QPushButton::clicked, this, &TCustomersPhones_form::store_btnClick);
     layout->addLayout(buttons);
 }
 

@@ -6,6 +6,10 @@
 #include "core/pick/ui/Lookups.h"
 #include "core/ui/dialogs/MessageBox.h"
 #include "core/model/session/Session.h"
+#include "core/model/lists/CompanyLists.h"
+#include "core/ui/frame/FormWindows.h"
+#include "core/model/lists/ListChanges.h"
+#include "admin/model/ParameterAdmin.h"
 #include "core/ui/grid/DataGrid.h"
 #include "core/model/grid/GridModel.h"
 #include "database/Database.h"
@@ -29,7 +33,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -608,6 +611,11 @@ void Tcustomers_edit_form::build()
         editor->installEventFilter(this);
     m_search->installEventFilter(this);
     loadLists();
+    // A list's table written in another window: the card offers the new rows at once.
+    connect(&ListChanges::instance(), &ListChanges::changed, this, [this] {
+        loadLists();
+        toScreen();
+    });
 }
 
 bool Tcustomers_edit_form::eventFilter(QObject *watched, QEvent *e)
@@ -633,72 +641,36 @@ bool Tcustomers_edit_form::eventFilter(QObject *watched, QEvent *e)
 
 void Tcustomers_edit_form::loadLists()
 {
-    auto rows = [&](const QString &sql) {
-        QList<QPair<QVariant, QString>> items;
-        QSqlQuery &q = m_db.exec(sql);
-        while (q.next())
-            items.append(qMakePair(q.value(0), q.value(1).toString()));
-        return items;
-    };
-    fillCombo(static_cast<QComboBox *>(m_editors.value(QStringLiteral("customer_doy_id"))),
-              rows(QStringLiteral("SELECT doy_id, doy_title FROM Doy ORDER BY doy_title")));
-    fillCombo(static_cast<QComboBox *>(m_editors.value(QStringLiteral("customer_job_id"))),
-              rows(QStringLiteral("SELECT job_id, job_title FROM Jobs ORDER BY job_title")));
-    auto companyRows = [&](const QString &sql) {
-        QList<QPair<QVariant, QString>> items;
-        QSqlQuery &q = m_db.exec(sql, {{QStringLiteral("c"), m_session.Company_ID}});
-        while (q.next())
-            items.append(qMakePair(q.value(0), q.value(1).toString()));
-        return items;
-    };
-    const QList<QPair<QVariant, QString>> doy = rows(QStringLiteral("SELECT doy_id, doy_title FROM Doy ORDER BY doy_title"));
-    fillCombo(static_cast<QComboBox *>(m_editors.value(QStringLiteral("customer_doctor_id"))),
-              companyRows(QStringLiteral("SELECT doctor_id, doctor_name FROM Doctors WHERE doctor_company_id = :c ORDER BY doctor_name")));
-    fillCombo(static_cast<QComboBox *>(m_editors.value(QStringLiteral("customer_user_id"))),
-              companyRows(QStringLiteral("SELECT Security_User_id, Security_User_username FROM Security_Users"
-                                         " WHERE Security_User_Company_ID = :c ORDER BY Security_User_username")));
-    auto fill = [&](const char *column, const QList<QPair<QVariant, QString>> &items) {
+    const qint64 company = m_session.Company_ID;
+    const lists::Items doy = lists::taxOffices(m_db);
+    fillCombo(static_cast<QComboBox *>(m_editors.value(QStringLiteral("customer_doy_id"))), doy);
+    fillCombo(static_cast<QComboBox *>(m_editors.value(QStringLiteral("customer_job_id"))), lists::jobs(m_db));
+    fillCombo(static_cast<QComboBox *>(m_editors.value(QStringLiteral("customer_doctor_id"))), lists::doctors(m_db, company));
+    fillCombo(static_cast<QComboBox *>(m_editors.value(QStringLiteral("customer_user_id"))), lists::users(m_db, company, lists::By::Title));
+    auto fill = [&](const char *column, const lists::Items &items) {
         if (auto *box = qobject_cast<QComboBox *>(m_editors.value(QString::fromLatin1(column).toLower())))
             fillCombo(box, items);
     };
-    fill("Customer_geocode_id", rows(QStringLiteral("SELECT geocode_Id, geocode_titile FROM geocodes ORDER BY geocode_titile")));
-    fill("Customer_country_id", rows(QStringLiteral("SELECT country_id, country_title FROM Countries ORDER BY country_sort, country_title")));
-    fill("Customer_tameio_id", rows(QStringLiteral("SELECT tameio_id, tameio_title FROM CustomersTameia ORDER BY tameio_title")));
-    fill("Customer_vatexclude_id", rows(QStringLiteral("SELECT VatExclude_id, Vatexclude_title FROM VatExcludes ORDER BY VatExclude_code")));
-    fill("Customer_CustomerGroup_id",
-         companyRows(QStringLiteral("SELECT CustomerGroup_id, CustomerGroup_title FROM CustomersGroups WHERE CustomerGroup_company_id = :c"
-                                    " ORDER BY CustomerGroup_title")));
-    fill("Customer_paymentway_id", companyRows(QStringLiteral("SELECT paymentway_id, paymentway_title FROM PaymentWays"
-                                                              " WHERE paymentway_company_id = :c ORDER BY paymentway_title")));
-    fill("Customer_shipmentway_id", companyRows(QStringLiteral("SELECT shipmentway_id, shipmentways_title FROM ShipmentWays"
-                                                               " WHERE shipmentway_Company_ID = :c ORDER BY shipmentways_title")));
-    fill("Customer_salesman_id",
-         companyRows(QStringLiteral("SELECT salesman_id, salesman_name FROM Salesmen WHERE salesman_Company_ID = :c ORDER BY salesman_name")));
-    fill("Customer_RegularProductCategory_id",
-         companyRows(QStringLiteral("SELECT productcategory_id, productcategory_title FROM ProductsCategories"
-                                    " WHERE productCategory_Company_ID = :c ORDER BY productcategory_title")));
-    fill("Customer_RegularProductManufacturer_id",
-         companyRows(QStringLiteral("SELECT manufacturer_id, manufacturer_name FROM ProductsManufacturers"
-                                    " WHERE manufacturer_company_id = :c ORDER BY manufacturer_name")));
-    fill("Customer_RegularProductManufacturerType_id",
-         companyRows(QStringLiteral("SELECT t.ManufacturerType_id, m.manufacturer_name || ' - ' || t.ManufacturerType_Title"
-                                    " FROM ProductsManufacturersTypes t JOIN ProductsManufacturers m ON m.manufacturer_id = t.ManufacturerType_ProductManufacturer_id"
-                                    " WHERE m.manufacturer_company_id = :c ORDER BY m.manufacturer_name, t.ManufacturerType_Title")));
+    fill("Customer_geocode_id", lists::geocodes(m_db));
+    fill("Customer_country_id", lists::countries(m_db));
+    fill("Customer_tameio_id", lists::insuranceFunds(m_db));
+    fill("Customer_vatexclude_id", lists::vatExcludes(m_db, lists::By::Code));
+    fill("Customer_CustomerGroup_id", lists::customerGroups(m_db, company));
+    fill("Customer_paymentway_id", lists::paymentWays(m_db, company, lists::By::Title));
+    fill("Customer_shipmentway_id", lists::shipmentWays(m_db, company));
+    fill("Customer_salesman_id", lists::salesmen(m_db, company));
+    fill("Customer_RegularProductCategory_id", lists::productCategories(m_db, company, lists::By::Title));
+    fill("Customer_RegularProductManufacturer_id", lists::manufacturers(m_db, company));
+    fill("Customer_RegularProductManufacturerType_id", lists::manufacturerTypes(m_db, company));
     // Who referred the customer: typed freely, offered from the texts already used.
     if (auto *referrer = qobject_cast<QLineEdit *>(m_editors.value(QStringLiteral("customer_systhse")))) {
-        QStringList used;
-        QSqlQuery &q = m_db.exec(QStringLiteral("SELECT DISTINCT Customer_systhse FROM Customers WHERE Customer_Company_ID = :c"
-                                                " AND Customer_systhse IS NOT NULL AND Customer_systhse <> '' ORDER BY Customer_systhse"),
-                                 {{QStringLiteral("c"), m_session.Company_ID}});
-        while (q.next())
-            used << q.value(0).toString();
-        auto *completer = new QCompleter(used, referrer);
+        auto *completer = new QCompleter(lists::referrers(m_db, company), referrer);
         completer->setCaseSensitivity(Qt::CaseInsensitive);
         completer->setFilterMode(Qt::MatchContains);
         delete referrer->completer();
         referrer->setCompleter(completer);
     }
-    const QList<QPair<QVariant, QString>> vat = vatStateItems(m_session.Region);
+    const lists::Items vat = lists::vatStates(m_session.Region);
     fillCombo(static_cast<QComboBox *>(m_editors.value(QStringLiteral("customer_vatstate_id"))), vat);
     m_branches.setLookup(QStringLiteral("Branch_vatstate_id"), vat);
     m_branches.setLookup(QStringLiteral("Branch_doy_id"), doy);
@@ -936,13 +908,15 @@ void Tcustomers_edit_form::afmButtonClick()
     const QString afm = m_card->value(QStringLiteral("Customer_AFM")).toString().trimmed();
     if (afm.isEmpty() || m_card->state() == State::Closed)
         return;
-    const TaxRegistrySettings settings = TaxRegistrySettings::load(m_session);
+    TaxRegistrySettings settings = TaxRegistrySettings::load(m_session);
     if (!settings.configured()) {
         ShowMessageBox(caption(), CustomerCard::registryNotConfiguredText(), QString(), false, false, true, QStringLiteral("Attention"));
         return;
     }
     QStringList reply;
     try {
+        // The password is read for this call only; the session never holds it.
+        settings.password = ParameterSecrets::value(m_db, m_session.User_ID, QStringLiteral("GSISPassword"), 1);
         std::unique_ptr<TaxRegistryClient> client =
             registryClient ? registryClient() : std::make_unique<CurlTaxRegistryClient>(settings);
         reply = LookupAfmAtGsis(*client, afm);
@@ -970,11 +944,11 @@ void Tcustomers_edit_form::phonesListClick()
 {
     if (m_card->state() == State::Closed || m_card->customerId() <= 0)
         return;
-    auto *phones = new TCustomersPhones_form(m_db, m_session, parentWidget());
+    auto *phones = new TCustomersPhones_form(m_db, m_session);
     phones->openFor(m_card->customerId(), u'[' + m_card->value(QStringLiteral("Customer_Code")).toString() + QStringLiteral("] - ")
                                               + m_card->value(QStringLiteral("Customer_Lastname")).toString() + u' '
                                               + m_card->value(QStringLiteral("Customer_Firstname")).toString());
-    phones->show();
+    FormWindows::showInArea(phones, this);
 }
 
 void Tcustomers_edit_form::Search_txt1Enter()

@@ -66,8 +66,26 @@ KOVIRA_DEFINE_PROCEDURE(SelectProduct, false,
                      if (reference::userCompany(ctx, user) != company)
                          company = -1;
                      if (ctx.integer(QStringLiteral("@Search_Type")) != 1) {
-                         ctx.returnRows(QStringLiteral("SELECT * FROM Products WHERE product_id = :id AND product_company_id = :c"),
-                                        {{QStringLiteral("id"), ctx.integer(QStringLiteral("@Product_ID"))}, {QStringLiteral("c"), company}});
+                         const qint64 id = ctx.integer(QStringLiteral("@Product_ID"));
+                         ResultSet rows = ctx.select(QStringLiteral("SELECT * FROM Products WHERE product_id = :id AND product_company_id = :c"),
+                                                     {{QStringLiteral("id"), id}, {QStringLiteral("c"), company}});
+                         if (rows.rowCount() == 1) {
+                             // The posting keeps stock per storage: the card's figures are their sums.
+                             const ResultSet stock = ctx.select(
+                                 QStringLiteral("SELECT COALESCE(SUM(ps.prodStorage_totalquantity), 0), COALESCE(SUM(ps.prodstorage_waiting), 0),"
+                                                " COALESCE(SUM(ps.prodStorage_FreeQuantity), 0), COALESCE(SUM(ps.prodstorage_blockedquantity), 0)"
+                                                " FROM ProductsStorages ps JOIN ShopsStorages s ON s.storage_ID = ps.prodStorage_storage_id"
+                                                " WHERE ps.prodStorage_product_id = :id AND s.storage_Company_ID = :c"),
+                                 {{QStringLiteral("id"), id}, {QStringLiteral("c"), company}});
+                             const char *const figures[] = {"product_TotalQuantity", "product_Waiting", "product_freeQuantity",
+                                                            "product_blockedquantity"};
+                             for (int i = 0; i < 4; ++i) {
+                                 const int c = rows.column(QString::fromLatin1(figures[i]));
+                                 if (c >= 0)
+                                     rows.rows[0][c] = stock.rows.at(0).at(i);
+                             }
+                         }
+                         ctx.returnRows(rows);
                          return 1;
                      }
                      QString text = ctx.text(QStringLiteral("@Product_SearchString")).trimmed();

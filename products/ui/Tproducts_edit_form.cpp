@@ -6,6 +6,7 @@
 #include "core/pick/ui/Lookups.h"
 #include "core/ui/dialogs/MessageBox.h"
 #include "core/model/session/Session.h"
+#include "core/model/lists/ListChanges.h"
 #include "core/types/Money.h"
 #include "core/ui/frame/FrameHooks.h"
 #include "products/procedures/ProductColumns.h"
@@ -228,6 +229,13 @@ void Tproducts_edit_form::build()
     m_toolbar->addWidget(m_search);
     root->addWidget(m_toolbar);
     connect(m_search, &QLineEdit::returnPressed, this, &Tproducts_edit_form::Search_txt1Enter);
+    // A category, VAT class or other list written in another window: offered at once.
+    connect(&ListChanges::instance(), &ListChanges::changed, this, [this] {
+        if (m_loading)
+            return;
+        loadLists();
+        toScreen();
+    });
     m_search->installEventFilter(this);
 
     auto *header = new QHBoxLayout;
@@ -325,7 +333,7 @@ void Tproducts_edit_form::buildGeneral()
     connect(m_manufacturer, &QComboBox::currentIndexChanged, this, [this, type] {
         if (m_loading)
             return;
-        fillCombo(type, ProductLookups::manufacturerTypes(m_db, m_manufacturer->currentData()));
+        fillCombo(type, lists::manufacturerTypesOf(m_db, m_manufacturer->currentData()));
     });
     connect(m_category, &QComboBox::currentIndexChanged, this, [this] { showKindTab(); });
 
@@ -563,7 +571,7 @@ void Tproducts_edit_form::buildOptical()
     connect(m_contactMaterial, &QComboBox::currentIndexChanged, this, [this, contactType] {
         if (m_loading)
             return;
-        fillCombo(contactType, ProductLookups::contactLensTypes(m_db, m_contactMaterial->currentData()));
+        fillCombo(contactType, lists::contactLensTypes(m_db, m_contactMaterial->currentData()));
     });
 
     auto frameLike = [&](const QString &title, const QString &prefix, const QString &aylh, bool sun) {
@@ -651,14 +659,14 @@ void Tproducts_edit_form::showCard()
     m_search->setFocus();
 }
 
-void Tproducts_edit_form::fillCombo(QComboBox *combo, const QList<LookupItem> &items)
+void Tproducts_edit_form::fillCombo(QComboBox *combo, const lists::Items &items)
 {
     const bool wasLoading = m_loading;
     m_loading = true;
     combo->clear();
     combo->addItem(QString(), QVariant());
-    for (const LookupItem &item : items)
-        combo->addItem(item.title, item.id);
+    for (const auto &[id, title] : items)
+        combo->addItem(title, id);
     m_loading = wasLoading;
 }
 
@@ -667,37 +675,37 @@ void Tproducts_edit_form::loadLists()
     // Editions 1 to 3 open the lists; another edition opens none.
     if (m_session.programId < 1 || m_session.programId > 3)
         return;
-    auto fillAll = [&](const QString &column, const QList<LookupItem> &items) {
+    auto fillAll = [&](const QString &column, const lists::Items &items) {
         for (QWidget *w : editors(column))
             if (auto *c = qobject_cast<QComboBox *>(w))
                 fillCombo(c, items);
     };
     const qint64 company = m_session.companyId;
-    fillAll(QStringLiteral("product_productcategory_id"), ProductLookups::categories(m_db, company));
-    fillAll(QStringLiteral("product_measures_id"), ProductLookups::measures(m_db, company));
-    fillAll(QStringLiteral("product_measuresSecond_id"), ProductLookups::measures(m_db, company));
-    fillAll(QStringLiteral("product_supplier_id"), ProductLookups::suppliers(m_db, company));
-    fillAll(QStringLiteral("product_manufacturer_id"), ProductLookups::manufacturers(m_db, company));
+    fillAll(QStringLiteral("product_productcategory_id"), lists::productCategories(m_db, company, lists::By::Id));
+    fillAll(QStringLiteral("product_measures_id"), lists::measures(m_db, company));
+    fillAll(QStringLiteral("product_measuresSecond_id"), lists::measures(m_db, company));
+    fillAll(QStringLiteral("product_supplier_id"), lists::suppliers(m_db, company));
+    fillAll(QStringLiteral("product_manufacturer_id"), lists::manufacturers(m_db, company));
     fillAll(QStringLiteral("product_manufacturerType_id"), {});
-    fillAll(QStringLiteral("product_vatstate_id"), ProductLookups::vatStates(ProductLookups::region(m_db, company)));
-    fillAll(QStringLiteral("product_pricelist_id"), ProductLookups::priceLists(m_db, company));
-    fillAll(QStringLiteral("product_expense_id"), ProductLookups::expenses(m_db, company));
-    fillAll(QStringLiteral("product_BP_id"), ProductLookups::pricingCategories(m_db));
-    fillAll(QStringLiteral("product_CharDetail1_id"), ProductLookups::characteristicValues(m_db));
-    fillAll(QStringLiteral("product_CharDetail2_id"), ProductLookups::characteristicValues(m_db));
-    fillAll(QStringLiteral("product_user_id"), ProductLookups::users(m_db, company));
+    fillAll(QStringLiteral("product_vatstate_id"), lists::vatStates(ProductLookups::region(m_db, company)));
+    fillAll(QStringLiteral("product_pricelist_id"), lists::priceLists(m_db, company));
+    fillAll(QStringLiteral("product_expense_id"), lists::expenses(m_db, company));
+    fillAll(QStringLiteral("product_BP_id"), lists::pricingCategories(m_db));
+    fillAll(QStringLiteral("product_CharDetail1_id"), lists::characteristicValues(m_db));
+    fillAll(QStringLiteral("product_CharDetail2_id"), lists::characteristicValues(m_db));
+    fillAll(QStringLiteral("product_user_id"), lists::users(m_db, company, lists::By::Id));
     fillAll(QStringLiteral("Product_SerialNo"), ProductLookups::serialNumberModes());
     if (m_session.programId == 2 || m_session.programId == 3)
-        for (const QString &column : ProductLookups::opticalColumns())
-            fillAll(column, ProductLookups::optical(m_db, column));
+        for (const QString &column : lists::opticalColumns())
+            fillAll(column, lists::optical(m_db, column));
 }
 
 void Tproducts_edit_form::restrictCategories(const QList<qint64> &ids)
 {
-    QList<LookupItem> items;
+    lists::Items items;
     for (int i = 1; i < m_category->count(); ++i)
         if (ids.contains(m_category->itemData(i).toLongLong()))
-            items.append(LookupItem{m_category->itemData(i), m_category->itemText(i)});
+            items.append({m_category->itemData(i), m_category->itemText(i)});
     fillCombo(m_category, items);
     m_card->categoryRows = int(items.size());
 }
@@ -755,9 +763,9 @@ void Tproducts_edit_form::toScreen()
 {
     m_loading = true;
     fillCombo(qobject_cast<QComboBox *>(editor(QStringLiteral("product_manufacturerType_id"))),
-              ProductLookups::manufacturerTypes(m_db, m_card->value(QStringLiteral("product_manufacturer_id"))));
+              lists::manufacturerTypesOf(m_db, m_card->value(QStringLiteral("product_manufacturer_id"))));
     fillCombo(qobject_cast<QComboBox *>(editor(QStringLiteral("product_fakoiEpafhs_type_id"))),
-              ProductLookups::contactLensTypes(m_db, m_card->value(QStringLiteral("product_fakoiEpafhs_aylh_id"))));
+              lists::contactLensTypes(m_db, m_card->value(QStringLiteral("product_fakoiEpafhs_aylh_id"))));
     for (auto it = m_editors.constBegin(); it != m_editors.constEnd(); ++it) {
         const QVariant v = m_card->value(it.key());
         if (auto *e = qobject_cast<QLineEdit *>(it.value())) {

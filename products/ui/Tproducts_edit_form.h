@@ -70,7 +70,7 @@ private:
     void buildButtons(QVBoxLayout *root);
     void showCard();
     void loadLists();
-    void fillCombo(QComboBox *combo, const QList<products::LookupItem> &items);
+    void fillCombo(QComboBox *combo, const lists::Items &items);
     QLineEdit *lineFor(const QString &column, const QString &hint = {}, const QString &name = {});
     QComboBox *comboFor(const QString &column, const QString &hint = {});
     QCheckBox *checkFor(const QString &column, const QString &text, const QString &hint = {});

@@ -48,6 +48,7 @@ bool CompanyCardModel::open(qint64 companyId)
     m_values.remove(QStringLiteral("company_hasadminpass"));
     m_adminCodeChanged = false;
     m_adminCode.clear();
+    m_oldAdminCode.clear();
     m_modified = false;
     m_state = State::Browsing;
     loadDetails();
@@ -86,6 +87,7 @@ void CompanyCardModel::startNew()
     m_hasAdminCode = false;
     m_adminCodeChanged = false;
     m_adminCode.clear();
+    m_oldAdminCode.clear();
     m_modified = true;
     m_state = State::Inserting;
 }
@@ -116,6 +118,8 @@ void CompanyCardModel::setAdminCode(const QString &code)
     m_adminCodeChanged = true;
     m_modified = true;
 }
+
+void CompanyCardModel::setOldAdminCode(const QString &code) { m_oldAdminCode = code; }
 
 QString CompanyCardModel::captionLine() const
 {
@@ -214,7 +218,8 @@ QString CompanyCardModel::store()
         Params p{{QStringLiteral("@User_id"), m_scope.userId},
                  {QStringLiteral("@Company_ID"), m_state == State::Inserting ? 0 : m_companyId},
                  {QStringLiteral("@AdminPassChange"), m_adminCodeChanged ? 1 : 0},
-                 {QStringLiteral("@AdminPass"), m_adminCode}};
+                 {QStringLiteral("@AdminPass"), m_adminCode},
+                 {QStringLiteral("@OldAdminPass"), m_oldAdminCode}};
         for (const CompanyColumn &c : companyColumns()) {
             const QString name = QString::fromLatin1(c.name);
             QVariant v = field(name);
@@ -228,6 +233,10 @@ QString CompanyCardModel::store()
             p.insert(u'@' + name, v);
         }
         const ProcResult r = m_db.call(QStringLiteral("SaveCompany"), p);
+        if (r.returnValue == NotAllowed)
+            return m_state == State::Inserting ? QStringLiteral("Νέα εταιρία δημιουργεί μόνο ο διαχειριστής.")
+                                               : QStringLiteral("Για την αλλαγή του κωδικού Administrator χρειάζεται ο τρέχων κωδικός"
+                                                                " ή δικαίωμα διαχειριστή.");
         if (r.returnValue != 1)
             return r.returnValue == -1 ? QStringLiteral("Συμπληρώστε την επωνυμία της εταιρίας.")
                                        : QStringLiteral("Η εταιρία δεν μπορεί να αλλάξει από αυτόν τον χρήστη.");
@@ -236,6 +245,7 @@ QString CompanyCardModel::store()
         if (m_adminCodeChanged)
             m_hasAdminCode = !m_adminCode.isEmpty();
         m_adminCode.clear();
+        m_oldAdminCode.clear();
         m_adminCodeChanged = false;
         m_modified = false;
         m_state = State::Browsing;

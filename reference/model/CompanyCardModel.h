@@ -21,6 +21,8 @@ class CompanyCardModel : public QObject {
 public:
     enum class State { Empty, Browsing, Inserting };
     enum CodeKind { DiscountCodes = 1, EntryCodes = 2 };
+    // The server's answer when the user is not an administrator.
+    static constexpr int NotAllowed = 3;
 
     CompanyCardModel(Database &db, Scope scope, QObject *parent = nullptr);
 
@@ -42,6 +44,8 @@ public:
     // A new administrator code (empty: the company keeps none), stored with the row.
     void setAdminCode(const QString &code);
     bool adminCodeChanged() const { return m_adminCodeChanged; }
+    // The code in force, typed by a user who is not an administrator to change it.
+    void setOldAdminCode(const QString &code);
 
     // "[" + company_id + "]" + company_name
     QString captionLine() const;
@@ -95,6 +99,7 @@ private:
     bool m_hasAdminCode = false;
     bool m_adminCodeChanged = false;
     QString m_adminCode;
+    QString m_oldAdminCode;
     ScopedTable *m_accounts;
     ScopedTable *m_discounts;
     ScopedTable *m_entries;

@@ -1,8 +1,9 @@
 #pragma once
 
-// The choices of the lookup columns of the company-setup grids: each lists the rows of the
-// logged-in company only (shared tables list all their rows), the stored id as the value
-// and the name the user reads. A table not in this database yet gives an empty list.
+// The choices of the lookup columns of the company-setup grids: the stored id as the value
+// and the name the user reads. The lists from the database come from core/model/lists
+// (the logged-in company's rows only); the fixed lists are here.
+#include "core/model/lists/CompanyLists.h"
 #include "reference/model/links/LinkTables.h"
 
 namespace kovira {
@@ -10,21 +11,6 @@ class Database;
 }
 
 namespace kovira::reference {
-
-LookupItems shopItems(Database &db, qint64 company);             // shop_name
-LookupItems storageItems(Database &db, qint64 company);          // storage_title
-LookupItems shopGroupItems(Database &db);                        // ShopGroup_Title
-LookupItems taxOfficeItems(Database &db);                        // doy_title
-LookupItems bankAccountItems(Database &db, qint64 company);      // LogariasmosBank_Description
-LookupItems bankItems(Database &db, qint64 company);             // bank_title
-// The movement kinds of one sort: "code - description".
-LookupItems transactionItems(Database &db, qint64 company, int type);
-LookupItems paymentWayItems(Database &db, qint64 company);       // paymentway_title
-LookupItems whyMoveItems(Database &db);                          // Whymove_Title
-LookupItems customerGroupItems(Database &db, qint64 company);    // CustomerGroup_title
-LookupItems manufacturerItems(Database &db, qint64 company);     // manufacturer_name
-// A manufacturer's types as "manufacturer - type", by manufacturer name then type title.
-LookupItems manufacturerTypeItems(Database &db, qint64 company);
 
 // The fixed lists.
 LookupItems kepyoItems();             // 1 "Αυξάνει", -1 "Μειώνει", 0 "Δεν επηρεάζει"

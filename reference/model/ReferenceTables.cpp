@@ -1,5 +1,6 @@
 #include "reference/model/ReferenceTables.h"
 
+#include "core/model/lists/CompanyLists.h"
 #include "database/Database.h"
 #include "reference/procedures/Numbering.h"
 
@@ -14,6 +15,15 @@ GridColumn col(const QString &field, const QString &caption, ColumnType type = C
     GridColumn c(field, caption, type);
     c.readOnly = readOnly;
     c.visible = visible;
+    return c;
+}
+
+// The sign of a debit or credit: a narrow column without a caption (an empty caption
+// would show the field's name).
+GridColumn signColumn(const QString &field)
+{
+    GridColumn c(field, QStringLiteral(" "));
+    c.width = 30;
     return c;
 }
 
@@ -324,9 +334,9 @@ TableSpec transactionsAccountsSpec()
                  col(QStringLiteral("TransactionAccount_Shop_id"), QStringLiteral("Κατάστημα"), ColumnType::Integer),
                  col(QStringLiteral("TransactionAccount_accCode"), QStringLiteral("ΚΚΛ")),
                  col(QStringLiteral("TransactionAccount_Account_code"), QStringLiteral("Λογαριασμός")),
-                 col(QStringLiteral("TransactionAccount_xrewshProshmo"), QString()),
+                 signColumn(QStringLiteral("TransactionAccount_xrewshProshmo")),
                  col(QStringLiteral("TransactionAccount_xrewsh"), QStringLiteral("Χρεώση")),
-                 col(QStringLiteral("TransactionAccount_PistwshProshmo"), QString()),
+                 signColumn(QStringLiteral("TransactionAccount_PistwshProshmo")),
                  col(QStringLiteral("TransactionAccount_pistwsh"), QStringLiteral("Πίστωση"))};
     s.orderBy = QStringLiteral("TransactionAccount_Transaction_id, TransactionAccount_id");
     s.deleteProcedure = QStringLiteral("DeleteTransactionAccount");
@@ -351,14 +361,7 @@ TableSpec transactionsShopsSpec()
     return s;
 }
 
-bool tableExists(Database &db, const QString &table)
-{
-    const QString sql = db.engine() == Engine::SQLite
-                            ? QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type IN ('table', 'view') AND LOWER(name) = LOWER(:t)")
-                            : QStringLiteral("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = current_schema()"
-                                             " AND LOWER(table_name) = LOWER(:t)");
-    return db.scalar(sql, {{QStringLiteral("t"), table}}).toInt() > 0;
-}
+bool tableExists(Database &db, const QString &table) { return lists::tableExists(db, table); }
 
 LookupRows lookupRows(Database &db, const QString &sql, const Binds &binds)
 {
@@ -382,6 +385,92 @@ QStringList defaultPriceNames()
         names << QStringLiteral("Τιμή%1").arg(i, 2, 10, QLatin1Char('0'));
     names << QStringLiteral("Μέση τιμή");
     return names;
+}
+
+QString flagMeaning(int kind, int flag)
+{
+    static const char *const parties[] = {"",
+                                          "Χρέωση",
+                                          "Πίστωση",
+                                          "Αρ.Τιμολογίων",
+                                          "Αρ.Πιστωτικών",
+                                          "Τζίρος",
+                                          "Εκκρεμή",
+                                          "Ληξιπρόθεσμα",
+                                          "Αύξηση της εξοφλ.αξίας σχετικού παρ.",
+                                          "Εξόφληση Παραστατικού",
+                                          "Υπόλοιπο Ταμείου (-Π,+Χ)",
+                                          "Report Ταμείου (πλην Μετρητών)",
+                                          "Τζίρος Πωλητή",
+                                          "Εξαργύρωση Bonus",
+                                          "Αύξηση/Μείωση Bonus",
+                                          ""};
+    static const char *const storage[] = {"",
+                                          "",
+                                          "Ποσ. Εισαγωγών",
+                                          "Ποσ. Εξαγωγών",
+                                          "Αξίες Εισαγωγών",
+                                          "Αξίες Εξαγωγών",
+                                          "Αναμενόμενα",
+                                          "Δεσμευμένα",
+                                          "Επηρεάζει Ημερομηνίες",
+                                          "Επηρεάζει τιμή αγοράς",
+                                          "Επηρεάζει τιμή πώλησης",
+                                          "Παραγωγή: - ανάλωση + επαναφορά",
+                                          "Εξόφληση Παραστατικού",
+                                          "Τιμολογημένη Ποσ.",
+                                          "Ενδοδιακίνηση",
+                                          ""};
+    static const char *const accounts[] = {"", "Χρέωση", "Πίστωση", "Επηρεάζει Ημερ.", "Εκκρεμή", "Υπόλοιπο Ταμείου (-Π,+Χ)",
+                                           "Report Ταμείου (πλην Μετρητών)"};
+    if (flag < 0 || flag > 15)
+        return {};
+    switch (kind) {
+    case 1:
+    case 2:
+        // Salesman turnover and bonus belong to customers only.
+        if (kind == 2 && flag >= 12)
+            return {};
+        return QString::fromUtf8(parties[flag]);
+    case 3: return QString::fromUtf8(storage[flag]);
+    case 4: return flag < 7 ? QString::fromUtf8(accounts[flag]) : QString();
+    default: return {};
+    }
+}
+
+QString flagCaption(int kind, int flag)
+{
+    const QString meaning = flagMeaning(kind, flag);
+    return meaning.isEmpty() ? QString::number(flag) : QString::number(flag) + QStringLiteral(". ") + meaning;
+}
+
+QStringList codesWithoutMovementKinds(const ScopedTable &codes)
+{
+    QStringList out;
+    const auto empty = [](const QVariant &v) { return v.isNull() || v.toLongLong() == 0; };
+    for (int row = 0; row < codes.rowCount(); ++row) {
+        if (!codes.isDirty(row))
+            continue;
+        if (!empty(codes.value(row, QStringLiteral("vouchercode_storageTransaction_id")))
+            || !empty(codes.value(row, QStringLiteral("vouchercode_customerTransaction_id"))))
+            continue;
+        QString name = codes.value(row, QStringLiteral("vouchercode_description")).toString().trimmed();
+        if (name.isEmpty())
+            name = codes.value(row, QStringLiteral("vouchercode_shortcut")).toString().trimmed();
+        out << name;
+    }
+    return out;
+}
+
+QString noMovementKindsQuestion(const QStringList &codes)
+{
+    return QStringLiteral("Δεν έχουν οριστεί κινήσεις αποθήκης και συναλλασσομένου για: %1.\nΝα αποθηκευτούν έτσι;")
+        .arg(codes.join(QStringLiteral(", ")));
+}
+
+QString noMovementKindsDetail()
+{
+    return QStringLiteral("Τα παραστατικά αυτών των τύπων θα αριθμούνται αλλά δεν θα κινούν ούτε απόθεμα ούτε καρτέλα.");
 }
 
 QStringList flagValues(int kind, int flag)

@@ -31,5 +31,16 @@ LookupRows lookupRows(Database &db, const QString &sql, const Binds &binds = {})
 QStringList codeSegmentTypes();
 QStringList defaultPriceNames(); // "Λιανικής" … "Μέση τιμή"
 QStringList flagValues(int kind, int flag); // the values a flag may take on a page
+// What a movement kind's flag moves on its page (1 customers, 2 suppliers, 3 storage,
+// 4 money accounts); empty for a flag without meaning there.
+QString flagMeaning(int kind, int flag);
+// The column header of a flag: its number and its meaning.
+QString flagCaption(int kind, int flag);
+
+// The rows changed in a table of sales or purchase codes that name neither a stock nor a
+// party movement kind (their descriptions, else their shortcuts).
+QStringList codesWithoutMovementKinds(const ScopedTable &codes);
+QString noMovementKindsQuestion(const QStringList &codes);
+QString noMovementKindsDetail();
 
 } // namespace kovira::reference

@@ -1,5 +1,6 @@
 #include "reference/model/ScopedTable.h"
 
+#include "core/model/lists/ListChanges.h"
 #include "database/Database.h"
 #include "database/Procedure.h"
 
@@ -254,6 +255,7 @@ int ScopedTable::store()
                 m_model->setValue(row, c, m_scope.companyId);
     m_dirty.clear();
     Q_EMIT stored();
+    ListChanges::tableChanged(m_spec.table);
     return int(rows.size());
 }
 
@@ -273,6 +275,7 @@ int ScopedTable::remove(int row)
             if (d != row)
                 shifted.insert(d > row ? d - 1 : d);
         m_dirty = shifted;
+        ListChanges::tableChanged(m_spec.table);
     }
     return rv;
 }

@@ -7,6 +7,7 @@
 #include "database/Procedure.h"
 #include "reference/procedures/ReferenceScope.h"
 #include "core/procedures/PasswordHash.h"
+#include "admin/procedures/AdminChecks.h"
 
 #include <QRandomGenerator>
 
@@ -201,15 +202,21 @@ KOVIRA_DEFINE_PROCEDURE(SelectCompany, false,
                  });
 
 // Stores the company row: @Company_ID 0 (or below) inserts a new company and returns its
-// id; otherwise only the user's own company may be changed (0: refused). With
-// @AdminPassChange 1 the administrator code becomes @AdminPass, kept only as a salted
-// hash (an empty code removes it). -1: the name is empty.
+// id, for an administrator only; otherwise only the user's own company may be changed
+// (0: refused). With @AdminPassChange 1 the administrator code becomes @AdminPass, kept
+// only as a salted hash (an empty code removes it); changing it takes an administrator or
+// the code in force in @OldAdminPass. -1: the name is empty; 3: not allowed.
 KOVIRA_DEFINE_PROCEDURE_MORE(SaveCompany, true, saveCompanyParams(), [](ProcContext &ctx) {
     const qint64 user = ctx.integer(QStringLiteral("@User_id"));
     const qint64 own = userCompany(ctx, user);
     qint64 id = ctx.integer(QStringLiteral("@Company_ID"));
     if (own == 0 || (id > 0 && id != own))
         return ctx.refuse(0);
+    if (id <= 0 && !admin::hasAdminRight(ctx, user))
+        return ctx.refuse(admin::NotAllowed);
+    if (id > 0 && ctx.integer(QStringLiteral("@AdminPassChange")) == 1
+        && !admin::mayChangeAdminCode(ctx, user, own, ctx.text(QStringLiteral("@OldAdminPass"))))
+        return ctx.refuse(admin::NotAllowed);
     if (ctx.text(QStringLiteral("@company_name")).trimmed().isEmpty())
         return ctx.refuse(-1);
     Binds binds;
@@ -243,13 +250,15 @@ KOVIRA_DEFINE_PROCEDURE_MORE(SaveCompany, true, saveCompanyParams(), [](ProcCont
 });
 
 // 1 deleted; 0 not the user's company, or shops, storages, users, documents or any other
-// record of the company still exist.
+// record of the company still exist; 3 the user is not an administrator.
 KOVIRA_DEFINE_PROCEDURE(DeleteCompany, true,
                  [](ProcContext &ctx) {
                      const qint64 own = userCompany(ctx, ctx.integer(QStringLiteral("@User_id")));
                      const qint64 id = ctx.integer(QStringLiteral("@Company_id"));
                      if (own == 0 || id != own)
                          return ctx.refuse(0);
+                     if (!admin::hasAdminRight(ctx, ctx.integer(QStringLiteral("@User_id"))))
+                         return ctx.refuse(admin::NotAllowed);
                      if (!referencesTo(ctx, id, {QStringLiteral("%\\_company\\_id")}, {QStringLiteral("companies")}).isEmpty())
                          return ctx.refuse(0);
                      ctx.exec(QStringLiteral("DELETE FROM Companies WHERE company_id = :id"), {{QStringLiteral("id"), id}});

@@ -7,7 +7,8 @@ KOVIRA_DECLARE_PROCEDURE(SaveCompany, Company,
                          (User_id, required, Int, ActingUser),
                          (Company_ID, inOut, Int, Company, 0),
                          (AdminPassChange, in, Int, None, 0),
-                         (AdminPass, in, QString, None, QString()))
+                         (AdminPass, in, QString, None, QString()),
+                         (OldAdminPass, in, QString, None, QString()))
 KOVIRA_DECLARE_PROCEDURE(SelectCompany, Company,
                          (User_ID, required, Int, ActingUser),
                          (Company_ID, in, Int, Company, -1),

@@ -3,6 +3,7 @@
 #include "core/model/session/DataModule.h"
 #include "core/ui/dialogs/MessageBox.h"
 #include "core/model/session/Session.h"
+#include "core/ui/frame/ButtonBar.h"
 #include "core/ui/grid/DataGrid.h"
 #include "database/Database.h"
 #include "reference/ui/links/LookupDelegate.h"
@@ -39,24 +40,16 @@ ReferenceListForm::ReferenceListForm(Database &db, Session &session, TableSpec s
     m_body = new QVBoxLayout;
     lay->addLayout(m_body);
 
-    auto *row = new QHBoxLayout;
-    auto button = [this, row](const char *name, const QString &text) {
-        auto *b = new QPushButton(text, this);
-        b->setObjectName(QString::fromLatin1(name));
-        row->addWidget(b);
-        return b;
-    };
-    m_new = button("add_new", QStringLiteral("Νέα Καταχώρηση"));
-    m_delete = button("delete_btn", QStringLiteral("Διαγραφή"));
-    m_store = button("store_btn", QStringLiteral("Αποθήκευση"));
-    row->addStretch();
-    m_close = button("close_btn", QStringLiteral("Κλείσιμο"));
-    lay->addLayout(row);
+    m_bar = new ButtonBar(this);
+    m_new = m_bar->addNew(QStringLiteral("add_new"));
+    m_delete = m_bar->addDelete(QStringLiteral("delete_btn"));
+    m_store = m_bar->addStore(QStringLiteral("store_btn"));
+    m_close = m_bar->closeButton();
+    lay->addLayout(m_bar);
     m_delete->setVisible(!m_texts.deleteQuestion.isEmpty());
     connect(m_new, &QPushButton::clicked, this, &ReferenceListForm::newRow);
     connect(m_delete, &QPushButton::clicked, this, &ReferenceListForm::deleteRow);
     connect(m_store, &QPushButton::clicked, this, &ReferenceListForm::storeRows);
-    connect(m_close, &QPushButton::clicked, this, &QWidget::close);
 
     try {
         m_rights.apply(LoadFormRights(db, session.User_ID, m_texts.formKey));
@@ -69,10 +62,7 @@ ReferenceListForm::ReferenceListForm(Database &db, Session &session, TableSpec s
 
 void ReferenceListForm::updateButtons()
 {
-    const bool offline = m_session.Offline;
-    m_new->setEnabled(FormRights::commandEnabled(true, m_rights.Security_New, offline, true));
-    m_delete->setEnabled(FormRights::commandEnabled(m_table->rowCount() > 0, m_rights.Security_Delete, offline, true));
-    m_store->setEnabled(FormRights::commandEnabled(true, m_rights.Security_Store, offline, true));
+    m_bar->enableByRights(m_rights, m_session.Offline, m_table->rowCount() > 0);
     // Typing into the list is storing it: without the right the grid stays read-only.
     m_grid->setEditing(m_store->isEnabled());
 }
@@ -129,6 +119,8 @@ void ReferenceListForm::afterDelete(int result)
 bool ReferenceListForm::storeRows()
 {
     if (!m_store->isEnabled())
+        return false;
+    if (!confirmStore())
         return false;
     try {
         m_table->store();

@@ -12,6 +12,7 @@ class QVBoxLayout;
 
 namespace kovira {
 
+class ButtonBar;
 class Database;
 class DataGrid;
 class Session;
@@ -21,7 +22,8 @@ namespace reference {
 class LookupDelegate;
 
 // The common frame of the company-setup lists: a header, one editable grid over one
-// ScopedTable and the buttons "Νέα Καταχώρηση", "Διαγραφή", "Αποθήκευση", "Κλείσιμο".
+// ScopedTable and the standard button bar "Νέα Καταχώρηση", "Διαγραφή", "Αποθήκευση",
+// "Κλείσιμο".
 // New, delete and store follow the form's type-2 rights and the offline rule.
 class ReferenceListForm : public ModuleForm {
     Q_OBJECT
@@ -54,6 +56,8 @@ protected:
     // What the list does after a delete answered by the procedure (1: deleted).
     virtual void afterDelete(int result);
     virtual void afterStore() {}
+    // Asked before the rows are written; false keeps them unsaved.
+    virtual bool confirmStore() { return true; }
     // Fills the lookup lists of the grid (before each reload); may throw DbError.
     virtual void refreshLookups() {}
     // Extra widgets go between the grid and the buttons.
@@ -67,6 +71,7 @@ protected:
     ScopedTable *m_table;
     DataGrid *m_grid;
     QLabel *m_header;
+    ButtonBar *m_bar;
     QPushButton *m_new, *m_delete, *m_store, *m_close;
     FormRights m_rights;
     LookupDelegate *m_lookups;

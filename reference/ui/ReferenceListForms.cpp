@@ -135,6 +135,18 @@ TVouchersDesign_Form::TVouchersDesign_Form(Database &db, Session &session, QWidg
     applyPresets();
 }
 
+bool TVouchersDesign_Form::confirmStore()
+{
+    if (m_family != 1 && m_family != 2)
+        return true;
+    const QStringList bare = codesWithoutMovementKinds(*m_table);
+    if (bare.isEmpty())
+        return true;
+    return ShowMessageBox(m_texts.caption, noMovementKindsQuestion(bare), noMovementKindsDetail(), true, true, false,
+                          QStringLiteral("Attention"))
+           == mrYes;
+}
+
 QWidget *TVouchersDesign_Form::openCategoryLinks()
 {
     QWidget *form = catalog::openBeside(this, QStringLiteral("TVouchersCodesConnectProductCategories_Form"));
@@ -278,6 +290,10 @@ void Ttransactions_edit_form::applyPresets()
                               "Transaction_Account_Code", "Transaction_AccountProshmo"})
         m_grid->setColumnVisible(QString::fromLatin1(field), ledger);
     m_grid->setColumnVisible(QStringLiteral("transaction_number"), kind == 1);
+    // The flags are headed by what they move on this page.
+    GridDataModel *model = m_table->model();
+    for (int f = 0; f < 16; ++f)
+        model->setColumnCaption(model->columnIndex(QStringLiteral("transaction_flag%1").arg(f)), flagCaption(kind, f));
     refresh();
 }
 

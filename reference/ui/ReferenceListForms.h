@@ -69,6 +69,9 @@ public Q_SLOTS:
 protected:
     void afterStore() override { reload(); }
     void refreshLookups() override;
+    // A sales or purchase code without movement kinds would store documents that move
+    // neither stock nor a ledger: the user is asked first.
+    bool confirmStore() override;
 
 private:
     int m_family = 0;

@@ -3,6 +3,8 @@
 #include "core/ui/frame/FormRegistry.h"
 #include "core/ui/dialogs/MessageBox.h"
 #include "core/model/session/Session.h"
+#include "core/model/lists/CompanyLists.h"
+#include "core/ui/frame/ButtonBar.h"
 #include "core/ui/grid/DataGrid.h"
 #include "core/ui/grid/GridServices.h"
 #include "database/Database.h"
@@ -149,6 +151,16 @@ TCompanies_edit_form::TCompanies_edit_form(Database &db, Session &session, QWidg
         if (!m_filling)
             m_card->setAdminCode(t);
     });
+    // Changing a code in force takes that code, unless the user is an administrator.
+    m_oldAdminPass = new QLineEdit(this);
+    m_oldAdminPass->setObjectName(QStringLiteral("company_adminPassOld"));
+    m_oldAdminPass->setEchoMode(QLineEdit::Password);
+    m_oldAdminPassLabel = new QLabel(QStringLiteral("Τρέχων κωδικός Administrator :"), this);
+    general->addRow(m_oldAdminPassLabel, m_oldAdminPass);
+    connect(m_oldAdminPass, &QLineEdit::textEdited, this, [this](const QString &t) {
+        if (!m_filling)
+            m_card->setOldAdminCode(t);
+    });
     auto *logos = new QHBoxLayout;
     logos->addWidget(logoBox(generalPage, QStringLiteral("company_LogoSmall"), QStringLiteral("Λογότυπο Μικρό [w:150 h:100]")));
     logos->addWidget(logoBox(generalPage, QStringLiteral("company_LogoBig"), QStringLiteral("Λογότυπο Μεγάλο")));
@@ -207,34 +219,26 @@ TCompanies_edit_form::TCompanies_edit_form(Database &db, Session &session, QWidg
     m_accountLookups = new LookupDelegate(m_accounts->view());
     m_accounts->view()->setItemDelegate(m_accountLookups);
     try {
-        m_accountLookups->setItems(QStringLiteral("CompanyAccount_bank_id"), bankItems(db, session.Company_ID));
+        m_accountLookups->setItems(QStringLiteral("CompanyAccount_bank_id"), lists::banks(db, session.Company_ID));
         m_combos.value(QStringLiteral("company_doy_id"))->addItem(QString(), QVariant());
-        for (const auto &[id, title] : taxOfficeItems(db))
+        for (const auto &[id, title] : lists::taxOffices(db))
             m_combos.value(QStringLiteral("company_doy_id"))->addItem(title, id);
     } catch (const DbError &e) {
         tell(e.message(), QStringLiteral("Error"));
     }
 
-    auto *buttons = new QHBoxLayout;
-    auto button = [this, buttons](const char *name, const QString &text) {
-        auto *b = new QPushButton(text, this);
-        b->setObjectName(QString::fromLatin1(name));
-        buttons->addWidget(b);
-        return b;
-    };
-    m_new = button("add_new", QStringLiteral("Νέα Καταχώρηση"));
-    m_delete = button("delete_btn", QStringLiteral("Διαγραφή"));
-    m_refresh = button("refresh_btn", QStringLiteral("Ανανέωση"));
-    m_store = button("store_btn", QStringLiteral("Αποθήκευση"));
+    auto *buttons = new ButtonBar(this);
+    m_new = buttons->addNew(QStringLiteral("add_new"));
+    m_delete = buttons->addDelete(QStringLiteral("delete_btn"));
+    m_refresh = buttons->add(QStringLiteral("refresh_btn"), QStringLiteral("Ανανέωση"));
+    m_store = buttons->addStore(QStringLiteral("store_btn"));
     m_store->setToolTip(QStringLiteral("Αποθήκευση Αλλαγών ενεργής καρτέλας"));
-    buttons->addStretch();
-    m_close = button("close_btn", QStringLiteral("Κλείσιμο"));
+    m_close = buttons->closeButton();
     lay->addLayout(buttons);
     connect(m_new, &QPushButton::clicked, this, &TCompanies_edit_form::newCompany);
     connect(m_delete, &QPushButton::clicked, this, &TCompanies_edit_form::deleteCompany);
     connect(m_refresh, &QPushButton::clicked, this, &TCompanies_edit_form::refresh);
     connect(m_store, &QPushButton::clicked, this, &TCompanies_edit_form::store);
-    connect(m_close, &QPushButton::clicked, this, &QWidget::close);
 
     try {
         m_rights.apply(LoadFormRights(db, session.User_ID, QStringLiteral("Companies_edit_form")));
@@ -462,6 +466,9 @@ void TCompanies_edit_form::showCard()
     showLogos();
     m_adminPass->clear();
     m_adminPass->setPlaceholderText(m_card->hasAdminCode() ? QStringLiteral("••••") : QString());
+    m_oldAdminPass->clear();
+    m_oldAdminPass->setVisible(m_card->hasAdminCode());
+    m_oldAdminPassLabel->setVisible(m_card->hasAdminCode());
     m_filling = false;
     m_captionLine->setText(m_card->captionLine());
     const bool inserting = m_card->state() == CompanyCardModel::State::Inserting;
@@ -492,6 +499,7 @@ void TCompanies_edit_form::updateButtons()
     for (QLineEdit *e : std::as_const(m_edits))
         e->setReadOnly(empty);
     m_adminPass->setReadOnly(empty);
+    m_oldAdminPass->setReadOnly(empty);
     for (QCheckBox *b : std::as_const(m_flags))
         b->setEnabled(!empty);
     for (QComboBox *b : std::as_const(m_combos))
@@ -541,7 +549,10 @@ void TCompanies_edit_form::deleteCompany()
     if (ShowMessageBox(Caption, QStringLiteral("Είστε σίγουρος για τη διαγραφή της εταιρίας ;"), QString(), true, true, false, QStringLiteral("Next")) != mrYes)
         return;
     try {
-        if (m_card->deleteCompany() != 1)
+        const int rv = m_card->deleteCompany();
+        if (rv == CompanyCardModel::NotAllowed)
+            tell(QStringLiteral("Εταιρία διαγράφει μόνο ο διαχειριστής."), QStringLiteral("Attention"));
+        else if (rv != 1)
             tell(QStringLiteral("Η εταιρία δεν μπορεί να διαγραφεί."), QStringLiteral("Attention"));
     } catch (const DbError &e) {
         tell(e.message(), QStringLiteral("Error"));

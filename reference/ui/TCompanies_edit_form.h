@@ -70,7 +70,8 @@ private:
     FormRights m_rights;
     QTabWidget *m_pages;
     QLabel *m_captionLine, *m_nameLabel;
-    QLineEdit *m_search, *m_adminPass;
+    QLineEdit *m_search, *m_adminPass, *m_oldAdminPass;
+    QLabel *m_oldAdminPassLabel;
     QHash<QString, QLineEdit *> m_edits;
     QHash<QString, QCheckBox *> m_flags;
     QHash<QString, QComboBox *> m_combos;

@@ -139,12 +139,15 @@ void ReportViewer::print()
     printer.setDocName(m_report->options().documentName);
     QPainter painter;
     const int pages = m_report->pageCount();
+    bool complete = false;
     if (painter.begin(&printer)) {
+        complete = true;
         for (int i = 0; i < pages; ++i) {
             QApplication::processEvents(); // lets Cancel through
             if (m_cancel) {
                 printer.abort();
                 setMessage(QStringLiteral("Η εκτύπωση ακυρώθηκε."));
+                complete = false;
                 break;
             }
             if (i > 0)
@@ -152,9 +155,11 @@ void ReportViewer::print()
             setMessage(QStringLiteral("Εκτύπωση σελίδας %1 από %2").arg(i + 1).arg(pages));
             m_report->paintPage(painter, i, printer.logicalDpiX(), printer.logicalDpiY());
         }
-        painter.end();
+        complete = painter.end() && complete;
     }
     setBusy(false);
+    if (complete)
+        emit printed();
 }
 
 // ---- TPrint_Template_Form ----

@@ -47,6 +47,8 @@ signals:
     void zoomChanged(int percent);
     void busyChanged(bool busy);
     void messageChanged(const QString &message);
+    // Every page went to the printer.
+    void printed();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -41,13 +41,13 @@ QList<StockWarning> StockCheck::warnings(const Session &session, const FreeQuant
     auto number = [&](const QVariant &v) { return v.isNull() ? QString() : shortestNumberText(v.toDouble(), locale); };
     const QString balance = shortestNumberText(a.freeQuantity.toDouble() - quantity, locale);
     QList<StockWarning> out;
-    if (a.free == -1 && session.FullQuantityCheck == QLatin1String("1"))
+    if (a.free == -1 && session.FullQuantityCheck)
         out << StockWarning{QStringLiteral(" Έλεγχος ποσοτήτων"), QStringLiteral("Θα εμφανιστούν αρνητικές ποσότητες."),
                             QStringLiteral("Διαθέσιμη Ποσότητα: ") + number(a.freeQuantity) + QStringLiteral("  Νέο Υπόλοιπο: ") + balance};
-    if (a.order == -2 && session.OrderQuantityCheck == QLatin1String("1"))
+    if (a.order == -2 && session.OrderQuantityCheck)
         out << StockWarning{QStringLiteral(" Έλεγχος Ορίου Αναπαραγγελίας"), QStringLiteral("Θα εμφανιστούν εκκρεμότητες προς παραγγελία."),
                             QStringLiteral("Όριο Αναπαραγγελίας: ") + number(a.orderLimit) + QStringLiteral("  Νέο Υπόλοιπο: ") + balance};
-    if (a.security == -3 && session.SecurityQuantityCheck == QLatin1String("1"))
+    if (a.security == -3 && session.SecurityQuantityCheck)
         out << StockWarning{QStringLiteral(" Έλεγχος Ορίου Ασφαλείας"), QStringLiteral("Θα εμφανιστούν εκκρεμότητες λόγο ορίου ασφαλείας."),
                             QStringLiteral("Όριο Ασφαλείας: ") + number(a.securityLimit) + QStringLiteral("  Νέο Υπόλοιπο: ") + balance};
     return out;

@@ -88,8 +88,9 @@ private slots:
                                                 " WHERE Security_UserParameter_User_id = :u AND Security_UserParameter_Code = 'Region'"),
                                  {{QStringLiteral("u"), w.users[1]}}).toString();
         };
-        // The clerk may edit the company's value but not push it to every user: neither is kept.
+        // Only an administrator edits the company's values or pushes them to every user.
         QCOMPARE(ParameterAdmin(t.db(), w.users[1], w.company, 1).store(w.ids[0], QStringLiteral("2"), {}, {}, true), int(ParameterAdmin::NotAllowed));
+        QCOMPARE(ParameterAdmin(t.db(), w.users[1], w.company, 1).store(w.ids[0], QStringLiteral("2"), {}, {}), int(ParameterAdmin::NotAllowed));
         QCOMPARE(t.db().scalar(QStringLiteral("SELECT parameter_Value1 FROM Parameters WHERE parameter_id = :id"), {{QStringLiteral("id"), w.ids[0]}}).toString(),
                  QStringLiteral("v"));
         QCOMPARE(clerkValue(), QStringLiteral("v"));
@@ -98,6 +99,55 @@ private slots:
         QCOMPARE(clerkValue(), QStringLiteral("2"));
         QCOMPARE(admin.store(w.ids[0], QString(201, u'x'), {}, {}), int(ParameterAdmin::TooLong));
         QCOMPARE(ParameterAdmin(t.db(), w.users[0], w.company + 1, 1).store(w.ids[0], QStringLiteral("3"), {}, {}), int(ParameterAdmin::NotAllowed));
+    }
+
+    // Secret values leave the server masked in every ordinary read; only the read made for
+    // the outgoing call gives the clear value, and a mask sent back keeps the stored one.
+    void secretParametersAreReadMaskedExceptForTheirCall()
+    {
+        test::TestDatabase t;
+        World w(t.db());
+        const qint64 drive = insert(t.db(),
+                                    QStringLiteral("INSERT INTO Parameters (parameter_company_id, parameter_type, parameter_program_id, parameter_code,"
+                                                   " parameter_Value1, parameter_Value2) VALUES (:c, 'system', '1,2,3', 'GDriveKeys', 'app-id', 'app-secret')"),
+                                    {{QStringLiteral("c"), w.company}}, QStringLiteral("parameter_id"));
+        insert(t.db(),
+               QStringLiteral("INSERT INTO Parameters (parameter_company_id, parameter_type, parameter_program_id, parameter_code, parameter_Value1)"
+                              " VALUES (:c, 'system', '1,2,3', 'GSISPassword', 'gsis-pw')"),
+               {{QStringLiteral("c"), w.company}}, QStringLiteral("parameter_id"));
+        ParameterAdmin admin(t.db(), w.users[0], w.company, 1);
+        auto valuesOf = [](const ResultSet &rows, const QString &codeColumn, const QString &code) {
+            QStringList out;
+            for (int r = 0; r < rows.rowCount(); ++r)
+                if (rows.value(r, codeColumn).toString() == code)
+                    for (int c = 0; c < rows.columns.size(); ++c)
+                        out << rows.rows.at(r).at(c).toString();
+            return out;
+        };
+        const QStringList listed = valuesOf(admin.load(), QStringLiteral("parameter_code"), QStringLiteral("GDriveKeys"));
+        QVERIFY(listed.contains(ParameterSecrets::mask()));
+        QVERIFY(!listed.contains(QStringLiteral("app-id")) && !listed.contains(QStringLiteral("app-secret")));
+        const ResultSet session = t.db()
+                                      .call(QStringLiteral("UserParameterTable"), {{QStringLiteral("@User_id"), w.users[1]}, {QStringLiteral("@Company_id"), w.company}})
+                                      .resultSet();
+        for (const QString &code : {QStringLiteral("GDriveKeys"), QStringLiteral("GSISPassword")}) {
+            const QStringList values = valuesOf(session, QStringLiteral("Security_UserParameter_Code"), code);
+            QVERIFY(!values.isEmpty());
+            QVERIFY(!values.contains(QStringLiteral("app-secret")) && !values.contains(QStringLiteral("gsis-pw")));
+        }
+        const ProcResult one = t.db().call(QStringLiteral("SelectParameter"), {{QStringLiteral("@User_id"), w.users[1]},
+                                                                                 {QStringLiteral("@Parameter_Code"), QStringLiteral("GSISPassword")}});
+        QCOMPARE(one.output(QStringLiteral("@Value1")).toString(), ParameterSecrets::mask());
+        // The outgoing call's read.
+        QCOMPARE(ParameterSecrets::value(t.db(), w.users[1], QStringLiteral("GSISPassword"), 1), QStringLiteral("gsis-pw"));
+        QCOMPARE(ParameterSecrets::value(t.db(), w.users[1], QStringLiteral("GDriveKeys"), 2), QStringLiteral("app-secret"));
+        QCOMPARE(ParameterSecrets::value(t.db(), w.users[1], QStringLiteral("Region"), 1), QString()); // not a secret: not here
+        // The list sends the masks back with a changed third value: the secrets stay.
+        QCOMPARE(admin.store(drive, ParameterSecrets::mask(), ParameterSecrets::mask(), QStringLiteral("x")), int(ParameterAdmin::Stored));
+        QCOMPARE(ParameterSecrets::value(t.db(), w.users[0], QStringLiteral("GDriveKeys"), 1), QStringLiteral("app-id"));
+        QCOMPARE(ParameterSecrets::value(t.db(), w.users[0], QStringLiteral("GDriveKeys"), 2), QStringLiteral("app-secret"));
+        QCOMPARE(admin.store(drive, QStringLiteral("id-2"), ParameterSecrets::mask(), QStringLiteral("x")), int(ParameterAdmin::Stored));
+        QCOMPARE(ParameterSecrets::value(t.db(), w.users[0], QStringLiteral("GDriveKeys"), 1), QStringLiteral("id-2"));
     }
 
     void theMakersCodeIsComparedAsAHash()

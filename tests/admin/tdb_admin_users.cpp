@@ -289,6 +289,49 @@ private slots:
         QCOMPARE(UserAdmin(t.db(), w.foreignAdmin, w.otherCompany).deleteUser(w.admin), 0);
     }
 
+    // The catalogue of right items is written only through its procedures, and only by a
+    // user who holds the administration right.
+    void rightsCatalogueIsWrittenOnlyByAnAdministrator()
+    {
+        test::TestDatabase t;
+        World w(t.db());
+        auto title = [&](qint64 id) {
+            return t.db().scalar(QStringLiteral("SELECT Security_Right_title FROM Security_Rights WHERE Security_Right_id = :id"), {{QStringLiteral("id"), id}}).toString();
+        };
+        auto items = [&] { return t.db().scalar(QStringLiteral("SELECT COUNT(*) FROM Security_Rights")).toInt(); };
+        const int before = items();
+
+        const RightsCatalogue clerk(t.db(), w.clerk);
+        qint64 id = -1;
+        QCOMPARE(clerk.add(&id), int(RightsCatalogue::NotAllowed));
+        QCOMPARE(id, qint64(0));
+        QCOMPARE(clerk.rename(w.otherRight, QStringLiteral("Άλλο")), int(RightsCatalogue::NotAllowed));
+        QCOMPARE(clerk.remove(w.otherRight), int(RightsCatalogue::NotAllowed));
+        QCOMPARE(items(), before);
+        QCOMPARE(title(w.otherRight), QStringLiteral("Πελάτες"));
+        QCOMPARE(RightsCatalogue::message(RightsCatalogue::NotAllowed), QStringLiteral("Δεν έχετε πρόσβαση σε αυτή την λειτουργία."));
+
+        const RightsCatalogue admin(t.db(), w.admin);
+        QCOMPARE(admin.add(&id), int(RightsCatalogue::Stored));
+        QVERIFY(id > 0);
+        QCOMPARE(title(id), QStringLiteral("Νέο δικαίωμα"));
+        QCOMPARE(admin.rename(id, QStringLiteral("Εκπτώσεις")), int(RightsCatalogue::Stored));
+        QCOMPARE(title(id), QStringLiteral("Εκπτώσεις"));
+        QCOMPARE(admin.rename(id, QStringLiteral("  ")), int(RightsCatalogue::Refused)); // an empty title is kept out
+        QCOMPARE(title(id), QStringLiteral("Εκπτώσεις"));
+        // The administration item itself cannot go: nobody could administer any more.
+        QCOMPARE(admin.remove(w.adminRight), int(RightsCatalogue::Refused));
+        QVERIFY(w.granted(w.admin, w.adminRight));
+        // A removed item takes every user's grant of it along.
+        w.grant(w.clerk, w.otherRight, true);
+        QCOMPARE(admin.remove(w.otherRight), int(RightsCatalogue::Stored));
+        QCOMPARE(t.db().scalar(QStringLiteral("SELECT COUNT(*) FROM Security_usersRights WHERE Security_UserRight_Right_id = :r"),
+                               {{QStringLiteral("r"), w.otherRight}})
+                     .toInt(),
+                 0);
+        QCOMPARE(items(), before); // one added, one removed
+    }
+
     void copyingRightsNeedsTheAdministrationRight()
     {
         test::TestDatabase t;

@@ -444,14 +444,22 @@ private slots:
     {
         TestDatabase t;
         Database &db = t.db();
-        if (db.engine() != Engine::SQLite)
-            QSKIP("the plan text is checked on SQLite; the bench measures both engines");
-        QSqlQuery &q = db.exec(QStringLiteral("EXPLAIN QUERY PLAN SELECT COUNT(*) FROM Customers"
-                                              " WHERE Customer_Company_ID = 1 AND Customer_BirthMonthDay = 520"));
+        const QString count = QStringLiteral("SELECT COUNT(*) FROM Customers WHERE Customer_Company_ID = 1 AND Customer_BirthMonthDay = 520");
         QString plan;
-        while (q.next())
-            plan += q.value(3).toString();
-        QVERIFY2(plan.contains(QLatin1String("IX_Customers_BirthMonthDay")), qPrintable(plan));
+        if (db.engine() == Engine::SQLite) {
+            QSqlQuery &q = db.exec(QStringLiteral("EXPLAIN QUERY PLAN ") + count);
+            while (q.next())
+                plan += q.value(3).toString();
+        } else {
+            // An empty table is read whole whatever its indexes: ask whether the index can serve.
+            db.exec(QStringLiteral("SET enable_seqscan = off"));
+            QSqlQuery &q = db.exec(QStringLiteral("EXPLAIN ") + count);
+            while (q.next())
+                plan += q.value(0).toString() + QLatin1Char('\n');
+            q.finish();
+            db.exec(QStringLiteral("RESET enable_seqscan"));
+        }
+        QVERIFY2(plan.contains(QLatin1String("IX_Customers_BirthMonthDay"), Qt::CaseInsensitive), qPrintable(plan));
     }
 };
 

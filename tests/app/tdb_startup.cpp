@@ -12,6 +12,7 @@
 #include "core/model/startup/StartupDemo.h"
 #include "core/model/session/Workstation.h"
 #include "core/ui/login/LoginForm.h"
+#include "database/Procedure.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/TestMain.h"
 
@@ -20,7 +21,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QSignalSpy>
+#include <QSqlQuery>
 
 using namespace kovira;
 using Stop = StartupSequence::Stop;
@@ -77,14 +80,16 @@ struct Answers {
 };
 
 // A workstation folder with sql.dat to the test database, which holds the first company.
+// Unprepared: an empty database, as a server hands it out.
 struct Workplace {
     test::TestDatabase tdb;
     QTemporaryDir dir;
     QString password;
-    Workplace(bool withSqlDat = true)
+    Workplace(bool withSqlDat = true, bool prepared = true) : tdb(prepared)
     {
         Workstation::setFolder(dir.path());
-        DemoCompany::createIfEmpty(tdb.db(), programVersion(), &password);
+        if (prepared)
+            DemoCompany::createIfEmpty(tdb.db(), programVersion(), &password);
         // The administrator login is an installation setting (PostgreSQL: the test role).
         writeFile(dir.filePath(QStringLiteral("kovira.ini")), "[Connection]\r\nAdminLogin=" + tdb.settings().user.toUtf8() + "\r\n");
         if (withSqlDat)
@@ -309,6 +314,133 @@ private slots:
         QCOMPARE(s.session.online, QStringLiteral("1"));
     }
 
+    void emptyDatabaseIsPreparedInsteadOfUpgraded()
+    {
+        Workplace w(true, false);
+        Answers a;
+        Start s;
+        QVERIFY(s.sequence.connect());
+        QVERIFY(s.sequence.prepareEmptyDatabase());
+        QCOMPARE(a.seen.size(), 1);
+        const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Κωδικός: (\\S+)")).match(a.seen.first());
+        QVERIFY2(m.hasMatch(), qPrintable(a.seen.first()));
+        QCOMPARE(w.tdb.db().scalar(QStringLiteral("SELECT company_name FROM Companies")).toString(), QStringLiteral("Εταιρία Επίδειξης"));
+        // The versions agree, no upgrade is offered, and the printed password logs in.
+        a.seen.clear();
+        a.password = m.captured(1);
+        s.sequence.readSystemParameters();
+        QVERIFY(s.sequence.checkVersions());
+        QVERIFY(s.sequence.login());
+        QCOMPARE(a.seen, QStringList{QStringLiteral("login")});
+        // A prepared database is left as it is on the next start.
+        Answers again;
+        Start next;
+        QVERIFY(next.sequence.connect());
+        QVERIFY(next.sequence.prepareEmptyDatabase());
+        QCOMPARE(again.seen, QStringList());
+        QCOMPARE(w.tdb.db().scalar(QStringLiteral("SELECT COUNT(*) FROM Companies")).toInt(), 1);
+    }
+
+    // The demo company holds what a first invoice needs, every reference named by its
+    // parameters existing.
+    void demoCompanyHoldsTheReferenceOfAFirstInvoice_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("VAT: class, category, rate") << "SELECT vatstate_type || '/' || vatstate_basictype || '/' || CAST(CAST(vatstate_percentage AS INTEGER) AS VARCHAR(10))"
+                                                       " FROM Vatstates ORDER BY vatstate_type, vatstate_basictype"
+                                                    << "0/1/24 0/2/13 0/3/6 0/10/0 1/1/17 1/2/9 1/3/4 1/10/0";
+        QTest::newRow("unit of a new product") << "SELECT measure_title FROM Measures WHERE measure_id = 1" << "Τεμάχια";
+        QTest::newRow("document codes on their kinds")
+            << "SELECT c.vouchercode_Type || ':' || c.vouchercode_description || ':' || COALESCE(st.transaction_code, '-') || ':' || COALESCE(pt.transaction_code, '-')"
+               " FROM VouchersCodes c LEFT JOIN Transactions st ON st.transaction_id = c.vouchercode_storageTransaction_id AND st.transaction_type = 3"
+               " LEFT JOIN Transactions pt ON pt.transaction_id = c.vouchercode_customerTransaction_id AND pt.transaction_type = c.vouchercode_Type"
+               " ORDER BY c.vouchercode_Type, c.vouchercode_order"
+            << "1:Τιμολόγιο Πώλησης:ΠΩΛ:ΠΩΛ 1:Απόδειξη Λιανικής:ΠΩΛ:ΠΩΛ 1:Πιστωτικό Τιμολόγιο:ΕΠΠ:ΕΠΠ 1:Δελτίο Αποστολής:ΑΠΣ:- 2:Τιμολόγιο Αγοράς:ΑΓΟ:ΑΓΟ";
+        QTest::newRow("a counter per code in the shop")
+            << "SELECT COUNT(*) FROM VouchersCodes c JOIN VouchersCodesShops s ON s.VoucherCodeShop_VoucherCode_id = c.vouchercode_id"
+               " AND s.VoucherCodeShop_number = 1 AND s.VoucherCodeShop_DefaultPrice <> ''"
+            << "5";
+        QTest::newRow("stock kinds move quantity") << "SELECT transaction_code || COALESCE(transaction_flag2, '') || COALESCE(transaction_flag3, '') FROM Transactions"
+                                                      " WHERE transaction_type = 3 ORDER BY transaction_order"
+                                                   << "ΠΩΛ+ ΕΠΠ+ ΑΠΣ+ ΑΓΟ+ ΕΠΑ+";
+        QTest::newRow("party kinds write the ledger") << "SELECT COUNT(*) FROM Transactions WHERE transaction_type IN (1, 2) AND transaction_flag0 = '+'"
+                                                         " AND (transaction_flag1 = '+' OR transaction_flag2 = '+')"
+                                                      << "6";
+        QTest::newRow("payment ways") << "SELECT paymentway_title FROM PaymentWays ORDER BY PaymentWay_Order" << "Μετρητά Κάρτα Επί πιστώσει";
+        QTest::newRow("template of the invoice") << "SELECT DISTINCT VoucherCode_RTM FROM VouchersCodes" << "invoice.rtm";
+        QTest::newRow("every product priced in a category with a rate")
+            << "SELECT COUNT(*) FROM Products p JOIN ProductsCategories c ON c.productcategory_id = p.product_productcategory_id"
+               " JOIN Vatstates v ON v.vatstate_type = 0 AND v.vatstate_basictype = c.productcategory_VatstateBasicType"
+               " WHERE p.product_priceXodrikhs > 0 AND p.product_priceLianikhs > 0"
+            << "6";
+        QTest::newRow("customers and a supplier") << "SELECT Customer_CustomerType || ':' || COUNT(*) FROM Customers GROUP BY Customer_CustomerType"
+                                                     " ORDER BY Customer_CustomerType"
+                                                  << "1:4 2:1";
+    }
+    void demoCompanyHoldsTheReferenceOfAFirstInvoice()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, expected);
+        Workplace w;
+        QStringList got;
+        QSqlQuery &q = w.tdb.db().exec(sql);
+        while (q.next())
+            got << q.value(0).toString();
+        QCOMPARE(got.join(u' '), expected);
+    }
+
+    // What the first day reads from the user's parameters, through the procedures it uses.
+    void demoParametersNameWhatExists_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("next"); // the next code of a numbering; else the value
+        QTest::newRow("product code") << "CodeForNewProduct" << "000007";
+        QTest::newRow("product barcode with its check digit") << "BarCodeForNewProduct" << "2000000000077";
+        QTest::newRow("customer code") << "CodeForNewCustomer" << "00005";
+        QTest::newRow("laser print") << "InvoiceLaserPrint" << "1";
+        QTest::newRow("copies") << "VoucherCopies" << "1";
+        QTest::newRow("no ping check") << "DefaultPingCheck" << "";
+        QTest::newRow("retail customer") << "RetailCustomer_code" << "00001";
+    }
+    void demoParametersNameWhatExists()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, next);
+        Workplace w;
+        Database &db = w.tdb.db();
+        const qint64 user = db.scalar(QStringLiteral("SELECT Security_User_id FROM Security_Users")).toLongLong();
+        const ProcResult p = db.call(QStringLiteral("SelectParameter"), {{QStringLiteral("@User_id"), user}, {QStringLiteral("@Parameter_Code"), code}});
+        QCOMPARE(p.returnValue, 1);
+        QString value = p.output(QStringLiteral("@Value1")).toString();
+        if (code.startsWith(QLatin1String("CodeFor")) || code.startsWith(QLatin1String("BarCodeFor"))) {
+            const ProcResult r = db.call(QStringLiteral("Return_Code"), {{QStringLiteral("@User_id"), user},
+                                                                        {QStringLiteral("@Code_id"), value.toLongLong()},
+                                                                        {QStringLiteral("@Type"), 0}});
+            value = r.output(QStringLiteral("@Code")).toString();
+        }
+        QCOMPARE(value, next);
+    }
+
+    void demoRegimeAndStorageAreTheCompanys()
+    {
+        Workplace w;
+        Database &db = w.tdb.db();
+        const qint64 user = db.scalar(QStringLiteral("SELECT Security_User_id FROM Security_Users")).toLongLong();
+        auto value = [&](const char *code) {
+            return db.call(QStringLiteral("SelectParameter"), {{QStringLiteral("@User_id"), user}, {QStringLiteral("@Parameter_Code"), QString::fromLatin1(code)}})
+                .output(QStringLiteral("@Value1"))
+                .toLongLong();
+        };
+        QCOMPARE(db.scalar(QStringLiteral("SELECT vatstate_title FROM Vatstates WHERE vatstate_id = :v"), {{QStringLiteral("v"), value("VatStateForVouchers")}})
+                     .toString(),
+                 QStringLiteral("ΦΠΑ 24%"));
+        QCOMPARE(value("DefaultVatstate_ID"), value("VatStateForVouchers"));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT storage_title FROM ShopsStorages WHERE storage_ID = :s"), {{QStringLiteral("s"), value("ShopStorageForVouchers")}})
+                     .toString(),
+                 QStringLiteral("Κεντρική Αποθήκη"));
+    }
+
     void pendingOfflineWorkOffersOnlyTheUpload()
     {
         Workplace w;
@@ -355,7 +487,7 @@ private slots:
         QVERIFY(finished.wait(20000));
         QCOMPARE(finished.first().first().toBool(), true);
         QCOMPARE(window.windowTitle(), QStringLiteral(" Vorlane  - : KOVIRA Drasmere : -"));
-        QCOMPARE(window.RzStatusPane3->text(), QStringLiteral("Κατάστημα: %1 - Πρόσβαση: %1 - Reports: %1").arg(session.User_Shop_Id));
+        QCOMPARE(window.RzStatusPane3->text(), QStringLiteral("Κατάστημα: %1 - Πρόσβαση: %1 - Αναφορές: %1").arg(session.User_Shop_Id));
         QVERIFY(window.RzStatusPane1->text().startsWith(QStringLiteral("Εταιρία Επίδειξης:admin/")));
         QCOMPARE(window.version_lbl->text(), QStringLiteral("Τρέχουσα Έκδοση : 14.00 Build:1"));
         QCOMPARE(Session::current(), &session);

@@ -359,7 +359,7 @@ private slots:
         QFETCH(QString, lockDate);
         Window w;
         w.session.Offline = offline;
-        w.session.TransactionLockDate = lockDate;
+        w.session.TransactionLockDate = switchIsOn(lockDate);
         w.session.ShopStorageForVouchers = 7;
         PresetSources sources;
         sources.today = QDate(2024, 3, 15);

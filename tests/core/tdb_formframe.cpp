@@ -7,6 +7,7 @@
 #include "core/pick/ui/LookupControls.h"
 #include "core/pick/model/LookupDataset.h"
 #include "database/Procedure.h"
+#include "tests/support/AdminRight.h"
 #include "tests/support/TestMain.h"
 
 #include <QMouseEvent>
@@ -25,10 +26,27 @@ struct Company {
                              + db.dialect().returning(QStringLiteral("Security_User_id")),
                          {{QStringLiteral("c"), id}})
                    .toInt();
+        test::grantAdminRight(db, user);
+        clerk = db.scalar(QStringLiteral("INSERT INTO Security_Users (Security_User_Company_ID, Security_User_username, Security_User_password)"
+                                         " VALUES (:c, 'nikos', 'x')")
+                              + db.dialect().returning(QStringLiteral("Security_User_id")),
+                          {{QStringLiteral("c"), id}})
+                    .toInt();
     }
     int id = 0;
-    int user = 0;
+    int user = 0;  // an administrator
+    int clerk = 0; // no administration right
 };
+
+int setAdminCode(Database &db, int user, int company, const QString &code, const QString &old = {})
+{
+    return db
+        .call(QStringLiteral("SetCompanyAdminPass"), {{QStringLiteral("@User_id"), user},
+                                                      {QStringLiteral("@Company_id"), company},
+                                                      {QStringLiteral("@AdminPass"), code},
+                                                      {QStringLiteral("@OldAdminPass"), old}})
+        .returnValue;
+}
 
 } // namespace
 
@@ -145,6 +163,45 @@ private slots:
                      .returnValue,
                  0);
         QCOMPARE(int(CheckAdminCode(t.db(), a.user, a.id, QStringLiteral("s3cret"))), int(AdminCodeCheck::Right));
+    }
+
+    // A clerk changes the code only with the code in force; an administrator always.
+    void adminCodeChangeTakesTheCodeInForceOrAnAdministrator_data()
+    {
+        QTest::addColumn<bool>("byAdmin");
+        QTest::addColumn<QString>("inForce"); // empty: no code set
+        QTest::addColumn<QString>("typedOld");
+        QTest::addColumn<int>("result");
+        QTest::newRow("administrator, no old code") << true << "pw" << "" << 1;
+        QTest::newRow("administrator sets the first code") << true << "" << "" << 1;
+        QTest::newRow("clerk with the code in force") << false << "pw" << "pw" << 1;
+        QTest::newRow("clerk with a wrong code") << false << "pw" << "PW" << 3;
+        QTest::newRow("clerk without the code") << false << "pw" << "" << 3;
+        QTest::newRow("clerk sets the first code") << false << "" << "" << 3;
+    }
+    void adminCodeChangeTakesTheCodeInForceOrAnAdministrator()
+    {
+        QFETCH(bool, byAdmin);
+        QFETCH(QString, inForce);
+        QFETCH(QString, typedOld);
+        QFETCH(int, result);
+        test::TestDatabase t;
+        Company c(t.db());
+        QCOMPARE(setAdminCode(t.db(), c.user, c.id, inForce), 1);
+        const QString next = QStringLiteral("νέος");
+        QCOMPARE(setAdminCode(t.db(), byAdmin ? c.user : c.clerk, c.id, next, typedOld), result);
+        const QString expected = result == 1 ? next : inForce;
+        QCOMPARE(int(CheckAdminCode(t.db(), c.user, c.id, expected)), int(expected.isEmpty() ? AdminCodeCheck::NoCode : AdminCodeCheck::Right));
+        // The same rule through the company card's store.
+        Params p{{QStringLiteral("@User_id"), c.clerk},          {QStringLiteral("@Company_ID"), c.id},
+                 {QStringLiteral("@company_name"), QStringLiteral("Α")}, {QStringLiteral("@AdminPassChange"), 1},
+                 {QStringLiteral("@AdminPass"), QStringLiteral("άλλος")}, {QStringLiteral("@OldAdminPass"), QStringLiteral("λάθος")}};
+        QCOMPARE(t.db().call(QStringLiteral("SaveCompany"), p).returnValue, 3);
+        if (!expected.isEmpty()) {
+            p.insert(QStringLiteral("@OldAdminPass"), expected);
+            QCOMPARE(t.db().call(QStringLiteral("SaveCompany"), p).returnValue, 1);
+            QCOMPARE(int(CheckAdminCode(t.db(), c.user, c.id, QStringLiteral("άλλος"))), int(AdminCodeCheck::Right));
+        }
     }
 
     void dateLockAsksForTheCodeOnlyForLockedDates_data()

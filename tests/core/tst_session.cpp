@@ -49,7 +49,7 @@ private slots:
             keys.insert(key);
             QVERIFY(p.column >= 1 && p.column <= 3);
         }
-        QCOMPARE(parameterTable().size(), 105);
+        QCOMPARE(parameterTable().size(), 103);
         QCOMPARE(QString::fromLatin1(parameterTable().first().code), QStringLiteral("ShopStorageForVouchers"));
     }
 
@@ -67,7 +67,7 @@ private slots:
         QCOMPARE(s.VatStateForVouchers, 24);
         QCOMPARE(s.RetailCustomer_code, QStringLiteral("ΛΙΑΝ-1"));
         QCOMPARE(s.GDriveKey, QStringLiteral("key"));
-        QCOMPARE(s.GDriveSecret, QStringLiteral("secret"));
+        QCOMPARE(s.GDriveSecret, QString()); // secrets are read for their call only, never kept
         QCOMPARE(s.GDriveFolderSetting, QStringLiteral("/srv/docs"));
         QCOMPARE(s.GDriveSyncRate, 15);
         QCOMPARE(s.GDriveRefusalDelay, 6000);
@@ -134,6 +134,39 @@ private slots:
         QCOMPARE(s.NewCustomerRequiredFields, QStringLiteral("Customer_afm,Customer_phone1"));
     }
 
+    // The on/off parameters are read once, at the copy: "1" is on, anything else off.
+    void switchesAreReadOnce_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<bool>("on");
+        QTest::newRow("1") << QVariant(QStringLiteral("1")) << true;
+        QTest::newRow("1 with blanks") << QVariant(QStringLiteral(" 1 ")) << true;
+        QTest::newRow("0") << QVariant(QStringLiteral("0")) << false;
+        QTest::newRow("true") << QVariant(QStringLiteral("true")) << false;
+        QTest::newRow("2") << QVariant(QStringLiteral("2")) << false;
+        QTest::newRow("empty") << QVariant(QString()) << false;
+        QTest::newRow("null") << QVariant() << false;
+    }
+    void switchesAreReadOnce()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(bool, on);
+        QCOMPARE(switchIsOn(stored.toString()), on);
+        QList<ParameterRow> rows = validRows();
+        // Codes whose session field is named otherwise, among the others.
+        rows << row(QStringLiteral("FullQuantityCheck"), stored) << row(QStringLiteral("SerialNo_ForSales"), stored)
+             << row(QStringLiteral("TransactionLockStorage"), stored) << row(QStringLiteral("FullQuantityCheckRestrict"), stored);
+        Session s;
+        s.MergeSameProductLines = true; // a missing row switches off
+        copyParameters(s, ParameterRows(rows));
+        QCOMPARE(s.FullQuantityCheck, on);
+        QCOMPARE(s.SerialNo_forSales, on);
+        QCOMPARE(s.TransactionLockStorage, on);
+        QCOMPARE(s.VoucherFullQuantityCheckRestrict, on);
+        QCOMPARE(s.SerialNo_forBuys, false);
+        QCOMPARE(s.MergeSameProductLines, false);
+    }
+
     void hooksRunRightAfterTheirParameter()
     {
         QList<ParameterRow> rows = validRows();
@@ -149,7 +182,7 @@ private slots:
         Session s;
         copyParameters(s, ParameterRows(rows), hooks);
         // CannotChangeDate comes after the e-invoicing flag; the documents' captions after the formats.
-        QCOMPARE(seen, (QStringList{QStringLiteral("mydata:1:0"), QStringLiteral("gdrive:ks"), QStringLiteral("regional:")}));
+        QCOMPARE(seen, (QStringList{QStringLiteral("mydata:1:0"), QStringLiteral("gdrive:k"), QStringLiteral("regional:")}));
         QCOMPARE(s.CustomerDoc1, QStringLiteral("ΑΔΤ"));
         QCOMPARE(s.CannotChangeDate, true);
     }
@@ -170,7 +203,7 @@ private slots:
         s.User_Shop_Id = QStringLiteral("2");
         s.User_Shops2See_Ids = QStringLiteral("1,2");
         s.User_Shops2SeeReports_Ids = QStringLiteral("1,2,3");
-        QCOMPARE(s.shopsText(), QStringLiteral("Κατάστημα: 2 - Πρόσβαση: 1,2 - Reports: 1,2,3"));
+        QCOMPARE(s.shopsText(), QStringLiteral("Κατάστημα: 2 - Πρόσβαση: 1,2 - Αναφορές: 1,2,3"));
     }
 
     void versionTexts_data()

@@ -1,9 +1,11 @@
 // The procedure layer on the engine under test: parameters, outputs, result sets,
 // atomicity, refusals, concurrency of numbering.
+#include "database/Isolation.h"
 #include "database/Procedure.h"
 #include "database/Schema.h"
 #include "tests/support/TestMain.h"
 
+#include <QRegularExpression>
 #include <QSet>
 
 #include <atomic>
@@ -18,7 +20,9 @@ const QString createTables = QStringLiteral(
     "CREATE TABLE TestRows (Row_id {{ID}}, Row_text VARCHAR(50) NOT NULL, Row_amount {{MONEY}});\n"
     "CREATE TABLE TestCounters (Counter_series VARCHAR(10) PRIMARY KEY, Counter_next INTEGER NOT NULL);\n"
     "CREATE TABLE TestNumbered (Numbered_series VARCHAR(10) NOT NULL, Numbered_number INTEGER NOT NULL,\n"
-    "  Numbered_line INTEGER NOT NULL, UNIQUE (Numbered_series, Numbered_number, Numbered_line));\n");
+    "  Numbered_line INTEGER NOT NULL, UNIQUE (Numbered_series, Numbered_number, Numbered_line));\n"
+    "CREATE TABLE TestParents (Parent_id INTEGER PRIMARY KEY);\n"
+    "CREATE TABLE TestChildren (Child_parent INTEGER REFERENCES TestParents (Parent_id) DEFERRABLE INITIALLY DEFERRED);\n");
 
 KOVIRA_PROCEDURE(TestEcho, false,
                  (QList<ParamSpec>{required(QStringLiteral("@A"), QMetaType::Int),
@@ -81,6 +85,28 @@ KOVIRA_PROCEDURE(TestNextNumber, true,
                      ctx.setOutput(QStringLiteral("@Number"), n);
                      return 1;
                  });
+
+// The isolation its transaction runs at, as the server reports it.
+QString isolationOf(ProcContext &ctx)
+{
+    if (ctx.engine() == Engine::SQLite)
+        return QStringLiteral("serializable"); // BEGIN IMMEDIATE: one writer at a time
+    return ctx.scalar(QStringLiteral("SELECT current_setting('transaction_isolation')")).toString();
+}
+
+KOVIRA_PROCEDURE(TestIsolationDefault, true, (QList<ParamSpec>{out(QStringLiteral("@Isolation"), QMetaType::QString)}), [](ProcContext &ctx) {
+    ctx.setOutput(QStringLiteral("@Isolation"), isolationOf(ctx));
+    return 1;
+});
+
+KOVIRA_PROCEDURE_ISOLATION(TestIsolationDeclared, ReadCommitted);
+KOVIRA_PROCEDURE(TestIsolationDeclared, true, (QList<ParamSpec>{out(QStringLiteral("@Isolation"), QMetaType::QString)}), [](ProcContext &ctx) {
+    const QString own = isolationOf(ctx);
+    ctx.setOutput(QStringLiteral("@Isolation"), own);
+    // A nested call joins the outer transaction whatever it declares.
+    const ProcResult inner = ctx.call(QStringLiteral("TestIsolationDefault"));
+    return inner.output(QStringLiteral("@Isolation")).toString() == own ? 1 : ctx.refuse(-1);
+});
 
 } // namespace
 
@@ -220,6 +246,49 @@ private Q_SLOTS:
         QCOMPARE(*std::min_element(all.begin(), all.end()), 1);
         QCOMPARE(*std::max_element(all.begin(), all.end()), 2 * perThread);
         QCOMPARE(m_tdb->db().scalar(QStringLiteral("SELECT COUNT(*) FROM TestNumbered")).toInt(), 3 * 2 * perThread);
+    }
+
+    void writersRunAtTheirDeclaredIsolation_data()
+    {
+        QTest::addColumn<QString>("procedure");
+        QTest::addColumn<QString>("postgres");
+        QTest::newRow("undeclared") << QStringLiteral("TestIsolationDefault") << QStringLiteral("serializable");
+        QTest::newRow("read committed") << QStringLiteral("TestIsolationDeclared") << QStringLiteral("read committed");
+    }
+
+    void writersRunAtTheirDeclaredIsolation()
+    {
+        QFETCH(QString, procedure);
+        QFETCH(QString, postgres);
+        const ProcResult r = m_tdb->db().call(procedure);
+        QCOMPARE(r.returnValue, 1);
+        QCOMPARE(r.output(QStringLiteral("@Isolation")).toString(),
+                 test::engineUnderTest() == Engine::PostgreSQL ? postgres : QStringLiteral("serializable"));
+    }
+
+    // A COMMIT the engine refuses (a deferred key checked only then) keeps nothing, leaves
+    // the connection ready for the next transaction and draws no warning about a ROLLBACK
+    // of a transaction PostgreSQL has already ended.
+    void refusedCommitKeepsNothingAndWarnsNothing()
+    {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("transaction")));
+        Database &db = m_tdb->db();
+        try {
+            db.transaction(Database::Mode::Write, [&] {
+                db.exec(QStringLiteral("INSERT INTO TestRows (Row_text) VALUES ('before commit')"));
+                db.exec(QStringLiteral("INSERT INTO TestChildren (Child_parent) VALUES (99)"));
+            });
+            QFAIL("the commit of a dangling key went through");
+        } catch (const DbError &e) {
+            QVERIFY(!e.isRetryable());
+        }
+        QVERIFY(!db.inTransaction());
+        QCOMPARE(rowCount(QStringLiteral("before commit")), 0);
+        db.transaction(Database::Mode::Write, [&] {
+            db.exec(QStringLiteral("INSERT INTO TestParents (Parent_id) VALUES (99)"));
+            db.exec(QStringLiteral("INSERT INTO TestChildren (Child_parent) VALUES (99)"));
+        });
+        QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM TestChildren")).toInt(), 1);
     }
 
     void moneyAndDatesRoundTrip_data()

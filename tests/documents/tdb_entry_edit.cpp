@@ -6,6 +6,10 @@
 #include "tests/documents/tdb_entryFixture.h"
 #include "tests/support/TestMain.h"
 
+#include <QThread>
+
+#include <atomic>
+
 using namespace kovira;
 using namespace kovira::docs;
 
@@ -57,6 +61,34 @@ class TestEntryEdit : public QObject {
                                                 {{QStringLiteral("p"), f.p2}, {QStringLiteral("s"), f.a.storage1}}));
     }
     Binds customer() const { return {{QStringLiteral("c"), f.customer}}; }
+
+    // The books equal the lines of the active documents: the customer's balance and ledger
+    // rows, the stock of the product and its movement rows.
+    void checkBooks()
+    {
+        const QString active = QStringLiteral(" FROM Vouchers v WHERE v.voucher_Customer_ID = :c AND COALESCE(v.Voucher_Canceled, 0) = 0"
+                                              " AND v.Voucher_myMode = 0 AND EXISTS (SELECT 1 FROM VouchersDetails d WHERE d.voucherdetail_voucher_id = v.Voucher_id)");
+        const Money total = Money::fromVariant(f.db().scalar(QStringLiteral("SELECT COALESCE(SUM(v.voucher_totalvalue), 0)") + active, customer()));
+        QCOMPARE(balance(), total);
+        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM CustomersTransactions WHERE CustomerTransaction_Customer_ID = :c"), customer()),
+                 f.count(QStringLiteral("SELECT COUNT(*)") + active, customer()));
+        const Money quantity = Money::fromVariant(f.db().scalar(
+            QStringLiteral("SELECT COALESCE(SUM(d.voucherdetail_quantity), 0) FROM VouchersDetails d JOIN Vouchers v ON v.Voucher_id = d.voucherdetail_voucher_id"
+                           " WHERE v.voucher_Customer_ID = :c AND COALESCE(v.Voucher_Canceled, 0) = 0 AND v.Voucher_myMode = 0"),
+            customer()));
+        QCOMPARE(stock(), Money() - quantity);
+        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM StoragesTransactions t JOIN Vouchers v ON v.Voucher_id = t.StorageTransaction_Voucher_ID"
+                                        " WHERE v.voucher_Customer_ID = :c"),
+                         customer()),
+                 f.count(QStringLiteral("SELECT COUNT(*) FROM VouchersDetails d JOIN Vouchers v ON v.Voucher_id = d.voucherdetail_voucher_id"
+                                        " WHERE v.voucher_Customer_ID = :c AND COALESCE(v.Voucher_Canceled, 0) = 0 AND v.Voucher_myMode = 0"),
+                         customer()));
+    }
+
+    int cancel(Database &db, qint64 voucher)
+    {
+        return db.call(QStringLiteral("Voucher_Cancel"), {{QStringLiteral("@User_id"), f.a.user}, {QStringLiteral("@Voucher_id"), voucher}}).returnValue;
+    }
 
 private Q_SLOTS:
     void init()
@@ -145,6 +177,110 @@ private Q_SLOTS:
         const StoreOutcome again = DocumentSaver::storeEdit(*doc, first.voucherId);
         QVERIFY2(again.ok(), qPrintable(again.message));
         QCOMPARE(stock(), Money(-4));
+    }
+
+    void cancelledDocumentIsNeitherEditedNorPostedAgain()
+    {
+        const StoreOutcome first = storeSale(Money(3));
+        QVERIFY(first.ok());
+        const StoreOutcome second = storeSale(Money(2));
+        QVERIFY(second.ok());
+        QCOMPARE(cancel(f.db(), first.voucherId), 1);
+        checkBooks();
+        QCOMPARE(stock(), Money(-2));
+        // The edit launcher refuses it and leaves no working copy.
+        const int versions = f.count(QStringLiteral("SELECT COUNT(*) FROM Vouchers"));
+        QVERIFY(!openEdit(first.voucherId));
+        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM Vouchers")), versions);
+        // A working copy made of it anyway (a window that skipped the launcher) is refused
+        // at the store with the system's text, and nothing is written.
+        const ProcResult copy = f.db().call(QStringLiteral("Voucher_Duplicate"),
+                                            {{QStringLiteral("@User_id"), f.a.user}, {QStringLiteral("@Voucher_id"), first.voucherId}, {QStringLiteral("@Type"), 1}});
+        const qint64 copyId = copy.output(QStringLiteral("@NewVoucher_id")).toLongLong();
+        QVERIFY(copyId > 0);
+        f.db().call(QStringLiteral("Voucher_Edit"), {{QStringLiteral("@User_id"), f.a.user}, {QStringLiteral("@Scratch_Key"), s.ScratchKey},
+                                                     {QStringLiteral("@Voucher_id"), first.voucherId}, {QStringLiteral("@New_Voucher_ID"), copyId},
+                                                     {QStringLiteral("@Type"), 1}});
+        DocumentSession doc(f.db(), s, 1, StateEdit);
+        doc.loadCodes();
+        QVERIFY(doc.loadHeader(copyId));
+        doc.reloadLines(copyId);
+        const StoreOutcome edited = DocumentSaver::storeEdit(doc, first.voucherId);
+        QVERIFY(!edited.ok());
+        QCOMPARE(edited.message, QStringLiteral("Το συγκεκριμένο παραστατικό είναι ακυρωμένο ήδη."));
+        QCOMPARE(f.count(QStringLiteral("SELECT Voucher_Canceled FROM Vouchers WHERE Voucher_id = :v"), {{QStringLiteral("v"), first.voucherId}}), 1);
+        checkBooks();
+        QCOMPARE(stock(), Money(-2));
+        // Nor does the insert post a header marked cancelled.
+        f.db().exec(QStringLiteral("UPDATE Vouchers SET Voucher_Canceled = 1 WHERE Voucher_id = :v"), {{QStringLiteral("v"), copyId}});
+        QVERIFY_THROWS_EXCEPTION(DbError, f.db().call(QStringLiteral("VoucherInsert"), {{QStringLiteral("@User_ID"), f.a.user},
+                                                                                        {QStringLiteral("@Scratch_Key"), s.ScratchKey},
+                                                                                        {QStringLiteral("@Voucher_id"), copyId},
+                                                                                        {QStringLiteral("@Type"), 2}}));
+        checkBooks();
+    }
+
+    void editStoredAfterAnotherWindowCancelledIsRefused()
+    {
+        const StoreOutcome first = storeSale(Money(3));
+        QVERIFY(first.ok());
+        auto doc = openEdit(first.voucherId);
+        QVERIFY(doc);
+        doc->setLineQuantity(0, Money(5));
+        // The other window works on a connection of its own.
+        auto other = f.tdb->connect();
+        QCOMPARE(cancel(*other, first.voucherId), 1);
+        const StoreOutcome edited = DocumentSaver::storeEdit(*doc, first.voucherId);
+        QVERIFY(!edited.ok());
+        QCOMPARE(edited.message, QStringLiteral("Το παραστατικό ακυρώθηκε στο μεταξύ. Η αλλαγή δεν αποθηκεύτηκε."));
+        QCOMPARE(f.count(QStringLiteral("SELECT Voucher_Canceled FROM Vouchers WHERE Voucher_id = :v"), {{QStringLiteral("v"), first.voucherId}}), 1);
+        QCOMPARE(balance(), Money());
+        QCOMPARE(stock(), Money());
+        checkBooks();
+    }
+
+    // The cancel and the store race: exactly one of them takes effect, and the books follow.
+    void cancelAndStoreAtOnceLeaveTheBooksRight()
+    {
+        for (int round = 0; round < 6; ++round) {
+            const StoreOutcome first = storeSale(Money(3));
+            QVERIFY(first.ok());
+            auto doc = openEdit(first.voucherId);
+            QVERIFY(doc);
+            doc->setLineQuantity(0, Money(4));
+            std::atomic<int> ready{0};
+            int cancelled = 0;
+            QString failure;
+            QThread *worker = QThread::create([&] {
+                std::unique_ptr<Database> other;
+                try {
+                    other = f.tdb->connect();
+                } catch (const DbError &e) {
+                    failure = e.message();
+                }
+                ++ready;
+                while (ready.load() < 2)
+                    QThread::yieldCurrentThread();
+                try {
+                    if (other)
+                        cancelled = cancel(*other, first.voucherId);
+                } catch (const DbError &e) {
+                    failure = e.message();
+                }
+            });
+            worker->start();
+            while (ready.load() < 1)
+                QThread::yieldCurrentThread();
+            ++ready;
+            const StoreOutcome edited = DocumentSaver::storeEdit(*doc, first.voucherId);
+            worker->wait();
+            delete worker;
+            QVERIFY2(failure.isEmpty(), qPrintable(failure));
+            QVERIFY2(edited.ok() != (cancelled == 1), qPrintable(QStringLiteral("store %1, cancel %2: %3").arg(edited.ok()).arg(cancelled).arg(edited.message)));
+            if (!edited.ok())
+                QCOMPARE(edited.message, QStringLiteral("Το παραστατικό ακυρώθηκε στο μεταξύ. Η αλλαγή δεν αποθηκεύτηκε."));
+            checkBooks();
+        }
     }
 
     void editOfAnotherVersionIsRefused()

@@ -187,6 +187,83 @@ private Q_SLOTS:
         delete form.data();
     }
 
+    // A code and shop that need a posting approval code: the form asks for it; a wrong or
+    // used code says so and keeps the form with its lines, the right one stores.
+    void approvalCodeIsAskedAndAWrongOneKeepsTheForm_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("wrong code") << QStringLiteral("K-9") << QStringList{QStringLiteral("Λάθος κωδικός καταχώρησης.")} << false;
+        QTest::newRow("used code") << QStringLiteral("K-2") << QStringList{QStringLiteral("Χρησιμοποιημένος κωδικός.")} << false;
+        QTest::newRow("right code") << QStringLiteral("K-1") << QStringList() << true;
+    }
+    void approvalCodeIsAskedAndAWrongOneKeepsTheForm()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, messages);
+        QFETCH(bool, stored);
+        f.db().exec(QStringLiteral("UPDATE VouchersCodesShops SET VoucherCodeShop_NeedAuthCode = 1"));
+        f.db().exec(QStringLiteral("INSERT INTO CompaniesUnlockVouchers (CompanyUnlockVoucher_Company_id, CompanyUnlockVoucher_Pass) VALUES (:c, 'K-1')"),
+                    {{QStringLiteral("c"), f.a.company}});
+        f.db().exec(QStringLiteral("INSERT INTO CompaniesUnlockVouchers (CompanyUnlockVoucher_Company_id, CompanyUnlockVoucher_Pass, CompanyUnlockVoucher_User_id)"
+                                   " VALUES (:c, 'K-2', :u)"),
+                    {{QStringLiteral("c"), f.a.company}, {QStringLiteral("u"), f.a.user}});
+        QPointer<TVouchers_Create_form> form = openFromMenu();
+        QVERIFY(form);
+        fillSale(form);
+        int asked = 0;
+        form->approvalDialogs.askCode = [&asked, typed] { ++asked; return std::optional<QString>(typed); };
+        form->afterStore = [](qint64) {};
+        form->findChild<QPushButton *>(QStringLiteral("store"))->click();
+        QCOMPARE(asked, 1);
+        QCOMPARE(told, messages);
+        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM Vouchers WHERE voucher_number IS NOT NULL")), stored ? 1 : 0);
+        if (stored) {
+            QTRY_VERIFY(!form);
+            return;
+        }
+        QVERIFY(form && form->isVisible());
+        QVERIFY(form->findChild<QPushButton *>(QStringLiteral("store"))->isEnabled());
+        QCOMPARE(f.productLines(s.ScratchKey), 2);
+        delete form.data();
+    }
+
+    void stayOpenReopensTheNextDocument_data()
+    {
+        QTest::addColumn<int>("stayOpen");
+        QTest::addColumn<QString>("retailCustomer");
+        QTest::addColumn<QString>("command");
+        QTest::newRow("off: nothing opens") << 0 << QString() << QString();
+        QTest::newRow("another party: a plain sale") << 1 << QStringLiteral("Λ-1") << QStringLiteral("Sales_Vouchers_create_btn");
+        QTest::newRow("the retail customer: the quick retail sale") << 1 << QStringLiteral("Π-100") << QStringLiteral("SalesRetail_Vouchers_create_btn");
+    }
+    void stayOpenReopensTheNextDocument()
+    {
+        QFETCH(int, stayOpen);
+        QFETCH(QString, retailCustomer);
+        QFETCH(QString, command);
+        s.VoucherStayOpen = stayOpen;
+        s.RetailCustomer_code = retailCustomer;
+        QPointer<TVouchers_Create_form> form = openFromMenu();
+        QVERIFY(form);
+        fillSale(form);
+        form->afterStore = [](qint64) {};
+        QStringList opened;
+        form->openNextDocument = [&opened](const QString &c) {
+            QVERIFY(EntryFormLock::launchersEnabled()); // the lock is free again when the next one opens
+            opened << c;
+        };
+        form->findChild<QPushButton *>(QStringLiteral("store"))->click();
+        QTRY_VERIFY(!form);
+        if (command.isEmpty()) {
+            QCoreApplication::processEvents();
+            QCOMPARE(opened, QStringList());
+        } else {
+            QTRY_COMPARE(opened, QStringList{command});
+        }
+    }
+
     void savedSaleIsStoredNumberedAndClosesTheForm()
     {
         QPointer<TVouchers_Create_form> form = openFromMenu();
@@ -345,7 +422,7 @@ private Q_SLOTS:
         QCOMPARE(f.count(QStringLiteral("SELECT Voucher_isPrinted FROM Vouchers WHERE Voucher_id = :v"), {{QStringLiteral("v"), stored}}), 1);
         if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) {
             Workstation::setFolder(QString());
-            QSKIP("pdftotext is not installed");
+            QFAIL("pdftotext (poppler-utils) is missing: run scripts/install-deps");
         }
         QProcess p;
         p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});

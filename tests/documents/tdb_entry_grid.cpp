@@ -199,7 +199,7 @@ private Q_SLOTS:
         QFETCH(QString, parameter);
         QFETCH(bool, checkBox);
         QFETCH(bool, merged);
-        s.MergeSameProductLines = parameter;
+        s.MergeSameProductLines = switchIsOn(parameter);
         auto form = openSale();
         QVERIFY(form);
         auto *box = form->findChild<QCheckBox *>(QStringLiteral("MergeLines_Check"));
@@ -318,7 +318,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, goToNextLine);
         QFETCH(Cells, walk);
-        s.GoToNextLineOnEnter = goToNextLine ? QStringLiteral("1") : QStringLiteral("0");
+        s.GoToNextLineOnEnter = goToNextLine;
         auto form = shownSale();
         QVERIFY(form);
         auto *box = form->findChild<QCheckBox *>(QStringLiteral("GoToNextLineOnEnter_Check"));
@@ -655,7 +655,7 @@ private Q_SLOTS:
 
     void pickButtonListsAllAndSkipsTheMerge()
     {
-        s.MergeSameProductLines = QStringLiteral("1");
+        s.MergeSameProductLines = true;
         auto form = openSale();
         QVERIFY(form);
         QVERIFY(type(form.get(), 0, VoucherLinesModel::Code, QStringLiteral("1002")));

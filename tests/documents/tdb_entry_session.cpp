@@ -266,6 +266,41 @@ private Q_SLOTS:
         QVERIFY(doc->lines().at(0).calc.VoucherDetail_VatState_id > 0);
     }
 
+    // A product whose category's VAT category has no rate in the regime's class would be
+    // charged 0 % without a word: the line refuses it, naming the product.
+    void productWithoutARateInTheDocumentsClassIsRefused_data()
+    {
+        QTest::addColumn<int>("basic"); // the VAT category of the product's category
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("category 3 has no rate in class 0") << 3 << true;
+        QTest::newRow("category 2 has its 13 %") << 2 << false;
+    }
+    void productWithoutARateInTheDocumentsClassIsRefused()
+    {
+        QFETCH(int, basic);
+        QFETCH(bool, refused);
+        const qint64 books = f.db().scalar(QStringLiteral("INSERT INTO ProductsCategories (productCategory_Company_ID, productcategory_title,"
+                                                          " productcategory_VatstateBasicType) VALUES (:c, 'Βιβλία', :b) RETURNING productcategory_id"),
+                                           {{QStringLiteral("c"), f.a.company}, {QStringLiteral("b"), basic}})
+                                  .toLongLong();
+        const qint64 product = f.product("2001", "Λεξικό", f.vat24, "30.00", "20.00");
+        f.db().exec(QStringLiteral("UPDATE Products SET product_productcategory_id = :cat WHERE product_id = :p"),
+                    {{QStringLiteral("cat"), books}, {QStringLiteral("p"), product}});
+        Session s;
+        f.fill(s);
+        auto doc = open(s, 1);
+        QVERIFY(doc->selectCodeById(f.salesCode));
+        QVERIFY(doc->setCustomerById(f.customer));
+        const auto entry = doc->enterLineProduct(0, QStringLiteral("2001"), false);
+        QCOMPARE(entry == DocumentSession::ProductEntry::Refused, refused);
+        QCOMPARE(doc->lines().at(0).calc.hasProduct(), !refused);
+        QCOMPARE(doc->refusal().contains(QStringLiteral("«Λεξικό»")), refused);
+        if (!refused)
+            QCOMPARE(doc->lines().at(0).calc.VoucherDetail_VatState_Percentage, Money(13));
+        // By id (a pick list) the same.
+        QCOMPARE(doc->enterLineProductById(0, product, false) == DocumentSession::ProductEntry::Refused, refused);
+    }
+
     void addingBlankLinesGivesEachItsStaticId()
     {
         Session s;
@@ -284,6 +319,28 @@ private Q_SLOTS:
                                                                        {QStringLiteral("@HowManyToAdd"), -1}})
                      .returnValue,
                  -1);
+    }
+
+    void blankLinesOverTheCapAreRefusedWithAMessage()
+    {
+        Session s;
+        f.fill(s);
+        auto doc = open(s);
+        QStringList told;
+        doc->lineMessage = [&told](const QString &t) { told << t; };
+        const int before = int(doc->lines().size());
+        doc->AddVouchersDetailsTemp(1001);
+        QCOMPARE(told, QStringList{QStringLiteral("Δεν προστέθηκαν κενές γραμμές: προστίθενται έως 1.000 γραμμές κάθε φορά.")});
+        QCOMPARE(f.allLines(s.ScratchKey), before);
+        doc->AddVouchersDetailsTemp(1000);
+        QCOMPARE(f.allLines(s.ScratchKey), before + 1000);
+        // Clearing to more blank lines than the cap changes nothing instead of cutting.
+        QCOMPARE(f.db().call(QStringLiteral("VoucherClearDetailsTemp"), {{QStringLiteral("@User_ID"), f.a.user},
+                                                                         {QStringLiteral("@Scratch_Key"), s.ScratchKey},
+                                                                         {QStringLiteral("@BlankLines"), 1001}})
+                     .returnValue,
+                 -1);
+        QCOMPARE(f.allLines(s.ScratchKey), before + 1000);
     }
 
     void customerByCodeIsOfTheDocumentsSide()

@@ -371,7 +371,7 @@ private slots:
         const qint64 before = t.f.headers();
         t.l->ConvertMultipleVouchers(QStringLiteral("(%1)").arg(one), int(one), 1, nullptr);
         t.l->EditVoucher(int(one), 1, nullptr);
-        QCOMPARE(t.told, QStringList(2, DocumentLaunchers::otherStorageMessage()));
+        QCOMPARE(t.told, QStringList(2, QStringLiteral("Δεν επιτρέπεται να πραγματοποιήσετε Επεξεργασία Παραστατικού άλλου αποθηκευτικού χώρου λόγω της παραμέτρου VoucherDontConvertEditOtherShopStorage")));
         QCOMPARE(t.f.headers(), before);
     }
 
@@ -382,7 +382,7 @@ private slots:
         const qint64 two = t.f.document(13, t.f.supplier, 1);
         t.l->VoucherNewFromOld(0, 1, nullptr, QStringLiteral("(%1,%2)").arg(one).arg(two), 0, 0);
         QVERIFY(t.form());
-        QCOMPARE(t.told, QStringList{DocumentLaunchers::reselectPartyMessage()});
+        QCOMPARE(t.told, QStringList{QStringLiteral("Παρακαλώ επιλέξτε συναλλασόμενο για το νέο παραστατικό.")});
         const qint64 n = t.l->lastPlan().destination;
         QVERIFY(t.header(n, "voucher_Customer_ID").isNull());
         QCOMPARE(t.form()->findChild<QLineEdit *>(QStringLiteral("code_edit"))->text(), QString());
@@ -587,17 +587,15 @@ private slots:
 
     void missingFormsSayNotAvailable()
     {
-        // Only forms no area has registered yet: a registered one opens (modally for the
-        // print dialog), which is the other areas' tests to check.
-        if (FormRegistry::global().has(QStringLiteral("TReport_CustomerVouchers_Form")))
-            QSKIP("every form these openers reach is registered now");
-        Launch t;
+        // A name no form of the program has, so the test never outlives the forms it names.
+        const QString name = QStringLiteral("TNoSuchForm_form");
+        QVERIFY(!FormRegistry::global().has(name));
         launch::OpenContext ctx;
         QStringList told;
         ctx.inform = [&told](const QString &s) { told << s; };
-        SharedOpeners o(t.f.db(), t.f.session, ctx);
-        o.OpenCustomerVoucherCard(int(t.f.customer));
-        QCOMPARE(told, QStringList{launch::notAvailableMessage(QStringLiteral("TReport_CustomerVouchers_Form"))});
+        QVERIFY(!launch::openChild(ctx, name));
+        QVERIFY(!launch::createDialog(ctx, name));
+        QCOMPARE(told, QStringList(2, QStringLiteral("Η φόρμα TNoSuchForm_form δεν είναι ακόμη διαθέσιμη.")));
     }
 
     void voucherByBarcodeOpensTheViewOrSaysNone()
@@ -609,7 +607,7 @@ private slots:
         SharedOpeners o(t.f.db(), t.f.session, ctx);
         o.setDocumentLaunchers(t.l.get());
         o.OpenVoucherByBarcode(QStringLiteral("999999"));
-        QCOMPARE(told, QStringList{SharedOpeners::noVoucherForBarcodeMessage()});
+        QCOMPARE(told, QStringList{QStringLiteral("Δεν βρέθηκε παραστατικό με αυτό το barcode.")});
         QVERIFY(!t.l->lastForm());
     }
 };

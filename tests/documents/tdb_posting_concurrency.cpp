@@ -33,6 +33,7 @@ int postDocument(Database &db, const Ids &ids, const QString &key, int seq, int 
     Money net;
     qint64 voucher = 0;
     db.transaction(Database::Mode::Write, [&] {
+        net = Money(); // a retried transaction starts over
         voucher = PostingFixture::postHeader(db, ids.company, ids.code, ids.storage, ids.customer, QStringLiteral("0"), QStringLiteral("0"), QDate(2026, 4, 1));
         for (int i = 0; i < lines; ++i) {
             const int qty = 1 + (seq + i) % 3;
@@ -127,7 +128,6 @@ private slots:
             threads << QThread::create([&, t] {
                 try {
                     auto db = f.tdb->connect();
-                    db->maxRetries = 100000; // contention is the point of the test; every insert must get through
                     for (int i = 0; i < perSession; ++i)
                         if (postDocument(*db, ids(), QStringLiteral("slot%1").arg(t), i, 2) != 1)
                             ++failures;

@@ -4,6 +4,7 @@
 #include "tests/stock/PostingFixture.h"
 #include "tests/support/TestMain.h"
 
+#include <QDateTime>
 #include <QTest>
 
 using namespace kovira;
@@ -135,6 +136,37 @@ private slots:
         if (headerKept) {
             QCOMPARE(header(v, QStringLiteral("Voucher_StaticID")).isNull(), true);
             QCOMPARE(header(v, QStringLiteral("voucher_number")).isNull(), true);
+        }
+    }
+
+    // Stored serial numbers carry the document's date and time of day; without serial numbers
+    // switched on, nothing is stored and what the user typed stays in the scratch rows.
+    void serialNumbersFollowTheSwitch_data()
+    {
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("switched on") << true;
+        QTest::newRow("switched off") << false;
+    }
+    void serialNumbersFollowTheSwitch()
+    {
+        QFETCH(bool, enabled);
+        f.parameter(QStringLiteral("SerialNo_Enable"), enabled ? QStringLiteral("1") : QStringLiteral("0"));
+        const qint64 v = f.postHeader(f.db(), f.co.company, f.salesCode, f.co.storage1, f.customer, QStringLiteral("35"), QStringLiteral("8.4"), f.date);
+        const qint64 l1 = f.line(v, f.product1, QStringLiteral("2"), QStringLiteral("10"));
+        f.line(v, f.product2, QStringLiteral("3"), QStringLiteral("5"));
+        f.db().exec(QStringLiteral("UPDATE VouchersDetailsTemp SET VoucherDetail_StaticID = VoucherDetail_id"));
+        f.db().exec(QStringLiteral("UPDATE Vouchers SET voucher_time = :t WHERE Voucher_id = :v"),
+                    {{QStringLiteral("t"), QDateTime(QDate(2026, 3, 20), QTime(14, 35, 20))}, {QStringLiteral("v"), v}});
+        f.db().exec(QStringLiteral("INSERT INTO VouchersSNsTemp (VoucherSN_user_id, VoucherSN_VoucherDetail_StaticID, VoucherSN_Product_id, VoucherSN_SerialNumber)"
+                                   " VALUES (:u, :l, :p, 'SN-1')"),
+                    {{QStringLiteral("u"), f.co.user}, {QStringLiteral("l"), l1}, {QStringLiteral("p"), f.product1}});
+        QCOMPARE(f.insert(v).returnValue, 1);
+        const Binds b{{QStringLiteral("v"), v}};
+        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM VouchersSNs WHERE VoucherSN_Voucher_StaticID = :v"), b), enabled ? 1 : 0);
+        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM VouchersSNsTemp")), enabled ? 0 : 1);
+        if (enabled) {
+            const QVariant at = f.db().scalar(QStringLiteral("SELECT VoucherSN_Date FROM VouchersSNs WHERE VoucherSN_Voucher_StaticID = :v"), b);
+            QCOMPARE(at.toDateTime(), QDateTime(f.date, QTime(14, 35, 20))); // the document's day, the time it was stored
         }
     }
 
@@ -431,6 +463,51 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(DbError, f.insert(f.db(), other.user, QString(), v));
         QCOMPARE(postings(), 0);
         QVERIFY_THROWS_EXCEPTION(DbError, f.db().call(QStringLiteral("Voucher_Cancel"), {{QStringLiteral("@User_id"), other.user}, {QStringLiteral("@Voucher_id"), v}}));
+    }
+
+    // A purchase code may refuse the same supplier invoice (supplier, number, date) a second
+    // time; by default the store accepts it and the question is the entry form's.
+    void sameSupplierInvoiceTwiceFollowsThePurchaseCode_data()
+    {
+        QTest::addColumn<int>("refuse");
+        QTest::newRow("code refuses") << 1;
+        QTest::newRow("code leaves it to the form") << 0;
+    }
+    void sameSupplierInvoiceTwiceFollowsThePurchaseCode()
+    {
+        QFETCH(int, refuse);
+        f.db().exec(QStringLiteral("UPDATE VouchersCodes SET VoucherCode_RefuseSameSupplierVoucher = :r WHERE vouchercode_id = :c"),
+                    {{QStringLiteral("r"), refuse}, {QStringLiteral("c"), f.purchaseCode}});
+        auto purchase = [&](qint64 number, const QDate &date) {
+            const qint64 v = PostingFixture::postHeader(f.db(), f.co.company, f.purchaseCode, f.co.storage1, f.supplier, QStringLiteral("10"),
+                                                        QStringLiteral("0"), date, number);
+            f.line(v, f.product1, QStringLiteral("2"), QStringLiteral("5"));
+            return std::pair{v, f.insert(v)};
+        };
+        const auto [first, stored] = purchase(77, f.date);
+        QCOMPARE(stored.returnValue, 1);
+        const Money stockAfterFirst = f.stock(f.product1, f.co.storage1);
+        const Money balanceAfterFirst = f.balance(f.supplier);
+        const auto [second, again] = purchase(77, f.date);
+        if (refuse) {
+            QCOMPARE(again.returnValue, -37);
+            QCOMPARE(again.output(QStringLiteral("@ErrorMessage")).toString(),
+                     QStringLiteral("Υπάρχει καταχωρημένο παραστατικό του επιλεγμένου προμηθευτή με ίδια αρίθμιση και ημερομηνία."));
+            QVERIFY(again.rolledBack);
+            QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM VouchersDetails WHERE voucherdetail_voucher_id = :v"), {{QStringLiteral("v"), second}}), 0);
+            QCOMPARE(f.stock(f.product1, f.co.storage1), stockAfterFirst);
+            QCOMPARE(f.balance(f.supplier), balanceAfterFirst);
+            f.db().exec(QStringLiteral("DELETE FROM Vouchers WHERE Voucher_id = :v"), {{QStringLiteral("v"), second}});
+            f.db().exec(QStringLiteral("DELETE FROM VouchersDetailsTemp"));
+            // Another number, or the same number on another date, is another invoice.
+            QCOMPARE(purchase(78, f.date).second.returnValue, 1);
+            QCOMPARE(purchase(77, f.date.addDays(1)).second.returnValue, 1);
+            // Once the first one is cancelled the number is free again.
+            QCOMPARE(f.db().call(QStringLiteral("Voucher_Cancel"), {{QStringLiteral("@User_id"), f.co.user}, {QStringLiteral("@Voucher_id"), first}}).returnValue, 1);
+            QCOMPARE(purchase(77, f.date).second.returnValue, 1);
+        } else {
+            QCOMPARE(again.returnValue, 1);
+        }
     }
 };
 

@@ -3,6 +3,7 @@
 #include "tests/stock/PostingFixture.h"
 #include "tests/support/TestMain.h"
 
+#include <QDateTime>
 #include <QTest>
 
 using namespace kovira;
@@ -151,17 +152,25 @@ private slots:
     void bonusRedemptionByCustomerKind_data()
     {
         QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("retail");
+        QTest::addColumn<QString>("wholesale");
         QTest::addColumn<QString>("redeemed");
-        QTest::newRow("wholesale redeems the net") << "Χ001" << "100";
-        QTest::newRow("retail redeems the total") << "Λ001" << "124";
-        QTest::newRow("neither: retail") << "Ζ001" << "124";
+        QTest::newRow("wholesale redeems the net") << "Χ001" << "Λ" << "Χ" << "100";
+        QTest::newRow("retail redeems the total") << "Λ001" << "Λ" << "Χ" << "124";
+        QTest::newRow("neither: retail") << "Ζ001" << "Λ" << "Χ" << "124";
+        QTest::newRow("prefix without regard to case") << "χ001" << "Λ" << "Χ" << "100";
+        QTest::newRow("Latin prefix in lower case") << "wh-9" << "R" << "WH" << "100";
+        QTest::newRow("empty retail prefix: every code is retail") << "Χ001" << "" << "Χ" << "124";
+        QTest::newRow("empty wholesale prefix: every other code is wholesale") << "Ζ001" << "Λ" << "" << "100";
     }
     void bonusRedemptionByCustomerKind()
     {
         QFETCH(QString, code);
+        QFETCH(QString, retail);
+        QFETCH(QString, wholesale);
         QFETCH(QString, redeemed);
-        f.parameter(QStringLiteral("XodrikhsCustomerCodeBeginWith"), QStringLiteral("Χ"));
-        f.parameter(QStringLiteral("LianikhsCustomerCodeBeginWith"), QStringLiteral("Λ"));
+        f.parameter(QStringLiteral("XodrikhsCustomerCodeBeginWith"), wholesale);
+        f.parameter(QStringLiteral("LianikhsCustomerCodeBeginWith"), retail);
         f.db().exec(QStringLiteral("UPDATE Customers SET Customer_Code = :c, Customer_Bonus = 500 WHERE Customer_id = :id"),
                     {{QStringLiteral("c"), code}, {QStringLiteral("id"), f.customer}});
         const qint64 kind = f.kind(1, QStringLiteral("ΕΞΑ"), flags(QStringLiteral("0+ 13+")));
@@ -201,6 +210,47 @@ private slots:
                                                                                     {QStringLiteral("@Voucher_ID"), 1},
                                                                                     {QStringLiteral("@Voucher_NetValue"), 80},
                                                                                     {QStringLiteral("@Voucher_TotalValue"), 100}});
+        QCOMPARE(Money::fromVariant(r.output(QStringLiteral("@Bonus"))), Money::fromString(bonus));
+    }
+
+    // The worked example of docs/bonus-levels.md: the year's turnover up to the document's
+    // date, the document included, its own earlier rows and later or older rows left out.
+    void bonusLevelsCountTheYearUpToTheDocumentWithIt_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("bonus");
+        QTest::newRow("percentage of the level reached") << 0 << "1";
+        QTest::newRow("values of the levels crossed") << 1 << "5";
+    }
+    void bonusLevelsCountTheYearUpToTheDocumentWithIt()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, bonus);
+        f.db().exec(QStringLiteral("UPDATE Companies SET company_BonusLevelsIsActive = 1, company_BonusLevelsUsePercentageOrValue = :m"),
+                    {{QStringLiteral("m"), mode}});
+        f.db().exec(QStringLiteral("INSERT INTO BonusLevelsPerTziros (BonusLevelPerTziros_From, BonusLevelPerTziros_To, BonusLevelPerTziros_BonusValue,"
+                                   " BonusLevelPerTziros_BonusPercentage) VALUES (0, 100, 5, 1), (100.01, 1000, 10, 2)"));
+        const QDate d(2026, 6, 15);
+        const qint64 kind = f.kind(1, QStringLiteral("ΤΖΡ"), flags(QStringLiteral("5+")));
+        auto earlier = [&](const QDate &date, const char *tziros, int voucher) {
+            f.db().exec(QStringLiteral("INSERT INTO CustomersTransactions (CustomerTransaction_Company_id, CustomerTransaction_Date,"
+                                       " CustomerTransaction_Customer_ID, CustomerTransaction_Transaction_ID, CustomerTransaction_Voucher_ID,"
+                                       " CustomerTransaction_TzirosValue) VALUES (:co, :d, :c, :k, :v, :t)"),
+                        {{QStringLiteral("co"), f.co.company}, {QStringLiteral("d"), date}, {QStringLiteral("c"), f.customer},
+                         {QStringLiteral("k"), kind}, {QStringLiteral("v"), voucher}, {QStringLiteral("t"), QString::fromLatin1(tziros)}});
+        };
+        earlier(d.addDays(-30), "90", 0);    // counted
+        earlier(d, "0", 0);                   // the same day: counted
+        earlier(d.addDays(-400), "500", 0);  // older than a year
+        earlier(d.addDays(10), "1000", 0);   // after the document
+        earlier(d.addDays(-1), "40", 7);     // the document's own earlier posting
+        const ProcResult r = f.db().call(QStringLiteral("VoucherCustomerGetBonus"), {{QStringLiteral("@Company_ID"), f.co.company},
+                                                                                    {QStringLiteral("@Customer_ID"), f.customer},
+                                                                                    {QStringLiteral("@Voucher_ID"), 7},
+                                                                                    {QStringLiteral("@Voucher_Date"), QDateTime(d, QTime(11, 30))},
+                                                                                    {QStringLiteral("@Voucher_NetValue"), 50},
+                                                                                    {QStringLiteral("@Voucher_TotalValue"), 62}});
+        // Turnover 90 + 50 = 140: level 100.01-1000 (2 % of 50), and the level ending at 100 crossed.
         QCOMPARE(Money::fromVariant(r.output(QStringLiteral("@Bonus"))), Money::fromString(bonus));
     }
 

@@ -358,14 +358,17 @@ private slots:
         QTest::addColumn<QVariant>("shopRtm");
         QTest::addColumn<int>("outcome");
         QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("answer"); // what the output does: "pdf", "cancel" (dialog closed), "fail"
         using O = print::VoucherPrintJob::Outcome;
-        QTest::newRow("three copies") << "1" << "3" << QVariant() << int(O::Printed) << QString();
-        QTest::newRow("laser print off") << "0" << "3" << QVariant() << int(O::NotPrinted) << QString();
+        QTest::newRow("three copies") << "1" << "3" << QVariant() << int(O::Printed) << QString() << "pdf";
+        QTest::newRow("laser print off") << "0" << "3" << QVariant() << int(O::NotPrinted) << QString() << "pdf";
         QTest::newRow("template file missing") << "1" << "3" << QVariant(QStringLiteral("nofile.rtm")) << int(O::TemplateMissing)
-                                               << print::VoucherPrintJob::missingDocumentText();
+                                               << QStringLiteral("Δεν βρέθηκε το αρχείο εκτύπωσης του παραστατικού.") << "pdf";
         QTest::newRow("template outside RTMs") << "1" << "3" << QVariant(QStringLiteral("../sql.dat")) << int(O::TemplateMissing)
-                                               << print::VoucherPrintJob::missingDocumentText();
-        QTest::newRow("copies not a number") << "1" << "δύο" << QVariant() << int(O::Failed) << print::VoucherPrintJob::systemErrorText();
+                                               << QStringLiteral("Δεν βρέθηκε το αρχείο εκτύπωσης του παραστατικού.") << "pdf";
+        QTest::newRow("copies not a number") << "1" << "δύο" << QVariant() << int(O::Failed) << QStringLiteral("Εντοπίστηκε σφάλμα συστήματος.\rΠαρακαλώ, προσπαθήστε ξανά.") << "pdf";
+        QTest::newRow("printer dialog cancelled") << "1" << "1" << QVariant() << int(O::NotPrinted) << QString() << "cancel";
+        QTest::newRow("printer fails") << "1" << "1" << QVariant() << int(O::Failed) << QStringLiteral("Εντοπίστηκε σφάλμα συστήματος.\rΠαρακαλώ, προσπαθήστε ξανά.") << "fail";
     }
     void printJob()
     {
@@ -374,6 +377,7 @@ private slots:
         QFETCH(QVariant, shopRtm);
         QFETCH(int, outcome);
         QFETCH(QString, message);
+        QFETCH(QString, answer);
         QTemporaryDir home;
         Workstation::setFolder(home.path());
         f.shopSetting(shopRtm, QStringLiteral("Α"));
@@ -382,7 +386,7 @@ private slots:
         const qint64 v = f.voucher(50, 40);
         Session session;
         session.User_ID = int(f.a.user);
-        session.VoucherFooterOnlyLastPage = QStringLiteral("1");
+        session.VoucherFooterOnlyLastPage = true;
         session.tmp_DefaultVoucherPrinter = QStringLiteral("0");
         print::VoucherPrintJob job(f.db(), session);
         job.Voucher_id = v;
@@ -392,17 +396,25 @@ private slots:
             ++outputs;
             if (!choice.showDialog)
                 return false;
+            if (answer == QLatin1String("cancel"))
+                return false;
+            if (answer == QLatin1String("fail")) {
+                *error = QStringLiteral("printer offline");
+                return false;
+            }
             return doc.exportPdf(pdf, error);
         };
         QCOMPARE(int(job.run()), outcome);
         QCOMPARE(job.message(), message);
-        QCOMPARE(outputs, outcome == int(print::VoucherPrintJob::Outcome::Printed) ? 1 : 0);
+        QCOMPARE(outputs, outcome == int(print::VoucherPrintJob::Outcome::Printed) || answer != QLatin1String("pdf") ? 1 : 0);
         const QVariant printed = f.db().scalar(QStringLiteral("SELECT Voucher_isPrinted FROM Vouchers WHERE Voucher_id = :v"), {{QStringLiteral("v"), v}});
-        QCOMPARE(printed.toInt(), 1); // marked printed whatever the outcome
+        // Marked printed only when the report reached its output.
+        QCOMPARE(printed.toInt(), outcome == int(print::VoucherPrintJob::Outcome::Printed) ? 1 : 0);
         if (outcome == int(print::VoucherPrintJob::Outcome::Printed)) {
             QCOMPARE(job.RTM2Print, QStringLiteral("invoice.rtm"));
             QCOMPARE(job.SumTitle2Pick, 3);
-            if (!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) {
+            QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty(), "pdftotext (poppler-utils) is missing: run scripts/install-deps");
+            {
                 const QStringList pages = pdfPages(pdf);
                 QCOMPARE(pages.size(), 6);
                 QVERIFY(pages.at(0).contains(QStringLiteral("ΓΙΑ ΤΟΝ ΠΕΛΑΤΗ")));
@@ -504,7 +516,7 @@ private slots:
         form.showMessage = [&](const QString &m) { messages << m; };
         form.output = [](report::ReportDocument &, const print::PrinterChoice &, QString *) { return true; };
         form.yesClick();
-        QCOMPARE(messages, QStringList{print::VoucherPrintJob::missingDocumentText()});
+        QCOMPARE(messages, QStringList{QStringLiteral("Δεν βρέθηκε το αρχείο εκτύπωσης του παραστατικού.")});
         Workstation::setFolder(QString());
     }
 

@@ -2,9 +2,15 @@
 // leaves the document and its lines as they were; nothing is written before they pass.
 #include "documents/model/save/DocumentSaver.h"
 #include "documents/model/save/DocumentValidator.h"
+#include "documents/model/save/PostingApproval.h"
 #include "documents/model/session/DocumentSession.h"
 #include "tests/documents/tdb_entryFixture.h"
+#include "core/model/session/Workstation.h"
 #include "tests/support/TestMain.h"
+
+#include <QFile>
+#include <QSet>
+#include <QTemporaryDir>
 
 using namespace kovira;
 using namespace kovira::docs;
@@ -95,6 +101,30 @@ class TestSaveChecks : public QObject {
         } else if (fault == QLatin1String("noTransferStorage")) {
             f.db().exec(QStringLiteral("UPDATE Customers SET Customer_Storage2Transfer = 1 WHERE Customer_id = :id"), {{QStringLiteral("id"), f.customer}});
             QVERIFY(doc->setCustomerById(f.customer));
+        } else if (fault == QLatin1String("stock")) {
+            s.VoucherFullQuantityCheckRestrict = true; // no stock at all: both lines short
+        } else if (fault == QLatin1String("insurerWithoutGroup")) {
+            s.Insurance_Enabled = 1;
+            const qint64 insurer = f.db().scalar(QStringLiteral("INSERT INTO Insurances (Insurance_Title) VALUES ('Ασφάλεια Α') RETURNING Insurance_id")).toLongLong();
+            f.db().exec(QStringLiteral("INSERT INTO VouchersAddsTemp (VoucherAdd_user_id, VoucherAdd_session, VoucherAdd_Insurance_id) VALUES (:u, :k, :i)"),
+                        {{QStringLiteral("u"), f.a.user}, {QStringLiteral("k"), s.ScratchKey}, {QStringLiteral("i"), insurer}});
+        } else if (fault == QLatin1String("groupRestriction")) {
+            s.CustomersGroupsRestrictions_Enabled = 1;
+            f.db().exec(QStringLiteral("INSERT INTO CustomersGroupsRestrictions (CustomerGroupRestriction_CustomerGroup_id, CustomerGroupRestriction_Type)"
+                                       " VALUES (77, -100)"));
+            f.db().exec(QStringLiteral("UPDATE Customers SET Customer_CustomerGroup_id = 77 WHERE Customer_id = :id"), {{QStringLiteral("id"), f.customer}});
+            QVERIFY(doc->setCustomerById(f.customer));
+        } else if (fault == QLatin1String("lots")) {
+            f.db().exec(QStringLiteral("UPDATE Products SET product_LotIsActive = 1 WHERE product_id = :p"), {{QStringLiteral("p"), f.p2}});
+        } else if (fault == QLatin1String("serials")) {
+            s.SerialNo_Enable = true;
+            s.SerialNo_forSales = true;
+            inputs.CheckSerials = true;
+            f.db().exec(QStringLiteral("UPDATE Products SET Product_SerialNo = 1 WHERE product_id = :p"), {{QStringLiteral("p"), f.p2}});
+        } else if (fault == QLatin1String("productionWithoutProcedure")) {
+            f.db().exec(QStringLiteral("UPDATE VouchersCodes SET vouchercode_storageTransaction2Production_id = 1, VoucherCode_CheckProductElementsQuantities = 1"));
+            doc->loadCodes();
+            QVERIFY(doc->selectCodeById(f.salesCode));
         } else {
             QFAIL(qPrintable(QStringLiteral("unknown fault ") + fault));
         }
@@ -103,38 +133,55 @@ class TestSaveChecks : public QObject {
 private Q_SLOTS:
     void init() { f.setUp(); }
 
+private:
+    struct Case {
+        const char *name;
+        const char *fault;
+        SaveStep step;
+        const char *message; // empty: a dialog of the check told the user
+    };
+    // Every refusal of the save, each with the text the user sees.
+    static const QList<Case> &cases()
+    {
+        static const QList<Case> list{
+            {"line discount over the limit", "maxDiscount", SaveStep::MaxDiscountPerLine,
+             "Οι εκπτώσεις των γραμμών του παραστατικού υπερβαίνουν την μέγιστη!\rΠαράμετρος MaxDiscountPerLine=5"},
+            {"stock short without a supervisor code", "stock", SaveStep::FullQuantity,
+             "Η καταχώρηση δεν θα ολοκληρωθεί.\rθα δημιουργηθούν αρνητικές ποσότητες.\r#FullQuantityCheckRestrict"},
+            {"insurer without a customer group", "insurerWithoutGroup", SaveStep::Insurance,
+             "Δεν έχει οριστεί συνδεόμενο Γκρούπ πελατών στην επιλεγμένη Ασφαλιστική εταιρία!\r\nΗ διαδικασία θα τερματιστεί."},
+            {"customer group denies everything", "groupRestriction", SaveStep::CustomerGroup,
+             "Η καταχώρηση δεν θα ολοκληρωθεί.\rΥπάρχει ασυμφωνία Περιορισμών Γκρουπ Πελατών.\r#CustomerGroupsRestrictions_Enabled"},
+            {"negative total", "negativeTotal", SaveStep::NegativeTotals, "Αρνητικές αξίες συνόλου παραστατικού, η καταχώρηση δεν θα εκτελεστεί."},
+            {"no code", "noCode", SaveStep::RequiredData, "Δεν έχουν συμπληρωθεί τα απαραίτητα στοιχεία"},
+            {"no delivery date", "noDeliveryDate", SaveStep::RequiredData, "Δεν έχουν συμπληρωθεί τα απαραίτητα στοιχεία"},
+            {"delivery three years later", "deliveryTooLate", SaveStep::DeliveryDate, "Η ημερομηνία παράδοσης δεν είναι αποδεκτή."},
+            {"locked year", "lockedYear", SaveStep::LockedYear, "Η ημερομηνία της κίνησης αντιστοιχεί σε κλειδωμένη χρήση!\rΗ Καταχώρηση δεν θα εκτελεστεί."},
+            {"change lock without administrator code", "changeLock", SaveStep::DateLock, ""},
+            {"approval code without its dialog", "approvalCode", SaveStep::ApprovalCode, "Δεν είναι δυνατή η καταχώρηση.\rCheckUnlockVoucher"},
+            {"zero document", "zeroVoucher", SaveStep::ZeroVoucher, "Δεν επίτρέπεται καταχώρηση παραστατικού με μηδενική αξία."},
+            {"zero line", "zeroLine", SaveStep::ZeroLines, "Δεν επίτρέπεται καταχώρηση παραστατικού με γραμμές μηδενικής τελικής αξίας."},
+            {"lot missing", "lots", SaveStep::Lots, "Υπάρχουν προϊόντα για τα οποία δεν έχετε επιλέξει παρτίδες.\rΕπιλέξτε παρτίδες και προσπαθήστε ξανά."},
+            {"no salesman", "noSalesman", SaveStep::RequiredHeaderField, "Δεν έχει επιλεγεί πωλητής."},
+            {"no payment way", "noPaymentWay", SaveStep::RequiredHeaderField, "Δεν έχει επιλεγεί τρόπος πληρωμής."},
+            {"other storage declined", "otherStorage", SaveStep::StorageViolation, "Η διαδικασία καταχώρησης θα διακοπεί."},
+            {"serial numbers missing", "serials", SaveStep::Serials, "Εντοπίστηκε διαφορά στους Σειριακούς Αριθμούς:\n\n1002"},
+            {"empty tax number", "noAfm", SaveStep::Afm, "Το ΑΦΜ του επιλεγμένου συναλλασόμενου είναι κενό,\rη καταχώρηση δεν θα εκτελεστεί."},
+            {"production check without its procedure", "productionWithoutProcedure", SaveStep::Production,
+             "Ο έλεγχος ποσοτήτων πρώτων υλών της παραγωγής δεν είναι διαθέσιμος.\rΗ καταχώρηση δεν θα εκτελεστεί."},
+            {"no transfer storage", "noTransferStorage", SaveStep::TransferStorage, "Επιλέξτε αποθηκευτικό χώρο για μεταφορά των ποσοτήτων."},
+        };
+        return list;
+    }
+
+private Q_SLOTS:
     void eachCheckRefusesWithItsMessage_data()
     {
         QTest::addColumn<QString>("fault");
         QTest::addColumn<int>("step");
         QTest::addColumn<QString>("message");
-        QTest::newRow("line discount over the limit")
-            << QStringLiteral("maxDiscount") << int(SaveStep::MaxDiscountPerLine)
-            << QStringLiteral("Οι εκπτώσεις των γραμμών του παραστατικού υπερβαίνουν την μέγιστη!\rΠαράμετρος MaxDiscountPerLine=5");
-        QTest::newRow("negative total") << QStringLiteral("negativeTotal") << int(SaveStep::NegativeTotals)
-                                        << QStringLiteral("Αρνητικές αξίες συνόλου παραστατικού, η καταχώρηση δεν θα εκτελεστεί.");
-        QTest::newRow("no code") << QStringLiteral("noCode") << int(SaveStep::RequiredData) << QStringLiteral("Δεν έχουν συμπληρωθεί τα απαραίτητα στοιχεία");
-        QTest::newRow("no delivery date") << QStringLiteral("noDeliveryDate") << int(SaveStep::RequiredData)
-                                          << QStringLiteral("Δεν έχουν συμπληρωθεί τα απαραίτητα στοιχεία");
-        QTest::newRow("delivery three years later") << QStringLiteral("deliveryTooLate") << int(SaveStep::DeliveryDate)
-                                                    << QStringLiteral("Η ημερομηνία παράδοσης δεν είναι αποδεκτή.");
-        QTest::newRow("locked year") << QStringLiteral("lockedYear") << int(SaveStep::LockedYear)
-                                     << QStringLiteral("Η ημερομηνία της κίνησης αντιστοιχεί σε κλειδωμένη χρήση!\rΗ Καταχώρηση δεν θα εκτελεστεί.");
-        QTest::newRow("change lock without administrator code") << QStringLiteral("changeLock") << int(SaveStep::DateLock) << QString();
-        QTest::newRow("approval code refused") << QStringLiteral("approvalCode") << int(SaveStep::ApprovalCode) << QString();
-        QTest::newRow("zero document") << QStringLiteral("zeroVoucher") << int(SaveStep::ZeroVoucher)
-                                       << QStringLiteral("Δεν επίτρέπεται καταχώρηση παραστατικού με μηδενική αξία.");
-        QTest::newRow("zero line") << QStringLiteral("zeroLine") << int(SaveStep::ZeroLines)
-                                   << QStringLiteral("Δεν επίτρέπεται καταχώρηση παραστατικού με γραμμές μηδενικής τελικής αξίας.");
-        QTest::newRow("no salesman") << QStringLiteral("noSalesman") << int(SaveStep::RequiredHeaderField) << QStringLiteral("Δεν έχει επιλεγεί πωλητής.");
-        QTest::newRow("no payment way") << QStringLiteral("noPaymentWay") << int(SaveStep::RequiredHeaderField)
-                                        << QStringLiteral("Δεν έχει επιλεγεί τρόπος πληρωμής.");
-        QTest::newRow("other storage declined") << QStringLiteral("otherStorage") << int(SaveStep::StorageViolation)
-                                                << QStringLiteral("Η διαδικασία καταχώρησης θα διακοπεί.");
-        QTest::newRow("empty tax number") << QStringLiteral("noAfm") << int(SaveStep::Afm)
-                                          << QStringLiteral("Το ΑΦΜ του επιλεγμένου συναλλασόμενου είναι κενό,\rη καταχώρηση δεν θα εκτελεστεί.");
-        QTest::newRow("no transfer storage") << QStringLiteral("noTransferStorage") << int(SaveStep::TransferStorage)
-                                             << QStringLiteral("Επιλέξτε αποθηκευτικό χώρο για μεταφορά των ποσοτήτων.");
+        for (const Case &c : cases())
+            QTest::newRow(c.name) << QString::fromUtf8(c.fault) << int(c.step) << QString::fromUtf8(c.message);
     }
     void eachCheckRefusesWithItsMessage()
     {
@@ -148,9 +195,130 @@ private Q_SLOTS:
         QVERIFY(r);
         QCOMPARE(int(r->step), step);
         QCOMPARE(r->message, message);
+        if (message.isEmpty())
+            QVERIFY2(!told.isEmpty(), "a refusal without its own text must have been told by its dialog");
         // Nothing written, the lines kept.
         QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM Vouchers")), 0);
         QCOMPARE(f.productLines(s.ScratchKey), 2);
+    }
+
+    // No refusal of the save goes without a text: every step is in the table above, but
+    // the party check, which the required-data check always answers first.
+    void everyRefusalOfTheSaveIsWalked()
+    {
+        QSet<int> walked;
+        for (const Case &c : cases())
+            walked.insert(int(c.step));
+        for (int step = int(SaveStep::MaxDiscountPerLine); step <= int(SaveStep::TransferStorage); ++step)
+            if (step != int(SaveStep::NoParty) && step != int(SaveStep::VatExcludes))
+                QVERIFY2(walked.contains(step), qPrintable(QStringLiteral("step %1 is not walked").arg(step)));
+    }
+
+    void approvalCodeDialogDecidesAndTellsWhy_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("passes");
+        QTest::addColumn<QStringList>("messages");
+        QTest::newRow("right code") << QStringLiteral("K-1") << true << QStringList();
+        QTest::newRow("wrong code") << QStringLiteral("K-9") << false << QStringList{QStringLiteral("Λάθος κωδικός καταχώρησης.")};
+        QTest::newRow("used code") << QStringLiteral("K-2") << false << QStringList{QStringLiteral("Χρησιμοποιημένος κωδικός.")};
+        QTest::newRow("empty answer: stopped without a message") << QString() << false << QStringList();
+    }
+    void approvalCodeDialogDecidesAndTellsWhy()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, passes);
+        QFETCH(QStringList, messages);
+        prepare();
+        apply(QStringLiteral("approvalCode"));
+        f.db().exec(QStringLiteral("INSERT INTO CompaniesUnlockVouchers (CompanyUnlockVoucher_Company_id, CompanyUnlockVoucher_Pass) VALUES (:c, 'K-1')"),
+                    {{QStringLiteral("c"), f.a.company}});
+        f.db().exec(QStringLiteral("INSERT INTO CompaniesUnlockVouchers (CompanyUnlockVoucher_Company_id, CompanyUnlockVoucher_Pass, CompanyUnlockVoucher_User_id)"
+                                   " VALUES (:c, 'K-2', :u)"),
+                    {{QStringLiteral("c"), f.a.company}, {QStringLiteral("u"), f.a.user}});
+        ApprovalDialogs approval;
+        int asked = 0;
+        approval.askCode = [&] { ++asked; return std::optional<QString>(typed); };
+        approval.tell = [this](const QString &t) { told << t; };
+        dialogs.approvalCode = [&] { return PostingApproval::CheckUnlockVoucher(*doc, approval); };
+        const std::optional<SaveRefusal> r = DocumentValidator::validate(*doc, inputs, dialogs);
+        QCOMPARE(asked, 1);
+        QCOMPARE(!r, passes);
+        if (r) {
+            QCOMPARE(int(r->step), int(SaveStep::ApprovalCode));
+            QCOMPARE(r->message, QString());
+        }
+        QCOMPARE(told, messages);
+        QCOMPARE(f.productLines(s.ScratchKey), 2);
+        // The right code is used up by this document, with who used it and where.
+        const Binds k1{{QStringLiteral("p"), QStringLiteral("K-1")}};
+        QCOMPARE(f.count(QStringLiteral("SELECT COALESCE(CompanyUnlockVoucher_User_id, 0) FROM CompaniesUnlockVouchers WHERE CompanyUnlockVoucher_Pass = :p"), k1),
+                 passes ? int(f.a.user) : 0);
+        if (passes)
+            QCOMPARE(f.db().scalar(QStringLiteral("SELECT CompanyUnlockVoucher_Voucher FROM CompaniesUnlockVouchers WHERE CompanyUnlockVoucher_Pass = :p"), k1)
+                         .toString(),
+                     QStringLiteral("ΤΔΑ-"));
+    }
+
+    void approvalCodeOfADocumentWithoutAPartyIsRefusedWithItsText()
+    {
+        prepare();
+        apply(QStringLiteral("approvalCode"));
+        DocumentSession bare(f.db(), s, 1, StateNew);
+        bare.askRecoverLines = [] { return false; };
+        bare.loadCodes();
+        bare.formInit();
+        QVERIFY(bare.selectCodeById(f.salesCode));
+        ApprovalDialogs approval;
+        int asked = 0;
+        approval.askCode = [&] { ++asked; return std::optional<QString>(QStringLiteral("K-1")); };
+        approval.tell = [this](const QString &t) { told << t; };
+        QVERIFY(!PostingApproval::CheckUnlockVoucher(bare, approval));
+        QCOMPARE(asked, 0);
+        QCOMPARE(told, QStringList{QStringLiteral("Δεν είναι δυνατή η καταχώρηση.\rCheckUnlockVoucher")});
+    }
+
+    // A document stored offline is marked for the upload in Offline.ini; an online one, or a
+    // refused store, leaves the file as it was.
+    void offlineSaveMarksTheUpload_data()
+    {
+        QTest::addColumn<bool>("offline");
+        QTest::addColumn<bool>("withLines");
+        QTest::addColumn<QString>("vouchers");
+        QTest::newRow("offline save") << true << true << QStringLiteral("1");
+        QTest::newRow("online save") << false << true << QStringLiteral("0");
+        QTest::newRow("offline store refused") << true << false << QStringLiteral("0");
+    }
+    void offlineSaveMarksTheUpload()
+    {
+        QFETCH(bool, offline);
+        QFETCH(bool, withLines);
+        QFETCH(QString, vouchers);
+        QTemporaryDir dir;
+        Workstation::setFolder(dir.path());
+        const QByteArray before = "[Offline DB]\r\nofflineServer=(embedded)\r\n[Sync]\r\nVouchers=0\r\nCustomersTransactions=1\r\n";
+        {
+            QFile file(Workstation::offlineIniPath());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(before);
+        }
+        prepare();
+        if (!withLines) {
+            doc->setLineProduct(0, QString());
+            doc->setLineProduct(1, QString());
+            f.db().exec(QStringLiteral("DELETE FROM VouchersDetailsTemp"));
+        }
+        s.Offline = offline;
+        const StoreOutcome out = DocumentSaver::storeNew(*doc);
+        QCOMPARE(out.ok(), withLines);
+        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM Vouchers WHERE voucher_offline = 1")), offline && withLines ? 1 : 0);
+        QFile file(Workstation::offlineIniPath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray after = file.readAll();
+        Workstation::setFolder(QString());
+        QByteArray expected = before;
+        expected.replace("Vouchers=0", "Vouchers=" + vouchers.toLatin1());
+        QCOMPARE(after, expected); // only the one value changed, the rest byte for byte
     }
 
     void earlierChecksComeFirst()

@@ -1,5 +1,6 @@
 // StoreCustomer and DeleteCustomer: the checks in their order, numbering, rights, scope.
 #include "parties/procedures/CustomerStore.h"
+#include "core/procedures/PasswordHash.h"
 #include "tests/parties/PartiesFixture.h"
 #include "tests/support/TestMain.h"
 
@@ -199,6 +200,59 @@ private Q_SLOTS:
         QCOMPARE(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Customers WHERE Customer_id = :id"), {{QStringLiteral("id"), plain}}).toInt(), 0);
         QCOMPARE(del(used, m_a.user), 2);
         QCOMPARE(db().scalar(QStringLiteral("SELECT Customer_NotActive FROM Customers WHERE Customer_id = :id"), {{QStringLiteral("id"), used}}).toInt(), 1);
+    }
+
+    // The portal passwords are kept as hashes, read back masked, and a card that sends the
+    // mask back keeps them; typing a new one replaces, emptying removes.
+    void portalPasswordsAreHashedAndNeverReadBack()
+    {
+        const QString eshop = QStringLiteral("Κωδ-eshop-1"), b2b = QStringLiteral("b2b-Κωδ");
+        const ProcResult r = store({{QStringLiteral("Customer_Code"), QStringLiteral("SEC1")},
+                                    {QStringLiteral("Customer_Lastname"), QStringLiteral("Μυστικός")},
+                                    {QStringLiteral("Customer_eshopPassword"), eshop},
+                                    {QStringLiteral("Customer_b2bPassword"), b2b}});
+        QCOMPARE(r.returnValue, 1);
+        const qint64 id = r.output(QStringLiteral("@New_Customer_id")).toLongLong();
+        const Binds c{{QStringLiteral("c"), id}};
+        const QString eshopStored = db().scalar(QStringLiteral("SELECT Customer_eshopPassword FROM Customers WHERE Customer_id = :c"), c).toString();
+        QVERIFY(eshopStored.startsWith(QLatin1String("pbkdf2-sha256$")));
+        QVERIFY(PasswordHash::verify(eshop, eshopStored));
+        QVERIFY(PasswordHash::verify(b2b, db().scalar(QStringLiteral("SELECT Customer_b2bPassword FROM Customers WHERE Customer_id = :c"), c).toString()));
+
+        // The card and the list read the mask only.
+        auto read = [&](int searchType) {
+            return db().call(QStringLiteral("SelectCustomer"), {{QStringLiteral("@Company_ID"), m_a.company}, {QStringLiteral("@User_ID"), m_a.user},
+                                                                {QStringLiteral("@Customer_ID"), id}, {QStringLiteral("@Search_Type"), searchType},
+                                                                {QStringLiteral("@Customer_SearchString"), QStringLiteral("SEC1")}})
+                .resultSet();
+        };
+        for (int searchType : {0, 1}) {
+            const ResultSet rows = read(searchType);
+            QVERIFY(rows.rowCount() >= 1);
+            for (const QString &col : {QStringLiteral("Customer_eshopPassword"), QStringLiteral("Customer_b2bPassword")})
+                if (rows.column(col) >= 0)
+                    QCOMPARE(rows.value(0, col).toString(), parties::secretMask());
+            for (const QVariantList &row : rows.rows)
+                for (const QVariant &v : row)
+                    QVERIFY(!v.toString().contains(QLatin1String("pbkdf2")) && v.toString() != eshop && v.toString() != b2b);
+        }
+
+        // The card's store sends the mask back: the hashes stay; a new value replaces one, empty removes the other.
+        const ProcResult again = store({{QStringLiteral("Customer_Code"), QStringLiteral("SEC1")},
+                                        {QStringLiteral("Customer_Lastname"), QStringLiteral("Μυστικός")},
+                                        {QStringLiteral("Customer_eshopPassword"), parties::secretMask()},
+                                        {QStringLiteral("Customer_b2bPassword"), parties::secretMask()}},
+                                       {{QStringLiteral("@Customer_id"), id}, {QStringLiteral("@OldCode"), QStringLiteral("SEC1")}});
+        QCOMPARE(again.returnValue, 1);
+        QCOMPARE(db().scalar(QStringLiteral("SELECT Customer_eshopPassword FROM Customers WHERE Customer_id = :c"), c).toString(), eshopStored);
+        QCOMPARE(store({{QStringLiteral("Customer_Code"), QStringLiteral("SEC1")}, {QStringLiteral("Customer_Lastname"), QStringLiteral("Μυστικός")},
+                        {QStringLiteral("Customer_eshopPassword"), QStringLiteral("νέος")}, {QStringLiteral("Customer_b2bPassword"), QString()}},
+                       {{QStringLiteral("@Customer_id"), id}, {QStringLiteral("@OldCode"), QStringLiteral("SEC1")}})
+                     .returnValue,
+                 1);
+        QVERIFY(PasswordHash::verify(QStringLiteral("νέος"),
+                                     db().scalar(QStringLiteral("SELECT Customer_eshopPassword FROM Customers WHERE Customer_id = :c"), c).toString()));
+        QVERIFY(db().scalar(QStringLiteral("SELECT Customer_b2bPassword FROM Customers WHERE Customer_id = :c"), c).isNull());
     }
 };
 

@@ -1,6 +1,7 @@
 // The product card without widgets: the store's checks in order, the enabling rule,
 // code numbering, concurrent stores and the delete.
 #include "core/ui/dialogs/MessageBox.h"
+#include "core/types/Money.h"
 #include "products/procedures/ProductProcedures.h"
 #include "products/model/ProductStoreChecks.h"
 #include "tests/products/ProductFixture.h"
@@ -332,6 +333,30 @@ private slots:
         k->startNew();
         k->cancel();
         QCOMPARE(k->state(), RowState::None);
+    }
+
+    // The posting keeps stock per storage; the card shows the sums of the company's storages,
+    // not the record's own figures.
+    void stockFigures_areTheSumsOfTheCompanysStorages()
+    {
+        const qint64 p = f.product(f.a, QStringLiteral("S1"), QStringLiteral("Με απόθεμα"));
+        f.db().exec(QStringLiteral("UPDATE Products SET product_TotalQuantity = 99, product_freeQuantity = 99 WHERE product_id = :p"),
+                    {{QStringLiteral("p"), p}});
+        const auto storageRow = [&](qint64 storage, const char *total, const char *free) {
+            f.db().exec(QStringLiteral("INSERT INTO ProductsStorages (prodStorage_Company_id, prodStorage_product_id, prodStorage_storage_id,"
+                                       " prodStorage_totalquantity, prodStorage_FreeQuantity) VALUES (:c, :p, :s, :t, :f)"),
+                        {{QStringLiteral("c"), f.a.company}, {QStringLiteral("p"), p}, {QStringLiteral("s"), storage},
+                         {QStringLiteral("t"), QString::fromLatin1(total)}, {QStringLiteral("f"), QString::fromLatin1(free)}});
+        };
+        storageRow(f.a.storage1, "-5", "-5");
+        storageRow(f.a.storage2, "2", "1.5");
+        storageRow(f.b.storage1, "100", "100"); // another company's storage never counts
+        Shown shown;
+        auto k = card(f.a, shown);
+        QVERIFY(k->open(p));
+        QCOMPARE(Money::fromVariant(k->value(QStringLiteral("product_TotalQuantity"))), Money(-3));
+        QCOMPARE(Money::fromVariant(k->value(QStringLiteral("product_freeQuantity"))), Money::fromString(QStringLiteral("-3.5")));
+        QCOMPARE(Money::fromVariant(k->value(QStringLiteral("product_Waiting"))), Money());
     }
 
     void deletingAProductInUse_leavesItInactiveAfterTheMessage()

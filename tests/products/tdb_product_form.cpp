@@ -233,8 +233,14 @@ private slots:
         QFETCH(QString, value);
         QFETCH(QString, shown);
         const qint64 p = f.product(f.a, QStringLiteral("D1"), QStringLiteral("Δεκαδικά"));
-        f.db().exec(QStringLiteral("UPDATE Products SET %1 = :v WHERE product_id = :p").arg(products::canonicalProductColumn(column)),
-                    {{QStringLiteral("v"), value.isEmpty() ? QVariant() : QVariant(value)}, {QStringLiteral("p"), p}});
+        if (column == QLatin1String("product_TotalQuantity")) // the card sums the storages' stock
+            f.db().exec(QStringLiteral("INSERT INTO ProductsStorages (prodStorage_Company_id, prodStorage_product_id, prodStorage_storage_id,"
+                                       " prodStorage_totalquantity) VALUES (:c, :p, :s, :v)"),
+                        {{QStringLiteral("c"), f.a.company}, {QStringLiteral("p"), p}, {QStringLiteral("s"), f.a.storage1},
+                         {QStringLiteral("v"), value}});
+        else
+            f.db().exec(QStringLiteral("UPDATE Products SET %1 = :v WHERE product_id = :p").arg(products::canonicalProductColumn(column)),
+                        {{QStringLiteral("v"), value.isEmpty() ? QVariant() : QVariant(value)}, {QStringLiteral("p"), p}});
         QStringList messages;
         auto form = card(messages);
         QVERIFY(form->openProduct(p));

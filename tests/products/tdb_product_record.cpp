@@ -148,7 +148,10 @@ private slots:
         QCOMPARE(post(2, {{QStringLiteral("no_such_column"), 1}}).returnValue, products::PostResult::BadValue);
         const ResultSet row = select(f.a.company, f.a.user, p);
         QCOMPARE(row.value(0, QStringLiteral("product_title")).toString(), QStringLiteral("Νέα"));
-        QCOMPARE(row.value(0, QStringLiteral("product_TotalQuantity")).toDouble(), 7.0);
+        // The card shows stock from the storages' figures; the column itself is the database's.
+        QCOMPARE(f.db().scalar(QStringLiteral("SELECT product_TotalQuantity FROM Products WHERE product_id = :p"), {{QStringLiteral("p"), p}})
+                     .toDouble(),
+                 7.0);
         QCOMPARE(row.value(0, QStringLiteral("product_LinkSync")).toInt(), 1);
         QCOMPARE(row.value(0, QStringLiteral("product_company_id")).toLongLong(), f.a.company);
     }

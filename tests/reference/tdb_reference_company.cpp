@@ -5,6 +5,7 @@
 #include "reference/model/CompanyCardModel.h"
 #include "reference/model/ReferenceTables.h"
 #include "tests/reference/ReferenceFixture.h"
+#include "tests/support/AdminRight.h"
 #include "tests/support/TestMain.h"
 
 #include <QAbstractItemModelTester>
@@ -25,6 +26,7 @@ class TestReferenceCompany : public QObject {
     Q_OBJECT
     std::unique_ptr<TestDatabase> m_tdb;
     CompanyFixture m_a, m_b;
+    qint64 m_clerk = 0; // a user of A without the administration right
 
     Database &db() { return m_tdb->db(); }
     Scope scopeOf(const CompanyFixture &f) const
@@ -88,6 +90,37 @@ private Q_SLOTS:
         m_tdb = std::make_unique<TestDatabase>();
         m_a = makeCompany(db(), QStringLiteral("Alpha"), QStringLiteral("A"));
         m_b = makeCompany(db(), QStringLiteral("Beta"), QStringLiteral("B"));
+        grantAdminRight(db(), m_a.user);
+        m_clerk = insertId(db(),
+                           QStringLiteral("INSERT INTO Security_Users (Security_User_Company_ID, Security_User_username, Security_User_password,"
+                                          " Security_User_shop_id) VALUES (:c, 'clerk_A', 'x', :s) RETURNING Security_User_id"),
+                           {{QStringLiteral("c"), m_a.company}, {QStringLiteral("s"), m_a.shop1}});
+    }
+
+    void onlyAnAdministratorCreatesOrDeletesACompany()
+    {
+        const int companies = db().scalar(QStringLiteral("SELECT COUNT(*) FROM Companies")).toInt();
+        Params p{{QStringLiteral("@User_id"), m_clerk}, {QStringLiteral("@Company_ID"), 0}, {QStringLiteral("@company_name"), QStringLiteral("Νέα")}};
+        QCOMPARE(db().call(QStringLiteral("SaveCompany"), p).returnValue, 3);
+        QCOMPARE(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Companies")).toInt(), companies);
+        Scope clerk = scopeOf(m_a);
+        clerk.userId = m_clerk;
+        CompanyCardModel card(db(), clerk);
+        card.startNew();
+        card.setField(QStringLiteral("company_name"), QStringLiteral("Νέα"));
+        QCOMPARE(card.store(), QStringLiteral("Νέα εταιρία δημιουργεί μόνο ο διαχειριστής."));
+        QCOMPARE(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Companies")).toInt(), companies);
+        // An empty company of the clerk's own is still not his to delete.
+        const qint64 empty = insertId(db(), QStringLiteral("INSERT INTO Companies (company_name) VALUES ('Κενή') RETURNING company_id"), {});
+        const qint64 lone = insertId(db(),
+                                     QStringLiteral("INSERT INTO Security_Users (Security_User_Company_ID, Security_User_username, Security_User_password)"
+                                                    " VALUES (:c, 'lone', 'x') RETURNING Security_User_id"),
+                                     {{QStringLiteral("c"), empty}});
+        const Params del{{QStringLiteral("@User_id"), lone}, {QStringLiteral("@Company_id"), empty}};
+        QCOMPARE(db().call(QStringLiteral("DeleteCompany"), del).returnValue, 3);
+        QCOMPARE(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Companies WHERE company_id = :c"), {{QStringLiteral("c"), empty}}).toInt(), 1);
+        db().exec(QStringLiteral("DELETE FROM Security_Users WHERE Security_User_id = :u"), {{QStringLiteral("u"), lone}});
+        db().exec(QStringLiteral("DELETE FROM Companies WHERE company_id = :c"), {{QStringLiteral("c"), empty}});
     }
 
     void drawnCodesAreFourDigitsDashFourDigits()

@@ -16,6 +16,7 @@
 #include "reference/ui/links/LookupDelegate.h"
 #include "tests/parties/PartiesFixture.h"
 #include "tests/reference/ReferenceFixture.h"
+#include "tests/support/AdminRight.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/TestMain.h"
 
@@ -120,6 +121,7 @@ private Q_SLOTS:
         Database &d = newDatabase();
         m_a = test::makeCompany(d, QStringLiteral("Άλφα"), QStringLiteral("A"));
         m_b = test::makeCompany(d, QStringLiteral("Βήτα"), QStringLiteral("B"));
+        test::grantAdminRight(d, m_a.user);
         for (const char *form : {"Companies_edit_form", "shops_form", "shopsGroups_form", "storages_form", "VouchersDesign_Form",
                                  "transactions_edit_form", "codes_form", "codesDetails_form", "VouchersCounters_form"})
             test::grantFormRights(d, m_a.user, QString::fromLatin1(form), {QStringLiteral("New"), QStringLiteral("Delete"), QStringLiteral("Store")});
@@ -207,6 +209,8 @@ private Q_SLOTS:
     {
         QFETCH(int, family);
         QFETCH(int, rows);
+        Boxes boxes;
+        boxes.answer = QStringLiteral("ΝΑΙ"); // a purchase code without kinds is asked about
         auto form = openForm(QStringLiteral("TVouchersDesign_Form"));
         form->setProperty("CustomerType", family);
         QVERIFY(QMetaObject::invokeMethod(form.get(), "applyPresets"));
@@ -215,9 +219,73 @@ private Q_SLOTS:
         button(form.get(), "add_new")->click();
         QVERIFY(button(form.get(), "store_btn")->isEnabled());
         button(form.get(), "store_btn")->click();
+        QCOMPARE(boxes.texts.size(), family == 2 ? 1 : 0);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM VouchersCodes WHERE vouchercode_company_id = :c AND vouchercode_Type = :t"),
                        {{QStringLiteral("c"), m_a.company}, {QStringLiteral("t"), family}}),
                  rows + 1);
+    }
+
+    // Documents of a code without movement kinds would move neither stock nor a ledger.
+    void codeWithoutMovementKindsAsksBeforeItIsStored_data()
+    {
+        QTest::addColumn<bool>("withKinds");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("no kinds, yes stores") << false << QStringLiteral("ΝΑΙ") << true << true;
+        QTest::newRow("no kinds, no keeps it unsaved") << false << QStringLiteral("ΟΧΙ") << true << false;
+        QTest::newRow("with kinds, nothing asked") << true << QStringLiteral("ΟΧΙ") << false << true;
+    }
+    void codeWithoutMovementKindsAsksBeforeItIsStored()
+    {
+        QFETCH(bool, withKinds);
+        QFETCH(QString, answer);
+        QFETCH(bool, asked);
+        QFETCH(bool, stored);
+        Boxes boxes;
+        boxes.answer = answer;
+        auto form = openForm(QStringLiteral("TVouchersDesign_Form"));
+        form->setProperty("CustomerType", 1);
+        QVERIFY(QMetaObject::invokeMethod(form.get(), "applyPresets"));
+        auto *grid = form->findChild<DataGrid *>(QStringLiteral("grid"));
+        const int before = count(QStringLiteral("SELECT COUNT(*) FROM VouchersCodes WHERE vouchercode_company_id = :c"), {{QStringLiteral("c"), m_a.company}});
+        button(form.get(), "add_new")->click();
+        const int row = grid->model()->rowCount() - 1;
+        typeCell(grid, row, QStringLiteral("vouchercode_description"), QStringLiteral("Δελτίο Παραγγελίας"));
+        if (withKinds)
+            typeCell(grid, row, QStringLiteral("vouchercode_storageTransaction_id"), m_storageKindA);
+        button(form.get(), "store_btn")->click();
+        QCOMPARE(boxes.saw(QStringLiteral("Δελτίο Παραγγελίας")), asked);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM VouchersCodes WHERE vouchercode_company_id = :c"), {{QStringLiteral("c"), m_a.company}}),
+                 before + (stored ? 1 : 0));
+        // The other cases see the company's codes as they were.
+        db().exec(QStringLiteral("DELETE FROM VouchersCodesShops WHERE VoucherCodeShop_VoucherCode_id IN"
+                                 " (SELECT vouchercode_id FROM VouchersCodes WHERE vouchercode_description = 'Δελτίο Παραγγελίας')"));
+        db().exec(QStringLiteral("DELETE FROM VouchersCodes WHERE vouchercode_description = 'Δελτίο Παραγγελίας'"));
+    }
+
+    // The sixteen flag columns say what each flag moves on the page.
+    void movementFlagsAreHeadedByTheirMeaning_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("flag");
+        QTest::addColumn<QString>("header");
+        QTest::newRow("customers: debit") << 1 << 1 << QStringLiteral("1. Χρέωση");
+        QTest::newRow("customers: salesman's turnover") << 1 << 12 << QStringLiteral("12. Τζίρος Πωλητή");
+        QTest::newRow("suppliers: no salesman") << 2 << 12 << QStringLiteral("12");
+        QTest::newRow("storage: quantity out") << 3 << 3 << QStringLiteral("3. Ποσ. Εξαγωγών");
+        QTest::newRow("money accounts: pending") << 4 << 4 << QStringLiteral("4. Εκκρεμή");
+        QTest::newRow("no legend") << 3 << 15 << QStringLiteral("15");
+    }
+    void movementFlagsAreHeadedByTheirMeaning()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, flag);
+        QFETCH(QString, header);
+        auto form = kindsForm(kind);
+        QAbstractItemModel *model = form->grid()->view()->model();
+        const int column = form->grid()->columnOf(QStringLiteral("transaction_flag%1").arg(flag));
+        QCOMPARE(model->headerData(column, Qt::Horizontal).toString(), header);
     }
 
     void newCodeTemplateIsStoredInTheCompany()

@@ -121,7 +121,6 @@ class TestReferenceNumbering : public QObject {
         auto worker = [&](int) {
             try {
                 auto conn = m_tdb->connect();
-                conn->maxRetries = 400;
                 for (int i = 0; i < perThread; ++i) {
                     Params p = params;
                     p.insert(QStringLiteral("@Refuse"), i % 10 == 9 ? 1 : 0);

@@ -114,8 +114,7 @@ private slots:
 
     void invoiceOfThreeCopiesAndTwoPagesPrintsTitlesFooterAndTotals()
     {
-        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
-            QSKIP("pdftotext (poppler-utils) is not installed");
+        QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty(), "pdftotext (poppler-utils) is missing: run scripts/install-deps");
         QTemporaryDir dir;
         ReportOptions options;
         options.copies = 3;
@@ -164,8 +163,7 @@ private slots:
         QVERIFY(total);
         QImage first = doc.pageImage(0, 50);
         QVERIFY(!first.isNull());
-        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
-            QSKIP("pdftotext (poppler-utils) is not installed");
+        QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty(), "pdftotext (poppler-utils) is missing: run scripts/install-deps");
         QTemporaryDir dir;
         QVERIFY(doc.exportPdf(dir.filePath(QStringLiteral("a.pdf"))));
         const QStringList pages = pdfPages(dir.filePath(QStringLiteral("a.pdf")));
@@ -176,8 +174,7 @@ private slots:
 
     void hiddenDataFieldsAreNotPrinted()
     {
-        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
-            QSKIP("pdftotext (poppler-utils) is not installed");
+        QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty(), "pdftotext (poppler-utils) is missing: run scripts/install-deps");
         QTemporaryDir dir;
         ReportOptions options;
         options.hiddenFields = {QStringLiteral("CUSTOMER_AFM"), QStringLiteral("voucher_totalvalue")};
@@ -228,8 +225,7 @@ private slots:
         QCOMPARE(doc.pagesPerCopy(), 2);
         QCOMPARE(doc.pageCount(), 2);
         // Texts as printed, through the public page painter: read them from a PDF.
-        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
-            QSKIP("pdftotext (poppler-utils) is not installed");
+        QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty(), "pdftotext (poppler-utils) is missing: run scripts/install-deps");
         QTemporaryDir dir;
         QVERIFY(doc.exportPdf(dir.filePath(QStringLiteral("g.pdf"))));
         const QStringList pages = pdfPages(dir.filePath(QStringLiteral("g.pdf")));

@@ -143,6 +143,10 @@ private slots:
         QVERIFY2(m_drive.start(&error), qPrintable(error));
         m_tdb = std::make_unique<test::TestDatabase>();
         m_a = test::makeCompany(m_tdb->db(), s("Α"), s("A"));
+        // The company's drive keys: the secret is read from here for each run.
+        m_tdb->db().exec(s("INSERT INTO Parameters (parameter_company_id, parameter_type, parameter_program_id, parameter_code, parameter_Value1,"
+                           " parameter_Value2) VALUES (:c, 'system', '1,2,3', 'GDriveKeys', 'client-1', 'secret-1')"),
+                         {{s("c"), m_a.company}});
         m_sales = code(1, s("ΤΔΑ"));
         m_twice = code(1, s("ΔΙΠ"));
         QDesktopServices::setUrlHandler(s("https"), this, "browse");
@@ -171,7 +175,6 @@ private slots:
         m_session.Company_ID = int(m_a.company);
         m_session.User_ID = int(m_a.user);
         m_session.GDriveKey = s("client-1");
-        m_session.GDriveSecret = s("secret-1");
         // As the parameter holds it: with a trailing separator.
         m_session.GDriveFolderSetting = m_folder->path() + u'/';
         m_session.GDriveSyncRate = RateMinutes;
@@ -392,7 +395,6 @@ private slots:
         if (cause == u"keys") {
             QFile::remove(Workstation::path(net::DriveSettings::tokenFileName()));
             m_session.GDriveKey.clear();
-            m_session.GDriveSecret.clear();
         } else {
             writeToken(false);
             writeIni(s("https://127.0.0.1:1/token"), 1);
@@ -413,7 +415,6 @@ private slots:
         // Mended: the company's keys entered, or the installation's token address corrected.
         if (cause == u"keys") {
             m_session.GDriveKey = s("client-1");
-            m_session.GDriveSecret = s("secret-1");
             writeToken(true);
         } else {
             writeIni(m_drive.tokenUrl());

@@ -3,6 +3,7 @@
 #include "core/model/session/Session.h"
 #include "stock/model/StockCheck.h"
 #include "database/Procedure.h"
+#include "tests/reference/ReferenceFixture.h"
 #include "tests/support/TestMain.h"
 
 using namespace kovira;
@@ -82,9 +83,9 @@ private Q_SLOTS:
         QFETCH(double, quantity);
         QFETCH(QStringList, boxes);
         Session s;
-        s.FullQuantityCheck = switches.mid(0, 1);
-        s.OrderQuantityCheck = switches.mid(1, 1);
-        s.SecurityQuantityCheck = switches.mid(2, 1);
+        s.FullQuantityCheck = switchIsOn(switches.mid(0, 1));
+        s.OrderQuantityCheck = switchIsOn(switches.mid(1, 1));
+        s.SecurityQuantityCheck = switchIsOn(switches.mid(2, 1));
         FreeQuantityAnswer a{free, order, security, freeQuantity, 10, 4};
         QStringList shown;
         for (const StockWarning &w : StockCheck::warnings(s, a, quantity, QLocale(QLocale::Greek)))
@@ -100,9 +101,9 @@ private Q_SLOTS:
                                          "INSERT INTO StockCheckRows VALUES (7, 3, 5, 10, 4);\nINSERT INTO StockCheckRows VALUES (8, 3, 20, 10, 4);"));
         Session s;
         s.User_ID = 1;
-        s.FullQuantityCheck = QStringLiteral("1");
-        s.OrderQuantityCheck = QStringLiteral("1");
-        s.SecurityQuantityCheck = QStringLiteral("0");
+        s.FullQuantityCheck = true;
+        s.OrderQuantityCheck = true;
+        s.SecurityQuantityCheck = false;
         StockCheck check(t.db(), s);
         check.procedure = QStringLiteral("StockCheckFixture");
         QStringList shown;
@@ -117,11 +118,60 @@ private Q_SLOTS:
         QCOMPARE(shown, QStringList());
     }
 
+    // The program's own procedure over ProductsStorages, for the session company only.
+    void freeQuantityProcedureWarnsFromTheStorageStock_data()
+    {
+        QTest::addColumn<int>("product");   // 0 the stocked one, 1 one of another company
+        QTest::addColumn<int>("storage");   // 1 the stocked storage, 2 an empty one
+        QTest::addColumn<int>("quantity");
+        QTest::addColumn<QStringList>("boxes");
+        QTest::newRow("down to the reorder level but not below: nothing") << 0 << 1 << 1 << QStringList();
+        QTest::newRow("below the reorder level") << 0 << 1 << 2 << QStringList{reorder("4", "3")};
+        QTest::newRow("below the safety level") << 0 << 1 << 4 << QStringList{reorder("4", "1"), safety("2", "1")};
+        QTest::newRow("more than the free stock: all three")
+            << 0 << 1 << 8 << QStringList{negative("5", "-3"), reorder("4", "-3"), safety("2", "-3")};
+        QTest::newRow("no stock row in the storage counts as 0")
+            << 0 << 2 << 1 << QStringList{negative("0", "-1"), reorder("4", "-1"), safety("2", "-1")};
+        QTest::newRow("a product of another company: no answer") << 1 << 1 << 100 << QStringList();
+    }
+    void freeQuantityProcedureWarnsFromTheStorageStock()
+    {
+        QFETCH(int, product);
+        QFETCH(int, storage);
+        QFETCH(int, quantity);
+        QFETCH(QStringList, boxes);
+        test::TestDatabase t;
+        const test::CompanyFixture a = test::makeCompany(t.db(), QStringLiteral("Εμπορική Α.Ε."), QStringLiteral("A"));
+        const test::CompanyFixture b = test::makeCompany(t.db(), QStringLiteral("Άλλη Ε.Π.Ε."), QStringLiteral("B"));
+        auto makeProduct = [&](qint64 company) {
+            return test::insertId(t.db(), QStringLiteral("INSERT INTO Products (product_company_id, product_code, product_OrderLimit, product_securityLimit)"
+                                                         " VALUES (:c, 'P', 4, 2) RETURNING product_id"),
+                                  {{QStringLiteral("c"), company}});
+        };
+        const qint64 ours = makeProduct(a.company);
+        const qint64 theirs = makeProduct(b.company);
+        for (qint64 p : {ours, theirs})
+            t.db().exec(QStringLiteral("INSERT INTO ProductsStorages (prodStorage_Company_id, prodStorage_product_id, prodStorage_storage_id,"
+                                       " prodStorage_totalquantity, prodStorage_FreeQuantity) VALUES (:c, :p, :s, 7, 5)"),
+                        {{QStringLiteral("c"), a.company}, {QStringLiteral("p"), p}, {QStringLiteral("s"), a.storage1}});
+        Session s;
+        s.User_ID = int(a.user);
+        s.FullQuantityCheck = true;
+        s.OrderQuantityCheck = true;
+        s.SecurityQuantityCheck = true;
+        StockCheck check(t.db(), s);
+        QCOMPARE(check.procedure, QStringLiteral("Vouchers_FreeQuantityCheck"));
+        QStringList shown;
+        check.show = [&](const StockWarning &w) { shown << w.caption + u'|' + w.bigText + u'|' + w.smallText; };
+        check.CheckFreeQuantity(int(product == 0 ? ours : theirs), int(storage == 1 ? a.storage1 : a.storage2), quantity);
+        QCOMPARE(shown, boxes);
+    }
+
     void databaseErrorReachesTheCallerWithoutABox()
     {
         test::TestDatabase t; // no table: the procedure fails
         Session s;
-        s.FullQuantityCheck = QStringLiteral("1");
+        s.FullQuantityCheck = true;
         StockCheck check(t.db(), s);
         check.procedure = QStringLiteral("StockCheckFixture");
         int boxes = 0;

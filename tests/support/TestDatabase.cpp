@@ -1,10 +1,14 @@
 #include "tests/support/TestDatabase.h"
 
+#include "database/GreekFold.h"
 #include "database/Schema.h"
 
 #include <QAtomicInt>
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
+#include <QThread>
 #include <QUuid>
 
 namespace kovira::test {
@@ -33,19 +37,90 @@ ConnectionSettings postgresServer(const QString &database)
     return s;
 }
 
+namespace {
+
+// Building the schema costs more than most tests, so it is built once per schema text
+// and engine and every database with the schema starts as a copy of that one.
+QString schemaKey(Engine engine)
+{
+    QCryptographicHash h(QCryptographicHash::Sha1);
+    for (const Schema::Script &s : Schema::scripts())
+        h.addData(Schema::render(s.text, static_cast<int>(engine)).toUtf8());
+    h.addData((greekFoldFrom() + greekFoldTo()).toUtf8());
+    return QString::fromLatin1(h.result().toHex().left(16));
+}
+
+QString uniqueName(const QString &prefix) { return prefix + QUuid::createUuid().toString(QUuid::Id128).left(20); }
+
+// A statement of the maintenance connection that may meet a database another backend is
+// still leaving (55006: "being accessed by other users").
+void execWhileBusy(Database &admin, const QString &sql)
+{
+    for (int attempt = 0;; ++attempt) {
+        try {
+            admin.exec(sql);
+            return;
+        } catch (const DbError &e) {
+            if (e.sqlState() != QLatin1String("55006") || attempt >= 200)
+                throw;
+            QThread::msleep(50);
+        }
+    }
+}
+
+QString postgresTemplate(Database &admin)
+{
+    const QString name = QStringLiteral("kt_tmpl_") + schemaKey(Engine::PostgreSQL);
+    // One builder at a time across the test programs; the others wait and copy.
+    admin.scalar(QStringLiteral("SELECT pg_advisory_lock(7283014)"));
+    try {
+        if (!admin.scalar(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = :n"), {{QStringLiteral("n"), name}}).isValid()) {
+            const QString building = uniqueName(QStringLiteral("kt_build_"));
+            admin.exec(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(building));
+            Schema::upgrade(*Database::open(postgresServer(building)));
+            execWhileBusy(admin, QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(building, name));
+        }
+    } catch (...) {
+        admin.scalar(QStringLiteral("SELECT pg_advisory_unlock(7283014)"));
+        throw;
+    }
+    admin.scalar(QStringLiteral("SELECT pg_advisory_unlock(7283014)"));
+    return name;
+}
+
+QString sqliteTemplate()
+{
+    // In the build folder (KOVIRA_TEST_TEMPLATES), so a fresh build starts from scratch.
+    const QString base = qEnvironmentVariable("KOVIRA_TEST_TEMPLATES");
+    const QDir dir(base.isEmpty() ? QDir::temp().filePath(QStringLiteral("kovira-test-templates")) : base);
+    dir.mkpath(QStringLiteral("."));
+    const QString path = dir.filePath(schemaKey(Engine::SQLite) + QStringLiteral(".db"));
+    if (QFile::exists(path))
+        return path;
+    // Built under a name of its own and renamed when whole, so a reader never sees half.
+    const QString building = path + u'.' + uniqueName(QString()) + QStringLiteral(".tmp");
+    Schema::upgrade(*Database::open(ConnectionSettings::sqlite(building)));
+    if (!QFile::rename(building, path))
+        QFile::remove(building); // another program built it meanwhile
+    return path;
+}
+
+} // namespace
+
 TestDatabase::TestDatabase(bool withSchema)
 {
     if (engineUnderTest() == Engine::SQLite) {
         m_settings = ConnectionSettings::sqlite(QDir(m_dir.path()).filePath(QStringLiteral("test.db")));
+        if (withSchema && !QFile::copy(sqliteTemplate(), m_settings.database))
+            throw DbError(DbError::Kind::Connection, QStringLiteral("Δεν αντιγράφηκε η βάση δοκιμών."));
     } else {
-        m_pgName = QStringLiteral("kt_%1").arg(QUuid::createUuid().toString(QUuid::Id128).left(20));
+        m_pgName = uniqueName(QStringLiteral("kt_"));
         auto admin = Database::open(postgresServer());
-        admin->exec(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(m_pgName));
+        const QString source = withSchema ? postgresTemplate(*admin) : QStringLiteral("template0");
+        execWhileBusy(*admin, QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE %2").arg(m_pgName, source));
         m_settings = postgresServer(m_pgName);
     }
     m_db = Database::open(m_settings);
-    if (withSchema)
-        Schema::upgrade(*m_db);
 }
 
 TestDatabase::~TestDatabase()

@@ -62,8 +62,8 @@ QVariant sourceValue(Source source, const Session *session, const PresetSources 
     case Source::ShopStorageForVouchers: return session ? session->ShopStorageForVouchers : 0;
     case Source::DefaultSalesman: return session ? session->DefaultSalesman_id : 0;
     case Source::Offline: return session && session->Offline;
-    case Source::TransactionLockDate: return session && session->TransactionLockDate == QLatin1String("1");
-    case Source::TransactionLockStorage: return session && session->TransactionLockStorage == QLatin1String("1");
+    case Source::TransactionLockDate: return session && session->TransactionLockDate;
+    case Source::TransactionLockStorage: return session && session->TransactionLockStorage;
     case Source::MainWindow: return QVariant::fromValue(sources.mainWindow);
     }
     return {};

@@ -13,8 +13,10 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QStatusBar>
 #include <QTimer>
 
 namespace kovira::background {
@@ -52,10 +54,15 @@ BackgroundServices::BackgroundServices(BackgroundHooks hooks, QObject *parent) :
     bind("SyncTimer", &BackgroundServices::SyncTimerTimer);
 
     if (m_hooks.window) {
-        QWidget *host = m_hooks.mdi ? static_cast<QWidget *>(m_hooks.mdi) : m_hooks.window;
-        internet_lbl = new QLabel(host);
+        auto *main = qobject_cast<QMainWindow *>(m_hooks.window);
+        if (main) {
+            internet_lbl = new QLabel(main->statusBar());
+            main->statusBar()->addPermanentWidget(internet_lbl);
+        } else {
+            internet_lbl = new QLabel(m_hooks.mdi ? static_cast<QWidget *>(m_hooks.mdi) : m_hooks.window);
+            internet_lbl->move(10, 70);
+        }
         internet_lbl->setObjectName(QStringLiteral("internet_lbl"));
-        internet_lbl->move(10, 70);
     }
 
     BackgroundPolls::Hooks polls;
@@ -151,7 +158,9 @@ void BackgroundServices::alignLabels()
         return;
     const int width = m_hooks.window->width();
     for (const char *name : {"version_lbl", "Up2ChangeDate_lbl", "internet_lbl"}) {
-        if (auto *label = m_hooks.window->findChild<QLabel *>(QString::fromLatin1(name)))
+        // The status bar places its own notices.
+        auto *label = m_hooks.window->findChild<QLabel *>(QString::fromLatin1(name));
+        if (label && !qobject_cast<QStatusBar *>(label->parentWidget()))
             label->move(width - label->width() - 50, label->y());
     }
 }
@@ -161,7 +170,8 @@ void BackgroundServices::CheckInternetConnectionTimer()
     QTimer *timer = m_timers.value(QStringLiteral("CheckInternetConnection"));
     timer->stop();
     alignLabels();
-    if (m_pingStopped)
+    // An empty host means the workstation checks nothing.
+    if (m_pingStopped || m_hooks.session->DefaultPingCheck.trimmed().isEmpty())
         return;
     auto *worker = new TCheckInternetConnectionThread(m_hooks.session->DefaultPingCheck, m_hooks.ping);
     connect(worker, &TCheckInternetConnectionThread::answered, this, [this, timer](bool reply, qint64 ms) {

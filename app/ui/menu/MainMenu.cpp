@@ -6,6 +6,7 @@
 #include "core/ui/dialogs/MessageBox.h"
 #include "core/model/session/Session.h"
 #include "services/model/web/UrlOpener.h"
+#include "core/ui/frame/FormWindows.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -542,16 +543,7 @@ QWidget *MainMenu::openForm(const CommandBinding &binding, const QString &formCl
     QWidget *form = FormRegistry::global().create(formClass, nullptr);
     if (!form)
         return nullptr;
-    if (m_mdi) {
-        QMdiSubWindow *sub = m_mdi->addSubWindow(form);
-        sub->setAttribute(Qt::WA_DeleteOnClose);
-        form->show();
-        sub->show();
-        m_mdi->setActiveSubWindow(sub);
-    } else {
-        form->setParent(m_window, Qt::Window);
-        form->show();
-    }
+    FormWindows::showInArea(form, m_mdi ? static_cast<QWidget *>(m_mdi) : m_window);
     PresetSources sources = m_sources;
     sources.mainWindow = m_window;
     FormPresets presets = resolvePresets(binding, m_session, sources);

@@ -1,5 +1,7 @@
 #include "core/model/grid/GridModel.h"
 
+#include "core/model/grid/GridRoles.h"
+
 #include "core/types/Money.h"
 #include "database/GreekFold.h"
 
@@ -108,6 +110,14 @@ QVariant GridDataModel::data(const QModelIndex &index, int role) const
     }
 }
 
+void GridDataModel::setColumnCaption(int column, const QString &caption)
+{
+    if (column < 0 || column >= m_columns.size() || m_columns.at(column).caption == caption)
+        return;
+    m_columns[column].caption = caption;
+    emit headerDataChanged(Qt::Horizontal, column, column);
+}
+
 QVariant GridDataModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation != Qt::Horizontal || section < 0 || section >= m_columns.size())
@@ -116,6 +126,8 @@ QVariant GridDataModel::headerData(int section, Qt::Orientation orientation, int
         return m_columns.at(section).title();
     if (role == FieldRole)
         return m_columns.at(section).field;
+    if (role == GridTypeRole)
+        return int(m_columns.at(section).type);
     return QVariant();
 }
 

@@ -44,6 +44,8 @@ public:
     // The column bound to field (any case), or -1.
     int columnIndex(const QString &field) const { return findColumn(m_columns, field); }
     virtual bool isServerMode() const { return false; }
+    // A header text that depends on what the form shows (the page of a list).
+    void setColumnCaption(int column, const QString &caption);
 
     // The native value of a cell (null for a null field).
     virtual QVariant value(int row, int column) const = 0;

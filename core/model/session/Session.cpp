@@ -22,7 +22,7 @@ QString Session::statusText() const
 QString Session::shopsText() const
 {
     return QStringLiteral("Κατάστημα: ") + User_Shop_Id + QStringLiteral(" - Πρόσβαση: ") + User_Shops2See_Ids
-           + QStringLiteral(" - Reports: ") + User_Shops2SeeReports_Ids;
+           + QStringLiteral(" - Αναφορές: ") + User_Shops2SeeReports_Ids;
 }
 
 const QList<SessionParameter> &parameterTable()
@@ -31,14 +31,14 @@ const QList<SessionParameter> &parameterTable()
     {"ShopStorageForVouchers", 1, &Session::ShopStorageForVouchers},
     {"ProductBuysValuesCheck", 1, &Session::ProductBuysValuesCheck},
     {"Dot2Comma", 1, &Session::Dot2Comma},
-    {"FullQuantityCheck", 1, &Session::FullQuantityCheck},
-    {"FullQuantityCheckRestrict", 1, &Session::VoucherFullQuantityCheckRestrict},
-    {"SecurityQuantityCheck", 1, &Session::SecurityQuantityCheck},
-    {"OrderQuantityCheck", 1, &Session::OrderQuantityCheck},
+    {"FullQuantityCheck", 1, ParameterSwitch{&Session::FullQuantityCheck}},
+    {"FullQuantityCheckRestrict", 1, ParameterSwitch{&Session::VoucherFullQuantityCheckRestrict}},
+    {"SecurityQuantityCheck", 1, ParameterSwitch{&Session::SecurityQuantityCheck}},
+    {"OrderQuantityCheck", 1, ParameterSwitch{&Session::OrderQuantityCheck}},
     {"VoucherProductDescriptionDefault", 1, &Session::VoucherProductDescriptionDefault},
-    {"DoNotUpdateDetailRecord", 1, &Session::DoNotUpdateDetailRecord},
-    {"GoToNextLineOnEnter", 1, &Session::GoToNextLineOnEnter},
-    {"MergeSameProductLines", 1, &Session::MergeSameProductLines},
+    {"DoNotUpdateDetailRecord", 1, ParameterSwitch{&Session::DoNotUpdateDetailRecord}},
+    {"GoToNextLineOnEnter", 1, ParameterSwitch{&Session::GoToNextLineOnEnter}},
+    {"MergeSameProductLines", 1, ParameterSwitch{&Session::MergeSameProductLines}},
     {"VatStateForVouchers", 1, &Session::VatStateForVouchers},
     {"RetailCustomer_code", 1, &Session::RetailCustomer_code},
     {"Salesman_enable", 1, &Session::Salesman_enable},
@@ -56,18 +56,18 @@ const QList<SessionParameter> &parameterTable()
     {"DriveLetterForVoucherFiles", 1, &Session::DriveLetterForVoucherFiles},
     {"MaxDiscountPerLine", 1, &Session::MaxDiscountPerLine},
     {"DefaultPingCheck", 1, &Session::DefaultPingCheck},
-    {"VoucherLockDate", 1, &Session::VoucherLockDate},
-    {"TransactionLockDate", 1, &Session::TransactionLockDate},
-    {"VoucherLockStorage", 1, &Session::VoucherLockStorage},
-    {"TransactionLockStorage", 1, &Session::TransactionLockStorage},
+    {"VoucherLockDate", 1, ParameterSwitch{&Session::VoucherLockDate}},
+    {"TransactionLockDate", 1, ParameterSwitch{&Session::TransactionLockDate}},
+    {"VoucherLockStorage", 1, ParameterSwitch{&Session::VoucherLockStorage}},
+    {"TransactionLockStorage", 1, ParameterSwitch{&Session::TransactionLockStorage}},
     {"VorlaneEshopDatabase", 1, &Session::VorlaneEshopDatabase},
     {"VorlaneEshopServer", 1, &Session::VorlaneEshopServer},
-    {"VoucherFooterOnlyLastPage", 1, &Session::VoucherFooterOnlyLastPage},
-    {"ADHME_AutoPrint", 1, &Session::ADHME_AutoPrint},
+    {"VoucherFooterOnlyLastPage", 1, ParameterSwitch{&Session::VoucherFooterOnlyLastPage}},
+    {"ADHME_AutoPrint", 1, ParameterSwitch{&Session::ADHME_AutoPrint}},
     {"User2Remind_id", 1, &Session::User2Remind_id},
-    {"SerialNo_Enable", 1, &Session::SerialNo_Enable},
-    {"SerialNo_ForBuys", 1, &Session::SerialNo_forBuys},
-    {"SerialNo_ForSales", 1, &Session::SerialNo_forSales},
+    {"SerialNo_Enable", 1, ParameterSwitch{&Session::SerialNo_Enable}},
+    {"SerialNo_ForBuys", 1, ParameterSwitch{&Session::SerialNo_forBuys}},
+    {"SerialNo_ForSales", 1, ParameterSwitch{&Session::SerialNo_forSales}},
     {"AADEMYDATA_User_id", 1, &Session::AADEMYDATA_User_id},
     {"AADEMYDATA_Enabled", 1, &Session::AADEMYDATA_Enabled},
     {"CannotChangeDate", 1, &Session::CannotChangeDate},
@@ -84,10 +84,8 @@ const QList<SessionParameter> &parameterTable()
     {"CustomerGroupsRestrictions_Enabled", 1, &Session::CustomersGroupsRestrictions_Enabled},
     {"NeverAutoCreateLenses", 1, &Session::NeverAutoCreateLenses},
     {"GSISUsername", 1, &Session::GSISUsername},
-    {"GSISPassword", 1, &Session::GSISPassword},
     {"InformPrescriptionNotConverted", 1, &Session::InformPrescriptionNotConverted},
     {"GDriveKeys", 1, &Session::GDriveKey},
-    {"GDriveKeys", 2, &Session::GDriveSecret},
     {"GDriveSyncSettings", 1, &Session::GDriveFolderSetting},
     {"GDriveSyncSettings", 2, &Session::GDriveSyncRate},
     {"GDriveSyncSettings", 3, &Session::GDriveRefusalDelay},
@@ -136,6 +134,8 @@ const QList<SessionParameter> &parameterTable()
     };
     return table;
 }
+
+bool switchIsOn(const QString &stored) { return stored.trimmed() == QLatin1String("1"); }
 
 QVariant ParameterRow::value(int column) const
 {
@@ -205,13 +205,15 @@ void copyParameters(Session &session, const ParameterRows &rows, const Parameter
             if (*t == &Session::NewCustomerRequiredFields)
                 value.remove(u' ');
             session.*(*t) = value;
+        } else if (auto *on = std::get_if<ParameterSwitch>(&p.field)) {
+            session.*(on->field) = switchIsOn(rows.text(code, p.column));
         } else if (auto *b = std::get_if<bool Session::*>(&p.field)) {
             const QString value = rows.text(code, p.column);
             session.*(*b) = value == QLatin1String("1") || value == QLatin1String("true");
         }
         if (code == QLatin1String("AADEMYDATA_Enabled") && hooks.afterMyData)
             hooks.afterMyData(session);
-        else if (code == QLatin1String("GDriveKeys") && p.column == 2 && hooks.afterGDrive)
+        else if (code == QLatin1String("GDriveKeys") && p.column == 1 && hooks.afterGDrive)
             hooks.afterGDrive(session);
         else if (code == QLatin1String("RegionalSettingsEnforced") && hooks.afterRegional)
             hooks.afterRegional(session);

@@ -81,18 +81,19 @@ public:
     QString RefreshOrdersFrequency;
     QString BannerLink;
 
-    // Cached per-user parameters, copied at login in the order of parameterTable().
+    // Cached per-user parameters, copied at login in the order of parameterTable(); the
+    // on/off ones are read as such once, there.
     int ShopStorageForVouchers = 0;
     QString ProductBuysValuesCheck;
     int Dot2Comma = 0;
-    QString FullQuantityCheck;
-    QString VoucherFullQuantityCheckRestrict;
-    QString SecurityQuantityCheck;
-    QString OrderQuantityCheck;
+    bool FullQuantityCheck = false;
+    bool VoucherFullQuantityCheckRestrict = false;
+    bool SecurityQuantityCheck = false;
+    bool OrderQuantityCheck = false;
     QString VoucherProductDescriptionDefault;
-    QString DoNotUpdateDetailRecord;
-    QString GoToNextLineOnEnter;
-    QString MergeSameProductLines;
+    bool DoNotUpdateDetailRecord = false;
+    bool GoToNextLineOnEnter = false;
+    bool MergeSameProductLines = false;
     int VatStateForVouchers = 0;
     QString RetailCustomer_code;
     int Salesman_enable = 0;
@@ -110,18 +111,18 @@ public:
     QString DriveLetterForVoucherFiles;
     QString MaxDiscountPerLine;
     QString DefaultPingCheck;
-    QString VoucherLockDate;
-    QString TransactionLockDate;
-    QString VoucherLockStorage;
-    QString TransactionLockStorage;
+    bool VoucherLockDate = false;
+    bool TransactionLockDate = false;
+    bool VoucherLockStorage = false;
+    bool TransactionLockStorage = false;
     QString VorlaneEshopDatabase;
     QString VorlaneEshopServer;
-    QString VoucherFooterOnlyLastPage;
-    QString ADHME_AutoPrint;
+    bool VoucherFooterOnlyLastPage = false;
+    bool ADHME_AutoPrint = false;
     QString User2Remind_id;
-    QString SerialNo_Enable;
-    QString SerialNo_forBuys;
-    QString SerialNo_forSales;
+    bool SerialNo_Enable = false;
+    bool SerialNo_forBuys = false;
+    bool SerialNo_forSales = false;
     QString AADEMYDATA_User_id;
     int AADEMYDATA_Enabled = 0;
     bool CannotChangeDate = false;
@@ -194,9 +195,15 @@ public:
     QString shopsText() const;
 };
 
+// An on/off parameter, stored as text: on when it reads "1" (surrounding spaces aside).
+struct ParameterSwitch {
+    bool Session::*field;
+};
+bool switchIsOn(const QString &stored);
+
 // One cached parameter: its code, the value column (1 to 3) and the session field.
 struct SessionParameter {
-    using Field = std::variant<int Session::*, QString Session::*, bool Session::*>;
+    using Field = std::variant<int Session::*, QString Session::*, bool Session::*, ParameterSwitch>;
     const char *code;
     int column;
     Field field;

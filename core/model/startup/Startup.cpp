@@ -4,7 +4,10 @@
 #include "core/model/util/Messages.h"
 #include "core/model/session/Session.h"
 #include "core/model/session/Workstation.h"
+#include "core/model/startup/StartupDemo.h"
+#include "core/model/startup/WorkstationSetup.h"
 #include "core/types/IniFile.h"
+#include "database/DatabaseFile.h"
 #include "database/Schema.h"
 
 #include <QDateTime>
@@ -175,6 +178,7 @@ QString StartupSequence::text(Stop stop)
         return QStringLiteral("Η σύνδεση με την τοπική βάση δεδομένων δεν ήταν δυνατή.\nΗ Εφαρμογή θα τερματιστεί");
     case Stop::ActiveUpdates: return QStringLiteral("Υπάρχουν παραπάνω από μία ενεργοποιημένες ενημερώσεις.");
     case Stop::VersionMismatch: return QStringLiteral("Η έκδοση της εφαρμογής είναι ασύμβατη της βάσης δεδομένων !");
+    case Stop::SetupFailed: return QStringLiteral("Η προετοιμασία της κενής βάσης δεδομένων δεν ολοκληρώθηκε.\nΗ Εφαρμογή θα τερματιστεί.");
     case Stop::LoginFailed:
     case Stop::None: break;
     }
@@ -193,6 +197,8 @@ StartupSequence::Result StartupSequence::run()
 {
     if (!connect())
         return Result::Stopped;
+    if (!prepareEmptyDatabase())
+        return Result::Stopped;
     readSystemParameters();
     m_session.Program_ID = edition;
     if (!checkVersions())
@@ -204,13 +210,34 @@ StartupSequence::Result StartupSequence::run()
     return Result::Running;
 }
 
+bool StartupSequence::prepareEmptyDatabase()
+{
+    if (m_session.Offline)
+        return true;
+    Database &db = m_data.Varnholt();
+    QString password;
+    try {
+        if (!WorkstationSetup::isEmpty(db))
+            return true;
+        WorkstationSetup::prepare(db, fullVersion, &password);
+    } catch (const DbError &e) {
+        return fail(Stop::SetupFailed, text(Stop::SetupFailed) + QStringLiteral("\n") + e.message());
+    }
+    if (!password.isEmpty())
+        m_prompts.tell(QStringLiteral("Η βάση δεδομένων ήταν κενή και ετοιμάστηκε με την εταιρία επίδειξης.\n"
+                                      "Χρήστης: %1   Κωδικός: %2\nΣημειώστε τον κωδικό: δεν θα εμφανιστεί ξανά.")
+                           .arg(QString::fromLatin1(DemoCompany::AdminName), password));
+    return true;
+}
+
 // A database that is not there does not answer: an embedded file is never created here
 // (kovira-setup creates it), so a wrong path reads as a failed connection.
 void StartupSequence::openChecked(const ConnectionSettings &settings)
 {
     if (settings.engine == Engine::SQLite && !QFileInfo::exists(settings.database))
         throw DbError(DbError::Kind::Connection, QStringLiteral("Η βάση δεδομένων %1 δεν υπάρχει.").arg(settings.database));
-    m_data.openMain(settings);
+    if (openedReadOnly(m_data.openMain(settings)))
+        m_prompts.tell(readOnlyMessage());
 }
 
 bool StartupSequence::connect()

@@ -112,6 +112,7 @@ public:
         ActiveUpdates,
         VersionMismatch,
         LoginFailed,
+        SetupFailed,
     };
     enum class Result { Stopped, Running, PendingUpload };
 
@@ -128,6 +129,9 @@ public:
 
     // The steps, in order (run() calls them; tests call them one by one).
     bool connect();            // connection file, main connection, offline fallback
+    // An empty database gets what kovira-setup gives one (schema, demo company) instead of
+    // an upgrade; the administrator's password is shown once.
+    bool prepareEmptyDatabase();
     void readSystemParameters(); // "OnLine", "Update_BUILD"
     bool checkVersions();      // versions, upgrade or update, fiscal year, mismatch stop
     void ensureFiscalPeriod(int year);

@@ -5,6 +5,9 @@
 #include "database/Database.h"
 #include "core/procedures/PasswordHash.h"
 
+#include <QFile>
+#include <QRegularExpression>
+
 namespace kovira {
 
 namespace {
@@ -51,8 +54,17 @@ void DemoCompany::addParameterCatalogue(Database &db, int companyId)
                       {QStringLiteral("code2"), code},
                       {QStringLiteral("v"), value}});
     };
+    // Codes the demo rows already gave a value keep it.
     QStringList seen;
+    {
+        QSqlQuery &q = db.exec(QStringLiteral("SELECT parameter_code FROM Parameters WHERE parameter_company_id = :c"),
+                               {{QStringLiteral("c"), companyId}});
+        while (q.next())
+            seen << q.value(0).toString().toLower();
+    }
     for (const Default &d : defaults) {
+        if (seen.contains(QString::fromLatin1(d.code).toLower()))
+            continue;
         add(QString::fromLatin1(d.code), QString::fromLatin1(d.type), QString::fromLatin1(d.value1));
         seen << QString::fromLatin1(d.code).toLower();
     }
@@ -63,6 +75,57 @@ void DemoCompany::addParameterCatalogue(Database &db, int companyId)
         seen << code.toLower();
         const bool whole = std::holds_alternative<int Session::*>(p.field);
         add(code, QStringLiteral("user"), whole ? QVariant(QStringLiteral("0")) : QVariant(QString()));
+    }
+}
+
+QStringList DemoCompany::referenceStatements()
+{
+    QFile f(QStringLiteral(":/demo/demo_company.sql"));
+    if (!f.open(QIODevice::ReadOnly))
+        throw DbError(DbError::Kind::Statement, QStringLiteral("Λείπουν τα δεδομένα της εταιρίας επίδειξης."));
+    QStringList statements;
+    QString current;
+    for (const QString &line : QString::fromUtf8(f.readAll()).split(u'\n')) {
+        const QString t = line.trimmed();
+        if (t.isEmpty() || t.startsWith(QLatin1String("--")))
+            continue;
+        current += (current.isEmpty() ? QString() : QStringLiteral(" ")) + t;
+        if (t.endsWith(u';')) {
+            current.chop(1);
+            statements << current;
+            current.clear();
+        }
+    }
+    if (!current.trimmed().isEmpty())
+        statements << current;
+    return statements;
+}
+
+void DemoCompany::addReferenceData(Database &db, int companyId, int shopId, int storageId, int userId)
+{
+    const QHash<QString, QVariant> values{{QStringLiteral("company"), companyId},
+                                          {QStringLiteral("shop"), shopId},
+                                          {QStringLiteral("storage"), storageId},
+                                          {QStringLiteral("user"), userId}};
+    // Each use of a name becomes a placeholder of its own: drivers differ on repeated names.
+    static const QRegularExpression name(QStringLiteral(":([A-Za-z_]+)"));
+    for (const QString &statement : referenceStatements()) {
+        QString sql;
+        Binds binds;
+        qsizetype from = 0;
+        int n = 0;
+        for (auto it = name.globalMatch(statement); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            const QString key = m.captured(1);
+            if (!values.contains(key))
+                throw DbError(DbError::Kind::Statement, QStringLiteral("Άγνωστη παράμετρος %1 στα δεδομένα επίδειξης.").arg(key));
+            const QString bound = key + u'_' + QString::number(++n);
+            sql += statement.mid(from, m.capturedStart() - from) + u':' + bound;
+            binds.add(bound, values.value(key));
+            from = m.capturedEnd();
+        }
+        sql += statement.mid(from);
+        db.exec(sql, binds);
     }
 }
 
@@ -198,7 +261,7 @@ bool DemoCompany::createIfEmpty(Database &db, const QString &programFullVersion,
                                                  " VALUES (:c, 1, '01', :n)"),
                                   QStringLiteral("shop_id"),
                                   {{QStringLiteral("c"), company}, {QStringLiteral("n"), QStringLiteral("Κεντρικό Κατάστημα")}});
-        insertId(db,
+        const int storage = insertId(db,
                  QStringLiteral("INSERT INTO ShopsStorages (storage_Company_ID, storage_shop_id, storage_title) VALUES (:c, :s, :t)"),
                  QStringLiteral("storage_ID"),
                  {{QStringLiteral("c"), company}, {QStringLiteral("s"), shop}, {QStringLiteral("t"), QStringLiteral("Κεντρική Αποθήκη")}});
@@ -207,9 +270,10 @@ bool DemoCompany::createIfEmpty(Database &db, const QString &programFullVersion,
                                                   " Security_usergroup_title) VALUES (:c, :t)"),
                                    QStringLiteral("Security_usergroup_id"),
                                    {{QStringLiteral("c"), company}, {QStringLiteral("t"), QStringLiteral("Διαχειριστές")}});
-        addParameterCatalogue(db, company);
         const QString generated = PasswordHash::generate(12);
         const int admin = addUser(db, company, shop, group, QString::fromLatin1(AdminName), generated);
+        addReferenceData(db, company, shop, storage, admin);
+        addParameterCatalogue(db, company);
         addUserParameters(db, company, admin);
         seedRightsCatalogue(db);
         grantAllRights(db, admin);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace kovira {
 
@@ -17,7 +18,13 @@ public:
     static bool createIfEmpty(Database &db, const QString &programFullVersion, QString *password);
     // The parameter rows a user needs to log in: "user" templates and "system" rows of the
     // company, then the user's own copies of the templates.
+    // Codes the company already has are left as they are.
     static void addParameterCatalogue(Database &db, int companyId);
+    // The reference rows a new company starts with (VAT, units, categories, numbering,
+    // movement kinds, document codes, payment ways, demo parties and products and the
+    // parameters that name them), from the script of rows shipped with the program.
+    static void addReferenceData(Database &db, int companyId, int shopId, int storageId, int userId);
+    static QStringList referenceStatements();
     static void addUserParameters(Database &db, int companyId, int userId);
     // A user of the company with a hashed password; returns the new id.
     static int addUser(Database &db, int companyId, int shopId, int groupId, const QString &name, const QString &password);

@@ -1,9 +1,14 @@
 #include "core/pick/model/SharedLookups.h"
 
 #include "core/model/session/Session.h"
+#include "core/model/lists/ListChanges.h"
 #include "database/Database.h"
 
 namespace kovira {
+
+namespace {
+constexpr char ListSqlProperty[] = "kovira_listSql";
+} // namespace
 
 namespace {
 const QString VatRegimes = QStringLiteral("VatStates_kathestwta");
@@ -39,7 +44,10 @@ SharedLookups::SharedLookups(Database &db, const Session &session, QObject *pare
 
     const qint64 company = session.Company_ID;
     const Binds byCompany = {{QStringLiteral("company"), company}};
-    auto set = [&](const QString &name, const QString &sql, const Binds &binds = {}) { m_lists.value(name)->setSql(sql, binds); };
+    auto set = [&](const QString &name, const QString &sql, const Binds &binds = {}) {
+        m_lists.value(name)->setSql(sql, binds);
+        m_lists.value(name)->setProperty(ListSqlProperty, sql); // the tables it reads
+    };
 
     set(QStringLiteral("companies"), QStringLiteral("SELECT company_name, company_title FROM Companies WHERE company_id = :company"),
         byCompany);
@@ -85,6 +93,19 @@ SharedLookups::SharedLookups(Database &db, const Session &session, QObject *pare
         byCompany);
     m_db = &db;
     m_company = company;
+    // A list whose table was written elsewhere is read again: every form bound to it sees
+    // the new rows.
+    connect(&ListChanges::instance(), &ListChanges::changed, this, [this](const QString &table) {
+        for (auto it = m_lists.constBegin(); it != m_lists.constEnd(); ++it) {
+            if (!it.value()->isOpen() || !ListChanges::reads(it.value()->property(ListSqlProperty).toString(), table))
+                continue;
+            try {
+                open(it.key());
+            } catch (const DbError &) {
+                // The list keeps its rows; a double-click reads it again.
+            }
+        }
+    });
 }
 
 void SharedLookups::open(const QString &name)

@@ -14,21 +14,6 @@
 
 namespace kovira {
 
-void PickGrid::hideDataField(const QString &field)
-{
-    if (!m_hiddenFields.contains(field, Qt::CaseInsensitive))
-        m_hiddenFields << field;
-    if (columnOf(field) >= 0)
-        setColumnVisible(field, false);
-}
-
-void PickGrid::reapplyHiddenFields()
-{
-    for (const QString &f : m_hiddenFields)
-        if (columnOf(f) >= 0)
-            setColumnVisible(f, false);
-}
-
 TSelect_Form::TSelect_Form(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("Select_Form"));

@@ -22,17 +22,10 @@ struct PickKind;
 
 // The grid of a pick dialog: columns bound to the user's hidden data fields are hidden
 // and never offered again.
-class PickGrid : public DataGrid, public HidesDataFields {
+class PickGrid : public DataGrid {
     Q_OBJECT
 public:
     explicit PickGrid(QWidget *parent = nullptr) : DataGrid(parent) {}
-    void hideDataField(const QString &field) override;
-    QStringList hiddenDataFields() const { return m_hiddenFields; }
-    // Hides again what the rights hid (after a stored layout was applied).
-    void reapplyHiddenFields();
-
-private:
-    QStringList m_hiddenFields;
 };
 
 class TSelect_Form : public QDialog {

@@ -2,24 +2,32 @@
 
 #include "core/model/rights/Rights.h"
 #include "core/model/session/Session.h"
+#include "core/model/limits/EditorLimits.h"
+#include "core/ui/frame/FormWindows.h"
+#include "core/ui/frame/InputLimits.h"
 #include "core/ui/frame/FrameHooks.h"
 #include "core/pick/ui/LookupControls.h"
 #include "database/Database.h"
 
+#include <QPointer>
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAction>
 #include <QCloseEvent>
 #include <QDateEdit>
+#include <QDateTimeEdit>
 #include <QDir>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QScreen>
 #include <QKeyEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -29,7 +37,6 @@ namespace {
 
 FormFrame *g_frame = nullptr;
 QString g_helpFile;
-
 const QString exemptGridView = QStringLiteral("VouchersSNsTempDBTableView5");
 
 bool isPlain(const QObject *o) { return o->property(FrameProperty::PlainControl).toBool(); }
@@ -67,9 +74,26 @@ bool inExemptView(const QObject *o, const QObject *form)
     return false;
 }
 
+// Dates are read and typed day/month/year: editors left at the toolkit's short format get
+// the four-digit year.
+void dayMonthYear(QWidget *form)
+{
+    const QString shortDate = QLocale().dateFormat(QLocale::ShortFormat);
+    const QString shortDateTime = QLocale().dateTimeFormat(QLocale::ShortFormat);
+    for (QDateTimeEdit *edit : form->findChildren<QDateTimeEdit *>()) {
+        if (edit->displayFormat() == shortDate)
+            edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+        else if (edit->displayFormat() == shortDateTime)
+            edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy HH:mm"));
+    }
+}
+
 class FrameFilter : public QObject {
 public:
     explicit FrameFilter(QWidget *form) : QObject(form) {}
+
+private:
+    bool m_closing = false;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -80,8 +104,25 @@ protected:
         if (event->type() == QEvent::Show && !event->spontaneous()) {
             ApplyUserRights(form);
             RestoreFormSize(form);
+            if (const EditorLimits *limits = EditorLimits::current())
+                InputLimits::apply(form, *limits);
+            dayMonthYear(form);
+            if (QMdiSubWindow *sub = FormWindows::subWindowOf(form))
+                FormWindows::fitInArea(sub);
         } else if (event->type() == QEvent::Close) {
             SaveFormSize(form, form->width(), form->height());
+            // A hide that follows in the same call means the form accepted the close.
+            m_closing = true;
+            QTimer::singleShot(0, this, [this] { m_closing = false; });
+        } else if (event->type() == QEvent::Hide && m_closing) {
+            m_closing = false;
+            // The sub-window goes with its form, never left behind as an empty frame.
+            // Closing it from its own title bar comes here too: a second close of a
+            // closing window does nothing.
+            if (QMdiSubWindow *sub = FormWindows::subWindowOf(form)) {
+                sub->setAttribute(Qt::WA_DeleteOnClose);
+                sub->close();
+            }
         } else if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
             // Reaches the form when no control of it used the key.
             if (auto *close = form->findChild<QAbstractButton *>(QStringLiteral("close_btn"))) {
@@ -128,13 +169,18 @@ void FormFrame::ApplyUserRights(QWidget *form) const
 {
     if (!form)
         return;
-    const QList<QObject *> components = form->findChildren<QObject *>();
+    // Guarded: a grid that hides a field may rebuild (and free) children of its own.
+    QList<QPointer<QObject>> components;
+    for (QObject *o : form->findChildren<QObject *>())
+        components.append(o);
 
     // 1. Hidden data fields.
     if (m_rights) {
         for (const QString &item : m_rights->UserHiddenDataFields) {
             const QString field = item.toLower();
             for (QObject *o : components) {
+                if (!o)
+                    continue;
                 if (auto *hook = dynamic_cast<HidesDataFields *>(o)) {
                     hook->hideDataField(field);
                     continue;
@@ -153,6 +199,8 @@ void FormFrame::ApplyUserRights(QWidget *form) const
                 continue;
             const QString &prefix = row.Security_Right_component;
             for (QObject *o : components) {
+            if (!o)
+                continue;
                 if (!o->objectName().startsWith(prefix, Qt::CaseSensitive))
                     continue;
                 if (auto *button = qobject_cast<QAbstractButton *>(o))
@@ -170,6 +218,8 @@ void FormFrame::ApplyUserRights(QWidget *form) const
     if (m_session->CannotChangeDate) {
         const QDate today = QDate::currentDate();
         for (QObject *o : components) {
+            if (!o)
+                continue;
             auto *edit = qobject_cast<QDateEdit *>(o);
             if (!edit || isPlain(edit))
                 continue;
@@ -184,6 +234,8 @@ void FormFrame::ApplyUserRights(QWidget *form) const
     // 4. Offline read-only, except on the document entry, payment and message forms.
     if (m_session->Offline && !offlineExemptClasses().contains(formClassName(form))) {
         for (QObject *o : components) {
+            if (!o)
+                continue;
             const QString name = o->objectName().toLower();
             if (auto *button = qobject_cast<QAbstractButton *>(o)) {
                 if (containsAny(name, {"add_new", "delete_btn", "edit_btn", "store_btn"}))
@@ -260,10 +312,13 @@ void FormFrame::RestoreFormSize(QWidget *form) const
     const QSize limits = sizeLimits(m_session->MaxWidth, m_session->MaxHeight, screen ? screen->size() : QSize());
     const QSize stored = storedSize(formClassName(form));
     if (!stored.isValid()) {
+        // The design size (a usable one inside the MDI area) becomes the remembered one.
+        const QSize size = FormWindows::firstSize(form);
+        FormWindows::applySize(form, size);
         SaveFormSize(form, form->width(), form->height());
         return;
     }
-    form->resize(clampSize(stored, limits));
+    FormWindows::applySize(form, clampSize(stored, limits));
 }
 
 void FormFrame::ShowLoadingPanel(QWidget *form, const QString &text)

@@ -1,6 +1,8 @@
 #include "core/ui/grid/DataGrid.h"
 
 #include "core/model/grid/GridProxy.h"
+#include "core/ui/grid/GridCells.h"
+#include "core/ui/grid/GridDelegate.h"
 #include "core/ui/grid/GridServices.h"
 #include "core/model/grid/GroupingModel.h"
 #include "core/model/grid/ServerGroupingModel.h"
@@ -52,8 +54,36 @@ QModelIndex GridView::nextCell(const QModelIndex &current) const
     return QModelIndex();
 }
 
+QModelIndex previousGridCell(const GridView *view, const QModelIndex &current)
+{
+    if (!current.isValid() || !view->model())
+        return QModelIndex();
+    const QHeaderView *h = view->header();
+    for (int v = h->visualIndex(current.column()) - 1; v >= 0; --v) {
+        const int logical = h->logicalIndex(v);
+        if (!h->isSectionHidden(logical))
+            return current.siblingAtColumn(logical);
+    }
+    if (!view->wrapFocusToNextRow)
+        return QModelIndex();
+    const QModelIndex above = view->indexAbove(current);
+    if (!above.isValid())
+        return QModelIndex();
+    for (int v = h->count() - 1; v >= 0; --v) {
+        const int logical = h->logicalIndex(v);
+        if (!h->isSectionHidden(logical))
+            return above.siblingAtColumn(logical);
+    }
+    return QModelIndex();
+}
+
 void GridView::keyPressEvent(QKeyEvent *event)
 {
+    // Esc outside a cell's editing is the form's (it closes on it).
+    if (event->key() == Qt::Key_Escape && state() != QAbstractItemView::EditingState) {
+        event->ignore();
+        return;
+    }
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (enter && enterMovesToNextCell && state() != QAbstractItemView::EditingState) {
         const QModelIndex next = nextCell(currentIndex());
@@ -72,8 +102,10 @@ void GridView::keyPressEvent(QKeyEvent *event)
 
 bool GridView::focusNextPrevChild(bool next)
 {
-    if (tabFocusesCells && next && currentIndex().isValid()) {
-        const QModelIndex n = nextCell(currentIndex());
+    // Cells that can be typed into are walked with Tab, as the quick edit asks for.
+    const bool inCells = tabFocusesCells || editTriggers() != QAbstractItemView::NoEditTriggers;
+    if (inCells && currentIndex().isValid()) {
+        const QModelIndex n = next ? nextCell(currentIndex()) : previousGridCell(this, currentIndex());
         if (n.isValid()) {
             setCurrentIndex(n);
             return true;
@@ -239,6 +271,7 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
     m_view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_view->setItemDelegate(new GridDelegate(m_view));
     m_view->setContextMenuPolicy(Qt::CustomContextMenu);
     m_header->setSortIndicator(-1, Qt::AscendingOrder);
 
@@ -341,6 +374,9 @@ void DataGrid::setModel(GridDataModel *model)
     }
     m_header->setSortIndicator(-1, Qt::AscendingOrder);
     m_footer->setVisible(hasSummaries());
+    reapplyHiddenFields();
+    if (m_readOnlyOffline)
+        setEditing(false);
     refreshChooser();
 }
 
@@ -361,8 +397,12 @@ void DataGrid::rebuildChain()
         target = m_proxy;
     if (m_view->model() != target) {
         m_view->setModel(target);
-        if (!state.isEmpty())
+        if (!state.isEmpty()) {
             m_header->restoreState(state);
+            for (const QString &f : std::as_const(m_deniedFields))
+                if (columnOf(f) >= 0)
+                    m_header->setSectionHidden(columnOf(f), true);
+        }
         if (QItemSelectionModel *sm = m_view->selectionModel())
             connect(sm, &QItemSelectionModel::currentChanged, this,
                     [this](const QModelIndex &current) { Q_EMIT focusedRowChanged(modelRowOf(current)); });
@@ -418,10 +458,47 @@ QStringList DataGrid::fields() const
     return out;
 }
 
+void DataGrid::hideDataField(const QString &field)
+{
+    if (!isDataFieldHidden(field))
+        m_deniedFields << field;
+    if (groupFields().contains(field, Qt::CaseInsensitive)) {
+        QStringList keep = groupFields();
+        keep.removeIf([&](const QString &f) { return f.compare(field, Qt::CaseInsensitive) == 0; });
+        setGroupFields(keep);
+    }
+    reapplyHiddenFields();
+    refreshChooser();
+}
+
+void DataGrid::reapplyHiddenFields()
+{
+    bool changed = false;
+    for (const QString &f : std::as_const(m_deniedFields)) {
+        const int c = columnOf(f);
+        if (c >= 0 && !m_header->isSectionHidden(c)) {
+            m_header->setSectionHidden(c, true);
+            changed = true;
+        }
+    }
+    if (changed) {
+        refreshChooser();
+        m_footer->update();
+    }
+}
+
+void DataGrid::setReadOnlyOffline()
+{
+    setEditing(false);
+    m_readOnlyOffline = true;
+}
+
 void DataGrid::setColumnVisible(const QString &field, bool visible)
 {
     const int c = columnOf(field);
     if (c < 0 || m_header->isSectionHidden(c) == !visible)
+        return;
+    if (visible && isDataFieldHidden(m_model->column(c).field))
         return;
     m_header->setSectionHidden(c, !visible);
     if (visible && m_header->sectionSize(c) < 10)
@@ -509,7 +586,7 @@ void DataGrid::setGroupFields(const QStringList &list)
     QList<int> cols;
     for (const QString &f : list) {
         const int c = columnOf(f);
-        if (c >= 0 && !cols.contains(c))
+        if (c >= 0 && !cols.contains(c) && !isDataFieldHidden(f))
             cols << c;
     }
     if (isServerMode() && cols.size() > 1)
@@ -690,6 +767,8 @@ QString DataGrid::footerText(int logicalColumn) const
 
 void DataGrid::setEditing(bool on)
 {
+    if (on && m_readOnlyOffline)
+        return;
     if (m_model)
         m_model->setEditingEnabled(on);
     m_view->setEditTriggers(on ? QAbstractItemView::AllEditTriggers : QAbstractItemView::NoEditTriggers);
@@ -894,7 +973,7 @@ void DataGrid::refreshChooser()
     if (!m_model)
         return;
     for (int c = 0; c < m_model->columnCount(); ++c) {
-        if (!m_header->isSectionHidden(c))
+        if (!m_header->isSectionHidden(c) || isDataFieldHidden(m_model->column(c).field))
             continue;
         auto *item = new QListWidgetItem(m_model->column(c).title(), m_hiddenList);
         item->setData(Qt::UserRole, m_model->column(c).field);

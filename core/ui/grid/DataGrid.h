@@ -9,6 +9,7 @@
 
 #include "core/model/grid/GridModel.h"
 #include "core/model/grid/GridRows.h"
+#include "core/ui/frame/FrameHooks.h"
 
 #include <QHeaderView>
 #include <QPointer>
@@ -82,7 +83,7 @@ private:
     QHeaderView *m_header;
 };
 
-class DataGrid : public QWidget, public GridRowSource {
+class DataGrid : public QWidget, public GridRowSource, public HidesDataFields, public ReadOnlyWhenOffline {
     Q_OBJECT
 public:
     // The mime type of a column dragged from the chooser back onto the grid.
@@ -182,6 +183,18 @@ public:
     qint64 outputRowCount() const override;
     bool forEachOutputRow(const std::function<bool(const GridOutputRow &)> &fn) const override;
 
+    // Columns the user may not see (the form frame's hidden data fields): hidden for good,
+    // whatever model or layout comes later; not offered by the chooser, not grouped by, and
+    // left out of the export and the print.
+    void hideDataField(const QString &field) override;
+    QStringList hiddenDataFields() const { return m_deniedFields; }
+    bool isDataFieldHidden(const QString &field) const { return m_deniedFields.contains(field, Qt::CaseInsensitive); }
+    // Hides again what the rights hid (after a stored layout was applied).
+    void reapplyHiddenFields();
+    // Offline: no editing and row selection only, for the rest of the grid's life.
+    void setReadOnlyOffline() override;
+    bool isReadOnlyOffline() const { return m_readOnlyOffline; }
+
 Q_SIGNALS:
     void layoutEdited();
     // The focused data row changed (model row; -1 for none or a group row).
@@ -216,6 +229,8 @@ private:
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     QString m_user;
     QString m_xlsOrXlsx;
+    QStringList m_deniedFields;
+    bool m_readOnlyOffline = false;
     mutable QHash<int, QVariant> m_summaryCache;
     mutable bool m_summaryValid = false;
 };

@@ -210,8 +210,17 @@ void PivotModel::setSource(GridDataModel *source)
 
 void PivotModel::setFields(const QList<PivotField> &fields)
 {
-    m_fields = fields;
+    m_fields.clear();
+    for (const PivotField &f : fields)
+        if (!isDenied(f.field))
+            m_fields << f;
     recompute();
+}
+
+void PivotModel::denyField(const QString &field)
+{
+    m_denied.insert(field.toLower());
+    setFields(QList<PivotField>(m_fields));
 }
 
 QList<int> PivotModel::areaFields(PivotArea area) const
@@ -474,6 +483,18 @@ void PivotGrid::setSource(GridDataModel *source)
 {
     m_model->setSource(source);
     refresh();
+}
+
+void PivotGrid::hideDataField(const QString &field)
+{
+    m_model->denyField(field);
+    refresh();
+}
+
+void PivotGrid::setReadOnlyOffline()
+{
+    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
 }
 
 void PivotGrid::setFields(const QList<PivotField> &fields)

@@ -6,6 +6,7 @@
 
 #include "core/model/grid/GridModel.h"
 #include "core/model/grid/GridRows.h"
+#include "core/ui/frame/FrameHooks.h"
 
 #include <QAbstractTableModel>
 #include <QPointer>
@@ -45,8 +46,11 @@ public:
 
     void setSource(GridDataModel *source);
     GridDataModel *source() const { return m_source; }
+    // Fields the user may not see are dropped, whatever sets them (layouts included).
     void setFields(const QList<PivotField> &fields);
     const QList<PivotField> &fields() const { return m_fields; }
+    void denyField(const QString &field);
+    bool isDenied(const QString &field) const { return m_denied.contains(field.toLower()); }
     // Width only: nothing to add up again.
     void setFieldWidth(int fieldIndex, int width)
     {
@@ -73,6 +77,7 @@ private:
 
     QPointer<GridDataModel> m_source;
     QList<PivotField> m_fields;
+    QSet<QString> m_denied; // lower case
     QList<int> m_rowFields, m_colFields, m_dataFields; // field indexes
     QList<QVariantList> m_rowKeys, m_colKeys;
     QHash<quint64, SummaryAccumulator> m_cells;          // (row key, col key, data) -> sum
@@ -81,7 +86,7 @@ private:
     QList<SummaryAccumulator> m_grand;                   // per data field
 };
 
-class PivotGrid : public QWidget, public GridRowSource {
+class PivotGrid : public QWidget, public GridRowSource, public HidesDataFields, public ReadOnlyWhenOffline {
     Q_OBJECT
 public:
     // The mime type of a field dragged between the areas and the field chooser.
@@ -119,6 +124,11 @@ public:
     QList<GridColumn> outputColumns() const override;
     qint64 outputRowCount() const override;
     bool forEachOutputRow(const std::function<bool(const GridOutputRow &)> &fn) const override;
+
+    // A field the user may not see leaves every area, the chooser and the output for good.
+    void hideDataField(const QString &field) override;
+    // The sums are never edited; offline the cells are chosen by whole rows only.
+    void setReadOnlyOffline() override;
 
 private:
     int fieldIndex(const QString &field) const;

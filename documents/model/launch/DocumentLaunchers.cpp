@@ -117,6 +117,15 @@ DocumentLaunchers::Guard DocumentLaunchers::checkStorage(qint64 sourceVoucher)
     return Guard::Go;
 }
 
+DocumentLaunchers::Guard DocumentLaunchers::checkNotCancelled(qint64 sourceVoucher)
+{
+    if (m_db.scalar(QStringLiteral("SELECT Voucher_Canceled FROM Vouchers WHERE Voucher_id = :v"), {{QStringLiteral("v"), sourceVoucher}}).toInt()
+        != 1)
+        return Guard::Go;
+    m_ctx.tell(u8("Το συγκεκριμένο παραστατικό είναι ακυρωμένο ήδη."));
+    return Guard::Stop;
+}
+
 DocumentLaunchers::Guard DocumentLaunchers::checkEditLock(const QList<qint64> &sources, bool several, bool &breakLock)
 {
     breakLock = false;
@@ -226,7 +235,7 @@ int DocumentLaunchers::ShowVoucher(int Voucher_ID, int CustomerType, QObject *Se
 
 int DocumentLaunchers::EditVoucher(int Voucher_ID, int CustomerType, QObject *SenderForm)
 {
-    if (checkStorage(Voucher_ID) == Guard::Stop)
+    if (checkStorage(Voucher_ID) == Guard::Stop || checkNotCancelled(Voucher_ID) == Guard::Stop)
         return 0;
     bool breakLock = false;
     if (checkEditLock({Voucher_ID}, false, breakLock) == Guard::Stop || !entryFormFree())

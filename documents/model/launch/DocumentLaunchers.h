@@ -113,6 +113,8 @@ public:
 private:
     enum class Guard { Go, Stop };
     Guard checkStorage(qint64 sourceVoucher);
+    // A cancelled document is not edited (told with the system's text).
+    Guard checkNotCancelled(qint64 sourceVoucher);
     // Asks to remove working copies; `breakLock` says whether the chain must remove them.
     Guard checkEditLock(const QList<qint64> &sources, bool several, bool &breakLock);
     bool entryFormFree();

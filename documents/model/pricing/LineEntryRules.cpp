@@ -1,4 +1,5 @@
 #include "documents/model/pricing/LineEntryRules.h"
+#include "core/model/session/Session.h"
 
 #include "documents/procedures/calc/LineCalc.h"
 
@@ -106,6 +107,13 @@ QString typedProductCode(const QString &text, bool dot2Comma)
 
 QString noProductFoundText() { return QString::fromUtf8("Δεν βρέθηκαν προϊόντα με αυτά τα στοιχεία."); }
 
+QString noVatRateText(const QString &product)
+{
+    return QString::fromUtf8("Το είδος «%1» δεν καταχωρήθηκε: η κατηγορία ΦΠΑ της κατηγορίας του δεν έχει συντελεστή στην κλάση ΦΠΑ"
+                             " του παραστατικού.\rΣυμπληρώστε τον στις Κλάσεις Φ.Π.Α. ή αλλάξτε την κατηγορία του είδους.")
+        .arg(product);
+}
+
 std::optional<int> mergeRow(const QList<qint64> &rowProductIds, int lastDetailRecord, qint64 productId, bool mergeOn)
 {
     if (!mergeOn || lastDetailRecord < 2 || productId <= 0)
@@ -117,7 +125,7 @@ std::optional<int> mergeRow(const QList<qint64> &rowProductIds, int lastDetailRe
     return std::nullopt;
 }
 
-bool mergeSetting(const QVariant &value) { return value.toString().trimmed() == QLatin1String("1"); }
+bool mergeSetting(const QVariant &value) { return switchIsOn(value.toString()); }
 
 int focusedRow(int newRow, int lastDetailRecord) { return newRow > lastDetailRecord ? lastDetailRecord : newRow; }
 
@@ -130,7 +138,7 @@ GridCell nextCellOnEnter(GridCell from, int columnCount, bool goToNextLine, cons
     return GridCell{from.row + 1, 0};
 }
 
-bool goToNextLineSetting(const QVariant &value) { return value.toString().trimmed() == QLatin1String("1"); }
+bool goToNextLineSetting(const QVariant &value) { return switchIsOn(value.toString()); }
 
 QStringList gridEnterMessages(bool storageEmpty, bool vatRegimeEmpty)
 {

@@ -59,6 +59,8 @@ std::optional<Discount1Values> discount1Values(const LineState &line, Money d1, 
 QString typedProductCode(const QString &text, bool dot2Comma);
 // The refusal of a code that finds nothing.
 QString noProductFoundText();
+// A product whose VAT category has no rate in the document's VAT class.
+QString noVatRateText(const QString &product);
 
 // The merge of a repeated product: the 0-based row that already holds it among the
 // product lines (rows 0 .. lastDetailRecord - 2), or nullopt (merge off, no product line,

@@ -82,7 +82,7 @@ report::ReportOptions documentOptions(const Session &session, int copies, const 
     report::ReportOptions o;
     o.copies = copies;
     o.copyTitles = pageTitles();
-    o.footerOnlyLastPage = session.VoucherFooterOnlyLastPage == QLatin1String("1");
+    o.footerOnlyLastPage = session.VoucherFooterOnlyLastPage;
     o.hiddenFields = UserRights::splitHiddenDataFields(session.Security_User_HiddenDataFields);
     o.documentName = documentName;
     o.author = session.Company_Name;
@@ -116,16 +116,31 @@ VoucherPrintJob::Outcome VoucherPrintJob::run()
     m_message.clear();
     m_copyTitleFailed = false;
     try {
-        m_db.call(QStringLiteral("Voucher_SetIsPrinted"), {{QStringLiteral("@User_id"), m_session.User_ID}, {QStringLiteral("@Voucher_id"), Voucher_id}});
+        Outcome outcome = Outcome::NotPrinted; // the tax-device export has its own dialog step
         if (VoucherType == Document)
-            return printDocument();
-        if (VoucherType == Envelope)
-            return printEnvelope();
-        return Outcome::NotPrinted; // the tax-device export has its own dialog step
+            outcome = printDocument();
+        else if (VoucherType == Envelope)
+            outcome = printEnvelope();
+        // Only a document that reached the printer (or its file) counts as printed.
+        if (outcome == Outcome::Printed)
+            m_db.call(QStringLiteral("Voucher_SetIsPrinted"), {{QStringLiteral("@User_id"), m_session.User_ID}, {QStringLiteral("@Voucher_id"), Voucher_id}});
+        return outcome;
     } catch (const std::exception &) {
         m_message = systemErrorText();
         return Outcome::Failed;
     }
+}
+
+VoucherPrintJob::Outcome VoucherPrintJob::send(report::ReportDocument &doc)
+{
+    QString error;
+    if (!output)
+        throw std::runtime_error("no output");
+    if (output(doc, printerChoice(m_session.tmp_DefaultVoucherPrinter), &error))
+        return Outcome::Printed;
+    if (error.isEmpty())
+        return Outcome::NotPrinted; // the user closed the printer's dialog or only looked
+    throw std::runtime_error(error.toStdString());
 }
 
 VoucherPrintJob::Outcome VoucherPrintJob::printDocument()
@@ -159,9 +174,7 @@ VoucherPrintJob::Outcome VoucherPrintJob::printDocument()
     report::ReportDocument doc(std::move(tpl), std::move(reportData), documentOptions(m_session, copies, name));
     doc.layout();
     m_copyTitleFailed = doc.copyTitleMissing();
-    if (!output || !output(doc, printerChoice(m_session.tmp_DefaultVoucherPrinter), &error))
-        throw std::runtime_error(error.toStdString());
-    return Outcome::Printed;
+    return send(doc);
 }
 
 VoucherPrintJob::Outcome VoucherPrintJob::printEnvelope()
@@ -194,9 +207,7 @@ VoucherPrintJob::Outcome VoucherPrintJob::printEnvelope()
     report::ReportData reportData;
     reportData.main = rows;
     report::ReportDocument doc(std::move(tpl), std::move(reportData), options);
-    if (!output || !output(doc, printerChoice(m_session.tmp_DefaultVoucherPrinter), &error))
-        throw std::runtime_error(error.toStdString());
-    return Outcome::Printed;
+    return send(doc);
 }
 
 } // namespace kovira::print

@@ -57,8 +57,8 @@ void showPrescriptionSections(report::ReportTemplate &tpl, const report::ReportT
 class VoucherPrintJob {
 public:
     enum class Outcome {
-        Printed,          // the report went to the output
-        NotPrinted,       // the laser-print parameter is not 1: only marked printed
+        Printed,          // the report went to the output: the document is marked printed
+        NotPrinted,       // the laser-print parameter is not 1, or the user cancelled: not marked
         TemplateMissing,  // the template file is not there (message() says which)
         Failed            // any error: the system-error message
     };
@@ -76,7 +76,8 @@ public:
 
     // Called once before anything is printed when the fiscal exchange is due.
     std::function<void()> runFiscalExchange;
-    // Prints the report; false and *error when it fails. Tests write a PDF instead.
+    // Prints the report; false and *error when it fails, false and no error when the user
+    // cancelled or only looked at it. Tests write a PDF instead.
     std::function<bool(report::ReportDocument &, const PrinterChoice &, QString *error)> output;
 
     Outcome run();
@@ -95,6 +96,7 @@ private:
     QVariant parameter(const QString &code);
     Outcome printDocument();
     Outcome printEnvelope();
+    Outcome send(report::ReportDocument &doc);
 
     Database &m_db;
     const Session &m_session;

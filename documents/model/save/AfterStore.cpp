@@ -38,4 +38,13 @@ QList<PrintRequest> printRequests(const QVariantMap &code, bool edited)
     return out;
 }
 
+QString stayOpenCommand(int voucherStayOpen, int formState, int customerType, const QString &partyCode, const QString &retailCustomerCode)
+{
+    if (voucherStayOpen != 1 || !(formState == 1 || formState == 4 || formState == 5 || formState == 6))
+        return {};
+    if (customerType == 2)
+        return QStringLiteral("Buys_Vouchers_create_btn");
+    return partyCode != retailCustomerCode ? QStringLiteral("Sales_Vouchers_create_btn") : QStringLiteral("SalesRetail_Vouchers_create_btn");
+}
+
 } // namespace kovira::docs

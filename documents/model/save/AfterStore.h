@@ -19,4 +19,9 @@ struct PrintRequest {
 // the code's own print flag, never as new and never signed.
 QList<PrintRequest> printRequests(const QVariantMap &code, bool edited);
 
+// The command that opens the next document after a new one was stored with the stay-open
+// parameter on; empty when none opens (an edit or a view, or the parameter off).
+// Sales of the retail customer reopen the quick retail document.
+QString stayOpenCommand(int voucherStayOpen, int formState, int customerType, const QString &partyCode, const QString &retailCustomerCode);
+
 } // namespace kovira::docs

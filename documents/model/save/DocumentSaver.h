@@ -18,11 +18,14 @@ struct StoreOutcome {
 
 class DocumentSaver {
 public:
-    // States 1, 4, 5, 6: a new document (VoucherStoreNew).
+    // States 1, 4, 5, 6: a new document (VoucherStoreNew). Offline, with Offline.ini in the
+    // workstation folder, the document is marked there for the upload ([Sync] Vouchers=1).
     static StoreOutcome storeNew(DocumentSession &session);
     // State 3: the edit copy replaces the stored version `voucherOldId` (VoucherStoreEdit,
     // which re-posts through VoucherRepost); the number stays the stored version's.
     static StoreOutcome storeEdit(DocumentSession &session, qint64 voucherOldId);
+    // The re-post's answer when the stored version is cancelled; its text is shown as it is.
+    static constexpr int CancelledRefusal = -5;
     static QString failureText(const QString &kind, const QString &text);
 };
 

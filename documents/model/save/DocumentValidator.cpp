@@ -128,7 +128,7 @@ std::optional<SaveRefusal> DocumentValidator::validate(DocumentSession &s, const
     const qint64 storage = s.value(QStringLiteral("voucher_shopstorage_id")).toLongLong();
 
     // 3. Stock.
-    if (sales && ses.VoucherFullQuantityCheckRestrict == QLatin1String("1")
+    if (sales && ses.VoucherFullQuantityCheckRestrict
         && codeField(s, QStringLiteral("StorageTransaction_flag3")).toString() == QLatin1String("+")) {
         Binds b = owner(s);
         b.add(QStringLiteral("storage"), storage);
@@ -203,8 +203,12 @@ std::optional<SaveRefusal> DocumentValidator::validate(DocumentSession &s, const
         return refusal(SaveStep::DateLock, QString());
 
     // 11. Posting approval code.
-    if (codeFlag(s, QStringLiteral("VoucherCodeShop_NeedAuthCode")) && !(dialogs.approvalCode && dialogs.approvalCode()))
-        return refusal(SaveStep::ApprovalCode, QString());
+    if (codeFlag(s, QStringLiteral("VoucherCodeShop_NeedAuthCode"))) {
+        if (!dialogs.approvalCode)
+            return refusal(SaveStep::ApprovalCode, QStringLiteral("Δεν είναι δυνατή η καταχώρηση.\rCheckUnlockVoucher"));
+        if (!dialogs.approvalCode())
+            return refusal(SaveStep::ApprovalCode, QString()); // the dialog told why, or the user cancelled it
+    }
 
     // 12. Zero document.
     if (total.isZero() && codeFlag(s, QStringLiteral("VoucherCode_RestrictZeroVoucher")))
@@ -253,8 +257,8 @@ std::optional<SaveRefusal> DocumentValidator::validate(DocumentSession &s, const
         return refusal(SaveStep::StorageViolation, QStringLiteral("Η διαδικασία καταχώρησης θα διακοπεί."));
 
     // 17. Serial numbers.
-    if (ses.SerialNo_Enable == QLatin1String("1") && in.CheckSerials
-        && (sales ? ses.SerialNo_forSales : ses.SerialNo_forBuys) == QLatin1String("1")) {
+    if (ses.SerialNo_Enable && in.CheckSerials
+        && (sales ? ses.SerialNo_forSales : ses.SerialNo_forBuys)) {
         Binds b = owner(s);
         b.add(QStringLiteral("user2"), ses.User_ID);
         b.add(QStringLiteral("key2"), s.scratchKey());
@@ -303,13 +307,19 @@ std::optional<SaveRefusal> DocumentValidator::validate(DocumentSession &s, const
         if (check.isNull() || !check.isValid()) {
             if (dialogs.tell)
                 dialogs.tell(QStringLiteral("Δεν έχετε επιλέξει: \rΣχεδιασμός Παραστατικών -> Αρ.Παραστατικών Πωλήσεων -> Παραγωγή Έλεγχος Ποσοτήτων"));
-        } else if (check.toInt() != 0 && ProcedureRegistry::global().find(QStringLiteral("VouchersDetailsTempCheckProduction"))) {
+        } else if (check.toInt() != 0) {
+            // A switched-on check that cannot run must not let the document through unchecked.
+            if (!ProcedureRegistry::global().find(QStringLiteral("VouchersDetailsTempCheckProduction")))
+                return refusal(SaveStep::Production, QStringLiteral("Ο έλεγχος ποσοτήτων πρώτων υλών της παραγωγής δεν είναι διαθέσιμος.\r"
+                                                                    "Η καταχώρηση δεν θα εκτελεστεί."));
             const ProcResult r = db.call(QStringLiteral("VouchersDetailsTempCheckProduction"),
                                          {{QStringLiteral("@User_id"), ses.User_ID}, {QStringLiteral("@Scratch_Key"), s.scratchKey()},
                                           {QStringLiteral("@ShopStorage_id"), storage}});
             if (r.returnValue == -1) {
-                if (dialogs.productionShortage)
-                    dialogs.productionShortage();
+                if (!dialogs.productionShortage)
+                    return refusal(SaveStep::Production, QStringLiteral("Δεν επαρκούν οι ποσότητες των πρώτων υλών της παραγωγής.\r"
+                                                                        "Η καταχώρηση δεν θα εκτελεστεί."));
+                dialogs.productionShortage();
                 return refusal(SaveStep::Production, QString());
             }
         }

@@ -67,7 +67,7 @@ struct SaveInputs {
 
 struct SaveRefusal {
     SaveStep step;
-    QString message; // shown by the caller; empty when a dialog already told the user
+    QString message; // shown by the caller; empty only when a dialog the check opened told the user (or was cancelled)
 };
 
 class DocumentValidator {

@@ -300,10 +300,15 @@ int DocumentSession::SetLastDetailRecord()
 void DocumentSession::AddVouchersDetailsTemp(int howMany)
 {
     const qint64 voucher = m_state == StateNew ? -1 : voucherId();
-    m_db.call(QStringLiteral("VoucherAddDetailsTemp"), {{kUser, m_session.User_ID},
-                                                        {kKey, scratchKey()},
-                                                        {QStringLiteral("@HowManyToAdd"), howMany},
-                                                        {QStringLiteral("@Voucher_id"), voucher}});
+    const ProcResult r = m_db.call(QStringLiteral("VoucherAddDetailsTemp"), {{kUser, m_session.User_ID},
+                                                                             {kKey, scratchKey()},
+                                                                             {QStringLiteral("@HowManyToAdd"), howMany},
+                                                                             {QStringLiteral("@Voucher_id"), voucher}});
+    if (r.returnValue != 1) {
+        if (lineMessage)
+            lineMessage(QStringLiteral("Δεν προστέθηκαν κενές γραμμές: προστίθενται έως 1.000 γραμμές κάθε φορά."));
+        return;
+    }
     reloadLines(m_state == StateNew ? 0 : voucher);
 }
 
@@ -394,6 +399,11 @@ std::optional<ProductForLine> DocumentSession::productFromPricingById(DocumentSe
     pricing::LineFill fill = pricer.fillLine(product);
     if (!fill.found)
         return std::nullopt;
+    // Under a regime, a line without a VAT state would be charged 0 % silently.
+    if (c.voucher_vatstate_id > 0 && field(fill.line, QStringLiteral("voucherdetail_vatstate_id")).toLongLong() == 0) {
+        s.m_refusal = pricing::noVatRateText(field(product, QStringLiteral("product_title")).toString());
+        return std::nullopt;
+    }
     const QVariantMap &line = fill.line;
     ProductForLine p;
     p.Product_ID = id;
@@ -437,9 +447,10 @@ DocumentSession::ProductEntry DocumentSession::enterLineProduct(int row, const Q
     if (row < 0 || row >= m_lines.size())
         return ProductEntry::NotFound;
     m_pickCancelled = false;
+    m_refusal.clear();
     const std::optional<ProductForLine> p = productFinder ? productFinder(*this, typed) : std::nullopt;
     if (!p)
-        return m_pickCancelled ? ProductEntry::Cancelled : ProductEntry::NotFound;
+        return m_pickCancelled ? ProductEntry::Cancelled : !m_refusal.isEmpty() ? ProductEntry::Refused : ProductEntry::NotFound;
     return placeProduct(row, *p, merge);
 }
 
@@ -447,8 +458,11 @@ DocumentSession::ProductEntry DocumentSession::enterLineProductById(int row, qin
 {
     if (row < 0 || row >= m_lines.size() || !ProcedureRegistry::global().find(QStringLiteral("SelectProduct4Voucher")))
         return ProductEntry::NotFound;
+    m_refusal.clear();
     const std::optional<ProductForLine> p = productFromPricingById(*this, productId);
-    return p ? placeProduct(row, *p, merge) : ProductEntry::NotFound;
+    if (!p)
+        return m_refusal.isEmpty() ? ProductEntry::NotFound : ProductEntry::Refused;
+    return placeProduct(row, *p, merge);
 }
 
 DocumentSession::ProductEntry DocumentSession::placeProduct(int row, const ProductForLine &p, bool merge)

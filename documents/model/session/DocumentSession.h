@@ -133,7 +133,9 @@ public:
     // holds adds 1 to the quantity of every line holding it, and the typed line stays as
     // it was; otherwise the line is filled as by setLineProduct.
     // Cancelled: several products matched and none was picked; the line is left as it was.
-    enum class ProductEntry { NotFound, Filled, Merged, Cancelled };
+    // Refused: the product cannot go on a line as things stand (refusal() says why).
+    enum class ProductEntry { NotFound, Filled, Merged, Cancelled, Refused };
+    QString refusal() const { return m_refusal; }
     ProductEntry enterLineProduct(int row, const QString &typed, bool merge);
     // A product chosen by id (a pick list, the user's last product), with the same merge.
     ProductEntry enterLineProductById(int row, qint64 productId, bool merge);
@@ -214,6 +216,7 @@ private:
     QList<SessionLine> m_lines;
     int m_lastDetailRecord = 1;
     bool m_pickCancelled = false;
+    QString m_refusal;
 };
 
 } // namespace kovira::docs

@@ -348,6 +348,7 @@ ProcResult lineCopyOfOne(ProcContext &ctx, qint64 source, qint64 target, int typ
 
 constexpr int kRefusedSource = -1; // not a document of the user's company
 constexpr int kLocked = 2;         // a working copy exists and the caller did not agree to remove it
+constexpr int kCancelled = -5;     // the document is cancelled: it is not edited
 
 } // namespace
 
@@ -505,6 +506,9 @@ KOVIRA_DEFINE_PROCEDURE(VoucherLaunch_Edit, true, [](ProcContext &ctx) {
     const qint64 source = ctx.integer(s("@Voucher_id"));
     if (!ownVoucher(ctx, companyOf(ctx), source))
         return ctx.refuse(kRefusedSource);
+    // A cancelled document is shown, never edited.
+    if (ctx.scalar(s("SELECT Voucher_Canceled FROM Vouchers WHERE Voucher_id = :v"), {{s("v"), source}}).toInt() == 1)
+        return ctx.refuse(kCancelled);
     if (!settleLocks(ctx, {source}))
         return ctx.refuse(kLocked);
     const ProcResult lines = lineCopyOfOne(ctx, source, source, 1);

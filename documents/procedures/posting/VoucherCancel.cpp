@@ -16,6 +16,9 @@
 #include "documents/procedures/posting/VoucherCancel.h"
 #include "parties/procedures/ledger/LedgerPosting.h"
 #include "stock/procedures/StockPosting.h"
+//       -5 when the stored version is cancelled (the copy was made of a cancelled one, or
+//       another window cancelled it since).
+#include "documents/procedures/posting/DocumentIntegrity.h"
 
 namespace kovira {
 namespace {
@@ -151,6 +154,13 @@ KOVIRA_DEFINE_PROCEDURE(VoucherRepost, true,
                          ctx.fail(QStringLiteral("Το παραστατικό %1 δεν βρέθηκε.").arg(old.found ? copyId : oldId));
                      if (copyId == oldId || copy.staticId != old.staticId)
                          ctx.fail(QStringLiteral("Το αντίγραφο %1 δεν είναι αντίγραφο του παραστατικού %2.").arg(copyId).arg(oldId));
+                     // A cancelled document stays cancelled: an edit of it, or one stored after
+                     // another window cancelled it, writes nothing.
+                     if (old.canceled || copy.canceled) {
+                         ctx.setOutput(QStringLiteral("@ErrorMessage"),
+                                       copy.canceled ? posting::alreadyCancelledText() : posting::cancelledMeanwhileText());
+                         return ctx.refuse(-5);
+                     }
                      const bool numbered = ctx.scalar(QStringLiteral("SELECT voucher_autoNumbered FROM Vouchers WHERE Voucher_id = :v"),
                                                       {{QStringLiteral("v"), oldId}})
                                                .toInt()

@@ -23,6 +23,8 @@
 //   -36 "Error #36, VoucherInsert: … transaction failed"              } header and scratch stay.
 // Any other failure (a header of another company, a header already stored, an engine
 // error) is a DbError and changes nothing.
+#include "database/Isolation.h"
+#include "documents/procedures/posting/DocumentIntegrity.h"
 #include "documents/procedures/posting/VoucherInsert.h"
 #include "documents/procedures/posting/PostingColumns.h"
 #include "parties/procedures/ledger/LedgerPosting.h"
@@ -42,11 +44,129 @@ const QString kError36Storage = QStringLiteral("Error #36, VoucherInsert: Storag
 const QString kError36Production = QStringLiteral("Error #36, VoucherInsert: Production Storage transaction failed");
 const QString kProductionInfo = QStringLiteral("ΠΑΡΑΓΩΓΗ - Δημιουργήθηκε αυτόματα");
 
+// " FOR UPDATE" on PostgreSQL: the rows read stay locked to the end of the transaction.
+// SQLite's writer already holds the whole database from its BEGIN IMMEDIATE.
+QString forUpdate(ProcContext &ctx, const QString &of = {})
+{
+    if (ctx.engine() == Engine::SQLite)
+        return {};
+    return of.isEmpty() ? QStringLiteral(" FOR UPDATE") : QStringLiteral(" FOR UPDATE OF ") + of;
+}
+
 struct Slot {
     qint64 user;
     QString key;
     Binds binds() const { return {{QStringLiteral("u"), user}, {QStringLiteral("k"), key}}; }
 };
+
+// The header row with its code, storage and user, read by column name.
+struct Header {
+    qint64 id = 0, company = 0, codeId = 0, storageId = 0, transferStorageId = 0, customerId = 0, salesmanId = 0;
+    qint64 sxetiko = 0, offlineId = 0, staticId = 0, shopId = 0;
+    QDate date;
+    QTime time; // of day, for the serial numbers
+    QString number, info;
+    QVariant numberAsStored, dateAsStored; // the typed purchase number and the date, as bound
+    Money expenses, net, vat, total;
+    bool offline = false;
+    bool fresh = false; // no static id yet: nothing is stored under the one it gets
+    int family = 0;
+    qint64 stockKindId = 0, customerKindId = 0, transferKindId = 0, productionKindId = 0;
+};
+
+// The header, locked (PostgreSQL) so that two inserts of the same header queue and the
+// second finds it stored. Fails unless it is the user's company's, with a storage and a
+// code of that company, and not stored yet.
+Header readHeader(ProcContext &ctx, const Slot &slot, qint64 voucherId)
+{
+    const ResultSet h = ctx.select(
+        QStringLiteral("SELECT v.Voucher_Company_ID, v.voucher_vouchercode_id, v.voucher_number, v.voucher_date,"
+                       " v.voucher_shopstorage_id, v.voucher_shopstorage2Transfer_id, v.voucher_Customer_ID, v.voucher_salesman_id,"
+                       " v.voucher_info, v.voucher_expenses, v.voucher_netvalue, v.voucher_vatvalue, v.voucher_totalvalue,"
+                       " v.Voucher_sxetiko_id, v.voucher_offline, v.voucher_offLineID, v.Voucher_StaticID, s.storage_shop_id,"
+                       " s.storage_Company_ID, u.Security_User_Company_ID,"
+                       " (SELECT COUNT(*) FROM VouchersDetails d WHERE d.voucherdetail_voucher_id = v.Voucher_id) AS stored_lines,"
+                       " c.vouchercode_Type, c.vouchercode_storageTransaction_id, c.vouchercode_customerTransaction_id,"
+                       " c.vouchercode_storageTransaction2transfer_id, c.vouchercode_storageTransaction2Production_id, c.vouchercode_id,"
+                       " v.voucher_time"
+                       " FROM Vouchers v LEFT JOIN ShopsStorages s ON s.storage_ID = v.voucher_shopstorage_id"
+                       " LEFT JOIN Security_Users u ON u.Security_User_id = :u"
+                       " LEFT JOIN VouchersCodes c ON c.vouchercode_id = v.voucher_vouchercode_id AND c.vouchercode_company_id = v.Voucher_Company_ID"
+                       " WHERE v.Voucher_id = :v")
+            + forUpdate(ctx, QStringLiteral("v")),
+        {{QStringLiteral("u"), slot.user}, {QStringLiteral("v"), voucherId}});
+    if (h.rowCount() != 1)
+        ctx.fail(QStringLiteral("Το παραστατικό %1 δεν βρέθηκε.").arg(voucherId));
+    auto at = [&](const char *column) { return h.value(0, QLatin1String(column)); };
+    Header r;
+    r.id = voucherId;
+    r.company = at("Voucher_Company_ID").toLongLong();
+    if (at("Security_User_Company_ID").toLongLong() != r.company)
+        ctx.fail(QStringLiteral("Το παραστατικό %1 δεν ανήκει στην εταιρία του χρήστη.").arg(voucherId));
+    if (at("storage_shop_id").isNull() || at("storage_Company_ID").toLongLong() != r.company)
+        ctx.fail(QStringLiteral("Ο αποθηκευτικός χώρος του παραστατικού %1 δεν ανήκει στην εταιρία.").arg(voucherId));
+    if (at("stored_lines").toLongLong() > 0)
+        ctx.fail(QStringLiteral("Το παραστατικό %1 έχει ήδη καταχωρηθεί.").arg(voucherId));
+    r.codeId = at("voucher_vouchercode_id").toLongLong();
+    if (at("vouchercode_id").isNull())
+        ctx.fail(QStringLiteral("Ο τύπος παραστατικού %1 δεν ανήκει στην εταιρία.").arg(r.codeId));
+    r.number = at("voucher_number").toString();
+    r.numberAsStored = at("voucher_number");
+    r.dateAsStored = at("voucher_date");
+    r.date = ledger::toDate(at("voucher_date"));
+    r.time = ledger::toTime(at("voucher_time"));
+    r.storageId = at("voucher_shopstorage_id").toLongLong();
+    r.transferStorageId = at("voucher_shopstorage2Transfer_id").toLongLong();
+    r.customerId = at("voucher_Customer_ID").toLongLong();
+    r.salesmanId = at("voucher_salesman_id").toLongLong();
+    r.info = at("voucher_info").toString();
+    r.expenses = Money::fromVariant(at("voucher_expenses"));
+    r.net = Money::fromVariant(at("voucher_netvalue"));
+    r.vat = Money::fromVariant(at("voucher_vatvalue"));
+    r.total = Money::fromVariant(at("voucher_totalvalue"));
+    r.sxetiko = at("Voucher_sxetiko_id").toLongLong();
+    r.offline = at("voucher_offline").toInt() != 0;
+    r.offlineId = at("voucher_offLineID").toLongLong();
+    r.staticId = at("Voucher_StaticID").toLongLong();
+    r.shopId = at("storage_shop_id").toLongLong();
+    r.family = at("vouchercode_Type").toInt();
+    r.stockKindId = at("vouchercode_storageTransaction_id").toLongLong();
+    r.customerKindId = at("vouchercode_customerTransaction_id").toLongLong();
+    r.transferKindId = at("vouchercode_storageTransaction2transfer_id").toLongLong();
+    r.productionKindId = at("vouchercode_storageTransaction2Production_id").toLongLong();
+    return r;
+}
+
+// What the slot holds: lines with a product, their net sum and cost, charges and adds.
+struct SlotTotals {
+    qint64 productLines = 0, charges = 0, adds = 0;
+    Money sumOfDetails;
+    QVariant netCost;
+};
+
+SlotTotals readSlot(ProcContext &ctx, const Slot &slot, const Header &h)
+{
+    const ResultSet sums = ctx.select(
+        QStringLiteral("SELECT SUM(CASE WHEN COALESCE(d.voucherdetail_product_id, 0) <> 0 THEN 1 ELSE 0 END) AS product_lines,"
+                       " SUM(CASE WHEN COALESCE(d.voucherdetail_product_id, 0) <> 0 AND COALESCE(d.voucherdetail_IsExpense, 0) = 0"
+                       "  THEN d.voucherdetail_netvalue ELSE 0 END) AS lines_net,"
+                       " SUM(CASE WHEN COALESCE(d.voucherdetail_product_id, 0) <> 0"
+                       "  THEN COALESCE(p.product_priceLastBuy, 0) * d.voucherdetail_quantity ELSE 0 END) AS lines_cost,"
+                       " (SELECT COUNT(*) FROM VouchersChargesTemp c WHERE c.vouchercharge_user_id = :u2 AND c.vouchercharge_session = :k2) AS charges,"
+                       " (SELECT COUNT(*) FROM VouchersAddsTemp a WHERE a.VoucherAdd_user_id = :u3 AND a.VoucherAdd_session = :k3) AS adds"
+                       " FROM VouchersDetailsTemp d LEFT JOIN Products p ON p.product_id = d.voucherdetail_product_id"
+                       " WHERE d.voucherdetail_user_id = :u AND d.voucherdetail_session = :k"),
+        {{QStringLiteral("u"), slot.user}, {QStringLiteral("k"), slot.key}, {QStringLiteral("u2"), slot.user},
+         {QStringLiteral("k2"), slot.key}, {QStringLiteral("u3"), slot.user}, {QStringLiteral("k3"), slot.key}});
+    SlotTotals t;
+    t.productLines = sums.value(0, QStringLiteral("product_lines")).toLongLong();
+    t.sumOfDetails = Money::fromVariant(sums.value(0, QStringLiteral("lines_net"))) + h.expenses;
+    if (h.family == reference::Sales)
+        t.netCost = Money::fromVariant(sums.value(0, QStringLiteral("lines_cost"))).round(4).toVariant();
+    t.charges = sums.value(0, QStringLiteral("charges")).toLongLong();
+    t.adds = sums.value(0, QStringLiteral("adds")).toLongLong();
+    return t;
+}
 
 void clearScratch(ProcContext &ctx, const Slot &slot, bool withSerials)
 {
@@ -63,291 +183,299 @@ int refuseWith(ProcContext &ctx, int code, const QString &message)
     return ctx.refuse(code);
 }
 
+// The rows concurrent postings contend for, locked in one order before any is read or
+// moved: the numbering counter (taken here), then the party, then its stock rows. A
+// posting that comes second waits for the first instead of aborting.
+//
+// The number comes from the counter of the code in the storage's shop; the header becomes
+// a document (static id, no longer an edit copy) in the same statement.
+void takeNumber(ProcContext &ctx, const Slot &slot, Header &h, int type)
+{
+    h.fresh = h.staticId == 0;
+    if (h.fresh)
+        h.staticId = h.id;
+    std::optional<qint64> taken;
+    if (type == 1 && h.offlineId == 0)
+        taken = reference::takeVoucherNumber(ctx, h.company, slot.user, h.codeId, h.shopId);
+    if (taken) {
+        ctx.exec(QStringLiteral("UPDATE Vouchers SET Voucher_StaticID = :s, Voucher_myMode = 0, voucher_number = :n, voucher_autoNumbered = 1"
+                                " WHERE Voucher_id = :v"),
+                 {{QStringLiteral("s"), h.staticId}, {QStringLiteral("n"), *taken}, {QStringLiteral("v"), h.id}});
+        h.number = QString::number(*taken);
+    } else {
+        ctx.exec(QStringLiteral("UPDATE Vouchers SET Voucher_StaticID = :s, Voucher_myMode = 0 WHERE Voucher_id = :v"),
+                 {{QStringLiteral("s"), h.staticId}, {QStringLiteral("v"), h.id}});
+    }
+}
+
+// The party's row, locked; its balance before the document.
+QVariant lockParty(ProcContext &ctx, const Header &h)
+{
+    const QVariant balance = ctx.scalar(QStringLiteral("SELECT Customer_balance FROM Customers WHERE Customer_id = :c") + forUpdate(ctx),
+                                        {{QStringLiteral("c"), h.customerId}});
+    return balance.isValid() ? balance : QVariant(QMetaType::fromType<QString>()); // no party: NULL
+}
+
+// The stock rows of the slot's products in the document's storages, locked in key order.
+// SQLite's writer already holds the whole database.
+void lockStock(ProcContext &ctx, const Slot &slot, const Header &h)
+{
+    if (ctx.engine() == Engine::SQLite)
+        return;
+    ctx.select(QStringLiteral("SELECT ps.prodStorage_id FROM ProductsStorages ps WHERE ps.prodStorage_storage_id IN (:s, :t)"
+                              " AND ps.prodStorage_product_id IN (SELECT d.voucherdetail_product_id FROM VouchersDetailsTemp d"
+                              " WHERE d.voucherdetail_user_id = :u AND d.voucherdetail_session = :k)"
+                              " ORDER BY ps.prodStorage_product_id, ps.prodStorage_storage_id FOR UPDATE"),
+               {{QStringLiteral("s"), h.storageId}, {QStringLiteral("t"), h.transferStorageId}, {QStringLiteral("u"), slot.user},
+                {QStringLiteral("k"), slot.key}});
+}
+
+// The slot's product lines under the header; false when not every one of them moved.
+bool moveLines(ProcContext &ctx, const Slot &slot, const Header &h, qint64 productLines)
+{
+    const QString cols = posting::joined(posting::lineColumns());
+    const QSqlQuery &moved = ctx.exec(
+        QStringLiteral("INSERT INTO VouchersDetails (voucherdetail_voucher_id, voucherdetail_user_id, voucherdetail_storage_id, %1,"
+                       " VoucherDetail_StaticID) SELECT :v, :u, :s, %1, VoucherDetail_StaticID FROM VouchersDetailsTemp"
+                       " WHERE voucherdetail_user_id = :u2 AND voucherdetail_session = :k"
+                       " AND COALESCE(voucherdetail_product_id, 0) <> 0 AND voucherdetail_quantity > 0 ORDER BY VoucherDetail_id")
+            .arg(cols),
+        {{QStringLiteral("v"), h.id},
+         {QStringLiteral("u"), slot.user},
+         {QStringLiteral("s"), h.storageId},
+         {QStringLiteral("u2"), slot.user},
+         {QStringLiteral("k"), slot.key}});
+    if (moved.numRowsAffected() != productLines)
+        return false;
+    ctx.exec(QStringLiteral("UPDATE VouchersDetails SET VoucherDetail_StaticID = VoucherDetail_id"
+                            " WHERE voucherdetail_voucher_id = :v AND COALESCE(VoucherDetail_StaticID, 0) = 0"),
+             {{QStringLiteral("v"), h.id}});
+    ctx.exec(QStringLiteral("DELETE FROM VouchersDetailsTemp WHERE voucherdetail_user_id = :u AND voucherdetail_session = :k"), slot.binds());
+    return true;
+}
+
+// Charges and additional data, under the static id; false when not every row moved.
+bool moveCharges(ProcContext &ctx, const Slot &slot, const Header &h, qint64 charges)
+{
+    if (!h.fresh)
+        ctx.exec(QStringLiteral("DELETE FROM VouchersCharges WHERE vouchercharge_voucherstatic_id = :s"), {{QStringLiteral("s"), h.staticId}});
+    if (charges == 0)
+        return true;
+    const QString cc = posting::joined(posting::chargeColumns());
+    const QSqlQuery &q = ctx.exec(QStringLiteral("INSERT INTO VouchersCharges (vouchercharge_user_id, vouchercharge_voucherstatic_id, %1)"
+                                                 " SELECT :u, :s, %1 FROM VouchersChargesTemp WHERE vouchercharge_user_id = :u2 AND vouchercharge_session = :k"
+                                                 " ORDER BY vouchercharge_id")
+                                      .arg(cc),
+                                  {{QStringLiteral("u"), slot.user}, {QStringLiteral("s"), h.staticId}, {QStringLiteral("u2"), slot.user}, {QStringLiteral("k"), slot.key}});
+    if (q.numRowsAffected() != charges)
+        return false;
+    ctx.exec(QStringLiteral("DELETE FROM VouchersChargesTemp WHERE vouchercharge_user_id = :u AND vouchercharge_session = :k"), slot.binds());
+    return true;
+}
+
+bool moveAdds(ProcContext &ctx, const Slot &slot, const Header &h, qint64 adds)
+{
+    if (!h.fresh)
+        ctx.exec(QStringLiteral("DELETE FROM VouchersAdds WHERE VoucherAdd_VoucherStatic_id = :s"), {{QStringLiteral("s"), h.staticId}});
+    if (adds == 0)
+        return true;
+    const QString ac = posting::joined(posting::addColumns());
+    const QSqlQuery &q = ctx.exec(QStringLiteral("INSERT INTO VouchersAdds (VoucherAdd_user_id, VoucherAdd_VoucherStatic_id, %1)"
+                                                 " SELECT :u, :s, %1 FROM VouchersAddsTemp WHERE VoucherAdd_user_id = :u2 AND VoucherAdd_session = :k")
+                                      .arg(ac),
+                                  {{QStringLiteral("u"), slot.user}, {QStringLiteral("s"), h.staticId}, {QStringLiteral("u2"), slot.user}, {QStringLiteral("k"), slot.key}});
+    if (q.numRowsAffected() != adds)
+        return false;
+    ctx.exec(QStringLiteral("DELETE FROM VouchersAddsTemp WHERE VoucherAdd_user_id = :u AND VoucherAdd_session = :k"), slot.binds());
+    return true;
+}
+
+// Serial numbers of the stored lines, when the company keeps them; the slot's are emptied.
+void moveSerials(ProcContext &ctx, const Slot &slot, const Header &h)
+{
+    const ProcResult serials = ctx.call(QStringLiteral("SelectParameter"), {{QStringLiteral("@User_id"), slot.user},
+                                                                         {QStringLiteral("@Parameter_Code"), QStringLiteral("SerialNo_Enable")},
+                                                                         {QStringLiteral("@Company_id"), h.company}});
+    if (serials.output(QStringLiteral("@Value1")).toString().trimmed() == QLatin1String("1")) {
+        if (!h.fresh)
+            ctx.exec(QStringLiteral("DELETE FROM VouchersSNs WHERE VoucherSN_Voucher_StaticID = :s"), {{QStringLiteral("s"), h.staticId}});
+        const QString sc = posting::joined(posting::snColumns());
+        ctx.exec(QStringLiteral("INSERT INTO VouchersSNs (VoucherSN_user_id, VoucherSN_VoucherDetail_StaticID, VoucherSN_Voucher_StaticID, VoucherSN_Date, %1)"
+                                " SELECT :u, VoucherSN_VoucherDetail_StaticID, :s, :d, %1 FROM VouchersSNsTemp"
+                                " WHERE VoucherSN_user_id = :u2 AND VoucherSN_session = :k AND VoucherSN_VoucherDetail_StaticID IN"
+                                " (SELECT VoucherDetail_StaticID FROM VouchersDetails WHERE voucherdetail_voucher_id = :v)"
+                                " ORDER BY VoucherSN_id")
+                     .arg(sc),
+                 {{QStringLiteral("u"), slot.user},
+                  {QStringLiteral("s"), h.staticId},
+                  {QStringLiteral("d"), QDateTime(h.date, h.time)},
+                  {QStringLiteral("u2"), slot.user},
+                  {QStringLiteral("k"), slot.key},
+                  {QStringLiteral("v"), h.id}});
+        ctx.exec(QStringLiteral("DELETE FROM VouchersSNsTemp WHERE VoucherSN_user_id = :u AND VoucherSN_session = :k"), slot.binds());
+    }
+    // Without serial numbers switched on, what the user typed stays in the scratch rows.
+}
+
+// The party's ledger row; false when the ledger refused it.
+bool postLedger(ProcContext &ctx, const Slot &slot, const Header &h)
+{
+    if (h.customerKindId <= 0)
+        return true;
+    ledger::LedgerMovement m;
+    m.userId = slot.user;
+    m.voucherId = h.id;
+    m.voucherNumber = h.number;
+    // A document converted from several relates to itself.
+    m.sxetikoVoucherId = h.sxetiko == -999 ? h.staticId : h.sxetiko;
+    m.kindId = h.customerKindId;
+    m.storageId = h.storageId;
+    m.customerId = h.customerId;
+    m.total = h.total;
+    m.date = h.date;
+    m.net = h.net;
+    m.vat = h.vat;
+    m.info = h.info;
+    m.salesmanId = h.salesmanId;
+    m.offline = h.offline;
+    return ledger::postMovement(ctx, m, nullptr) > 0;
+}
+
+// Stock: one movement per stored line, its transfer and its components. 1, or the refusal.
+int postStock(ProcContext &ctx, const Slot &slot, const Header &h)
+{
+    stock::StockKind stockKind, transferKind, productionKind;
+    const bool hasStock = h.stockKindId > 0;
+    const bool hasTransfer = h.transferStorageId > 0 && h.transferKindId > 0;
+    const bool hasProduction = h.productionKindId > 0;
+    if (hasStock && (!stock::readKind(ctx, h.stockKindId, &stockKind) || stockKind.companyId != h.company))
+        return refuseWith(ctx, -36, kError36Storage);
+    if (hasTransfer && !stock::readKind(ctx, h.transferKindId, &transferKind))
+        return refuseWith(ctx, -36, kError36Storage);
+    if (hasProduction && !stock::readKind(ctx, h.productionKindId, &productionKind))
+        return refuseWith(ctx, -36, kError36Production);
+    if (!hasStock && !hasTransfer && !hasProduction)
+        return 1;
+    const ResultSet lines = ctx.select(
+        QStringLiteral("SELECT VoucherDetail_id, voucherdetail_storage_id, voucherdetail_product_id, voucherdetail_productdescription,"
+                       " voucherdetail_quantity, voucherdetail_discountpercentage, voucherdetail_netvalue, voucherdetail_productprice,"
+                       " voucherdetail_vatstate_percentage, voucherdetail_finalPrice, voucherdetail_convertedQ, voucherdetail_productLot_id"
+                       " FROM VouchersDetails WHERE voucherdetail_voucher_id = :v ORDER BY VoucherDetail_id"),
+        {{QStringLiteral("v"), h.id}});
+    for (int i = 0; i < lines.rowCount(); ++i) {
+        auto at = [&](const char *column) { return lines.value(i, QLatin1String(column)); };
+        stock::StockMovement m;
+        m.userId = slot.user;
+        m.customerId = h.customerId;
+        m.voucherId = h.id;
+        m.voucherNumber = h.number;
+        m.date = h.date;
+        m.info = h.info;
+        m.voucherDetailId = at("VoucherDetail_id").toLongLong();
+        m.storageId = at("voucherdetail_storage_id").toLongLong();
+        m.productId = at("voucherdetail_product_id").toLongLong();
+        m.productDescription = at("voucherdetail_productdescription").toString();
+        m.quantity = Money::fromVariant(at("voucherdetail_quantity"));
+        m.discount = Money::fromVariant(at("voucherdetail_discountpercentage"));
+        m.netValue = Money::fromVariant(at("voucherdetail_netvalue"));
+        m.price = Money::fromVariant(at("voucherdetail_productprice"));
+        m.vatPercentage = Money::fromVariant(at("voucherdetail_vatstate_percentage"));
+        m.finalPrice = Money::fromVariant(at("voucherdetail_finalPrice"));
+        m.convertedQ = Money::fromVariant(at("voucherdetail_convertedQ"));
+        m.lotId = at("voucherdetail_productLot_id").toLongLong();
+        if (hasStock) {
+            m.kindId = h.stockKindId;
+            if (stock::postMovement(ctx, m, nullptr, &stockKind, m.storageId == h.storageId) <= 0)
+                return refuseWith(ctx, -36, kError36Storage);
+        }
+        if (hasTransfer) {
+            stock::StockMovement t = m;
+            t.kindId = h.transferKindId;
+            t.storageId = h.transferStorageId;
+            if (stock::postMovement(ctx, t, nullptr, &transferKind) <= 0)
+                return refuseWith(ctx, -36, kError36Storage);
+        }
+        if (!hasProduction)
+            continue;
+        const ResultSet parts = ctx.select(QStringLiteral("SELECT ProductElement_RealProduct_id, ProductElement_Product_Description, ProductElement_Quantity"
+                                                          " FROM ProductsElements WHERE ProductElement_Product_id = :p ORDER BY ProductElement_id"),
+                                           {{QStringLiteral("p"), m.productId}});
+        for (int j = 0; j < parts.rowCount(); ++j) {
+            stock::StockMovement c;
+            c.userId = slot.user;
+            c.customerId = h.customerId;
+            c.kindId = h.productionKindId;
+            c.voucherId = h.id;
+            c.voucherNumber = h.number;
+            c.date = h.date;
+            c.info = kProductionInfo;
+            c.voucherDetailId = m.voucherDetailId;
+            c.storageId = m.storageId;
+            c.productId = parts.value(j, QStringLiteral("ProductElement_RealProduct_id")).toLongLong();
+            c.productDescription = parts.value(j, QStringLiteral("ProductElement_Product_Description")).toString();
+            c.quantity = Money::fromVariant(parts.value(j, QStringLiteral("ProductElement_Quantity"))) * m.quantity;
+            if (stock::postMovement(ctx, c, nullptr, &productionKind) <= 0)
+                return refuseWith(ctx, -36, kError36Production);
+        }
+    }
+    return 1;
+}
+
+// The party's balance before and after, and the cost of the goods.
+void recordBalances(ProcContext &ctx, const Header &h, const QVariant &balanceBefore, const QVariant &netCost)
+{
+    ctx.exec(QStringLiteral("UPDATE Vouchers SET Voucher_old_Customer_Balance = :o,"
+                            " Voucher_new_Customer_Balance = (SELECT Customer_balance FROM Customers WHERE Customer_id = :c),"
+                            " Voucher_NetCost = :cost WHERE Voucher_id = :v"),
+             {{QStringLiteral("o"), balanceBefore}, {QStringLiteral("c"), h.customerId}, {QStringLiteral("cost"), netCost}, {QStringLiteral("v"), h.id}});
+}
+
 } // namespace
+
+// Every row it reads is either its own (header, slot) or locked before it is read.
+KOVIRA_PROCEDURE_ISOLATION(VoucherInsert, ReadCommitted);
 
 KOVIRA_DEFINE_PROCEDURE(VoucherInsert, true,
                  [](ProcContext &ctx) {
                      const Slot slot{ctx.integer(QStringLiteral("@User_ID")), posting::slotKey(ctx.text(QStringLiteral("@Scratch_Key")))};
-                     const qint64 voucherId = ctx.integer(QStringLiteral("@Voucher_id"));
                      const int type = int(ctx.integer(QStringLiteral("@Type")));
-                     const Binds vb{{QStringLiteral("v"), voucherId}};
+                     Header h = readHeader(ctx, slot, ctx.integer(QStringLiteral("@Voucher_id")));
+                     // A cancelled document posts nothing.
+                     if (ctx.scalar(QStringLiteral("SELECT Voucher_Canceled FROM Vouchers WHERE Voucher_id = :v"), {{QStringLiteral("v"), h.id}}).toInt() == 1)
+                         ctx.fail(posting::alreadyCancelledText());
+                     // The same supplier invoice twice, where the purchase code refuses it.
+                     if (h.family == reference::Purchases && h.customerId > 0 && !h.numberAsStored.isNull()
+                         && posting::sameSupplierInvoiceRefused(ctx, h.codeId)
+                         && posting::sameSupplierInvoiceExists(ctx, h.company, h.customerId, h.numberAsStored, h.dateAsStored,
+                                                               h.staticId > 0 ? h.staticId : h.id))
+                         return refuseWith(ctx, -37, posting::sameSupplierInvoiceText());
+                     const SlotTotals slotTotals = readSlot(ctx, slot, h);
 
-                     // 1. The header, its code, storage and party.
-                     const ResultSet h = ctx.select(
-                         QStringLiteral("SELECT v.Voucher_Company_ID, v.voucher_vouchercode_id, v.voucher_number, v.voucher_date,"
-                                        " v.voucher_shopstorage_id, v.voucher_shopstorage2Transfer_id, v.voucher_Customer_ID, v.voucher_salesman_id,"
-                                        " v.voucher_info, v.voucher_expenses, v.voucher_netvalue, v.voucher_vatvalue, v.voucher_totalvalue,"
-                                        " v.Voucher_sxetiko_id, v.voucher_offline, v.voucher_offLineID, v.Voucher_StaticID, s.storage_shop_id,"
-                                        " s.storage_Company_ID, u.Security_User_Company_ID,"
-                                        " (SELECT COUNT(*) FROM VouchersDetails d WHERE d.voucherdetail_voucher_id = v.Voucher_id),"
-                                        " c.vouchercode_Type, c.vouchercode_storageTransaction_id, c.vouchercode_customerTransaction_id,"
-                                        " c.vouchercode_storageTransaction2transfer_id, c.vouchercode_storageTransaction2Production_id, c.vouchercode_id,"
-                                        " p.Customer_balance"
-                                        " FROM Vouchers v LEFT JOIN ShopsStorages s ON s.storage_ID = v.voucher_shopstorage_id"
-                                        " LEFT JOIN Security_Users u ON u.Security_User_id = :u"
-                                        " LEFT JOIN VouchersCodes c ON c.vouchercode_id = v.voucher_vouchercode_id AND c.vouchercode_company_id = v.Voucher_Company_ID"
-                                        " LEFT JOIN Customers p ON p.Customer_id = v.voucher_Customer_ID WHERE v.Voucher_id = :v"),
-                         {{QStringLiteral("u"), slot.user}, {QStringLiteral("v"), voucherId}});
-                     if (h.rowCount() != 1)
-                         ctx.fail(QStringLiteral("Το παραστατικό %1 δεν βρέθηκε.").arg(voucherId));
-                     const QVariantList &hr = h.rows.at(0);
-                     const qint64 company = hr.at(0).toLongLong();
-                     if (hr.at(19).toLongLong() != company)
-                         ctx.fail(QStringLiteral("Το παραστατικό %1 δεν ανήκει στην εταιρία του χρήστη.").arg(voucherId));
-                     const qint64 codeId = hr.at(1).toLongLong();
-                     const QDate date = ledger::toDate(hr.at(3));
-                     const qint64 storageId = hr.at(4).toLongLong();
-                     const qint64 transferStorageId = hr.at(5).toLongLong();
-                     const qint64 customerId = hr.at(6).toLongLong();
-                     const qint64 salesmanId = hr.at(7).toLongLong();
-                     const QString info = hr.at(8).toString();
-                     const Money expenses = Money::fromVariant(hr.at(9));
-                     const Money net = Money::fromVariant(hr.at(10));
-                     const Money vat = Money::fromVariant(hr.at(11));
-                     const Money total = Money::fromVariant(hr.at(12));
-                     qint64 sxetiko = hr.at(13).toLongLong();
-                     const bool offline = hr.at(14).toInt() != 0;
-                     const qint64 offlineId = hr.at(15).toLongLong();
-                     qint64 staticId = hr.at(16).toLongLong();
-                     const qint64 shopId = hr.at(17).toLongLong();
-                     if (hr.at(17).isNull() || hr.at(18).toLongLong() != company)
-                         ctx.fail(QStringLiteral("Ο αποθηκευτικός χώρος του παραστατικού %1 δεν ανήκει στην εταιρία.").arg(voucherId));
-                     if (hr.at(20).toLongLong() > 0)
-                         ctx.fail(QStringLiteral("Το παραστατικό %1 έχει ήδη καταχωρηθεί.").arg(voucherId));
-                     if (hr.at(26).isNull())
-                         ctx.fail(QStringLiteral("Ο τύπος παραστατικού %1 δεν ανήκει στην εταιρία.").arg(codeId));
-                     const int family = hr.at(21).toInt();
-                     const qint64 stockKindId = hr.at(22).toLongLong();
-                     const qint64 customerKindId = hr.at(23).toLongLong();
-                     const qint64 transferKindId = hr.at(24).toLongLong();
-                     const qint64 productionKindId = hr.at(25).toLongLong();
-                     const QVariant balanceBefore = hr.at(27);
-                     QString number = hr.at(2).toString();
-
-                     // 1-2. The slot's lines: how many carry a product, their net sum and cost.
-                     const ResultSet sums = ctx.select(
-                         QStringLiteral("SELECT SUM(CASE WHEN COALESCE(d.voucherdetail_product_id, 0) <> 0 THEN 1 ELSE 0 END),"
-                                        " SUM(CASE WHEN COALESCE(d.voucherdetail_product_id, 0) <> 0 AND COALESCE(d.voucherdetail_IsExpense, 0) = 0"
-                                        "  THEN d.voucherdetail_netvalue ELSE 0 END),"
-                                        " SUM(CASE WHEN COALESCE(d.voucherdetail_product_id, 0) <> 0"
-                                        "  THEN COALESCE(p.product_priceLastBuy, 0) * d.voucherdetail_quantity ELSE 0 END),"
-                                        " (SELECT COUNT(*) FROM VouchersChargesTemp c WHERE c.vouchercharge_user_id = :u2 AND c.vouchercharge_session = :k2),"
-                                        " (SELECT COUNT(*) FROM VouchersAddsTemp a WHERE a.VoucherAdd_user_id = :u3 AND a.VoucherAdd_session = :k3)"
-                                        " FROM VouchersDetailsTemp d LEFT JOIN Products p ON p.product_id = d.voucherdetail_product_id"
-                                        " WHERE d.voucherdetail_user_id = :u AND d.voucherdetail_session = :k"),
-                         {{QStringLiteral("u"), slot.user}, {QStringLiteral("k"), slot.key}, {QStringLiteral("u2"), slot.user},
-                          {QStringLiteral("k2"), slot.key}, {QStringLiteral("u3"), slot.user}, {QStringLiteral("k3"), slot.key}});
-                     const qint64 productLines = sums.rows.at(0).at(0).toLongLong();
-                     const Money sumOfDetails = Money::fromVariant(sums.rows.at(0).at(1)) + expenses;
-                     const QVariant netCost = family == reference::Sales ? Money::fromVariant(sums.rows.at(0).at(2)).round(4).toVariant() : QVariant();
-
-                     // 4-5. Refusals that discard the document: they keep their deletions.
-                     if ((net - sumOfDetails).abs() > Money::fromRaw(300) || productLines == 0) {
+                     // Refusals that discard the document: they keep their deletions.
+                     const bool totalsDiffer = (h.net - slotTotals.sumOfDetails).abs() > Money::fromRaw(300);
+                     if (totalsDiffer || slotTotals.productLines == 0) {
                          clearScratch(ctx, slot, false);
-                         ctx.exec(QStringLiteral("DELETE FROM Vouchers WHERE Voucher_id = :v"), vb);
-                         const bool totals = (net - sumOfDetails).abs() > Money::fromRaw(300);
-                         ctx.setOutput(QStringLiteral("@ErrorMessage"), totals ? kError34 : kError33);
-                         return totals ? -34 : -33;
+                         ctx.exec(QStringLiteral("DELETE FROM Vouchers WHERE Voucher_id = :v"), {{QStringLiteral("v"), h.id}});
+                         ctx.setOutput(QStringLiteral("@ErrorMessage"), totalsDiffer ? kError34 : kError33);
+                         return totalsDiffer ? -34 : -33;
                      }
 
-                     // 3. The static id; the row is a document now, not an edit copy.
-                     if (staticId == 0)
-                         staticId = voucherId;
-                     ctx.exec(QStringLiteral("UPDATE Vouchers SET Voucher_StaticID = :s, Voucher_myMode = 0 WHERE Voucher_id = :v"),
-                              {{QStringLiteral("s"), staticId}, {QStringLiteral("v"), voucherId}});
+                     takeNumber(ctx, slot, h, type);
+                     const QVariant balanceBefore = lockParty(ctx, h);
+                     lockStock(ctx, slot, h);
 
-                     // 11. The number, from the counter of the code in the storage's shop.
-                     if (type == 1 && offlineId == 0) {
-                         if (const auto taken = reference::takeVoucherNumber(ctx, company, slot.user, codeId, shopId)) {
-                             ctx.exec(QStringLiteral("UPDATE Vouchers SET voucher_number = :n, voucher_autoNumbered = 1 WHERE Voucher_id = :v"),
-                                      {{QStringLiteral("n"), *taken}, {QStringLiteral("v"), voucherId}});
-                             number = QString::number(*taken);
-                         }
-                     }
-
-                     // 6. Lines.
-                     const QString cols = posting::joined(posting::lineColumns());
-                     const QSqlQuery &moved = ctx.exec(
-                         QStringLiteral("INSERT INTO VouchersDetails (voucherdetail_voucher_id, voucherdetail_user_id, voucherdetail_storage_id, %1,"
-                                        " VoucherDetail_StaticID) SELECT :v, :u, :s, %1, VoucherDetail_StaticID FROM VouchersDetailsTemp"
-                                        " WHERE voucherdetail_user_id = :u2 AND voucherdetail_session = :k"
-                                        " AND COALESCE(voucherdetail_product_id, 0) <> 0 AND voucherdetail_quantity > 0 ORDER BY VoucherDetail_id")
-                             .arg(cols),
-                         {{QStringLiteral("v"), voucherId},
-                          {QStringLiteral("u"), slot.user},
-                          {QStringLiteral("s"), storageId},
-                          {QStringLiteral("u2"), slot.user},
-                          {QStringLiteral("k"), slot.key}});
-                     if (moved.numRowsAffected() != productLines)
+                     if (!moveLines(ctx, slot, h, slotTotals.productLines))
                          return refuseWith(ctx, -32, kError32Details);
-                     ctx.exec(QStringLiteral("UPDATE VouchersDetails SET VoucherDetail_StaticID = VoucherDetail_id"
-                                             " WHERE voucherdetail_voucher_id = :v AND COALESCE(VoucherDetail_StaticID, 0) = 0"),
-                              vb);
-                     ctx.exec(QStringLiteral("DELETE FROM VouchersDetailsTemp WHERE voucherdetail_user_id = :u AND voucherdetail_session = :k"), slot.binds());
-
-                     // 7. Charges, under the static id.
-                     const Binds sb{{QStringLiteral("s"), staticId}};
-                     const qint64 charges = sums.rows.at(0).at(3).toLongLong();
-                     ctx.exec(QStringLiteral("DELETE FROM VouchersCharges WHERE vouchercharge_voucherstatic_id = :s"), sb);
-                     if (charges > 0) {
-                         const QString cc = posting::joined(posting::chargeColumns());
-                         const QSqlQuery &q = ctx.exec(
-                             QStringLiteral("INSERT INTO VouchersCharges (vouchercharge_user_id, vouchercharge_voucherstatic_id, %1)"
-                                            " SELECT :u, :s, %1 FROM VouchersChargesTemp WHERE vouchercharge_user_id = :u2 AND vouchercharge_session = :k"
-                                            " ORDER BY vouchercharge_id")
-                                 .arg(cc),
-                             {{QStringLiteral("u"), slot.user}, {QStringLiteral("s"), staticId}, {QStringLiteral("u2"), slot.user}, {QStringLiteral("k"), slot.key}});
-                         if (q.numRowsAffected() != charges)
-                             return refuseWith(ctx, -32, kError32Charges);
-                         ctx.exec(QStringLiteral("DELETE FROM VouchersChargesTemp WHERE vouchercharge_user_id = :u AND vouchercharge_session = :k"), slot.binds());
-                     }
-
-                     // 8. Additional data.
-                     const qint64 adds = sums.rows.at(0).at(4).toLongLong();
-                     ctx.exec(QStringLiteral("DELETE FROM VouchersAdds WHERE VoucherAdd_VoucherStatic_id = :s"), sb);
-                     if (adds > 0) {
-                         const QString ac = posting::joined(posting::addColumns());
-                         const QSqlQuery &q = ctx.exec(
-                             QStringLiteral("INSERT INTO VouchersAdds (VoucherAdd_user_id, VoucherAdd_VoucherStatic_id, %1)"
-                                            " SELECT :u, :s, %1 FROM VouchersAddsTemp WHERE VoucherAdd_user_id = :u2 AND VoucherAdd_session = :k")
-                                 .arg(ac),
-                             {{QStringLiteral("u"), slot.user}, {QStringLiteral("s"), staticId}, {QStringLiteral("u2"), slot.user}, {QStringLiteral("k"), slot.key}});
-                         if (q.numRowsAffected() != adds)
-                             return refuseWith(ctx, -32, kError32Adds);
-                         ctx.exec(QStringLiteral("DELETE FROM VouchersAddsTemp WHERE VoucherAdd_user_id = :u AND VoucherAdd_session = :k"), slot.binds());
-                     }
-
-                     // 9. Serial numbers of the stored lines.
-                     const ProcResult serials = ctx.call(QStringLiteral("SelectParameter"), {{QStringLiteral("@User_id"), slot.user},
-                                                                                          {QStringLiteral("@Parameter_Code"), QStringLiteral("SerialNo_Enable")},
-                                                                                          {QStringLiteral("@Company_id"), company}});
-                     if (serials.output(QStringLiteral("@Value1")).toString().trimmed() == QLatin1String("1")) {
-                         ctx.exec(QStringLiteral("DELETE FROM VouchersSNs WHERE VoucherSN_Voucher_StaticID = :s"), sb);
-                         const QString sc = posting::joined(posting::snColumns());
-                         ctx.exec(QStringLiteral("INSERT INTO VouchersSNs (VoucherSN_user_id, VoucherSN_VoucherDetail_StaticID, VoucherSN_Voucher_StaticID, VoucherSN_Date, %1)"
-                                                 " SELECT :u, VoucherSN_VoucherDetail_StaticID, :s, :d, %1 FROM VouchersSNsTemp"
-                                                 " WHERE VoucherSN_user_id = :u2 AND VoucherSN_session = :k AND VoucherSN_VoucherDetail_StaticID IN"
-                                                 " (SELECT VoucherDetail_StaticID FROM VouchersDetails WHERE voucherdetail_voucher_id = :v)"
-                                                 " ORDER BY VoucherSN_id")
-                                      .arg(sc),
-                                  {{QStringLiteral("u"), slot.user},
-                                   {QStringLiteral("s"), staticId},
-                                   {QStringLiteral("d"), date},
-                                   {QStringLiteral("u2"), slot.user},
-                                   {QStringLiteral("k"), slot.key},
-                                   {QStringLiteral("v"), voucherId}});
-                     }
-                     ctx.exec(QStringLiteral("DELETE FROM VouchersSNsTemp WHERE VoucherSN_user_id = :u AND VoucherSN_session = :k"), slot.binds());
-
-                     // 10. A document converted from several relates to itself.
-                     if (sxetiko == -999)
-                         sxetiko = staticId;
-
-                     // 12. The party's ledger.
-                     if (customerKindId > 0) {
-                         ledger::LedgerMovement m;
-                         m.userId = slot.user;
-                         m.voucherId = voucherId;
-                         m.voucherNumber = number;
-                         m.sxetikoVoucherId = sxetiko;
-                         m.kindId = customerKindId;
-                         m.storageId = storageId;
-                         m.customerId = customerId;
-                         m.total = total;
-                         m.date = date;
-                         m.net = net;
-                         m.vat = vat;
-                         m.info = info;
-                         m.salesmanId = salesmanId;
-                         m.offline = offline;
-                         if (ledger::postMovement(ctx, m, nullptr) <= 0)
-                             return refuseWith(ctx, -36, kError36Customer);
-                     }
-
-                     // 13. Stock: one movement per line, its transfer and its components.
-                     stock::StockKind stockKind, transferKind, productionKind;
-                     const bool hasStock = stockKindId > 0;
-                     const bool hasTransfer = transferStorageId > 0 && transferKindId > 0;
-                     const bool hasProduction = productionKindId > 0;
-                     if (hasStock && (!stock::readKind(ctx, stockKindId, &stockKind) || stockKind.companyId != company))
-                         return refuseWith(ctx, -36, kError36Storage);
-                     if (hasTransfer && !stock::readKind(ctx, transferKindId, &transferKind))
-                         return refuseWith(ctx, -36, kError36Storage);
-                     if (hasProduction && !stock::readKind(ctx, productionKindId, &productionKind))
-                         return refuseWith(ctx, -36, kError36Production);
-                     if (hasStock || hasTransfer || hasProduction) {
-                         const ResultSet lines = ctx.select(
-                             QStringLiteral("SELECT VoucherDetail_id, voucherdetail_storage_id, voucherdetail_product_id, voucherdetail_productdescription,"
-                                            " voucherdetail_quantity, voucherdetail_discountpercentage, voucherdetail_netvalue, voucherdetail_productprice,"
-                                            " voucherdetail_vatstate_percentage, voucherdetail_finalPrice, voucherdetail_convertedQ, voucherdetail_productLot_id"
-                                            " FROM VouchersDetails WHERE voucherdetail_voucher_id = :v ORDER BY VoucherDetail_id"),
-                             vb);
-                         for (const QVariantList &l : lines.rows) {
-                             stock::StockMovement m;
-                             m.userId = slot.user;
-                             m.customerId = customerId;
-                             m.voucherId = voucherId;
-                             m.voucherNumber = number;
-                             m.date = date;
-                             m.info = info;
-                             m.voucherDetailId = l.at(0).toLongLong();
-                             m.storageId = l.at(1).toLongLong();
-                             m.productId = l.at(2).toLongLong();
-                             m.productDescription = l.at(3).toString();
-                             m.quantity = Money::fromVariant(l.at(4));
-                             m.discount = Money::fromVariant(l.at(5));
-                             m.netValue = Money::fromVariant(l.at(6));
-                             m.price = Money::fromVariant(l.at(7));
-                             m.vatPercentage = Money::fromVariant(l.at(8));
-                             m.finalPrice = Money::fromVariant(l.at(9));
-                             m.convertedQ = Money::fromVariant(l.at(10));
-                             m.lotId = l.at(11).toLongLong();
-                             if (hasStock) {
-                                 m.kindId = stockKindId;
-                                 if (stock::postMovement(ctx, m, nullptr, &stockKind, m.storageId == storageId) <= 0)
-                                     return refuseWith(ctx, -36, kError36Storage);
-                             }
-                             if (hasTransfer) {
-                                 stock::StockMovement t = m;
-                                 t.kindId = transferKindId;
-                                 t.storageId = transferStorageId;
-                                 if (stock::postMovement(ctx, t, nullptr, &transferKind) <= 0)
-                                     return refuseWith(ctx, -36, kError36Storage);
-                             }
-                             if (hasProduction) {
-                                 const ResultSet parts = ctx.select(
-                                     QStringLiteral("SELECT ProductElement_RealProduct_id, ProductElement_Product_Description, ProductElement_Quantity"
-                                                    " FROM ProductsElements WHERE ProductElement_Product_id = :p ORDER BY ProductElement_id"),
-                                     {{QStringLiteral("p"), m.productId}});
-                                 for (const QVariantList &p : parts.rows) {
-                                     stock::StockMovement c;
-                                     c.userId = slot.user;
-                                     c.customerId = customerId;
-                                     c.kindId = productionKindId;
-                                     c.voucherId = voucherId;
-                                     c.voucherNumber = number;
-                                     c.date = date;
-                                     c.info = kProductionInfo;
-                                     c.voucherDetailId = m.voucherDetailId;
-                                     c.storageId = m.storageId;
-                                     c.productId = p.at(0).toLongLong();
-                                     c.productDescription = p.at(1).toString();
-                                     c.quantity = Money::fromVariant(p.at(2)) * m.quantity;
-                                     if (stock::postMovement(ctx, c, nullptr, &productionKind) <= 0)
-                                         return refuseWith(ctx, -36, kError36Production);
-                                 }
-                             }
-                         }
-                     }
-
-                     // 14. The party's balance before and after, and the cost of the goods.
-                     ctx.exec(QStringLiteral("UPDATE Vouchers SET Voucher_old_Customer_Balance = :o,"
-                                             " Voucher_new_Customer_Balance = (SELECT Customer_balance FROM Customers WHERE Customer_id = :c),"
-                                             " Voucher_NetCost = :cost WHERE Voucher_id = :v"),
-                              {{QStringLiteral("o"), balanceBefore},
-                               {QStringLiteral("c"), customerId},
-                               {QStringLiteral("cost"), netCost},
-                               {QStringLiteral("v"), voucherId}});
+                     if (!moveCharges(ctx, slot, h, slotTotals.charges))
+                         return refuseWith(ctx, -32, kError32Charges);
+                     if (!moveAdds(ctx, slot, h, slotTotals.adds))
+                         return refuseWith(ctx, -32, kError32Adds);
+                     moveSerials(ctx, slot, h);
+                     if (!postLedger(ctx, slot, h))
+                         return refuseWith(ctx, -36, kError36Customer);
+                     if (const int stocked = postStock(ctx, slot, h); stocked != 1)
+                         return stocked;
+                     recordBalances(ctx, h, balanceBefore, slotTotals.netCost);
                      return 1;
                  });
 

@@ -1,7 +1,9 @@
 // Storing a document from the entry form: the header written and the document insert
 // run in one transaction, so a refusal leaves neither the header nor half the lines.
+#include "database/Isolation.h"
 #include "documents/procedures/save/StoreProcedures.h"
 #include "database/Procedure.h"
+#include "documents/procedures/posting/PostingColumns.h"
 #include "documents/procedures/save/VoucherColumns.h"
 
 #include <QDateTime>
@@ -57,53 +59,6 @@ ProcResult callInsert(ProcContext &ctx, qint64 voucherId, int type)
     return ctx.call(QStringLiteral("VoucherInsert"), p);
 }
 
-// Used only while the document insert is not part of the build: moves the slot's product
-// lines under the header and numbers the document per code and shop.
-int moveLinesWithoutPosting(ProcContext &ctx, qint64 voucherId)
-{
-    const Binds owner{{QStringLiteral("user"), ctx.integer(kUser)}, {QStringLiteral("key"), ctx.text(kKey)}};
-    const int lines = ctx.scalar(QStringLiteral("SELECT COUNT(*) FROM VouchersDetailsTemp WHERE voucherdetail_user_id = :user"
-                                                " AND voucherdetail_session = :key AND voucherdetail_product_id > 0"),
-                                 owner)
-                          .toInt();
-    if (lines == 0)
-        return ctx.refuse(-2);
-    const QVariant shop = ctx.scalar(QStringLiteral("SELECT s.storage_shop_id FROM Vouchers v JOIN ShopsStorages s ON s.storage_ID = v.voucher_shopstorage_id"
-                                                    " WHERE v.Voucher_id = :v"),
-                                     {{QStringLiteral("v"), voucherId}});
-    const qint64 code = ctx.scalar(QStringLiteral("SELECT voucher_vouchercode_id FROM Vouchers WHERE Voucher_id = :v"), {{QStringLiteral("v"), voucherId}}).toLongLong();
-    QVariant number = ctx.scalar(QStringLiteral("UPDATE VouchersCodesShops SET VoucherCodeShop_number = VoucherCodeShop_number + 1"
-                                                " WHERE VoucherCodeShop_VoucherCode_id = :c AND VoucherCodeShop_Shop_id = :s RETURNING VoucherCodeShop_number - 1"),
-                                 {{QStringLiteral("c"), code}, {QStringLiteral("s"), shop}});
-    if (!number.isValid() || number.isNull()) {
-        ctx.exec(QStringLiteral("INSERT INTO VouchersCodesShops (VoucherCodeShop_VoucherCode_id, VoucherCodeShop_Shop_id, VoucherCodeShop_Company_ID,"
-                                " VoucherCodeShop_number) SELECT :c, :s, vouchercode_company_id, 2 FROM VouchersCodes WHERE vouchercode_id = :c2"),
-                 {{QStringLiteral("c"), code}, {QStringLiteral("s"), shop}, {QStringLiteral("c2"), code}});
-        number = 1;
-    }
-    ctx.exec(QStringLiteral("UPDATE Vouchers SET voucher_number = :n, Voucher_StaticID = Voucher_id WHERE Voucher_id = :v"),
-             {{QStringLiteral("n"), number}, {QStringLiteral("v"), voucherId}});
-    static const QString columns = QStringLiteral(
-        "voucherdetail_storage_id, voucherdetail_product_id, voucherdetail_productcode, voucherdetail_productdescription, voucherdetail_measures_id,"
-        " voucherdetail_quantity, voucherdetail_productprice, voucherdetail_discountpercentage, voucherdetail_discountpercentage1,"
-        " voucherdetail_discountvalue, voucherdetail_netvalue, voucherdetail_vatstate_id, voucherdetail_vatstate_percentage, voucherdetail_VatValue,"
-        " voucherdetail_ProductVatValue, voucherdetail_ProductVatValueFloat, voucherdetail_expenses, voucherdetail_ExpensesVatValue,"
-        " voucherdetail_ExpensesVatValueFloat, voucherdetail_finalPrice, voucherdetail_calcFrom, voucherdetail_IsExpense, voucherdetail_convertedQ,"
-        " voucherdetail_productLot_id, voucherdetail_BPused, voucherdetail_vatexclude_id, voucherdetail_comments, VoucherDetail_StaticID");
-    Binds b = owner;
-    b.add(QStringLiteral("v"), voucherId);
-    ctx.exec(QStringLiteral("INSERT INTO VouchersDetails (voucherdetail_voucher_id, voucherdetail_user_id, ") + columns + QStringLiteral(")"
-             " SELECT :v, voucherdetail_user_id, ") + columns + QStringLiteral(" FROM VouchersDetailsTemp WHERE voucherdetail_user_id = :user"
-             " AND voucherdetail_session = :key AND voucherdetail_product_id > 0 ORDER BY VoucherDetail_id"),
-             b);
-    const Params p{{kUser, ctx.integer(kUser)}, {kKey, ctx.text(kKey)}};
-    ctx.call(QStringLiteral("VoucherClearDetailsTempByUser"), p);
-    ctx.call(QStringLiteral("VoucherClearChargesTemp"), p);
-    ctx.call(QStringLiteral("VoucherClearAddsTemp"), p);
-    ctx.call(QStringLiteral("VoucherClearSNsTemp"), p);
-    return 1;
-}
-
 void writeHeader(ProcContext &ctx, qint64 voucherId, const QVariantMap &values)
 {
     QStringList sets;
@@ -121,6 +76,9 @@ void writeHeader(ProcContext &ctx, qint64 voucherId, const QVariantMap &values)
 
 } // namespace
 
+// Reads only its own header and the user's row; the insert locks what it reads.
+KOVIRA_PROCEDURE_ISOLATION(VoucherStoreNew, ReadCommitted);
+
 // A new document: the header row, then the document insert (@Type 1). Outputs the new
 // header's id and number; the insert's refusal code is returned as it is.
 KOVIRA_DEFINE_PROCEDURE(VoucherStoreNew, true,
@@ -136,13 +94,9 @@ KOVIRA_DEFINE_PROCEDURE(VoucherStoreNew, true,
                                                    {QStringLiteral("off"), ctx.integer(QStringLiteral("@Offline")) ? 1 : 0}})
                                            .toLongLong();
                      writeHeader(ctx, id, headerValues(ctx));
-                     int rc = 1;
-                     if (ProcedureRegistry::global().find(QStringLiteral("VoucherInsert"))) {
-                         const ProcResult inserted = callInsert(ctx, id, 1);
-                         rc = inserted.returnValue;
-                         ctx.setOutput(QStringLiteral("@ErrorMessage"), inserted.output(QStringLiteral("@ErrorMessage")));
-                     } else
-                         rc = moveLinesWithoutPosting(ctx, id);
+                     const ProcResult inserted = callInsert(ctx, id, 1);
+                     const int rc = inserted.returnValue;
+                     ctx.setOutput(QStringLiteral("@ErrorMessage"), inserted.output(QStringLiteral("@ErrorMessage")));
                      if (rc != 1)
                          return ctx.refuse(rc);
                      ctx.setOutput(QStringLiteral("@Voucher_id"), id);

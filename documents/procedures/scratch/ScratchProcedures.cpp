@@ -37,12 +37,15 @@ void addBlankLines(ProcContext &ctx, qint64 count, qint64 voucherId)
 
 } // namespace
 
-// Leaves the user with blank lines only, ready for a new document.
+// Leaves the user with blank lines only, ready for a new document. -1 (nothing changed)
+// for a count outside 0 to 1,000.
 KOVIRA_DEFINE_PROCEDURE(VoucherClearDetailsTemp, true,
                  [](ProcContext &ctx) {
+                     const qint64 count = ctx.integer(QStringLiteral("@BlankLines"));
+                     if (count < 0 || count > 1000)
+                         return ctx.refuse(-1);
                      ctx.exec(QStringLiteral("DELETE FROM VouchersDetailsTemp WHERE voucherdetail_user_id = :user AND voucherdetail_session = :key"),
                               owner(ctx));
-                     const qint64 count = qBound(qint64(0), ctx.integer(QStringLiteral("@BlankLines")), qint64(1000));
                      addBlankLines(ctx, count, -1);
                      return 1;
                  });
@@ -78,7 +81,8 @@ KOVIRA_DEFINE_PROCEDURE(VoucherClearSNsTemp, true,
                      return 1;
                  });
 
-// Appends blank lines (of the opened document when @Voucher_id is given).
+// Appends blank lines (of the opened document when @Voucher_id is given); -1 for a count
+// outside 0 to 1,000.
 KOVIRA_DEFINE_PROCEDURE(VoucherAddDetailsTemp, true,
                  [](ProcContext &ctx) {
                      const qint64 count = ctx.integer(QStringLiteral("@HowManyToAdd"));

@@ -7,6 +7,7 @@
 #include "core/ui/dialogs/MessageBox.h"
 #include "core/model/session/Session.h"
 #include "stock/model/StockCheck.h"
+#include "core/model/lists/CompanyLists.h"
 #include "database/Database.h"
 #include "database/DbError.h"
 #include "database/Procedure.h"
@@ -16,6 +17,7 @@
 #include "documents/model/pricing/ProductCodeButtons.h"
 #include "documents/model/save/AfterStore.h"
 #include "documents/model/save/DocumentSaver.h"
+#include "documents/model/save/PostingApproval.h"
 #include "documents/model/session/DocumentSession.h"
 #include "documents/model/session/EntryFormLock.h"
 #include "documents/ui/entry/VoucherDetailGrid.h"
@@ -24,6 +26,7 @@
 #include "products/ui/Tproducts_edit_form.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -33,14 +36,15 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QLCDNumber>
 #include <QLabel>
+#include <QLocale>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
-#include <QSqlQuery>
 #include <QSystemTrayIcon>
 #include <QTableView>
 #include <QTimer>
@@ -69,7 +73,8 @@ QPushButton *button(const char *name, const QString &text, QWidget *parent)
     return b;
 }
 
-QString moneyText(const QVariant &v) { return Money::fromVariant(v).toString(2); }
+// Amounts with the locale's decimal sign (the Greek comma).
+QString moneyText(const QVariant &v) { return Money::fromVariant(v).toString(2).replace(u'.', QLocale().decimalPoint()); }
 
 } // namespace
 
@@ -136,7 +141,8 @@ void TVouchers_Create_form::build()
     // Party box.
     RzGroupBox1 = new QGroupBox(QStringLiteral("Στοιχεία Πελάτη"), VoucherPanel);
     RzGroupBox1->setObjectName(QStringLiteral("RzGroupBox1"));
-    auto *party = new QFormLayout(RzGroupBox1);
+    // Two columns of fields: the whole form fits a 1366 x 768 screen.
+    auto *party = new QGridLayout(RzGroupBox1);
     VoucherCode = new QComboBox(RzGroupBox1);
     VoucherCode->setObjectName(QStringLiteral("VoucherCode"));
     VoucherNumber = readOnlyEdit("VoucherNumber", RzGroupBox1);
@@ -169,17 +175,36 @@ void TVouchers_Create_form::build()
     info = new QLineEdit(RzGroupBox1);
     info->setObjectName(QStringLiteral("info"));
     info->setMaxLength(1000);
-    party->addRow(QStringLiteral("Παραστατικό"), VoucherCode);
-    party->addRow(QStringLiteral("Αριθμός"), VoucherNumber);
-    party->addRow(QStringLiteral("Ημερομηνία"), date_edit);
-    party->addRow(QStringLiteral("Ημ. Παράδοσης"), date_ofDelivery);
-    party->addRow(QStringLiteral("Κωδικός"), codeRow);
-    party->addRow(QStringLiteral("Επωνυμία"), name_edit);
-    party->addRow(QStringLiteral("Διεύθυνση"), address_edit);
-    party->addRow(QStringLiteral("Αποθ. Χώρος"), shopstorage);
-    party->addRow(QStringLiteral("Καθεστώς ΦΠΑ"), vatstate_combo);
-    party->addRow(QStringLiteral("Τρόπος Πληρωμής"), paymentway);
-    party->addRow(QStringLiteral("Σχόλια"), info);
+    const QList<QPair<QString, QObject *>> partyRows{
+        {QStringLiteral("Παραστατικό"), VoucherCode},
+        {QStringLiteral("Αριθμός"), VoucherNumber},
+        {QStringLiteral("Ημερομηνία"), date_edit},
+        {QStringLiteral("Ημ. Παράδοσης"), date_ofDelivery},
+        {QStringLiteral("Κωδικός"), codeRow},
+        {QStringLiteral("Επωνυμία"), name_edit},
+        {QStringLiteral("Διεύθυνση"), address_edit},
+        {QStringLiteral("Αποθ. Χώρος"), shopstorage},
+        {QStringLiteral("Καθεστώς ΦΠΑ"), vatstate_combo},
+        {QStringLiteral("Τρόπος Πληρωμής"), paymentway},
+        {QStringLiteral("Σχόλια"), info},
+    };
+    const int partyHalf = int(partyRows.size() + 1) / 2;
+    for (int i = 0; i < partyRows.size(); ++i) {
+        auto *label = new QLabel(partyRows[i].first, RzGroupBox1);
+        const int row = i % partyHalf, column = (i / partyHalf) * 2;
+        party->addWidget(label, row, column);
+        if (auto *w = qobject_cast<QWidget *>(partyRows[i].second)) {
+            label->setBuddy(w);
+            party->addWidget(w, row, column + 1);
+        } else {
+            auto *l = static_cast<QLayout *>(partyRows[i].second);
+            if (l->count() > 0 && l->itemAt(0)->widget())
+                label->setBuddy(l->itemAt(0)->widget());
+            party->addLayout(l, row, column + 1);
+        }
+    }
+    party->setColumnStretch(1, 1);
+    party->setColumnStretch(3, 1);
     main->addWidget(RzGroupBox1);
 
     // Lines.
@@ -247,12 +272,15 @@ void TVouchers_Create_form::build()
         {QStringLiteral("ΦΠΑ Επιβαρύνσεων"), Voucher_ExpensesVatValue}, {QStringLiteral("Καθαρή Αξία Ειδών"), Voucher_ProductsNetValue},
         {QStringLiteral("ΦΠΑ Ειδών"), Voucher_ProductsVatValue},     {QStringLiteral("Καθαρή Αξία"), FinalSum},
         {QStringLiteral("ΦΠΑ"), VatValue},                           {QStringLiteral("Τελική Αξία"), FinalValue}};
+    // Two rows of five: the totals stay in view on a 1366 x 768 screen.
     for (int i = 0; i < cells.size(); ++i) {
-        totals->addWidget(new QLabel(cells[i].first, RzGroupBox3), (i % 5), (i / 5) * 2);
-        totals->addWidget(cells[i].second, (i % 5), (i / 5) * 2 + 1);
+        auto *label = new QLabel(cells[i].first, RzGroupBox3);
+        label->setBuddy(cells[i].second);
+        totals->addWidget(label, i % 2, (i / 2) * 2);
+        totals->addWidget(cells[i].second, i % 2, (i / 2) * 2 + 1);
     }
-    totals->addWidget(new QLabel(QStringLiteral("ΦΟΡΟΛΟΓΙΚΗ ΣΗΜΑΝΣΗ :"), RzGroupBox3), 5, 0);
-    totals->addWidget(FHM_Code, 5, 1, 1, 3);
+    totals->addWidget(new QLabel(QStringLiteral("ΦΟΡΟΛΟΓΙΚΗ ΣΗΜΑΝΣΗ :"), RzGroupBox3), 2, 0);
+    totals->addWidget(FHM_Code, 2, 1, 1, 9);
     main->addWidget(RzGroupBox3);
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(UpdateDetailRecord);
@@ -344,7 +372,22 @@ void TVouchers_Create_form::build()
                               QStringLiteral("Attention"))
                == mrYes;
     };
+    approvalDialogs.askCode = [this]() -> std::optional<QString> {
+        bool ok = false;
+        const QString code = QInputDialog::getText(this, QStringLiteral("Εισάγετε αναγνωριστικό"), QStringLiteral("Κωδικός Καταχώρησης"),
+                                                   QLineEdit::Password, QString(), &ok);
+        return ok ? std::optional<QString>(code) : std::nullopt;
+    };
+    approvalDialogs.tell = [this](const QString &text) { say(text); };
+    saveDialogs.approvalCode = [this] { return CheckUnlockVoucher(); };
     afterStore = [this](qint64 voucherId) { offerPrint(voucherId); };
+    openNextDocument = [](const QString &command) {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (QAction *a = top->findChild<QAction *>(command); a && a->isEnabled()) {
+                a->trigger();
+                return;
+            }
+    };
     showPrintDialog = [](TVoucherPrint_Form &dialog) { dialog.exec(); };
     pickProduct = [this](const QString &typed) -> qint64 {
         if (!m_db || !m_session)
@@ -463,16 +506,16 @@ void TVouchers_Create_form::fillCodes()
 void TVouchers_Create_form::fillCombos()
 {
     m_filling = true;
-    auto fill = [this](QComboBox *box, const QString &sql) {
+    auto fill = [](QComboBox *box, const lists::Items &items) {
         box->clear();
         box->addItem(QString(), 0);
-        QSqlQuery &q = m_db->exec(sql, {{QStringLiteral("company"), m_session->Company_ID}});
-        while (q.next())
-            box->addItem(q.value(1).toString(), q.value(0));
+        for (const auto &[id, title] : items)
+            box->addItem(title, id);
     };
-    fill(shopstorage, QStringLiteral("SELECT storage_ID, storage_title FROM ShopsStorages WHERE storage_Company_ID = :company ORDER BY storage_ID"));
-    fill(vatstate_combo, QStringLiteral("SELECT vatstate_id, vatstate_title FROM Vatstates WHERE Vatstate_Company_ID = :company ORDER BY vatstate_id"));
-    fill(paymentway, QStringLiteral("SELECT paymentway_id, paymentway_title FROM PaymentWays WHERE paymentway_company_id = :company ORDER BY paymentway_id"));
+    const qint64 company = m_session->Company_ID;
+    fill(shopstorage, lists::storages(*m_db, company));
+    fill(vatstate_combo, lists::companyVatStates(*m_db, company));
+    fill(paymentway, lists::paymentWays(*m_db, company, lists::By::Id));
     m_filling = false;
 }
 
@@ -484,8 +527,8 @@ void TVouchers_Create_form::FormInitClick()
     DoFocusedRecordChanged = true;
     DetailPostFlag = true;
     m_doc->setState(VoucherFormState);
-    date_edit->setReadOnly(m_session->VoucherLockDate == QLatin1String("1"));
-    shopstorage->setEnabled(m_session->VoucherLockStorage != QLatin1String("1"));
+    date_edit->setReadOnly(m_session->VoucherLockDate);
+    shopstorage->setEnabled(!m_session->VoucherLockStorage);
     m_doc->formInit();
     LastDetailRecord = m_doc->LastDetailRecord();
     if (VoucherCustomer_Type == 1) {
@@ -493,15 +536,15 @@ void TVouchers_Create_form::FormInitClick()
         m_model->discountReadOnly = !m_session->Voucher_Sale_EditProductDiscount;
         VoucherDiscount_Percentage->setReadOnly(!m_session->Voucher_Sale_EditSumDiscount);
     }
-    NoUpdateDetailRecord->setChecked(m_session->DoNotUpdateDetailRecord == QLatin1String("1"));
-    MergeLines_Check->setChecked(pricing::mergeSetting(m_session->MergeSameProductLines));
+    NoUpdateDetailRecord->setChecked(m_session->DoNotUpdateDetailRecord);
+    MergeLines_Check->setChecked(m_session->MergeSameProductLines);
     m_model->mergeLines = MergeLines_Check->isChecked();
-    GoToNextLineOnEnter_Check->setChecked(pricing::goToNextLineSetting(m_session->GoToNextLineOnEnter));
+    GoToNextLineOnEnter_Check->setChecked(m_session->GoToNextLineOnEnter);
     GoToNextLineOnEnter_CheckPropertiesEditValueChanged();
     m_model->discount1ReadOnly = UnlockDiscountF9 == 0;
     voucherDetail_Grid->doFocusedRecordChanged = true;
-    if (m_session->SerialNo_Enable == QLatin1String("1"))
-        CheckSerials_check->setChecked((VoucherCustomer_Type == 1 ? m_session->SerialNo_forSales : m_session->SerialNo_forBuys) == QLatin1String("1"));
+    if (m_session->SerialNo_Enable)
+        CheckSerials_check->setChecked(VoucherCustomer_Type == 1 ? m_session->SerialNo_forSales : m_session->SerialNo_forBuys);
     delete_->hide();
     refresh_btn->hide();
     m_model->refresh();
@@ -691,11 +734,8 @@ void TVouchers_Create_form::AddVouchersDetailsTemp(int howMany)
 void TVouchers_Create_form::fillMeasures()
 {
     QList<QPair<qint64, QString>> measures;
-    QSqlQuery &q = m_db->exec(QStringLiteral("SELECT measure_id, measure_title FROM Measures WHERE measure_Company_ID = :company ORDER BY measure_id"),
-                              {{QStringLiteral("company"), m_session->Company_ID}});
-    while (q.next())
-        measures.append({q.value(0).toLongLong(), q.value(1).toString()});
-    q.finish();
+    for (const auto &[id, title] : lists::measures(*m_db, m_session->Company_ID))
+        measures.append({id.toLongLong(), title});
     m_model->setMeasures(measures);
 }
 
@@ -880,6 +920,11 @@ void TVouchers_Create_form::storeClick()
     close();
 }
 
+bool TVouchers_Create_form::CheckUnlockVoucher()
+{
+    return m_doc && PostingApproval::CheckUnlockVoucher(*m_doc, approvalDialogs);
+}
+
 void TVouchers_Create_form::close_btnClick()
 {
     VoucherPanel->setEnabled(false);
@@ -915,6 +960,11 @@ void TVouchers_Create_form::closeEvent(QCloseEvent *event)
     if (!event->isAccepted())
         return;
     EntryFormLock::setLaunchersEnabled(true);
+    const QString next = StoreBtnPressed == 1 && m_session
+        ? stayOpenCommand(m_session->VoucherStayOpen, VoucherFormState, VoucherCustomer_Type, code_edit->text().trimmed(), m_session->RetailCustomer_code)
+        : QString();
+    if (!next.isEmpty() && openNextDocument)
+        QTimer::singleShot(0, qApp, [open = openNextDocument, next] { open(next); });
     if (VoucherFormState != StateView && Vouchers_Create_SenderForm) {
         if (auto *refresh = Vouchers_Create_SenderForm->findChild<QAbstractButton *>(QStringLiteral("Hidden_Refresh_btn")))
             refresh->click();

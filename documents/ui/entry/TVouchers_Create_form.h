@@ -14,6 +14,7 @@
 
 #include "core/ui/frame/ModuleForm.h"
 #include "documents/model/save/DocumentValidator.h"
+#include "documents/model/save/PostingApproval.h"
 
 #include <QPointer>
 
@@ -106,9 +107,15 @@ public:
     std::function<bool()> askDiscard;                       // " Έλεγχος κλεισίματος παραστατικού"
     std::function<void(const QString &text, bool error)> tell; // refusals and errors
     kovira::docs::SaveDialogs saveDialogs;
+    // The posting approval code the save asks for (the masked prompt by default).
+    kovira::docs::ApprovalDialogs approvalDialogs;
+    bool CheckUnlockVoucher();
     // Called after a successful save with the stored document; by default the print
     // offer (offerPrint).
     std::function<void(qint64 voucherId)> afterStore;
+    // Opens the next document after a stored new one with `VoucherStayOpen` 1: by default the
+    // main window's command of that name, once this form has closed.
+    std::function<void(const QString &command)> openNextDocument;
     // Shows one print dialog until it closes (modal by default; tests answer it).
     std::function<void(kovira::TVoucherPrint_Form &)> showPrintDialog;
     // Several products match a typed code: the product the user picks (0: none). By

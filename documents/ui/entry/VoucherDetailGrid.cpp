@@ -3,6 +3,8 @@
 #include "documents/model/pricing/LineEntryRules.h"
 #include "documents/ui/entry/VoucherLinesModel.h"
 
+#include <iterator>
+
 #include <QAction>
 #include <QComboBox>
 #include <QHeaderView>
@@ -117,6 +119,39 @@ void VoucherDetailGrid::setLinesModel(VoucherLinesModel *model)
     setModel(model);
     for (int c = VoucherLinesModel::VisibleColumnCount; c < VoucherLinesModel::ColumnCount; ++c)
         setColumnHidden(c, true);
+    reapplyHiddenFields();
+}
+
+QString VoucherDetailGrid::columnField(int column)
+{
+    static const char *const fields[] = {"voucherdetail_productcode", "voucherdetail_productdescription", "voucherdetail_measures_id",
+                                         "voucherdetail_quantity", "voucherdetail_productprice", "voucherdetail_discountpercentage",
+                                         "voucherdetail_netvalue", "voucherdetail_vatvalue", "voucherdetail_finalprice",
+                                         "voucherdetail_discountpercentage1"};
+    static_assert(std::size(fields) == VoucherLinesModel::ColumnCount);
+    return column >= 0 && column < VoucherLinesModel::ColumnCount ? QString::fromLatin1(fields[column]) : QString();
+}
+
+void VoucherDetailGrid::hideDataField(const QString &field)
+{
+    if (!isDataFieldHidden(field))
+        m_hiddenFields << field;
+    reapplyHiddenFields();
+}
+
+void VoucherDetailGrid::reapplyHiddenFields()
+{
+    for (int c = 0; c < VoucherLinesModel::ColumnCount; ++c)
+        if (isDataFieldHidden(columnField(c)))
+            setColumnHidden(c, true);
+}
+
+void VoucherDetailGrid::setReadOnlyOffline()
+{
+    if (m_model)
+        m_model->readOnly = true;
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
 }
 
 bool VoucherDetailGrid::cellTakesInput(int row, int column) const
@@ -236,6 +271,11 @@ void VoucherDetailGrid::keyPressEvent(QKeyEvent *event)
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && state() != EditingState) {
         enterPressed();
         event->accept();
+        return;
+    }
+    // Esc outside a cell's editing is the form's: it closes the document form.
+    if (event->key() == Qt::Key_Escape && state() != EditingState) {
+        event->ignore();
         return;
     }
     QTableView::keyPressEvent(event);

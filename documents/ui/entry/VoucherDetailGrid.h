@@ -5,6 +5,9 @@
 // product filled into a line moves on the same way; a line can never be started below
 // the first free line, and reaching another line puts its product-code cell in edit.
 
+#include "core/ui/frame/FrameHooks.h"
+
+#include <QStringList>
 #include <QStyledItemDelegate>
 #include <QTableView>
 
@@ -32,10 +35,18 @@ private:
     VoucherDetailGrid *m_grid;
 };
 
-class VoucherDetailGrid : public QTableView {
+class VoucherDetailGrid : public QTableView, public kovira::HidesDataFields, public kovira::ReadOnlyWhenOffline {
     Q_OBJECT
 public:
     explicit VoucherDetailGrid(QWidget *parent = nullptr);
+
+    // The line field a column shows (lower case), as the rights name them.
+    static QString columnField(int column);
+    // A column whose field the user may not see stays hidden, with any model.
+    void hideDataField(const QString &field) override;
+    bool isDataFieldHidden(const QString &field) const { return m_hiddenFields.contains(field, Qt::CaseInsensitive); }
+    // Offline, outside the entry form: the lines are shown, never edited.
+    void setReadOnlyOffline() override;
     void setLinesModel(VoucherLinesModel *model);
     VoucherLinesModel *linesModel() const { return m_model; }
 
@@ -77,7 +88,10 @@ private:
     // After an edit: the move it calls for (none, the next line, the first free line, stay).
     bool moveAfterEdit(const QModelIndex &edited, bool viaEnter);
 
+    void reapplyHiddenFields();
+
     VoucherLinesModel *m_model = nullptr;
+    QStringList m_hiddenFields;
     bool m_adjusting = false;
     bool m_inCurrentChanged = false;
     bool m_enterCommit = false;

@@ -4,7 +4,18 @@
 #include "documents/model/pricing/LineEntryRules.h"
 #include "documents/model/session/DocumentSession.h"
 
+#include <QLocale>
+
 namespace kovira::docs {
+
+namespace {
+// An amount as the user reads and types it: the locale's decimal sign (the Greek comma).
+QString shown(const Money &m)
+{
+    QString text = m.toString(2);
+    return text.replace(u'.', QLocale().decimalPoint());
+}
+} // namespace
 
 void VoucherLinesModel::setSession(DocumentSession *session)
 {
@@ -73,13 +84,13 @@ QVariant VoucherLinesModel::data(const QModelIndex &index, int role) const
                 return m.second;
         return c.VoucherDetail_Measures_id;
     }
-    case Quantity: return c.VoucherDetail_Quantity.toString(2);
-    case Price: return c.VoucherDetail_ProductPrice.toString(2);
-    case Discount: return c.VoucherDetail_DiscountPercentage.toString(2);
-    case NetValue: return c.VoucherDetail_NetValue.toString(2);
-    case VatValue: return c.VoucherDetail_VatValue.toString(2);
-    case FinalPrice: return c.VoucherDetail_FinalPrice.toString(2);
-    case Discount1: return c.VoucherDetail_DiscountPercentage1.toString(2);
+    case Quantity: return shown(c.VoucherDetail_Quantity);
+    case Price: return shown(c.VoucherDetail_ProductPrice);
+    case Discount: return shown(c.VoucherDetail_DiscountPercentage);
+    case NetValue: return shown(c.VoucherDetail_NetValue);
+    case VatValue: return shown(c.VoucherDetail_VatValue);
+    case FinalPrice: return shown(c.VoucherDetail_FinalPrice);
+    case Discount1: return shown(c.VoucherDetail_DiscountPercentage1);
     default: return {};
     }
 }
@@ -140,6 +151,10 @@ bool VoucherLinesModel::setCode(int row, const QString &text)
             emit productNotFound(row, typed);
             emit refused(row, pricing::noProductFoundText());
             return false;
+        case DocumentSession::ProductEntry::Refused:
+            m_lastEdit = EditResult::Refused;
+            emit refused(row, m_session->refusal());
+            return false;
         case DocumentSession::ProductEntry::Cancelled:
             // Nothing picked: a free line keeps the typed text, a product line its product.
             m_lastEdit = EditResult::Cancelled;
@@ -176,6 +191,10 @@ VoucherLinesModel::EditResult VoucherLinesModel::enterProductById(int row, qint6
         freeQuantityCheck(row);
         break;
     case DocumentSession::ProductEntry::Merged: m_lastEdit = EditResult::Merged; break;
+    case DocumentSession::ProductEntry::Refused:
+        m_lastEdit = EditResult::Refused;
+        emit refused(row, m_session->refusal());
+        return m_lastEdit;
     default: return m_lastEdit;
     }
     emit dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1));

@@ -2,6 +2,7 @@
 
 #include "core/ui/frame/FormRegistry.h"
 #include "core/model/util/Messages.h"
+#include "core/ui/frame/FormWindows.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -43,17 +44,7 @@ QWidget *showChild(const OpenContext &ctx, QWidget *form)
     if (!form)
         return nullptr;
     form->setAttribute(Qt::WA_DeleteOnClose);
-    if (ctx.mdi) {
-        QMdiSubWindow *sub = ctx.mdi->addSubWindow(form);
-        sub->setAttribute(Qt::WA_DeleteOnClose);
-        form->show();
-        sub->show();
-        ctx.mdi->setActiveSubWindow(sub);
-    } else {
-        if (ctx.mainWindow)
-            form->setParent(ctx.mainWindow, Qt::Window);
-        form->show();
-    }
+    FormWindows::showInArea(form, ctx.mdi ? static_cast<QWidget *>(ctx.mdi) : ctx.mainWindow.data());
     return form;
 }
 

@@ -61,9 +61,9 @@ QString SharedOpeners::noRowsMessage() { return u8("Δεν βρέθηκαν εγ
 
 void SharedOpeners::lockDateAndStorage(QWidget *form)
 {
-    if (m_session.TransactionLockDate == QLatin1String("1"))
+    if (m_session.TransactionLockDate)
         setReadOnly(form, QStringLiteral("date_edit"), true);
-    if (m_session.TransactionLockStorage == QLatin1String("1"))
+    if (m_session.TransactionLockStorage)
         setReadOnly(form, QStringLiteral("shopstorage"), true);
 }
 

@@ -6,6 +6,7 @@
 #include "core/ui/dialogs/MessageBox.h"
 #include "core/model/session/Session.h"
 #include "core/model/session/Workstation.h"
+#include "reports/ui/TPrint_Template_Form.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -34,7 +35,7 @@ bool toPrinter(report::ReportDocument &doc, const print::PrinterChoice &choice, 
     if (choice.showDialog) {
         QPrintDialog dialog(&printer, parent);
         if (dialog.exec() != QDialog::Accepted)
-            return true; // the user's choice, not a failure
+            return false; // the user's choice: not printed, and no error to show
     } else {
         printer.setPrinterName(choice.printerName);
     }
@@ -53,6 +54,26 @@ bool toPdf(report::ReportDocument &doc, QString *error)
         return false;
     QDesktopServices::openUrl(QUrl::fromLocalFile(path));
     return true;
+}
+
+// The document in the preview window until the user closes it; printed only when the
+// user prints it from there.
+bool toPreview(report::ReportDocument &doc, QWidget *parent)
+{
+    auto *preview = new TPrint_Template_Form(parent ? parent->window() : nullptr);
+    preview->setWindowFlag(Qt::Window);
+    preview->setAttribute(Qt::WA_DeleteOnClose, false);
+    preview->setWindowModality(Qt::ApplicationModal);
+    preview->Prepare_MDI(&doc, QStringLiteral("Προεπισκόπιση Εκτύπωσης - ") + doc.options().documentName);
+    bool printed = false;
+    QObject::connect(preview->ppViewer, &ReportViewer::printed, preview, [&printed] { printed = true; });
+    QPointer<TPrint_Template_Form> self(preview);
+    preview->show();
+    QEventLoop loop;
+    while (self && self->isVisible())
+        loop.processEvents(QEventLoop::WaitForMoreEvents);
+    delete self.data();
+    return printed;
 }
 
 } // namespace
@@ -75,11 +96,15 @@ TVoucherPrint_Form::TVoucherPrint_Form(QWidget *parent) : ModuleForm(parent, Qt:
     radio_printType->setObjectName(QStringLiteral("radio_printType"));
     auto *radios = new QHBoxLayout(radio_printType);
     radio_printer = new QRadioButton(QStringLiteral("Εκτυπωτής"), radio_printType);
+    radio_preview = new QRadioButton(QStringLiteral("Προεπισκόπηση"), radio_printType);
+    radio_preview->setObjectName(QStringLiteral("radio_preview"));
     radio_pdf = new QRadioButton(QStringLiteral("PDF"), radio_printType);
+    radio_printer->setObjectName(QStringLiteral("radio_printer"));
+    radio_pdf->setObjectName(QStringLiteral("radio_pdf"));
     radio_printer->setChecked(true);
     radios->addWidget(radio_printer);
+    radios->addWidget(radio_preview);
     radios->addWidget(radio_pdf);
-    radio_printType->hide(); // documents go to the printer
     layout->addWidget(radio_printType);
 
     MultipleRTMS_panel = new QWidget(this);
@@ -219,7 +244,7 @@ void TVoucherPrint_Form::Yes_btnClick()
 void TVoucherPrint_Form::ADHME_AutoPrintButtonClick()
 {
     const Session *s = session ? session : Session::current();
-    if (s && s->ADHME_AutoPrint == QLatin1String("1")) {
+    if (s && s->ADHME_AutoPrint) {
         yes->click();
         CloseTheForm = true;
     }
@@ -254,7 +279,10 @@ void TVoucherPrint_Form::yesClick()
         job.RTMChoice = RTM_combo->currentText();
     job.runFiscalExchange = [this] { FHM_Button->click(); };
     const bool pdf = radio_pdf->isChecked();
-    job.output = output ? output : [this, pdf](report::ReportDocument &doc, const print::PrinterChoice &choice, QString *error) {
+    const bool preview = radio_preview->isChecked();
+    job.output = output ? output : [this, pdf, preview](report::ReportDocument &doc, const print::PrinterChoice &choice, QString *error) {
+        if (preview)
+            return toPreview(doc, this);
         return pdf ? toPdf(doc, error) : toPrinter(doc, choice, error, this);
     };
     const auto outcome = job.run();

@@ -58,7 +58,7 @@ public:
     QComboBox *RTM_combo = nullptr;
     QPushButton *Yes_btn = nullptr;
     QGroupBox *radio_printType = nullptr;
-    QRadioButton *radio_printer = nullptr, *radio_pdf = nullptr;
+    QRadioButton *radio_printer = nullptr, *radio_preview = nullptr, *radio_pdf = nullptr; // where a document goes
 
     // Caption and question by kind, copy titles, counters reset.
     void PrepareVoucherPrint(const QString &suffix);

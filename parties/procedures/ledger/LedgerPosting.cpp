@@ -69,6 +69,36 @@ struct Deltas {
 
 } // namespace
 
+bool isWholesaleCode(const QString &code, const QString &retailPrefix, const QString &wholesalePrefix)
+{
+    // An empty prefix matches every code, as the beginning of no characters does.
+    auto begins = [&](const QString &prefix) { return code.startsWith(prefix, Qt::CaseInsensitive); };
+    return !begins(retailPrefix) && begins(wholesalePrefix);
+}
+
+QTime toTime(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return QTime(0, 0);
+    switch (value.metaType().id()) {
+    case QMetaType::QTime:
+        return value.toTime();
+    case QMetaType::QDateTime:
+        return value.toDateTime().time();
+    default: {
+        const QString text = value.toString().trimmed();
+        QTime t = QDateTime::fromString(text, Qt::ISODateWithMs).time();
+        if (!t.isValid())
+            t = QDateTime::fromString(text.left(19), Qt::ISODate).time();
+        if (!t.isValid())
+            t = QTime::fromString(text.left(8), QStringLiteral("HH:mm:ss"));
+        if (!t.isValid())
+            t = QTime::fromString(text.left(5), QStringLiteral("HH:mm"));
+        return t.isValid() ? t : QTime(0, 0);
+    }
+    }
+}
+
 QDate toDate(const QVariant &value)
 {
     if (!value.isValid() || value.isNull())
@@ -112,10 +142,17 @@ int customerBonus(ProcContext &ctx, qint64 companyId, qint64 customerId, qint64 
         return 1;
     }
     if (r.at(3).toInt() != 0) {
-        const Money tziros = Money::fromVariant(
-            ctx.scalar(QStringLiteral("SELECT SUM(CustomerTransaction_TzirosValue) FROM CustomersTransactions"
-                                      " WHERE CustomerTransaction_Customer_ID = :c AND CustomerTransaction_Date >= :d"),
-                       {{QStringLiteral("c"), customerId}, {QStringLiteral("d"), date.addYears(-1)}}));
+        // The year up to the document's date, the document included (docs/bonus-levels.md):
+        // its own earlier rows are left out and its net value added.
+        const QDate day = date.isValid() ? date : QDate::currentDate();
+        Binds window{{QStringLiteral("c"), customerId}, {QStringLiteral("d"), day.addYears(-1)}, {QStringLiteral("e"), day.addDays(1)}};
+        QString sql = QStringLiteral("SELECT SUM(CustomerTransaction_TzirosValue) FROM CustomersTransactions"
+                                     " WHERE CustomerTransaction_Customer_ID = :c AND CustomerTransaction_Date >= :d AND CustomerTransaction_Date < :e");
+        if (voucherId != 0) {
+            sql += QStringLiteral(" AND COALESCE(CustomerTransaction_Voucher_ID, 0) <> :v");
+            window.add(QStringLiteral("v"), voucherId);
+        }
+        const Money tziros = Money::fromVariant(ctx.scalar(sql, window)) + net;
         const int mode = r.at(4).toInt();
         if (mode == 0) {
             const ResultSet l = ctx.select(QStringLiteral("SELECT BonusLevelPerTziros_BonusPercentage FROM BonusLevelsPerTziros"
@@ -324,9 +361,7 @@ qint64 postMovement(ProcContext &ctx, const LedgerMovement &m, QString *message)
     if (customer && !f[13].isNull()) {
         const QString retail = param(ctx, m.userId, company, QStringLiteral("LianikhsCustomerCodeBeginWith"));
         const QString wholesale = param(ctx, m.userId, company, QStringLiteral("XodrikhsCustomerCodeBeginWith"));
-        const bool isRetail = !retail.isEmpty() && partyCode.startsWith(retail);
-        const bool isWholesale = !isRetail && !wholesale.isEmpty() && partyCode.startsWith(wholesale);
-        const Money v = isWholesale ? N : T;
+        const Money v = isWholesaleCode(partyCode, retail, wholesale) ? N : T;
         const int s = f[13] == u'+' ? 1 : -1;
         partyRow.add(QStringLiteral("Customer_Bonus"), -v * s);
         partyRow.add(QStringLiteral("Customer_BonusPaid"), v * s);

@@ -4,6 +4,8 @@
 #include "database/Procedure.h"
 
 #include <QDate>
+#include <QDateTime>
+#include <QTime>
 #include <QString>
 
 namespace kovira::ledger {
@@ -43,7 +45,15 @@ qint64 postMovement(ProcContext &ctx, const LedgerMovement &m, QString *message)
 int customerBonus(ProcContext &ctx, qint64 companyId, qint64 customerId, qint64 voucherId, const QDate &date, Money net,
                   Money total, Money *bonus);
 
+// Whether a customer code is a wholesale customer's: its beginning matches the wholesale
+// prefix (without regard to case) and not the retail one, which is tested first; an empty
+// prefix matches every code.
+bool isWholesaleCode(const QString &code, const QString &retailPrefix, const QString &wholesalePrefix);
+
 // A date from a parameter or column (QDate, QDateTime or ISO text).
 QDate toDate(const QVariant &value);
+// The time of day of a column (QTime, QDateTime or text "HH:mm[:ss]" / ISO date-time);
+// midnight when there is none.
+QTime toTime(const QVariant &value);
 
 } // namespace kovira::ledger

@@ -23,15 +23,6 @@ bool codeOfFamily(Database &db, const Scope &scope, int family, const QVariant &
                   == 1;
 }
 
-LookupItems items(QSqlQuery &q)
-{
-    LookupItems out;
-    while (q.next())
-        out.append({q.value(0), q.value(1).toString()});
-    q.finish();
-    return out;
-}
-
 } // namespace
 
 LinkSpec codeLinksSpec()
@@ -143,34 +134,6 @@ LookupItems linkTypeItems()
 }
 
 LookupItems vatCategoryItems() { return {{1, s("1")}, {2, s("2")}, {3, s("3")}, {10, s("10")}}; }
-
-LookupItems voucherCodeItems(Database &db, qint64 companyId, int family)
-{
-    QSqlQuery &q = db.exec(s("SELECT vouchercode_id, vouchercode_shortcut || ' - ' || COALESCE(vouchercode_description, '') FROM VouchersCodes"
-                             " WHERE vouchercode_company_id = :c AND vouchercode_Type = :f ORDER BY vouchercode_order, vouchercode_id"),
-                           {{s("c"), companyId}, {s("f"), family}});
-    return items(q);
-}
-
-LookupItems productCategoryItems(Database &db, qint64 companyId)
-{
-    QSqlQuery &q = db.exec(s("SELECT productcategory_id, productcategory_title FROM ProductsCategories WHERE productCategory_Company_ID = :c"
-                             " ORDER BY productcategory_title"),
-                           {{s("c"), companyId}});
-    return items(q);
-}
-
-LookupItems vatExcludeItems(Database &db)
-{
-    QSqlQuery &q = db.exec(s("SELECT VatExclude_id, Vatexclude_title FROM VatExcludes ORDER BY VatExclude_id"));
-    return items(q);
-}
-
-LookupItems ediTypeItems(Database &db)
-{
-    QSqlQuery &q = db.exec(s("SELECT EDIVoucherType_id, EDIVoucherType_Title FROM EDIVouchersTypes ORDER BY EDIVoucherType_id"));
-    return items(q);
-}
 
 LookupItems ediFieldItems()
 {

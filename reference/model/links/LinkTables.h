@@ -44,10 +44,6 @@ LookupItems linkTypeItems();
 // The VAT categories a category link may take (10 exempt).
 LookupItems vatCategoryItems();
 // The document codes of a family of the company: "shortcut - description".
-LookupItems voucherCodeItems(Database &db, qint64 companyId, int family);
-LookupItems productCategoryItems(Database &db, qint64 companyId);
-LookupItems vatExcludeItems(Database &db);
-LookupItems ediTypeItems(Database &db);
 // The EDI vocabulary: key -> caption.
 LookupItems ediFieldItems();
 

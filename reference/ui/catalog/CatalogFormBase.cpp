@@ -45,14 +45,6 @@ void CatalogFormBase::addTitle(QBoxLayout *lay, const QString &text)
     lay->addWidget(title);
 }
 
-void CatalogFormBase::endBar(QBoxLayout *lay, QHBoxLayout *bar)
-{
-    bar->addStretch();
-    QPushButton *close = addButton(this, bar, "close_btn", QStringLiteral("Κλείσιμο"));
-    lay->addLayout(bar);
-    connect(close, &QPushButton::clicked, this, &QWidget::close);
-}
-
 QVBoxLayout *CatalogFormBase::addResultsPage(QTabWidget *tabs, GridTableModel *results, DataGrid *&grid, QLabel *&count)
 {
     auto *page = new QWidget(tabs);

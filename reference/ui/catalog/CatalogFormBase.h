@@ -37,9 +37,6 @@ protected:
 
     // The bold heading at the top of the window.
     void addTitle(QBoxLayout *lay, const QString &text);
-    // Ends a bottom bar: a stretch, then "close_btn", which closes the window; the bar goes
-    // under `lay`.
-    void endBar(QBoxLayout *lay, QHBoxLayout *bar);
     // The "Αποτελέσματα" page of a search: the grid "ResultsGrid" over `results` and the
     // count label under it. Returns the page's layout for more rows.
     QVBoxLayout *addResultsPage(QTabWidget *tabs, GridTableModel *results, DataGrid *&grid, QLabel *&count);

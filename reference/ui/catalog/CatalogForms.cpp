@@ -3,6 +3,8 @@
 #include "core/ui/frame/FormRegistry.h"
 #include "core/ui/dialogs/MessageBox.h"
 #include "core/model/session/Session.h"
+#include "core/ui/frame/ButtonBar.h"
+#include "core/ui/frame/FormWindows.h"
 #include "core/ui/grid/DataGrid.h"
 #include "database/Database.h"
 #include "reference/model/catalog/CatalogTables.h"
@@ -23,14 +25,6 @@ using namespace reference::catalog;
 
 namespace reference::catalog {
 
-QPushButton *addButton(QWidget *form, QLayout *row, const char *name, const QString &text)
-{
-    auto *b = new QPushButton(text, form);
-    b->setObjectName(QString::fromLatin1(name));
-    row->addWidget(b);
-    return b;
-}
-
 DataGrid *addGrid(QWidget *parent, const QString &name, GridDataModel *model, const QString &user)
 {
     auto *g = new DataGrid(parent);
@@ -49,19 +43,7 @@ QWidget *openBeside(QWidget *opener, const QString &formClass)
     QWidget *form = FormRegistry::global().create(formClass, nullptr);
     if (!form)
         return nullptr;
-    QMdiArea *mdi = nullptr;
-    for (QWidget *w = opener; w && !mdi; w = w->parentWidget())
-        if (auto *sub = qobject_cast<QMdiSubWindow *>(w))
-            mdi = sub->mdiArea();
-    if (mdi) {
-        QMdiSubWindow *sub = mdi->addSubWindow(form);
-        sub->setAttribute(Qt::WA_DeleteOnClose);
-        form->show();
-        sub->show();
-    } else {
-        form->setParent(opener ? opener->window()->parentWidget() : nullptr, Qt::Window);
-        form->show();
-    }
+    FormWindows::showInArea(form, opener);
     return form;
 }
 
@@ -108,11 +90,11 @@ Tmanufacturers_form::Tmanufacturers_form(Database &db, Session &session, QWidget
         DataGrid *g = addGrid(w, QString::fromLatin1(gridName), t->model(), session.Username);
         g->setEditing(allowed(m_rights.Security_Store));
         v->addWidget(g, 1);
-        auto *row = new QHBoxLayout;
+        auto *row = new ButtonBar(this, ButtonBar::Close::None);
         const QByteArray prefix(gridName);
-        QPushButton *n = addButton(this, row, (prefix + "_new").constData(), QStringLiteral("Νέα Καταχώρηση"));
-        QPushButton *d = addButton(this, row, (prefix + "_delete").constData(), QStringLiteral("Διαγραφή"));
-        QPushButton *s = addButton(this, row, (prefix + "_store").constData(), QStringLiteral("Αποθήκευση"));
+        QPushButton *n = row->add((prefix + "_new").constData(), QStringLiteral("Νέα Καταχώρηση"));
+        QPushButton *d = row->add((prefix + "_delete").constData(), QStringLiteral("Διαγραφή"));
+        QPushButton *s = row->add((prefix + "_store").constData(), QStringLiteral("Αποθήκευση"));
         enableByRights(n, d, s);
         connect(n, &QPushButton::clicked, this, add);
         connect(d, &QPushButton::clicked, this, del);
@@ -127,13 +109,13 @@ Tmanufacturers_form::Tmanufacturers_form(Database &db, Session &session, QWidget
     m_typeGrid = page(QStringLiteral("Τύποι"), m_types, "Types", &Tmanufacturers_form::newType, &Tmanufacturers_form::deleteType);
     lay->addWidget(m_tabs, 1);
 
-    auto *bar = new QHBoxLayout;
-    QPushButton *save = addButton(this, bar, "save_btn", QStringLiteral("Αποθήκευση"));
+    auto *bar = new ButtonBar(this);
+    QPushButton *save = bar->add("save_btn", QStringLiteral("Αποθήκευση"));
     save->setEnabled(allowed(m_rights.Security_Store));
-    QPushButton *refresh = addButton(this, bar, "refresh_btn", QStringLiteral("Ανανέωση"));
-    QPushButton *server = addButton(this, bar, "Connect2Server_btn", QStringLiteral("Σύνδεση με Vorlane Server"));
+    QPushButton *refresh = bar->add("refresh_btn", QStringLiteral("Ανανέωση"));
+    QPushButton *server = bar->add("Connect2Server_btn", QStringLiteral("Σύνδεση με Vorlane Server"));
     server->setEnabled(FormRegistry::global().has(QStringLiteral("TManufacturersConnect2VorlaneServer_form")));
-    endBar(lay, bar);
+    lay->addLayout(bar);
     connect(save, &QPushButton::clicked, this, &Tmanufacturers_form::save_btnClick);
     connect(refresh, &QPushButton::clicked, this, &Tmanufacturers_form::refresh_btnClick);
     connect(server, &QPushButton::clicked, this, [this] { openBeside(this, QStringLiteral("TManufacturersConnect2VorlaneServer_form")); });
@@ -358,10 +340,10 @@ TChars_form::TChars_form(Database &db, Session &session, QWidget *parent)
         DataGrid *g = addGrid(w, QString::fromLatin1(name), t->model(), session.Username);
         g->setEditing(store && t != m_basics);
         v->addWidget(g, 1);
-        auto *row = new QHBoxLayout;
+        auto *row = new ButtonBar(this, ButtonBar::Close::None);
         int i = 0;
         for (const auto &[bname, text] : buttons) {
-            QPushButton *b = addButton(this, row, bname, text);
+            QPushButton *b = row->add(bname, text);
             b->setEnabled(store || QByteArray(bname).endsWith("cancel"));
             connect(b, &QPushButton::clicked, this, handlers.at(i++));
         }
@@ -378,11 +360,11 @@ TChars_form::TChars_form(Database &db, Session &session, QWidget *parent)
                         {{"NewDetail_btn", QStringLiteral("Νέα Εγγραφή")}, {"DeleteDetail_btn", QStringLiteral("Διαγραφή Εγγραφή")}},
                         {&TChars_form::newDetail, &TChars_form::deleteDetail});
     lay->addWidget(m_tabs, 1);
-    auto *bar = new QHBoxLayout;
-    QPushButton *save = addButton(this, bar, "save_btn", QStringLiteral("Αποθήκευση"));
+    auto *bar = new ButtonBar(this);
+    QPushButton *save = bar->add("save_btn", QStringLiteral("Αποθήκευση"));
     save->setEnabled(store);
-    QPushButton *refresh = addButton(this, bar, "refresh_btn", QStringLiteral("Ανανέωση"));
-    endBar(lay, bar);
+    QPushButton *refresh = bar->add("refresh_btn", QStringLiteral("Ανανέωση"));
+    lay->addLayout(bar);
     connect(save, &QPushButton::clicked, this, &TChars_form::save_btnClick);
     connect(refresh, &QPushButton::clicked, this, &TChars_form::refresh_btnClick);
     connect(m_tabs, &QTabWidget::currentChanged, this, [this](int i) {
@@ -538,11 +520,11 @@ TProductsTables_form::TProductsTables_form(Database &db, Session &session, QWidg
     for (int g = 1; g < m_inner.size(); ++g)
         m_inner.at(g)->setCurrentIndex(m_inner.at(g)->count() - 1);
     lay->addWidget(m_groups, 1);
-    auto *bar = new QHBoxLayout;
-    QPushButton *n = addButton(this, bar, "add_new", QStringLiteral("Νέα Καταχώρηση"));
-    QPushButton *d = addButton(this, bar, "delete_btn", QStringLiteral("Διαγραφή"));
-    QPushButton *s = addButton(this, bar, "store_btn", QStringLiteral("Αποθήκευση"));
-    endBar(lay, bar);
+    auto *bar = new ButtonBar(this);
+    QPushButton *n = bar->add("add_new", QStringLiteral("Νέα Καταχώρηση"));
+    QPushButton *d = bar->add("delete_btn", QStringLiteral("Διαγραφή"));
+    QPushButton *s = bar->add("store_btn", QStringLiteral("Αποθήκευση"));
+    lay->addLayout(bar);
     enableByRights(n, d, s);
     connect(n, &QPushButton::clicked, this, &TProductsTables_form::add_newClick);
     connect(d, &QPushButton::clicked, this, &TProductsTables_form::delete_btnClick);

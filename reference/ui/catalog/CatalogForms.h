@@ -23,7 +23,6 @@ class Session;
 namespace reference::catalog {
 
 // Shared pieces of the catalogue windows.
-QPushButton *addButton(QWidget *form, QLayout *row, const char *name, const QString &text);
 DataGrid *addGrid(QWidget *parent, const QString &name, GridDataModel *model, const QString &user);
 bool askYesNo(const QString &caption, const QString &text);
 void say(const QString &caption, const QString &text, const QString &icon = QStringLiteral("Done"));

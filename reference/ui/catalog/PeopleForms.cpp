@@ -4,6 +4,7 @@
 #include "core/ui/frame/FormRegistry.h"
 #include "core/ui/dialogs/MessageBox.h"
 #include "core/model/session/Session.h"
+#include "core/ui/frame/ButtonBar.h"
 #include "core/ui/grid/DataGrid.h"
 #include "core/ui/grid/GridServices.h"
 #include "database/Database.h"
@@ -129,11 +130,11 @@ Tsalesmen_form::Tsalesmen_form(Database &db, Session &session, QWidget *parent)
         g->setColumnVisible(view->source()->columns().at(1).field, false);
         g->setEditing(store);
         v->addWidget(g, 1);
-        auto *row = new QHBoxLayout;
+        auto *row = new ButtonBar(this, ButtonBar::Close::None);
         const QByteArray prefix(name);
-        QPushButton *f = addButton(this, row, (prefix + "_fill").constData(), QStringLiteral("Φόρτωση Πίνακα"));
-        QPushButton *d = addButton(this, row, (prefix + "_delete").constData(), QStringLiteral("Διαγραφή"));
-        QPushButton *s = addButton(this, row, (prefix + "_post").constData(), QStringLiteral("Αποθήκευση"));
+        QPushButton *f = row->add((prefix + "_fill").constData(), QStringLiteral("Φόρτωση Πίνακα"));
+        QPushButton *d = row->add((prefix + "_delete").constData(), QStringLiteral("Διαγραφή"));
+        QPushButton *s = row->add((prefix + "_post").constData(), QStringLiteral("Αποθήκευση"));
         f->setEnabled(store);
         d->setEnabled(allowed(m_rights.Security_Delete));
         s->setEnabled(store);
@@ -156,13 +157,13 @@ Tsalesmen_form::Tsalesmen_form(Database &db, Session &session, QWidget *parent)
     m_typeGrid = commissionPage(m_typeView, "TypesGrid", QStringLiteral("Προμήθειες ανά Τύπο Κατασκευαστή"), &Tsalesmen_form::fillTypes,
                                 &Tsalesmen_form::deleteTypeCommission, m_types);
     lay->addWidget(tabs, 1);
-    auto *bar = new QHBoxLayout;
-    m_new = addButton(this, bar, "add_new", QStringLiteral("Νέα Καταχώρηση"));
-    QPushButton *edit = addButton(this, bar, "edit_btn", QStringLiteral("Επεξεργασία"));
-    m_delete = addButton(this, bar, "delete_btn", QStringLiteral("Διαγραφή"));
-    m_store = addButton(this, bar, "store_btn", QStringLiteral("Αποθήκευση"));
-    QPushButton *refresh = addButton(this, bar, "refresh_btn", QStringLiteral("Ανανέωση"));
-    endBar(lay, bar);
+    auto *bar = new ButtonBar(this);
+    m_new = bar->add("add_new", QStringLiteral("Νέα Καταχώρηση"));
+    QPushButton *edit = bar->add("edit_btn", QStringLiteral("Επεξεργασία"));
+    m_delete = bar->add("delete_btn", QStringLiteral("Διαγραφή"));
+    m_store = bar->add("store_btn", QStringLiteral("Αποθήκευση"));
+    QPushButton *refresh = bar->add("refresh_btn", QStringLiteral("Ανανέωση"));
+    lay->addLayout(bar);
     enableByRights(m_new, m_delete, m_store);
     connect(m_new, &QPushButton::clicked, this, &Tsalesmen_form::add_newClick);
     connect(edit, &QPushButton::clicked, this, &Tsalesmen_form::edit_btnClick);
@@ -391,11 +392,11 @@ Tsalesmen_edit_form::Tsalesmen_edit_form(Database &db, Session &session, QWidget
             m_table->setValue(0, QStringLiteral("salesman_shop_id"), m_shop->currentData());
     });
     lay->addLayout(form);
-    auto *bar = new QHBoxLayout;
-    m_new = addButton(this, bar, "add_new", QStringLiteral("Νέα Καταχώρηση"));
-    m_delete = addButton(this, bar, "delete_btn", QStringLiteral("Διαγραφή"));
-    m_store = addButton(this, bar, "store_btn", QStringLiteral("Αποθήκευση"));
-    endBar(lay, bar);
+    auto *bar = new ButtonBar(this);
+    m_new = bar->add("add_new", QStringLiteral("Νέα Καταχώρηση"));
+    m_delete = bar->add("delete_btn", QStringLiteral("Διαγραφή"));
+    m_store = bar->add("store_btn", QStringLiteral("Αποθήκευση"));
+    lay->addLayout(bar);
     connect(m_new, &QPushButton::clicked, this, &Tsalesmen_edit_form::add_newClick);
     connect(m_delete, &QPushButton::clicked, this, &Tsalesmen_edit_form::delete_btnClick);
     connect(m_store, &QPushButton::clicked, this, &Tsalesmen_edit_form::store_btnClick);
@@ -557,21 +558,21 @@ TEmployees_form::TEmployees_form(Database &db, Session &session, QWidget *parent
     m_groupGrid = addGrid(this, QStringLiteral("GroupsGrid"), m_groupView, session.Username);
     m_groupGrid->setEditing(store);
     lay->addWidget(m_groupGrid, 1);
-    auto *nav = new QHBoxLayout;
-    QPushButton *gi = addButton(this, nav, "GroupInsert_btn", QStringLiteral("+"));
-    QPushButton *gd = addButton(this, nav, "GroupDelete_btn", QStringLiteral("-"));
+    auto *nav = new ButtonBar(this, ButtonBar::Close::None);
+    QPushButton *gi = nav->add("GroupInsert_btn", QStringLiteral("+"));
+    QPushButton *gd = nav->add("GroupDelete_btn", QStringLiteral("-"));
     gi->setEnabled(store);
     gd->setEnabled(store);
     nav->addStretch();
     lay->addLayout(nav);
     connect(gi, &QPushButton::clicked, this, &TEmployees_form::newGroupRow);
     connect(gd, &QPushButton::clicked, this, &TEmployees_form::deleteGroupRow);
-    auto *bar = new QHBoxLayout;
-    m_new = addButton(this, bar, "add_new", QStringLiteral("Νέα Καταχώρηση"));
-    m_delete = addButton(this, bar, "delete_btn", QStringLiteral("Διαγραφή"));
-    m_store = addButton(this, bar, "store_btn", QStringLiteral("Αποθήκευση"));
-    QPushButton *refresh = addButton(this, bar, "refresh_btn", QStringLiteral("Ανανέωση"));
-    endBar(lay, bar);
+    auto *bar = new ButtonBar(this);
+    m_new = bar->add("add_new", QStringLiteral("Νέα Καταχώρηση"));
+    m_delete = bar->add("delete_btn", QStringLiteral("Διαγραφή"));
+    m_store = bar->add("store_btn", QStringLiteral("Αποθήκευση"));
+    QPushButton *refresh = bar->add("refresh_btn", QStringLiteral("Ανανέωση"));
+    lay->addLayout(bar);
     enableByRights(m_new, m_delete, m_store);
     connect(m_new, &QPushButton::clicked, this, &TEmployees_form::add_newClick);
     connect(m_delete, &QPushButton::clicked, this, &TEmployees_form::delete_btnClick);
@@ -719,10 +720,10 @@ TDirectEmployeeTransaction_Form::TDirectEmployeeTransaction_Form(Database &db, S
     form->addRow(QStringLiteral("Αποθ.Χώρος :"), m_storage);
     form->addRow(QStringLiteral("Σχόλια :"), m_comment);
     lay->addWidget(m_panel);
-    auto *bar = new QHBoxLayout;
-    m_storeBtn = addButton(this, bar, "store_btn", QStringLiteral("Καταχώρηση"));
-    QPushButton *clear = addButton(this, bar, "delete_btn", QStringLiteral("Καθαρισμός πεδίων"));
-    endBar(lay, bar);
+    auto *bar = new ButtonBar(this);
+    m_storeBtn = bar->add("store_btn", QStringLiteral("Καταχώρηση"));
+    QPushButton *clear = bar->add("delete_btn", QStringLiteral("Καθαρισμός πεδίων"));
+    lay->addLayout(bar);
     connect(m_storeBtn, &QPushButton::clicked, this, &TDirectEmployeeTransaction_Form::store_btnClick);
     connect(clear, &QPushButton::clicked, this, &TDirectEmployeeTransaction_Form::delete_btnClick);
     try {
@@ -871,18 +872,18 @@ TEmployeesTransactions_edit_form::TEmployeesTransactions_edit_form(Database &db,
     form->addRow(m_group);
     m_tabs->addTab(filters, QStringLiteral("Φίλτρα"));
     QVBoxLayout *rv = addResultsPage(m_tabs, m_results, m_grid, m_count);
-    auto *menu = new QHBoxLayout;
-    QPushButton *n = addButton(this, menu, "NewRecord_btn", QStringLiteral("Νέα Κίνηση"));
-    QPushButton *v = addButton(this, menu, "ViewRecord_btn", QStringLiteral("Προβολή Κίνησης"));
-    QPushButton *e = addButton(this, menu, "EditRecord_btn", QStringLiteral("Επεξεργασία Κίνησης"));
-    QPushButton *d = addButton(this, menu, "DeleteRecord_btn", QStringLiteral("Διαγραφή Κίνησης"));
+    auto *menu = new ButtonBar(this, ButtonBar::Close::None);
+    QPushButton *n = menu->add("NewRecord_btn", QStringLiteral("Νέα Κίνηση"));
+    QPushButton *v = menu->add("ViewRecord_btn", QStringLiteral("Προβολή Κίνησης"));
+    QPushButton *e = menu->add("EditRecord_btn", QStringLiteral("Επεξεργασία Κίνησης"));
+    QPushButton *d = menu->add("DeleteRecord_btn", QStringLiteral("Διαγραφή Κίνησης"));
     rv->addLayout(menu);
     m_tabs->setTabEnabled(1, false);
     lay->addWidget(m_tabs, 1);
-    auto *bar = new QHBoxLayout;
-    QPushButton *search = addButton(this, bar, "refresh_btn", QStringLiteral("Αναζήτηση"));
-    QPushButton *clear = addButton(this, bar, "new", QStringLiteral("Καθαρισμός Κριτηρίων"));
-    endBar(lay, bar);
+    auto *bar = new ButtonBar(this);
+    QPushButton *search = bar->add("refresh_btn", QStringLiteral("Αναζήτηση"));
+    QPushButton *clear = bar->add("new", QStringLiteral("Καθαρισμός Κριτηρίων"));
+    lay->addLayout(bar);
     connect(search, &QPushButton::clicked, this, &TEmployeesTransactions_edit_form::refresh_btnClick);
     connect(clear, &QPushButton::clicked, this, &TEmployeesTransactions_edit_form::new_btnClick);
     connect(n, &QPushButton::clicked, this, &TEmployeesTransactions_edit_form::newRecord);
@@ -1038,13 +1039,13 @@ TYpokatastimataAdvSearch_form::TYpokatastimataAdvSearch_form(Database &db, Sessi
     m_tabs->addTab(filters, QStringLiteral("Φίλτρα"));
     addResultsPage(m_tabs, m_results, m_grid, m_count);
     lay->addWidget(m_tabs, 1);
-    auto *bar = new QHBoxLayout;
-    QPushButton *search = addButton(this, bar, "refresh_btn", QStringLiteral("Προβολή"));
-    QPushButton *clear = addButton(this, bar, "new", QStringLiteral("Καθαρισμός Κριτηρίων"));
-    QPushButton *excel = addButton(this, bar, "Excel_btn", QStringLiteral("Εξαγωγή Πίνακα σε Excel"));
-    QPushButton *print = addButton(this, bar, "Print_btn", QStringLiteral("Εκτύπωση Αποτελεσμάτων"));
-    QPushButton *columns = addButton(this, bar, "Columns_btn", QStringLiteral("Διαμόρφωση"));
-    endBar(lay, bar);
+    auto *bar = new ButtonBar(this);
+    QPushButton *search = bar->add("refresh_btn", QStringLiteral("Προβολή"));
+    QPushButton *clear = bar->add("new", QStringLiteral("Καθαρισμός Κριτηρίων"));
+    QPushButton *excel = bar->add("Excel_btn", QStringLiteral("Εξαγωγή Πίνακα σε Excel"));
+    QPushButton *print = bar->add("Print_btn", QStringLiteral("Εκτύπωση Αποτελεσμάτων"));
+    QPushButton *columns = bar->add("Columns_btn", QStringLiteral("Διαμόρφωση"));
+    lay->addLayout(bar);
     m_resultCommands = {excel, print, columns};
     connect(search, &QPushButton::clicked, this, &TYpokatastimataAdvSearch_form::refresh_btnClick);
     connect(clear, &QPushButton::clicked, this, &TYpokatastimataAdvSearch_form::new_btnClick);

@@ -3,6 +3,8 @@
 #include "core/ui/frame/FormRegistry.h"
 #include "core/ui/dialogs/MessageBox.h"
 #include "core/model/session/Session.h"
+#include "core/model/lists/CompanyLists.h"
+#include "core/ui/frame/ButtonBar.h"
 #include "core/ui/grid/DataGrid.h"
 #include "database/Database.h"
 #include "reference/ui/links/LookupDelegate.h"
@@ -39,23 +41,15 @@ LinkListForm::LinkListForm(Database &db, Session &session, LinkSpec spec, const 
     m_lookups = new LookupDelegate(m_grid->view());
     m_grid->view()->setItemDelegate(m_lookups);
     lay->addWidget(m_grid, 1);
-    auto *row = new QHBoxLayout;
-    auto button = [this, row](const char *name, const QString &text) {
-        auto *b = new QPushButton(text, this);
-        b->setObjectName(QString::fromLatin1(name));
-        row->addWidget(b);
-        return b;
-    };
-    m_new = button("add_new", s("Νέος Συνδυασμός"));
-    m_delete = button("delete_btn", s("Διαγραφή"));
-    m_store = button("store_btn", s("Αποθήκευση"));
-    row->addStretch();
-    m_close = button("close_btn", s("Κλείσιμο"));
-    lay->addLayout(row);
+    m_bar = new ButtonBar(this);
+    m_new = m_bar->addNew(s("add_new"), s("Νέος Συνδυασμός"));
+    m_delete = m_bar->addDelete(s("delete_btn"));
+    m_store = m_bar->addStore(s("store_btn"));
+    m_close = m_bar->closeButton();
+    lay->addLayout(m_bar);
     connect(m_new, &QPushButton::clicked, this, &LinkListForm::newRow);
     connect(m_delete, &QPushButton::clicked, this, &LinkListForm::deleteRow);
     connect(m_store, &QPushButton::clicked, this, &LinkListForm::storeRows);
-    connect(m_close, &QPushButton::clicked, this, &QWidget::close);
     try {
         m_rights.apply(LoadFormRights(db, session.User_ID, formKey));
     } catch (const DbError &e) {
@@ -70,10 +64,7 @@ void LinkListForm::showError(const QString &text) const
 
 void LinkListForm::updateButtons()
 {
-    const bool offline = m_session.Offline;
-    m_new->setEnabled(FormRights::commandEnabled(true, m_rights.Security_New, offline, true));
-    m_delete->setEnabled(FormRights::commandEnabled(m_table->rowCount() > 0, m_rights.Security_Delete, offline, true));
-    m_store->setEnabled(FormRights::commandEnabled(true, m_rights.Security_Store, offline, true));
+    m_bar->enableByRights(m_rights, m_session.Offline, m_table->rowCount() > 0);
     m_grid->setEditing(m_store->isEnabled());
 }
 
@@ -149,7 +140,7 @@ TVouchersCodesConnect_Form::TVouchersCodesConnect_Form(Database &db, Session &se
 
 void TVouchersCodesConnect_Form::refreshLookups()
 {
-    const LookupItems codes = voucherCodeItems(m_db, m_session.Company_ID, m_table->family());
+    const LookupItems codes = lists::voucherCodes(m_db, m_session.Company_ID, m_table->family());
     m_lookups->setItems(s("VoucherCodeConnect_VoucherCode_id"), codes);
     m_lookups->setItems(s("VoucherCodeConnect_VoucherCode_idConnected"), codes);
     m_lookups->setItems(s("VoucherCodeConnect_Type"), linkTypeItems());
@@ -170,10 +161,10 @@ TVouchersCodesConnectProductCategories_Form::TVouchersCodesConnectProductCategor
 
 void TVouchersCodesConnectProductCategories_Form::refreshLookups()
 {
-    m_lookups->setItems(s("VoucherCodesConnectProductCategories_VoucherCode_id"), voucherCodeItems(m_db, m_session.Company_ID, m_table->family()));
-    m_lookups->setItems(s("VoucherCodesConnectProductCategories_ProductCategory_id"), productCategoryItems(m_db, m_session.Company_ID));
+    m_lookups->setItems(s("VoucherCodesConnectProductCategories_VoucherCode_id"), lists::voucherCodes(m_db, m_session.Company_ID, m_table->family()));
+    m_lookups->setItems(s("VoucherCodesConnectProductCategories_ProductCategory_id"), lists::productCategories(m_db, m_session.Company_ID, lists::By::Title));
     m_lookups->setItems(s("VoucherCodesConnectProductCategories_VatstateBasicType"), vatCategoryItems());
-    m_lookups->setItems(s("VoucherCodesConnectProductCategories_VatExclude_id"), vatExcludeItems(m_db));
+    m_lookups->setItems(s("VoucherCodesConnectProductCategories_VatExclude_id"), lists::vatExcludes(m_db, lists::By::Id));
 }
 
 TEDIVouchers_form::TEDIVouchers_form(QWidget *parent) : TEDIVouchers_form(mainDatabase(), currentSession(), parent) {}
@@ -186,7 +177,7 @@ TEDIVouchers_form::TEDIVouchers_form(Database &db, Session &session, QWidget *pa
     m_header->hide();
     m_lookups->setItems(s("EDIVoucher_Select"), ediFieldItems());
     try {
-        m_lookups->setItems(s("EDIVoucher_EDIVoucherType_id"), ediTypeItems(db));
+        m_lookups->setItems(s("EDIVoucher_EDIVoucherType_id"), lists::ediVoucherTypes(db));
     } catch (const DbError &e) {
         showError(e.message());
     }

@@ -10,6 +10,7 @@ class QTabBar;
 
 namespace kovira {
 
+class ButtonBar;
 class Database;
 class DataGrid;
 class Session;
@@ -49,6 +50,7 @@ protected:
     LinkTable *m_table;
     DataGrid *m_grid;
     LookupDelegate *m_lookups;
+    ButtonBar *m_bar;
     QPushButton *m_new, *m_delete, *m_store, *m_close;
     FormRights m_rights;
 };

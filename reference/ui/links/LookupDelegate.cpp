@@ -56,7 +56,7 @@ QWidget *LookupDelegate::createEditor(QWidget *parent, const QStyleOptionViewIte
 {
     const LookupItems *items = itemsOf(index);
     if (!items)
-        return QStyledItemDelegate::createEditor(parent, option, index);
+        return GridDelegate::createEditor(parent, option, index);
     auto *box = new QComboBox(parent);
     box->addItem(QString(), QVariant());
     for (const auto &item : *items)
@@ -68,7 +68,7 @@ void LookupDelegate::setEditorData(QWidget *editor, const QModelIndex &index) co
 {
     auto *box = qobject_cast<QComboBox *>(editor);
     if (!box || !itemsOf(index)) {
-        QStyledItemDelegate::setEditorData(editor, index);
+        GridDelegate::setEditorData(editor, index);
         return;
     }
     const QVariant v = index.data(Qt::EditRole);
@@ -83,7 +83,7 @@ void LookupDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, co
 {
     auto *box = qobject_cast<QComboBox *>(editor);
     if (!box || !itemsOf(index)) {
-        QStyledItemDelegate::setModelData(editor, model, index);
+        GridDelegate::setModelData(editor, model, index);
         return;
     }
     model->setData(index, box->currentData(), Qt::EditRole);

@@ -3,17 +3,17 @@
 #include "reference/model/links/LinkTables.h"
 
 #include <QHash>
-#include <QStyledItemDelegate>
+#include "core/ui/grid/GridDelegate.h"
 
 namespace kovira::reference {
 
 // Lookup columns of a grid: the cell shows the text of its stored value and is edited with
 // a list of the allowed values only (nothing else can be typed). Columns are found by
 // their bound field, so moving or hiding columns does not matter.
-class LookupDelegate : public QStyledItemDelegate {
+class LookupDelegate : public GridDelegate {
     Q_OBJECT
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using GridDelegate::GridDelegate;
 
     void setItems(const QString &field, LookupItems items) { m_items.insert(field.toLower(), std::move(items)); }
     const LookupItems *itemsOf(const QModelIndex &index) const;

@@ -3,6 +3,8 @@
 #include "core/ui/frame/FormRegistry.h"
 #include "core/ui/dialogs/MessageBox.h"
 #include "core/model/session/Session.h"
+#include "core/ui/frame/ButtonBar.h"
+#include "core/ui/frame/FormWindows.h"
 #include "core/ui/grid/DataGrid.h"
 #include "database/Database.h"
 #include "reference/ui/links/LookupDelegate.h"
@@ -68,22 +70,15 @@ Tprint_templates_form::Tprint_templates_form(Database &db, Session &session, QWi
     setObjectName(s("print_templates_form"));
     setWindowTitle(Caption);
     auto *lay = new QVBoxLayout(this);
-    auto *bar = new QHBoxLayout;
-    auto button = [this, bar](const char *name, const QString &text) {
-        auto *b = new QPushButton(text, this);
-        b->setObjectName(QString::fromLatin1(name));
-        bar->addWidget(b);
-        return b;
-    };
-    m_newBtn = button("NewTemplate_btn", s("Νέο Template"));
-    m_saveBtn = button("Save_btn", s("Αποθήκευση"));
-    m_cancelBtn = button("Cancel_btn", s("Ακύρωση Αλλαγών"));
-    m_deleteBtn = button("Delete_btn", s("Διαγραφή"));
-    m_priorBtn = button("Prior_btn", s("Προηγούμενο"));
-    m_nextBtn = button("Next_btn", s("Επόμενο"));
-    m_fieldsBtn = button("Fields_btn", s("Πεδία Παραστατικών"));
-    bar->addStretch();
-    m_closeBtn = button("close_btn", s("Επιστροφή"));
+    auto *bar = new ButtonBar(this, ButtonBar::Close::Shown, s("Επιστροφή"));
+    m_newBtn = bar->addNew(s("NewTemplate_btn"), s("Νέο Template"));
+    m_saveBtn = bar->addStore(s("Save_btn"));
+    m_cancelBtn = bar->add(s("Cancel_btn"), s("Ακύρωση Αλλαγών"));
+    m_deleteBtn = bar->addDelete(s("Delete_btn"));
+    m_priorBtn = bar->add(s("Prior_btn"), s("Προηγούμενο"));
+    m_nextBtn = bar->add(s("Next_btn"), s("Επόμενο"));
+    m_fieldsBtn = bar->add(s("Fields_btn"), s("Πεδία Παραστατικών"));
+    m_closeBtn = bar->closeButton();
     lay->addLayout(bar);
 
     m_pages = new QTabWidget(this);
@@ -156,7 +151,6 @@ Tprint_templates_form::Tprint_templates_form(Database &db, Session &session, QWi
     connect(m_priorBtn, &QPushButton::clicked, this, &Tprint_templates_form::Prior_btnClick);
     connect(m_nextBtn, &QPushButton::clicked, this, &Tprint_templates_form::Next_btnClick);
     connect(m_fieldsBtn, &QPushButton::clicked, this, &Tprint_templates_form::Fields_btnClick);
-    connect(m_closeBtn, &QPushButton::clicked, this, &QWidget::close);
     connect(m_editor, &PrintTemplateEditor::changed, this, [this] {
         showBuffer();
         updateButtons();
@@ -294,10 +288,10 @@ QWidget *Tprint_templates_form::Fields_btnClick()
     const qint64 id = m_editor->currentId();
     if (id <= 0 || m_editor->state() == PrintTemplateEditor::State::Insert)
         return nullptr;
-    auto *form = new Tprint_template_details_form(m_db, m_session, parentWidget());
+    auto *form = new Tprint_template_details_form(m_db, m_session);
     form->setAttribute(Qt::WA_DeleteOnClose);
     form->setTemplate(id);
-    form->show();
+    FormWindows::showInArea(form, this);
     return form;
 }
 

@@ -4,6 +4,7 @@
 #include "core/ui/frame/FormRegistry.h"
 #include "core/ui/dialogs/MessageBox.h"
 #include "core/model/session/Session.h"
+#include "core/ui/frame/ButtonBar.h"
 #include "core/ui/grid/DataGrid.h"
 #include "reference/model/ReferenceScope.h"
 
@@ -78,21 +79,10 @@ void CodeTableForm::build()
                 storeOrSay();
         });
 
-    auto *bar = new QHBoxLayout;
-    auto button = [&](const char *name, const QString &text, void (CodeTableForm::*slot)()) {
-        auto *b = new QPushButton(text, this);
-        b->setObjectName(QString::fromLatin1(name));
-        bar->addWidget(b);
-        if (slot)
-            connect(b, &QPushButton::clicked, this, slot);
-        return b;
-    };
-    button("add_new", m.newCaption, &CodeTableForm::add_newClick);
-    button("delete_btn", QStringLiteral("Διαγραφή"), &CodeTableForm::delete_btnClick);
-    button("store_btn", QStringLiteral("Αποθήκευση"), &CodeTableForm::store_btnClick);
-    bar->addStretch();
-    QPushButton *close = button("close_btn", QStringLiteral("Κλείσιμο"), nullptr);
-    connect(close, &QPushButton::clicked, this, &QWidget::close);
+    auto *bar = new ButtonBar(this);
+    connect(bar->addNew(QStringLiteral("add_new"), m.newCaption), &QPushButton::clicked, this, &CodeTableForm::add_newClick);
+    connect(bar->addDelete(QStringLiteral("delete_btn")), &QPushButton::clicked, this, &CodeTableForm::delete_btnClick);
+    connect(bar->addStore(QStringLiteral("store_btn")), &QPushButton::clicked, this, &CodeTableForm::store_btnClick);
     layout->addLayout(bar);
 
     if (m.arrowKeys)

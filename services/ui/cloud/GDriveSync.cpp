@@ -2,6 +2,7 @@
 
 #include "core/ui/dialogs/MessageBox.h"
 #include "core/model/session/Session.h"
+#include "admin/model/ParameterAdmin.h"
 #include "database/Database.h"
 
 #include <QApplication>
@@ -38,7 +39,8 @@ GDriveSync::GDriveSync(Database &db, Session &session, QWidget *window) : QObjec
     settings = [this] {
         net::DriveSettings s = net::DriveSettings::load();
         s.clientId = m_session.GDriveKey;
-        s.clientSecret = m_session.GDriveSecret;
+        // The application secret is read for the run only; the session never holds it.
+        s.clientSecret = ParameterSecrets::value(m_db, m_session.User_ID, QStringLiteral("GDriveKeys"), 2);
         return s;
     };
 }

@@ -1,6 +1,7 @@
-// The document-code lists the document-list commands fill, on the embedded database.
+// The document-code lists the document-list commands fill, on both engines.
 #include "app/model/commands/VoucherCodeLists.h"
 #include "tests/support/TestDatabase.h"
+#include "tests/support/TestMain.h"
 
 #include <QTest>
 
@@ -71,5 +72,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCommandCodes)
-#include "tst_commands_codes.moc"
+KOVIRA_DB_TEST_MAIN(TestCommandCodes)
+#include "tdb_commands_codes.moc"

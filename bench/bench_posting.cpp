@@ -1,0 +1,348 @@
+// A sales document of 5 lines posted by 1, 8 and 32 clients at once, each on its own
+// connection, on one numbering series and on 8: through VoucherStoreNew (the scratch lines
+// written in the same timing) beside the bare statements of the same document on a lean
+// schema of the same tables, in the same run. Prints docs/s, the ratio, retries and
+// failures, and checks afterwards that every series is numbered
+// 1..n without a gap or a duplicate and that stock and balances equal the lines.
+//   bench_posting                                   SQLite in a temporary folder
+//   KOVIRA_BENCH_PG=host:port[/user] bench_posting  also PostgreSQL (database kovira_bench)
+//   KOVIRA_BENCH_SECONDS=n                          seconds per run (default 3)
+#include "bench/BenchSupport.h"
+#include "database/Procedure.h"
+#include "database/Schema.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <mutex>
+
+using namespace kovira;
+
+namespace {
+
+constexpr int kLines = 5;
+constexpr int kProducts = 40;
+const QDate kDate(2026, 6, 1);
+
+struct Run {
+    double docsPerSecond = 0;
+    qint64 docs = 0, retries = 0, failures = 0;
+    QString firstError;
+    QString check; // empty when the books hold
+};
+
+qint64 id(Database &db, const QString &sql, const Binds &b = {}) { return db.scalar(sql, b).toLongLong(); }
+
+// A company of its own per run, so its counters start at 1.
+struct Seed {
+    qint64 company = 0, shop = 0, storage = 0;
+    QList<qint64> users, customers, codes, products;
+};
+
+Seed seed(Database &db, int clients, int series)
+{
+    Seed s;
+    db.transaction(Database::Mode::Write, [&] {
+        s.company = id(db, QStringLiteral("INSERT INTO Companies (company_name) VALUES ('Bench') RETURNING company_id"));
+        s.shop = id(db, QStringLiteral("INSERT INTO Shops (shop_company_id, shop_code, shop_name) VALUES (:c, 'B1', 'Bench') RETURNING shop_id"),
+                    {{QStringLiteral("c"), s.company}});
+        s.storage = id(db, QStringLiteral("INSERT INTO ShopsStorages (storage_Company_ID, storage_shop_id, storage_title) VALUES (:c, :s, 'Bench') RETURNING storage_ID"),
+                       {{QStringLiteral("c"), s.company}, {QStringLiteral("s"), s.shop}});
+        const qint64 ledgerKind = id(db, QStringLiteral("INSERT INTO Transactions (Transaction_Company_ID, transaction_type, transaction_flag0, transaction_flag1,"
+                                                        " transaction_flag3, transaction_flag5) VALUES (:c, 1, '+', '+', '+', '+') RETURNING transaction_id"),
+                                     {{QStringLiteral("c"), s.company}});
+        const qint64 stockKind = id(db, QStringLiteral("INSERT INTO Transactions (Transaction_Company_ID, transaction_type, transaction_flag3) VALUES (:c, 3, '+')"
+                                                       " RETURNING transaction_id"),
+                                    {{QStringLiteral("c"), s.company}});
+        for (int i = 0; i < series; ++i) {
+            s.codes << id(db, QStringLiteral("INSERT INTO VouchersCodes (vouchercode_company_id, vouchercode_Type, vouchercode_code, vouchercode_storageTransaction_id,"
+                                             " vouchercode_customerTransaction_id) VALUES (:c, 1, :code, :s, :l) RETURNING vouchercode_id"),
+                          {{QStringLiteral("c"), s.company}, {QStringLiteral("code"), QStringLiteral("ΤΔ%1").arg(i)}, {QStringLiteral("s"), stockKind},
+                           {QStringLiteral("l"), ledgerKind}});
+            db.exec(QStringLiteral("INSERT INTO VouchersCodesShops (VoucherCodeShop_VoucherCode_id, VoucherCodeShop_Shop_id, VoucherCodeShop_Company_ID,"
+                                   " VoucherCodeShop_number) VALUES (:v, :s, :c, 1)"),
+                    {{QStringLiteral("v"), s.codes.last()}, {QStringLiteral("s"), s.shop}, {QStringLiteral("c"), s.company}});
+        }
+        for (int i = 0; i < clients; ++i) {
+            s.users << id(db, QStringLiteral("INSERT INTO Security_Users (Security_User_Company_ID, Security_User_username, Security_User_password, Security_User_shop_id)"
+                                             " VALUES (:c, :u, 'x', :s) RETURNING Security_User_id"),
+                          {{QStringLiteral("c"), s.company}, {QStringLiteral("u"), QStringLiteral("b%1-%2").arg(s.company).arg(i)}, {QStringLiteral("s"), s.shop}});
+            s.customers << id(db, QStringLiteral("INSERT INTO Customers (Customer_Company_ID, Customer_CustomerType, Customer_Code) VALUES (:c, 1, :code)"
+                                                 " RETURNING Customer_id"),
+                              {{QStringLiteral("c"), s.company}, {QStringLiteral("code"), QStringLiteral("Λ%1").arg(i)}});
+        }
+        for (int i = 0; i < kProducts; ++i)
+            s.products << id(db, QStringLiteral("INSERT INTO Products (product_company_id, product_code, product_priceLastBuy) VALUES (:c, :p, 3) RETURNING product_id"),
+                             {{QStringLiteral("c"), s.company}, {QStringLiteral("p"), QStringLiteral("B%1-%2").arg(s.company).arg(i)}});
+    });
+    return s;
+}
+
+// The products of document `seq` of a client: 5 of the 40, overlapping between clients.
+QList<int> productsOf(int client, int seq)
+{
+    QList<int> p;
+    for (int l = 0; l < kLines; ++l)
+        p << (client * 7 + seq * 3 + l * 8) % kProducts;
+    return p;
+}
+
+// Conflicts the bare side retried on this thread (the layer counts its own).
+thread_local qint64 bareRetries = 0;
+
+// `clients` threads posting for `seconds`; post(db, client, seq) returns true when stored.
+template <typename Post>
+Run hammer(const ConnectionSettings &cs, int clients, double seconds, Post post)
+{
+    Run r;
+    std::atomic<qint64> docs{0}, retries{0}, failures{0};
+    std::mutex m;
+    QElapsedTimer clock;
+    QList<QThread *> threads;
+    std::atomic<int> ready{0};
+    std::atomic<bool> go{false};
+    for (int c = 0; c < clients; ++c) {
+        threads << QThread::create([&, c] {
+            std::unique_ptr<Database> db;
+            try {
+                db = Database::open(cs);
+            } catch (const DbError &e) {
+                ++failures;
+                std::lock_guard l(m);
+                r.firstError = e.message();
+                ++ready;
+                return;
+            }
+            ++ready;
+            bareRetries = 0;
+            while (!go)
+                QThread::yieldCurrentThread();
+            int seq = 0;
+            while (clock.elapsed() < seconds * 1000) {
+                try {
+                    if (post(*db, c, seq++))
+                        ++docs;
+                    else
+                        ++failures;
+                } catch (const DbError &e) {
+                    ++failures;
+                    std::lock_guard l(m);
+                    if (r.firstError.isEmpty())
+                        r.firstError = e.message();
+                }
+            }
+            retries += db->retryCount() + bareRetries;
+        });
+        threads.last()->start();
+    }
+    while (ready < clients)
+        QThread::msleep(1);
+    clock.start();
+    go = true;
+    for (QThread *t : threads) {
+        t->wait();
+        delete t;
+    }
+    r.docs = docs;
+    r.docsPerSecond = double(docs) * 1000.0 / double(clock.elapsed());
+    r.retries = retries;
+    r.failures = failures;
+    return r;
+}
+
+// ---- through the layer ------------------------------------------------------------
+
+Run throughLayer(const ConnectionSettings &cs, int clients, int series, double seconds)
+{
+    Seed s;
+    {
+        auto db = Database::open(cs);
+        s = seed(*db, clients, series);
+    }
+    Run r = hammer(cs, clients, seconds, [&](Database &db, int c, int seq) {
+        const QString key = QStringLiteral("bench%1").arg(c);
+        // The form's part: the lines typed into the slot.
+        QStringList rows;
+        Binds b;
+        const QList<int> products = productsOf(c, seq);
+        for (int l = 0; l < kLines; ++l) {
+            // Each placeholder once per statement: not every driver binds a name twice.
+            rows << QStringLiteral("(:u%1, :k%1, :p%1, 2, 6.17, 12.34, 24, 15.3)").arg(l);
+            b.add(QStringLiteral("p%1").arg(l), s.products.at(products.at(l)));
+            b.add(QStringLiteral("u%1").arg(l), s.users.at(c));
+            b.add(QStringLiteral("k%1").arg(l), key);
+        }
+        db.exec(QStringLiteral("INSERT INTO VouchersDetailsTemp (voucherdetail_user_id, voucherdetail_session, voucherdetail_product_id, voucherdetail_quantity,"
+                               " voucherdetail_productprice, voucherdetail_netvalue, voucherdetail_vatstate_percentage, voucherdetail_finalPrice) VALUES ")
+                    + rows.join(QStringLiteral(", ")),
+                b);
+        const QVariantMap header{{QStringLiteral("voucher_vouchercode_id"), s.codes.at(c % series)},
+                                 {QStringLiteral("voucher_date"), kDate},
+                                 {QStringLiteral("voucher_shopstorage_id"), s.storage},
+                                 {QStringLiteral("voucher_Customer_ID"), s.customers.at(c)},
+                                 {QStringLiteral("voucher_netvalue"), QStringLiteral("61.7")},
+                                 {QStringLiteral("voucher_vatvalue"), QStringLiteral("14.81")},
+                                 {QStringLiteral("voucher_totalvalue"), QStringLiteral("76.51")}};
+        const ProcResult p = db.call(QStringLiteral("VoucherStoreNew"), {{QStringLiteral("@User_ID"), s.users.at(c)},
+                                                                        {QStringLiteral("@Scratch_Key"), key},
+                                                                        {QStringLiteral("@Values"), header}});
+        if (p.returnValue != 1)
+            db.exec(QStringLiteral("DELETE FROM VouchersDetailsTemp WHERE voucherdetail_user_id = :u"), {{QStringLiteral("u"), s.users.at(c)}});
+        return p.returnValue == 1;
+    });
+    // The books: every series 1..n, stock and balances equal to the lines.
+    auto db = Database::open(cs);
+    const Binds co{{QStringLiteral("c"), s.company}};
+    const ResultSet numbers = ResultSet::fromQuery(db->exec(
+        QStringLiteral("SELECT voucher_vouchercode_id, COUNT(*), COUNT(DISTINCT voucher_number), MIN(voucher_number), MAX(voucher_number)"
+                       " FROM Vouchers WHERE Voucher_Company_ID = :c GROUP BY voucher_vouchercode_id"),
+        co));
+    for (const QVariantList &n : numbers.rows)
+        if (n.at(1) != n.at(2) || n.at(3).toLongLong() != 1 || n.at(4).toLongLong() != n.at(1).toLongLong())
+            r.check += QStringLiteral(" numbers of code %1 not 1..%2;").arg(n.at(0).toString(), n.at(1).toString());
+    const qint64 wrongStock = db->scalar(QStringLiteral("SELECT COUNT(*) FROM ProductsStorages ps WHERE ps.prodStorage_Company_id = :c"
+                                                        " AND ps.prodStorage_totalquantity <> -(SELECT SUM(d.voucherdetail_quantity) FROM VouchersDetails d"
+                                                        " JOIN Vouchers v ON v.Voucher_id = d.voucherdetail_voucher_id WHERE v.Voucher_Company_ID = :c2"
+                                                        " AND d.voucherdetail_product_id = ps.prodStorage_product_id)"),
+                                         {{QStringLiteral("c"), s.company}, {QStringLiteral("c2"), s.company}})
+                                 .toLongLong();
+    if (wrongStock)
+        r.check += QStringLiteral(" %1 stock rows differ from the lines;").arg(wrongStock);
+    const qint64 wrongBalance = db->scalar(QStringLiteral("SELECT COUNT(*) FROM Customers c WHERE c.Customer_Company_ID = :c"
+                                                          " AND COALESCE(c.Customer_balance, 0) <> COALESCE((SELECT SUM(v.voucher_totalvalue) FROM Vouchers v"
+                                                          " WHERE v.voucher_Customer_ID = c.Customer_id), 0)"),
+                                           co)
+                                   .toLongLong();
+    if (wrongBalance)
+        r.check += QStringLiteral(" %1 balances differ from the documents;").arg(wrongBalance);
+    return r;
+}
+
+// ---- bare, on a lean schema -------------------------------------------------------
+
+void leanSchema(Database &db)
+{
+    const QString id = db.dialect().identity();
+    db.execScript(QStringLiteral("DROP TABLE IF EXISTS LeanLedger;\nDROP TABLE IF EXISTS LeanStock;\nDROP TABLE IF EXISTS LeanLines;\n"
+                                 "DROP TABLE IF EXISTS LeanVouchers;\nDROP TABLE IF EXISTS LeanCustomers;\nDROP TABLE IF EXISTS LeanCounters;\n"
+                                 "CREATE TABLE LeanCounters (series INTEGER PRIMARY KEY, next_number INTEGER NOT NULL);\n"
+                                 "CREATE TABLE LeanCustomers (customer_id INTEGER PRIMARY KEY, balance NUMERIC(19,4) NOT NULL DEFAULT 0);\n"
+                                 "CREATE TABLE LeanVouchers (voucher_id %1, series INTEGER NOT NULL, number INTEGER NOT NULL, customer_id INTEGER NOT NULL,"
+                                 " voucher_date VARCHAR(10) NOT NULL, net NUMERIC(19,4), vat NUMERIC(19,4), total NUMERIC(19,4), UNIQUE (series, number));\n"
+                                 "CREATE TABLE LeanLines (line_id %1, voucher_id INTEGER NOT NULL, product_id INTEGER NOT NULL, quantity NUMERIC(19,4),"
+                                 " price NUMERIC(19,4), net NUMERIC(19,4));\n"
+                                 "CREATE INDEX IX_LeanLines_Voucher ON LeanLines (voucher_id);\n"
+                                 "CREATE TABLE LeanStock (product_id INTEGER NOT NULL, storage_id INTEGER NOT NULL, quantity NUMERIC(19,4) NOT NULL,"
+                                 " PRIMARY KEY (product_id, storage_id));\n"
+                                 "CREATE TABLE LeanLedger (ledger_id %1, customer_id INTEGER NOT NULL, voucher_id INTEGER NOT NULL, total NUMERIC(19,4));")
+                      .arg(id));
+}
+
+Run bare(const ConnectionSettings &cs, int clients, int series, double seconds)
+{
+    {
+        auto db = Database::open(cs);
+        leanSchema(*db);
+        for (int i = 0; i < series; ++i)
+            db->exec(QStringLiteral("INSERT INTO LeanCounters VALUES (:s, 1)"), {{QStringLiteral("s"), i}});
+        for (int i = 0; i < clients; ++i)
+            db->exec(QStringLiteral("INSERT INTO LeanCustomers (customer_id) VALUES (:c)"), {{QStringLiteral("c"), i}});
+    }
+    const bool sqlite = cs.engine == Engine::SQLite;
+    Run r = hammer(cs, clients, seconds, [&](Database &db, int c, int seq) {
+        const QList<int> products = productsOf(c, seq);
+        QList<int> sorted = products;
+        std::sort(sorted.begin(), sorted.end()); // stock rows in one order: no deadlock
+        QStringList lines, stock;
+        Binds lb, sb;
+        for (int l = 0; l < kLines; ++l) {
+            lines << QStringLiteral("(:v%1, :p%1, 2, 6.17, 12.34)").arg(l);
+            lb.add(QStringLiteral("p%1").arg(l), products.at(l));
+            stock << QStringLiteral("(:p%1, 1, -2)").arg(l);
+            sb.add(QStringLiteral("p%1").arg(l), sorted.at(l));
+        }
+        // By hand: BEGIN, the statements, COMMIT, again on a conflict.
+        for (;;) {
+            db.exec(sqlite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN ISOLATION LEVEL READ COMMITTED"));
+            try {
+                // Counter first, then the party, then the stock rows, as the posting does.
+                const qint64 number = db.scalar(QStringLiteral("UPDATE LeanCounters SET next_number = next_number + 1 WHERE series = :s RETURNING next_number - 1"),
+                                                {{QStringLiteral("s"), c % series}})
+                                          .toLongLong();
+                db.exec(QStringLiteral("UPDATE LeanCustomers SET balance = balance + 76.51 WHERE customer_id = :c"), {{QStringLiteral("c"), c}});
+                const qint64 v = db.scalar(QStringLiteral("INSERT INTO LeanVouchers (series, number, customer_id, voucher_date, net, vat, total)"
+                                                          " VALUES (:s, :n, :c, '2026-06-01', 61.7, 14.81, 76.51) RETURNING voucher_id"),
+                                           {{QStringLiteral("s"), c % series}, {QStringLiteral("n"), number}, {QStringLiteral("c"), c}})
+                                     .toLongLong();
+                Binds b = lb;
+                for (int l = 0; l < kLines; ++l)
+                    b.add(QStringLiteral("v%1").arg(l), v);
+                db.exec(QStringLiteral("INSERT INTO LeanLines (voucher_id, product_id, quantity, price, net) VALUES ") + lines.join(QStringLiteral(", ")), b);
+                db.exec(QStringLiteral("INSERT INTO LeanStock (product_id, storage_id, quantity) VALUES ") + stock.join(QStringLiteral(", "))
+                            + QStringLiteral(" ON CONFLICT (product_id, storage_id) DO UPDATE SET quantity = LeanStock.quantity + excluded.quantity"),
+                        sb);
+                db.exec(QStringLiteral("INSERT INTO LeanLedger (customer_id, voucher_id, total) VALUES (:c, :v, 76.51)"), {{QStringLiteral("c"), c}, {QStringLiteral("v"), v}});
+                db.exec(QStringLiteral("COMMIT"));
+                break;
+            } catch (const DbError &e) {
+                db.exec(QStringLiteral("ROLLBACK"));
+                if (!e.isRetryable())
+                    throw;
+                ++bareRetries;
+            }
+        }
+        return true;
+    });
+    auto db = Database::open(cs);
+    const ResultSet numbers = ResultSet::fromQuery(
+        db->exec(QStringLiteral("SELECT series, COUNT(*), COUNT(DISTINCT number), MIN(number), MAX(number) FROM LeanVouchers GROUP BY series")));
+    for (const QVariantList &n : numbers.rows)
+        if (n.at(1) != n.at(2) || n.at(3).toLongLong() != 1 || n.at(4).toLongLong() != n.at(1).toLongLong())
+            r.check += QStringLiteral(" numbers of series %1 not 1..%2;").arg(n.at(0).toString(), n.at(1).toString());
+    return r;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    const double seconds = qEnvironmentVariableIsSet("KOVIRA_BENCH_SECONDS") ? qEnvironmentVariable("KOVIRA_BENCH_SECONDS").toDouble() : 3.0;
+    bool held = true;
+    for (const auto &[name, settings] : bench::engines(dir)) {
+        {
+            auto db = Database::open(settings);
+            Schema::upgrade(*db);
+        }
+        std::printf("%-8s %7s %6s | %10s %8s %8s | %10s %8s | %5s\n", name.c_str(), "clients", "series", "layer d/s", "retries", "failed", "bare d/s",
+                    "retries", "ratio");
+        for (int clients : {1, 8, 32}) {
+            for (int series : {1, 8}) {
+                if (series > clients)
+                    continue;
+                const Run l = throughLayer(settings, clients, series, seconds);
+                const Run b = bare(settings, clients, series, seconds);
+                std::printf("%-8s %7d %6d | %10.0f %8lld %8lld | %10.0f %8lld | %5.2f\n", name.c_str(), clients, series, l.docsPerSecond, l.retries,
+                            l.failures, b.docsPerSecond, b.retries, b.docsPerSecond > 0 ? l.docsPerSecond / b.docsPerSecond : 0.0);
+                for (const Run *x : {&l, &b}) {
+                    if (!x->firstError.isEmpty())
+                        std::printf("    error: %s\n", qPrintable(x->firstError));
+                    if (!x->check.isEmpty()) {
+                        std::printf("    books:%s\n", qPrintable(x->check));
+                        held = false;
+                    }
+                }
+                if (l.failures || b.failures)
+                    held = false;
+                std::fflush(stdout);
+            }
+        }
+    }
+    return held ? 0 : 1;
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "database/Database.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace kovira {
+
+// What kovira-setup does, shared with a client that finds its database empty: the
+// workstation's folders and sql.dat, the database on a PostgreSQL server, the schema and
+// the demo company.
+class WorkstationSetup {
+public:
+    // Uses/, Temp/ and RTMs/ under the folder.
+    static void makeFolders(const QString &folder);
+    // sql.dat: the server line and the database line. False and *error when not writable.
+    static bool writeSqlDat(const QString &path, const QString &server, const QString &database, QString *error);
+    // A PostgreSQL database name kovira-setup accepts: letters, digits and "_", not
+    // starting with a digit, at most 63 characters.
+    static bool isPlainDatabaseName(const QString &name);
+    // Creates settings.database on its server when it is missing, through the server's
+    // "postgres" database. *created tells whether it did. Throws DbError.
+    static void createPostgresDatabase(const ConnectionSettings &settings, bool *created);
+    // True for a database the program never prepared: no schema version and no companies.
+    static bool isEmpty(Database &db);
+    // The schema up to date (a new database records this program's version) and, in a
+    // database without a company, the demo company. Returns true when the company was
+    // created; *password then holds the administrator's password, shown once. Throws DbError.
+    static bool prepare(Database &db, const QString &programFullVersion, QString *password,
+                        const std::function<void(int, int)> &progress = {});
+};
+
+} // namespace kovira

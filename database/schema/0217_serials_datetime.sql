@@ -1,0 +1,3 @@
+-- Serial numbers keep the date and the time of day of their document.
+--@postgres ALTER TABLE VouchersSNs ALTER COLUMN VoucherSN_Date TYPE TIMESTAMP(3);
+--@postgres ALTER TABLE VouchersSNsTemp ALTER COLUMN VoucherSN_Date TYPE TIMESTAMP(3);

@@ -1,0 +1,22 @@
+#pragma once
+
+// Makes a user an administrator: the grant of the users-list item of the rights catalogue
+// (added when the catalogue lacks it).
+#include "database/Database.h"
+
+namespace kovira::test {
+
+inline void grantAdminRight(Database &db, qint64 user)
+{
+    QVariant right = db.scalar(QStringLiteral("SELECT Security_Right_id FROM Security_Rights WHERE Security_Right_component = 'UsersShow_btn'"
+                                              " AND Security_Right_Type = 1"));
+    if (!right.isValid())
+        right = db.scalar(QStringLiteral("INSERT INTO Security_Rights (Security_Right_title, Security_Right_component, Security_Right_Program_id,"
+                                         " Security_Right_Type) VALUES ('Διαχείριση Χρηστών', 'UsersShow_btn', '1,2,3', 1)")
+                          + db.dialect().returning(QStringLiteral("Security_Right_id")));
+    db.exec(QStringLiteral("INSERT INTO Security_usersRights (Security_UserRight_User_id, Security_UserRight_Right_id, Security_UserRight_value)"
+                           " VALUES (:u, :r, 1)"),
+            {{QStringLiteral("u"), user}, {QStringLiteral("r"), right}});
+}
+
+} // namespace kovira::test
