@@ -317,11 +317,7 @@ KOVIRA_DEFINE_PROCEDURE(DeleteUserFormSizes, true,
 // The catalogue of right items (shared by every company): a new item (@Security_Right_id 0,
 // its id in @New_id) or a new title. 1 stored; 0 an empty title or no such item; 3 the acting
 // user does not hold the administration right.
-KOVIRA_PROCEDURE(StoreSecurityRight, true,
-                 (QList<ParamSpec>{required(QStringLiteral("@User_id"), QMetaType::Int),
-                                   in(QStringLiteral("@Security_Right_id"), QMetaType::Int, 0),
-                                   required(QStringLiteral("@Security_Right_title"), QMetaType::QString),
-                                   out(QStringLiteral("@New_id"), QMetaType::LongLong)}),
+KOVIRA_DEFINE_PROCEDURE(StoreSecurityRight, true,
                  [](ProcContext &ctx) {
                      if (!hasAdminRight(ctx, ctx.integer(QStringLiteral("@User_id"))))
                          return ctx.refuse(NotAllowed);
@@ -345,9 +341,7 @@ KOVIRA_PROCEDURE(StoreSecurityRight, true,
 // Deletes a right item with every user's grant of it. 1 deleted; 0 no such item, or the
 // administration right itself (deleting it would lock every administrator out); 3 the
 // acting user does not hold the administration right.
-KOVIRA_PROCEDURE(DeleteSecurityRight, true,
-                 (QList<ParamSpec>{required(QStringLiteral("@User_id"), QMetaType::Int),
-                                   required(QStringLiteral("@Security_Right_id"), QMetaType::Int)}),
+KOVIRA_DEFINE_PROCEDURE(DeleteSecurityRight, true,
                  [](ProcContext &ctx) {
                      if (!hasAdminRight(ctx, ctx.integer(QStringLiteral("@User_id"))))
                          return ctx.refuse(NotAllowed);

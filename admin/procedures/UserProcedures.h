@@ -59,3 +59,11 @@ KOVIRA_DECLARE_PROCEDURE(Delete_SecurityTransactions, Administration,
 KOVIRA_DECLARE_PROCEDURE(DeleteUserFormSizes, Administration,
                          (User_id, required, Int, ActingUser),
                          (Security_User_id, required, Int, User))
+KOVIRA_DECLARE_PROCEDURE(StoreSecurityRight, Administration,
+                         (User_id, required, Int, ActingUser),
+                         (Security_Right_id, in, Int, None, 0),
+                         (Security_Right_title, required, QString, None),
+                         (New_id, out, LongLong, None))
+KOVIRA_DECLARE_PROCEDURE(DeleteSecurityRight, Administration,
+                         (User_id, required, Int, ActingUser),
+                         (Security_Right_id, required, Int, None))

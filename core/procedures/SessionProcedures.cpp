@@ -101,12 +101,7 @@ KOVIRA_DEFINE_PROCEDURE(SelectParameter, false,
 
 // The clear values of one secret parameter of the user (as SelectParameter finds it), for
 // the one outgoing call that sends it to its service; 0 for a parameter that is not secret.
-KOVIRA_PROCEDURE(SelectParameterSecret, false,
-                 (QList<ParamSpec>{required(QStringLiteral("@User_id"), QMetaType::Int),
-                                   required(QStringLiteral("@Parameter_Code"), QMetaType::QString),
-                                   out(QStringLiteral("@Value1"), QMetaType::QString),
-                                   out(QStringLiteral("@Value2"), QMetaType::QString),
-                                   out(QStringLiteral("@Value3"), QMetaType::QString)}),
+KOVIRA_DEFINE_PROCEDURE(SelectParameterSecret, false,
                  [](ProcContext &ctx) {
                      const qint64 user = ctx.integer(QStringLiteral("@User_id"));
                      const QString code = ctx.text(QStringLiteral("@Parameter_Code"));

@@ -17,3 +17,9 @@ KOVIRA_DECLARE_PROCEDURE(SelectParameter, Administration,
 KOVIRA_DECLARE_PROCEDURE(UserParameterTable, Administration,
                          (User_id, required, Int, ActingUser),
                          (Company_id, in, Int, Company, 0))
+KOVIRA_DECLARE_PROCEDURE(SelectParameterSecret, Company,
+                         (User_id, required, Int, ActingUser),
+                         (Parameter_Code, required, QString, None),
+                         (Value1, out, QString, None),
+                         (Value2, out, QString, None),
+                         (Value3, out, QString, None))

@@ -50,12 +50,7 @@ namespace kovira {
 // quantity takes the free stock below zero, @Order -2 / @Security -3 when below a level
 // that is set (a level of 0 or none never warns); 0 otherwise. A product or storage of
 // another company than the user's answers 0 everywhere and no row.
-KOVIRA_PROCEDURE(Vouchers_FreeQuantityCheck, false,
-                 (QList<ParamSpec>{required(QStringLiteral("@User_id"), QMetaType::Int), required(QStringLiteral("@Product_id"), QMetaType::Int),
-                                   required(QStringLiteral("@ShopStorage_id"), QMetaType::Int),
-                                   required(QStringLiteral("@VoucherDetail_Quantity"), QMetaType::Int),
-                                   inOut(QStringLiteral("@free"), QMetaType::Int, -1), inOut(QStringLiteral("@Order"), QMetaType::Int, -2),
-                                   inOut(QStringLiteral("@Security"), QMetaType::Int, -3)}),
+KOVIRA_DEFINE_PROCEDURE(Vouchers_FreeQuantityCheck, false,
                  [](ProcContext &ctx) {
                      ctx.setOutput(QStringLiteral("@free"), 0);
                      ctx.setOutput(QStringLiteral("@Order"), 0);

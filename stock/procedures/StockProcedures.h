@@ -26,3 +26,11 @@ KOVIRA_DECLARE_PROCEDURE(VoucherStorageUpdate, Company,
                          (voucherdetail_ConvertedQ, in, Double, None, 0),
                          (VoucherDetail_ProductLot_id, in, Int, None, 0),
                          (ErrorMessage, out, QString, None))
+KOVIRA_DECLARE_PROCEDURE(Vouchers_FreeQuantityCheck, Company,
+                         (User_id, required, Int, ActingUser),
+                         (Product_id, required, Int, Product),
+                         (ShopStorage_id, required, Int, Storage),
+                         (VoucherDetail_Quantity, required, Int, None),
+                         (free, inOut, Int, None, -1),
+                         (Order, inOut, Int, None, -2),
+                         (Security, inOut, Int, None, -3))

@@ -109,7 +109,8 @@ struct Window {
     QString text(const char *part) const { return last()->findChild<QLabel *>(QLatin1String(part))->text(); }
 };
 
-void registerParts(const char *cls) { FormRegistry::global().add(QLatin1String(cls), partsForm); }
+// Stand-ins for forms the test opens: replaced on purpose, real or not.
+void registerParts(const char *cls) { FormRegistry::global().replace(QLatin1String(cls), partsForm); }
 
 } // namespace
 
@@ -259,7 +260,7 @@ private slots:
         QVERIFY(!w.menu.action(item)->isEnabled());
         QVERIFY(!w.menu.click(item));
         QCOMPARE(w.mdi->subWindowList().size(), 0);
-        FormRegistry::global().add(binding->form, partsForm);
+        FormRegistry::global().add(binding->form, partsForm, QStringLiteral(__FILE__));
         QVERIFY(!w.menu.action(item)->isEnabled()); // until asked
         w.menu.refreshEnabled();
         QVERIFY(w.menu.action(item)->isEnabled());

@@ -48,7 +48,7 @@ class TestMainMenu : public QObject {
 private slots:
     void initTestCase()
     {
-        static const FormRegistrar backup(QStringLiteral("Tbackup_form"), [](QWidget *p) { return new QWidget(p); });
+        static const FormRegistrar backup(QStringLiteral("Tbackup_form"), [](QWidget *p) { return new QWidget(p); }, __FILE__, __LINE__);
     }
 
     void everyItemHasUniqueNameCaptionAndKnownParent()

@@ -2,6 +2,7 @@
 // company A's user with company B's ids in every id parameter: nothing of B may come back
 // and none of B's rows may change. A procedure registered without a scope fails here.
 #include "database/CompanyScope.h"
+#include "parties/procedures/CustomerSearchDecl.h"
 #include "database/Procedure.h"
 #include "tests/reference/ReferenceFixture.h"
 #include "tests/support/TestMain.h"

@@ -1,9 +1,11 @@
-// A procedure name is registered once: a second procedure of the same name is refused
+// A procedure or form name is registered once: a second one of the same name is refused
 // with both places named, and only a stand-in replaces one on purpose.
+#include "core/ui/frame/FormRegistry.h"
 #include "database/Procedure.h"
 #include "database/ProcedureDecl.h"
 
 #include <QTest>
+#include <QWidget>
 
 #include <stdexcept>
 
@@ -50,6 +52,20 @@ private slots:
         registerProcedure(registry, named(QStringLiteral("SelectThing"), 2, true), "test.cpp", 5, true);
         QCOMPARE(registry.names(), QStringList{QStringLiteral("SelectThing")});
         QVERIFY(registry.find(QStringLiteral("selectthing"))->writes); // the stand-in
+    }
+
+    void formNamedTwiceIsRefusedWithBothPlaces()
+    {
+        FormRegistry registry;
+        auto blank = [](QWidget *p) -> QWidget * { return new QWidget(p); };
+        registry.add(QStringLiteral("TThing_form"), blank, QStringLiteral("first.cpp:10"));
+        const QString message = refusal([&] { registry.add(QStringLiteral("tthing_FORM"), blank, QStringLiteral("second.cpp:20")); });
+        QVERIFY2(message.contains(QLatin1String("tthing_FORM")), qPrintable(message));
+        QVERIFY2(message.contains(QLatin1String("first.cpp:10")), qPrintable(message));
+        QVERIFY2(message.contains(QLatin1String("second.cpp:20")), qPrintable(message));
+        QCOMPARE(registry.names(), QStringList{QStringLiteral("tthing_form")});
+        registry.replace(QStringLiteral("TThing_form"), blank); // a stand-in says so
+        QVERIFY(registry.has(QStringLiteral("TTHING_form")));
     }
 
     void everyBuiltProcedureDeclaresItsScope()

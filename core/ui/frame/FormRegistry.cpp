@@ -1,6 +1,9 @@
 #include "core/ui/frame/FormRegistry.h"
 
 #include <QWidget>
+#include <QtGlobal>
+
+#include <stdexcept>
 
 namespace kovira {
 
@@ -10,9 +13,32 @@ FormRegistry &FormRegistry::global()
     return registry;
 }
 
-void FormRegistry::add(const QString &className, Factory factory)
+void FormRegistry::add(const QString &className, Factory factory, const QString &place)
 {
-    m_factories.insert(className.toLower(), std::move(factory));
+    const QString key = className.toLower();
+    const QString here = place.isEmpty() ? QStringLiteral("(unknown place)") : place;
+    if (m_factories.contains(key))
+        throw std::logic_error(QStringLiteral("Form %1 is registered twice: %2 and %3")
+                                   .arg(className, m_places.value(key, QStringLiteral("(unknown place)")), here)
+                                   .toStdString());
+    m_factories.insert(key, std::move(factory));
+    m_places.insert(key, here);
+}
+
+void FormRegistry::replace(const QString &className, Factory factory)
+{
+    const QString key = className.toLower();
+    m_factories.insert(key, std::move(factory));
+    m_places.insert(key, QStringLiteral("(test stand-in)"));
+}
+
+FormRegistrar::FormRegistrar(const QString &className, FormRegistry::Factory factory, const char *file, int line)
+{
+    try {
+        FormRegistry::global().add(className, std::move(factory), QStringLiteral("%1:%2").arg(QString::fromUtf8(file)).arg(line));
+    } catch (const std::logic_error &e) {
+        qFatal("%s", e.what());
+    }
 }
 
 bool FormRegistry::has(const QString &className) const { return m_factories.contains(className.toLower()); }

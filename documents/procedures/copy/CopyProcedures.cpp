@@ -3,6 +3,7 @@
 // document's edit lock, and the unlock question names that user.
 #include "documents/procedures/copy/CopyProcedures.h"
 #include "documents/procedures/copy/DocumentCopy.h"
+#include "documents/procedures/posting/PostingColumns.h"
 #include "reference/procedures/DocumentNumbering.h"
 #include "reference/procedures/ReferenceScope.h"
 
@@ -211,13 +212,13 @@ qint64 multipleDuplicate(ProcContext &ctx, qint64 user, const QList<qint64> &ids
         .toLongLong();
 }
 
-const char *kLineColumns = "voucherdetail_storage_id, voucherdetail_product_id, voucherdetail_productcode, voucherdetail_productprice,"
-                           " voucherdetail_discountpercentage, voucherdetail_discountpercentage1, voucherdetail_discountvalue,"
-                           " voucherdetail_netvalue, voucherdetail_vatstate_id, voucherdetail_vatstate_percentage, voucherdetail_VatValue,"
-                           " voucherdetail_comments, voucherdetail_measures_id, voucherdetail_productdescription, voucherdetail_expenses,"
-                           " voucherdetail_IsExpense, voucherdetail_productLot_id, voucherdetail_calcFrom, voucherdetail_ProductVatValue,"
-                           " voucherdetail_ProductVatValueFloat, voucherdetail_ExpensesVatValue, voucherdetail_ExpensesVatValueFloat,"
-                           " voucherdetail_vatexclude_id";
+// What a copy carries as it is: the shared line columns and the storage; quantity, value,
+// converted quantity and bonus points are worked out by the copy.
+QStringList copiedLineColumns()
+{
+    return QStringList{QStringLiteral("voucherdetail_storage_id")}
+           + posting::lineColumnsWithout({"voucherdetail_quantity", "voucherdetail_finalPrice", "voucherdetail_convertedQ", "voucherdetail_BPused"});
+}
 
 // The open quantity of a stored line (quantity less what was converted already).
 const char *kOpen = "(d.voucherdetail_quantity - COALESCE(d.voucherdetail_convertedQ, 0))";
@@ -228,7 +229,7 @@ void copyLines(ProcContext &ctx, qint64 user, const QString &key, qint64 source,
 {
     const bool conv = type == Conversion;
     const QString qty = conv ? s(kOpen) : s("d.voucherdetail_quantity");
-    const QString prefixed = QString::fromLatin1(kLineColumns).replace(s("voucherdetail_"), s("d.voucherdetail_"));
+    const QStringList columns = copiedLineColumns();
     const QString sql =
         QStringLiteral("INSERT INTO VouchersDetailsTemp (voucherdetail_voucher_id, voucherdetail_user_id, voucherdetail_session, %1,"
                        " voucherdetail_quantity, voucherdetail_finalPrice, voucherdetail_convertedQ, VoucherDetail_StaticID,"
@@ -236,7 +237,7 @@ void copyLines(ProcContext &ctx, qint64 user, const QString &key, qint64 source,
                        " SELECT :t, :u, :k, %2, %3, %4, %5, %6, %7, %8 FROM VouchersDetails d"
                        " WHERE d.voucherdetail_voucher_id = :src AND COALESCE(d.voucherdetail_product_id, 0) <> 0 AND %3 > 0%9"
                        " ORDER BY d.VoucherDetail_id")
-            .arg(s(kLineColumns), prefixed, qty,
+            .arg(posting::joined(columns), posting::joined(columns, s("d")), qty,
                  conv ? QStringLiteral("ROUND(d.voucherdetail_finalPrice / d.voucherdetail_quantity * %1, 4)").arg(qty)
                       : s("d.voucherdetail_finalPrice"),
                  conv ? s("0") : s("d.voucherdetail_convertedQ"), conv ? s("NULL") : s("d.VoucherDetail_StaticID"),

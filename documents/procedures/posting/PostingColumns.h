@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <initializer_list>
+
 namespace kovira::posting {
 
 // The line columns a stored line and a scratch line share and a move copies as they are
@@ -19,6 +21,20 @@ inline const QStringList &lineColumns()
         "voucherdetail_vatexclude_id,voucherdetail_comments")
                                      .split(u',');
     return c;
+}
+
+// The shared line columns but those a copy works out itself (quantity, value …).
+inline QStringList lineColumnsWithout(std::initializer_list<const char *> computed)
+{
+    QStringList out;
+    for (const QString &c : lineColumns()) {
+        bool skip = false;
+        for (const char *x : computed)
+            skip = skip || c.compare(QLatin1String(x), Qt::CaseInsensitive) == 0;
+        if (!skip)
+            out << c;
+    }
+    return out;
 }
 
 inline const QStringList &chargeColumns()

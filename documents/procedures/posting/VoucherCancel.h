@@ -11,9 +11,3 @@ KOVIRA_DECLARE_PROCEDURE(Voucher_Delete, Company,
 KOVIRA_DECLARE_PROCEDURE(Voucher_DeleteForEditVoucher, Company,
                          (User_id, required, Int, ActingUser),
                          (Voucher_id, required, Int, Voucher))
-KOVIRA_DECLARE_PROCEDURE(VoucherRepost, Company,
-                         (User_ID, required, Int, ActingUser),
-                         (Scratch_Key, in, QString, None, QString()),
-                         (Voucher_id, required, Int, Voucher),
-                         (VoucherOld_id, required, Int, Voucher),
-                         (ErrorMessage, out, QString, None))

@@ -7,7 +7,7 @@
 //   prepared for @Voucher_id (only pads), 4 new document from a current one.
 //   @RowNumber: the number of product lines loaded. The slot is padded with blank lines to
 //   the user's parameter InsertToDetailsTemp.
-#include "documents/procedures/posting/VoucherLoad.h"
+#include "documents/procedures/posting/VoucherEdit.h"
 #include "database/Procedure.h"
 
 #include <algorithm>
@@ -48,14 +48,8 @@ KOVIRA_DEFINE_PROCEDURE(Voucher_Edit, true,
                      qint64 rows = 0;
                      if (type != 3) {
                          ctx.exec(QStringLiteral("DELETE FROM VouchersDetailsTemp WHERE voucherdetail_user_id = :u AND voucherdetail_session = :k"), slot);
-                         const QStringList &all = posting::lineColumns();
-                         QStringList plain, picked;
-                         for (const QString &c : all) {
-                             if (c == QLatin1String("voucherdetail_quantity") || c == QLatin1String("voucherdetail_finalPrice")
-                                 || c == QLatin1String("voucherdetail_convertedQ"))
-                                 continue;
-                             plain << c;
-                         }
+                         const QStringList plain =
+                             posting::lineColumnsWithout({"voucherdetail_quantity", "voucherdetail_finalPrice", "voucherdetail_convertedQ"});
                          // Conversion carries what is not converted yet, the line value in proportion.
                          const QString remaining = QStringLiteral("(d.voucherdetail_quantity - COALESCE(d.voucherdetail_convertedQ, 0))");
                          const QString quantity = type == 2 ? remaining : QStringLiteral("d.voucherdetail_quantity");
