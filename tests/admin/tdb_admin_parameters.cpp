@@ -98,7 +98,8 @@ private slots:
         QCOMPARE(admin.store(w.ids[0], QStringLiteral("2"), {}, {}, true), int(ParameterAdmin::Stored));
         QCOMPARE(clerkValue(), QStringLiteral("2"));
         QCOMPARE(admin.store(w.ids[0], QString(201, u'x'), {}, {}), int(ParameterAdmin::TooLong));
-        QCOMPARE(ParameterAdmin(t.db(), w.users[0], w.company + 1, 1).store(w.ids[0], QStringLiteral("3"), {}, {}), int(ParameterAdmin::NotAllowed));
+        // Another company's id is refused by the call layer before the body runs.
+        QVERIFY_THROWS_EXCEPTION(DbError, ParameterAdmin(t.db(), w.users[0], w.company + 1, 1).store(w.ids[0], QStringLiteral("3"), {}, {}));
     }
 
     // Secret values leave the server masked in every ordinary read; only the read made for

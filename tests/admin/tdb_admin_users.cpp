@@ -4,6 +4,7 @@
 // rebuild of parameters limited to the company and undone as a whole on failure.
 #include "admin/model/UserAdmin.h"
 #include "core/procedures/PasswordHash.h"
+#include "database/CompanyScope.h"
 #include "tests/support/TestMain.h"
 
 #include <QSqlError>
@@ -212,11 +213,11 @@ private slots:
         QTest::newRow("no name before no password") << "name+password" << int(UserAdmin::NoName);
         QTest::newRow("no password") << "password" << int(UserAdmin::NoPassword);
         QTest::newRow("no group") << "group" << int(UserAdmin::NoGroup);
-        QTest::newRow("group of another company") << "foreignGroup" << int(UserAdmin::NoGroup);
+        QTest::newRow("group of another company") << "foreignGroup" << ForeignIdRefused;
         QTest::newRow("no shop") << "shop" << int(UserAdmin::NoShop);
-        QTest::newRow("shop of another company") << "foreignShop" << int(UserAdmin::NoShop);
+        QTest::newRow("shop of another company") << "foreignShop" << ForeignIdRefused;
         QTest::newRow("visible shops not a list of ids") << "badList" << int(UserAdmin::BadShopList);
-        QTest::newRow("visible shops of another company") << "foreignList" << int(UserAdmin::BadShopList);
+        QTest::newRow("visible shops of another company") << "foreignList" << ForeignIdRefused;
         QTest::newRow("NEW ID not a number") << "newId" << int(UserAdmin::BadNewId);
         QTest::newRow("acting user without the right") << "clerk" << int(UserAdmin::NotAllowed);
     }
@@ -247,8 +248,12 @@ private slots:
             c.lastNewId = QStringLiteral("12α");
         UserAdmin ua(t.db(), change == QLatin1String("clerk") ? w.clerk : w.admin, w.company);
         const int before = t.db().scalar(QStringLiteral("SELECT COUNT(*) FROM Security_Users")).toInt();
-        QCOMPARE(ua.store(c), expected);
-        QVERIFY(!UserAdmin::storeMessage(expected).isEmpty());
+        if (expected == ForeignIdRefused) { // another company's row: refused before the body runs
+            QVERIFY_THROWS_EXCEPTION(DbError, ua.store(c));
+        } else {
+            QCOMPARE(ua.store(c), expected);
+            QVERIFY(!UserAdmin::storeMessage(expected).isEmpty());
+        }
         QCOMPARE(t.db().scalar(QStringLiteral("SELECT COUNT(*) FROM Security_Users")).toInt(), before);
     }
 
@@ -285,8 +290,8 @@ private slots:
         QCOMPARE(ua.deleteUser(w.clerk), int(UserAdmin::Deleted));
         QCOMPARE(ua.user(w.clerk).rowCount(), 0);
         QCOMPARE(ua.deleteUser(w.admin), int(UserAdmin::DeleteNotAllowed)); // not himself
-        QCOMPARE(ua.deleteUser(w.foreignAdmin), 0);                          // not another company's
-        QCOMPARE(UserAdmin(t.db(), w.foreignAdmin, w.otherCompany).deleteUser(w.admin), 0);
+        QVERIFY_THROWS_EXCEPTION(DbError, ua.deleteUser(w.foreignAdmin)); // not another company's
+        QVERIFY_THROWS_EXCEPTION(DbError, UserAdmin(t.db(), w.foreignAdmin, w.otherCompany).deleteUser(w.admin));
     }
 
     // The catalogue of right items is written only through its procedures, and only by a
@@ -342,7 +347,7 @@ private slots:
         QVERIFY(!w.granted(w.clerk, w.adminRight));
         QVERIFY(!w.granted(w.clerk, w.otherRight));
         // Nor may another company's administrator.
-        QCOMPARE(UserAdmin(t.db(), w.foreignAdmin, w.otherCompany).copyRights(w.clerk, w.admin), 0);
+        QVERIFY_THROWS_EXCEPTION(DbError, UserAdmin(t.db(), w.foreignAdmin, w.otherCompany).copyRights(w.clerk, w.admin));
         QVERIFY(!w.granted(w.clerk, w.adminRight));
 
         QCOMPARE(UserAdmin(t.db(), w.admin, w.company).copyRights(w.clerk, w.admin), 1);

@@ -157,11 +157,9 @@ private slots:
         Company b(t.db());
         t.db().call(QStringLiteral("SetCompanyAdminPass"),
                     {{QStringLiteral("@User_id"), a.user}, {QStringLiteral("@Company_id"), a.id}, {QStringLiteral("@AdminPass"), QStringLiteral("s3cret")}});
-        QCOMPARE(int(CheckAdminCode(t.db(), b.user, a.id, QStringLiteral("s3cret"))), int(AdminCodeCheck::NoCode));
-        QCOMPARE(t.db().call(QStringLiteral("SetCompanyAdminPass"),
-                             {{QStringLiteral("@User_id"), b.user}, {QStringLiteral("@Company_id"), a.id}, {QStringLiteral("@AdminPass"), QStringLiteral("x")}})
-                     .returnValue,
-                 0);
+        QVERIFY_THROWS_EXCEPTION(DbError, CheckAdminCode(t.db(), b.user, a.id, QStringLiteral("s3cret")));
+        QVERIFY_THROWS_EXCEPTION(DbError, t.db().call(QStringLiteral("SetCompanyAdminPass"),
+                             {{QStringLiteral("@User_id"), b.user}, {QStringLiteral("@Company_id"), a.id}, {QStringLiteral("@AdminPass"), QStringLiteral("x")}}));
         QCOMPARE(int(CheckAdminCode(t.db(), a.user, a.id, QStringLiteral("s3cret"))), int(AdminCodeCheck::Right));
     }
 

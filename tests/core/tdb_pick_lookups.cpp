@@ -369,7 +369,7 @@ private Q_SLOTS:
         // Credit cards of a bank.
         row("cards: of the bank", 24, A, QStringLiteral("bankNational"), {QStringLiteral("cardVisa"), QStringLiteral("cardMaster")});
         row("cards: one bank one card", 24, A, QStringLiteral("bankPiraeus"), {QStringLiteral("cardDiners")});
-        row("cards: another company's bank", 24, A, QStringLiteral("bankB"), {});
+        row("cards: another company's bank is refused", 24, A, QStringLiteral("bankB"), {});
         // Document reasons and manufacturers.
         row("reasons of the company", 27, A, {}, {QStringLiteral("infoSale"), QStringLiteral("infoReturn")});
         row("reasons: another company's one", 27, B, {}, {QStringLiteral("infoB")});
@@ -416,7 +416,7 @@ private Q_SLOTS:
         row("unpaid: the party's purchases", 18, A, QStringLiteral("custMany:2"), {QStringLiteral("owedPurchase")});
         row("unpaid: a cent still owed", 18, A, QStringLiteral("custOne:1"), {QStringLiteral("owedOne")});
         row("unpaid: all paid", 18, A, QStringLiteral("custNone:1"), {});
-        row("unpaid: another company's party", 18, A, QStringLiteral("custB:1"), {});
+        row("unpaid: another company's party is refused", 18, A, QStringLiteral("custB:1"), {});
         row("unpaid: its own company", 18, B, QStringLiteral("custB:1"), {QStringLiteral("owedB")});
         // A document by code and number, in the shops the user sees.
         row("document by code: the hidden shop's left out", 36, A, QStringLiteral("ΤΔΑ/7"), {QStringLiteral("doc7")});
@@ -464,7 +464,12 @@ private Q_SLOTS:
         MainLookups lookups(db(), s);
         const int result = lookup(lookups, kind, arg);
 
-        if (want.isEmpty()) {
+        if (QByteArray(QTest::currentDataTag()).endsWith("is refused")) {
+            // Another company's id is refused by the call layer: the dialog's error text, nothing picked.
+            QCOMPARE(result, 0);
+            QVERIFY(shown.isEmpty());
+            QCOMPARE(messages, QStringList{QString::fromUtf8("Εντοπίστηκε σφάλμα συστήματος.\nΠαρακαλώ, προσπαθήστε ξανά.")});
+        } else if (want.isEmpty()) {
             QCOMPARE(result, 0);
             QVERIFY(shown.isEmpty());
             QCOMPARE(messages, QStringList{QString(kind == 36 ? PickText::NoDriveRecord : PickText::NoRecords).replace(QStringLiteral("\r\n"), QStringLiteral("\n"))});

@@ -122,12 +122,11 @@ private slots:
         World w(t.db());
         w.addRight(1, QStringLiteral("Customers_btn"));
         QCOMPARE(w.update(w.user, w.user), 1);
-        QCOMPARE(w.update(w.user, w.stranger), 0);
+        // Another company's user is refused by the call layer before the body runs.
+        QVERIFY_THROWS_EXCEPTION(DbError, w.update(w.user, w.stranger));
         QCOMPARE(w.grantRows(w.stranger), 0);
-        const ProcResult r = t.db().call(QStringLiteral("Get_User_Rights"),
-                                         {{QStringLiteral("@User_id"), w.stranger}, {QStringLiteral("@Security_User_id"), w.user}});
-        QCOMPARE(r.returnValue, 0);
-        QVERIFY(r.resultSets.isEmpty());
+        QVERIFY_THROWS_EXCEPTION(DbError, t.db().call(QStringLiteral("Get_User_Rights"),
+                                                      {{QStringLiteral("@User_id"), w.stranger}, {QStringLiteral("@Security_User_id"), w.user}}));
     }
 
     void formRightsAreTheItemsUnderTheFormsKey()

@@ -248,7 +248,7 @@ private slots:
         } catch (const DbError &e) {
             foreign = e.code() == ForeignIdRefused;
             if (foreign)
-                QVERIFY2(e.message().contains(QLatin1String("δεν ανήκει στην εταιρεία")), qPrintable(e.message()));
+                QVERIFY2(e.message().contains(QString::fromUtf8("δεν ανήκει στην εταιρεία")), qPrintable(e.message()));
         }
         QCOMPARE(checksumOfB(), before);
         if (namesForeignRows(*p, *declared))

@@ -1,6 +1,7 @@
 // A procedure or form name is registered once: a second one of the same name is refused
 // with both places named, and only a stand-in replaces one on purpose.
 #include "core/ui/frame/FormRegistry.h"
+#include "database/CompanyScope.h"
 #include "database/Procedure.h"
 #include "database/ProcedureDecl.h"
 
@@ -71,8 +72,19 @@ private slots:
     void everyBuiltProcedureDeclaresItsScope()
     {
         // The program's own registrations got here without a clash; each has a declaration.
-        for (const QString &name : ProcedureRegistry::global().names())
-            QVERIFY2(procedureScope(name), qPrintable(name));
+        for (const QString &name : ProcedureRegistry::global().names()) {
+            const ProcedureScope *scope = procedureScope(name);
+            QVERIFY2(scope, qPrintable(name));
+            // Ids are checked against the acting user's company: without one every id of a
+            // company's row would be refused (a company id alone, as at log-in, is not checked).
+            bool namesRows = false, hasActor = false;
+            for (const IdKind kind : scope->kinds) {
+                namesRows = namesRows || (kind != IdKind::None && kind != IdKind::ActingUser && kind != IdKind::Company);
+                hasActor = hasActor || kind == IdKind::ActingUser;
+            }
+            if (scope->scope != ProcScope::Shared)
+                QVERIFY2(!namesRows || hasActor, qPrintable(name + QStringLiteral(" names rows but no acting user")));
+        }
     }
 };
 

@@ -206,9 +206,8 @@ private slots:
         Launch t;
         const qint64 src = t.f.document(12, t.f.customer, 1);
         const qint64 before = t.f.headers();
-        const ProcResult r = t.f.db().call(QStringLiteral("Voucher_Duplicate"),
-                                           {{QStringLiteral("@User_id"), t.f.b.user}, {QStringLiteral("@Voucher_id"), src}, {QStringLiteral("@Type"), 1}});
-        QVERIFY(r.returnValue < 0);
+        QVERIFY_THROWS_EXCEPTION(DbError, t.f.db().call(QStringLiteral("Voucher_Duplicate"),
+                                                        {{QStringLiteral("@User_id"), t.f.b.user}, {QStringLiteral("@Voucher_id"), src}, {QStringLiteral("@Type"), 1}}));
         QCOMPARE(t.f.headers(), before);
     }
 

@@ -244,7 +244,7 @@ private slots:
         earlier(d.addDays(-400), "500", 0);  // older than a year
         earlier(d.addDays(10), "1000", 0);   // after the document
         earlier(d.addDays(-1), "40", 7);     // the document's own earlier posting
-        const ProcResult r = f.db().call(QStringLiteral("VoucherCustomerGetBonus"), {{QStringLiteral("@Company_ID"), f.co.company},
+        const ProcResult r = f.db().call(QStringLiteral("VoucherCustomerGetBonus"), {{QStringLiteral("@User_id"), f.co.user}, {QStringLiteral("@Company_ID"), f.co.company},
                                                                                     {QStringLiteral("@Customer_ID"), f.customer},
                                                                                     {QStringLiteral("@Voucher_ID"), 7},
                                                                                     {QStringLiteral("@Voucher_Date"), QDateTime(d, QTime(11, 30))},
@@ -257,14 +257,12 @@ private slots:
     void movementOutsideThePartysCompanyIsRefused()
     {
         const CompanyFixture other = makeCompany(f.db(), QStringLiteral("Άλλη"), QStringLiteral("Q"));
-        const ProcResult r = f.db().call(QStringLiteral("VoucherCustomerUpdate"), {{QStringLiteral("@User_id"), f.co.user},
-                                                                                  {QStringLiteral("@CustomerTransaction_ID"), f.saleKind},
-                                                                                  {QStringLiteral("@CustomerTransaction_ShopStorage_id"), other.storage1},
-                                                                                  {QStringLiteral("@Customer_ID"), f.customer},
-                                                                                  {QStringLiteral("@Voucher_TotalValue"), 10}});
-        QCOMPARE(r.returnValue, -1);
-        QCOMPARE(r.output(QStringLiteral("@ReturnValue")).toInt(), -1);
-        QVERIFY(!r.output(QStringLiteral("@ErrorMessage")).toString().isEmpty());
+        // Refused by the call layer before the body runs.
+        QVERIFY_THROWS_EXCEPTION(DbError, f.db().call(QStringLiteral("VoucherCustomerUpdate"), {{QStringLiteral("@User_id"), f.co.user},
+                                                                                               {QStringLiteral("@CustomerTransaction_ID"), f.saleKind},
+                                                                                               {QStringLiteral("@CustomerTransaction_ShopStorage_id"), other.storage1},
+                                                                                               {QStringLiteral("@Customer_ID"), f.customer},
+                                                                                               {QStringLiteral("@Voucher_TotalValue"), 10}}));
         QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM CustomersTransactions")) + f.count(QStringLiteral("SELECT COUNT(*) FROM CustomersStorages")), 0);
         QCOMPARE(f.count(QStringLiteral("SELECT COALESCE(Customer_Recalc, 0) FROM Customers WHERE Customer_id = :c"), {{QStringLiteral("c"), f.customer}}), 0);
     }

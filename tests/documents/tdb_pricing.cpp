@@ -724,7 +724,8 @@ private slots:
         const qint64 bp = fx.bp({{sql("BP_ProductCategory_id"), fx.a.category.value(1)}});
         fx.bpLine({{sql("BPDiscount_BP_id"), bp}, {sql("BPDiscount_CustomerGroup_id"), fx.a.group}, {sql("BPDiscount_discount"), 5},
                    {sql("BPDiscount_MinQuantity"), 10}});
-        ProcResult r = db().call(sql("Voucher_ProductBPsAll"), {{sql("@Customer_id"), fx.a.customer}, {sql("@Product_id"), p}, {sql("@Quantity"), 12.0}});
+        ProcResult r = db().call(sql("Voucher_ProductBPsAll"),
+                                 {{sql("@User_id"), fx.a.f.user}, {sql("@Customer_id"), fx.a.customer}, {sql("@Product_id"), p}, {sql("@Quantity"), 12.0}});
         QCOMPARE(r.resultSet(0).rowCount(), 2);
         QCOMPARE(r.resultSet(0).value(0, sql("CustomerGroup_id")).toLongLong(), fx.a.group);
         QCOMPARE(money(r.resultSet(0).value(0, sql("Discount"))), Money(5));
@@ -830,9 +831,8 @@ private slots:
         QCOMPARE(codesOf(search(fx.a.f.user, fx.a.f.company, sql("X1"))), QStringList{sql("X1")});
         QCOMPARE(row0(search(fx.a.f.user, fx.a.f.company, sql("X1"))).value(sql("Product_ID")).toLongLong(), pa);
         QVERIFY_THROWS_EXCEPTION(DbError, search(fx.a.f.user, fx.b.f.company, sql("X1")));
-        const ProcResult byId = db().call(sql("SelectProduct4Voucher"), {{sql("@Company_id"), fx.a.f.company}, {sql("@User_ID"), fx.a.f.user},
-                                                                         {sql("@Product_ID"), pb}, {sql("@Search_Type"), 0}});
-        QCOMPARE(byId.resultSet(0).rowCount(), 0);
+        QVERIFY_THROWS_EXCEPTION(DbError, db().call(sql("SelectProduct4Voucher"), {{sql("@Company_id"), fx.a.f.company}, {sql("@User_ID"), fx.a.f.user},
+                                                                                   {sql("@Product_ID"), pb}, {sql("@Search_Type"), 0}}));
     }
 
     // ---- the line values

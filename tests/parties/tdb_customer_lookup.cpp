@@ -177,8 +177,9 @@ private Q_SLOTS:
     void readByIdKeepsInactiveButNotOtherCompanies()
     {
         QCOMPARE(codes(byId(m_inactive, m_a.company)), QStringList{QStringLiteral("C004")});
-        QCOMPARE(codes(byId(m_otherCompany, m_a.company)), QStringList{});
-        QCOMPARE(codes(byId(m_otherCompany, m_b.company)), QStringList{QStringLiteral("B001")});
+        // Another company's party, or another company named by the caller, is refused.
+        QVERIFY_THROWS_EXCEPTION(DbError, byId(m_otherCompany, m_a.company));
+        QVERIFY_THROWS_EXCEPTION(DbError, byId(m_otherCompany, m_b.company));
         const ProcResult full = byId(m_inactive, m_a.company);
         const ResultSet &rs = full.resultSet(0);
         QVERIFY(rs.column(QStringLiteral("job_title")) >= 0);
@@ -190,7 +191,7 @@ private Q_SLOTS:
     {
         // Company B's user sees only B's namesake; A's user asking for B's company sees nothing.
         QCOMPARE(codes(search(1, QStringLiteral("Παπαδ"), m_b.company, m_b.user)), QStringList{QStringLiteral("B001")});
-        QCOMPARE(codes(search(1, QStringLiteral("Παπαδ"), m_b.company, m_a.user)), QStringList{});
+        QVERIFY_THROWS_EXCEPTION(DbError, search(1, QStringLiteral("Παπαδ"), m_b.company, m_a.user));
     }
 
     void atMostTheFirstHundredRows()

@@ -197,7 +197,7 @@ private Q_SLOTS:
         spoil(f.customer);
         const QStringList spoiled = figures(f.customer);
         const CompanyFixture other = makeCompany(db(), QStringLiteral("Άλλη"), QStringLiteral("O"));
-        QCOMPARE(recalc(procedure, f.customer, other.user), -1);
+        QVERIFY_THROWS_EXCEPTION(DbError, recalc(procedure, f.customer, other.user));
         QCOMPARE(recalc(procedure, 987654), -1);
         QCOMPARE(figures(f.customer), spoiled);
     }

@@ -152,9 +152,9 @@ private Q_SLOTS:
     {
         const QVariantMap ok{{QStringLiteral("Customer_Code"), QStringLiteral("R1")}, {QStringLiteral("Customer_Lastname"), QStringLiteral("Ρ")}};
         QCOMPARE(store(ok, {}, m_noRights).returnValue, int(parties::StoreNoRight));
-        QCOMPARE(store(ok, {{QStringLiteral("@Company_id"), m_b.company}}).returnValue, int(parties::StoreNoRight));
+        QVERIFY_THROWS_EXCEPTION(DbError, store(ok, {{QStringLiteral("@Company_id"), m_b.company}}));
         const qint64 other = test::addParty(db(), m_b.company, m_b.shop1, 1, {{QStringLiteral("Customer_Lastname"), QStringLiteral("Ξ")}});
-        QCOMPARE(store(ok, {{QStringLiteral("@Customer_id"), other}}).returnValue, int(parties::StoreNotFound));
+        QVERIFY_THROWS_EXCEPTION(DbError, store(ok, {{QStringLiteral("@Customer_id"), other}}));
         QCOMPARE(db().scalar(QStringLiteral("SELECT Customer_Lastname FROM Customers WHERE Customer_id = :id"), {{QStringLiteral("id"), other}}).toString(),
                  QStringLiteral("Ξ"));
     }
@@ -195,7 +195,7 @@ private Q_SLOTS:
             return db().call(QStringLiteral("DeleteCustomer"), {{QStringLiteral("@User_ID"), user}, {QStringLiteral("@Customer_ID"), id}}).returnValue;
         };
         QCOMPARE(del(plain, m_noRights), 0);
-        QCOMPARE(del(plain, m_b.user), 0);
+        QVERIFY_THROWS_EXCEPTION(DbError, del(plain, m_b.user));
         QCOMPARE(del(plain, m_a.user), 1);
         QCOMPARE(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Customers WHERE Customer_id = :id"), {{QStringLiteral("id"), plain}}).toInt(), 0);
         QCOMPARE(del(used, m_a.user), 2);

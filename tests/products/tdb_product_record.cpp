@@ -39,8 +39,8 @@ private slots:
         const qint64 pa = f.product(f.a, QStringLiteral("A1"), QStringLiteral("Καρέκλα"));
         QCOMPARE(select(f.a.company, f.a.user, pa).rowCount(), 1);
         QCOMPARE(select(f.a.company, f.a.user, pa).value(0, QStringLiteral("product_title")).toString(), QStringLiteral("Καρέκλα"));
-        QCOMPARE(select(f.b.company, f.b.user, pa).rowCount(), 0); // the other company's id
-        QCOMPARE(select(f.a.company, f.b.user, pa).rowCount(), 0); // a company that is not the user's
+        QVERIFY_THROWS_EXCEPTION(DbError, select(f.b.company, f.b.user, pa)); // the other company's id
+        QVERIFY_THROWS_EXCEPTION(DbError, select(f.a.company, f.b.user, pa)); // a company that is not the user's
         QCOMPARE(select(f.a.company, f.a.user, -1).rowCount(), 0);
         // Every column of the record comes back.
         const ResultSet row = select(f.a.company, f.a.user, pa);
@@ -124,7 +124,7 @@ private slots:
     void deleteProduct_refusesAnotherCompanysProductAndAMissingRight()
     {
         const qint64 p = f.product(f.a, QStringLiteral("A1"), QStringLiteral("Καρέκλα"));
-        QCOMPARE(remove(f.b.user, p), -1);
+        QVERIFY_THROWS_EXCEPTION(DbError, remove(f.b.user, p));
         f.grant(f.a.user, f.rightDelete, false);
         QCOMPARE(remove(f.a.user, p), -3);
         QCOMPARE(count(p), 1);
@@ -167,10 +167,9 @@ private slots:
                                                                                   {QStringLiteral("product_productcategory_id"), 1},
                                                                                   {QStringLiteral("product_measures_id"), 1}}}});
         QCOMPARE(r.returnValue, products::PostResult::SameCode);
-        const ProcResult other = f.db().call(QStringLiteral("PostProduct"),
-                                             {{QStringLiteral("@User_id"), f.b.user}, {QStringLiteral("@Company_id"), f.a.company},
-                                              {QStringLiteral("@Values"), QVariantMap{{QStringLiteral("product_code"), QStringLiteral("Z")}}}});
-        QCOMPARE(other.returnValue, products::PostResult::NotFound);
+        QVERIFY_THROWS_EXCEPTION(DbError, f.db().call(QStringLiteral("PostProduct"),
+                                                      {{QStringLiteral("@User_id"), f.b.user}, {QStringLiteral("@Company_id"), f.a.company},
+                                                       {QStringLiteral("@Values"), QVariantMap{{QStringLiteral("product_code"), QStringLiteral("Z")}}}}));
     }
 };
 

@@ -151,7 +151,7 @@ private Q_SLOTS:
         // Company B's salesman is not filled from company A.
         const qint64 salesmanB = id(QStringLiteral("SELECT salesman_id FROM Salesmen WHERE salesman_Company_ID = :c"), {{QStringLiteral("c"), m_b.company}});
         QCOMPARE(fillCategoryCommissions(db(), scopeA(), salesmanB), 0);
-        QCOMPARE(db().call(QStringLiteral("Delete_Salesman"), {{QStringLiteral("@User_id"), m_a.user}, {QStringLiteral("@Salesman_id"), salesmanB}}).returnValue, 0);
+        QVERIFY_THROWS_EXCEPTION(DbError, db().call(QStringLiteral("Delete_Salesman"), {{QStringLiteral("@User_id"), m_a.user}, {QStringLiteral("@Salesman_id"), salesmanB}}));
         const qint64 manB = id(QStringLiteral("SELECT manufacturer_id FROM ProductsManufacturers WHERE manufacturer_company_id = :c"), {{QStringLiteral("c"), m_b.company}});
         QCOMPARE(setManufacturerTypesActive(db(), scopeA(), manB, false), 0);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Salesmen WHERE salesman_id = :s"), {{QStringLiteral("s"), salesmanB}}), 1);

@@ -265,16 +265,12 @@ private Q_SLOTS:
                  " VoucherCodesConnectProductCategories_ProductCategory_id, VoucherCodesConnectProductCategories_VatstateBasicType)"
                  " VALUES (:a, :c, 1)"),
                {{s("a"), m_salesB}, {s("c"), m_categoryB}});
-        QCOMPARE(db().call(s("Delete_VoucherCodeConnection"), {{s("@User_id"), m_a.user},
+        QVERIFY_THROWS_EXCEPTION(DbError, db().call(s("Delete_VoucherCodeConnection"), {{s("@User_id"), m_a.user},
                                                                {s("@VoucherCode_id"), m_salesB},
                                                                {s("@VoucherCode_type"), 1},
-                                                               {s("@VoucherCode_idConnected"), m_salesB}})
-                     .returnValue,
-                 0);
-        QCOMPARE(db().call(s("Delete_VoucherCodesConnectionProductCategories"),
-                           {{s("@User_id"), m_a.user}, {s("@VoucherCode_id"), m_salesB}, {s("@VoucherCode_ProductCategory_id"), m_categoryB}})
-                     .returnValue,
-                 0);
+                                                               {s("@VoucherCode_idConnected"), m_salesB}}));
+        QVERIFY_THROWS_EXCEPTION(DbError, db().call(s("Delete_VoucherCodesConnectionProductCategories"),
+                           {{s("@User_id"), m_a.user}, {s("@VoucherCode_id"), m_salesB}, {s("@VoucherCode_ProductCategory_id"), m_categoryB}}));
         QCOMPARE(count(s("SELECT COUNT(*) FROM VouchersCodesConnect")), 1);
         QCOMPARE(count(s("SELECT COUNT(*) FROM VouchersCodesConnectProductCategories")), 1);
         QCOMPARE(db().call(s("Delete_VoucherCodesConnectionProductCategories"),
@@ -327,10 +323,8 @@ private Q_SLOTS:
         QCOMPARE(rs.rows.at(0), (QVariantList{s("ΤΔΑ_57.txt"), s("ΤΔΑ"), s("57"), s("20260309"), s("1"), s("2.500"), s("12.40")}));
         QCOMPARE(rs.rows.at(1).mid(3), (QVariantList{s("20260309"), s("2"), s("1.000"), s("1000.00")}));
 
-        // Another company's user gets nothing.
-        const ProcResult other = db().call(s("VoucherGet4EDI"), {{s("@User_id"), m_b.user}, {s("@Voucher_ID"), voucher}, {s("@EDIVoucherType_id"), type}});
-        QCOMPARE(other.returnValue, 0);
-        QVERIFY(other.resultSets.isEmpty() || other.resultSets.at(0).rows.isEmpty());
+        // Another company's user is refused.
+        QVERIFY_THROWS_EXCEPTION(DbError, db().call(s("VoucherGet4EDI"), {{s("@User_id"), m_b.user}, {s("@Voucher_ID"), voucher}, {s("@EDIVoucherType_id"), type}}));
 
         // A layout row outside the vocabulary stops the export.
         d.exec(row, {{s("t"), type}, {s("o"), 5}, {s("s"), s("(SELECT Security_User_password FROM Security_Users)")}, {s("a"), s("X")}});

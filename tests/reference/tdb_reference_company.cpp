@@ -1,5 +1,6 @@
 // The company card, shops, storages and their procedures on a two-company database:
 // approval codes, deletion refusals, company scope of every list and procedure.
+#include "database/CompanyScope.h"
 #include "database/Procedure.h"
 #include "reference/procedures/CompanyProcedures.h"
 #include "reference/model/CompanyCardModel.h"
@@ -189,7 +190,7 @@ private Q_SLOTS:
         QCOMPARE((entry ? checkEntry(db(), m_b, pass) : checkDiscount(db(), m_b, pass)).returnValue, -1);
         // Nor through a storage of the other company.
         if (!entry)
-            QCOMPARE(checkDiscount(db(), m_a, pass, m_b.storage1).returnValue, -1);
+            QVERIFY_THROWS_EXCEPTION(DbError, checkDiscount(db(), m_a, pass, m_b.storage1));
         // Still free for its own company.
         QCOMPARE((entry ? checkEntry(db(), m_a, pass) : checkDiscount(db(), m_a, pass)).returnValue, 1);
     }
@@ -341,6 +342,17 @@ private Q_SLOTS:
                           {{QStringLiteral("c"), setup == "other account" ? m_b.company : m_a.company}});
         }
         QVERIFY(id > 0);
+        if (setup.startsWith(QLatin1String("other"))) {
+            // Another company's row: the call layer refuses the ids it checks, the body the rest.
+            try {
+                const ProcResult r = db().call(procedure, {{QStringLiteral("@User_id"), m_a.user}, {keyParam, id}});
+                QCOMPARE(r.returnValue, expected);
+                QVERIFY(r.rolledBack);
+            } catch (const DbError &e) {
+                QCOMPARE(e.code(), ForeignIdRefused);
+            }
+            return;
+        }
         const ProcResult r = db().call(procedure, {{QStringLiteral("@User_id"), m_a.user}, {keyParam, id}});
         QCOMPARE(r.returnValue, expected);
         QCOMPARE(r.rolledBack, expected != 1);
@@ -443,7 +455,7 @@ private Q_SLOTS:
     {
         CompanyCardModel card(db(), scopeOf(m_a));
         QCOMPARE(card.state(), CompanyCardModel::State::Empty);
-        QVERIFY(!card.open(m_b.company));
+        QVERIFY_THROWS_EXCEPTION(DbError, card.open(m_b.company));
         QCOMPARE(card.state(), CompanyCardModel::State::Empty);
         QVERIFY(card.open(m_a.company));
         QCOMPARE(card.captionLine(), QStringLiteral("[%1]Alpha").arg(m_a.company));
@@ -452,10 +464,7 @@ private Q_SLOTS:
         QCOMPARE(db().call(QStringLiteral("SaveCompany"), p).returnValue, 0);
         QCOMPARE(db().scalar(QStringLiteral("SELECT company_name FROM Companies WHERE company_id = :b"), {{QStringLiteral("b"), m_b.company}}).toString(),
                  QStringLiteral("Beta"));
-        QCOMPARE(db().call(QStringLiteral("SelectCompany"), {{QStringLiteral("@User_ID"), m_a.user}, {QStringLiteral("@Company_ID"), m_b.company}})
-                     .resultSet()
-                     .rowCount(),
-                 0);
+        QVERIFY_THROWS_EXCEPTION(DbError, db().call(QStringLiteral("SelectCompany"), {{QStringLiteral("@User_ID"), m_a.user}, {QStringLiteral("@Company_ID"), m_b.company}}));
     }
 
     void companyCardStoresTheAdminCodeOnlyAsHash()

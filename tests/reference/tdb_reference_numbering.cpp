@@ -242,9 +242,8 @@ private Q_SLOTS:
     void templateOfAnotherCompanyGivesNothing()
     {
         const qint64 id = addTemplate(m_b, {{QStringLiteral("Αυτόματη Αρίθμηση"), QStringLiteral("4")}}, 10);
-        QVERIFY(returnCode(m_a.user, id, {}, 0).output(QStringLiteral("@Code")).isNull());
-        QCOMPARE(returnCode(m_a.user, id, {}, 1).returnValue, 0);
-        QVERIFY(returnCode(m_a.user, id, {}, 2).output(QStringLiteral("@Code")).isNull());
+        for (int kind : {0, 1, 2}) // refused by the call layer before the body runs
+            QVERIFY_THROWS_EXCEPTION(DbError, returnCode(m_a.user, id, {}, kind));
         QCOMPARE(db().scalar(QStringLiteral("SELECT Code_LastUsed FROM codes WHERE Code_ID = :id"), {{QStringLiteral("id"), id}}).toInt(), 10);
     }
 

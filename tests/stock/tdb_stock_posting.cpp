@@ -109,11 +109,15 @@ private slots:
     {
         QFETCH(QString, what);
         const CompanyFixture other = makeCompany(f.db(), QStringLiteral("Άλλη"), QStringLiteral("Q"));
-        const ProcResult r = move(what == QLatin1String("kind") ? f.saleKind : f.stockIn, what == QLatin1String("storage") ? other.storage1 : f.co.storage1,
-                                  what == QLatin1String("product") ? 0 : f.product1);
-        QCOMPARE(r.returnValue, -1);
-        QCOMPARE(r.output(QStringLiteral("@ReturnValue")).toInt(), -1);
-        QVERIFY(!r.output(QStringLiteral("@ErrorMessage")).toString().isEmpty());
+        if (what == QLatin1String("storage")) { // refused by the call layer before the body runs
+            QVERIFY_THROWS_EXCEPTION(DbError, move(f.stockIn, other.storage1, f.product1));
+        } else {
+            const ProcResult r = move(what == QLatin1String("kind") ? f.saleKind : f.stockIn, f.co.storage1,
+                                      what == QLatin1String("product") ? 0 : f.product1);
+            QCOMPARE(r.returnValue, -1);
+            QCOMPARE(r.output(QStringLiteral("@ReturnValue")).toInt(), -1);
+            QVERIFY(!r.output(QStringLiteral("@ErrorMessage")).toString().isEmpty());
+        }
         QCOMPARE(rows(), 0);
         QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM ProductsStorages")), 0);
     }

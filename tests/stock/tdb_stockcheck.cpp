@@ -132,7 +132,7 @@ private Q_SLOTS:
             << 0 << 1 << 8 << QStringList{negative("5", "-3"), reorder("4", "-3"), safety("2", "-3")};
         QTest::newRow("no stock row in the storage counts as 0")
             << 0 << 2 << 1 << QStringList{negative("0", "-1"), reorder("4", "-1"), safety("2", "-1")};
-        QTest::newRow("a product of another company: no answer") << 1 << 1 << 100 << QStringList();
+        QTest::newRow("a product of another company: refused, no box") << 1 << 1 << 100 << QStringList();
     }
     void freeQuantityProcedureWarnsFromTheStorageStock()
     {
@@ -163,7 +163,10 @@ private Q_SLOTS:
         QCOMPARE(check.procedure, QStringLiteral("Vouchers_FreeQuantityCheck"));
         QStringList shown;
         check.show = [&](const StockWarning &w) { shown << w.caption + u'|' + w.bigText + u'|' + w.smallText; };
-        check.CheckFreeQuantity(int(product == 0 ? ours : theirs), int(storage == 1 ? a.storage1 : a.storage2), quantity);
+        if (product == 1) // another company's id: the call layer refuses it
+            QVERIFY_THROWS_EXCEPTION(DbError, check.CheckFreeQuantity(int(theirs), int(a.storage1), quantity));
+        else
+            check.CheckFreeQuantity(int(ours), int(storage == 1 ? a.storage1 : a.storage2), quantity);
         QCOMPARE(shown, boxes);
     }
 

@@ -10,7 +10,7 @@ KOVIRA_DECLARE_PROCEDURE(SelectProduct4Voucher, Company,
                          (Search_Type, in, Int, None, 0))
 KOVIRA_DECLARE_PROCEDURE(Voucher_GetVatstatePercentage, Company,
                          (User_id, required, Int, ActingUser),
-                         (VatstateKathestws, in, Int, None, 0),
+                         (VatstateKathestws, in, Int, VatState, 0),
                          (Customer_id, in, Int, Customer, 0),
                          (Product_id, required, Int, Product),
                          (VoucherCode_id, in, Int, VoucherCode, 0),
