@@ -31,7 +31,8 @@ CompanyCardModel::CompanyCardModel(Database &db, Scope scope, QObject *parent)
 
 bool CompanyCardModel::open(qint64 companyId)
 {
-    if (companyId <= 0)
+    // Only the user's own company opens; the call layer would refuse another one.
+    if (companyId <= 0 || companyId != m_scope.companyId)
         return false;
     const ProcResult r = m_db.call(QStringLiteral("SelectCompany"), {{QStringLiteral("@User_ID"), m_scope.userId},
                                                                      {QStringLiteral("@Company_ID"), companyId},

@@ -455,13 +455,13 @@ private Q_SLOTS:
     {
         CompanyCardModel card(db(), scopeOf(m_a));
         QCOMPARE(card.state(), CompanyCardModel::State::Empty);
-        QVERIFY_THROWS_EXCEPTION(DbError, card.open(m_b.company));
+        QVERIFY(!card.open(m_b.company));
         QCOMPARE(card.state(), CompanyCardModel::State::Empty);
         QVERIFY(card.open(m_a.company));
         QCOMPARE(card.captionLine(), QStringLiteral("[%1]Alpha").arg(m_a.company));
         // The procedures refuse the other company as well.
         Params p{{QStringLiteral("@User_id"), m_a.user}, {QStringLiteral("@Company_ID"), m_b.company}, {QStringLiteral("@company_name"), QStringLiteral("X")}};
-        QCOMPARE(db().call(QStringLiteral("SaveCompany"), p).returnValue, 0);
+        QVERIFY_THROWS_EXCEPTION(DbError, db().call(QStringLiteral("SaveCompany"), p));
         QCOMPARE(db().scalar(QStringLiteral("SELECT company_name FROM Companies WHERE company_id = :b"), {{QStringLiteral("b"), m_b.company}}).toString(),
                  QStringLiteral("Beta"));
         QVERIFY_THROWS_EXCEPTION(DbError, db().call(QStringLiteral("SelectCompany"), {{QStringLiteral("@User_ID"), m_a.user}, {QStringLiteral("@Company_ID"), m_b.company}}));
