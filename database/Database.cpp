@@ -399,6 +399,7 @@ QSqlQuery &Database::exec(const QString &sql, const Binds &binds)
                               QStringLiteral("Παράμετροι σε εντολή που δεν τις δέχεται: %1").arg(sql.left(200)));
             auto st = std::make_shared<Statement>();
             st->query = QSqlQuery(connection());
+            sent();
             if (!st->query.exec(sql))
                 throw errorFrom(st->query.lastError(), sql.left(200), m_settings.engine);
             m_direct = st;
@@ -437,6 +438,7 @@ QSqlQuery &Database::exec(const QString &sql, const Binds &binds)
                 throw *bad;
         q.bindValue(st->names.at(i), toSqlValue(*v, m_settings.engine));
     }
+    sent();
     if (!q.exec()) {
         const DbError e = errorFrom(q.lastError(), sql.left(200), m_settings.engine);
         // A failed prepared statement may be unusable afterwards on some drivers; the
@@ -504,6 +506,7 @@ void Database::begin(Mode mode)
         sql = t_callIsolation == Isolation::ReadCommitted ? QStringLiteral("BEGIN ISOLATION LEVEL READ COMMITTED")
                                                           : QStringLiteral("BEGIN ISOLATION LEVEL SERIALIZABLE");
     QSqlQuery &q = control(sql);
+    sent();
     if (!q.exec(sql))
         throw errorFrom(q.lastError(), sql, m_settings.engine);
 }
@@ -523,6 +526,7 @@ void Database::commit()
     finishOpenStatements();
     const QString sql = QStringLiteral("COMMIT");
     QSqlQuery &q = control(sql);
+    sent();
     if (!q.exec(sql))
         throw errorFrom(q.lastError(), sql, m_settings.engine);
     m_retired.clear();
@@ -532,6 +536,7 @@ void Database::rollback()
 {
     finishOpenStatements();
     const QString sql = QStringLiteral("ROLLBACK");
+    sent();
     control(sql).exec(sql);
     m_retired.clear();
 }
