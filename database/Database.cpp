@@ -400,6 +400,8 @@ QSqlQuery &Database::exec(const QString &sql, const Binds &binds)
             auto st = std::make_shared<Statement>();
             st->query = QSqlQuery(connection());
             sent();
+            if (onCommand)
+                onCommand(sql, binds, false);
             if (!st->query.exec(sql))
                 throw errorFrom(st->query.lastError(), sql.left(200), m_settings.engine);
             m_direct = st;
@@ -439,6 +441,8 @@ QSqlQuery &Database::exec(const QString &sql, const Binds &binds)
         q.bindValue(st->names.at(i), toSqlValue(*v, m_settings.engine));
     }
     sent();
+    if (onCommand)
+        onCommand(sql, binds, false);
     if (!q.exec()) {
         const DbError e = errorFrom(q.lastError(), sql.left(200), m_settings.engine);
         // A failed prepared statement may be unusable afterwards on some drivers; the
@@ -616,6 +620,8 @@ void Database::transaction(Mode mode, const std::function<void()> &body)
 
 ProcResult Database::call(const QString &name, const Params &params)
 {
+    if (onCommand)
+        onCommand(name, params, true);
     const Procedure *proc = ProcedureRegistry::global().find(name);
     if (!proc)
         throw DbError(DbError::Kind::UnknownProcedure, QStringLiteral("Άγνωστη διαδικασία %1").arg(name));
