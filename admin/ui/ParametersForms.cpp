@@ -122,15 +122,21 @@ void TParameters_form::reload(bool makersView)
         col.visible = false;
         return col;
     };
+    // Codes and titles are read whole; the values are short.
+    auto shown = [](const char *f, const QString &c, int width) {
+        GridColumn col(QString::fromLatin1(f), c);
+        col.width = width;
+        return col;
+    };
     const QList<GridColumn> columns{hidden("parameter_id", QString(), ColumnType::Integer),
                                     hidden("parameter_company_id", QString(), ColumnType::Integer),
                                     hidden("parameter_type", QStringLiteral("Τύπος")),
-                                    GridColumn(QStringLiteral("parameter_code"), QStringLiteral("Κωδικός")),
+                                    shown("parameter_code", QStringLiteral("Κωδικός"), 230),
                                     hidden("parameter_Category", QStringLiteral("Κατηγορία")),
-                                    GridColumn(QStringLiteral("parameter_title"), QStringLiteral("Τίτλος")),
-                                    GridColumn(QStringLiteral("parameter_Value1"), QStringLiteral("Τιμή #1")),
-                                    GridColumn(QStringLiteral("parameter_Value2"), QStringLiteral("Τιμή #2")),
-                                    GridColumn(QStringLiteral("parameter_Value3"), QStringLiteral("Τιμή #3")),
+                                    shown("parameter_title", QStringLiteral("Τίτλος"), 380),
+                                    shown("parameter_Value1", QStringLiteral("Τιμή #1"), 110),
+                                    shown("parameter_Value2", QStringLiteral("Τιμή #2"), 110),
+                                    shown("parameter_Value3", QStringLiteral("Τιμή #3"), 110),
                                     hidden("parameter_Description", QString()),
                                     hidden("parameter_program_id", QStringLiteral("Εφαρμογές"))};
     auto *model = new MaskedParameterModel(columns, QStringLiteral("parameter_code"),
