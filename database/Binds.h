@@ -28,6 +28,8 @@ public:
 
     void add(const QString &name, const QVariant &value) { m_items.append(Bind{name, value}); }
     bool isEmpty() const { return m_items.isEmpty(); }
+    auto begin() const { return m_items.cbegin(); }
+    auto end() const { return m_items.cend(); }
     // The value bound to `bare` (the name without its colon), or nullptr.
     const QVariant *find(QStringView bare) const
     {

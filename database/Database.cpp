@@ -399,6 +399,8 @@ QSqlQuery &Database::exec(const QString &sql, const Binds &binds)
                               QStringLiteral("Παράμετροι σε εντολή που δεν τις δέχεται: %1").arg(sql.left(200)));
             auto st = std::make_shared<Statement>();
             st->query = QSqlQuery(connection());
+            if (onCommand)
+                onCommand(sql, binds, false);
             if (!st->query.exec(sql))
                 throw errorFrom(st->query.lastError(), sql.left(200), m_settings.engine);
             m_direct = st;
@@ -437,6 +439,8 @@ QSqlQuery &Database::exec(const QString &sql, const Binds &binds)
                 throw *bad;
         q.bindValue(st->names.at(i), toSqlValue(*v, m_settings.engine));
     }
+    if (onCommand)
+        onCommand(sql, binds, false);
     if (!q.exec()) {
         const DbError e = errorFrom(q.lastError(), sql.left(200), m_settings.engine);
         // A failed prepared statement may be unusable afterwards on some drivers; the
@@ -611,6 +615,8 @@ void Database::transaction(Mode mode, const std::function<void()> &body)
 
 ProcResult Database::call(const QString &name, const Params &params)
 {
+    if (onCommand)
+        onCommand(name, params, true);
     const Procedure *proc = ProcedureRegistry::global().find(name);
     if (!proc)
         throw DbError(DbError::Kind::UnknownProcedure, QStringLiteral("Άγνωστη διαδικασία %1").arg(name));

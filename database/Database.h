@@ -85,6 +85,9 @@ public:
     // Around every call: the status bar's busy and done messages.
     std::function<void()> onBusy;
     std::function<void()> onDone;
+    // Before each statement and each procedure call (the SQL trace): its text or the
+    // procedure's name, and the values it gets.
+    std::function<void(const QString &text, const Binds &values, bool procedure)> onCommand;
 
     // Retries needed by write transactions since the connection opened (benchmarks).
     qint64 retryCount() const { return m_retries; }

@@ -2,6 +2,7 @@
 #include "app/ui/MainWindow.h"
 
 #include "app/ui/StartupWidgets.h"
+#include "app/ui/TrayIcons.h"
 #include "app/model/commands/VoucherCodeLists.h"
 #include "app/ui/menu/MainMenu.h"
 #include "core/model/session/DataModule.h"
@@ -30,6 +31,7 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QStatusBar>
+#include <QSystemTrayIcon>
 #include <QTimer>
 #include <QToolBar>
 
@@ -60,6 +62,9 @@ MainWindow::MainWindow(DataModule &data, Session &session, TLogin_Form *login, Q
     m_menu = new MainMenu(this, m_mdi, &m_session);
 
     FormWindows::setMdiArea(m_mdi);
+    Reminder = new QSystemTrayIcon(tray::designIcon(), this);
+    Reminder->setObjectName(QStringLiteral("Reminder"));
+    Reminder->setToolTip(QStringLiteral("Kovira"));
 
     QStatusBar *bar = statusBar();
     // The notices live in the status bar: on the MDI area they would be drawn over the forms.
@@ -199,6 +204,10 @@ void MainWindow::afterLogin(StartupSequence::Result result)
         Up2ChangeDate_lbl->show();
     }
     RzStatusPane3->setText(m_session.shopsText());
+    if (m_login)
+        tray::applyIndex(*Reminder, m_login->service().trayIconIndex());
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        Reminder->show();
     RzClockStatus1TimerExpired();
     m_running = true;
     loadUserContext();

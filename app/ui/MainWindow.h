@@ -9,6 +9,7 @@
 class QLabel;
 class QMdiArea;
 class QProgressBar;
+class QSystemTrayIcon;
 class QTimer;
 class QToolBar;
 
@@ -77,6 +78,7 @@ public:
     QToolBar *main_toolbar = nullptr;
     QTimer *Timer1 = nullptr;                    // clears the busy/done pane every 5 s
     QTimer *CheckOnlineDBAvailability = nullptr; // offline: probes the online database
+    QSystemTrayIcon *Reminder = nullptr;         // the tray icon; balloons of the forms go to it
 
 signals:
     // The start-up ended: ok false means the program ends.

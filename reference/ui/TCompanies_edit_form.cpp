@@ -95,7 +95,11 @@ TCompanies_edit_form::TCompanies_edit_form(Database &db, Session &session, QWidg
     connect(m_search, &QLineEdit::returnPressed, this, [this] { search(m_search->text()); });
     // The user starts by looking a company up: the search box takes the focus a second
     // after the form opens, once.
-    QTimer::singleShot(1000, m_search, [this] { m_search->setFocus(Qt::OtherFocusReason); });
+    auto *focusTimer = new QTimer(m_search);
+    focusTimer->setObjectName(QStringLiteral("SearchFocusTimer"));
+    focusTimer->setSingleShot(true);
+    connect(focusTimer, &QTimer::timeout, m_search, [this] { m_search->setFocus(Qt::OtherFocusReason); });
+    focusTimer->start(1000);
 
     m_pages = new QTabWidget(this);
     m_pages->setObjectName(QStringLiteral("pages"));

@@ -1,6 +1,7 @@
 // The start-up on the engine under test, with real files in a workstation folder of the
 // test's own and real dialogs answered by the modal driver.
 #include "app/ui/MainWindow.h"
+#include "app/ui/TrayIcons.h"
 #include "app/ui/menu/MainMenu.h"
 #include "core/ui/frame/FormFrame.h"
 #include "core/model/rights/Rights.h"
@@ -16,6 +17,7 @@
 #include "tests/support/ModalDriver.h"
 #include "tests/support/TestMain.h"
 
+#include <QSystemTrayIcon>
 #include <QDialog>
 #include <QFile>
 #include <QLabel>
@@ -536,6 +538,43 @@ private slots:
         a.confirm = true;
         QVERIFY(window.close());
         QVERIFY(a.seen.last().startsWith(QStringLiteral(" Έξοδος από το Kovira|Επιθυμείτε να συνεχίσετε  ;|")));
+    }
+
+    void trayIconFollowsTheUsersParameter_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<int>("picture"); // -1: the design icon
+        QTest::newRow("-1 keeps the design icon") << "-1" << -1;
+        QTest::newRow("the first") << "0" << 0;
+        QTest::newRow("the third") << "2" << 2;
+        QTest::newRow("the last") << "7" << 7;
+        QTest::newRow("past the list") << "8" << -1;
+    }
+
+    void trayIconFollowsTheUsersParameter()
+    {
+        QFETCH(QString, value);
+        QFETCH(int, picture);
+        Workplace w;
+        w.tdb.db().exec(QStringLiteral("UPDATE Security_UsersParameters SET Security_UserParameter_Value1 = :v"
+                                       " WHERE Security_UserParameter_Code = 'TrayIcon'"),
+                        {{QStringLiteral("v"), value}});
+        Answers a;
+        a.password = w.password;
+        Session session;
+        DataModule data(session);
+        TLogin_Form login(data, session);
+        MainWindow window(data, session, &login);
+        QSignalSpy finished(&window, &MainWindow::startupFinished);
+        window.show();
+        QVERIFY(finished.wait(20000));
+        QCOMPARE(finished.first().first().toBool(), true);
+        QCOMPARE(window.findChild<QSystemTrayIcon *>(QStringLiteral("Reminder")), window.Reminder);
+        auto image = [](const QIcon &icon) { return icon.pixmap(16, 16).toImage(); };
+        QVERIFY(tray::icons().size() == 8 && image(tray::icons().at(0)) != image(tray::icons().at(1)));
+        QCOMPARE(image(window.Reminder->icon()), image(picture < 0 ? tray::designIcon() : tray::icons().at(picture)));
+        a.confirm = true;
+        QVERIFY(window.close());
     }
 };
 

@@ -1,18 +1,24 @@
 // The login on the engine under test: UserAuthentication, the attempts, the session
 // loaded from the database, the parameter store and the data module's connections.
+#include "core/model/grid/GridColumn.h"
 #include "core/model/session/DataModule.h"
 #include "core/model/session/Login.h"
 #include "core/model/rights/Rights.h"
 #include "core/model/session/Session.h"
+#include "core/model/session/Workstation.h"
 #include "core/model/startup/StartupDemo.h"
 #include "core/ui/dialogs/StartupDialogs.h"
 #include "core/ui/login/LoginForm.h"
+#include "core/ui/login/Sound.h"
 #include "database/Procedure.h"
 #include "core/procedures/PasswordHash.h"
+#include "core/types/Money.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/TestMain.h"
 
 #include <QComboBox>
+#include <QTemporaryDir>
+#include <QDir>
 #include <QLineEdit>
 #include <QMessageBox>
 
@@ -250,6 +256,56 @@ private slots:
         RegionalFormats::program() = RegionalFormats{};
     }
 
+    void regionalNumberSeparators_data()
+    {
+        QTest::addColumn<QString>("enforced");
+        QTest::addColumn<QString>("decimal");
+        QTest::addColumn<QString>("thousand");
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("negative");
+        QTest::newRow("point and comma") << "1" << "." << "," << "1,234,567.50" << "-1,234.25";
+        QTest::newRow("comma and blank") << "1" << "," << " " << "1 234 567,50" << "-1 234,25";
+        QTest::newRow("first character only") << "1" << ".x" << "'y" << "1'234'567.50" << "-1'234.25";
+        QTest::newRow("thousands alone") << "1" << "" << " " << "1 234 567,50" << "-1 234,25";
+        QTest::newRow("empty: the locale's") << "1" << "" << "" << "1.234.567,50" << "-1.234,25";
+        QTest::newRow("decimal as the locale's thousands: the locale's") << "1" << "." << "" << "1.234.567,50" << "-1.234,25";
+        QTest::newRow("the same twice: the locale's") << "1" << "." << "." << "1.234.567,50" << "-1.234,25";
+        QTest::newRow("a digit: the locale's") << "1" << "5" << "," << "1.234.567,50" << "-1.234,25";
+        QTest::newRow("not enforced") << "0" << "." << "," << "1.234.567,50" << "-1.234,25";
+    }
+
+    void regionalNumberSeparators()
+    {
+        QFETCH(QString, enforced);
+        QFETCH(QString, decimal);
+        QFETCH(QString, thousand);
+        QFETCH(QString, amount);
+        QFETCH(QString, negative);
+        Fixture f;
+        f.setUserParameter(QStringLiteral("RegionalSettingsEnforced"), enforced);
+        f.tdb.db().exec(QStringLiteral("INSERT INTO Security_UsersParameters (Security_UserParameter_User_id,"
+                                       " Security_UserParameter_Code, Security_UserParameter_Value1) VALUES"
+                                       " (:u, 'Regional_DecimalSeparator', :d), (:u2, 'Regional_ThousandSeparator', :t)"),
+                        {{QStringLiteral("u"), f.admin}, {QStringLiteral("u2"), f.admin}, {QStringLiteral("d"), decimal}, {QStringLiteral("t"), thousand}});
+        f.tdb.db().exec(QStringLiteral("INSERT INTO Parameters (parameter_company_id, parameter_type, parameter_code) VALUES"
+                                       " (:c, 'user', 'Regional_DecimalSeparator'), (:c2, 'user', 'Regional_ThousandSeparator')"),
+                        {{QStringLiteral("c"), f.company}, {QStringLiteral("c2"), f.company}});
+        RegionalFormats::program() = RegionalFormats{};
+        const QLocale previous;
+        QLocale::setDefault(QLocale(QLocale::Greek, QLocale::Greece));
+        LoginService login(f.data, f.session);
+        const Outcome outcome = login.attempt(f.company, QStringLiteral("admin"), f.password);
+        const GridColumn money(QStringLiteral("Amount"), QString(), ColumnType::Money);
+        const GridColumn ratio(QStringLiteral("Ratio"), QString(), ColumnType::Decimal);
+        const QString shownAmount = money.displayText(QVariant::fromValue(Money::fromString(QStringLiteral("1234567.5"))));
+        const QString shownNegative = ratio.displayText(-1234.25);
+        RegionalFormats::program() = RegionalFormats{};
+        QLocale::setDefault(previous);
+        QCOMPARE(outcome, Outcome::Accepted);
+        QCOMPARE(shownAmount, amount);
+        QCOMPARE(shownNegative, negative);
+    }
+
     void selectParameterReadsUserAndSystemRows()
     {
         Fixture f;
@@ -333,6 +389,43 @@ private slots:
                                      QStringLiteral("Δεν υπάρχει Χρήστης με αυτά τα στοιχεία."),
                                      QStringLiteral("Η Διαδικασία αναγνώρισης απέτυχε.")}));
         QVERIFY(!f.session.GOOD_LOGIN);
+    }
+
+    void loginWindowPlaysTheLogonSound_data()
+    {
+        QTest::addColumn<QString>("playSounds");
+        QTest::addColumn<bool>("played");
+        QTest::newRow("1") << "1" << true;
+        QTest::newRow("0") << "0" << false;
+        QTest::newRow("true") << "true" << false;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow(" 1 with a blank") << " 1" << false;
+    }
+
+    void loginWindowPlaysTheLogonSound()
+    {
+        QFETCH(QString, playSounds);
+        QFETCH(bool, played);
+        Fixture f;
+        QTemporaryDir home;
+        Workstation::setFolder(home.path());
+        f.setUserParameter(QStringLiteral("PlaySounds"), playSounds);
+        QStringList files;
+        const sound::Player previous = sound::setPlayer([&](const QString &file) { files << file; });
+        TLogin_Form form(f.data, f.session);
+        form.openCompanies();
+        test::ModalDriver driver([&](QWidget *w) {
+            if (w != &form)
+                return;
+            form.usernameEdit()->setText(QStringLiteral("admin"));
+            form.passwordEdit()->setText(f.password);
+            QTimer::singleShot(0, &form, &TLogin_Form::enter_btnClick);
+        });
+        const bool loggedIn = form.runModal();
+        sound::setPlayer(previous);
+        Workstation::setFolder(QString());
+        QVERIFY(loggedIn);
+        QCOMPARE(files, played ? QStringList{QDir(home.path()).filePath(QStringLiteral("Uses/Logon.wav"))} : QStringList{});
     }
 
     void loginWindowAcceptsAfterTwoWrongTries()

@@ -18,6 +18,7 @@
 #include "tests/reference/ReferenceFixture.h"
 #include "tests/support/AdminRight.h"
 #include "tests/support/ModalDriver.h"
+#include "tests/support/EventQueue.h"
 #include "tests/support/TestMain.h"
 
 #include <QApplication>
@@ -984,8 +985,13 @@ private Q_SLOTS:
         name->setFocus();
         QVERIFY(name->hasFocus());
         QTRY_VERIFY_WITH_TIMEOUT(search->hasFocus(), 3000);
+        // Once: the timer that moved it has stopped and nothing else is queued to move it.
+        auto *timer = search->findChild<QTimer *>(QStringLiteral("SearchFocusTimer"));
+        QVERIFY(timer);
+        QVERIFY(!timer->isActive());
         name->setFocus();
-        QTest::qWait(1200);
+        QVERIFY(test::runQueued());
+        QVERIFY(!timer->isActive());
         QVERIFY(name->hasFocus());
     }
 };

@@ -13,6 +13,7 @@
 #include "tests/parties/PartiesFixture.h"
 #include "tests/reference/ReferenceFixture.h"
 #include "tests/support/ModalDriver.h"
+#include "tests/support/EventQueue.h"
 #include "tests/support/TestMain.h"
 #include "core/pick/model/PickKinds.h"
 #include "core/pick/ui/TSelect_Form.h"
@@ -250,7 +251,7 @@ private Q_SLOTS:
         QVERIFY(form->grid()->value(row, QStringLiteral("CustomerGroupAgreement_Manufacturer_id")).isNull());
         typeCell(form->grid(), row, QStringLiteral("CustomerGroupAgreement_ProductCategory_id"), 3);
         typeCell(form->grid(), row, QStringLiteral("CustomerGroupAgreement_Manufacturer_id"), 7);
-        QTest::qWait(20);
+        QVERIFY(test::runQueued()); // the check of the typed cell has run
         QCOMPARE(form->grid()->value(row, QStringLiteral("CustomerGroupAgreement_Manufacturer_id")).toLongLong(), 7);
         typeCell(form->grid(), row, QStringLiteral("CustomerGroupAgreement_ProductCategory_id"), QVariant());
         QTRY_VERIFY(form->grid()->value(row, QStringLiteral("CustomerGroupAgreement_Manufacturer_id")).isNull());
@@ -384,7 +385,7 @@ private Q_SLOTS:
         typeCell(form->grid(), row, p + QStringLiteral("ProductCategory_id"), 3);
         form->table()->setValue(row, p + QStringLiteral("Product_id"), m_lens1);
         form->table()->setValue(row, p + QStringLiteral("Product_Code"), QStringLiteral("ΦΑΚ-1"));
-        QTest::qWait(10);
+        QVERIFY(test::runQueued()); // the check of the typed category has run
         form->pickProduct(row, typed);
         if (product == -1)
             product = chosen;

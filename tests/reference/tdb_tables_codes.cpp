@@ -9,6 +9,15 @@
 #include "tests/support/TestMain.h"
 
 #include "core/ui/frame/FormRegistry.h"
+#include "core/model/session/Session.h"
+#include "core/model/session/Workstation.h"
+#include "core/ui/grid/DataGrid.h"
+#include "reference/ui/links/LookupDelegate.h"
+#include "reference/ui/tables/CodeTableForm.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 using namespace kovira;
 using namespace kovira::test;
@@ -119,6 +128,66 @@ private Q_SLOTS:
         m_tdb = std::make_unique<TestDatabase>();
         m_a = makeCompany(db(), QStringLiteral("Alpha"), QStringLiteral("A"));
         m_b = makeCompany(db(), QStringLiteral("Beta"), QStringLiteral("B"));
+    }
+
+    void paymentWaysOfferTheGatewayOfTheSettingsAndTheCompanysKinds_data()
+    {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<QString>("gateway");
+        QTest::newRow("no settings file") << QByteArray() << "TRANZILA";
+        QTest::newRow("set") << QByteArray("[Payments]\r\nCardGateway=XPAY-7\r\n") << "XPAY-7";
+        QTest::newRow("blank") << QByteArray("[Payments]\r\nCardGateway=  \r\n") << "TRANZILA";
+    }
+
+    void paymentWaysOfferTheGatewayOfTheSettingsAndTheCompanysKinds()
+    {
+        QFETCH(QByteArray, ini);
+        QFETCH(QString, gateway);
+        QTemporaryDir home;
+        Workstation::setFolder(home.path());
+        if (!ini.isEmpty()) {
+            QFile f(QDir(home.path()).filePath(QStringLiteral("kovira.ini")));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(ini);
+        }
+        const auto kind = [&](const CompanyFixture &f, const QString &title) {
+            return db().scalar(QStringLiteral("INSERT INTO Transactions (Transaction_Company_ID, transaction_type, transaction_description)"
+                                              " VALUES (:c, 1, :t) RETURNING transaction_id"),
+                               {{QStringLiteral("c"), f.company}, {QStringLiteral("t"), title}})
+                .toLongLong();
+        };
+        const qint64 ours = kind(m_a, QStringLiteral("Είσπραξη με κάρτα"));
+        const qint64 theirs = kind(m_b, QStringLiteral("Άλλης εταιρίας"));
+        const qint64 way = db().scalar(QStringLiteral("INSERT INTO PaymentWays (paymentway_company_id, paymentway_title, PaymentWay_Type)"
+                                                      " VALUES (:c, 'Κάρτα', :g) RETURNING paymentway_id"),
+                                       {{QStringLiteral("c"), m_a.company}, {QStringLiteral("g"), gateway}})
+                               .toLongLong();
+        Session session;
+        session.Company_ID = m_a.company;
+        session.User_ID = m_a.user;
+        CodeTableForm form(QStringLiteral("Tpaymentways_form"), db(), session);
+        auto *grid = form.findChild<DataGrid *>(QStringLiteral("grid"));
+        QVERIFY(grid);
+        auto *lookups = qobject_cast<LookupDelegate *>(grid->view()->itemDelegate());
+        QVERIFY(lookups);
+        int rowOfWay = -1;
+        for (int r = 0; r < grid->view()->model()->rowCount(); ++r)
+            if (grid->view()->model()->index(r, grid->columnOf(QStringLiteral("paymentway_id"))).data(Qt::EditRole).toLongLong() == way)
+                rowOfWay = r;
+        QVERIFY(rowOfWay >= 0);
+        const QModelIndex typeCell = grid->view()->model()->index(0, grid->columnOf(QStringLiteral("PaymentWay_Type")));
+        const QModelIndex kindCell = grid->view()->model()->index(0, grid->columnOf(QStringLiteral("PaymentWay_CustomerTransaction_id")));
+        Workstation::setFolder(QString());
+        QVERIFY(lookups->itemsOf(typeCell));
+        QCOMPARE(*lookups->itemsOf(typeCell), (LookupItems{{QString(), QString()}, {gateway, gateway}}));
+        QVERIFY(lookups->itemsOf(kindCell));
+        const LookupItems kinds = *lookups->itemsOf(kindCell);
+        QVERIFY(kinds.contains(qMakePair(QVariant(ours), QStringLiteral("Είσπραξη με κάρτα"))));
+        for (const auto &k : kinds)
+            QVERIFY(k.first.toLongLong() != theirs);
+        QCOMPARE(lookups->textOf(grid->view()->model()->index(rowOfWay, grid->columnOf(QStringLiteral("PaymentWay_Type")))), gateway);
+        db().exec(QStringLiteral("DELETE FROM PaymentWays WHERE paymentway_id = :w"), {{QStringLiteral("w"), way}});
+        db().exec(QStringLiteral("DELETE FROM Transactions WHERE transaction_id IN (:a, :b)"), {{QStringLiteral("a"), ours}, {QStringLiteral("b"), theirs}});
     }
 
     void everyMemberKeepsItsRowsAndDeletesOnlyUnused_data()

@@ -427,8 +427,8 @@ private slots:
         QCOMPARE(banner.y() + banner.height(), window.statusBar()->y());
         QCOMPARE(session.BannerLink, QString::fromLatin1(kLink));
         window.resize(900, 600);
-        QTest::qWait(50);
-        QCOMPARE(banner.y() + banner.height(), window.statusBar()->y());
+        QTRY_COMPARE(window.statusBar()->y(), 600 - 23);
+        QTRY_COMPARE(banner.y() + banner.height(), window.statusBar()->y());
 
         // The next day's feed brings a corrupt picture: the banner shown goes away.
         serve(feed("30/12/2026", "/img/corrupt.jpg"));

@@ -1,5 +1,6 @@
 #include "core/model/grid/GridColumn.h"
 
+#include "core/model/session/Login.h"
 #include "core/types/Money.h"
 #include "database/GreekFold.h"
 
@@ -35,7 +36,8 @@ QDateTime dateTimeFrom(const QVariant &raw)
     return dt;
 }
 
-// "1234567.5" with the locale's separators: "1.234.567,50" in Greek.
+// "1234567.5" with the program's separators (the locale's unless the user's regional
+// settings are enforced): "1.234.567,50" in Greek.
 QString groupDigits(const QString &plain, const QLocale &locale)
 {
     QString sign, intPart = plain, frac;
@@ -48,7 +50,7 @@ QString groupDigits(const QString &plain, const QLocale &locale)
         frac = intPart.mid(dot + 1);
         intPart.truncate(dot);
     }
-    const QString group = locale.groupSeparator();
+    const QString group = RegionalFormats::program().groupSeparator(locale);
     QString out;
     out.reserve(intPart.size() + intPart.size() / 3 + frac.size() + 2);
     for (qsizetype i = 0; i < intPart.size(); ++i) {
@@ -57,7 +59,7 @@ QString groupDigits(const QString &plain, const QLocale &locale)
         out += intPart.at(i);
     }
     if (!frac.isEmpty())
-        out += locale.decimalPoint() + frac;
+        out += RegionalFormats::program().decimalPoint(locale) + frac;
     return sign + out;
 }
 

@@ -1,6 +1,7 @@
 #include "core/model/session/DataModule.h"
 
 #include "core/model/session/Session.h"
+#include "core/model/session/SqlTrace.h"
 #include "core/model/session/Workstation.h"
 #include "database/Procedure.h"
 
@@ -65,6 +66,7 @@ void DataModule::installHooks(Database &db)
         if (onStatusText)
             onStatusText(doneText());
     };
+    installSqlTrace(db, m_session);
 }
 
 DataModule::ParameterValues DataModule::GetParameter(const QString &code) const

@@ -13,6 +13,16 @@ RegionalFormats &RegionalFormats::program()
 
 QString RegionalFormats::formatDate(const QDate &date) const { return date.toString(shortDateFormat); }
 
+QString RegionalFormats::decimalPoint(const QLocale &locale) const
+{
+    return decimalSeparator.isNull() ? locale.decimalPoint() : QString(decimalSeparator);
+}
+
+QString RegionalFormats::groupSeparator(const QLocale &locale) const
+{
+    return thousandSeparator.isNull() ? locale.groupSeparator() : QString(thousandSeparator);
+}
+
 QString RegionalFormats::toQtPattern(const QString &pattern, QChar separator)
 {
     QString out;
@@ -170,6 +180,18 @@ void LoginService::applyRegional()
     if (!pattern.isEmpty())
         f.shortDateFormat = RegionalFormats::toQtPattern(pattern, f.dateSeparator);
     f.currency = m_parameters.text(QStringLiteral("Regional_CurrencyString"));
+    // One character each; a pair that cannot be told apart keeps the locale's.
+    const QString decimal = m_parameters.text(QStringLiteral("Regional_DecimalSeparator"));
+    const QString thousand = m_parameters.text(QStringLiteral("Regional_ThousandSeparator"));
+    const QChar d = decimal.isEmpty() ? QChar() : decimal.at(0);
+    const QChar t = thousand.isEmpty() ? QChar() : thousand.at(0);
+    const QLocale locale;
+    const QChar shownDecimal = d.isNull() ? locale.decimalPoint().at(0) : d;
+    const QChar shownGroup = t.isNull() ? locale.groupSeparator().at(0) : t;
+    if (shownDecimal != shownGroup && !shownDecimal.isDigit() && !shownGroup.isDigit() && shownDecimal != u'-' && shownGroup != u'-') {
+        f.decimalSeparator = d;
+        f.thousandSeparator = t;
+    }
 }
 
 int LoginService::trayIconIndex() const

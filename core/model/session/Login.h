@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QList>
+#include <QLocale>
 #include <QString>
 
 #include <functional>
@@ -28,9 +29,14 @@ struct RegionalFormats {
     QString shortDateFormat = QStringLiteral("dd/MM/yyyy"); // Qt pattern
     QChar dateSeparator = u'/';
     QString currency = QStringLiteral("€");
+    // The separators of numbers; null keeps the locale's.
+    QChar decimalSeparator;
+    QChar thousandSeparator;
 
     static RegionalFormats &program();
     QString formatDate(const QDate &date) const;
+    QString decimalPoint(const QLocale &locale = QLocale()) const;
+    QString groupSeparator(const QLocale &locale = QLocale()) const;
     // A day/month/year pattern as the parameters write it ("dd/mm/yyyy", '/' standing for
     // the separator) in Qt's notation.
     static QString toQtPattern(const QString &pattern, QChar separator);

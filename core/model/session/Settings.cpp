@@ -31,6 +31,8 @@ InstallationSettings InstallationSettings::loadFile(const QString &path)
     s.eshopLogin = ini.value(u"Eshop", u"Login", s.eshopLogin);
     s.eshopWebServer = ini.value(u"Eshop", u"WebServer");
     s.eshopWebServerLogin = ini.value(u"Eshop", u"WebServerLogin");
+    if (const QString gateway = ini.value(u"Payments", u"CardGateway").trimmed(); !gateway.isEmpty())
+        s.cardGateway = gateway;
     return s;
 }
 

@@ -18,6 +18,7 @@ namespace kovira {
 //   [Eshop]       Login=webadmin                login of the e-shop database
 //                 WebServer=                    the hosted web server's name
 //                 WebServerLogin=               login used on that server (empty: Login)
+//   [Payments]    CardGateway=TRANZILA          the card gateway's identifier a payment way carries in PaymentWay_Type
 class InstallationSettings {
 public:
     static QString fileName() { return QStringLiteral("kovira.ini"); }
@@ -33,6 +34,7 @@ public:
     QString eshopLogin = QStringLiteral("webadmin");
     QString eshopWebServer;
     QString eshopWebServerLogin;
+    QString cardGateway = QStringLiteral("TRANZILA");
 
     // A hosted server: its name, without regard to case, ends with the hosting domain or
     // is one of the hosted server names.

@@ -4,6 +4,7 @@
 #include "core/ui/dialogs/MessageBox.h"
 #include "core/model/startup/Startup.h"
 #include "core/ui/dialogs/StartupDialogs.h"
+#include "core/ui/login/Sound.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -156,6 +157,8 @@ void TLogin_Form::enter_btnClick()
     }
     if (outcome == LoginService::Outcome::Accepted) {
         m_password->clear();
+        if (m_service.playsLogonSound())
+            sound::play(sound::logonFile());
         accept();
     } else if (outcome == LoginService::Outcome::Rejected) {
         m_password->setFocus();

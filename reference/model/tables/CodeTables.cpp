@@ -1,5 +1,6 @@
 #include "reference/model/tables/CodeTables.h"
 
+#include "core/model/session/Settings.h"
 #include "database/Database.h"
 #include "database/Procedure.h"
 
@@ -296,7 +297,12 @@ QList<CodeTableMember> buildMembers()
                                                 " WHERE Transaction_Company_ID = :company AND transaction_type = 2 ORDER BY transaction_order, transaction_id");
         CodeColumn bank = col("PaymentWay_CreateBankTransaction", "Κίνηση σε Τράπεζα Υποκαταστήματος", EditorKind::Lookup);
         bank.choices = {{QString(), QString()}, {QStringLiteral("+"), QStringLiteral("+")}, {QStringLiteral("-"), QStringLiteral("-")}};
+        // Empty, or the card gateway's identifier (an installation setting).
         CodeColumn type = col("PaymentWay_Type", "Τύπος", EditorKind::Lookup);
+        type.settingChoices = [] {
+            const QString gateway = InstallationSettings::load().cardGateway;
+            return QList<QPair<QVariant, QString>>{{QString(), QString()}, {gateway, gateway}};
+        };
         m.columns = {col("paymentway_title", "Τίτλος"),
                      col("paymentway_discount", "Έκπτωση", EditorKind::Number),
                      col("paymentway_days", "Ημέρες", EditorKind::Spin),
@@ -449,6 +455,8 @@ CodeTable::DeleteOutcome CodeTable::remove(int row)
 
 QList<QPair<QVariant, QString>> CodeTable::choices(const CodeColumn &column) const
 {
+    if (column.settingChoices)
+        return column.settingChoices();
     if (column.lookupSql.isEmpty())
         return column.choices;
     QList<QPair<QVariant, QString>> rows;

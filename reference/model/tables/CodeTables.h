@@ -13,6 +13,8 @@
 #include <QPoint>
 #include <QString>
 
+#include <functional>
+
 namespace kovira::reference::tables {
 
 enum class EditorKind { Text, Number, Money, Spin, Check, Colour, Memo, Lookup };
@@ -29,6 +31,8 @@ struct CodeColumn {
     // Lookup: fixed (stored value, text) pairs, or a query of (id, text) rows; ":company"
     // is bound to the session's company.
     QList<QPair<QVariant, QString>> choices;
+    // Fixed choices that come from a setting, read each time the list opens.
+    std::function<QList<QPair<QVariant, QString>>()> settingChoices;
     QString lookupSql;
     QString suffix; // " %" after percentages
 };

@@ -7,6 +7,7 @@
 #include "core/ui/frame/ButtonBar.h"
 #include "core/ui/grid/DataGrid.h"
 #include "reference/model/ReferenceScope.h"
+#include "reference/ui/links/LookupDelegate.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -71,6 +72,16 @@ void CodeTableForm::build()
     m_grid->setObjectName(QStringLiteral("grid"));
     m_grid->setModel(m_table->model());
     m_grid->setEditing(!m_table->rows()->scope().offline);
+    // Lookup columns show and offer their texts, not the stored values.
+    auto *lookups = new reference::LookupDelegate(m_grid->view());
+    try {
+        for (const CodeColumn &c : m.columns)
+            if (c.kind == EditorKind::Lookup)
+                lookups->setItems(c.field, m_table->choices(c));
+    } catch (const DbError &e) {
+        ShowMessageBox(m.caption, e.message(), QString(), false, false, true, QStringLiteral("Error"));
+    }
+    m_grid->view()->setItemDelegate(lookups);
     layout->addWidget(m_grid, 1);
     // Leaving a changed row stores it, as pressing "Αποθήκευση" would.
     if (auto *sel = m_grid->view()->selectionModel())
