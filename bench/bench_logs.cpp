@@ -72,8 +72,9 @@ std::unique_ptr<Database> prepared(const ConnectionSettings &s)
 void model(benchmark::State &state, const ConnectionSettings &s)
 {
     auto db = prepared(s);
+    const qint64 company = db->scalar(QStringLiteral("SELECT MIN(company_id) FROM Companies")).toLongLong();
     for (auto _ : state) {
-        LogsModel m(*db);
+        LogsModel m(*db, company);
         benchmark::DoNotOptimize(m.rowCount());
         for (int r = 0; r < 200; ++r)
             benchmark::DoNotOptimize(m.data(m.index(r, 1)));

@@ -4,11 +4,15 @@
 
 namespace kovira {
 
-ServerModeSource LogsModel::logsSource()
+ServerModeSource LogsModel::logsSource(qint64 companyId)
 {
     ServerModeSource s;
     s.table = QStringLiteral("Logs");
     s.keyField = QStringLiteral("Log_id");
+    // The plus keeps the planner reading newest first by the key; through the user index it
+    // would sort every row of the company before the first page.
+    s.condition = QStringLiteral("+Log_User_id IN (SELECT Security_User_id FROM Security_Users WHERE Security_User_Company_ID = :company)");
+    s.binds = {{QStringLiteral("company"), companyId}};
     GridColumn id(QStringLiteral("Log_id"), QStringLiteral("ΑΑ"), ColumnType::Integer);
     id.nullable = false;
     GridColumn user(QStringLiteral("Log_User_id"), QStringLiteral("Χρήστης"), ColumnType::Integer);
@@ -23,7 +27,8 @@ ServerModeSource LogsModel::logsSource()
     return s;
 }
 
-LogsModel::LogsModel(Database &db, QObject *parent) : ServerModeModel(db, logsSource(), parent), m_db(db)
+LogsModel::LogsModel(Database &db, qint64 companyId, QObject *parent)
+    : ServerModeModel(db, logsSource(companyId), parent), m_db(db), m_company(companyId)
 {
     m_userColumn = columnIndex(QStringLiteral("Log_User_id"));
     reloadUsers();
@@ -33,7 +38,9 @@ LogsModel::LogsModel(Database &db, QObject *parent) : ServerModeModel(db, logsSo
 void LogsModel::reloadUsers()
 {
     m_users.clear();
-    QSqlQuery &q = m_db.exec(QStringLiteral("SELECT Security_User_id, Security_User_lastname, Security_User_firstname FROM Security_Users"));
+    QSqlQuery &q = m_db.exec(QStringLiteral("SELECT Security_User_id, Security_User_lastname, Security_User_firstname FROM Security_Users"
+                                            " WHERE Security_User_Company_ID = :company"),
+                             {{QStringLiteral("company"), m_company}});
     while (q.next())
         m_users.insert(q.value(0).toLongLong(), q.value(1).toString() + q.value(2).toString());
 }

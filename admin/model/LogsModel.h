@@ -1,7 +1,9 @@
 #pragma once
 
 // The action log viewer's model: `Logs` paged on the server, newest first, the user shown
-// by name (last name immediately followed by first name) from a lookup of the users.
+// by name (last name immediately followed by first name) from a lookup of the users. Only
+// the actions of the users of one company are listed: an administrator reads his own
+// company's log, never another's.
 
 #include "core/model/grid/ServerModeModel.h"
 
@@ -12,8 +14,8 @@ namespace kovira {
 class LogsModel : public ServerModeModel {
     Q_OBJECT
 public:
-    explicit LogsModel(Database &db, QObject *parent = nullptr);
-    static ServerModeSource logsSource();
+    LogsModel(Database &db, qint64 companyId, QObject *parent = nullptr);
+    static ServerModeSource logsSource(qint64 companyId);
     static QString caption() { return QStringLiteral("Log Χρηστών"); }
 
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
@@ -23,6 +25,7 @@ public:
 
 private:
     Database &m_db;
+    qint64 m_company;
     QHash<qint64, QString> m_users;
     int m_userColumn = -1;
 };

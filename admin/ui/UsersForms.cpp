@@ -707,7 +707,7 @@ Tuserslogs_form::Tuserslogs_form(QWidget *parent) : ModuleForm(parent)
     lay->addWidget(m_grid);
     lay->addLayout(new ButtonBar(this));
     if (Database *d = db()) {
-        m_model = new LogsModel(*d, this);
+        m_model = new LogsModel(*d, session().Company_ID, this);
         m_grid->setModel(m_model);
     }
     m_grid->view()->setSelectionMode(QAbstractItemView::SingleSelection);
