@@ -37,6 +37,16 @@ ParameterAdmin parameterAdmin(Database &db)
     return ParameterAdmin(db, s.User_ID, s.Company_ID, s.Program_ID);
 }
 
+// The group caption of a row's kind ("user" or "system" as stored).
+QString typeCaption(const QString &type)
+{
+    if (type == QLatin1String("user"))
+        return QStringLiteral("Χρήστη");
+    if (type == QLatin1String("system"))
+        return QStringLiteral("Συστήματος");
+    return type;
+}
+
 // The header picture: a click asks for the maker's service code.
 class ClickLabel : public QLabel {
 public:
@@ -76,8 +86,8 @@ TParameters_form::TParameters_form(QWidget *parent) : ModuleForm(parent)
     auto *row = new ButtonBar(this);
     auto *store = row->add("store_btn", QStringLiteral("Αποθήκευση"));
     m_rebuild = row->add("DeleteUsersParameters", QStringLiteral("Διαγραφή κ Επαναφορά [όλοι οι Χρήστες]"));
-    auto *wizard = row->add("cxButton1", QStringLiteral("Wizard Νέων Παραμέτρων"));
-    auto *translate = row->add("cxButton2", QStringLiteral("Μετάφραση UserRight από interface"));
+    auto *wizard = row->add("cxButton1", QStringLiteral("Οδηγός Νέων Παραμέτρων"));
+    auto *translate = row->add("cxButton2", QStringLiteral("Μετάφραση Δικαιωμάτων από το Μενού"));
     lay->addLayout(row);
     connect(store, &QPushButton::clicked, this, [this] { m_grid->view()->setFocus(); });
     connect(m_rebuild, &QPushButton::clicked, this, &TParameters_form::DeleteUsersParametersClick);
@@ -91,7 +101,7 @@ TParameters_form::TParameters_form(QWidget *parent) : ModuleForm(parent)
     m_grid->view()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_grid->view(), &QWidget::customContextMenuRequested, this, [this, menu](const QPoint &pos) {
         const int focused = m_grid->focusedRow();
-        if (focused >= 0 && m_grid->value(focused, QStringLiteral("parameter_type")).toString() == QLatin1String("user"))
+        if (focused >= 0 && m_grid->value(focused, QStringLiteral("parameter_type")).toString() == typeCaption(QStringLiteral("user")))
             menu->popup(m_grid->view()->viewport()->mapToGlobal(pos));
     });
     connect(m_grid->view(), &QAbstractItemView::doubleClicked, this, [this] {
@@ -112,17 +122,23 @@ void TParameters_form::reload(bool makersView)
         col.visible = false;
         return col;
     };
+    // Codes and titles are read whole; the values are short.
+    auto shown = [](const char *f, const QString &c, int width) {
+        GridColumn col(QString::fromLatin1(f), c);
+        col.width = width;
+        return col;
+    };
     const QList<GridColumn> columns{hidden("parameter_id", QString(), ColumnType::Integer),
                                     hidden("parameter_company_id", QString(), ColumnType::Integer),
                                     hidden("parameter_type", QStringLiteral("Τύπος")),
-                                    GridColumn(QStringLiteral("parameter_code"), QStringLiteral("Κωδικός")),
+                                    shown("parameter_code", QStringLiteral("Κωδικός"), 230),
                                     hidden("parameter_Category", QStringLiteral("Κατηγορία")),
-                                    GridColumn(QStringLiteral("parameter_title"), QStringLiteral("Τίτλος")),
-                                    GridColumn(QStringLiteral("parameter_Value1"), QStringLiteral("Τιμή #1")),
-                                    GridColumn(QStringLiteral("parameter_Value2"), QStringLiteral("Τιμή #2")),
-                                    GridColumn(QStringLiteral("parameter_Value3"), QStringLiteral("Τιμή #3")),
+                                    shown("parameter_title", QStringLiteral("Τίτλος"), 380),
+                                    shown("parameter_Value1", QStringLiteral("Τιμή #1"), 110),
+                                    shown("parameter_Value2", QStringLiteral("Τιμή #2"), 110),
+                                    shown("parameter_Value3", QStringLiteral("Τιμή #3"), 110),
                                     hidden("parameter_Description", QString()),
-                                    hidden("parameter_program_id", QStringLiteral("Program"))};
+                                    hidden("parameter_program_id", QStringLiteral("Εφαρμογές"))};
     auto *model = new MaskedParameterModel(columns, QStringLiteral("parameter_code"),
                                            {QStringLiteral("parameter_Value1"), QStringLiteral("parameter_Value2"), QStringLiteral("parameter_Value3")},
                                            this);
@@ -130,7 +146,7 @@ void TParameters_form::reload(bool makersView)
     for (int r = 0; r < rows.rowCount(); ++r) {
         QVariantList row;
         for (const GridColumn &c : columns)
-            row << rows.value(r, c.field);
+            row << (c.field == QLatin1String("parameter_type") ? QVariant(typeCaption(rows.value(r, c.field).toString())) : rows.value(r, c.field));
         out << row;
     }
     model->setRows(out);

@@ -300,6 +300,11 @@ void CustomerCard::applyRegistry(const QStringList &reply, const std::function<b
 
 QString CustomerCard::codeLabel() const { return u'[' + value(QStringLiteral("Customer_Code")).toString() + u']'; }
 
+QString CustomerCard::noPartyLabel() const
+{
+    return m_type == 2 ? QStringLiteral("Δεν έχει επιλεγεί προμηθευτής") : QStringLiteral("Δεν έχει επιλεγεί πελάτης");
+}
+
 QString CustomerCard::titleLabel() const
 {
     return value(QStringLiteral("Customer_Lastname")).toString() + u' ' + value(QStringLiteral("Customer_Firstname")).toString();

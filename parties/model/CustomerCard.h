@@ -99,6 +99,8 @@ public:
     // Header texts: "[code]" and "surname first name".
     QString codeLabel() const;
     QString titleLabel() const;
+    // The header while no party is open.
+    QString noPartyLabel() const;
     QString reminderText() const;
 
     QString oldCode;

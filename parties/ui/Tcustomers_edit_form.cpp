@@ -310,9 +310,9 @@ void Tcustomers_edit_form::build()
     auto *layout = new QVBoxLayout(this);
     auto *bar = new QHBoxLayout;
     auto *header = new QHBoxLayout;
-    m_code = new QLabel(QStringLiteral("-"), this);
+    m_code = new QLabel(this);
     m_code->setObjectName(QStringLiteral("code_lbl"));
-    m_title = new QLabel(QStringLiteral("-"), this);
+    m_title = new QLabel(m_card->noPartyLabel(), this);
     m_title->setObjectName(QStringLiteral("title_lbl"));
     header->addWidget(m_code);
     header->addWidget(m_title, 1);
@@ -706,8 +706,8 @@ void Tcustomers_edit_form::toScreen()
         }
     }
     const bool open = m_card->state() != State::Closed;
-    m_code->setText(open ? m_card->codeLabel() : QStringLiteral("-"));
-    m_title->setText(open ? m_card->titleLabel() : QStringLiteral("-"));
+    m_code->setText(open ? m_card->codeLabel() : QString());
+    m_title->setText(open ? m_card->titleLabel() : m_card->noPartyLabel());
     groupColorToScreen();
     m_branchGrid->refill();
     m_contactGrid->refill();

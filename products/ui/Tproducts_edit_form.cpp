@@ -687,7 +687,8 @@ void Tproducts_edit_form::loadLists()
     fillAll(QStringLiteral("product_supplier_id"), lists::suppliers(m_db, company));
     fillAll(QStringLiteral("product_manufacturer_id"), lists::manufacturers(m_db, company));
     fillAll(QStringLiteral("product_manufacturerType_id"), {});
-    fillAll(QStringLiteral("product_vatstate_id"), lists::vatStates(ProductLookups::region(m_db, company)));
+    // The product's VAT state is a row of the company's (as DefaultVatstate_ID names one).
+    fillAll(QStringLiteral("product_vatstate_id"), lists::companyVatStates(m_db, company));
     fillAll(QStringLiteral("product_pricelist_id"), lists::priceLists(m_db, company));
     fillAll(QStringLiteral("product_expense_id"), lists::expenses(m_db, company));
     fillAll(QStringLiteral("product_BP_id"), lists::pricingCategories(m_db));

@@ -260,6 +260,8 @@ private slots:
         QVERIFY2(invoice >= 0, "the demo offers the sales invoice");
         code->setCurrentIndex(invoice);
         emit code->activated(invoice);
+        // The invoice's code brings its payment way.
+        QCOMPARE(entry->findChild<QComboBox *>(QStringLiteral("paymentway"))->currentText(), QStringLiteral("Επί πιστώσει"));
         auto *party = entry->findChild<QLineEdit *>(QStringLiteral("code_edit"));
         party->setText(QStringLiteral("00005"));
         emit party->editingFinished();
@@ -273,23 +275,27 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!entry, 20000);
         const qint64 voucher = db.scalar(QStringLiteral("SELECT MAX(Voucher_id) FROM Vouchers")).toLongLong();
         QVERIFY2(voucher > 0, qPrintable(user.seen.join(u'\n')));
-        QSqlQuery &v = db.exec(QStringLiteral("SELECT voucher_number, voucher_totalvalue, Voucher_isPrinted FROM Vouchers WHERE Voucher_id = :v"),
+        QSqlQuery &v = db.exec(QStringLiteral("SELECT voucher_number, voucher_totalvalue, Voucher_isPrinted, pw.paymentway_title FROM Vouchers"
+                                              " LEFT JOIN PaymentWays pw ON pw.paymentway_id = voucher_paymentway_id WHERE Voucher_id = :v"),
                                {{QStringLiteral("v"), voucher}});
         QVERIFY(v.next());
         const int number = v.value(0).toInt();
         const Money total = Money::fromVariant(v.value(1));
         const int isPrinted = v.value(2).toInt();
+        const QString paymentWay = v.value(3).toString();
         v.finish();
         QCOMPARE(number, 1);
         // 3 × 2,50 at 24 % and 1 × 7,20 at 13 %: 9,30 + 8,14.
         QCOMPARE(total.toString(2), QStringLiteral("17.44"));
         QCOMPARE(isPrinted, 1);
+        QCOMPARE(paymentWay, QStringLiteral("Επί πιστώσει"));
         QCOMPARE(pdfs.files.size(), 1);
         const QString text = pdfText(pdfs.files.first());
         QVERIFY2(text.contains(QStringLiteral("Νικολάου")), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("Τετράδιο σπιράλ Α4")), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("Ελαιόλαδο 1lt")), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("17,44")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Επί πιστώσει")), qPrintable(text));
         QVERIFY2(QRegularExpression(QStringLiteral("\\b1\\b")).match(text).hasMatch(), qPrintable(text));
 
         // 6. The stock moved, as the product card shows it, and the customer owes the total.

@@ -424,6 +424,28 @@ private slots:
         QCOMPARE(value, next);
     }
 
+    // The parameters grid, the wizard and the user card show each parameter by its title:
+    // every row of a new company has a Greek one of its own.
+    void demoParametersHaveGreekTitles()
+    {
+        Workplace w;
+        QSqlQuery &q = w.tdb.db().exec(QStringLiteral("SELECT parameter_code, parameter_title FROM Parameters ORDER BY parameter_code"));
+        static const QRegularExpression greek(QStringLiteral("[\\x{0370}-\\x{03FF}]"));
+        QStringList bad;
+        int rows = 0;
+        while (q.next()) {
+            ++rows;
+            const QString code = q.value(0).toString(), title = q.value(1).toString().trimmed();
+            if (title.compare(code, Qt::CaseInsensitive) == 0 || !greek.match(title).hasMatch())
+                bad << code + QStringLiteral(": ") + title;
+        }
+        QVERIFY(rows > 100);
+        QVERIFY2(bad.isEmpty(), qPrintable(bad.join(u'\n')));
+        // The numbered series carry their number.
+        QCOMPARE(w.tdb.db().scalar(QStringLiteral("SELECT parameter_title FROM Parameters WHERE parameter_code = 'Price07'")).toString(),
+                 QStringLiteral("Τίτλος τιμής 7"));
+    }
+
     void demoRegimeAndStorageAreTheCompanys()
     {
         Workplace w;

@@ -209,6 +209,48 @@ private Q_SLOTS:
         QVERIFY(!f.grid.view()->isExpanded(m->index(2, 0)));
     }
 
+    // A group's caption spans the visible columns and its branch opens it, whether or not
+    // the grid's first or last column is hidden (as ids and program columns are).
+    void groupCaptionsShowWithHiddenEndColumns_data()
+    {
+        QTest::addColumn<QStringList>("hidden");
+        QTest::newRow("all shown") << QStringList();
+        QTest::newRow("first hidden") << QStringList{QStringLiteral("Customer_id")};
+        QTest::newRow("last hidden") << QStringList{QStringLiteral("customer_VouchersCounter")};
+        QTest::newRow("both hidden") << QStringList{QStringLiteral("Customer_id"), QStringLiteral("customer_VouchersCounter")};
+    }
+    void groupCaptionsShowWithHiddenEndColumns()
+    {
+        QFETCH(QStringList, hidden);
+        Fixture f;
+        for (const QString &field : hidden)
+            f.grid.setColumnVisible(field, false);
+        f.grid.setGroupFields({QStringLiteral("Customer_city")});
+        f.grid.collapseAll();
+        f.grid.resize(700, 300);
+        f.grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.grid));
+        GridView *view = f.grid.view();
+        const QModelIndex athens = view->model()->index(0, 0);
+        const int firstVisible = hidden.contains(QStringLiteral("Customer_id")) ? 1 : 0;
+        QRect row = view->visualRect(athens.siblingAtColumn(firstVisible));
+        row.setLeft(0);
+        row.setRight(view->viewport()->width() - 1);
+        QVERIFY(row.height() > 0);
+        // The caption's text: pixels darker than the row's background.
+        const QImage picture = view->viewport()->grab(row).toImage();
+        int dark = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                dark += qGray(picture.pixel(x, y)) < 100 ? 1 : 0;
+        QVERIFY2(dark > 20, qPrintable(QStringLiteral("%1 dark pixels").arg(dark)));
+        // A click on the branch at the left of the first visible column opens the group.
+        const int left = view->columnViewportPosition(firstVisible);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(left + view->indentation() / 2, row.center().y()));
+        QCOMPARE(view->treePosition(), firstVisible);
+        QTRY_VERIFY(view->isExpanded(athens));
+    }
+
     void quickEditLocksComputedColumns_data()
     {
         QTest::addColumn<bool>("editing");

@@ -354,6 +354,51 @@ private Q_SLOTS:
         QCOMPARE(doc->value(QStringLiteral("voucher_customer_name")).toString(), QStringLiteral("Παπαδόπουλος Γεώργιος"));
         QCOMPARE(doc->value(QStringLiteral("voucher_customer_address")).toString(), QStringLiteral("Ερμού 10"));
     }
+
+    // The header's payment way: a code picked from the list brings its own, a code found by
+    // its shortcut keeps the header's, a party with a way of its own replaces it.
+    void paymentWayComesFromTheCodeAndTheParty_data()
+    {
+        QTest::addColumn<QString>("codeWay");   // the code's default; "" none
+        QTest::addColumn<QString>("before");    // the header's way before the code; "" none
+        QTest::addColumn<bool>("picked");       // from the list, else by its shortcut
+        QTest::addColumn<QString>("partyWay");  // the customer's own; "" none
+        QTest::addColumn<QString>("expected");  // "" none
+        QTest::newRow("picked code brings its way") << "Επί πιστώσει" << "" << true << "" << "Επί πιστώσει";
+        QTest::newRow("picked code replaces the header's") << "Επί πιστώσει" << "Κάρτα" << true << "" << "Επί πιστώσει";
+        QTest::newRow("picked code without a way empties it") << "" << "Κάρτα" << true << "" << "";
+        QTest::newRow("shortcut keeps the header's") << "Επί πιστώσει" << "Κάρτα" << false << "" << "Κάρτα";
+        QTest::newRow("party's own replaces the code's") << "Επί πιστώσει" << "" << true << "Μετρητά" << "Μετρητά";
+    }
+    void paymentWayComesFromTheCodeAndTheParty()
+    {
+        QFETCH(QString, codeWay);
+        QFETCH(QString, before);
+        QFETCH(bool, picked);
+        QFETCH(QString, partyWay);
+        QFETCH(QString, expected);
+        QHash<QString, qint64> ways;
+        for (const char *title : {"Μετρητά", "Κάρτα", "Επί πιστώσει"})
+            ways.insert(QString::fromUtf8(title),
+                        test::insertId(f.db(), QStringLiteral("INSERT INTO PaymentWays (paymentway_company_id, paymentway_title) VALUES (:c, :t)"
+                                                              " RETURNING paymentway_id"),
+                                       {{QStringLiteral("c"), f.a.company}, {QStringLiteral("t"), QString::fromUtf8(title)}}));
+        auto wayOrNull = [&](const QString &title) { return title.isEmpty() ? QVariant(QMetaType(QMetaType::LongLong)) : QVariant(ways.value(title)); };
+        f.db().exec(QStringLiteral("UPDATE VouchersCodes SET VoucherCode_PaymentWay_ID = :w WHERE vouchercode_id = :id"),
+                    {{QStringLiteral("w"), wayOrNull(codeWay)}, {QStringLiteral("id"), f.salesCode}});
+        f.db().exec(QStringLiteral("UPDATE Customers SET Customer_paymentway_id = :w WHERE Customer_id = :id"),
+                    {{QStringLiteral("w"), wayOrNull(partyWay)}, {QStringLiteral("id"), f.customer}});
+        Session s;
+        f.fill(s);
+        auto doc = open(s, 1);
+        if (!before.isEmpty())
+            doc->setValue(QStringLiteral("voucher_paymentway_id"), ways.value(before));
+        QVERIFY(picked ? doc->chooseCode(f.salesCode) : doc->selectCodeByShortcut(QStringLiteral("ΤΔΑ")));
+        QVERIFY(doc->setCustomerById(f.customer));
+        const QVariant got = doc->value(QStringLiteral("voucher_paymentway_id"));
+        QCOMPARE(got.isNull() || got.toLongLong() <= 0 ? QString() : ways.key(got.toLongLong()), expected);
+        QVERIFY(!doc->chooseCode(f.buysCode)); // not a code of this side
+    }
 };
 
 KOVIRA_DB_TEST_MAIN(TestEntrySession)

@@ -89,7 +89,8 @@ private Q_SLOTS:
         QVERIFY(button(&form, "add_new_bar")->isEnabled());
         QVERIFY(!button(&form, "store_btn")->isEnabled());
         QVERIFY(!button(&form, "delete_btn")->isEnabled());
-        QCOMPARE(form.findChild<QLabel *>(QStringLiteral("code_lbl"))->text(), QStringLiteral("-"));
+        QCOMPARE(form.findChild<QLabel *>(QStringLiteral("code_lbl"))->text(), QString());
+        QCOMPARE(form.findChild<QLabel *>(QStringLiteral("title_lbl"))->text(), QStringLiteral("Δεν έχει επιλεγεί πελάτης"));
     }
 
     void newCustomerTypedIsStored()
@@ -583,8 +584,8 @@ private Q_SLOTS:
         QCOMPARE(boxes.texts.size(), 2);
         QVERIFY(boxes.texts.at(1).contains(QStringLiteral("Η διαγραφή του πελάτη ολοκληρώθηκε με επιτυχία.")));
         QCOMPARE(form.card().state(), parties::CustomerCard::State::Closed);
-        QCOMPARE(form.findChild<QLabel *>(QStringLiteral("code_lbl"))->text(), QStringLiteral("-"));
-        QCOMPARE(form.findChild<QLabel *>(QStringLiteral("title_lbl"))->text(), QStringLiteral("-"));
+        QCOMPARE(form.findChild<QLabel *>(QStringLiteral("code_lbl"))->text(), QString());
+        QCOMPARE(form.findChild<QLabel *>(QStringLiteral("title_lbl"))->text(), QStringLiteral("Δεν έχει επιλεγεί πελάτης"));
     }
 
     void registryDialogShowsTheReplyAndAsksBeforeAccepting_data()

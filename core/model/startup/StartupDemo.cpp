@@ -39,19 +39,107 @@ const Default defaults[] = {
     {"OnLine", "system", "1"},
 };
 
+// What the parameters grid, the wizard and the user card show for each code.
+const std::pair<const char *, const char *> titles[] = {
+    {"CheckPCDateWithServer", "Έλεγχος ημερομηνίας υπολογιστή με τον διακομιστή"},
+    {"Region", "Γλώσσα και κανόνες (1 Ελληνικά, 2 Αγγλικά)"},
+    {"XLSorXLSX", "Μορφή αρχείων εξαγωγής (xls ή xlsx)"},
+    {"TrayIcon", "Εικονίδιο στην περιοχή ειδοποιήσεων (-1 το βασικό)"},
+    {"PlaySounds", "Ήχος κατά τη σύνδεση"},
+    {"RegionalSettingsEnforced", "Μορφές ημερομηνίας και νομίσματος από τις παραμέτρους"},
+    {"OnLine", "Ενημερώσεις προγράμματος από το διαδίκτυο"},
+    {"ProductBuysValuesCheck", "Έλεγχος αξιών αγοράς με την τελευταία τιμή αγοράς"},
+    {"Dot2Comma", "Η τελεία γίνεται κόμμα στα πεδία κωδικών και αριθμών"},
+    {"FullQuantityCheck", "Προειδοποίηση για αρνητικό απόθεμα"},
+    {"FullQuantityCheckRestrict", "Άρνηση παραστατικού που κάνει το απόθεμα αρνητικό"},
+    {"SecurityQuantityCheck", "Προειδοποίηση κάτω από το απόθεμα ασφαλείας"},
+    {"OrderQuantityCheck", "Προειδοποίηση κάτω από το όριο αναπαραγγελίας"},
+    {"VoucherProductDescriptionDefault", "Περιγραφή είδους στη γραμμή παραστατικού"},
+    {"DoNotUpdateDetailRecord", "Προεπιλογή: χωρίς ενημέρωση γραμμών"},
+    {"GoToNextLineOnEnter", "Προεπιλογή: το Enter πηγαίνει στην επόμενη γραμμή"},
+    {"MergeSameProductLines", "Προεπιλογή: το ίδιο είδος σε μία γραμμή"},
+    {"Salesman_enable", "Υποχρεωτικός πωλητής στα παραστατικά"},
+    {"PaymentWay_enable", "Υποχρεωτικός τρόπος πληρωμής στα παραστατικά"},
+    {"DeliveryWay_enable", "Υποχρεωτικός τρόπος αποστολής στα παραστατικά"},
+    {"Payman_enable", "Υποχρεωτικός εισπράκτορας στα παραστατικά"},
+    {"VoucherStayOpen", "Νέο παραστατικό αμέσως μετά την καταχώρηση"},
+    {"DefaultSalesman_id", "Προεπιλεγμένος πωλητής"},
+    {"VoucherBeepAtBarcodes", "Σαρώσεις barcode ανά κιβώτιο στα παραστατικά"},
+    {"Barcode4VoucherLabelsReportFile", "Φόρμα ετικετών barcode από παραστατικό"},
+    {"WhyMove_enable", "Υποχρεωτικός σκοπός διακίνησης"},
+    {"OneNumberingForCustomersTransactions", "Αρίθμηση κινήσεων συναλλασσομένων από το είδος κίνησης"},
+    {"LinkForEshopEditPage", "Διεύθυνση της σελίδας επεξεργασίας του e-shop"},
+    {"DriveLetterForVoucherFiles", "Μονάδα δίσκου των αρχείων παραστατικών"},
+    {"MaxDiscountPerLine", "Μέγιστη έκπτωση ανά γραμμή"},
+    {"VoucherLockDate", "Κλειδωμένη ημερομηνία στα παραστατικά"},
+    {"TransactionLockDate", "Κλειδωμένη ημερομηνία στις κινήσεις"},
+    {"VoucherLockStorage", "Κλειδωμένος αποθηκευτικός χώρος στα παραστατικά"},
+    {"TransactionLockStorage", "Κλειδωμένος αποθηκευτικός χώρος στις κινήσεις"},
+    {"VorlaneEshopDatabase", "Βάση δεδομένων του e-shop"},
+    {"VorlaneEshopServer", "Διακομιστής του e-shop"},
+    {"VoucherFooterOnlyLastPage", "Σύνολα παραστατικού μόνο στην τελευταία σελίδα"},
+    {"ADHME_AutoPrint", "Αποστολή στον φορολογικό μηχανισμό χωρίς ερώτηση"},
+    {"User2Remind_id", "Χρήστης που υπενθυμίζεται για είδη προς παράδοση (0 κανείς)"},
+    {"SerialNo_Enable", "Παρακολούθηση σειριακών αριθμών"},
+    {"SerialNo_ForBuys", "Σειριακοί αριθμοί στις αγορές"},
+    {"SerialNo_ForSales", "Σειριακοί αριθμοί στις πωλήσεις"},
+    {"AADEMYDATA_User_id", "Χρήστης της ηλεκτρονικής τιμολόγησης ΑΑΔΕ"},
+    {"AADEMYDATA_Enabled", "Διαβίβαση στην ηλεκτρονική τιμολόγηση ΑΑΔΕ"},
+    {"CannotChangeDate", "Χωρίς αλλαγή ημερομηνίας σε παραστατικά και κινήσεις"},
+    {"FHM_Directory", "Φάκελος ανταλλαγής με τον φορολογικό μηχανισμό"},
+    {"VoucherDontConvertEditOtherShopStorage", "Χωρίς διόρθωση και μετατροπή παραστατικών άλλου χώρου"},
+    {"PossibleShopStorageViolation", "Προειδοποίηση για άλλον αποθηκευτικό χώρο"},
+    {"UniqueAFMEnforced", "Μοναδικό ΑΦΜ συναλλασσομένων"},
+    {"UniqueAFMEnforcedPerShopGroup", "Μοναδικό ΑΦΜ ανά ομάδα καταστημάτων"},
+    {"Insurance_Enabled", "Έλεγχος κανόνων ασφαλιστικών ταμείων στην καταχώρηση"},
+    {"ForceDefaultPriceInVoucher", "Το επίπεδο τιμών του πελάτη χωρίς ερώτηση"},
+    {"VoucherInsurancePaymentWay", "Τρόπος πληρωμής της συμμετοχής ασφαλιστικού ταμείου"},
+    {"CustomerGroupsRestrictions_Enabled", "Έλεγχος περιορισμών ομάδων πελατών στην καταχώρηση"},
+    {"NeverAutoCreateLenses", "Χωρίς αυτόματες γραμμές φακών από τις συνταγές"},
+    {"GSISUsername", "Χρήστης αναζήτησης στο μητρώο ΑΦΜ"},
+    {"InformPrescriptionNotConverted", "Ειδοποίηση για συνταγή που δεν έγινε παραστατικό"},
+    {"GDriveKeys", "Κλειδιά αποθήκευσης αρχείων στο cloud"},
+    {"GDriveSyncSettings", "Αποστολή αρχείων στο cloud (φάκελος, λεπτά, αναμονή)"},
+    {"NewCustomerRequiredFields", "Υποχρεωτικά πεδία νέου πελάτη"},
+};
+
+// The numbered series: the title and the number of the code.
+const std::pair<const char *, const char *> series[] = {
+    {"Price", "Τίτλος τιμής "},
+    {"FreeField", "Τίτλος ελεύθερου πεδίου είδους "},
+    {"CustomerDoc", "Τίτλος εγγράφου πελάτη "},
+};
+
 } // namespace
+
+QString DemoCompany::parameterTitle(const QString &code)
+{
+    for (const auto &[c, title] : titles)
+        if (code.compare(QLatin1String(c), Qt::CaseInsensitive) == 0)
+            return QString::fromUtf8(title);
+    for (const auto &[prefix, title] : series) {
+        const QLatin1String p(prefix);
+        if (!code.startsWith(p, Qt::CaseInsensitive))
+            continue;
+        bool ok = false;
+        const int n = code.mid(p.size()).toInt(&ok);
+        if (ok)
+            return QString::fromUtf8(title) + QString::number(n);
+    }
+    return code;
+}
 
 void DemoCompany::addParameterCatalogue(Database &db, int companyId)
 {
     const QString sql = QStringLiteral(
         "INSERT INTO Parameters (parameter_company_id, parameter_type, parameter_program_id, parameter_Category,"
-        " parameter_code, parameter_title, parameter_Value1) VALUES (:c, :t, '1,2,3', :cat, :code, :code2, :v)");
+        " parameter_code, parameter_title, parameter_Value1) VALUES (:c, :t, '1,2,3', :cat, :code, :title, :v)");
     auto add = [&](const QString &code, const QString &type, const QVariant &value) {
         db.exec(sql, {{QStringLiteral("c"), companyId},
                       {QStringLiteral("t"), type},
                       {QStringLiteral("cat"), type == QLatin1String("user") ? QStringLiteral("Χρήστη") : QStringLiteral("Συστήματος")},
                       {QStringLiteral("code"), code},
-                      {QStringLiteral("code2"), code},
+                      {QStringLiteral("title"), parameterTitle(code)},
                       {QStringLiteral("v"), value}});
     };
     // Codes the demo rows already gave a value keep it.

@@ -20,6 +20,8 @@ public:
     // company, then the user's own copies of the templates.
     // Codes the company already has are left as they are.
     static void addParameterCatalogue(Database &db, int companyId);
+    // The Greek title of a catalogue code; the code itself when it has none.
+    static QString parameterTitle(const QString &code);
     // The reference rows a new company starts with (VAT, units, categories, numbering,
     // movement kinds, document codes, payment ways, demo parties and products and the
     // parameters that name them), from the script of rows shipped with the program.

@@ -114,6 +114,90 @@ bool GridView::focusNextPrevChild(bool next)
     return QTreeView::focusNextPrevChild(next);
 }
 
+namespace {
+// The first and last visible sections in visual order, as logical indexes (-1: none).
+std::pair<int, int> visibleEnds(const QHeaderView *h)
+{
+    int first = -1, last = -1;
+    for (int v = 0; v < h->count(); ++v) {
+        const int logical = h->logicalIndex(v);
+        if (h->isSectionHidden(logical))
+            continue;
+        if (first < 0)
+            first = logical;
+        last = logical;
+    }
+    return {first, last};
+}
+} // namespace
+
+void GridView::updateGeometries()
+{
+    QTreeView::updateGeometries();
+    // The branch of a group stays clickable when the grid's first column is hidden.
+    const int first = visibleEnds(header()).first;
+    if (first >= 0 && first != treePosition())
+        setTreePosition(first);
+}
+
+QRect GridView::branchRect(const QModelIndex &index) const
+{
+    const int first = visibleEnds(header()).first;
+    if (first <= 0 || !index.isValid() || !model()->hasChildren(index.siblingAtColumn(0)))
+        return QRect();
+    int depth = rootIsDecorated() ? 1 : 0;
+    for (QModelIndex p = index.parent(); p.isValid(); p = p.parent())
+        ++depth;
+    if (depth == 0)
+        return QRect();
+    const QRect row = visualRect(index.siblingAtColumn(first));
+    const int left = columnViewportPosition(first);
+    return QRect(left + indentation() * (depth - 1), row.y(), indentation(), row.height());
+}
+
+void GridView::mousePressEvent(QMouseEvent *event)
+{
+    // The view finds a group's branch only in the first column; with that one hidden the
+    // branch drawn at the first visible column opens and closes the group.
+    const QModelIndex at = indexAt(event->position().toPoint());
+    if (event->button() == Qt::LeftButton && branchRect(at).contains(event->position().toPoint())) {
+        const QModelIndex group = at.siblingAtColumn(0);
+        setExpanded(group, !isExpanded(group));
+        event->accept();
+        return;
+    }
+    QTreeView::mousePressEvent(event);
+}
+
+void GridView::drawRow(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const QHeaderView *h = header();
+    const auto [first, last] = visibleEnds(h);
+    const int lastLogical = h->logicalIndex(h->count() - 1);
+    if (first < 0 || !isFirstColumnSpanned(index.row(), index.parent()) || (first == 0 && last == lastLogical)) {
+        QTreeView::drawRow(painter, option, index);
+        return;
+    }
+    // A spanned row (a group's caption) is drawn by the view from the first column to the
+    // last: with either hidden it would show nothing. It spans the visible ones instead.
+    const int left = columnViewportPosition(first);
+    const int right = columnViewportPosition(last) + h->sectionSize(last);
+    int depth = rootIsDecorated() ? 1 : 0;
+    for (QModelIndex p = index.parent(); p.isValid(); p = p.parent())
+        ++depth;
+    const int indent = qMin(indentation() * depth, right - left);
+    const QModelIndex cell = index.siblingAtColumn(first);
+    QStyleOptionViewItem opt = option;
+    if (selectionModel() && selectionModel()->isSelected(cell))
+        opt.state |= QStyle::State_Selected;
+    if (currentIndex().row() == index.row() && currentIndex().parent() == index.parent() && hasFocus())
+        opt.state |= QStyle::State_HasFocus;
+    if (indent > 0)
+        drawBranches(painter, QRect(left, option.rect.y(), indent, option.rect.height()), index);
+    opt.rect = QRect(left + indent, option.rect.y(), right - left - indent, option.rect.height());
+    itemDelegateForIndex(cell)->paint(painter, opt, cell);
+}
+
 // ---- GridHeader ------------------------------------------------------------------
 
 GridHeader::GridHeader(QWidget *parent) : QHeaderView(Qt::Horizontal, parent)

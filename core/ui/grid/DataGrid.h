@@ -45,6 +45,13 @@ public:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     bool focusNextPrevChild(bool next) override;
+    void drawRow(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void updateGeometries() override;
+    void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    // Where a group row's branch is drawn when the first column is hidden (else empty).
+    QRect branchRect(const QModelIndex &index) const;
 };
 
 // The header: a section dragged off it while the column chooser is open is hidden.

@@ -116,6 +116,20 @@ bool DocumentSession::selectCodeById(qint64 vouchercodeId)
     return false;
 }
 
+bool DocumentSession::chooseCode(qint64 vouchercodeId)
+{
+    if (!selectCodeById(vouchercodeId))
+        return false;
+    // A code picked from the list brings its payment way and reason of movement.
+    auto id = [this](const char *name) {
+        const QVariant v = field(m_code, QString::fromLatin1(name));
+        return v.isNull() || v.toLongLong() <= 0 ? QVariant(QMetaType(QMetaType::LongLong)) : QVariant(v.toLongLong());
+    };
+    m_header.insert(QStringLiteral("voucher_paymentway_id"), id("VoucherCode_PaymentWay_ID"));
+    m_header.insert(QStringLiteral("voucher_whymove_id"), id("VoucherCode_Whymove_id"));
+    return true;
+}
+
 bool DocumentSession::selectCodeByShortcut(const QString &shortcut)
 {
     const QString typed = shortcut.trimmed();
@@ -178,6 +192,13 @@ void DocumentSession::SetCustomersValues()
     m_header.insert(QStringLiteral("voucher_customer_city"), field(m_customer, QStringLiteral("Customer_City")));
     m_header.insert(QStringLiteral("voucher_customer_district"), field(m_customer, QStringLiteral("Customer_District")));
     m_header.insert(QStringLiteral("voucher_customer_zipcode"), field(m_customer, QStringLiteral("Customer_Zipcode")));
+    // The party's own ways replace the code's, when it has them.
+    for (const auto &[party, header] : {std::pair{"Customer_paymentway_id", "voucher_paymentway_id"},
+                                        std::pair{"Customer_shipmentway_id", "voucher_shipmentway_id"}}) {
+        const QVariant v = field(m_customer, QString::fromLatin1(party));
+        if (!v.isNull() && v.toLongLong() > 0)
+            m_header.insert(QString::fromLatin1(header), v.toLongLong());
+    }
 }
 
 // ---------------------------------------------------------------- scratch lines

@@ -94,6 +94,9 @@ public:
     void loadCodes();
     const QList<QVariantMap> &codes() const { return m_codes; }
     bool selectCodeById(qint64 vouchercodeId);
+    // A code picked from the list: selected, and the header takes its payment way and
+    // reason of movement (a code found by its shortcut keeps the header's).
+    bool chooseCode(qint64 vouchercodeId);
     bool selectCodeByShortcut(const QString &shortcut);
     const QVariantMap &code() const { return m_code; } // empty until chosen
     LineCalcSettings calcSettings() const;

@@ -657,7 +657,7 @@ void TVouchers_Create_form::codeChosen(int index)
     if (m_filling || !m_doc)
         return;
     const qint64 id = VoucherCode->itemData(index).toLongLong();
-    if (id > 0 && m_doc->selectCodeById(id)) {
+    if (id > 0 && m_doc->chooseCode(id)) {
         m_doc->UpdateDetailRecord();
         m_model->refresh();
     } else {
