@@ -76,8 +76,8 @@ private slots:
         listed.sort();
         titles.sort();
         QCOMPARE(listed, titles);
-        // An administrator of another company sees none of that user's rights.
-        QCOMPARE(UserAdmin(db, b.user, b.company, edition).rightsTree(clerk).rowCount(), 0);
+        // An administrator of another company is refused that user's rights.
+        QVERIFY_THROWS_EXCEPTION(DbError, UserAdmin(db, b.user, b.company, edition).rightsTree(clerk));
     }
 
     void actionLogShowsOneCompanysUsersNewestFirstByName()

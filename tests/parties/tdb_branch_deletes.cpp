@@ -1,6 +1,7 @@
 // Deleting a party's branches and contact persons on the engine under test: only rows of the
 // user's own company go, a branch that contacts still name stays, and a refused delete keeps
 // every row.
+#include "database/CompanyScope.h"
 #include "tests/parties/PartiesFixture.h"
 #include "tests/support/TestMain.h"
 
@@ -65,10 +66,10 @@ private slots:
         QTest::addColumn<int>("contactsLeft");
         QTest::newRow("own branch") << "Delete_Branch" << "@Branch_id" << "branchA" << 1 << 2 << 2;
         QTest::newRow("branch a contact still names") << "Delete_Branch" << "@Branch_id" << "branchWithContact" << 0 << 3 << 2;
-        QTest::newRow("another company's branch") << "Delete_Branch" << "@Branch_id" << "branchB" << 0 << 3 << 2;
+        QTest::newRow("another company's branch") << "Delete_Branch" << "@Branch_id" << "branchB" << int(ForeignIdRefused) << 3 << 2;
         QTest::newRow("no such branch") << "Delete_Branch" << "@Branch_id" << "none" << 0 << 3 << 2;
         QTest::newRow("own contact") << "Delete_BranchContact" << "@BranchContact_id" << "contactA" << 1 << 3 << 1;
-        QTest::newRow("another company's contact") << "Delete_BranchContact" << "@BranchContact_id" << "contactB" << 0 << 3 << 2;
+        QTest::newRow("another company's contact") << "Delete_BranchContact" << "@BranchContact_id" << "contactB" << int(ForeignIdRefused) << 3 << 2;
         QTest::newRow("no such contact") << "Delete_BranchContact" << "@BranchContact_id" << "none" << 0 << 3 << 2;
     }
 
@@ -81,9 +82,13 @@ private slots:
         QFETCH(int, branchesLeft);
         QFETCH(int, contactsLeft);
         World w;
-        const ProcResult r = w.t.db().call(procedure, {{QStringLiteral("@User_id"), w.a.user}, {parameter, w.id(row)}});
-        QCOMPARE(r.returnValue, result);
-        QCOMPARE(r.rolledBack, result != 1);
+        if (result == ForeignIdRefused) { // refused by the call layer before the body runs
+            QVERIFY_THROWS_EXCEPTION(DbError, w.t.db().call(procedure, {{QStringLiteral("@User_id"), w.a.user}, {parameter, w.id(row)}}));
+        } else {
+            const ProcResult r = w.t.db().call(procedure, {{QStringLiteral("@User_id"), w.a.user}, {parameter, w.id(row)}});
+            QCOMPARE(r.returnValue, result);
+            QCOMPARE(r.rolledBack, result != 1);
+        }
         QCOMPARE(w.rows(QStringLiteral("Branches")), qint64(branchesLeft));
         QCOMPARE(w.rows(QStringLiteral("BranchesContacts")), qint64(contactsLeft));
     }
@@ -100,7 +105,7 @@ private slots:
         QCOMPARE(db.call(QStringLiteral("Delete_Branch"), branch).returnValue, 1);
         QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM Branches WHERE Branch_id = :id"), {{QStringLiteral("id"), w.branchWithContact}}).toInt(), 0);
         // The other company's user cannot delete the first company's rows either.
-        QCOMPARE(db.call(QStringLiteral("Delete_Branch"), {{QStringLiteral("@User_id"), w.b.user}, {QStringLiteral("@Branch_id"), w.branchA}}).returnValue, 0);
+        QVERIFY_THROWS_EXCEPTION(DbError, db.call(QStringLiteral("Delete_Branch"), {{QStringLiteral("@User_id"), w.b.user}, {QStringLiteral("@Branch_id"), w.branchA}}));
         QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM Branches WHERE Branch_id = :id"), {{QStringLiteral("id"), w.branchA}}).toInt(), 1);
     }
 };
