@@ -1,8 +1,8 @@
 // A sales document of 5 lines posted by 1, 8 and 32 clients at once, each on its own
 // connection, on one numbering series and on 8: through VoucherStoreNew (the scratch lines
 // written in the same timing) beside the bare statements of the same document on a lean
-// schema of the same tables, in the same run. Prints docs/s, the ratio, retries and
-// failures, and checks afterwards that every series is numbered
+// schema of the same tables, in the same run. Prints docs/s, the ratio, statements sent
+// per stored document (retries included), retries and failures, and checks afterwards that every series is numbered
 // 1..n without a gap or a duplicate and that stock and balances equal the lines.
 //   bench_posting                                   SQLite in a temporary folder
 //   KOVIRA_BENCH_PG=host:port[/user] bench_posting  also PostgreSQL (database kovira_bench)
@@ -31,7 +31,8 @@ const QDate kDate(2026, 6, 1);
 
 struct Run {
     double docsPerSecond = 0;
-    qint64 docs = 0, retries = 0, failures = 0;
+    qint64 docs = 0, retries = 0, failures = 0, statements = 0;
+    double perDoc() const { return docs > 0 ? double(statements) / double(docs) : 0.0; }
     QString firstError;
     QString check; // empty when the books hold
 };
@@ -100,7 +101,7 @@ template <typename Post>
 Run hammer(const ConnectionSettings &cs, int clients, double seconds, Post post)
 {
     Run r;
-    std::atomic<qint64> docs{0}, retries{0}, failures{0};
+    std::atomic<qint64> docs{0}, retries{0}, failures{0}, statements{0};
     std::mutex m;
     QElapsedTimer clock;
     QList<QThread *> threads;
@@ -120,6 +121,7 @@ Run hammer(const ConnectionSettings &cs, int clients, double seconds, Post post)
             }
             ++ready;
             bareRetries = 0;
+            db->countStatements = true;
             while (!go)
                 QThread::yieldCurrentThread();
             int seq = 0;
@@ -137,6 +139,7 @@ Run hammer(const ConnectionSettings &cs, int clients, double seconds, Post post)
                 }
             }
             retries += db->retryCount() + bareRetries;
+            statements += db->statementCount();
         });
         threads.last()->start();
     }
@@ -152,6 +155,7 @@ Run hammer(const ConnectionSettings &cs, int clients, double seconds, Post post)
     r.docsPerSecond = double(docs) * 1000.0 / double(clock.elapsed());
     r.retries = retries;
     r.failures = failures;
+    r.statements = statements;
     return r;
 }
 
@@ -320,16 +324,17 @@ int main(int argc, char **argv)
             auto db = Database::open(settings);
             Schema::upgrade(*db);
         }
-        std::printf("%-8s %7s %6s | %10s %8s %8s | %10s %8s | %5s\n", name.c_str(), "clients", "series", "layer d/s", "retries", "failed", "bare d/s",
-                    "retries", "ratio");
+        std::printf("%-8s %7s %6s | %10s %9s %8s %8s | %10s %9s %8s | %5s\n", name.c_str(), "clients", "series", "layer d/s", "stmts/doc",
+                    "retries", "failed", "bare d/s", "stmts/doc", "retries", "ratio");
         for (int clients : {1, 8, 32}) {
             for (int series : {1, 8}) {
                 if (series > clients)
                     continue;
                 const Run l = throughLayer(settings, clients, series, seconds);
                 const Run b = bare(settings, clients, series, seconds);
-                std::printf("%-8s %7d %6d | %10.0f %8lld %8lld | %10.0f %8lld | %5.2f\n", name.c_str(), clients, series, l.docsPerSecond, l.retries,
-                            l.failures, b.docsPerSecond, b.retries, b.docsPerSecond > 0 ? l.docsPerSecond / b.docsPerSecond : 0.0);
+                std::printf("%-8s %7d %6d | %10.0f %9.1f %8lld %8lld | %10.0f %9.1f %8lld | %5.2f\n", name.c_str(), clients, series,
+                            l.docsPerSecond, l.perDoc(), l.retries, l.failures, b.docsPerSecond, b.perDoc(), b.retries,
+                            b.docsPerSecond > 0 ? l.docsPerSecond / b.docsPerSecond : 0.0);
                 for (const Run *x : {&l, &b}) {
                     if (!x->firstError.isEmpty())
                         std::printf("    error: %s\n", qPrintable(x->firstError));

@@ -399,6 +399,7 @@ QSqlQuery &Database::exec(const QString &sql, const Binds &binds)
                               QStringLiteral("Παράμετροι σε εντολή που δεν τις δέχεται: %1").arg(sql.left(200)));
             auto st = std::make_shared<Statement>();
             st->query = QSqlQuery(connection());
+            sent();
             if (onCommand)
                 onCommand(sql, binds, false);
             if (!st->query.exec(sql))
@@ -439,6 +440,7 @@ QSqlQuery &Database::exec(const QString &sql, const Binds &binds)
                 throw *bad;
         q.bindValue(st->names.at(i), toSqlValue(*v, m_settings.engine));
     }
+    sent();
     if (onCommand)
         onCommand(sql, binds, false);
     if (!q.exec()) {
@@ -508,6 +510,7 @@ void Database::begin(Mode mode)
         sql = t_callIsolation == Isolation::ReadCommitted ? QStringLiteral("BEGIN ISOLATION LEVEL READ COMMITTED")
                                                           : QStringLiteral("BEGIN ISOLATION LEVEL SERIALIZABLE");
     QSqlQuery &q = control(sql);
+    sent();
     if (!q.exec(sql))
         throw errorFrom(q.lastError(), sql, m_settings.engine);
 }
@@ -527,6 +530,7 @@ void Database::commit()
     finishOpenStatements();
     const QString sql = QStringLiteral("COMMIT");
     QSqlQuery &q = control(sql);
+    sent();
     if (!q.exec(sql))
         throw errorFrom(q.lastError(), sql, m_settings.engine);
     m_retired.clear();
@@ -536,6 +540,7 @@ void Database::rollback()
 {
     finishOpenStatements();
     const QString sql = QStringLiteral("ROLLBACK");
+    sent();
     control(sql).exec(sql);
     m_retired.clear();
 }

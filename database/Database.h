@@ -92,6 +92,10 @@ public:
     // Retries needed by write transactions since the connection opened (benchmarks).
     qint64 retryCount() const { return m_retries; }
     int maxRetries = 60;
+    // Statements sent to the engine while counting is on, transaction control and
+    // savepoints included (benchmarks).
+    bool countStatements = false;
+    qint64 statementCount() const { return m_sent; }
 
     void clearStatementCache();
 
@@ -119,6 +123,8 @@ private:
     QHash<QString, std::shared_ptr<Statement>> m_control;
     int m_depth = 0;
     qint64 m_retries = 0;
+    qint64 m_sent = 0;
+    void sent() { m_sent += countStatements ? 1 : 0; }
 };
 
 // Binds a value the way the engine stores it (Money as exact text on PostgreSQL).

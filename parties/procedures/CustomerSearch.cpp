@@ -3,6 +3,7 @@
 #include "parties/procedures/CustomerStore.h"
 
 #include "database/GreekFold.h"
+#include "database/Trigram.h"
 #include "core/pick/procedures/PickPaging.h"
 
 namespace kovira::parties {
@@ -26,6 +27,7 @@ PrefixPattern PrefixPattern::of(const QString &typed)
 {
     const QString folded = greekFold(typed);
     PrefixPattern p;
+    p.folded = folded;
     const int star = int(folded.indexOf(u'*'));
     p.prefix = star < 0 ? folded : folded.left(star);
     const QStringList parts = folded.split(u'*');
@@ -114,8 +116,11 @@ struct Term {
 };
 
 // The rows of one kind, company and visible shops whose columns start as the terms say.
-// With a literal prefix every term is its own indexed candidate list; without one (a
-// leading "*") the rows are scanned in id order, which stops at the 100th match.
+// With a literal prefix every term is its own indexed candidate list. Without one (a
+// leading "*") the trigram index gives the candidates when the text has a run of three
+// characters: on PostgreSQL pg_trgm serves each term's LIKE as its candidate list, on
+// SQLite the FTS5 tables are asked and the terms re-check their rows. Otherwise the rows
+// are scanned in id order, which stops at the 100th match.
 CustomerSearchSql searchSql(const Dialect &d, qint64 company, int type, const QString &shops, const QList<Term> &terms,
                             const QList<Term> &branchTerms, const SearchWindow &window)
 {
@@ -134,6 +139,33 @@ CustomerSearchSql searchSql(const Dialect &d, qint64 company, int type, const QS
         indexed = indexed && !t.pattern.prefix.isEmpty();
     for (const Term &t : branchTerms)
         indexed = indexed && !t.pattern.prefix.isEmpty();
+
+    QString trigramCandidates;
+    if (!indexed && !terms.isEmpty()) {
+        const auto servable = [](const PrefixPattern &p) { return !p.prefix.isEmpty() || hasTrigramRun(p.folded); };
+        if (d.engine() == Engine::PostgreSQL) {
+            bool all = true;
+            for (const Term &t : terms + branchTerms)
+                all = all && (servable(t.pattern) || (!t.andColumn.isEmpty() && servable(t.andPattern)));
+            indexed = all;
+        } else {
+            QStringList texts;
+            for (const Term &t : terms) {
+                texts << t.pattern.folded;
+                if (!t.andColumn.isEmpty())
+                    texts << t.andPattern.folded;
+            }
+            const QString match = trigramMatch(texts);
+            if (!match.isEmpty()) {
+                binds.add(QStringLiteral("tm"), match);
+                trigramCandidates = QStringLiteral(" AND c.Customer_id IN (SELECT rowid FROM Trigram_Customers WHERE Trigram_Customers MATCH :tm");
+                if (!branchTerms.isEmpty())
+                    trigramCandidates += QStringLiteral(" UNION SELECT b.Branch_Customer_id FROM Trigram_Branches"
+                                                        " JOIN Branches b ON b.Branch_id = Trigram_Branches.rowid WHERE Trigram_Branches MATCH :tm");
+                trigramCandidates += u')';
+            }
+        }
+    }
 
     auto condition = [&](const Term &t, const QString &alias) {
         QString c = foldedPrefixCondition(d, alias + t.column, t.pattern, t.key, binds);
@@ -160,7 +192,7 @@ CustomerSearchSql searchSql(const Dialect &d, qint64 company, int type, const QS
             any << QStringLiteral("EXISTS (SELECT 1 FROM Branches b WHERE b.Branch_Customer_id = c.Customer_id AND (")
                        + b.join(QStringLiteral(" OR ")) + QStringLiteral("))");
         }
-        sql += QStringLiteral(" AND (") + any.join(QStringLiteral(" OR ")) + u')';
+        sql += trigramCandidates + QStringLiteral(" AND (") + any.join(QStringLiteral(" OR ")) + u')';
     }
     // Customer_id is unique, so pages neither overlap nor skip.
     sql += QStringLiteral(" ORDER BY c.Customer_id") + d.limit(window.count, window.offset);

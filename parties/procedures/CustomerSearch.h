@@ -13,6 +13,7 @@ namespace kovira::parties {
 struct PrefixPattern {
     QString prefix;  // folded; empty when the text starts with "*" (a contains search)
     QString pattern; // folded LIKE pattern, ending in "%", escaped with LikeEscapeChar
+    QString folded;  // the whole typed text folded, "*" kept
 
     static PrefixPattern of(const QString &typed);
     // Upper bound of the range of texts that start with `prefix` (byte and code-point order).

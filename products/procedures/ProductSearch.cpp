@@ -1,6 +1,7 @@
 #include "products/procedures/ProductSearch.h"
 
 #include "database/GreekFold.h"
+#include "database/Trigram.h"
 
 namespace kovira::products {
 
@@ -109,7 +110,19 @@ ProductSearchSql productPrefixSql(const Dialect &d, qint64 company, const QStrin
     const Pattern pattern = patternOf(text);
     const QString code = prefixCondition(d, QStringLiteral("p.product_code"), pattern, QStringLiteral("pc"), q.binds);
     const QString title = prefixCondition(d, QStringLiteral("p.product_title"), pattern, QStringLiteral("pt"), q.binds);
-    q.sql = productSearchSelect() + QStringLiteral(" WHERE p.product_company_id = :c AND ((%1) OR (%2))").arg(code, title) + kOrder
+    // Nothing before the first "*": no range to read, so the trigram index gives the
+    // candidates. PostgreSQL's pg_trgm index serves the LIKEs themselves (its heap
+    // recheck is the exact condition); on SQLite the FTS5 table leads, the company's own
+    // index kept out of it (it would read every product of the company), and the LIKEs
+    // re-check its rows.
+    QString scope = QStringLiteral("p.product_company_id = :c");
+    QString candidates;
+    if (pattern.prefix.isEmpty() && d.engine() == Engine::SQLite && hasTrigramRun(text)) {
+        scope.prepend(u'+');
+        candidates = QStringLiteral(" AND p.product_id IN (SELECT rowid FROM Trigram_Products WHERE Trigram_Products MATCH :tm)");
+        q.binds.add(QStringLiteral("tm"), trigramMatch({text}));
+    }
+    q.sql = productSearchSelect() + QStringLiteral(" WHERE %1%2 AND ((%3) OR (%4))").arg(scope, candidates, code, title) + kOrder
         + window(d, offset, size);
     return q;
 }

@@ -4,6 +4,7 @@
 #include "admin/model/AboutInfo.h"
 #include "admin/model/LogsModel.h"
 #include "admin/model/ParameterAdmin.h"
+#include "admin/model/UserAdmin.h"
 #include "core/model/util/SystemUtils.h"
 #include "tests/reference/ReferenceFixture.h"
 #include "tests/support/AdminRight.h"
@@ -26,6 +27,59 @@ class TestAdminViews : public QObject {
     }
 
 private slots:
+    void rightsTreeListsTheEditionsRightsOfOneCompanysUser_data()
+    {
+        QTest::addColumn<int>("edition");
+        QTest::addColumn<QStringList>("titles");
+        QTest::newRow("edition 1") << 1 << QStringList{QStringLiteral("Όλες"), QStringLiteral("Με κενά")};
+        QTest::newRow("edition 2") << 2 << QStringList{QStringLiteral("Όλες"), QStringLiteral("Μόνο 2")};
+        QTest::newRow("edition 3") << 3 << QStringList{QStringLiteral("Όλες"), QStringLiteral("Με κενά")};
+        QTest::newRow("edition 11 is not 1") << 11 << QStringList{QStringLiteral("Μόνο 11")};
+    }
+
+    void rightsTreeListsTheEditionsRightsOfOneCompanysUser()
+    {
+        QFETCH(int, edition);
+        QFETCH(QStringList, titles);
+        TestDatabase t;
+        Database &db = t.db();
+        const CompanyFixture a = makeCompany(db, QStringLiteral("Α"), QStringLiteral("A"));
+        const CompanyFixture b = makeCompany(db, QStringLiteral("Β"), QStringLiteral("B"));
+        grantAdminRight(db, a.user);
+        grantAdminRight(db, b.user);
+        const qint64 clerk = db.scalar(QStringLiteral("INSERT INTO Security_Users (Security_User_Company_ID, Security_User_username,"
+                                                      " Security_User_password) VALUES (:c, 'clerk', 'x') RETURNING Security_User_id"),
+                                       {{QStringLiteral("c"), a.company}})
+                                 .toLongLong();
+        const QList<QPair<QString, QVariant>> rights{{QStringLiteral("Όλες"), QStringLiteral("1,2,3")},
+                                                     {QStringLiteral("Μόνο 2"), QStringLiteral("2")},
+                                                     {QStringLiteral("Με κενά"), QStringLiteral(" 1 , 3 ")},
+                                                     {QStringLiteral("Μόνο 11"), QStringLiteral("11")},
+                                                     {QStringLiteral("Καμία"), QVariant(QMetaType(QMetaType::QString))}};
+        for (const auto &r : rights) {
+            const qint64 id = db.scalar(QStringLiteral("INSERT INTO Security_Rights (Security_Right_title, Security_Right_component,"
+                                                       " Security_Right_Program_id, Security_Right_Type) VALUES (:t, 'x_btn', :p, 1)"
+                                                       " RETURNING Security_Right_id"),
+                                        {{QStringLiteral("t"), r.first}, {QStringLiteral("p"), r.second}})
+                                  .toLongLong();
+            db.exec(QStringLiteral("INSERT INTO Security_usersRights (Security_UserRight_User_id, Security_UserRight_Right_id, Security_UserRight_value)"
+                                   " VALUES (:u, :r, 1)"),
+                    {{QStringLiteral("u"), clerk}, {QStringLiteral("r"), id}});
+        }
+        auto titlesOf = [](const ResultSet &rows) {
+            QStringList out;
+            for (int r = 0; r < rows.rowCount(); ++r)
+                out << rows.value(r, QStringLiteral("Security_Right_title")).toString();
+            return out;
+        };
+        QStringList listed = titlesOf(UserAdmin(db, a.user, a.company, edition).rightsTree(clerk));
+        listed.sort();
+        titles.sort();
+        QCOMPARE(listed, titles);
+        // An administrator of another company sees none of that user's rights.
+        QCOMPARE(UserAdmin(db, b.user, b.company, edition).rightsTree(clerk).rowCount(), 0);
+    }
+
     void actionLogShowsOneCompanysUsersNewestFirstByName()
     {
         TestDatabase t;

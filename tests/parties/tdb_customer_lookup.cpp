@@ -123,6 +123,15 @@ private Q_SLOTS:
         QTest::newRow("leading star: anywhere in a branch address") << 1 << "*γνατ" << QStringList{"C007"};
         QTest::newRow("leading star: anywhere in the surname") << 1 << "*πουλ" << QStringList{"C001", "C002"};
         QTest::newRow("inner star") << 1 << "Παπ*ου" << QStringList{"C001", "C002"};
+        QTest::newRow("leading star: inside a phone") << 1 << "*1234" << QStringList{"C001"};
+        QTest::newRow("leading star: inside an e-mail") << 1 << "*@EXAMPLE" << QStringList{"C001"};
+        QTest::newRow("leading star: two runs in their order") << 1 << "*παδ*πουλου" << QStringList{"C002"};
+        QTest::newRow("leading star: runs of a party and its branch do not join") << 1 << "*ωνστ*γνατ" << QStringList{};
+        QTest::newRow("leading star on the surname, prefix of the first name") << 1 << "*δοπουλ γιω" << QStringList{"C001"};
+        QTest::newRow("leading star on both names") << 1 << "*δοπουλ *ρια" << QStringList{"C002"};
+        QTest::newRow("leading star: a short run still finds") << 1 << "*απ" << QStringList{"C001", "C002", "50%OFF"};
+        QTest::newRow("leading star: other shops and inactive parties stay out") << 1 << "*παδ" << QStringList{"C001", "C002", "50%OFF"};
+        QTest::newRow("leading star: supplier by a word inside its name") << 2 << "*ουλος α" << QStringList{"S001"};
         QTest::newRow("typed percent is literal") << 1 << "50%" << QStringList{"50%OFF"};
         QTest::newRow("typed percent alone finds nothing") << 1 << "%" << QStringList{};
         QTest::newRow("typed underscore is literal") << 1 << "a_b" << QStringList{"C009"};
@@ -290,6 +299,8 @@ private Q_SLOTS:
         QTest::newRow("one word: surname") << "Παπ" << "IX_Customers_F_Lastname";
         QTest::newRow("one word: phone") << "Παπ" << "IX_Customers_F_Phone1";
         QTest::newRow("one word: branch address") << "Παπ" << "IX_Branches_F_Address";
+        QTest::newRow("leading star: the parties' trigram index") << "*πουλ" << "Trigram_Customers";
+        QTest::newRow("leading star: the branches' trigram index") << "*πουλ" << "Trigram_Branches";
     }
 
     void prefixSearchUsesTheFoldedIndexes()
@@ -325,6 +336,32 @@ private Q_SLOTS:
         if (pg)
             db().exec(QStringLiteral("SET enable_seqscan = on"));
         QVERIFY2(plan.contains(index, Qt::CaseInsensitive), qPrintable(plan));
+    }
+
+    void theTrigramIndexFollowsEveryWrite()
+    {
+        const qint64 id = party(1, m_a.shop1, QStringLiteral("T001"), QStringLiteral("Τριανταφύλλου"), QStringLiteral("Άννα"));
+        QCOMPARE(codes(search(1, QStringLiteral("*νταφυλ"))), QStringList{QStringLiteral("T001")});
+        db().exec(QStringLiteral("UPDATE Customers SET Customer_Lastname = 'Ροδίτη', Customer_Phone2 = '2299 040506' WHERE Customer_id = :id"),
+                  {{QStringLiteral("id"), id}});
+        QCOMPARE(codes(search(1, QStringLiteral("*νταφυλ"))), QStringList{});
+        QCOMPARE(codes(search(1, QStringLiteral("*οδιτ"))), QStringList{QStringLiteral("T001")});
+        QCOMPARE(codes(search(1, QStringLiteral("*040506"))), QStringList{QStringLiteral("T001")});
+        // A write of columns the search does not read leaves the index as it was.
+        db().exec(QStringLiteral("UPDATE Customers SET Customer_NotActive = 0 WHERE Customer_id = :id"), {{QStringLiteral("id"), id}});
+        QCOMPARE(codes(search(1, QStringLiteral("*οδιτ"))), QStringList{QStringLiteral("T001")});
+
+        const qint64 branch = test::insertId(db(), QStringLiteral("INSERT INTO Branches (Branch_Customer_id, Branch_Address) VALUES (:c, 'Λεωφόρος Κηφισίας 5')"
+                                                            " RETURNING Branch_id"),
+                                       {{QStringLiteral("c"), id}});
+        QCOMPARE(codes(search(1, QStringLiteral("*κηφισ"))), QStringList{QStringLiteral("T001")});
+        db().exec(QStringLiteral("UPDATE Branches SET Branch_Address = 'Πατησίων 7' WHERE Branch_id = :b"), {{QStringLiteral("b"), branch}});
+        QCOMPARE(codes(search(1, QStringLiteral("*κηφισ"))), QStringList{});
+        QCOMPARE(codes(search(1, QStringLiteral("*τησιων"))), QStringList{QStringLiteral("T001")});
+        db().exec(QStringLiteral("DELETE FROM Branches WHERE Branch_id = :b"), {{QStringLiteral("b"), branch}});
+        QCOMPARE(codes(search(1, QStringLiteral("*τησιων"))), QStringList{});
+        db().exec(QStringLiteral("DELETE FROM Customers WHERE Customer_id = :id"), {{QStringLiteral("id"), id}});
+        QCOMPARE(codes(search(1, QStringLiteral("*οδιτ"))), QStringList{});
     }
 
     void patternOfTypedText_data()

@@ -3,11 +3,17 @@
 #include "database/GreekFold.h"
 #include "database/Schema.h"
 
+#include <algorithm>
+
 #include <QAtomicInt>
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QThread>
 #include <QUuid>
 
@@ -137,5 +143,39 @@ TestDatabase::~TestDatabase()
 }
 
 std::unique_ptr<Database> TestDatabase::connect() const { return Database::open(m_settings); }
+
+QString queryPlan(Database &db, const QString &sql, const Binds &binds)
+{
+    QString literal = sql;
+    QStringList names;
+    static const QRegularExpression mark(QStringLiteral(":([A-Za-z0-9_]+)"));
+    for (auto it = mark.globalMatch(sql); it.hasNext();)
+        names << it.next().captured(1);
+    // Longer names first, so ":w_pat" is not taken for ":w".
+    std::sort(names.begin(), names.end(), [](const QString &x, const QString &y) { return x.size() > y.size(); });
+    for (const QString &n : names) {
+        const QVariant *v = binds.find(n);
+        if (!v)
+            continue; // a ':' inside a literal
+        QString text = v->toString();
+        text.replace(u'\'', QStringLiteral("''"));
+        literal.replace(u':' + n, u'\'' + text + u'\'');
+    }
+    const bool pg = db.engine() == Engine::PostgreSQL;
+    if (pg)
+        db.exec(QStringLiteral("SET enable_seqscan = off"));
+    QSqlQuery q(db.connection());
+    QString plan;
+    const bool ok = q.exec((pg ? QStringLiteral("EXPLAIN ") : QStringLiteral("EXPLAIN QUERY PLAN ")) + literal);
+    while (ok && q.next())
+        for (int i = 0; i < q.record().count(); ++i)
+            plan += q.value(i).toString() + u' ';
+    q.finish();
+    if (pg)
+        db.exec(QStringLiteral("SET enable_seqscan = on"));
+    if (!ok)
+        throw DbError(DbError::Kind::Statement, q.lastError().text() + u'\n' + literal);
+    return plan;
+}
 
 } // namespace kovira::test

@@ -37,6 +37,12 @@ private:
     QString m_pgName;
 };
 
+// The engine's plan of a statement as one line of text (EXPLAIN QUERY PLAN on SQLite,
+// EXPLAIN on PostgreSQL, told to avoid reading whole tables, so the plan shows whether an
+// index can serve the statement's shape). The bound values go in as literals: EXPLAIN
+// cannot be prepared on PostgreSQL.
+QString queryPlan(Database &db, const QString &sql, const Binds &binds);
+
 // Settings of the PostgreSQL test server's maintenance database.
 ConnectionSettings postgresServer(const QString &database = QStringLiteral("postgres"));
 

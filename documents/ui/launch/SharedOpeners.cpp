@@ -74,8 +74,11 @@ int SharedOpeners::openCustomerTransaction(int id, int side, QObject *sender, bo
     const QVariantMap row = firstRow(m_db,
                                      QStringLiteral("SELECT t.*, x.Transaction_Code, x.Transaction_Description FROM CustomersTransactions t"
                                                     " LEFT JOIN Transactions x ON x.Transaction_id = t.CustomerTransaction_Transaction_id"
-                                                    " WHERE t.CustomerTransaction_id = :id"),
-                                     {{QStringLiteral("id"), id}});
+                                                    " WHERE t.CustomerTransaction_id = :id AND t.CustomerTransaction_Company_id = :c"),
+                                     {{QStringLiteral("id"), id}, {QStringLiteral("c"), m_session.Company_ID}});
+    // Only the session company's transactions open; no row, no form.
+    if (row.isEmpty())
+        return 0;
     QWidget *form = openChild(m_ctx, QStringLiteral("TDirectCustomerTransaction_Form"));
     if (!form)
         return 0;
@@ -133,8 +136,8 @@ int SharedOpeners::openStorageTransaction(int id, QObject *sender, bool edit)
                                      QStringLiteral("SELECT t.*, x.*, c.Customer_CustomerType FROM StoragesTransactions t"
                                                     " LEFT JOIN Transactions x ON x.Transaction_id = t.StorageTransaction_Transaction_id"
                                                     " LEFT JOIN Customers c ON c.Customer_id = t.StorageTransaction_Customer_id"
-                                                    " WHERE t.StorageTransaction_id = :id"),
-                                     {{QStringLiteral("id"), id}});
+                                                    " WHERE t.StorageTransaction_id = :id AND t.StorageTransaction_Company_id = :c"),
+                                     {{QStringLiteral("id"), id}, {QStringLiteral("c"), m_session.Company_ID}});
     if (row.isEmpty())
         return 0;
     QWidget *form = openChild(m_ctx, QStringLiteral("TDirectStorageTransaction_Form"));

@@ -1,0 +1,28 @@
+-- Searches inside a word ("*δερματ") take their candidates from one trigram index over the
+-- folded text instead of reading every row; the search re-checks its exact folded
+-- condition on them. PostgreSQL: pg_trgm over the same kfold() expressions the searches
+-- compare. SQLite: an FTS5 trigram table per searched table, holding the folded columns
+-- under the row's id, kept in step by triggers that fire only when a searched column
+-- changes (a posting that updates a balance does not touch them).
+--@postgres CREATE EXTENSION IF NOT EXISTS pg_trgm;
+--@postgres CREATE INDEX IX_Trigram_Products ON Products USING gin ((kfold(product_code)) gin_trgm_ops, (kfold(product_title)) gin_trgm_ops);
+--@postgres CREATE INDEX IX_Trigram_Customers ON Customers USING gin ((kfold(Customer_Lastname)) gin_trgm_ops, (kfold(Customer_Firstname)) gin_trgm_ops, (kfold(Customer_Code)) gin_trgm_ops, (kfold(Customer_BarCode)) gin_trgm_ops, (kfold(Customer_Phone1)) gin_trgm_ops, (kfold(Customer_Phone2)) gin_trgm_ops, (kfold(Customer_CellPhone)) gin_trgm_ops, (kfold(Customer_AFM)) gin_trgm_ops, (kfold(Customer_eshopUsername)) gin_trgm_ops, (kfold(Customer_b2bUsername)) gin_trgm_ops, (kfold(Customer_email)) gin_trgm_ops);
+--@postgres CREATE INDEX IX_Trigram_Branches ON Branches USING gin ((kfold(Branch_phone1)) gin_trgm_ops, (kfold(Branch_phone2)) gin_trgm_ops, (kfold(Branch_zipcode)) gin_trgm_ops, (kfold(Branch_Address)) gin_trgm_ops);
+
+--@sqlite CREATE VIRTUAL TABLE Trigram_Products USING fts5(code, title, tokenize = 'trigram case_sensitive 1');
+--@sqlite CREATE TRIGGER TR_Trigram_Products_Insert AFTER INSERT ON Products BEGIN INSERT INTO Trigram_Products (rowid, code, title) VALUES (new.product_id, kfold(new.product_code), kfold(new.product_title)); END;
+--@sqlite CREATE TRIGGER TR_Trigram_Products_Update AFTER UPDATE OF product_id, product_code, product_title ON Products BEGIN DELETE FROM Trigram_Products WHERE rowid = old.product_id; INSERT INTO Trigram_Products (rowid, code, title) VALUES (new.product_id, kfold(new.product_code), kfold(new.product_title)); END;
+--@sqlite CREATE TRIGGER TR_Trigram_Products_Delete AFTER DELETE ON Products BEGIN DELETE FROM Trigram_Products WHERE rowid = old.product_id; END;
+--@sqlite INSERT INTO Trigram_Products (rowid, code, title) SELECT product_id, kfold(product_code), kfold(product_title) FROM Products;
+
+--@sqlite CREATE VIRTUAL TABLE Trigram_Customers USING fts5(lastname, firstname, code, barcode, phone1, phone2, cellphone, afm, eshop, b2b, email, tokenize = 'trigram case_sensitive 1');
+--@sqlite CREATE TRIGGER TR_Trigram_Customers_Insert AFTER INSERT ON Customers BEGIN INSERT INTO Trigram_Customers (rowid, lastname, firstname, code, barcode, phone1, phone2, cellphone, afm, eshop, b2b, email) VALUES (new.Customer_id, kfold(new.Customer_Lastname), kfold(new.Customer_Firstname), kfold(new.Customer_Code), kfold(new.Customer_BarCode), kfold(new.Customer_Phone1), kfold(new.Customer_Phone2), kfold(new.Customer_CellPhone), kfold(new.Customer_AFM), kfold(new.Customer_eshopUsername), kfold(new.Customer_b2bUsername), kfold(new.Customer_email)); END;
+--@sqlite CREATE TRIGGER TR_Trigram_Customers_Update AFTER UPDATE OF Customer_id, Customer_Lastname, Customer_Firstname, Customer_Code, Customer_BarCode, Customer_Phone1, Customer_Phone2, Customer_CellPhone, Customer_AFM, Customer_eshopUsername, Customer_b2bUsername, Customer_email ON Customers BEGIN DELETE FROM Trigram_Customers WHERE rowid = old.Customer_id; INSERT INTO Trigram_Customers (rowid, lastname, firstname, code, barcode, phone1, phone2, cellphone, afm, eshop, b2b, email) VALUES (new.Customer_id, kfold(new.Customer_Lastname), kfold(new.Customer_Firstname), kfold(new.Customer_Code), kfold(new.Customer_BarCode), kfold(new.Customer_Phone1), kfold(new.Customer_Phone2), kfold(new.Customer_CellPhone), kfold(new.Customer_AFM), kfold(new.Customer_eshopUsername), kfold(new.Customer_b2bUsername), kfold(new.Customer_email)); END;
+--@sqlite CREATE TRIGGER TR_Trigram_Customers_Delete AFTER DELETE ON Customers BEGIN DELETE FROM Trigram_Customers WHERE rowid = old.Customer_id; END;
+--@sqlite INSERT INTO Trigram_Customers (rowid, lastname, firstname, code, barcode, phone1, phone2, cellphone, afm, eshop, b2b, email) SELECT Customer_id, kfold(Customer_Lastname), kfold(Customer_Firstname), kfold(Customer_Code), kfold(Customer_BarCode), kfold(Customer_Phone1), kfold(Customer_Phone2), kfold(Customer_CellPhone), kfold(Customer_AFM), kfold(Customer_eshopUsername), kfold(Customer_b2bUsername), kfold(Customer_email) FROM Customers;
+
+--@sqlite CREATE VIRTUAL TABLE Trigram_Branches USING fts5(phone1, phone2, zipcode, address, tokenize = 'trigram case_sensitive 1');
+--@sqlite CREATE TRIGGER TR_Trigram_Branches_Insert AFTER INSERT ON Branches BEGIN INSERT INTO Trigram_Branches (rowid, phone1, phone2, zipcode, address) VALUES (new.Branch_id, kfold(new.Branch_phone1), kfold(new.Branch_phone2), kfold(new.Branch_zipcode), kfold(new.Branch_Address)); END;
+--@sqlite CREATE TRIGGER TR_Trigram_Branches_Update AFTER UPDATE OF Branch_id, Branch_phone1, Branch_phone2, Branch_zipcode, Branch_Address ON Branches BEGIN DELETE FROM Trigram_Branches WHERE rowid = old.Branch_id; INSERT INTO Trigram_Branches (rowid, phone1, phone2, zipcode, address) VALUES (new.Branch_id, kfold(new.Branch_phone1), kfold(new.Branch_phone2), kfold(new.Branch_zipcode), kfold(new.Branch_Address)); END;
+--@sqlite CREATE TRIGGER TR_Trigram_Branches_Delete AFTER DELETE ON Branches BEGIN DELETE FROM Trigram_Branches WHERE rowid = old.Branch_id; END;
+--@sqlite INSERT INTO Trigram_Branches (rowid, phone1, phone2, zipcode, address) SELECT Branch_id, kfold(Branch_phone1), kfold(Branch_phone2), kfold(Branch_zipcode), kfold(Branch_Address) FROM Branches;
