@@ -86,7 +86,8 @@ std::optional<double> decimal(const QVariant &v)
 }
 
 // The text an editor shows for a column's value: numbers with the decimals of their
-// kind (always "." as separator, which the store reads back), dates day/month/year.
+// kind with the Greek decimal comma (the store reads either separator back), dates
+// day/month/year.
 QString shownText(const QString &column, const QVariant &v)
 {
     if (v.isNull() || !v.isValid())
@@ -115,7 +116,7 @@ QString shownText(const QString &column, const QVariant &v)
         const std::optional<double> d = decimal(v);
         if (!d)
             return v.toString();
-        return QString::number(*d, 'f', c->kind == ColumnKind::Decimal8 ? 8 : 2);
+        return QString::number(*d, 'f', c->kind == ColumnKind::Decimal8 ? 8 : 2).replace(u'.', u',');
     }
     default:
         return v.toString();

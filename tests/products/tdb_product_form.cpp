@@ -219,11 +219,11 @@ private slots:
         QTest::addColumn<QString>("column");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("retail price") << "product_priceLianikhs" << "24.9" << "24.90";
-        QTest::newRow("markup") << "product_markupLianikhs" << "35" << "35.00";
-        QTest::newRow("running average, eight decimals") << "product_ProodeftikhImport" << "1.123456789" << "1.12345679";
-        QTest::newRow("gross profit percentage") << "product_MiktoKerdosPercent" << "12.5" << "12.50000000";
-        QTest::newRow("balance") << "product_TotalQuantity" << "7" << "7.00";
+        QTest::newRow("retail price") << "product_priceLianikhs" << "24.9" << "24,90";
+        QTest::newRow("markup") << "product_markupLianikhs" << "35" << "35,00";
+        QTest::newRow("running average, eight decimals") << "product_ProodeftikhImport" << "1.123456789" << "1,12345679";
+        QTest::newRow("gross profit percentage") << "product_MiktoKerdosPercent" << "12.5" << "12,50000000";
+        QTest::newRow("balance") << "product_TotalQuantity" << "7" << "7,00";
         QTest::newRow("date of last purchase") << "product_dateLastImport" << "2024-03-05" << "05/03/2024";
         QTest::newRow("no value") << "product_priceXodrikhs" << "" << "";
     }

@@ -52,7 +52,10 @@ bool toPdf(report::ReportDocument &doc, QString *error)
     const QString path = QDir(folder).filePath(name + QStringLiteral(".PDF"));
     if (!doc.exportPdf(path, error))
         return false;
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    // Without a PDF viewer the user is told where the file is.
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+        ShowMessageBox(QStringLiteral("Εκτύπωση σε PDF"), QStringLiteral("Το παραστατικό αποθηκεύτηκε σε αρχείο PDF."),
+                       QDir::toNativeSeparators(path), false, false, true, QStringLiteral("Done"));
     return true;
 }
 
