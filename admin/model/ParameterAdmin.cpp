@@ -1,4 +1,6 @@
 #include "admin/model/ParameterAdmin.h"
+#include "core/procedures/SessionProcedures.h"
+#include "admin/procedures/ParameterProcedures.h"
 
 #include "database/Procedure.h"
 #include "core/procedures/SecretParameters.h"
@@ -15,7 +17,7 @@ QString mask() { return secrets::mask(); }
 
 QString value(Database &db, qint64 user, const QString &code, int column)
 {
-    const ProcResult r = db.call(QStringLiteral("SelectParameterSecret"), {{QStringLiteral("@User_id"), user}, {QStringLiteral("@Parameter_Code"), code}});
+    const ProcResult r = proc::SelectParameterSecret(db, {.User_id = user, .Parameter_Code = code});
     return r.returnValue == 1 ? r.output(QStringLiteral("@Value%1").arg(column)).toString() : QString();
 }
 
@@ -55,38 +57,25 @@ ParameterAdmin::ParameterAdmin(Database &db, qint64 user, qint64 company, int pr
 
 ResultSet ParameterAdmin::load(bool showHidden) const
 {
-    const ProcResult r = m_db.call(QStringLiteral("SelectParameters"), {{QStringLiteral("@User_id"), m_user},
-                                                                        {QStringLiteral("@Company_id"), m_company},
-                                                                        {QStringLiteral("@Program_ID"), m_program},
-                                                                        {QStringLiteral("@ShowHidden"), showHidden ? 1 : 0}});
+    const ProcResult r = proc::SelectParameters(m_db, {.User_id = m_user, .Company_id = m_company, .Program_ID = m_program, .ShowHidden = showHidden ? 1 : 0});
     return r.resultSets.isEmpty() ? ResultSet{} : r.resultSet();
 }
 
 int ParameterAdmin::store(qint64 parameterId, const QString &v1, const QString &v2, const QString &v3, bool pushToUsers) const
 {
-    return m_db.call(QStringLiteral("StoreParameterValues"), {{QStringLiteral("@User_id"), m_user},
-                                                              {QStringLiteral("@Company_id"), m_company},
-                                                              {QStringLiteral("@Parameter_id"), parameterId},
-                                                              {QStringLiteral("@Value1"), v1},
-                                                              {QStringLiteral("@Value2"), v2},
-                                                              {QStringLiteral("@Value3"), v3},
-                                                              {QStringLiteral("@PushToUsers"), pushToUsers ? 1 : 0}})
+    return proc::StoreParameterValues(m_db, {.User_id = m_user, .Company_id = m_company, .Parameter_id = parameterId, .Value1 = v1, .Value2 = v2, .Value3 = v3, .PushToUsers = pushToUsers ? 1 : 0})
         .returnValue;
 }
 
 int ParameterAdmin::pushToUsers(const QString &code) const
 {
-    return m_db.call(QStringLiteral("UpdateUsersParameter_Code"), {{QStringLiteral("@User_id"), m_user},
-                                                                   {QStringLiteral("@Parameter_Code"), code},
-                                                                   {QStringLiteral("@Company_id"), m_company}})
+    return proc::UpdateUsersParameter_Code(m_db, {.User_id = m_user, .Parameter_Code = code, .Company_id = m_company})
         .returnValue;
 }
 
 int ParameterAdmin::rebuildAllUsers() const
 {
-    return m_db.call(QStringLiteral("DeleteUserParameters"), {{QStringLiteral("@User_id"), m_user},
-                                                              {QStringLiteral("@Company_id"), m_company},
-                                                              {QStringLiteral("@Security_User_id"), 0}})
+    return proc::DeleteUserParameters(m_db, {.User_id = m_user, .Company_id = m_company, .Security_User_id = 0})
         .returnValue;
 }
 

@@ -1,4 +1,5 @@
 #include "admin/model/ProgramUpdate.h"
+#include "admin/procedures/UpdateProcedures.h"
 
 #include "core/model/session/DataModule.h"
 #include "core/model/util/Messages.h"
@@ -122,7 +123,7 @@ ProgramUpdate::Result ProgramUpdate::store(const QString &fileName)
         if (!ok)
             return Result::ReadFailed;
     }
-    const ProcResult r = m_db.call(QStringLiteral("StoreUpdateExe"), {{QStringLiteral("@Exe"), exe}, {QStringLiteral("@Signature"), signature}});
+    const ProcResult r = proc::StoreUpdateExe(m_db, {.Exe = exe, .Signature = signature});
     return r.returnValue == 1 ? Result::Stored : Result::NoActiveRow;
 }
 

@@ -1,4 +1,7 @@
 #include "admin/model/UserAdmin.h"
+#include "core/procedures/RightsProcedures.h"
+#include "admin/procedures/UserProcedures.h"
+#include "admin/procedures/ParameterProcedures.h"
 
 namespace kovira {
 
@@ -44,51 +47,19 @@ UserAdmin::UserAdmin(Database &db, qint64 actingUser, qint64 company, int progra
 
 ResultSet UserAdmin::list(const QString &search) const
 {
-    const ProcResult r = m_db.call(QStringLiteral("SelectUser"), {{QStringLiteral("@Company_ID"), m_company},
-                                                                  {QStringLiteral("@User_ID"), m_acting},
-                                                                  {QStringLiteral("@Security_User_ID"), -1},
-                                                                  {QStringLiteral("@Security_User_SearchString"), search},
-                                                                  {QStringLiteral("@Search_Type"), 1}});
+    const ProcResult r = proc::SelectUser(m_db, {.Company_ID = m_company, .User_ID = m_acting, .Security_User_ID = -1, .Security_User_SearchString = search, .Search_Type = 1});
     return r.resultSets.isEmpty() ? ResultSet{} : r.resultSet();
 }
 
 ResultSet UserAdmin::user(qint64 id) const
 {
-    const ProcResult r = m_db.call(QStringLiteral("SelectUser"), {{QStringLiteral("@Company_ID"), m_company},
-                                                                  {QStringLiteral("@User_ID"), m_acting},
-                                                                  {QStringLiteral("@Security_User_ID"), id},
-                                                                  {QStringLiteral("@Search_Type"), 0}});
+    const ProcResult r = proc::SelectUser(m_db, {.Company_ID = m_company, .User_ID = m_acting, .Security_User_ID = id, .Search_Type = 0});
     return r.resultSets.isEmpty() ? ResultSet{} : r.resultSet();
 }
 
 int UserAdmin::store(UserCard &c) const
 {
-    const ProcResult r = m_db.call(QStringLiteral("StoreUser"),
-                                   {{QStringLiteral("@User_ID"), m_acting},
-                                    {QStringLiteral("@Company_ID"), m_company},
-                                    {QStringLiteral("@Security_User_ID"), c.id},
-                                    {QStringLiteral("@Security_User_username"), c.username},
-                                    {QStringLiteral("@Security_User_password"), c.password},
-                                    {QStringLiteral("@Security_User_secretpass"), c.secretpass},
-                                    {QStringLiteral("@Security_User_usergroup_id"), c.groupId},
-                                    {QStringLiteral("@Security_User_shop_id"), c.shopId},
-                                    {QStringLiteral("@Security_User_active"), c.active ? 1 : 0},
-                                    {QStringLiteral("@Security_User_lastname"), c.lastname},
-                                    {QStringLiteral("@Security_User_firstname"), c.firstname},
-                                    {QStringLiteral("@Security_User_address"), c.address},
-                                    {QStringLiteral("@Security_User_city"), c.city},
-                                    {QStringLiteral("@Security_User_zipcode"), c.zipcode},
-                                    {QStringLiteral("@Security_User_district"), c.district},
-                                    {QStringLiteral("@Security_User_phone1"), c.phone1},
-                                    {QStringLiteral("@Security_User_cellphone"), c.cellphone},
-                                    {QStringLiteral("@Security_User_fax"), c.fax},
-                                    {QStringLiteral("@Security_User_email"), c.email},
-                                    {QStringLiteral("@Security_User_LastNew_id"), c.lastNewId},
-                                    {QStringLiteral("@Security_User_info"), c.info},
-                                    {QStringLiteral("@Security_User_image"), c.image},
-                                    {QStringLiteral("@Security_User_Shops2See_Ids"), c.shops2See},
-                                    {QStringLiteral("@Security_User_Shops2SeeReports_Ids"), c.shops2SeeReports},
-                                    {QStringLiteral("@Security_User_HiddenDataFields"), c.hiddenDataFields}});
+    const ProcResult r = proc::StoreUser(m_db, {.User_ID = m_acting, .Company_ID = m_company, .Security_User_ID = c.id, .Security_User_username = c.username, .Security_User_password = c.password, .Security_User_secretpass = c.secretpass, .Security_User_usergroup_id = c.groupId, .Security_User_shop_id = c.shopId, .Security_User_active = c.active ? 1 : 0, .Security_User_lastname = c.lastname, .Security_User_firstname = c.firstname, .Security_User_address = c.address, .Security_User_city = c.city, .Security_User_zipcode = c.zipcode, .Security_User_district = c.district, .Security_User_phone1 = c.phone1, .Security_User_cellphone = c.cellphone, .Security_User_fax = c.fax, .Security_User_email = c.email, .Security_User_LastNew_id = c.lastNewId, .Security_User_info = c.info, .Security_User_image = c.image, .Security_User_Shops2See_Ids = c.shops2See, .Security_User_Shops2SeeReports_Ids = c.shops2SeeReports, .Security_User_HiddenDataFields = c.hiddenDataFields});
     if (r.returnValue == Stored) {
         c.id = r.output(QStringLiteral("@Security_User_ID")).toLongLong();
         if (!c.password.isEmpty())
@@ -117,7 +88,7 @@ QString UserAdmin::storeMessage(int code)
 
 int UserAdmin::deleteUser(qint64 id) const
 {
-    return m_db.call(QStringLiteral("DeleteUser"), {{QStringLiteral("@User_ID"), m_acting}, {QStringLiteral("@Security_User_ID"), id}})
+    return proc::DeleteUser(m_db, {.User_ID = m_acting, .Security_User_ID = id})
         .returnValue;
 }
 
@@ -133,40 +104,31 @@ QString UserAdmin::deleteMessage(int code)
 
 int UserAdmin::copyRights(qint64 to, qint64 from) const
 {
-    return m_db.call(QStringLiteral("CopyRightsFromUser"), {{QStringLiteral("@User_id"), m_acting},
-                                                            {QStringLiteral("@Selected_User_id"), to},
-                                                            {QStringLiteral("@CopyFrom_User_id"), from}})
+    return proc::CopyRightsFromUser(m_db, {.User_id = m_acting, .Selected_User_id = to, .CopyFrom_User_id = from})
         .returnValue;
 }
 
 int UserAdmin::copyParameters(qint64 to, qint64 from) const
 {
-    return m_db.call(QStringLiteral("CopyParametersFromUser"), {{QStringLiteral("@User_id"), m_acting},
-                                                                {QStringLiteral("@Selected_User_id"), to},
-                                                                {QStringLiteral("@CopyFrom_User_id"), from}})
+    return proc::CopyParametersFromUser(m_db, {.User_id = m_acting, .Selected_User_id = to, .CopyFrom_User_id = from})
         .returnValue;
 }
 
 int UserAdmin::setRight(qint64 user, qint64 rightId, bool value) const
 {
-    return m_db.call(QStringLiteral("StoreUserRight"), {{QStringLiteral("@User_id"), m_acting},
-                                                        {QStringLiteral("@Security_User_id"), user},
-                                                        {QStringLiteral("@Security_Right_id"), rightId},
-                                                        {QStringLiteral("@Value"), value ? 1 : 0}})
+    return proc::StoreUserRight(m_db, {.User_id = m_acting, .Security_User_id = user, .Security_Right_id = rightId, .Value = value ? 1 : 0})
         .returnValue;
 }
 
 ResultSet UserAdmin::rightsTree(qint64 user) const
 {
-    const ProcResult r = m_db.call(QStringLiteral("SelectUserRightsTree"), {{QStringLiteral("@User_id"), m_acting},
-                                                                            {QStringLiteral("@Security_User_id"), user},
-                                                                            {QStringLiteral("@Program_ID"), m_program}});
+    const ProcResult r = proc::SelectUserRightsTree(m_db, {.User_id = m_acting, .Security_User_id = user, .Program_ID = m_program});
     return r.resultSets.isEmpty() ? ResultSet{} : r.resultSet();
 }
 
 int UserAdmin::completeRights(qint64 user) const
 {
-    return m_db.call(QStringLiteral("UpdateUserRights"), {{QStringLiteral("@User_id"), m_acting}, {QStringLiteral("@Security_User_id"), user}})
+    return proc::UpdateUserRights(m_db, {.User_id = m_acting, .Security_User_id = user})
         .returnValue;
 }
 
@@ -188,43 +150,31 @@ ResultSet UserAdmin::parameters(qint64 user) const
 
 int UserAdmin::storeParameter(qint64 parameterRowId, const QString &v1, const QString &v2, const QString &v3) const
 {
-    return m_db.call(QStringLiteral("StoreUserParameter"), {{QStringLiteral("@User_id"), m_acting},
-                                                            {QStringLiteral("@Security_UserParameter_id"), parameterRowId},
-                                                            {QStringLiteral("@Value1"), v1},
-                                                            {QStringLiteral("@Value2"), v2},
-                                                            {QStringLiteral("@Value3"), v3}})
+    return proc::StoreUserParameter(m_db, {.User_id = m_acting, .Security_UserParameter_id = parameterRowId, .Value1 = v1, .Value2 = v2, .Value3 = v3})
         .returnValue;
 }
 
 int UserAdmin::updateParameters(qint64 user) const
 {
-    return m_db.call(QStringLiteral("UpdateUsersParameters"), {{QStringLiteral("@User_id"), user},
-                                                               {QStringLiteral("@Type"), 0},
-                                                               {QStringLiteral("@Acting_User_id"), m_acting},
-                                                               {QStringLiteral("@Company_id"), m_company}})
+    return proc::UpdateUsersParameters(m_db, {.User_id = user, .Type = 0, .Acting_User_id = m_acting, .Company_id = m_company})
         .returnValue;
 }
 
 int UserAdmin::restoreAllParameters() const
 {
-    return m_db.call(QStringLiteral("UpdateUsersParameters"), {{QStringLiteral("@User_id"), 0},
-                                                               {QStringLiteral("@Type"), 1},
-                                                               {QStringLiteral("@Acting_User_id"), m_acting},
-                                                               {QStringLiteral("@Company_id"), m_company}})
+    return proc::UpdateUsersParameters(m_db, {.User_id = 0, .Type = 1, .Acting_User_id = m_acting, .Company_id = m_company})
         .returnValue;
 }
 
 int UserAdmin::deleteParameters(qint64 user) const
 {
-    return m_db.call(QStringLiteral("DeleteUserParameters"), {{QStringLiteral("@User_id"), m_acting},
-                                                              {QStringLiteral("@Company_id"), m_company},
-                                                              {QStringLiteral("@Security_User_id"), user}})
+    return proc::DeleteUserParameters(m_db, {.User_id = m_acting, .Company_id = m_company, .Security_User_id = user})
         .returnValue;
 }
 
 int UserAdmin::deleteFormSizes(qint64 user) const
 {
-    return m_db.call(QStringLiteral("DeleteUserFormSizes"), {{QStringLiteral("@User_id"), m_acting}, {QStringLiteral("@Security_User_id"), user}})
+    return proc::DeleteUserFormSizes(m_db, {.User_id = m_acting, .Security_User_id = user})
         .returnValue;
 }
 
@@ -271,8 +221,7 @@ ResultSet RightsCatalogue::list() const
 
 int RightsCatalogue::add(qint64 *id) const
 {
-    const ProcResult r = m_db.call(QStringLiteral("StoreSecurityRight"), {{QStringLiteral("@User_id"), m_acting},
-                                                                          {QStringLiteral("@Security_Right_title"), s("Νέο δικαίωμα")}});
+    const ProcResult r = proc::StoreSecurityRight(m_db, {.User_id = m_acting, .Security_Right_title = s("Νέο δικαίωμα")});
     if (id)
         *id = r.returnValue == Stored ? r.output(QStringLiteral("@New_id")).toLongLong() : 0;
     return r.returnValue;
@@ -280,15 +229,13 @@ int RightsCatalogue::add(qint64 *id) const
 
 int RightsCatalogue::rename(qint64 id, const QString &title) const
 {
-    return m_db
-        .call(QStringLiteral("StoreSecurityRight"),
-              {{QStringLiteral("@User_id"), m_acting}, {QStringLiteral("@Security_Right_id"), id}, {QStringLiteral("@Security_Right_title"), title}})
+    return proc::StoreSecurityRight(m_db, {.User_id = m_acting, .Security_Right_id = id, .Security_Right_title = title})
         .returnValue;
 }
 
 int RightsCatalogue::remove(qint64 id) const
 {
-    return m_db.call(QStringLiteral("DeleteSecurityRight"), {{QStringLiteral("@User_id"), m_acting}, {QStringLiteral("@Security_Right_id"), id}})
+    return proc::DeleteSecurityRight(m_db, {.User_id = m_acting, .Security_Right_id = id})
         .returnValue;
 }
 

@@ -248,10 +248,7 @@ KOVIRA_DEFINE_PROCEDURE(StoreParameterValues, true,
                                {QStringLiteral("id"), ctx.integer(QStringLiteral("@Parameter_id"))}});
                      if (ctx.integer(QStringLiteral("@PushToUsers")) != 0
                          && row.value(0, QStringLiteral("parameter_type")).toString() == QLatin1String("user")) {
-                         const ProcResult r = ctx.call(QStringLiteral("UpdateUsersParameter_Code"),
-                                                       {{QStringLiteral("@User_id"), acting},
-                                                        {QStringLiteral("@Parameter_Code"), row.value(0, QStringLiteral("parameter_code"))},
-                                                        {QStringLiteral("@Company_id"), company}});
+                         const ProcResult r = proc::UpdateUsersParameter_Code(ctx, {.User_id = acting, .Parameter_Code = row.value(0, QStringLiteral("parameter_code")), .Company_id = company});
                          if (r.returnValue != 1)
                              return ctx.refuse(r.returnValue);
                      }

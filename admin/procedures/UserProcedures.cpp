@@ -2,6 +2,7 @@
 // unique without regard to case, the passwords hashed, the visible shops validated), the
 // delete, the copy of rights, the grants of the rights tree and the barred lists.
 #include "admin/procedures/UserProcedures.h"
+#include "core/procedures/RightsProcedures.h"
 #include "admin/procedures/AdminChecks.h"
 #include "core/procedures/PasswordHash.h"
 
@@ -190,8 +191,7 @@ KOVIRA_DEFINE_PROCEDURE(StoreUser, true,
                      b.add(QStringLiteral("id"), id);
                      ctx.exec(QStringLiteral("UPDATE Security_Users SET ") + sets + QStringLiteral(" WHERE Security_User_id = :id"), b);
                      completeUserParameters(ctx, company, id);
-                     const ProcResult rights = ctx.call(QStringLiteral("UpdateUserRights"),
-                                                        {{QStringLiteral("@User_id"), acting}, {QStringLiteral("@Security_User_id"), id}});
+                     const ProcResult rights = proc::UpdateUserRights(ctx, {.User_id = acting, .Security_User_id = id});
                      if (rights.returnValue != 1)
                          ctx.fail(QStringLiteral("UpdateUserRights"));
                      ctx.setOutput(QStringLiteral("@Security_User_ID"), id);
@@ -238,7 +238,7 @@ KOVIRA_DEFINE_PROCEDURE(CopyRightsFromUser, true,
                                              " Security_UserRight_value) SELECT :to, Security_UserRight_Right_id, Security_UserRight_value"
                                              " FROM Security_usersRights WHERE Security_UserRight_User_id = :from"),
                               {{QStringLiteral("to"), to}, {QStringLiteral("from"), from}});
-                     ctx.call(QStringLiteral("UpdateUserRights"), {{QStringLiteral("@User_id"), ctx.integer(QStringLiteral("@User_id"))}, {QStringLiteral("@Security_User_id"), to}});
+                     proc::UpdateUserRights(ctx, {.User_id = ctx.integer(QStringLiteral("@User_id")), .Security_User_id = to});
                      return 1;
                  });
 

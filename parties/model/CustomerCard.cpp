@@ -1,4 +1,9 @@
 #include "parties/model/CustomerCard.h"
+#include "reference/procedures/NumberingDecl.h"
+#include "parties/procedures/RegistryProcedures.h"
+#include "parties/procedures/CustomerStoreDecl.h"
+#include "parties/procedures/CustomerSearchDecl.h"
+#include "core/procedures/SessionProcedures.h"
 
 #include "core/model/util/Numbers.h"
 #include "parties/model/TaxRegistry.h"
@@ -62,10 +67,7 @@ CustomerCard::CustomerCard(Database &db, Session &session, int customerType) : m
 void CustomerCard::loadParameters()
 {
     auto param = [&](const QString &code) {
-        return m_db
-            .call(QStringLiteral("SelectParameter"), {{QStringLiteral("@User_id"), m_session.User_ID},
-                                                      {QStringLiteral("@Parameter_Code"), code},
-                                                      {QStringLiteral("@Company_id"), m_session.Company_ID}})
+        return proc::SelectParameter(m_db, {.User_id = m_session.User_ID, .Parameter_Code = code, .Company_id = m_session.Company_ID})
             .output(QStringLiteral("@Value1"));
     };
     m_params.CodeForNewCustomer = param(QStringLiteral("CodeForNewCustomer")).toLongLong();
@@ -111,12 +113,7 @@ void CustomerCard::setValue(const QString &column, const QVariant &value)
 
 bool CustomerCard::load(qint64 id)
 {
-    const ProcResult r = m_db.call(QStringLiteral("SelectCustomer"), {{QStringLiteral("@Company_ID"), m_session.Company_ID},
-                                                                       {QStringLiteral("@User_ID"), m_session.User_ID},
-                                                                       {QStringLiteral("@Customer_ID"), id},
-                                                                       {QStringLiteral("@Customer_Type"), m_type},
-                                                                       {QStringLiteral("@Customer_SearchString"), QString()},
-                                                                       {QStringLiteral("@Search_Type"), 0}});
+    const ProcResult r = proc::SelectCustomer(m_db, {.Company_ID = m_session.Company_ID, .User_ID = m_session.User_ID, .Customer_ID = id, .Customer_Type = m_type, .Customer_SearchString = QString(), .Search_Type = 0});
     m_record.clear();
     if (r.resultSets.isEmpty() || r.resultSet(0).rowCount() == 0) {
         m_state = State::Closed;
@@ -135,10 +132,7 @@ bool CustomerCard::load(qint64 id)
 
 QString CustomerCard::returnCode(qint64 codeId, const QString &prefix)
 {
-    const ProcResult r = m_db.call(QStringLiteral("Return_Code"), {{QStringLiteral("@User_id"), m_session.User_ID},
-                                                                    {QStringLiteral("@Code_id"), codeId},
-                                                                    {QStringLiteral("@Code_BeginWith"), prefix},
-                                                                    {QStringLiteral("@Type"), 0}});
+    const ProcResult r = proc::Return_Code(m_db, {.User_id = m_session.User_ID, .Code_id = codeId, .Code_BeginWith = prefix, .Type = 0});
     return r.output(QStringLiteral("@Code")).toString();
 }
 
@@ -185,20 +179,7 @@ CardMessage CustomerCard::store()
     for (auto it = m_record.constBegin(); it != m_record.constEnd(); ++it)
         if (!customerColumn(it.key()).isEmpty())
             values.insert(it.key(), it.value());
-    const ProcResult r = m_db.call(QStringLiteral("StoreCustomer"),
-                                   {{QStringLiteral("@User_id"), m_session.User_ID},
-                                    {QStringLiteral("@Company_id"), m_session.Company_ID},
-                                    {QStringLiteral("@Customer_id"), inserting ? 0 : customerId()},
-                                    {QStringLiteral("@Customer_CustomerType"), m_type},
-                                    {QStringLiteral("@Values"), values},
-                                    {QStringLiteral("@OldCode"), oldCode},
-                                    {QStringLiteral("@OldAFM"), oldAFM},
-                                    {QStringLiteral("@TakeCode"), inserting || Has_clicked},
-                                    {QStringLiteral("@TemporaryCode"), Temporary_Return_Code},
-                                    {QStringLiteral("@CodeForNewCustomer"), m_params.CodeForNewCustomer},
-                                    {QStringLiteral("@UniqueAFMEnforced"), m_session.UniqueAFMEnforced},
-                                    {QStringLiteral("@UniqueAFMEnforcedPerShopGroup"), m_session.UniqueAFMEnforcedPerShopGroup},
-                                    {QStringLiteral("@NewCustomerRequiredFields"), m_session.NewCustomerRequiredFields}});
+    const ProcResult r = proc::StoreCustomer(m_db, {.User_id = m_session.User_ID, .Company_id = m_session.Company_ID, .Customer_id = inserting ? 0 : customerId(), .Customer_CustomerType = m_type, .Values = values, .OldCode = oldCode, .OldAFM = oldAFM, .TakeCode = inserting || Has_clicked, .TemporaryCode = Temporary_Return_Code, .CodeForNewCustomer = m_params.CodeForNewCustomer, .UniqueAFMEnforced = m_session.UniqueAFMEnforced, .UniqueAFMEnforcedPerShopGroup = m_session.UniqueAFMEnforcedPerShopGroup, .NewCustomerRequiredFields = m_session.NewCustomerRequiredFields});
     const int outcome = r.returnValue;
     // The tax-number check passed: the number is remembered, even when a later check refuses.
     if (outcome != StoreAfmTaken && outcome != StoreAfmInShopGroup && outcome != StoreNoRight && outcome != StoreNotFound)
@@ -225,7 +206,7 @@ int CustomerCard::remove()
 {
     if (m_state != State::Browsing)
         return 0;
-    return m_db.call(QStringLiteral("DeleteCustomer"), {{QStringLiteral("@User_ID"), m_session.User_ID}, {QStringLiteral("@Customer_ID"), customerId()}})
+    return proc::DeleteCustomer(m_db, {.User_ID = m_session.User_ID, .Customer_ID = customerId()})
         .returnValue;
 }
 
@@ -267,18 +248,12 @@ void CustomerCard::applyRegistry(const QStringList &reply, const std::function<b
     setValue(QStringLiteral("Customer_Zipcode"), reply.at(AfmReply::PostalZipCode));
     // kind 1 tax office, 2 profession: found by the code in parentheses, or registered.
     auto codeRow = [&](int kind, const QString &name, const QString &code, const QString &question) -> qint64 {
-        const qint64 found = m_db.call(QStringLiteral("FindRegistryCode"), {{QStringLiteral("@User_id"), m_session.User_ID},
-                                                                             {QStringLiteral("@Kind"), kind},
-                                                                             {QStringLiteral("@Code"), code}})
+        const qint64 found = proc::FindRegistryCode(m_db, {.User_id = m_session.User_ID, .Kind = kind, .Code = code})
                                  .output(QStringLiteral("@Found_id"))
                                  .toLongLong();
         if (found > 0 || !askCreate || !askCreate(question))
             return found;
-        return m_db
-            .call(QStringLiteral("InsertRegistryCode"), {{QStringLiteral("@User_id"), m_session.User_ID},
-                                                          {QStringLiteral("@Kind"), kind},
-                                                          {QStringLiteral("@Name"), name},
-                                                          {QStringLiteral("@Code"), code}})
+        return proc::InsertRegistryCode(m_db, {.User_id = m_session.User_ID, .Kind = kind, .Name = name, .Code = code})
             .output(QStringLiteral("@New_id"))
             .toLongLong();
     };
@@ -319,12 +294,7 @@ QString CustomerCard::reminderText() const
 qint64 FindCustomerBySearch(Database &db, const Session &session, const QString &text, int customerType,
                             const std::function<qint64(const ResultSetView &)> &pick)
 {
-    const ProcResult r = db.call(QStringLiteral("SelectCustomer"), {{QStringLiteral("@Company_ID"), session.Company_ID},
-                                                                     {QStringLiteral("@User_ID"), session.User_ID},
-                                                                     {QStringLiteral("@Customer_ID"), 0},
-                                                                     {QStringLiteral("@Customer_Type"), customerType},
-                                                                     {QStringLiteral("@Customer_SearchString"), text},
-                                                                     {QStringLiteral("@Search_Type"), 1}});
+    const ProcResult r = proc::SelectCustomer(db, {.Company_ID = session.Company_ID, .User_ID = session.User_ID, .Customer_ID = 0, .Customer_Type = customerType, .Customer_SearchString = text, .Search_Type = 1});
     if (r.resultSets.isEmpty() || r.resultSet(0).rowCount() == 0)
         return 0;
     const ResultSet &rs = r.resultSet(0);

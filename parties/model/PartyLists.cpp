@@ -1,4 +1,5 @@
 #include "parties/model/PartyLists.h"
+#include "parties/procedures/BranchProcedures.h"
 
 #include "core/model/session/Session.h"
 #include "database/Database.h"
@@ -65,21 +66,13 @@ void PartyChildList::load(qint64 partyId)
     ProcResult r;
     switch (m_kind) {
     case Kind::Branches:
-        r = m_db.call(QStringLiteral("SelectBranch"), {{QStringLiteral("@Company_id"), m_session.Company_ID},
-                                                       {QStringLiteral("@User_id"), m_session.User_ID},
-                                                       {QStringLiteral("@Customer_id"), partyId},
-                                                       {QStringLiteral("@Branch_SearchString"), QString()},
-                                                       {QStringLiteral("@Search_Type"), 0}});
+        r = proc::SelectBranch(m_db, {.Company_id = m_session.Company_ID, .User_id = m_session.User_ID, .Customer_id = partyId, .Branch_SearchString = QString(), .Search_Type = 0});
         break;
     case Kind::Contacts:
-        r = m_db.call(QStringLiteral("SelectBranchContact"), {{QStringLiteral("@User_id"), m_session.User_ID},
-                                                              {QStringLiteral("@Customer_id"), partyId},
-                                                              {QStringLiteral("@BranchContact_SearchString"), QString()},
-                                                              {QStringLiteral("@Search_Type"), 0}});
+        r = proc::SelectBranchContact(m_db, {.User_id = m_session.User_ID, .Customer_id = partyId, .BranchContact_SearchString = QString(), .Search_Type = 0});
         break;
     case Kind::Phones:
-        r = m_db.call(QStringLiteral("SelectCustomerPhones"),
-                      {{QStringLiteral("@User_id"), m_session.User_ID}, {QStringLiteral("@Customer_id"), partyId}});
+        r = proc::SelectCustomerPhones(m_db, {.User_id = m_session.User_ID, .Customer_id = partyId});
         break;
     }
     if (r.resultSets.isEmpty())
@@ -162,25 +155,15 @@ bool PartyChildList::post()
         QString out;
         switch (m_kind) {
         case Kind::Branches:
-            r = m_db.call(QStringLiteral("StoreBranch"), {{QStringLiteral("@User_id"), m_session.User_ID},
-                                                          {QStringLiteral("@Customer_id"), m_party},
-                                                          {QStringLiteral("@Branch_id"), row.id},
-                                                          {QStringLiteral("@Values"), values}});
+            r = proc::StoreBranch(m_db, {.User_id = m_session.User_ID, .Customer_id = m_party, .Branch_id = row.id, .Values = values});
             out = QStringLiteral("@New_Branch_id");
             break;
         case Kind::Contacts:
-            r = m_db.call(QStringLiteral("StoreBranchContact"), {{QStringLiteral("@User_id"), m_session.User_ID},
-                                                                 {QStringLiteral("@Customer_id"), m_party},
-                                                                 {QStringLiteral("@BranchContact_id"), row.id},
-                                                                 {QStringLiteral("@Values"), values}});
+            r = proc::StoreBranchContact(m_db, {.User_id = m_session.User_ID, .Customer_id = m_party, .BranchContact_id = row.id, .Values = values});
             out = QStringLiteral("@New_BranchContact_id");
             break;
         case Kind::Phones:
-            r = m_db.call(QStringLiteral("StoreCustomerPhone"), {{QStringLiteral("@User_id"), m_session.User_ID},
-                                                                 {QStringLiteral("@Customer_id"), m_party},
-                                                                 {QStringLiteral("@CustomerPhone_id"), row.id},
-                                                                 {QStringLiteral("@CustomerPhone_Title"), values.value(f.at(0))},
-                                                                 {QStringLiteral("@CustomerPhone_Phone"), values.value(f.at(1))}});
+            r = proc::StoreCustomerPhone(m_db, {.User_id = m_session.User_ID, .Customer_id = m_party, .CustomerPhone_id = row.id, .CustomerPhone_Title = values.value(f.at(0)), .CustomerPhone_Phone = values.value(f.at(1))});
             out = QStringLiteral("@New_CustomerPhone_id");
             break;
         }
@@ -205,15 +188,13 @@ bool PartyChildList::remove(int row)
     ProcResult r;
     switch (m_kind) {
     case Kind::Branches:
-        r = m_db.call(QStringLiteral("Delete_Branch"), {{QStringLiteral("@User_id"), m_session.User_ID}, {QStringLiteral("@Branch_id"), rowId(row)}});
+        r = proc::Delete_Branch(m_db, {.User_id = m_session.User_ID, .Branch_id = rowId(row)});
         break;
     case Kind::Contacts:
-        r = m_db.call(QStringLiteral("Delete_BranchContact"),
-                      {{QStringLiteral("@User_id"), m_session.User_ID}, {QStringLiteral("@BranchContact_id"), rowId(row)}});
+        r = proc::Delete_BranchContact(m_db, {.User_id = m_session.User_ID, .BranchContact_id = rowId(row)});
         break;
     case Kind::Phones:
-        r = m_db.call(QStringLiteral("DeleteCustomerPhone"),
-                      {{QStringLiteral("@User_id"), m_session.User_ID}, {QStringLiteral("@CustomerPhone_id"), rowId(row)}});
+        r = proc::DeleteCustomerPhone(m_db, {.User_id = m_session.User_ID, .CustomerPhone_id = rowId(row)});
         break;
     }
     if (r.returnValue != 1)

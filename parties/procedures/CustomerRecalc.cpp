@@ -4,6 +4,7 @@
 // posting adds one movement at a time. Movements of cancelled documents are gone from the
 // ledger, so their effects are gone from the result too.
 #include "parties/procedures/CustomerRecalc.h"
+#include "core/procedures/SessionProcedures.h"
 #include "core/types/Money.h"
 #include "database/Procedure.h"
 #include "parties/procedures/ledger/LedgerPosting.h"
@@ -58,9 +59,7 @@ QDate dateOf(const QVariant &value)
 
 QString userParameter(ProcContext &ctx, qint64 user, qint64 company, const QString &code)
 {
-    return ctx
-        .call(QStringLiteral("SelectParameter"),
-              {{QStringLiteral("@User_id"), user}, {QStringLiteral("@Parameter_Code"), code}, {QStringLiteral("@Company_id"), company}})
+    return proc::SelectParameter(ctx, {.User_id = user, .Parameter_Code = code, .Company_id = company})
         .output(QStringLiteral("@Value1"))
         .toString()
         .trimmed();

@@ -1,6 +1,7 @@
 // `StoreCustomer` and `DeleteCustomer`: the card's store, with its checks in order, and
 // the delete that deactivates a party still named by other records.
 #include "parties/procedures/CustomerStoreDecl.h"
+#include "reference/procedures/NumberingDecl.h"
 #include "parties/procedures/CustomerStore.h"
 #include "core/procedures/PasswordHash.h"
 #include "core/procedures/SecretParameters.h"
@@ -265,10 +266,7 @@ void CustomerStoreChecks::takeCode()
     // cards storing at once never get the same code. A prefix no numbering knows gives no
     // code; then the numbering of new customers applies.
     auto takeFrom = [&](qint64 codeId, const QString &prefix) {
-        const ProcResult r = m_ctx.call(QStringLiteral("Return_Code"), {{QStringLiteral("@User_id"), m_req.userId},
-                                                                         {QStringLiteral("@Code_id"), codeId},
-                                                                         {QStringLiteral("@Code_BeginWith"), prefix},
-                                                                         {QStringLiteral("@Type"), 2}});
+        const ProcResult r = proc::Return_Code(m_ctx, {.User_id = m_req.userId, .Code_id = codeId, .Code_BeginWith = prefix, .Type = 2});
         return r.output(QStringLiteral("@Code")).toString();
     };
     QString code = takeFrom(0, reference::codePrefix(shown, true));

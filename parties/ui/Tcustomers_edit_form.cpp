@@ -1,4 +1,5 @@
 #include "core/ui/frame/RightsWidgets.h"
+#include "parties/procedures/CustomerRecalc.h"
 #include "parties/ui/Tcustomers_edit_form.h"
 
 #include "core/model/session/DataModule.h"
@@ -770,8 +771,7 @@ void Tcustomers_edit_form::reloadChildLists()
     m_contacts.setLookup(QStringLiteral("BranchContact_Brach_id"), m_branches.branchItems());
     m_storageModel->clear();
     if (id > 0) {
-        const ProcResult r = m_db.call(QStringLiteral("SelectCustomerStorages"),
-                                       {{QStringLiteral("@User_id"), m_session.User_ID}, {QStringLiteral("@Customer_id"), id}});
+        const ProcResult r = proc::SelectCustomerStorages(m_db, {.User_id = m_session.User_ID, .Customer_id = id});
         if (!r.resultSets.isEmpty()) {
             const ResultSet &rs = r.resultSet(0);
             QList<QVariantList> rows;

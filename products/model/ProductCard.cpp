@@ -1,4 +1,7 @@
 #include "products/model/ProductCard.h"
+#include "reference/procedures/NumberingDecl.h"
+#include "products/procedures/ProductProceduresDecl.h"
+#include "core/procedures/SessionProcedures.h"
 
 #include "core/model/util/Messages.h"
 #include "database/Database.h"
@@ -95,8 +98,7 @@ bool ProductCard::isEnabled(CardAction action) const
 
 QString ProductCard::parameter(const QString &code) const
 {
-    const ProcResult r = m_db.call(QStringLiteral("SelectParameter"),
-                                   {{QStringLiteral("@User_id"), m_session.userId}, {QStringLiteral("@Parameter_Code"), code}});
+    const ProcResult r = proc::SelectParameter(m_db, {.User_id = m_session.userId, .Parameter_Code = code});
     return r.output(QStringLiteral("@Value1")).toString().trimmed();
 }
 
@@ -121,11 +123,7 @@ void ProductCard::readRow(const QVariantMap &row)
 
 bool ProductCard::open(qint64 productId)
 {
-    const ProcResult r = m_db.call(QStringLiteral("SelectProduct"), {{QStringLiteral("@Company_id"), m_session.companyId},
-                                                                     {QStringLiteral("@User_ID"), m_session.userId},
-                                                                     {QStringLiteral("@Product_ID"), productId},
-                                                                     {QStringLiteral("@Product_SearchString"), QString()},
-                                                                     {QStringLiteral("@Search_Type"), 0}});
+    const ProcResult r = proc::SelectProduct(m_db, {.Company_id = m_session.companyId, .User_ID = m_session.userId, .Product_ID = productId, .Product_SearchString = QString(), .Search_Type = 0});
     const ResultSet &rows = r.resultSet(0);
     if (rows.rowCount() == 0) {
         m_state = RowState::None;
@@ -166,10 +164,7 @@ bool ProductCard::setValue(const QString &column, const QVariant &v)
 
 std::optional<QString> ProductCard::returnCode(qint64 codeId, const QString &prefix, int type) const
 {
-    const ProcResult r = m_db.call(QStringLiteral("Return_Code"), {{QStringLiteral("@User_id"), m_session.userId},
-                                                                   {QStringLiteral("@Code_id"), codeId},
-                                                                   {QStringLiteral("@Code_BeginWith"), prefix},
-                                                                   {QStringLiteral("@Type"), type}});
+    const ProcResult r = proc::Return_Code(m_db, {.User_id = m_session.userId, .Code_id = codeId, .Code_BeginWith = prefix, .Type = type});
     const QVariant code = r.output(QStringLiteral("@Code"));
     if (code.isNull() || code.toString().isEmpty())
         return std::nullopt;
@@ -355,11 +350,7 @@ StoreOutcome ProductCard::store()
     int result = 0;
     qint64 newId = 0;
     try {
-        const ProcResult r = m_db.call(QStringLiteral("PostProduct"), {{QStringLiteral("@User_id"), m_session.userId},
-                                                                       {QStringLiteral("@Company_id"), m_session.companyId},
-                                                                       {QStringLiteral("@Product_id"), isNew ? 0 : m_id},
-                                                                       {QStringLiteral("@RowVersion"), m_rowVersion},
-                                                                       {QStringLiteral("@Values"), post}});
+        const ProcResult r = proc::PostProduct(m_db, {.User_id = m_session.userId, .Company_id = m_session.companyId, .Product_id = isNew ? 0 : m_id, .RowVersion = m_rowVersion, .Values = post});
         result = r.returnValue;
         newId = r.output(QStringLiteral("@New_Product_id")).toLongLong();
     } catch (const DbError &) {
@@ -404,8 +395,7 @@ int ProductCard::deleteProduct()
 {
     if (m_state == RowState::None || m_id <= 0)
         return -1;
-    const ProcResult r = m_db.call(QStringLiteral("DeleteProduct"),
-                                   {{QStringLiteral("@User_id"), m_session.userId}, {QStringLiteral("@Product_id"), m_id}});
+    const ProcResult r = proc::DeleteProduct(m_db, {.User_id = m_session.userId, .Product_id = m_id});
     if (r.returnValue == 1)
         show(QStringLiteral("To προϊόν διαγράφηκε με επιτυχία."), {}, QStringLiteral("Done"), caption());
     else if (r.returnValue == 0)

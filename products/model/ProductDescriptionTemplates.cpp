@@ -1,4 +1,5 @@
 #include "products/model/ProductDescriptionTemplates.h"
+#include "products/procedures/ProductDescriptionProcedures.h"
 
 #include "database/Database.h"
 #include "database/Procedure.h"
@@ -13,8 +14,7 @@ void ProductDescriptionTemplates::open()
     m_rows.clear();
     m_changed.clear();
     m_error.clear();
-    const ProcResult r = m_db.call(QStringLiteral("SelectProductsDescriptions"),
-                                   {{QStringLiteral("@User_id"), m_user}, {QStringLiteral("@ProductDescription_type"), m_type}});
+    const ProcResult r = proc::SelectProductsDescriptions(m_db, {.User_id = m_user, .ProductDescription_type = m_type});
     if (r.resultSets.isEmpty())
         return;
     const ResultSet &rs = r.resultSet(0);
@@ -65,9 +65,7 @@ bool ProductDescriptionTemplates::post()
     }
     int result = 0;
     try {
-        result = m_db.call(QStringLiteral("StoreProductsDescriptions"), {{QStringLiteral("@User_id"), m_user},
-                                                                          {QStringLiteral("@ProductDescription_type"), m_type},
-                                                                          {QStringLiteral("@Rows"), rows}})
+        result = proc::StoreProductsDescriptions(m_db, {.User_id = m_user, .ProductDescription_type = m_type, .Rows = rows})
                      .returnValue;
     } catch (const DbError &e) {
         m_error = QStringLiteral("Η αποθήκευση των περιγραφών απέτυχε: %1").arg(e.message());

@@ -1,4 +1,5 @@
 #include "products/model/ProductLookups.h"
+#include "products/procedures/ProductProceduresDecl.h"
 
 #include "database/Database.h"
 #include "database/Procedure.h"
@@ -30,11 +31,7 @@ QString region(Database &db, qint64 companyId)
 
 qint64 FindProductId(Database &db, qint64 companyId, qint64 userId, const QString &text, QList<qint64> *candidates)
 {
-    const ProcResult r = db.call(QStringLiteral("SelectProduct"), {{QStringLiteral("@Company_id"), companyId},
-                                                                   {QStringLiteral("@User_ID"), userId},
-                                                                   {QStringLiteral("@Product_ID"), 0},
-                                                                   {QStringLiteral("@Product_SearchString"), text},
-                                                                   {QStringLiteral("@Search_Type"), 1}});
+    const ProcResult r = proc::SelectProduct(db, {.Company_id = companyId, .User_ID = userId, .Product_ID = 0, .Product_SearchString = text, .Search_Type = 1});
     const ResultSet &rows = r.resultSet(0);
     if (candidates) {
         candidates->clear();

@@ -1,6 +1,7 @@
 // The product record: `SelectProduct`, `PostProduct` (the card's one insert or update)
 // and `DeleteProduct`.
 #include "products/procedures/ProductProceduresDecl.h"
+#include "core/procedures/LogProcedures.h"
 #include "products/procedures/ProductProcedures.h"
 
 #include "core/pick/procedures/PickPaging.h"
@@ -41,7 +42,7 @@ qint64 productUses(ProcContext &ctx, qint64 productId)
 
 void log(ProcContext &ctx, qint64 user, const QString &text)
 {
-    ctx.call(QStringLiteral("InsertLog"), {{QStringLiteral("@User_id"), user}, {QStringLiteral("@Log_Description"), text}});
+    proc::InsertLog(ctx, {.User_id = user, .Log_Description = text});
 }
 
 } // namespace

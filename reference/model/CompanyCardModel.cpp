@@ -1,4 +1,5 @@
 #include "reference/model/CompanyCardModel.h"
+#include "reference/procedures/CompanyProceduresDecl.h"
 
 #include "database/Database.h"
 #include "database/Procedure.h"
@@ -34,10 +35,7 @@ bool CompanyCardModel::open(qint64 companyId)
     // Only the user's own company opens; the call layer would refuse another one.
     if (companyId <= 0 || companyId != m_scope.companyId)
         return false;
-    const ProcResult r = m_db.call(QStringLiteral("SelectCompany"), {{QStringLiteral("@User_ID"), m_scope.userId},
-                                                                     {QStringLiteral("@Company_ID"), companyId},
-                                                                     {QStringLiteral("@Company_SearchString"), QString()},
-                                                                     {QStringLiteral("@Search_Type"), 0}});
+    const ProcResult r = proc::SelectCompany(m_db, {.User_ID = m_scope.userId, .Company_ID = companyId, .Company_SearchString = QString(), .Search_Type = 0});
     const ResultSet &rs = r.resultSet();
     if (rs.rowCount() != 1)
         return false;
@@ -274,7 +272,7 @@ int CompanyCardModel::deleteCompany()
     }
     if (m_state != State::Browsing)
         return 0;
-    const int rv = m_db.call(QStringLiteral("DeleteCompany"), {{QStringLiteral("@User_id"), m_scope.userId}, {QStringLiteral("@Company_id"), m_companyId}})
+    const int rv = proc::DeleteCompany(m_db, {.User_id = m_scope.userId, .Company_id = m_companyId})
                        .returnValue;
     if (rv == 1) {
         m_values.clear();
@@ -288,7 +286,7 @@ int CompanyCardModel::addCode(CodeKind kind)
 {
     if (m_state != State::Browsing)
         return -1;
-    const ProcResult r = m_db.call(QStringLiteral("NewCompanyUnlockCode"), {{QStringLiteral("@User_id"), m_scope.userId}, {QStringLiteral("@Kind"), int(kind)}});
+    const ProcResult r = proc::NewCompanyUnlockCode(m_db, {.User_id = m_scope.userId, .Kind = int(kind)});
     if (r.returnValue != 1)
         return -1;
     ScopedTable *t = codes(kind);

@@ -1,5 +1,6 @@
 // Document codes, their per-shop counters and the number a new document takes.
 #include "reference/procedures/VoucherCodesProcedures.h"
+#include "core/procedures/SessionProcedures.h"
 #include "reference/procedures/DocumentNumbering.h"
 #include "reference/procedures/ReferenceScope.h"
 
@@ -40,9 +41,7 @@ std::optional<qint64> takeVoucherNumber(ProcContext &ctx, qint64 companyId, qint
     if (family == Purchases) {
         bool numbered = code.rows.at(0).at(2).toInt() != 0 || code.rows.at(0).at(3).toInt() != 0;
         if (!numbered) {
-            const ProcResult p = ctx.call(QStringLiteral("SelectParameter"), {{QStringLiteral("@User_id"), userId},
-                                                                              {QStringLiteral("@Parameter_Code"), QStringLiteral("DefaultBuysOrderVoucherCode_code")},
-                                                                              {QStringLiteral("@Company_id"), companyId}});
+            const ProcResult p = proc::SelectParameter(ctx, {.User_id = userId, .Parameter_Code = QStringLiteral("DefaultBuysOrderVoucherCode_code"), .Company_id = companyId});
             numbered = listsCode(p.output(QStringLiteral("@Value1")).toString(), code.rows.at(0).at(1).toString());
         }
         if (!numbered)

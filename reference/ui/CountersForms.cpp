@@ -1,4 +1,5 @@
 #include "reference/ui/CountersForms.h"
+#include "reference/procedures/VoucherCodesProcedures.h"
 
 #include "core/ui/frame/FormRegistry.h"
 #include "core/ui/dialogs/MessageBox.h"
@@ -189,7 +190,7 @@ void TVouchersCounters_form::afterStore()
     try {
         m_shops->store();
         // The per-shop rows follow the codes as they are now.
-        m_db.call(QStringLiteral("VoucherCodesShops_Update"), {{QStringLiteral("@User_ID"), m_table->scope().userId}});
+        proc::VoucherCodesShops_Update(m_db, {.User_ID = m_table->scope().userId});
     } catch (const DbError &e) {
         showError(e.message());
         return;

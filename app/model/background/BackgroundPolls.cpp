@@ -1,4 +1,5 @@
 #include "app/model/background/BackgroundPolls.h"
+#include "core/procedures/SessionProcedures.h"
 
 #include "core/model/session/Session.h"
 #include "database/Database.h"
@@ -10,9 +11,7 @@ namespace kovira::background {
 
 ParameterValue readParameter(Database &db, int userId, int companyId, const QString &code)
 {
-    const ProcResult r = db.call(QStringLiteral("SelectParameter"), {{QStringLiteral("@User_id"), userId},
-                                                                      {QStringLiteral("@Parameter_Code"), code},
-                                                                      {QStringLiteral("@Company_id"), companyId}});
+    const ProcResult r = proc::SelectParameter(db, {.User_id = userId, .Parameter_Code = code, .Company_id = companyId});
     return {r.output(QStringLiteral("@Value1")), r.output(QStringLiteral("@Value2")), r.output(QStringLiteral("@Value3"))};
 }
 

@@ -1,4 +1,5 @@
 #include "core/model/rights/DateLock.h"
+#include "core/procedures/RightsProcedures.h"
 
 #include "core/model/session/Session.h"
 #include "database/Procedure.h"
@@ -16,16 +17,14 @@ bool IsDateLocked(const Session &session, const QDate &date, bool periodOpen)
 
 bool CompanyHasAdminPass(Database &db, int userId, int companyId)
 {
-    return db.call(QStringLiteral("CompanyHasAdminPass"), {{QStringLiteral("@User_id"), userId}, {QStringLiteral("@Company_id"), companyId}})
+    return proc::CompanyHasAdminPass(db, {.User_id = userId, .Company_id = companyId})
                .returnValue
         == 1;
 }
 
 AdminCodeCheck CheckAdminCode(Database &db, int userId, int companyId, const QString &typed)
 {
-    const int r = db.call(QStringLiteral("CheckCompanyAdminPass"), {{QStringLiteral("@User_id"), userId},
-                                                                    {QStringLiteral("@Company_id"), companyId},
-                                                                    {QStringLiteral("@AdminPass"), typed}})
+    const int r = proc::CheckCompanyAdminPass(db, {.User_id = userId, .Company_id = companyId, .AdminPass = typed})
                       .returnValue;
     return r == 1 ? AdminCodeCheck::Right : r == 2 ? AdminCodeCheck::Wrong : AdminCodeCheck::NoCode;
 }

@@ -1,4 +1,5 @@
 #include "core/model/rights/Rights.h"
+#include "core/procedures/RightsProcedures.h"
 
 #include "core/model/session/Session.h"
 #include "database/Procedure.h"
@@ -69,9 +70,7 @@ bool UserRights::isHiddenField(const QString &field) const
 
 QList<RightRow> LoadFormRights(Database &db, int userId, const QString &formName)
 {
-    const ProcResult r = db.call(QStringLiteral("Get_User_Rights_4Forms"), {{QStringLiteral("@User_id"), userId},
-                                                                            {QStringLiteral("@Security_User_id"), userId},
-                                                                            {QStringLiteral("@Form_name"), formName}});
+    const ProcResult r = proc::Get_User_Rights_4Forms(db, {.User_id = userId, .Security_User_id = userId, .Form_name = formName});
     if (r.resultSets.isEmpty())
         return {};
     return UserRights::rowsFrom(r.resultSet(0));
@@ -135,7 +134,7 @@ void LoadVoucherTransactionPermissions(Database &db, Session &session)
 
 int LockShopsChange(Database &db, const QString &ids)
 {
-    const ProcResult r = db.call(QStringLiteral("LockShopsChange"), {{QStringLiteral("@myIds"), ids}});
+    const ProcResult r = proc::LockShopsChange(db, {.myIds = ids});
     if (r.resultSets.isEmpty() || r.resultSet(0).rowCount() == 0)
         return 1;
     return r.resultSet(0).value(0, QStringLiteral("myresult")).toString() == QLatin1String("OK") ? 0 : 1;
@@ -143,8 +142,7 @@ int LockShopsChange(Database &db, const QString &ids)
 
 void LoadUserRights(Database &db, Session &session, UserRights &rights)
 {
-    const ProcResult r = db.call(QStringLiteral("Get_User_Rights"), {{QStringLiteral("@User_id"), session.User_ID},
-                                                                     {QStringLiteral("@Security_User_id"), session.User_ID}});
+    const ProcResult r = proc::Get_User_Rights(db, {.User_id = session.User_ID, .Security_User_id = session.User_ID});
     rights.Get_User_Rights = r.resultSets.isEmpty() ? QList<RightRow>{} : UserRights::rowsFrom(r.resultSet(0));
     rights.UserHiddenDataFields = UserRights::splitHiddenDataFields(session.Security_User_HiddenDataFields);
     session.LockStorages = LockShopsChange(db, session.User_Shops2See_Ids);

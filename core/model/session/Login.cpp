@@ -1,4 +1,5 @@
 #include "core/model/session/Login.h"
+#include "core/procedures/SessionProcedures.h"
 
 #include "core/model/session/DataModule.h"
 #include "database/Procedure.h"
@@ -59,8 +60,7 @@ QList<CompanyRow> LoginService::companies(Database &db)
 
 ParameterRows loadUserParameters(Database &db, int userId, int companyId)
 {
-    const ProcResult r = db.call(QStringLiteral("UserParameterTable"),
-                                 {{QStringLiteral("@User_id"), userId}, {QStringLiteral("@Company_id"), companyId}});
+    const ProcResult r = proc::UserParameterTable(db, {.User_id = userId, .Company_id = companyId});
     QList<ParameterRow> rows;
     const ResultSet &set = r.resultSet(0);
     for (const QVariantList &row : set.rows)
@@ -71,11 +71,7 @@ ParameterRows loadUserParameters(Database &db, int userId, int companyId)
 LoginService::Outcome LoginService::attempt(int companyId, const QString &username, const QString &password)
 {
     Database &db = m_data.Varnholt();
-    const ProcResult r = db.call(QStringLiteral("UserAuthentication"),
-                                 {{QStringLiteral("@Company_ID"), companyId},
-                                  {QStringLiteral("@Security_User_Username"), username},
-                                  {QStringLiteral("@Security_User_Password"), password},
-                                  {QStringLiteral("@Status"), 0}});
+    const ProcResult r = proc::UserAuthentication(db, {.Company_ID = companyId, .Security_User_Username = username, .Security_User_Password = password, .Status = 0});
     const int status = r.output(QStringLiteral("@Status")).toInt();
     if (status == 2) {
         ++m_failures;

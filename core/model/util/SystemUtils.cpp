@@ -1,4 +1,5 @@
 #include "core/model/util/SystemUtils.h"
+#include "core/procedures/LogProcedures.h"
 
 #include "core/model/util/Messages.h"
 #include "core/model/session/Workstation.h"
@@ -77,8 +78,7 @@ void showError(const QString &headline, const QString &explanation)
 
 qint64 WriteLog(Database &db, int userId, const QString &description)
 {
-    const ProcResult r = db.call(QStringLiteral("InsertLog"), {{QStringLiteral("@User_id"), userId},
-                                                              {QStringLiteral("@Log_Description"), description}});
+    const ProcResult r = proc::InsertLog(db, {.User_id = userId, .Log_Description = description});
     return r.output(QStringLiteral("@Log_id")).toLongLong();
 }
 

@@ -1,4 +1,7 @@
 #include "documents/model/launch/DocumentLaunchers.h"
+#include "documents/procedures/posting/VoucherEdit.h"
+#include "documents/procedures/copy/CopyProcedures.h"
+#include "core/procedures/SessionProcedures.h"
 
 #include "core/model/session/Session.h"
 #include "database/Database.h"
@@ -203,12 +206,7 @@ QObject *DocumentLaunchers::open(const LaunchPlan &plan)
 // new header): the plan shows that document and counts its lines.
 void DocumentLaunchers::loadInPlace(LaunchPlan &p, int voucherId, int type, bool atLeastOneLine)
 {
-    const ProcResult r = m_db.call(QStringLiteral("Voucher_Edit"), {{QStringLiteral("@User_id"), m_session.User_ID},
-                                                                    {QStringLiteral("@Scratch_Key"), m_session.ScratchKey},
-                                                                    {QStringLiteral("@Voucher_id"), voucherId},
-                                                                    {QStringLiteral("@New_Voucher_ID"), voucherId},
-                                                                    {QStringLiteral("@Type"), type},
-                                                                    {QStringLiteral("@RowNumber"), 0}});
+    const ProcResult r = proc::Voucher_Edit(m_db, {.User_id = m_session.User_ID, .Scratch_Key = m_session.ScratchKey, .Voucher_id = voucherId, .New_Voucher_ID = voucherId, .Type = type, .RowNumber = 0});
     p.destination = p.linesVoucher = voucherId;
     const int rows = r.output(QStringLiteral("@RowNumber")).toInt();
     p.lastDetailRecord = atLeastOneLine ? qMax(1, rows) : rows;
@@ -348,15 +346,7 @@ int DocumentLaunchers::VoucherNewFromOld(int Voucher_ID, int CustomerType, QObje
 
 int DocumentLaunchers::CreateVoucherForCustomer(int Customer_id, int MyType, const QDateTime &myDate, int myvoucherCode_id)
 {
-    const ProcResult r = m_db.call(QStringLiteral("Voucher_CreateForCustomer"), {{QStringLiteral("@Company_ID"), m_session.Company_ID},
-                                                                                 {QStringLiteral("@User_id"), m_session.User_ID},
-                                                                                 {QStringLiteral("@Scratch_Key"), m_session.ScratchKey},
-                                                                                 {QStringLiteral("@Customer_id"), Customer_id},
-                                                                                 {QStringLiteral("@Type"), MyType},
-                                                                                 {QStringLiteral("@voucher_date"), myDate},
-                                                                                 {QStringLiteral("@Voucher_Vouchercode_ID"), myvoucherCode_id},
-                                                                                 {QStringLiteral("@ShopStorage_id"), m_session.ShopStorageForVouchers},
-                                                                                 {QStringLiteral("@Voucher_ID"), 0}});
+    const ProcResult r = proc::Voucher_CreateForCustomer(m_db, {.Company_ID = m_session.Company_ID, .User_id = m_session.User_ID, .Scratch_Key = m_session.ScratchKey, .Customer_id = Customer_id, .Type = MyType, .voucher_date = myDate, .Voucher_Vouchercode_ID = myvoucherCode_id, .ShopStorage_id = m_session.ShopStorageForVouchers, .Voucher_ID = 0});
     return r.output(QStringLiteral("@Voucher_ID")).toInt();
 }
 
@@ -447,18 +437,14 @@ void DocumentLaunchers::ShowPrescriptionVoucher(int Voucher_id, QObject *)
 
 void DocumentLaunchers::FillVoucher(int voucher_id, const QString &Selected_VoucherDetail_Voucher_id)
 {
-    m_db.call(QStringLiteral("VoucherLaunch_FillVoucher"), {{QStringLiteral("@User_id"), m_session.User_ID},
-                                                            {QStringLiteral("@Scratch_Key"), m_session.ScratchKey},
-                                                            {QStringLiteral("@Voucher_id"), voucher_id},
-                                                            {QStringLiteral("@Ids"), Selected_VoucherDetail_Voucher_id}});
+    proc::VoucherLaunch_FillVoucher(m_db, {.User_id = m_session.User_ID, .Scratch_Key = m_session.ScratchKey, .Voucher_id = voucher_id, .Ids = Selected_VoucherDetail_Voucher_id});
 }
 
 int DocumentLaunchers::retailCustomerId()
 {
     QString code = m_session.RetailCustomer_code;
     if (code.trimmed().isEmpty() && ProcedureRegistry::global().find(QStringLiteral("SelectParameter")))
-        code = m_db.call(QStringLiteral("SelectParameter"), {{QStringLiteral("@User_id"), m_session.User_ID},
-                                                             {QStringLiteral("@Parameter_Code"), QStringLiteral("RetailCustomer_code")}})
+        code = proc::SelectParameter(m_db, {.User_id = m_session.User_ID, .Parameter_Code = QStringLiteral("RetailCustomer_code")})
                    .output(QStringLiteral("@Value1"))
                    .toString();
     if (code.trimmed().isEmpty())

@@ -1,4 +1,6 @@
 #include "documents/model/pricing/DocumentPricing.h"
+#include "parties/procedures/CustomerSearchDecl.h"
+#include "documents/procedures/pricing/PricingProcedures.h"
 
 #include "database/Database.h"
 #include "database/Procedure.h"
@@ -137,12 +139,7 @@ PartyHeaderFill SetCustomersValues(const QVariantMap &c, const PartyHeaderInput 
 PartyLookup findParty(Database &db, qint64 companyId, qint64 userId, int customerType, const QString &typed)
 {
     PartyLookup out;
-    const ProcResult r = db.call(s("SelectCustomer"), {{s("@Company_ID"), companyId},
-                                                       {s("@User_ID"), userId},
-                                                       {s("@Customer_ID"), 0},
-                                                       {s("@Customer_Type"), customerType},
-                                                       {s("@Customer_SearchString"), typed},
-                                                       {s("@Search_Type"), 1}});
+    const ProcResult r = proc::SelectCustomer(db, {.Company_ID = companyId, .User_ID = userId, .Customer_ID = 0, .Customer_Type = customerType, .Customer_SearchString = typed, .Search_Type = 1});
     if (!r.resultSets.isEmpty())
         out.rows = rowsOf(r.resultSet(0));
     if (out.rows.isEmpty())
@@ -154,12 +151,7 @@ QVariantMap partyById(Database &db, qint64 companyId, qint64 userId, qint64 cust
 {
     if (customerId <= 0)
         return {};
-    const ProcResult r = db.call(s("SelectCustomer"), {{s("@Company_ID"), companyId},
-                                                       {s("@User_ID"), userId},
-                                                       {s("@Customer_ID"), customerId},
-                                                       {s("@Customer_Type"), 1},
-                                                       {s("@Customer_SearchString"), QString()},
-                                                       {s("@Search_Type"), 0}});
+    const ProcResult r = proc::SelectCustomer(db, {.Company_ID = companyId, .User_ID = userId, .Customer_ID = customerId, .Customer_Type = 1, .Customer_SearchString = QString(), .Search_Type = 0});
     const QList<QVariantMap> rows = r.resultSets.isEmpty() ? QList<QVariantMap>() : rowsOf(r.resultSet(0));
     return rows.isEmpty() ? QVariantMap() : rows.first();
 }
@@ -190,21 +182,13 @@ LinePricer::LinePricer(Database &db, LinePricingContext context) : m_db(db), m_c
 
 QList<QVariantMap> LinePricer::findProducts(const QString &typed)
 {
-    const ProcResult r = m_db.call(s("SelectProduct4Voucher"), {{s("@Company_id"), m_context.Company_ID},
-                                                                {s("@User_ID"), m_context.User_ID},
-                                                                {s("@Product_ID"), 0},
-                                                                {s("@Product_SearchString"), typed},
-                                                                {s("@Search_Type"), 1}});
+    const ProcResult r = proc::SelectProduct4Voucher(m_db, {.Company_id = m_context.Company_ID, .User_ID = m_context.User_ID, .Product_ID = 0, .Product_SearchString = typed, .Search_Type = 1});
     return r.resultSets.isEmpty() ? QList<QVariantMap>() : rowsOf(r.resultSet(0));
 }
 
 QVariantMap LinePricer::productById(qint64 productId)
 {
-    const ProcResult r = m_db.call(s("SelectProduct4Voucher"), {{s("@Company_id"), m_context.Company_ID},
-                                                                {s("@User_ID"), m_context.User_ID},
-                                                                {s("@Product_ID"), productId},
-                                                                {s("@Product_SearchString"), QString()},
-                                                                {s("@Search_Type"), 0}});
+    const ProcResult r = proc::SelectProduct4Voucher(m_db, {.Company_id = m_context.Company_ID, .User_ID = m_context.User_ID, .Product_ID = productId, .Product_SearchString = QString(), .Search_Type = 0});
     const QList<QVariantMap> rows = r.resultSets.isEmpty() ? QList<QVariantMap>() : rowsOf(r.resultSet(0));
     return rows.isEmpty() ? QVariantMap() : rows.first();
 }
@@ -224,12 +208,7 @@ void LinePricer::SetVat(qint64 productId, QVariantMap &line, QStringList &messag
 {
     if (m_context.VoucherCode_id <= 0 || m_context.Customer_id <= 0)
         messages << s("Δεν έχετε επιλέξει τύπο παραστατικού.\rΕαν υπάρχει κανόνας σύνδεσης παραστατικού με κατηγορία είδους δεν θα υπολογιστεί.");
-    const ProcResult r = m_db.call(s("Voucher_GetVatstatePercentage"), {{s("@User_id"), m_context.User_ID}, {s("@VatstateKathestws"), m_context.voucher_vatstate_id},
-                                                                        {s("@Customer_id"), m_context.Customer_id},
-                                                                        {s("@Product_id"), productId},
-                                                                        {s("@VoucherCode_id"), m_context.VoucherCode_id},
-                                                                        {s("@Vatstate_id"), 0},
-                                                                        {s("@Percentage"), 0}});
+    const ProcResult r = proc::Voucher_GetVatstatePercentage(m_db, {.User_id = m_context.User_ID, .VatstateKathestws = m_context.voucher_vatstate_id, .Customer_id = m_context.Customer_id, .Product_id = productId, .VoucherCode_id = m_context.VoucherCode_id, .Vatstate_id = 0, .Percentage = 0});
     line.insert(s("voucherdetail_vatstate_percentage"), Money::fromVariant(r.output(s("@Percentage"))).toVariant());
     line.insert(s("voucherdetail_vatstate_id"), r.output(s("@Vatstate_id")).toLongLong());
     line.insert(s("voucherdetail_vatexclude_id"), r.output(s("@VatExclude_id")).toLongLong());
@@ -279,12 +258,7 @@ int LinePricer::SetProductBP(const QVariantMap &product, QVariantMap &line, Mone
                == 0)
         return 0;
     const qint64 group = m_context.InsurerGroup_id != 0 ? m_context.InsurerGroup_id : m_context.CustomerGroup_id;
-    const ProcResult r = m_db.call(s("Voucher_ProductBPs"), {{s("@User_id"), m_context.User_ID},
-                                                             {s("@Customer_id"), m_context.Customer_id},
-                                                             {s("@CustomerGroup_id"), group},
-                                                             {s("@Product_id"), productId},
-                                                             {s("@Quantity"), quantity.toDouble()},
-                                                             {s("@Title"), QString()}});
+    const ProcResult r = proc::Voucher_ProductBPs(m_db, {.User_id = m_context.User_ID, .Customer_id = m_context.Customer_id, .CustomerGroup_id = group, .Product_id = productId, .Quantity = quantity.toDouble(), .Title = QString()});
     const int ret = r.returnValue;
     if (ret > 0) {
         const Money discount = Money::fromVariant(r.output(s("@Discount")));

@@ -1,4 +1,5 @@
 #include "documents/model/pricing/ProductCodeButtons.h"
+#include "core/procedures/SessionProcedures.h"
 
 #include "database/Database.h"
 #include "database/Procedure.h"
@@ -40,8 +41,7 @@ qint64 lastCreatedProduct(Database &db, qint64 companyId, qint64 userId)
 
 bool lastProductValuesOn(Database &db, qint64 userId)
 {
-    const ProcResult r = db.call(QStringLiteral("SelectParameter"),
-                                 {{QStringLiteral("@User_id"), userId}, {QStringLiteral("@Parameter_Code"), QStringLiteral("LastProductValues")}});
+    const ProcResult r = proc::SelectParameter(db, {.User_id = userId, .Parameter_Code = QStringLiteral("LastProductValues")});
     return r.output(QStringLiteral("@Value1")).toString().trimmed() == QLatin1String("1");
 }
 

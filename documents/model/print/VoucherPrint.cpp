@@ -1,4 +1,6 @@
 #include "documents/model/print/VoucherPrint.h"
+#include "documents/procedures/print/VoucherPrintProcedures.h"
+#include "core/procedures/SessionProcedures.h"
 
 #include "core/model/rights/Rights.h"
 #include "core/model/session/Session.h"
@@ -106,8 +108,7 @@ void showPrescriptionSections(report::ReportTemplate &tpl, const report::ReportT
 
 QVariant VoucherPrintJob::parameter(const QString &code)
 {
-    const ProcResult r = m_db.call(QStringLiteral("SelectParameter"),
-                                   {{QStringLiteral("@User_id"), m_session.User_ID}, {QStringLiteral("@Parameter_Code"), code}});
+    const ProcResult r = proc::SelectParameter(m_db, {.User_id = m_session.User_ID, .Parameter_Code = code});
     return r.output(QStringLiteral("@Value1"));
 }
 
@@ -123,7 +124,7 @@ VoucherPrintJob::Outcome VoucherPrintJob::run()
             outcome = printEnvelope();
         // Only a document that reached the printer (or its file) counts as printed.
         if (outcome == Outcome::Printed)
-            m_db.call(QStringLiteral("Voucher_SetIsPrinted"), {{QStringLiteral("@User_id"), m_session.User_ID}, {QStringLiteral("@Voucher_id"), Voucher_id}});
+            proc::Voucher_SetIsPrinted(m_db, {.User_id = m_session.User_ID, .Voucher_id = Voucher_id});
         return outcome;
     } catch (const std::exception &) {
         m_message = systemErrorText();
@@ -150,8 +151,7 @@ VoucherPrintJob::Outcome VoucherPrintJob::printDocument()
         if (UsesFhmSignature && runFiscalExchange)
             runFiscalExchange();
     }
-    const ProcResult data = m_db.call(QStringLiteral("VoucherGet4Print"),
-                                      {{QStringLiteral("@User_id"), m_session.User_ID}, {QStringLiteral("@Voucher_ID"), Voucher_id}});
+    const ProcResult data = proc::VoucherGet4Print(m_db, {.User_id = m_session.User_ID, .Voucher_ID = Voucher_id});
     const ResultSet &rows = data.resultSet(0);
     RTM2Print = documentTemplate(rows.value(0, QStringLiteral("VoucherCodeShop_RTM")), rows.value(0, QStringLiteral("VoucherCode_RTM")), RTMChoice);
     if (parameter(QStringLiteral("InvoiceLaserPrint")).toString().trimmed() != QLatin1String("1"))
@@ -179,8 +179,7 @@ VoucherPrintJob::Outcome VoucherPrintJob::printDocument()
 
 VoucherPrintJob::Outcome VoucherPrintJob::printEnvelope()
 {
-    const ProcResult data = m_db.call(QStringLiteral("VoucherGet4EnvelopePrint"),
-                                      {{QStringLiteral("@User_id"), m_session.User_ID}, {QStringLiteral("@Voucher_ID"), Voucher_id}});
+    const ProcResult data = proc::VoucherGet4EnvelopePrint(m_db, {.User_id = m_session.User_ID, .Voucher_ID = Voucher_id});
     report::ReportTable rows = report::ReportTable::fromResultSet(data.resultSet(0));
     RTM2Print = envelopeTemplate(rows.value(0, QStringLiteral("VoucherCode_RTM")));
     const QString name = rows.value(0, QStringLiteral("VoucherCode_shortcut")).toString() + u'-' + rows.value(0, QStringLiteral("Voucher_number")).toString();

@@ -1,4 +1,5 @@
 #include "documents/model/save/DocumentSaver.h"
+#include "documents/procedures/save/StoreProcedures.h"
 
 #include "core/model/session/Session.h"
 #include "core/model/session/Workstation.h"
@@ -93,10 +94,7 @@ StoreOutcome DocumentSaver::storeNew(DocumentSession &s)
         return out;
     }
     try {
-        const ProcResult r = s.db().call(QStringLiteral("VoucherStoreNew"), {{QStringLiteral("@User_ID"), s.session().User_ID},
-                                                                             {QStringLiteral("@Scratch_Key"), s.scratchKey()},
-                                                                             {QStringLiteral("@Values"), headerForStore(s)},
-                                                                             {QStringLiteral("@Offline"), s.session().Offline ? 1 : 0}});
+        const ProcResult r = proc::VoucherStoreNew(s.db(), {.User_ID = s.session().User_ID, .Scratch_Key = s.scratchKey(), .Values = headerForStore(s), .Offline = s.session().Offline ? 1 : 0});
         out.returnValue = r.returnValue;
         out.voucherId = r.output(QStringLiteral("@Voucher_id")).toLongLong();
         out.number = r.output(QStringLiteral("@Voucher_number")).toLongLong();
@@ -117,11 +115,7 @@ StoreOutcome DocumentSaver::storeEdit(DocumentSession &s, qint64 voucherOldId)
 {
     StoreOutcome out;
     try {
-        const ProcResult r = s.db().call(QStringLiteral("VoucherStoreEdit"), {{QStringLiteral("@User_ID"), s.session().User_ID},
-                                                                              {QStringLiteral("@Scratch_Key"), s.scratchKey()},
-                                                                              {QStringLiteral("@Voucher_id"), s.voucherId()},
-                                                                              {QStringLiteral("@VoucherOldID"), voucherOldId},
-                                                                              {QStringLiteral("@Values"), headerForStore(s)}});
+        const ProcResult r = proc::VoucherStoreEdit(s.db(), {.User_ID = s.session().User_ID, .Scratch_Key = s.scratchKey(), .Voucher_id = s.voucherId(), .VoucherOldID = voucherOldId, .Values = headerForStore(s)});
         out.returnValue = r.returnValue;
         out.voucherId = s.voucherId();
         out.number = s.value(QStringLiteral("voucher_number")).toLongLong();

@@ -1,4 +1,5 @@
 #include "documents/model/session/DocumentSession.h"
+#include "documents/procedures/scratch/ScratchProcedures.h"
 
 #include "core/model/session/Session.h"
 #include "database/Database.h"
@@ -95,9 +96,7 @@ bool DocumentSession::loadHeader(qint64 voucherId)
 
 void DocumentSession::loadCodes()
 {
-    const ProcResult r = m_db.call(QStringLiteral("SelectVoucherCodes"), {{QStringLiteral("@Company_id"), m_session.Company_ID},
-                                                                         {QStringLiteral("@User_ID"), m_session.User_ID},
-                                                                         {QStringLiteral("@VoucherCode_type"), m_customerType}});
+    const ProcResult r = proc::SelectVoucherCodes(m_db, {.Company_id = m_session.Company_ID, .User_ID = m_session.User_ID, .VoucherCode_type = m_customerType});
     m_codes.clear();
     const ResultSet &rs = r.resultSet(0);
     for (int i = 0; i < rs.rowCount(); ++i)

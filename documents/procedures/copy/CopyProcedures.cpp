@@ -2,6 +2,8 @@
 // is a working copy (Voucher_myMode 1) that records who made it: left behind, it is the
 // document's edit lock, and the unlock question names that user.
 #include "documents/procedures/copy/CopyProcedures.h"
+#include "documents/procedures/posting/VoucherEdit.h"
+#include "core/procedures/SessionProcedures.h"
 #include "documents/procedures/copy/DocumentCopy.h"
 #include "documents/procedures/posting/PostingColumns.h"
 #include "reference/procedures/DocumentNumbering.h"
@@ -278,7 +280,7 @@ qint64 multipleEdit(ProcContext &ctx, qint64 user, const QString &key, const QLi
                                      " AND voucherdetail_voucher_id = :t AND COALESCE(voucherdetail_product_id, 0) <> 0"),
                                    owner)
                             .toLongLong();
-    const ProcResult p = ctx.call(s("SelectParameter"), {{s("@User_id"), user}, {s("@Parameter_Code"), s("InsertToDetailsTemp")}});
+    const ProcResult p = proc::SelectParameter(ctx, {.User_id = user, .Parameter_Code = s("InsertToDetailsTemp")});
     const qint64 wanted = p.output(s("@Value1")).toString().trimmed().toLongLong();
     for (qint64 n = rows; n < wanted; ++n)
         ctx.exec(s("INSERT INTO VouchersDetailsTemp (voucherdetail_voucher_id, voucherdetail_user_id, voucherdetail_session) VALUES (:t, :u, :k)"),
@@ -339,12 +341,7 @@ bool settleLocks(ProcContext &ctx, const QList<qint64> &sources)
 
 ProcResult lineCopyOfOne(ProcContext &ctx, qint64 source, qint64 target, int type)
 {
-    return ctx.call(s("Voucher_Edit"), {{s("@User_id"), ctx.integer(s("@User_id"))},
-                                        {s("@Scratch_Key"), scratchKey(ctx)},
-                                        {s("@Voucher_id"), source},
-                                        {s("@New_Voucher_ID"), target},
-                                        {s("@Type"), type},
-                                        {s("@RowNumber"), 0}});
+    return proc::Voucher_Edit(ctx, {.User_id = ctx.integer(s("@User_id")), .Scratch_Key = scratchKey(ctx), .Voucher_id = source, .New_Voucher_ID = target, .Type = type, .RowNumber = 0});
 }
 
 constexpr int kRefusedSource = -1; // not a document of the user's company
@@ -409,7 +406,7 @@ KOVIRA_DEFINE_PROCEDURE(Voucher_CreateForCustomer, true,
                      } else if (type >= 0 && type <= 3) {
                          static const char *params[] = {"DefaultALMvoucherCode_code", "DefaultALPvoucherCode_code", "DefaultTDPvoucherCode_code",
                                                         "DefaultBuysOrderVoucherCode_code"};
-                         const ProcResult p = ctx.call(s("SelectParameter"), {{s("@User_id"), user}, {s("@Parameter_Code"), s(params[type])}});
+                         const ProcResult p = proc::SelectParameter(ctx, {.User_id = user, .Parameter_Code = s(params[type])});
                          const QString wanted = p.output(s("@Value1")).toString().section(u',', 0, 0).trimmed();
                          if (!wanted.isEmpty())
                              code = ctx.scalar(s("SELECT vouchercode_id FROM VouchersCodes WHERE vouchercode_company_id = :c AND vouchercode_Type = :t"
@@ -513,7 +510,7 @@ KOVIRA_DEFINE_PROCEDURE(VoucherLaunch_Edit, true, [](ProcContext &ctx) {
     if (!settleLocks(ctx, {source}))
         return ctx.refuse(kLocked);
     const ProcResult lines = lineCopyOfOne(ctx, source, source, 1);
-    const ProcResult copy = ctx.call(s("Voucher_Duplicate"), {{s("@User_id"), ctx.integer(s("@User_id"))}, {s("@Voucher_id"), source}, {s("@Type"), 1}});
+    const ProcResult copy = proc::Voucher_Duplicate(ctx, {.User_id = ctx.integer(s("@User_id")), .Voucher_id = source, .Type = 1});
     // The entry form reads the lines of the header it shows: they follow the working copy
     // (the store takes every line of the slot, whatever header they name).
     ctx.exec(s("UPDATE VouchersDetailsTemp SET voucherdetail_voucher_id = :copy WHERE voucherdetail_user_id = :u AND voucherdetail_session = :k"
@@ -531,7 +528,7 @@ KOVIRA_DEFINE_PROCEDURE(VoucherLaunch_ConvertOne, true, [](ProcContext &ctx) {
         return ctx.refuse(kRefusedSource);
     if (!settleLocks(ctx, {source}))
         return ctx.refuse(kLocked);
-    const ProcResult copy = ctx.call(s("Voucher_Duplicate"), {{s("@User_id"), ctx.integer(s("@User_id"))}, {s("@Voucher_id"), source}, {s("@Type"), 2}});
+    const ProcResult copy = proc::Voucher_Duplicate(ctx, {.User_id = ctx.integer(s("@User_id")), .Voucher_id = source, .Type = 2});
     const qint64 target = copy.output(s("@NewVoucher_id")).toLongLong();
     const ProcResult lines = lineCopyOfOne(ctx, source, target, 2);
     ctx.exec(s("UPDATE Vouchers SET voucher_vouchercode_id = 0, Voucher_sxetiko_id = :src, voucher_sxetika_id = NULL WHERE Voucher_id = :t"),
@@ -569,7 +566,7 @@ KOVIRA_DEFINE_PROCEDURE(VoucherLaunch_NewFromOld, true,
                      if (one > 0) {
                          if (!ownVoucher(ctx, companyOf(ctx), one))
                              return ctx.refuse(kRefusedSource);
-                         target = ctx.call(s("Voucher_Duplicate"), {{s("@User_id"), user}, {s("@Voucher_id"), one}, {s("@Type"), 0}})
+                         target = proc::Voucher_Duplicate(ctx, {.User_id = user, .Voucher_id = one, .Type = 0})
                                       .output(s("@NewVoucher_id"))
                                       .toLongLong();
                          rows = lineCopyOfOne(ctx, one, target, 4).output(s("@RowNumber"));
@@ -600,7 +597,7 @@ KOVIRA_DEFINE_PROCEDURE(VoucherLaunch_NewFromOld, true,
 // (line id, then its document id). Returns the lines added.
 KOVIRA_DEFINE_PROCEDURE(VoucherLaunch_FillVoucher, true,
                  [](ProcContext &ctx) {
-                     const ResultSet items = ctx.call(s("TableSelectedItems2ColumnsXML"), {{s("@Ids"), ctx.text(s("@Ids"))}}).resultSet(0);
+                     const ResultSet items = proc::TableSelectedItems2ColumnsXML(ctx, {.Ids = ctx.text(s("@Ids"))}).resultSet(0);
                      const qint64 user = ctx.integer(s("@User_id"));
                      const QString key = scratchKey(ctx);
                      const qint64 target = ctx.integer(s("@Voucher_id"));
@@ -614,11 +611,7 @@ KOVIRA_DEFINE_PROCEDURE(VoucherLaunch_FillVoucher, true,
                          const qint64 doc = items.rows[i + 1].at(0).toString().toLongLong(&okDoc);
                          if (!okLine || !okDoc)
                              ctx.fail(QStringLiteral("Μη έγκυρη λίστα επιλεγμένων εγγραφών."));
-                         const ProcResult r = ctx.call(s("Voucher_CreateForCustomerAddDetailsTemp"), {{s("@User_id"), user},
-                                                                                                    {s("@Scratch_Key"), key},
-                                                                                                    {s("@NewVoucher_ID"), target},
-                                                                                                    {s("@SxetikoVoucher_id"), doc},
-                                                                                                    {s("@VoucherDetail_id"), line}});
+                         const ProcResult r = proc::Voucher_CreateForCustomerAddDetailsTemp(ctx, {.User_id = user, .Scratch_Key = key, .NewVoucher_ID = target, .SxetikoVoucher_id = doc, .VoucherDetail_id = line});
                          if (r.returnValue != 1)
                              return ctx.refuse(kRefusedSource);
                      }

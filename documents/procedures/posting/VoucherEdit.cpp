@@ -8,6 +8,7 @@
 //   @RowNumber: the number of product lines loaded. The slot is padded with blank lines to
 //   the user's parameter InsertToDetailsTemp.
 #include "documents/procedures/posting/VoucherEdit.h"
+#include "core/procedures/SessionProcedures.h"
 #include "database/Procedure.h"
 
 #include <algorithm>
@@ -102,9 +103,7 @@ KOVIRA_DEFINE_PROCEDURE(Voucher_Edit, true,
                      }
 
                      // Blank lines up to the user's number of lines.
-                     const ProcResult p = ctx.call(QStringLiteral("SelectParameter"), {{QStringLiteral("@User_id"), user},
-                                                                                       {QStringLiteral("@Parameter_Code"), QStringLiteral("InsertToDetailsTemp")},
-                                                                                       {QStringLiteral("@Company_id"), company}});
+                     const ProcResult p = proc::SelectParameter(ctx, {.User_id = user, .Parameter_Code = QStringLiteral("InsertToDetailsTemp"), .Company_id = company});
                      const qint64 wanted = std::min<qint64>(p.output(QStringLiteral("@Value1")).toString().trimmed().toLongLong(), 1000);
                      for (qint64 i = rows; i < wanted; ++i)
                          ctx.exec(QStringLiteral("INSERT INTO VouchersDetailsTemp (voucherdetail_voucher_id, voucherdetail_user_id, voucherdetail_session)"

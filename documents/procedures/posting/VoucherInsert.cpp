@@ -24,6 +24,7 @@
 // Any other failure (a header of another company, a header already stored, an engine
 // error) is a DbError and changes nothing.
 #include "database/Isolation.h"
+#include "core/procedures/SessionProcedures.h"
 #include "documents/procedures/posting/DocumentIntegrity.h"
 #include "documents/procedures/posting/VoucherInsert.h"
 #include "documents/procedures/posting/PostingColumns.h"
@@ -293,9 +294,7 @@ bool moveAdds(ProcContext &ctx, const Slot &slot, const Header &h, qint64 adds)
 // Serial numbers of the stored lines, when the company keeps them; the slot's are emptied.
 void moveSerials(ProcContext &ctx, const Slot &slot, const Header &h)
 {
-    const ProcResult serials = ctx.call(QStringLiteral("SelectParameter"), {{QStringLiteral("@User_id"), slot.user},
-                                                                         {QStringLiteral("@Parameter_Code"), QStringLiteral("SerialNo_Enable")},
-                                                                         {QStringLiteral("@Company_id"), h.company}});
+    const ProcResult serials = proc::SelectParameter(ctx, {.User_id = slot.user, .Parameter_Code = QStringLiteral("SerialNo_Enable"), .Company_id = h.company});
     if (serials.output(QStringLiteral("@Value1")).toString().trimmed() == QLatin1String("1")) {
         if (!h.fresh)
             ctx.exec(QStringLiteral("DELETE FROM VouchersSNs WHERE VoucherSN_Voucher_StaticID = :s"), {{QStringLiteral("s"), h.staticId}});

@@ -6,6 +6,7 @@
 //       -5 when the stored version is cancelled (the copy was made of a cancelled one, or
 //       another window cancelled it since).
 #include "documents/procedures/posting/VoucherRepost.h"
+#include "documents/procedures/posting/VoucherInsert.h"
 #include "documents/procedures/posting/DocumentIntegrity.h"
 #include "documents/procedures/posting/DocumentVersion.h"
 
@@ -45,10 +46,7 @@ KOVIRA_DEFINE_PROCEDURE(VoucherRepost, true,
                          ctx.setOutput(QStringLiteral("@ErrorMessage"), QStringLiteral("Voucher_DeleteForEditVoucher Failed."));
                          return ctx.refuse(-1);
                      }
-                     const ProcResult r = ctx.call(QStringLiteral("VoucherInsert"), {{QStringLiteral("@User_ID"), user},
-                                                                                     {QStringLiteral("@Scratch_Key"), ctx.text(QStringLiteral("@Scratch_Key"))},
-                                                                                     {QStringLiteral("@Voucher_id"), copyId},
-                                                                                     {QStringLiteral("@Type"), 2}});
+                     const ProcResult r = proc::VoucherInsert(ctx, {.User_ID = user, .Scratch_Key = ctx.text(QStringLiteral("@Scratch_Key")), .Voucher_id = copyId, .Type = 2});
                      if (r.returnValue != 1) {
                          ctx.setOutput(QStringLiteral("@ErrorMessage"), r.output(QStringLiteral("@ErrorMessage")));
                          return ctx.refuse(r.returnValue);

@@ -5,6 +5,8 @@
 // named level are the reference tables' `SelectProductInCustomersGroupsAgreements` and
 // `SelectProductDefaultPrice`, called here by name.
 #include "documents/procedures/pricing/PricingProcedures.h"
+#include "reference/procedures/tables/TablesProcedures.h"
+#include "core/procedures/SessionProcedures.h"
 #include "database/Procedure.h"
 #include "documents/procedures/pricing/PricingRules.h"
 #include "reference/procedures/ReferenceScope.h"
@@ -18,7 +20,7 @@ QString s(const char *text) { return QString::fromUtf8(text); }
 
 QString userParameter(ProcContext &ctx, qint64 user, const QString &code)
 {
-    const ProcResult p = ctx.call(s("SelectParameter"), {{s("@User_id"), user}, {s("@Parameter_Code"), code}});
+    const ProcResult p = proc::SelectParameter(ctx, {.User_id = user, .Parameter_Code = code});
     return p.output(s("@Value1")).toString();
 }
 
@@ -119,7 +121,7 @@ qint64 pricingCategory(ProcContext &ctx, const ProductKeys &keys)
 
 Money namedLevelPrice(ProcContext &ctx, qint64 product, const QString &level)
 {
-    const ProcResult r = ctx.call(s("SelectProductDefaultPrice"), {{s("@User_id"), ctx.param(s("@User_id"))}, {s("@Product_ID"), product}, {s("@DefaultPrice"), level}});
+    const ProcResult r = proc::SelectProductDefaultPrice(ctx, {.User_id = ctx.param(s("@User_id")), .Product_ID = product, .DefaultPrice = level});
     return Money::fromVariant(r.output(s("@tempPrice")));
 }
 
@@ -139,8 +141,7 @@ Lookup productBPs(ProcContext &ctx, qint64 company, qint64 customer, qint64 grou
         && ctx.scalar(s("SELECT COUNT(*) FROM CustomersGroupsAgreements WHERE CustomerGroupAgreement_CustomerGroup_id = :g"), {{s("g"), group}})
                    .toLongLong()
                > 0) {
-        const ProcResult a = ctx.call(s("SelectProductInCustomersGroupsAgreements"),
-                                      {{s("@User_id"), ctx.param(s("@User_id"))}, {s("@CustomerGroup_id"), group}, {s("@Product_id"), product}, {s("@Quantity"), quantity.toDouble()}});
+        const ProcResult a = proc::SelectProductInCustomersGroupsAgreements(ctx, {.User_id = ctx.param(s("@User_id")), .CustomerGroup_id = group, .Product_id = product, .Quantity = quantity.toDouble()});
         const Money d = Money::fromVariant(a.output(s("@Discount")));
         const Money p = Money::fromVariant(a.output(s("@Price")));
         const QString t = a.output(s("@Title")).toString();

@@ -1,6 +1,8 @@
 // What a printed document needs: one row per line carrying the header, party, company and
 // fiscal columns (VoucherGet4Print), and the site's QR hook (Custom_VoucherQR).
 #include "documents/procedures/print/VoucherPrintProcedures.h"
+#include "documents/procedures/calc/RecalcProcedures.h"
+#include "core/procedures/SessionProcedures.h"
 #include "documents/procedures/print/NumToWords.h"
 #include "documents/procedures/print/VoucherPrintData.h"
 #include "reference/procedures/ReferenceScope.h"
@@ -156,9 +158,7 @@ KOVIRA_DEFINE_PROCEDURE(VoucherGet4Print, true,
                      auto col = [&rows](const char *name) { return rows.column(QLatin1String(name)); };
                      auto at = [](const QVariantList &r, int c) { return c < 0 ? QVariant() : r.at(c); };
 
-                     const ProcResult serialParam = ctx.call(QStringLiteral("SelectParameter"),
-                                                             {{QStringLiteral("@User_id"), user},
-                                                              {QStringLiteral("@Parameter_Code"), QStringLiteral("SerialNo_Enable")}});
+                     const ProcResult serialParam = proc::SelectParameter(ctx, {.User_id = user, .Parameter_Code = QStringLiteral("SerialNo_Enable")});
                      const bool serials = serialParam.output(QStringLiteral("@Value1")).toString().trimmed() == QLatin1String("1");
                      QHash<qint64, QString> serialText;
                      if (serials && rows.rowCount() > 0) {
@@ -175,7 +175,7 @@ KOVIRA_DEFINE_PROCEDURE(VoucherGet4Print, true,
 
                      // VAT analysis by basic type for the fiscal lines.
                      if (rows.rowCount() > 0)
-                         ctx.call(QStringLiteral("Voucher_ComputeVats"), {{QStringLiteral("@User_id"), user}, {QStringLiteral("@Voucher_id"), voucher}});
+                         proc::Voucher_ComputeVats(ctx, {.User_id = user, .Voucher_id = voucher});
                      Money netA, netB, netC, netE, vatA, vatB, vatC;
                      for (const QVariantList &r : voucherVats(db, voucher).rows) {
                          const int type = r.at(1).toInt();
@@ -186,7 +186,7 @@ KOVIRA_DEFINE_PROCEDURE(VoucherGet4Print, true,
                          else if (type == 10) netE += net;
                      }
                      const QString companyAfm = t(ctx.scalar(QStringLiteral("SELECT company_afm FROM Companies WHERE company_id = 1")));
-                     const ProcResult qr = ctx.call(QStringLiteral("Custom_VoucherQR"), {{QStringLiteral("@User_id"), user}, {QStringLiteral("@Voucher_id"), voucher}});
+                     const ProcResult qr = proc::Custom_VoucherQR(ctx, {.User_id = user, .Voucher_id = voucher});
                      const QString qrText = t(qr.output(QStringLiteral("@QR")));
 
                      // Document sums.

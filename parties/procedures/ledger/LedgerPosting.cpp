@@ -1,4 +1,5 @@
 #include "parties/procedures/ledger/LedgerPosting.h"
+#include "core/procedures/SessionProcedures.h"
 
 #include <QDateTime>
 #include <QTime>
@@ -25,9 +26,7 @@ QChar inverted(QChar c) { return c == u'+' ? QChar(u'-') : c == u'-' ? QChar(u'+
 
 QString param(ProcContext &ctx, qint64 user, qint64 company, const QString &code)
 {
-    const ProcResult p = ctx.call(QStringLiteral("SelectParameter"), {{QStringLiteral("@User_id"), user},
-                                                                      {QStringLiteral("@Parameter_Code"), code},
-                                                                      {QStringLiteral("@Company_id"), company}});
+    const ProcResult p = proc::SelectParameter(ctx, {.User_id = user, .Parameter_Code = code, .Company_id = company});
     return p.output(QStringLiteral("@Value1")).toString().trimmed();
 }
 

@@ -1,4 +1,5 @@
 #include "reference/model/printing/PrintTemplateEditor.h"
+#include "reference/procedures/printing/PrintTemplateProcedures.h"
 
 #include "core/model/util/Messages.h"
 #include "database/Database.h"
@@ -154,7 +155,7 @@ int PrintTemplateEditor::remove()
     const qint64 id = currentId();
     if (id <= 0)
         return 0;
-    const int rv = m_db.call(s("Delete_PrintTemplate"), {{s("@User_id"), m_scope.userId}, {s("@Template_ID"), id}}).returnValue;
+    const int rv = proc::Delete_PrintTemplate(m_db, {.User_id = m_scope.userId, .Template_ID = id}).returnValue;
     const int row = m_current;
     m_state = State::Browse;
     load();

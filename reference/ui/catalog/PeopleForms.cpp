@@ -1,4 +1,5 @@
 #include "reference/ui/catalog/PeopleForms.h"
+#include "reference/procedures/catalog/CatalogProcedures.h"
 
 #include "core/model/session/DataModule.h"
 #include "core/ui/frame/FormRegistry.h"
@@ -991,9 +992,7 @@ void TEmployeesTransactions_edit_form::deleteRecord()
     if (row < 0 || !askYesNo(windowTitle(), QStringLiteral("Η επιλεγμένη εγγραφή πρόκειται να διαγραφεί. Συνέχεια ;")))
         return;
     try {
-        m_db.call(QStringLiteral("Delete_EmployeesTransactions"),
-                  {{QStringLiteral("@User_id"), m_session.User_ID},
-                   {QStringLiteral("@EmployeeTransaction_id"), m_results->value(row, m_results->columnIndex(QStringLiteral("EmployeeTransaction_id")))}});
+        proc::Delete_EmployeesTransactions(m_db, {.User_id = m_session.User_ID, .EmployeeTransaction_id = m_results->value(row, m_results->columnIndex(QStringLiteral("EmployeeTransaction_id")))});
     } catch (const DbError &e) {
         say(windowTitle(), e.message(), QStringLiteral("Error"));
         return;

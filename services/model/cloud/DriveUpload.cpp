@@ -1,4 +1,5 @@
 #include "services/model/cloud/DriveUpload.h"
+#include "services/procedures/CloudProcedures.h"
 
 #include "database/Database.h"
 #include "database/DbError.h"
@@ -127,10 +128,7 @@ FileOutcome DriveUploadRun::handle(const QString &fileName, int position, int to
         onStatus(s("Syncing %1 of %2").arg(position).arg(total));
     const VoucherFileName parsed = VoucherFileName::parse(fileName);
     try {
-        const ProcResult found = m_db.call(s("Vouchers4GDrive"), {{s("@User_ID"), m_user},
-                                                                  {s("@Company_ID"), m_company},
-                                                                  {s("@Vouchercode_Shortcut"), parsed.code},
-                                                                  {s("@Voucher_Number"), parsed.number}});
+        const ProcResult found = proc::Vouchers4GDrive(m_db, {.User_ID = m_user, .Company_ID = m_company, .Vouchercode_Shortcut = parsed.code, .Voucher_Number = parsed.number});
         const ResultSet rows = found.resultSets.isEmpty() ? ResultSet{} : found.resultSet(0);
         if (rows.rowCount() == 0) {
             o.fate = FileFate::NotFound;
@@ -161,10 +159,7 @@ FileOutcome DriveUploadRun::handle(const QString &fileName, int position, int to
         try {
             if (m_drive.settings().shareWithLink)
                 m_drive.shareWithAnyone(item.id);
-            const ProcResult stored = m_db.call(s("InsertVouchersUploads"), {{s("@User_ID"), m_user},
-                                                                             {s("@StaticID"), o.staticId},
-                                                                             {s("@Filename"), o.uploadedName},
-                                                                             {s("@URL"), item.webViewLink}});
+            const ProcResult stored = proc::InsertVouchersUploads(m_db, {.User_ID = m_user, .StaticID = o.staticId, .Filename = o.uploadedName, .URL = item.webViewLink});
             if (stored.returnValue != 1)
                 throw net::DriveError(s("η αποστολή δεν καταχωρήθηκε στο παραστατικό"));
         } catch (...) {
