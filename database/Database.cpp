@@ -71,10 +71,6 @@ QStringList placeholders(const QString &sql)
     return names;
 }
 
-QString diskFullText() { return diskFullMessage(); }
-
-QString readOnlyText() { return readOnlyMessage(); }
-
 const QString readOnlyOption = QStringLiteral("QSQLITE_OPEN_READONLY");
 
 // The column each placeholder of a statement writes, by the statement's text; parsed once
@@ -113,16 +109,16 @@ DbError errorFrom(const QSqlError &e, const QString &context, Engine engine)
         lost = ok ? (primary == SQLITE_CANTOPEN || primary == SQLITE_IOERR || primary == SQLITE_NOTADB || code == SQLITE_READONLY_DBMOVED)
                   : e.type() == QSqlError::ConnectionError;
         if (ok && primary == SQLITE_FULL)
-            plain = diskFullText();
+            plain = diskFullMessage();
         else if (ok && primary == SQLITE_READONLY && code != SQLITE_READONLY_DBMOVED)
-            plain = readOnlyText();
+            plain = readOnlyMessage();
         constraint = ok && primary == SQLITE_CONSTRAINT;
     } else {
         lost = e.type() == QSqlError::ConnectionError || state.startsWith(QLatin1String("08"));
         if (state == QLatin1String("53100"))
-            plain = diskFullText();
+            plain = diskFullMessage();
         else if (state == QLatin1String("25006"))
-            plain = readOnlyText();
+            plain = readOnlyMessage();
         else if (state == QLatin1String("22001"))
             plain = QStringLiteral("Ένα κείμενο είναι μεγαλύτερο από όσο χωράει το πεδίο του.");
         else if (state == QLatin1String("22003"))
