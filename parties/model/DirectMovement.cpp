@@ -187,6 +187,20 @@ QVariantMap DirectMovement::party(qint64 id, int customerType) const
     return out;
 }
 
+QVariantMap DirectMovement::kind(qint64 id, int customerType) const
+{
+    QVariantMap out;
+    QSqlQuery &q = m_db.exec(QStringLiteral("SELECT transaction_code, transaction_description FROM Transactions WHERE transaction_id = :k"
+                                            " AND Transaction_Company_ID = :c AND transaction_type = :t"),
+                             {{QStringLiteral("k"), id}, {QStringLiteral("c"), m_session.Company_ID}, {QStringLiteral("t"), customerType}});
+    if (q.next()) {
+        out.insert(QStringLiteral("transaction_code"), q.value(0));
+        out.insert(QStringLiteral("transaction_description"), q.value(1));
+    }
+    q.finish();
+    return out;
+}
+
 Money DirectMovement::unpaid(qint64 staticId) const
 {
     QSqlQuery &q = m_db.exec(QStringLiteral("SELECT COALESCE(voucher_totalvalue, 0) - COALESCE(Voucher_TotalValuePaid, 0) FROM Vouchers"
