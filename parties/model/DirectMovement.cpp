@@ -122,6 +122,7 @@ MovementOutcome DirectMovement::store(const MovementInput &in) const
                    .Tran2Delete_ID = in.editedId,
                    .Voucher_Number = in.number.trimmed(),
                    .NumberProposed = proposed,
+                   .OneNumbering = m_session.OneNumberingForCustomersTransactions,
                    .SxetikoVoucher_ID = in.relatedText.trimmed().toLongLong(),
                    .CustomerTransaction_ID = in.kindId,
                    .CustomerTransaction_ShopStorage_id = in.storageId,
