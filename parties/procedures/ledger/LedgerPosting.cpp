@@ -53,13 +53,54 @@ struct Deltas {
         sets << QStringLiteral("%1 = :%2").arg(column, b);
         binds.add(b, date);
     }
+    // The row of `keys` (its columns named in `columns`, bound :k1… in order) created with
+    // the changes as its values, or moved by them: one statement. Every figure starts at 0.
+    void upsert(ProcContext &ctx, const QString &table, const QStringList &columns, const Binds &keys)
+    {
+        QStringList names = columns, values, updates;
+        QStringList assigned;
+        for (const QString &set : std::as_const(sets))
+            assigned << set.section(u' ', 0, 0);
+        if (assigned.removeDuplicates() > 0) {
+            // A column changed twice: each engine applies such an UPDATE its own way, kept.
+            QStringList where;
+            for (int i = 0; i < columns.size(); ++i)
+                where << QStringLiteral("%1 = :k%2").arg(columns.at(i)).arg(i + 1);
+            ctx.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (:k1, :k2, :k3%3) ON CONFLICT (%4) DO NOTHING")
+                         .arg(table, columns.join(QStringLiteral(", ")), columns.size() > 3 ? QStringLiteral(", :k4, :k5") : QString(),
+                              columns.mid(1).join(QStringLiteral(", "))),
+                     keys);
+            apply(ctx, table, where.mid(1).join(QStringLiteral(" AND ")), keys);
+            return;
+        }
+        for (int i = 0; i < columns.size(); ++i)
+            values << QStringLiteral(":k%1").arg(i + 1);
+        Binds all = binds;
+        for (int i = 0; i < columns.size(); ++i)
+            if (const QVariant *v = keys.find(QStringLiteral("k%1").arg(i + 1)))
+                all.add(QStringLiteral("k%1").arg(i + 1), *v);
+        for (int i = 0; i < sets.size(); ++i) {
+            // "col = COALESCE(col, 0) + :dN" or "col = :dN"
+            const QString column = sets.at(i).section(u' ', 0, 0);
+            const bool additive = sets.at(i).contains(QLatin1String("COALESCE"));
+            names << column;
+            values << QStringLiteral(":d%1").arg(i);
+            updates << (additive ? QStringLiteral("%1 = COALESCE(%2.%1, 0) + excluded.%1").arg(column, table)
+                                 : QStringLiteral("%1 = excluded.%1").arg(column));
+        }
+        const QString conflict = columns.mid(1).join(QStringLiteral(", ")); // the company is not part of the key
+        ctx.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) ON CONFLICT (%4) %5")
+                     .arg(table, names.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")), conflict,
+                          updates.isEmpty() ? QStringLiteral("DO NOTHING") : QStringLiteral("DO UPDATE SET ") + updates.join(QStringLiteral(", "))),
+                 all);
+    }
     void apply(ProcContext &ctx, const QString &table, const QString &where, const Binds &keys)
     {
         if (sets.isEmpty())
             return;
         Binds all = binds;
         // Keys are added by name; Binds has no merge, so copy them over.
-        for (const QString &k : {QStringLiteral("k1"), QStringLiteral("k2"), QStringLiteral("k3"), QStringLiteral("k4")})
+        for (const QString &k : {QStringLiteral("k1"), QStringLiteral("k2"), QStringLiteral("k3"), QStringLiteral("k4"), QStringLiteral("k5")})
             if (const QVariant *v = keys.find(k))
                 all.add(k, *v);
         ctx.exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table, sets.join(QStringLiteral(", ")), where), all);
@@ -224,13 +265,11 @@ qint64 postMovement(ProcContext &ctx, const LedgerMovement &m, QString *message)
     for (int i = 0; i < 16; ++i)
         f[i] = sign(pr.at(6 + i));
 
-    ctx.exec(QStringLiteral("UPDATE Customers SET Customer_Recalc = 1 WHERE Customer_id = :c"), {{QStringLiteral("c"), m.customerId}});
-
     // The document: its number, the charges that are not turnover, the bonus it earned.
     QString number = m.voucherNumber;
     Money notTurnover;
     Money earlierBonus;
-    if (m.voucherId != 0) {
+    if (m.voucherId != 0 && !m.freshDocument) {
         const ResultSet v = ctx.select(
             QStringLiteral("SELECT v.voucher_number,"
                            " (SELECT SUM(vc.vouchercharge_netvalue) FROM VouchersCharges vc LEFT JOIN Charges ch ON ch.Charge_id = vc.vouchercharge_charge_id"
@@ -259,19 +298,7 @@ qint64 postMovement(ProcContext &ctx, const LedgerMovement &m, QString *message)
     const Money N = m.net;
     const QDate date = m.date.isValid() ? m.date : QDate::currentDate();
 
-    // The rows of the party for the storage and the month exist before they are moved.
-    ctx.exec(QStringLiteral("INSERT INTO CustomersStorages (CustomerStorage_company_id, CustomerStorage_customer_id, CustomerStorage_ShopStorage_id)"
-                            " VALUES (:co, :c, :s) ON CONFLICT (CustomerStorage_customer_id, CustomerStorage_ShopStorage_id) DO NOTHING"),
-             {{QStringLiteral("co"), company}, {QStringLiteral("c"), m.customerId}, {QStringLiteral("s"), m.storageId}});
-    ctx.exec(QStringLiteral("INSERT INTO CustomersBalances (CustomerBalance_company_id, CustomerBalance_Customer_id, CustomerBalance_ShopStorage_id,"
-                            " CustomerBalance_Year, CustomerBalance_Month) VALUES (:co, :c, :s, :y, :m)"
-                            " ON CONFLICT (CustomerBalance_Customer_id, CustomerBalance_ShopStorage_id, CustomerBalance_Year, CustomerBalance_Month) DO NOTHING"),
-             {{QStringLiteral("co"), company},
-              {QStringLiteral("c"), m.customerId},
-              {QStringLiteral("s"), m.storageId},
-              {QStringLiteral("y"), date.year()},
-              {QStringLiteral("m"), date.month()}});
-
+    // The party is marked for recalculation in the same statement that moves its figures.
     Deltas partyRow, storageRow, monthRow;
     auto both = [&](const QString &figure, Money v) {
         partyRow.add(QStringLiteral("Customer_") + figure, v);
@@ -369,13 +396,17 @@ qint64 postMovement(ProcContext &ctx, const LedgerMovement &m, QString *message)
     if (customer && !f[14].isNull())
         partyRow.add(QStringLiteral("Customer_Bonus"), f[14] == u'+' ? T : -T);
 
+    partyRow.sets.prepend(QStringLiteral("Customer_Recalc = 1"));
     partyRow.apply(ctx, QStringLiteral("Customers"), QStringLiteral("Customer_id = :k1"), {{QStringLiteral("k1"), m.customerId}});
-    storageRow.apply(ctx, QStringLiteral("CustomersStorages"), QStringLiteral("CustomerStorage_customer_id = :k1 AND CustomerStorage_ShopStorage_id = :k2"),
-                     {{QStringLiteral("k1"), m.customerId}, {QStringLiteral("k2"), m.storageId}});
-    monthRow.apply(ctx, QStringLiteral("CustomersBalances"),
-                   QStringLiteral("CustomerBalance_Customer_id = :k1 AND CustomerBalance_ShopStorage_id = :k2 AND CustomerBalance_Year = :k3"
-                                  " AND CustomerBalance_Month = :k4"),
-                   {{QStringLiteral("k1"), m.customerId}, {QStringLiteral("k2"), m.storageId}, {QStringLiteral("k3"), date.year()}, {QStringLiteral("k4"), date.month()}});
+    // The rows of the party for the storage and the month, created by their first movement.
+    storageRow.upsert(ctx, QStringLiteral("CustomersStorages"),
+                      {QStringLiteral("CustomerStorage_company_id"), QStringLiteral("CustomerStorage_customer_id"), QStringLiteral("CustomerStorage_ShopStorage_id")},
+                      {{QStringLiteral("k1"), company}, {QStringLiteral("k2"), m.customerId}, {QStringLiteral("k3"), m.storageId}});
+    monthRow.upsert(ctx, QStringLiteral("CustomersBalances"),
+                    {QStringLiteral("CustomerBalance_company_id"), QStringLiteral("CustomerBalance_Customer_id"), QStringLiteral("CustomerBalance_ShopStorage_id"),
+                     QStringLiteral("CustomerBalance_Year"), QStringLiteral("CustomerBalance_Month")},
+                    {{QStringLiteral("k1"), company}, {QStringLiteral("k2"), m.customerId}, {QStringLiteral("k3"), m.storageId},
+                     {QStringLiteral("k4"), date.year()}, {QStringLiteral("k5"), date.month()}});
 
     if (f[0] != u'+')
         return 1;

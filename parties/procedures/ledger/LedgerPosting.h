@@ -31,6 +31,9 @@ struct LedgerMovement {
     qint64 bankAccountId = 0;            // LogariasmosBank_id
     qint64 bankAccountTransactionId = 0; // LogariasmosBankTransaction_id
     bool offline = false;
+    // The document was written in this transaction and has no charges: its number is
+    // voucherNumber, and it has no earlier movement or charge to read.
+    bool freshDocument = false;
 };
 
 // Applies the kind's sixteen flags inside the caller's transaction. Returns -1 when the
