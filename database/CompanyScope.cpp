@@ -80,6 +80,9 @@ QList<IdKindInfo> buildKinds()
         direct(IdKind::Code, "η κωδικοποίηση", "codes", "Code_ID", "Code_Company_ID"),
         direct(IdKind::CompanyAccount, "ο λογαριασμός εταιρείας", "CompaniesAccounts", "CompanyAccount_id", "CompanyAccount_Company_id"),
         direct(IdKind::StorageTransaction, "η κίνηση αποθήκης", "StoragesTransactions", "StorageTransaction_id", "StorageTransaction_Company_id"),
+        direct(IdKind::CustomerMovement, "η κίνηση συναλλασσομένου", "CustomersTransactions", "CustomerTransaction_id", "CustomerTransaction_Company_id"),
+        direct(IdKind::VoucherStatic, "το παραστατικό", "Vouchers", "Voucher_StaticID", "Voucher_Company_ID"),
+        direct(IdKind::BankAccount, "ο τραπεζικός λογαριασμός", "LogariasmoiBanks", "LogariasmosBank_id", "LogariasmosBank_Company_id"),
         viaParent(IdKind::Log, "η εγγραφή ημερολογίου", "Logs", "Log_id", "Security_Users p ON p.Security_User_id = r.Log_User_id",
                   "Security_User_Company_ID"),
         direct(IdKind::Parameter, "η παράμετρος", "Parameters", "parameter_id", "parameter_company_id"),
@@ -174,7 +177,7 @@ QVariantList lookUp(Database &db, qint64 user, bool userKnown, QList<Check> &che
         const QString name = QStringLiteral("i%1").arg(columns.size());
         QString sql = c.info->ownerSql;
         sql.replace(QLatin1String(":id"), u':' + name);
-        columns << u'(' + sql + u')';
+        columns << u'(' + sql + QStringLiteral(" LIMIT 1)"); // a static id names every version of a document
         binds.add(name, c.id);
         c.column = int(values.size() + columns.size() - 1);
     }

@@ -30,75 +30,72 @@ QString param(ProcContext &ctx, qint64 user, qint64 company, const QString &code
     return p.output(QStringLiteral("@Value1")).toString().trimmed();
 }
 
-// Additive changes to one row of the party's figures, applied in one statement.
+// Additive changes to one row of the party's figures, applied in one statement. Two
+// changes of one column (flags 13 and 14 both move the bonus) add up into one assignment.
 struct Deltas {
-    QStringList sets;
-    Binds binds;
-    int n = 0;
-    void add(const QString &column, Money value)
+    QList<QPair<QString, QVariant>> changes; // column → Money delta, int count delta or QDate to set
+    void merge(const QString &column, const QVariant &value)
     {
-        const QString b = QStringLiteral("d%1").arg(n++);
-        sets << QStringLiteral("%1 = COALESCE(%1, 0) + :%2").arg(column, b);
-        binds.add(b, value.toVariant());
-    }
-    void addCount(const QString &column, int value)
-    {
-        const QString b = QStringLiteral("d%1").arg(n++);
-        sets << QStringLiteral("%1 = COALESCE(%1, 0) + :%2").arg(column, b);
-        binds.add(b, value);
-    }
-    void setDate(const QString &column, const QDate &date)
-    {
-        const QString b = QStringLiteral("d%1").arg(n++);
-        sets << QStringLiteral("%1 = :%2").arg(column, b);
-        binds.add(b, date);
-    }
-    // The row of `keys` (its columns named in `columns`, bound :k1… in order) created with
-    // the changes as its values, or moved by them: one statement. Every figure starts at 0.
-    void upsert(ProcContext &ctx, const QString &table, const QStringList &columns, const Binds &keys)
-    {
-        QStringList names = columns, values, updates;
-        QStringList assigned;
-        for (const QString &set : std::as_const(sets))
-            assigned << set.section(u' ', 0, 0);
-        if (assigned.removeDuplicates() > 0) {
-            // A column changed twice: each engine applies such an UPDATE its own way, kept.
-            QStringList where;
-            for (int i = 0; i < columns.size(); ++i)
-                where << QStringLiteral("%1 = :k%2").arg(columns.at(i)).arg(i + 1);
-            ctx.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (:k1, :k2, :k3%3) ON CONFLICT (%4) DO NOTHING")
-                         .arg(table, columns.join(QStringLiteral(", ")), columns.size() > 3 ? QStringLiteral(", :k4, :k5") : QString(),
-                              columns.mid(1).join(QStringLiteral(", "))),
-                     keys);
-            apply(ctx, table, where.mid(1).join(QStringLiteral(" AND ")), keys);
+        for (auto &c : changes) {
+            if (c.first.compare(column, Qt::CaseInsensitive) != 0)
+                continue;
+            if (value.typeId() == QMetaType::QDate)
+                c.second = value;
+            else if (value.typeId() == QMetaType::Int)
+                c.second = c.second.toInt() + value.toInt();
+            else
+                c.second = QVariant::fromValue(c.second.value<Money>() + value.value<Money>());
             return;
         }
-        for (int i = 0; i < columns.size(); ++i)
-            values << QStringLiteral(":k%1").arg(i + 1);
-        Binds all = binds;
-        for (int i = 0; i < columns.size(); ++i)
-            if (const QVariant *v = keys.find(QStringLiteral("k%1").arg(i + 1)))
-                all.add(QStringLiteral("k%1").arg(i + 1), *v);
-        for (int i = 0; i < sets.size(); ++i) {
-            // "col = COALESCE(col, 0) + :dN" or "col = :dN"
-            const QString column = sets.at(i).section(u' ', 0, 0);
-            const bool additive = sets.at(i).contains(QLatin1String("COALESCE"));
-            names << column;
-            values << QStringLiteral(":d%1").arg(i);
-            updates << (additive ? QStringLiteral("%1 = COALESCE(%2.%1, 0) + excluded.%1").arg(column, table)
-                                 : QStringLiteral("%1 = excluded.%1").arg(column));
+        changes.append({column, value});
+    }
+    void add(const QString &column, Money value) { merge(column, QVariant::fromValue(value)); }
+    void addCount(const QString &column, int value) { merge(column, value); }
+    void setDate(const QString &column, const QDate &date) { merge(column, date); }
+    QStringList fixed; // assignments of constants ("Customer_Recalc = 1"), first in the UPDATE
+
+    static bool isDate(const QVariant &v) { return v.typeId() == QMetaType::QDate; }
+    static QVariant bound(const QVariant &v) { return isDate(v) || v.typeId() == QMetaType::Int ? v : v.value<Money>().toVariant(); }
+
+    // The row of `keys` (its columns named in `columns`, the company first, bound :k1… in
+    // order) created with the changes as its values, or moved by them: one statement. Every
+    // figure of a new row starts at 0, so a change is its value.
+    void upsert(ProcContext &ctx, const QString &table, const QStringList &columns, const Binds &keys)
+    {
+        Binds all;
+        QStringList names = columns, values, updates;
+        for (int i = 0; i < columns.size(); ++i) {
+            const QString k = QStringLiteral("k%1").arg(i + 1);
+            values << u':' + k;
+            if (const QVariant *v = keys.find(k))
+                all.add(k, *v);
         }
-        const QString conflict = columns.mid(1).join(QStringLiteral(", ")); // the company is not part of the key
+        for (int i = 0; i < changes.size(); ++i) {
+            const auto &[column, v] = changes.at(i);
+            const QString b = QStringLiteral("d%1").arg(i);
+            names << column;
+            values << u':' + b;
+            all.add(b, bound(v));
+            updates << (isDate(v) ? QStringLiteral("%1 = excluded.%1").arg(column)
+                                  : QStringLiteral("%1 = COALESCE(%2.%1, 0) + excluded.%1").arg(column, table));
+        }
         ctx.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) ON CONFLICT (%4) %5")
-                     .arg(table, names.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")), conflict,
+                     .arg(table, names.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")), columns.mid(1).join(QStringLiteral(", ")),
                           updates.isEmpty() ? QStringLiteral("DO NOTHING") : QStringLiteral("DO UPDATE SET ") + updates.join(QStringLiteral(", "))),
                  all);
     }
     void apply(ProcContext &ctx, const QString &table, const QString &where, const Binds &keys)
     {
-        if (sets.isEmpty())
+        if (changes.isEmpty() && fixed.isEmpty())
             return;
-        Binds all = binds;
+        QStringList sets = fixed;
+        Binds all;
+        for (int i = 0; i < changes.size(); ++i) {
+            const auto &[column, v] = changes.at(i);
+            const QString b = QStringLiteral("d%1").arg(i);
+            sets << (isDate(v) ? QStringLiteral("%1 = :%2").arg(column, b) : QStringLiteral("%1 = COALESCE(%1, 0) + :%2").arg(column, b));
+            all.add(b, bound(v));
+        }
         // Keys are added by name; Binds has no merge, so copy them over.
         for (const QString &k : {QStringLiteral("k1"), QStringLiteral("k2"), QStringLiteral("k3"), QStringLiteral("k4"), QStringLiteral("k5")})
             if (const QVariant *v = keys.find(k))
@@ -285,7 +282,16 @@ qint64 postMovement(ProcContext &ctx, const LedgerMovement &m, QString *message)
         }
     }
 
+    if (m.cancel && m.reversedTransactionId > 0 && m.voucherId == 0)
+        earlierBonus = Money::fromVariant(ctx.scalar(QStringLiteral("SELECT CustomerTransaction_BonusValue FROM CustomersTransactions"
+                                                                    " WHERE CustomerTransaction_id = :t"),
+                                                     {{QStringLiteral("t"), m.reversedTransactionId}}));
+    // What flag 8 adds to the related document's paid value; a cancel takes back exactly that.
+    Money relatedPaid;
+    if (!f[8].isNull())
+        relatedPaid = f[8] == u'+' ? m.total : -m.total.abs();
     if (m.cancel) {
+        relatedPaid = -relatedPaid;
         for (int i = 1; i < 16; ++i)
             f[i] = inverted(f[i]);
         f[0] = u'-';
@@ -380,7 +386,7 @@ qint64 postMovement(ProcContext &ctx, const LedgerMovement &m, QString *message)
         both(QStringLiteral("expiredBills"), f[7] == u'+' ? T : -T);
     if (!f[8].isNull() && m.sxetikoVoucherId != 0)
         ctx.exec(QStringLiteral("UPDATE Vouchers SET Voucher_TotalValuePaid = COALESCE(Voucher_TotalValuePaid, 0) + :t WHERE Voucher_StaticID = :s"),
-                 {{QStringLiteral("t"), (f[8] == u'+' ? T : -T.abs()).toVariant()}, {QStringLiteral("s"), m.sxetikoVoucherId}});
+                 {{QStringLiteral("t"), relatedPaid.toVariant()}, {QStringLiteral("s"), m.sxetikoVoucherId}});
     if (f[9] == u'+' && m.voucherId != 0)
         ctx.exec(QStringLiteral("UPDATE Vouchers SET Voucher_TotalValuePaid = :t WHERE Voucher_id = :v"),
                  {{QStringLiteral("t"), T.toVariant()}, {QStringLiteral("v"), m.voucherId}});
@@ -396,7 +402,7 @@ qint64 postMovement(ProcContext &ctx, const LedgerMovement &m, QString *message)
     if (customer && !f[14].isNull())
         partyRow.add(QStringLiteral("Customer_Bonus"), f[14] == u'+' ? T : -T);
 
-    partyRow.sets.prepend(QStringLiteral("Customer_Recalc = 1"));
+    partyRow.fixed << QStringLiteral("Customer_Recalc = 1");
     partyRow.apply(ctx, QStringLiteral("Customers"), QStringLiteral("Customer_id = :k1"), {{QStringLiteral("k1"), m.customerId}});
     // The rows of the party for the storage and the month, created by their first movement.
     storageRow.upsert(ctx, QStringLiteral("CustomersStorages"),
@@ -407,6 +413,11 @@ qint64 postMovement(ProcContext &ctx, const LedgerMovement &m, QString *message)
                      QStringLiteral("CustomerBalance_Year"), QStringLiteral("CustomerBalance_Month")},
                     {{QStringLiteral("k1"), company}, {QStringLiteral("k2"), m.customerId}, {QStringLiteral("k3"), m.storageId},
                      {QStringLiteral("k4"), date.year()}, {QStringLiteral("k5"), date.month()}});
+
+    if (m.cancel && m.reversedTransactionId > 0 && m.bankAccountTransactionId > 0)
+        ctx.exec(QStringLiteral("DELETE FROM LogariasmoiBanksTransactions WHERE LogariasmosBankTransaction_id = :b"
+                                " AND LogariasmosBankTransaction_company_id = :c"),
+                 {{QStringLiteral("b"), m.bankAccountTransactionId}, {QStringLiteral("c"), company}});
 
     if (f[0] != u'+')
         return 1;

@@ -34,6 +34,9 @@ struct LedgerMovement {
     // The document was written in this transaction and has no charges: its number is
     // voucherNumber, and it has no earlier movement or charge to read.
     bool freshDocument = false;
+    // With `cancel`: the stored movement without document being taken back. Its bonus and
+    // its bank-account movement (bankAccountTransactionId) go with it.
+    qint64 reversedTransactionId = 0;
 };
 
 // Applies the kind's sixteen flags inside the caller's transaction. Returns -1 when the
