@@ -94,6 +94,8 @@ IdKind elementOf(IdKind list)
     switch (list) {
     case IdKind::VoucherList:
         return IdKind::Voucher;
+    case IdKind::VoucherCodeList:
+        return IdKind::VoucherCode;
     case IdKind::ShopList:
         return IdKind::Shop;
     default:

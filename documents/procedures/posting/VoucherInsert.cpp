@@ -254,7 +254,8 @@ bool moveLines(ProcContext &ctx, const Slot &slot, const Header &h, qint64 produ
     const QString cols = posting::joined(posting::lineColumns());
     const QSqlQuery &moved = ctx.exec(
         QStringLiteral("INSERT INTO VouchersDetails (voucherdetail_voucher_id, voucherdetail_user_id, voucherdetail_storage_id, %1,"
-                       " VoucherDetail_StaticID) SELECT :v, :u, :s, %1, VoucherDetail_StaticID FROM VouchersDetailsTemp"
+                       " VoucherDetail_StaticID, voucherdetail_oldStaticID) SELECT :v, :u, :s, %1, VoucherDetail_StaticID, voucherdetail_oldStaticID"
+                       " FROM VouchersDetailsTemp"
                        " WHERE voucherdetail_user_id = :u2 AND voucherdetail_session = :k"
                        " AND COALESCE(voucherdetail_product_id, 0) <> 0 AND voucherdetail_quantity > 0 ORDER BY VoucherDetail_id")
             .arg(cols),
