@@ -56,6 +56,8 @@ private slots:
     void iconKindPicksOnePictureExactCase();
     void secondMessageShowsOnlyItsOwnButtonsAndPicture();
     void windowHasFixedLayoutAndGreekCaptions();
+    void longTextsAreWrappedWholeAndTheBoxGrows_data();
+    void longTextsAreWrappedWholeAndTheBoxGrows();
     void escapeDoesNothingAndEnterPressesFocusedButton();
     void boxWithNoButtonStillOffersContinue();
     void messageWhileBoxIsOpenLeavesOpenMessageIntact();
@@ -165,6 +167,58 @@ void TestMessageBox::secondMessageShowsOnlyItsOwnButtonsAndPicture()
     QCOMPARE(seen[1].pictures, QStringList{"ok_img"});
     QCOMPARE(seen[2].buttons, (QStringList{"Yes_btn", "No_btn"}));
     QCOMPARE(seen[2].pictures, QStringList{});
+}
+
+void TestMessageBox::longTextsAreWrappedWholeAndTheBoxGrows_data()
+{
+    QTest::addColumn<QString>("big");
+    QTest::addColumn<QString>("small");
+    QTest::addColumn<bool>("grows");
+    const QString longText = QStringLiteral("Η ομάδα χρησιμοποιείται από χρήστες και δεν μπορεί να διαγραφεί.");
+    QTest::newRow("short headline") << "Αποτυχία" << "Λεπτομέρειες" << false;
+    QTest::newRow("long headline alone") << longText << "" << false;
+    QTest::newRow("long headline and explanation") << longText << "Λεπτομέρειες" << true;
+    QTest::newRow("very long headline") << longText + QLatin1Char(' ') + longText + QLatin1Char(' ') + longText << "" << true;
+    QTest::newRow("long explanation") << "Αποτυχία" << longText + QLatin1Char(' ') + longText << true;
+}
+
+// Every text is shown whole: a label holds its wrapped text, labels do not overlap, and the
+// buttons stay inside the box under the header.
+void TestMessageBox::longTextsAreWrappedWholeAndTheBoxGrows()
+{
+    QFETCH(QString, big);
+    QFETCH(QString, small);
+    QFETCH(bool, grows);
+    QSize size;
+    QRect bigRect, smallRect, button, header;
+    int bigNeeds = 0, smallNeeds = 0;
+    bool headlineFits = false;
+    ModalDriver driver([&](QWidget *w) {
+        size = w->size();
+        auto *b = w->findChild<QLabel *>(QStringLiteral("Big_lbl"));
+        auto *s = w->findChild<QLabel *>(QStringLiteral("Small_lbl"));
+        bigRect = b->geometry();
+        smallRect = s->geometry();
+        const int flags = Qt::TextWordWrap;
+        bigNeeds = QFontMetrics(b->font()).boundingRect(QRect(0, 0, bigRect.width(), 100000), b->wordWrap() ? flags : 0, b->text()).height();
+        smallNeeds = s->text().isEmpty() ? 0 : QFontMetrics(s->font()).boundingRect(QRect(0, 0, smallRect.width(), 100000), flags, s->text()).height();
+        headlineFits = b->wordWrap() || QFontMetrics(b->font()).horizontalAdvance(b->text()) <= bigRect.width();
+        header = w->findChild<QWidget *>(QStringLiteral("header_pnl"))->geometry();
+        button = w->findChild<QPushButton *>(QStringLiteral("ok_btn"))->geometry();
+        ModalDriver::click(w, QStringLiteral("ok_btn"));
+    });
+    QCOMPARE(ShowMessageBox(QStringLiteral("Προσοχή"), big, small, false, false, true, QStringLiteral("Error")), 1);
+    QVERIFY2(headlineFits, "a headline on one line is cut off");
+    QVERIFY2(bigNeeds <= bigRect.height(), qPrintable(QStringLiteral("headline needs %1, has %2").arg(bigNeeds).arg(bigRect.height())));
+    QVERIFY2(smallNeeds <= smallRect.height(), qPrintable(QStringLiteral("explanation needs %1, has %2").arg(smallNeeds).arg(smallRect.height())));
+    if (!small.isEmpty())
+        QVERIFY(bigRect.bottom() < smallRect.top());
+    QVERIFY(smallRect.bottom() <= header.bottom() || small.isEmpty());
+    QVERIFY(bigRect.bottom() <= header.bottom());
+    QVERIFY(button.top() > header.bottom());
+    QVERIFY(button.bottom() < size.height());
+    QCOMPARE(size.width(), 411);
+    QCOMPARE(size.height() > 93, grows);
 }
 
 void TestMessageBox::windowHasFixedLayoutAndGreekCaptions()

@@ -120,6 +120,7 @@ public:
         setPalette(pal);
 
         auto *header = new QFrame(this);
+        m_header = header;
         header->setObjectName(QStringLiteral("header_pnl"));
         header->setGeometry(0, 0, kWidth, kHeaderHeight);
         header->setAutoFillBackground(true);
@@ -160,6 +161,7 @@ public:
         }
 
         auto *rule = new QFrame(this);
+        m_rule = rule;
         rule->setObjectName(QStringLiteral("rule_shp"));
         rule->setGeometry(0, kHeaderHeight, kWidth, 2);
         rule->setAutoFillBackground(true);
@@ -180,6 +182,7 @@ public:
         setWindowTitle(caption);
         m_big->setText(bigText);
         m_small->setText(smallText);
+        const int extra = fitTexts();
         // A box with no button could never be answered; it falls back to "Συνέχεια".
         if (!showYes && !showNo && !showContinue)
             showContinue = true;
@@ -207,7 +210,7 @@ public:
 
         if (const QScreen *screen = QGuiApplication::primaryScreen()) {
             const QRect area = screen->availableGeometry();
-            move(area.center() - QPoint(kWidth / 2, kHeight / 2));
+            move(area.center() - QPoint(kWidth / 2, (kHeight + extra) / 2));
         }
     }
 
@@ -230,6 +233,39 @@ protected:
     }
 
 private:
+    // The box keeps its size while the headline fits on one line and the explanation in its
+    // two; a longer text is wrapped and the box grows downwards, so no message is cut off.
+    // Returns the height added.
+    int fitTexts()
+    {
+        const QFontMetrics bigFm(m_big->font()), smallFm(m_small->font());
+        const int oneLine = bigFm.height();
+        const int bigH = bigFm.boundingRect(QRect(0, 0, 308, 100000), Qt::TextWordWrap, m_big->text()).height();
+        const int smallH = m_small->text().isEmpty()
+                               ? 0
+                               : smallFm.boundingRect(QRect(0, 0, 302, 100000), Qt::TextWordWrap, m_small->text()).height();
+        int extra = 0;
+        if (bigH <= oneLine && smallH <= 29) {
+            m_big->setWordWrap(false);
+            m_big->setGeometry(11, 6, 308, oneLine);
+            m_small->setGeometry(17, 24, 302, 29);
+        } else {
+            m_big->setWordWrap(true);
+            m_big->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            m_big->setGeometry(11, 6, 308, qMax(bigH, oneLine));
+            const int smallTop = qMax(24, 6 + qMax(bigH, oneLine) + 5);
+            m_small->setGeometry(17, smallTop, 302, qMax(smallH, 29));
+            extra = qMax(0, smallTop + qMax(smallH, smallH > 0 ? 29 : 0) + 4 - kHeaderHeight);
+        }
+        m_header->setGeometry(0, 0, kWidth, kHeaderHeight + extra);
+        m_rule->setGeometry(0, kHeaderHeight + extra, kWidth, 2);
+        m_yes->move(120, 64 + extra);
+        m_no->move(216, 64 + extra);
+        m_ok->move(159, 64 + extra);
+        setFixedSize(kWidth, kHeight + extra);
+        return extra;
+    }
+
     QPushButton *makeButton(const char *name, const QString &caption, const QRect &geometry, const QFont &font, int result)
     {
         auto *b = new QPushButton(caption, this);
@@ -243,6 +279,8 @@ private:
         return b;
     }
 
+    QFrame *m_header = nullptr;
+    QFrame *m_rule = nullptr;
     QLabel *m_big = nullptr;
     QLabel *m_small = nullptr;
     std::array<QLabel *, 4> m_pictures{};
