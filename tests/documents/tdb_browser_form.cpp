@@ -5,6 +5,7 @@
 #include "core/model/util/Messages.h"
 #include "core/ui/grid/DataGrid.h"
 #include "core/ui/grid/GridServices.h"
+#include "core/ui/frame/VoucherBrowserOpener.h"
 #include "documents/model/browser/VoucherRowsModel.h"
 #include "documents/ui/browser/TVouchers_View_Form.h"
 #include "tests/reference/ReferenceFixture.h"
@@ -195,6 +196,40 @@ private slots:
         QVERIFY(!action("Edit_VoucherAdds")->isEnabled());
         QVERIFY(!action("PrintVoucher")->isEnabled());
         QVERIFY(!action("SupplierStatement")->isVisible());
+    }
+
+    // The cards open it by class name: a party's or a product's documents at once, all dates.
+    void cardOpenersListAtOnce_data()
+    {
+        QTest::addColumn<QString>("party");
+        QTest::addColumn<bool>("product");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("customer card") << "Π001" << false << 4;
+        QTest::newRow("another party's code") << "Π002" << false << 0;
+        QTest::newRow("product card") << "" << true << 1;
+    }
+    void cardOpenersListAtOnce()
+    {
+        QFETCH(QString, party);
+        QFETCH(bool, product);
+        QFETCH(int, rows);
+        qint64 productId = 0;
+        if (product) {
+            productId = insertId(db(), QStringLiteral("INSERT INTO Products (product_company_id, product_code, product_title) VALUES (:c, 'K1', 'Καρέκλα')"
+                                                      " RETURNING product_id"),
+                                 {{QStringLiteral("c"), a.company}});
+            db().exec(QStringLiteral("INSERT INTO VouchersDetails (voucherdetail_voucher_id, voucherdetail_product_id, voucherdetail_quantity)"
+                                     " SELECT MIN(Voucher_id), :p, 1 FROM Vouchers"),
+                      {{QStringLiteral("p"), productId}});
+        }
+        std::unique_ptr<QWidget> w(openVoucherBrowser(nullptr, 1, party, u8("Παπαδόπουλος"), productId, u8("Καρέκλα")));
+        auto *form = qobject_cast<TVouchers_View_Form *>(w.get());
+        QVERIFY(form);
+        QCOMPARE(form->findChild<QLabel *>(QStringLiteral("Label37"))->text(), u8("Παραστατικά Πελατών"));
+        QCOMPARE(form->grid()->model()->rowCount(), rows);
+        QCOMPARE(shownMessages().size(), rows == 0 ? 1 : 0);
+        if (product)
+            db().exec(QStringLiteral("DELETE FROM VouchersDetails WHERE voucherdetail_product_id = :p"), {{QStringLiteral("p"), productId}});
     }
 
     void layoutSlotsUseTheirOwnSections()
