@@ -163,12 +163,14 @@ void bare(benchmark::State &state, const std::string &engine, const Shape &s)
     const QString sql = docs::browser::viewSelect(d)
                         + QStringLiteral(" WHERE v.Voucher_Company_ID = ? AND v.voucher_date >= ? AND v.voucher_date < ? AND v.Voucher_myMode <> 1"
                                          " AND v.Voucher_StaticID IS NOT NULL AND v.Voucher_id <> -1 AND c.Customer_CustomerType = 1"
-                                         " AND st.storage_shop_id IN (?) AND NOT EXISTS (SELECT 1 FROM Security_VouchersCodes b"
+                                         " AND st.storage_shop_id IN (SELECT id FROM %1) AND NOT EXISTS (SELECT 1 FROM Security_VouchersCodes b"
                                          " WHERE b.Security_VoucherCode_User_id = ? AND b.Security_VoucherCode_VoucherCode_id = v.voucher_vouchercode_id)"
-                                         " ORDER BY v.voucher_date, v.voucher_time, v.Voucher_id");
+                                         " ORDER BY v.voucher_date, v.voucher_time, v.Voucher_id")
+                              .arg(d.idListSource(QStringLiteral("?")));
     const bool lite = db->engine() == Engine::SQLite;
     const QVariantList values{c.company, lite ? QVariant(s.from.toString(Qt::ISODate)) : QVariant(s.from),
-                              lite ? QVariant(s.to.addDays(1).toString(Qt::ISODate)) : QVariant(s.to.addDays(1)), c.shop, c.user};
+                              lite ? QVariant(s.to.addDays(1).toString(Qt::ISODate)) : QVariant(s.to.addDays(1)), QString::number(c.shop),
+                              c.user};
     qint64 rows = 0;
     for (auto _ : state) {
         QSqlQuery q(db->connection());
