@@ -1,3 +1,4 @@
+#include "core/ui/frame/VoucherBrowserOpener.h"
 #include "core/ui/frame/RightsWidgets.h"
 #include "parties/procedures/CustomerRecalc.h"
 #include "parties/ui/Tcustomers_edit_form.h"
@@ -595,6 +596,10 @@ void Tcustomers_edit_form::build()
     recalc->setObjectName(QStringLiteral("recalc"));
     connect(recalc, &QPushButton::clicked, this, &Tcustomers_edit_form::recalcClick);
     panel->addWidget(recalc);
+    auto *documents = new QPushButton(QStringLiteral("Παραστατικά"), this);
+    documents->setObjectName(QStringLiteral("Sales_Vouchers_View_btn"));
+    connect(documents, &QPushButton::clicked, this, &Tcustomers_edit_form::documentsClick);
+    panel->addWidget(documents);
     auto *close = new QPushButton(QStringLiteral("Κλείσιμο"), this);
     close->setObjectName(QStringLiteral("close_btn"));
     connect(close, &QPushButton::clicked, this, &QWidget::close);
@@ -971,5 +976,17 @@ Tsuppliers_edit_form::Tsuppliers_edit_form(QWidget *parent) : Tcustomers_edit_fo
 
 KOVIRA_REGISTER_FORM(Tcustomers_edit_form);
 KOVIRA_REGISTER_FORM(Tsuppliers_edit_form);
+
+void Tcustomers_edit_form::documentsClick()
+{
+    const int side = m_card->customerType() == 2 ? 2 : 1;
+    if (m_card->state() == State::Closed || m_card->customerId() <= 0) {
+        ShowMessageBox(QString(), side == 2 ? QStringLiteral("Δεν έχετε επιλέξει προμηθευτή.") : QStringLiteral("Δεν έχετε επιλέξει πελάτη."), QString(),
+                       false, false, true, QStringLiteral("Information"));
+        return;
+    }
+    openVoucherBrowser(this, side, m_card->value(QStringLiteral("Customer_Code")).toString(),
+                       m_card->value(QStringLiteral("Customer_Lastname")).toString());
+}
 
 } // namespace kovira

@@ -81,6 +81,8 @@ public slots:
     void delete_btnClick();
     void refresh_btnClick();
     void recalcClick();
+    // The party's documents in the document browser.
+    void documentsClick();
     void codeButtonClick();
     void afmButtonClick();
     void phonesListClick();

@@ -2,6 +2,7 @@
 #include "products/ui/Tproducts_edit_form.h"
 
 #include "core/model/session/DataModule.h"
+#include "core/ui/frame/VoucherBrowserOpener.h"
 #include "core/ui/frame/FormRegistry.h"
 #include "core/pick/ui/Lookups.h"
 #include "core/ui/dialogs/MessageBox.h"
@@ -622,6 +623,13 @@ void Tproducts_edit_form::buildButtons(QVBoxLayout *root)
                                      std::pair{QStringLiteral("StoragesTransactions_New_btn_1"), QStringLiteral("Νέα κίνηση")},
                                      std::pair{QStringLiteral("Image"), QStringLiteral("Φωτογραφία")}})
         button(name, text)->setEnabled(false);
+    // The product's sales documents in the document browser.
+    QPushButton *documents = button(QStringLiteral("Sales_Vouchers_View_btn"), QStringLiteral("Παραστατικά αποθηκής"));
+    connect(documents, &QPushButton::clicked, this, [this] {
+        if (m_card->productId() <= 0)
+            return;
+        openVoucherBrowser(this, 1, QString(), QString(), m_card->productId(), m_card->value(QStringLiteral("product_title")).toString());
+    });
     buttons->addStretch();
     m_close = button(QStringLiteral("close_btn"), QStringLiteral("Κλείσιμο"));
     root->addLayout(buttons);

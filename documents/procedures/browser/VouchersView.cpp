@@ -106,7 +106,7 @@ QString selectList(const Dialect &d)
            " COALESCE(vcs.VoucherCodeShop_Adhme, 0) AS VoucherCodeShop_Adhme,"
            " COALESCE(vcs.VoucherCodeShop_PrintPaymentTransactions, 0) AS VoucherCodeShop_PrintPaymentTransactions,"
            " COALESCE(vcs.VoucherCodeShop_usesFHMsignature, 0) AS VoucherCodeShop_UsesFhmSignature, vcs.VoucherCodeShop_PrintBonus");
-    c << s("wm.Whymove_Title, su.Security_User_username, pw.paymentway_title AS PaymentWay_Title,"
+    c << s("st.storage_title, wm.Whymove_Title, su.Security_User_username, pw.paymentway_title AS PaymentWay_Title,"
            " sw.shipmentways_title AS ShipmentWays_Title, sm.salesman_name AS Salesman_name, pm.salesman_name AS Payman_name,"
            " vs.VoucherState_Title, COALESCE(%1, '') AS VoucherState_Color, COALESCE(%2, '') AS VoucherState_fontcolor,"
            " vst.VoucherStatus_Title AS Voucher_Status, cu.Currency_Shortcut, ins.Insurance_Title,"
@@ -176,6 +176,10 @@ QString visibleShops(ProcContext &ctx, qint64 user, qint64 company)
 }
 
 } // namespace
+
+namespace docs::browser {
+QString viewSelect(const Dialect &d) { return s("SELECT ") + selectList(d) + s(" FROM Vouchers v") + QLatin1String(kJoins); }
+} // namespace docs::browser
 
 KOVIRA_DEFINE_PROCEDURE(Vouchers_View, false, [](ProcContext &ctx) -> int {
     const Dialect &d = ctx.dialect();

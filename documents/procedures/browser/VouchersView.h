@@ -41,3 +41,14 @@ KOVIRA_DECLARE_PROCEDURE(TransalateParastatiko_to_StaticID, Company,
                          (User_ID, required, Int, ActingUser),
                          (Parastatiko, required, QString, None),
                          (Voucher_StaticID, inOut, Int, None, -1))
+
+class QString;
+namespace kovira {
+class Dialect;
+}
+
+namespace kovira::docs::browser {
+// "SELECT <the browser's columns> FROM Vouchers v <its joins>", the statement Vouchers_View
+// completes with its conditions (benchmarks compare against it).
+QString viewSelect(const Dialect &d);
+} // namespace kovira::docs::browser

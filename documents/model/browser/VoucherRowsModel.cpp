@@ -1,0 +1,240 @@
+#include "documents/model/browser/VoucherRowsModel.h"
+
+#include "database/Database.h"
+#include "database/Dialect.h"
+
+#include <QColor>
+#include <QFont>
+#include <QSqlQuery>
+
+namespace kovira::docs::browser {
+
+namespace {
+
+QString u8(const char *t) { return QString::fromUtf8(t); }
+
+GridColumn col(const char *field, const char *caption, ColumnType type = ColumnType::Text, bool visible = true, int width = 100)
+{
+    GridColumn c(QString::fromLatin1(field), u8(caption), type);
+    c.visible = visible;
+    c.width = width;
+    c.readOnly = true;
+    if (type == ColumnType::Money)
+        c.summary = SummaryKind::Sum;
+    return c;
+}
+
+QList<QPair<QVariant, QString>> pairs(Database &db, const QString &sql, const Binds &binds = {})
+{
+    QList<QPair<QVariant, QString>> out;
+    QSqlQuery &q = db.exec(sql, binds);
+    while (q.next())
+        out << qMakePair(QVariant(q.value(0).toLongLong()), q.value(1).toString());
+    return out;
+}
+
+} // namespace
+
+QList<GridColumn> browserColumns()
+{
+    QList<GridColumn> c{
+        col("voucher_date", "Ημερ.", ColumnType::Date, true, 80),
+        col("Parastatiko", "Παραστατικό", ColumnType::Text, true, 110),
+        col("Sxetiko", "Σχετικό"),
+        col("Voucher_Status", "Κατάσταση"),
+        col("voucher_customer_name", "Επωνυμία", ColumnType::Text, true, 200),
+        col("voucher_totalvalue", "Συνολική Αξία", ColumnType::Money),
+        col("voucher_totalvaluePaid", "Εξοφλημένο", ColumnType::Money),
+        col("voucher_netvalue", "Καθαρή Αξία", ColumnType::Money),
+        col("voucher_netdiscountvalue", "Έκπτωση", ColumnType::Money),
+        col("voucher_vatvalue", "Φ.Π.Α", ColumnType::Money),
+        col("voucher_expenses", "Έξοδα", ColumnType::Money),
+        col("Salesman_name", "Πωλητής"),
+        col("vouchercode_description", "Περιγραφή", ColumnType::Text, true, 160),
+        col("voucher_info", "Παρατηρήσεις", ColumnType::Text, true, 160),
+        col("voucher_FHM_Code", "ΦΟΡΟΛΟΓΙΚΗ ΣΗΜΑΣΗ"),
+        col("storage_title", "Αποθ. Χώρος"),
+        col("Security_User_username", "Χρήστης"),
+        // Offered by the column chooser.
+        col("vouchercode_shortcut", "Συντ.", ColumnType::Text, false),
+        col("voucher_number", "Αρίθμηση", ColumnType::Integer, false),
+        col("voucher_customer_code", "Κωδικός", ColumnType::Text, false),
+        col("voucher_discount", "Έκπτωση %", ColumnType::Decimal, false),
+        col("voucher_time", "Ώρα", ColumnType::DateTime, false),
+        col("voucher_customer_address", "Διεύθυνση", ColumnType::Text, false),
+        col("voucher_dateofdelivery", "Ημερ.Παράδοσης", ColumnType::Date, false),
+        col("customer_firstname", "Διακριτικός-Όνομα", ColumnType::Text, false),
+        col("customer_afm", "Α.Φ.Μ.", ColumnType::Text, false),
+        col("customer_city", "Πόλη", ColumnType::Text, false),
+        col("customer_phone1", "Τηλ 1", ColumnType::Text, false),
+        col("customer_cellphone", "Κινητό", ColumnType::Text, false),
+        col("customer_email", "email", ColumnType::Text, false),
+        col("customer_balance", "Υπόλοιπο Πελάτη", ColumnType::Money, false),
+        col("Whymove_Title", "Σκοπός διακίνησης", ColumnType::Text, false),
+        col("Ypoloipo", "Υπόλοιπο", ColumnType::Money, false),
+        col("voucher_SumDetails", "Τεμάχια", ColumnType::Decimal, false),
+        col("Voucher_WeekDay", "Ημέρα", ColumnType::Text, false),
+        col("voucher_syndeomeno", "Συνδεόμενο", ColumnType::Text, false),
+        col("Payman_name", "Εισπράκτορας", ColumnType::Text, false),
+        col("job_Title", "Επάγγελμα", ColumnType::Text, false),
+        col("voucher_isPrinted", "Εκτύπωση", ColumnType::Bool, false),
+        col("PaymentWay_Title", "Τρόπος Πληρωμής", ColumnType::Text, false),
+        col("ShipmentWays_Title", "Τρόπος Αποστολής", ColumnType::Text, false),
+        col("VoucherState_Title", "Κατάσταση", ColumnType::Text, false),
+        col("Country_Title", "Χώρα", ColumnType::Text, false),
+        col("VoucherMore_ShipmentNumber", "Αρ.Αποστολής", ColumnType::Text, false),
+        col("Currency_Shortcut", "Νόμισμα", ColumnType::Text, false),
+        col("Cancelled", "Ακυρωμένο", ColumnType::Bool, false),
+        col("Voucher_manualNetValue", "Χειροκίνητη Καθαρή Αξία", ColumnType::Money, false),
+        col("Voucher_manualVatValue", "Χειροκίνητος Φ.Π.Α", ColumnType::Money, false),
+        col("Voucher_manualTotalValue", "Χειροκίνητη Συνολική Αξία", ColumnType::Money, false),
+        col("Voucher_offline", "Εκτός Σύνδεσης", ColumnType::Bool, false),
+        col("VoucherAdd_MemberShipNo", "Αρ. Μέλους", ColumnType::Text, false),
+        col("VoucherAdd_PONumber", "PO Number", ColumnType::Text, false),
+        col("VoucherAdd_GRN", "GRN", ColumnType::Text, false),
+        col("Insurance_Title", "Ασφαλιστική Εταιρεία", ColumnType::Text, false),
+        col("customergroup_title", "Ομάδα Πελάτη", ColumnType::Text, false),
+        col("Reference", "Αναφορά", ColumnType::Text, false),
+        col("voucher_destinationPlace", "Τόπος Προορισμού", ColumnType::Text, false),
+        col("Voucher_NetCost", "Κόστος", ColumnType::Money, false),
+        col("NetProfit", "Κέρδος", ColumnType::Money, false),
+        col("Voucher_MyData_Mark", "MyData Mark", ColumnType::Text, false),
+        col("Voucher_MyData_InvoiceUid", "MyData InvoiceUid", ColumnType::Text, false),
+        col("Voucher_MyData_ResponseCode", "MyData Απάντηση", ColumnType::Text, false),
+        col("Voucher_MyData_SendDate", "MyData Ημνια Αποστολής", ColumnType::Date, false),
+        col("Voucher_MyData_CancelInvoice", "MyData Ακύρωση", ColumnType::Bool, false),
+    };
+    // The pieces sum without decimals.
+    for (GridColumn &g : c)
+        if (g.field == QLatin1String("voucher_SumDetails")) {
+            g.decimals = 0;
+            g.summary = SummaryKind::Sum;
+        }
+    return c;
+}
+
+QStringList internalColumns()
+{
+    return QString::fromLatin1("voucher_id voucher_user_id voucher_vouchercode_id voucher_paymentway_id customer_id VoucherState_Color "
+                               "VoucherState_fontcolor Voucher_StaticID")
+        .split(u' ');
+}
+
+QColor delphiColor(qint64 value)
+{
+    return QColor(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));
+}
+
+VoucherRowsModel::VoucherRowsModel(QObject *parent) : GridTableModel(browserColumns(), parent) {}
+
+void VoucherRowsModel::setResult(const ResultSet &rows)
+{
+    m_result = rows;
+    m_looks.clear();
+    QList<int> map;
+    for (const GridColumn &c : columns()) {
+        int found = -1;
+        for (int i = 0; i < rows.columns.size(); ++i)
+            if (rows.columns.at(i).compare(c.field, Qt::CaseInsensitive) == 0)
+                found = i;
+        map << found;
+    }
+    auto index = [&](const char *name) {
+        for (int i = 0; i < rows.columns.size(); ++i)
+            if (rows.columns.at(i).compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+                return i;
+        return -1;
+    };
+    const int bg = index("VoucherState_Color"), fg = index("VoucherState_fontcolor"), cancelled = index("Cancelled");
+    const int storage = index("voucher_shopstorage_id");
+    Q_UNUSED(storage);
+    QList<QVariantList> out;
+    out.reserve(rows.rowCount());
+    for (const QVariantList &r : rows.rows) {
+        QVariantList v;
+        v.reserve(map.size());
+        for (int i : map)
+            v << (i >= 0 ? r.at(i) : QVariant());
+        out << v;
+        Look l;
+        l.background = bg >= 0 ? r.at(bg).toString() : QString();
+        l.foreground = fg >= 0 ? r.at(fg).toString() : QString();
+        l.cancelled = cancelled >= 0 && r.at(cancelled).toInt() == 1;
+        m_looks << l;
+    }
+    setRows(out);
+}
+
+QVariantMap VoucherRowsModel::record(int row) const
+{
+    QVariantMap m;
+    if (row < 0 || row >= m_result.rowCount())
+        return m;
+    for (int i = 0; i < m_result.columns.size(); ++i)
+        m.insert(m_result.columns.at(i), m_result.rows.at(row).at(i));
+    return m;
+}
+
+QVariant VoucherRowsModel::data(const QModelIndex &index, int role) const
+{
+    if (index.isValid() && index.row() < m_looks.size()) {
+        const Look &l = m_looks.at(index.row());
+        // A state's colours show when it has both.
+        const bool coloured = !l.background.isEmpty() && !l.foreground.isEmpty();
+        if (role == Qt::BackgroundRole && coloured)
+            return delphiColor(l.background.toLongLong());
+        if (role == Qt::ForegroundRole && coloured)
+            return delphiColor(l.foreground.toLongLong());
+        if (role == Qt::FontRole && l.cancelled) {
+            QFont f;
+            f.setStrikeOut(true);
+            return f;
+        }
+    }
+    return GridTableModel::data(index, role);
+}
+
+QList<QPair<qint64, QString>> sideTypes(Database &db, qint64 company, qint64 user, int side)
+{
+    QList<QPair<qint64, QString>> out;
+    QSqlQuery &q = db.exec(QStringLiteral("SELECT v.vouchercode_id, v.vouchercode_description FROM VouchersCodes v"
+                                          " WHERE v.vouchercode_company_id = :c AND v.vouchercode_Type = :t"
+                                          " AND COALESCE(v.vouchercode_shortcut, '') <> ''"
+                                          " AND NOT EXISTS (SELECT 1 FROM Security_VouchersCodes b WHERE b.Security_VoucherCode_User_id = :u"
+                                          "  AND b.Security_VoucherCode_VoucherCode_id = v.vouchercode_id)"
+                                          " ORDER BY v.vouchercode_order, v.vouchercode_id"),
+                           {{QStringLiteral("c"), company}, {QStringLiteral("t"), side}, {QStringLiteral("u"), user}});
+    while (q.next())
+        out << qMakePair(q.value(0).toLongLong(), q.value(1).toString());
+    return out;
+}
+
+QList<QPair<QVariant, QString>> visibleStorages(Database &db, qint64 company, const QString &visibleShops)
+{
+    QStringList ids;
+    for (const QString &s : visibleShops.split(u',', Qt::SkipEmptyParts))
+        if (IdList::isValid(s.trimmed()))
+            ids << s.trimmed();
+    return pairs(db,
+                 QStringLiteral("SELECT storage_ID, storage_title FROM ShopsStorages WHERE storage_Company_ID = :c"
+                                " AND storage_shop_id IN (SELECT id FROM %1) ORDER BY storage_title, storage_ID")
+                     .arg(db.dialect().idListSource(QStringLiteral(":shops"))),
+                 {{QStringLiteral("c"), company}, {QStringLiteral("shops"), ids.join(u',')}});
+}
+
+QList<QPair<QVariant, QString>> statuses(Database &db)
+{
+    return pairs(db, QStringLiteral("SELECT VoucherStatus_id, VoucherStatus_Title FROM VouchersStatus ORDER BY VoucherStatus_id"));
+}
+
+QList<QPair<QVariant, QString>> states(Database &db)
+{
+    return pairs(db, QStringLiteral("SELECT VoucherState_id, VoucherState_Title FROM VouchersStates ORDER BY VoucherState_order, VoucherState_id"));
+}
+
+QList<QPair<QVariant, QString>> insurers(Database &db)
+{
+    return pairs(db, QStringLiteral("SELECT Insurance_id, Insurance_Title FROM Insurances ORDER BY Insurance_Title, Insurance_id"));
+}
+
+} // namespace kovira::docs::browser

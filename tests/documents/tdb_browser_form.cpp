@@ -1,0 +1,255 @@
+// The document browser's window: the opener's protocol, a search with its results page,
+// state colours and a struck-out cancelled document, footer sums, the menu's entries for
+// the focused row and the layout slots. KOVIRA_SHOTS=<folder> keeps a picture of it.
+#include "core/model/grid/GridModel.h"
+#include "core/model/util/Messages.h"
+#include "core/ui/grid/DataGrid.h"
+#include "core/ui/grid/GridServices.h"
+#include "core/ui/frame/VoucherBrowserOpener.h"
+#include "documents/model/browser/VoucherRowsModel.h"
+#include "documents/ui/browser/TVouchers_View_Form.h"
+#include "tests/reference/ReferenceFixture.h"
+#include "tests/support/TestMain.h"
+
+#include <QAction>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace kovira;
+using namespace kovira::test;
+
+namespace {
+
+QString u8(const char *t) { return QString::fromUtf8(t); }
+
+QStringList &shownMessages()
+{
+    static QStringList m;
+    return m;
+}
+int recordMessage(const QString &, const QString &big, const QString &, bool, bool, bool, const QString &)
+{
+    shownMessages() << big;
+    return 1;
+}
+
+} // namespace
+
+class BrowserFormTest : public QObject, public forms::LoggedIn {
+    Q_OBJECT
+
+    CompanyFixture a;
+    qint64 code = 0, closedCode = 0, customer = 0, state = 0;
+    QTemporaryDir home;
+
+    qint64 document(int number, const QVariant &stateId, int canceled, int status = 1)
+    {
+        const qint64 id = insertId(db(),
+                                   QStringLiteral("INSERT INTO Vouchers (Voucher_Company_ID, voucher_vouchercode_id, voucher_number, voucher_date,"
+                                                  " voucher_shopstorage_id, voucher_Customer_ID, voucher_customer_name, voucher_netvalue, voucher_vatvalue,"
+                                                  " voucher_totalvalue, voucher_voucherstate_id, Voucher_Canceled, voucher_VoucherStatus_id, voucher_User_ID)"
+                                                  " VALUES (:c, :code, :n, :d, :s, :p, :name, 100, 24, 124, :st, :x, :status, :u) RETURNING Voucher_id"),
+                                   {{QStringLiteral("c"), a.company}, {QStringLiteral("code"), code}, {QStringLiteral("n"), number},
+                                    {QStringLiteral("d"), QDate(2024, 4, number)}, {QStringLiteral("s"), a.storage1}, {QStringLiteral("p"), customer},
+                                    {QStringLiteral("name"), u8("Παπαδόπουλος Γιώργος")}, {QStringLiteral("st"), stateId}, {QStringLiteral("x"), canceled},
+                                    {QStringLiteral("status"), status}, {QStringLiteral("u"), a.user}});
+        db().exec(QStringLiteral("UPDATE Vouchers SET Voucher_StaticID = Voucher_id WHERE Voucher_id = :v"), {{QStringLiteral("v"), id}});
+        return id;
+    }
+
+    // Opened as the main menu's opener does.
+    std::unique_ptr<TVouchers_View_Form> open(int side)
+    {
+        auto form = std::make_unique<TVouchers_View_Form>();
+        form->setProperty("CustomerType", side);
+        form->findChild<QLabel *>(QStringLiteral("Label37"))->setText(side == 1 ? u8("Παραστατικά Πελατών") : u8("Παραστατικά Προμηθευτών"));
+        form->applyPresets();
+        form->resize(1200, 700);
+        form->show();
+        for (const char *d : {"Date1", "Date2"})
+            form->findChild<QDateEdit *>(QLatin1String(d))->setDate(QDate(1900, 1, 1));
+        return form;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("KOVIRA_HOME", home.path().toUtf8());
+        QDir(home.path()).mkpath(QStringLiteral("Uses"));
+        setMessageBoxHandler(recordMessage);
+        newDatabase();
+        a = makeCompany(m_tdb->db(), u8("Εταιρεία Α"), QStringLiteral("A"));
+        logIn(a);
+        m_session.Username = QStringLiteral("browser");
+        code = insertId(db(), QStringLiteral("INSERT INTO VouchersCodes (vouchercode_company_id, vouchercode_Type, vouchercode_shortcut, vouchercode_code,"
+                                             " vouchercode_description, vouchercode_CanBeTransformed) VALUES (:c, 1, 'ΤΔΑ', 'ΤΔΑ', :d, 1) RETURNING vouchercode_id"),
+                        {{QStringLiteral("c"), a.company}, {QStringLiteral("d"), u8("Τιμολόγιο - Δελτίο Αποστολής")}});
+        insertId(db(), QStringLiteral("INSERT INTO VouchersCodes (vouchercode_company_id, vouchercode_Type, vouchercode_shortcut, vouchercode_description)"
+                                      " VALUES (:c, 2, 'ΤΑΓ', :d) RETURNING vouchercode_id"),
+                 {{QStringLiteral("c"), a.company}, {QStringLiteral("d"), u8("Τιμολόγιο Αγοράς")}});
+        customer = insertId(db(), QStringLiteral("INSERT INTO Customers (Customer_Company_ID, Customer_CustomerType, Customer_Code, Customer_Lastname)"
+                                                 " VALUES (:c, 1, 'Π001', :n) RETURNING Customer_id"),
+                            {{QStringLiteral("c"), a.company}, {QStringLiteral("n"), u8("Παπαδόπουλος")}});
+        // Yellow background (Delphi 0x0000FFFF), dark blue text.
+        state = insertId(db(), QStringLiteral("INSERT INTO VouchersStates (VoucherState_Title, VoucherState_color, VoucherState_fontcolor)"
+                                              " VALUES ('Προς αποστολή', 65535, 8388608) RETURNING VoucherState_id"),
+                         {});
+        document(1, QVariant(), 0);
+        document(2, state, 0);
+        document(3, QVariant(), 1);
+        document(4, state, 0, 3);
+    }
+    void cleanupTestCase()
+    {
+        setMessageBoxHandler(nullptr);
+        logOut();
+    }
+    void init() { shownMessages().clear(); }
+
+    void openerProtocolListsTheSidesTypes_data()
+    {
+        QTest::addColumn<int>("side");
+        QTest::addColumn<QStringList>("types");
+        QTest::newRow("sales") << 1 << QStringList{u8("Τιμολόγιο - Δελτίο Αποστολής")};
+        QTest::newRow("purchases") << 2 << QStringList{u8("Τιμολόγιο Αγοράς")};
+    }
+    void openerProtocolListsTheSidesTypes()
+    {
+        QFETCH(int, side);
+        QFETCH(QStringList, types);
+        auto form = open(side);
+        auto *list = form->findChild<QListWidget *>(QStringLiteral("VoucherCodes_list"));
+        QStringList shown;
+        for (int i = 0; i < list->count(); ++i) {
+            shown << list->item(i)->text();
+            QCOMPARE(list->item(i)->checkState(), Qt::Unchecked);
+        }
+        QCOMPARE(shown, types);
+        QVERIFY(form->VoucherCodes_String.isEmpty());
+        list->item(0)->setCheckState(Qt::Checked);
+        QVERIFY(form->VoucherCodes_String.endsWith(u' '));
+        // The results page stays closed until a search finds rows.
+        QVERIFY(!form->findChild<QTabWidget *>(QStringLiteral("PageControl"))->isTabEnabled(1));
+    }
+
+    void searchShowsRowsColoursAndSums()
+    {
+        auto form = open(1);
+        form->findChild<QPushButton *>(QStringLiteral("refresh_btn"))->click();
+        QCOMPARE(shownMessages(), QStringList());
+        auto *pages = form->findChild<QTabWidget *>(QStringLiteral("PageControl"));
+        QVERIFY(pages->isTabEnabled(1));
+        QCOMPARE(pages->currentIndex(), 1);
+        QCOMPARE(form->findChild<QLabel *>(QStringLiteral("RzStatusPane1"))->text(), u8(" Αποτελέσματα :  4"));
+        QAbstractItemModel *m = form->grid()->model();
+        QCOMPARE(m->rowCount(), 4);
+        QCOMPARE(m->index(1, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(255, 255, 0));
+        QCOMPARE(m->index(1, 0).data(Qt::ForegroundRole).value<QColor>(), QColor(0, 0, 128));
+        QVERIFY(!m->index(0, 0).data(Qt::BackgroundRole).isValid());
+        QVERIFY(m->index(2, 0).data(Qt::FontRole).value<QFont>().strikeOut());
+        QCOMPARE(Money::fromVariant(form->grid()->summaryValue(QStringLiteral("voucher_totalvalue"))), Money(496));
+        const QString shots = qEnvironmentVariable("KOVIRA_SHOTS");
+        if (!shots.isEmpty()) {
+            QDir().mkpath(shots);
+            form->grid()->setFocusedRow(0);
+            QVERIFY(form->grab().save(shots + QStringLiteral("/h39-browser-") + engineName() + QStringLiteral(".png")));
+        }
+        // Nothing found: the message, and the results page stays as it was.
+        form->findChild<QDateEdit *>(QStringLiteral("Date1"))->setDate(QDate(2030, 1, 1));
+        form->findChild<QPushButton *>(QStringLiteral("refresh_btn"))->click();
+        QCOMPARE(shownMessages(), QStringList{u8("Δεν βρέθηκαν εγγραφές με αυτά τα κριτήρια")});
+        QVERIFY(pages->isTabEnabled(1));
+    }
+
+    void menuFollowsTheFocusedRow_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<bool>("edit");
+        QTest::addColumn<bool>("convert");
+        QTest::newRow("open document") << 0 << true << true;
+        QTest::newRow("closed document") << 3 << false << false;
+    }
+    void menuFollowsTheFocusedRow()
+    {
+        QFETCH(int, row);
+        QFETCH(bool, edit);
+        QFETCH(bool, convert);
+        auto form = open(1);
+        form->findChild<QPushButton *>(QStringLiteral("refresh_btn"))->click();
+        form->grid()->setFocusedRow(row);
+        std::unique_ptr<QMenu> menu(form->actionMenu());
+        QVERIFY(menu);
+        auto action = [&](const char *name) { return menu->findChild<QAction *>(QLatin1String(name)); };
+        QCOMPARE(action("EditVoucher")->isVisible(), edit);
+        QCOMPARE(action("ConvertVoucher")->isVisible(), convert);
+        QVERIFY(action("ShowVoucher")->isEnabled());
+        // Windows of later work stay visible and disabled.
+        QVERIFY(action("Edit_VoucherAdds")->isVisible());
+        QVERIFY(!action("Edit_VoucherAdds")->isEnabled());
+        QVERIFY(!action("PrintVoucher")->isEnabled());
+        QVERIFY(!action("SupplierStatement")->isVisible());
+    }
+
+    // The cards open it by class name: a party's or a product's documents at once, all dates.
+    void cardOpenersListAtOnce_data()
+    {
+        QTest::addColumn<QString>("party");
+        QTest::addColumn<bool>("product");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("customer card") << "Π001" << false << 4;
+        QTest::newRow("another party's code") << "Π002" << false << 0;
+        QTest::newRow("product card") << "" << true << 1;
+    }
+    void cardOpenersListAtOnce()
+    {
+        QFETCH(QString, party);
+        QFETCH(bool, product);
+        QFETCH(int, rows);
+        qint64 productId = 0;
+        if (product) {
+            productId = insertId(db(), QStringLiteral("INSERT INTO Products (product_company_id, product_code, product_title) VALUES (:c, 'K1', 'Καρέκλα')"
+                                                      " RETURNING product_id"),
+                                 {{QStringLiteral("c"), a.company}});
+            db().exec(QStringLiteral("INSERT INTO VouchersDetails (voucherdetail_voucher_id, voucherdetail_product_id, voucherdetail_quantity)"
+                                     " SELECT MIN(Voucher_id), :p, 1 FROM Vouchers"),
+                      {{QStringLiteral("p"), productId}});
+        }
+        std::unique_ptr<QWidget> w(openVoucherBrowser(nullptr, 1, party, u8("Παπαδόπουλος"), productId, u8("Καρέκλα")));
+        auto *form = qobject_cast<TVouchers_View_Form *>(w.get());
+        QVERIFY(form);
+        QCOMPARE(form->findChild<QLabel *>(QStringLiteral("Label37"))->text(), u8("Παραστατικά Πελατών"));
+        QCOMPARE(form->grid()->model()->rowCount(), rows);
+        QCOMPARE(shownMessages().size(), rows == 0 ? 1 : 0);
+        if (product)
+            db().exec(QStringLiteral("DELETE FROM VouchersDetails WHERE voucherdetail_product_id = :p"), {{QStringLiteral("p"), productId}});
+    }
+
+    void layoutSlotsUseTheirOwnSections()
+    {
+        auto form = open(1);
+        form->findChild<QPushButton *>(QStringLiteral("refresh_btn"))->click();
+        form->chooseLayout(3);
+        form->grid()->setColumnVisible(QStringLiteral("voucher_number"), true);
+        form->findChild<QPushButton *>(QStringLiteral("close_btn"))->click();
+        QFile file(tableLayoutFile(QStringLiteral("browser")));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(file.readAll());
+        QVERIFY2(text.contains(QStringLiteral("Vouchers_View3")), qPrintable(text.left(200)));
+        QVERIFY(!text.contains(QStringLiteral("[Vouchers_View]")));
+        auto first = open(1); // slot 0 has no section yet: the design's columns
+        QVERIFY(!first->grid()->isColumnVisible(QStringLiteral("voucher_number")));
+        first->chooseLayout(3);
+        QVERIFY(first->grid()->isColumnVisible(QStringLiteral("voucher_number")));
+    }
+};
+
+KOVIRA_DB_TEST_MAIN(BrowserFormTest)
+#include "tdb_browser_form.moc"
