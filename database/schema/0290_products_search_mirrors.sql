@@ -2,8 +2,10 @@
 -- their own columns to these same definitions, so each is created only when missing.
 -- They carry no company column: a row names a product (or an e-shop code) whose company
 -- is the product's.
+-- "ctID" is quoted: unquoted, PostgreSQL reads it as its system column ctid. Statements
+-- name it quoted too.
 CREATE TABLE IF NOT EXISTS ProductsCategories_ECOM (
-    ctID INTEGER PRIMARY KEY,
+    "ctID" INTEGER PRIMARY KEY,
     ctTitle VARCHAR(200),
     ctB2E {{BOOL}} NOT NULL DEFAULT 0,
     ctB2B {{BOOL}} NOT NULL DEFAULT 0,

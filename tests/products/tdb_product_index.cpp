@@ -188,13 +188,17 @@ class TestProductIndex : public QObject {
         return out;
     }
 
-private slots:
-    void init()
+    // A database of its own, for the tests that write.
+    void fresh()
     {
         f.setUp();
         ids.clear();
         catalogue();
     }
+
+private slots:
+    // The filter cases only read: one catalogue serves them all.
+    void initTestCase() { fresh(); }
 
     void filtersInBothModes_data()
     {
@@ -274,7 +278,8 @@ private slots:
         c.setFlag(QStringLiteral("tpIDisActive"), Tri::Ticked);
         QVERIFY(!c.hasFilters(f.db().dialect()));
         const QStringList a = dataSetCodes(c, f.a.company);
-        QCOMPARE(a.size(), ids.size() - 1);
+        QCOMPARE(a.size(), f.db().scalar(QStringLiteral("SELECT COUNT(*) FROM Products WHERE product_company_id = :c"), {{QStringLiteral("c"), f.a.company}}).toInt());
+        QVERIFY(a.size() > 20);
         QCOMPARE(serverCodes(c, f.a.company), a);
         QCOMPARE(dataSetCodes(c, f.b.company), QStringList{"A'1"});
         c.setText(QStringLiteral("code"), QStringLiteral("A"));
@@ -318,17 +323,21 @@ private slots:
         QFETCH(QString, wildcards);
         QFETCH(QStringList, expected);
         QFETCH(int, escapes);
-        f.setUp();
-        for (const char *t : {"a[b x", "axb", "50% off", "500 off", "a\\b c", "ab c"})
-            f.product(f.a, QString::fromLatin1(t), QString::fromLatin1(t));
+        if (!ids.contains(QStringLiteral("PAT1"))) {
+            int n = 0;
+            for (const char *t : {"a[b x", "axb", "50% off", "500 off", "a\\b c", "ab c"})
+                ids.insert(QStringLiteral("PAT%1").arg(++n), f.product(f.a, QStringLiteral("PAT%1").arg(n), QString::fromLatin1(t)));
+        }
         IndexCriteria c;
+        c.setText(QStringLiteral("code"), QStringLiteral("PAT"));
         QVariantMap binds;
         const QString cond = c.condition(f.db().dialect(), f.a.company, IndexGridMode::Server, binds);
         ServerModeModel model(f.db(), serverSource(f.db().dialect(), f.a.company, cond, binds, {}));
         model.setWildcards(wildcards.at(0), wildcards.at(1));
+        Binds b0, b;
+        const qsizetype fixed = model.filterSql(b0).count(QStringLiteral("ESCAPE")); // the code filter's own
         model.setConditions({{QStringLiteral("product_title"), FilterOp(op), value}});
-        Binds b;
-        QCOMPARE(model.filterSql(b).count(QStringLiteral("ESCAPE")), escapes);
+        QCOMPARE(model.filterSql(b).count(QStringLiteral("ESCAPE")) - fixed, escapes);
         QStringList rows;
         for (int r = 0; r < model.rowCount(); ++r)
             rows << model.value(r, model.columnIndex(QStringLiteral("product_title"))).toString();
@@ -348,6 +357,7 @@ private slots:
 
     void storageColumnsByTitle()
     {
+        fresh();
         // Titles with quotes, brackets and Greek letters; a storage of the other company.
         const QStringList titles{s("Κεντρική \"Α\""), s("Αποθήκη ]Β["), s("O'Brien Ξ")};
         f.db().exec(QStringLiteral("UPDATE ShopsStorages SET storage_title = :t WHERE storage_ID = :id"),
@@ -415,6 +425,7 @@ private slots:
     {
         QFETCH(int, storage);
         QFETCH(QVariant, expected);
+        fresh();
         const qint64 p = ids.value(QStringLiteral("Q1"));
         f.db().exec(QStringLiteral("INSERT INTO ProductsStorages (prodStorage_Company_id, prodStorage_product_id, prodStorage_storage_id,"
                                    " prodStorage_FreeQuantity) VALUES (:c, :p, :s, 5)"),
@@ -439,6 +450,7 @@ private slots:
 
     void serverEditWritesOneRowStamped()
     {
+        fresh();
         IndexCriteria c;
         c.setText(QStringLiteral("code"), QStringLiteral("A"));
         QVariantMap binds;

@@ -210,6 +210,10 @@ private slots:
         auto form = open();
         child<QLineEdit>(*form, "code")->setText(QStringLiteral("KR-1"));
         form->refresh_btnClick();
+        auto otherPrice = [this] {
+            return f.db().scalar(QStringLiteral("SELECT product_priceLianikhs FROM Products WHERE product_company_id = :c"), {{QStringLiteral("c"), f.b.company}});
+        };
+        const QVariant otherBefore = otherPrice();
         auto *edit = form->findChild<QPushButton *>(QStringLiteral("Edit_btn"));
         QVERIFY(edit->isEnabled());
         edit->click();
@@ -230,9 +234,7 @@ private slots:
                  1);
         QVERIFY(!m->isCellEditable(m->columnIndex(QStringLiteral("Product_Anam_Plus_Free"))));
         QVERIFY(!m->isCellEditable(m->columnIndex(QStringLiteral("product_TotalQuantity"))));
-        QVERIFY(f.db().scalar(QStringLiteral("SELECT product_priceLianikhs FROM Products WHERE product_company_id = :c"), {{QStringLiteral("c"), f.b.company}})
-                    .toString()
-                    .isEmpty());
+        QCOMPARE(otherPrice(), otherBefore);
         edit->click();
         QCOMPARE(edit->text(), QStringLiteral("Επεξεργασία"));
     }
