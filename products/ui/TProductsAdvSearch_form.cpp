@@ -51,6 +51,11 @@ IndexSession sessionIndex()
         s.offline = session->Offline;
         s.visibleShops = session->User_Shops2See_Ids.trimmed();
         s.cannotChangeDate = session->CannotChangeDate;
+        for (const QString *c : {&session->Price01, &session->Price02, &session->Price03, &session->Price04, &session->Price05,
+                                 &session->Price06, &session->Price07, &session->Price08, &session->Price09, &session->Price10,
+                                 &session->Price11, &session->Price12, &session->Price13, &session->Price14, &session->Price15,
+                                 &session->Price16, &session->Price17, &session->Price18, &session->Price19, &session->Price20})
+            s.priceCaptions << *c;
         try {
             const ProcResult r = proc::SelectParameter(DataModule::instance()->Varnholt(),
                                                        {.User_id = s.userId, .Parameter_Code = QStringLiteral("UseServerModeGridInSearches"),
@@ -645,6 +650,11 @@ void TProductsAdvSearch_form::applyColumnStates()
     if (!m_model)
         return;
     const EditionLayout l = editionLayout(m_session.programId);
+    for (int i = 0; i < m_session.priceCaptions.size(); ++i) {
+        const int col = m_model->columnIndex(QStringLiteral("product_price%1").arg(i + 1, 2, 10, QLatin1Char('0')));
+        if (col >= 0 && !m_session.priceCaptions.at(i).trimmed().isEmpty())
+            m_model->setColumnCaption(col, m_session.priceCaptions.at(i));
+    }
     for (const GridColumn &c : m_model->columns()) {
         const ColumnState st = l.columns.value(c.field.toLower(), defaultColumnState(c.field));
         if (st == ColumnState::Withdrawn)

@@ -36,6 +36,7 @@ struct IndexSession {
     QString visibleShops; // comma list of shop ids
     bool cannotChangeDate = false;
     int gridMode = 0; // the user's UseServerModeGridInSearches, read when the index opens
+    QStringList priceCaptions; // the company's names of the twenty prices (empty: the field name)
 };
 
 // The product index " Ευρετήριο Ειδών": the filter panel over the whole catalogue and the

@@ -29,7 +29,15 @@ class TestProductIndexForm : public QObject {
 
     std::unique_ptr<TProductsAdvSearch_form> open(int program = 1, int mode = 0, bool offline = false, int answer = mrYes, bool cannotChangeDate = false)
     {
-        IndexSession s{f.a.company, f.a.user, QString(), program, offline, QStringLiteral("%1,%2").arg(f.a.shop1).arg(f.a.shop2), cannotChangeDate, mode};
+        IndexSession s;
+        s.companyId = f.a.company;
+        s.userId = f.a.user;
+        s.programId = program;
+        s.offline = offline;
+        s.visibleShops = QStringLiteral("%1,%2").arg(f.a.shop1).arg(f.a.shop2);
+        s.cannotChangeDate = cannotChangeDate;
+        s.gridMode = mode;
+        s.priceCaptions = QStringList{QStringLiteral("Τιμή Καταλόγου")};
         auto form = std::make_unique<TProductsAdvSearch_form>(f.db(), s);
         form->messageBox = [this, answer](const QString &, const QString &b, const QString &, bool, bool, bool, const QString &) {
             shown << b;
@@ -132,6 +140,8 @@ private slots:
         for (const QString &c : withdrawn)
             QVERIFY2(grid->isDataFieldHidden(c), qPrintable(c));
         QCOMPARE(form->findChild<QLabel *>(QStringLiteral("ResultCount_pane"))->text(), QStringLiteral(" Αποτελέσματα :  1"));
+        const int price = form->resultModel()->columnIndex(QStringLiteral("product_price01"));
+        QCOMPARE(form->resultModel()->headerData(price, Qt::Horizontal).toString(), QStringLiteral("Τιμή Καταλόγου"));
         if (program <= 2)
             shot(*form, QStringLiteral("product-index-edition%1.png").arg(program));
     }
