@@ -55,6 +55,9 @@ enum class IdKind {
     Code,
     CompanyAccount,
     StorageTransaction,
+    CustomerMovement, // a row of the party ledger (CustomersTransactions)
+    VoucherStatic,    // a document by its Voucher_StaticID, the id that stays across edits
+    BankAccount,      // a company bank account (LogariasmoiBanks)
     Log,
     Parameter,
     ShopList, // digits and commas

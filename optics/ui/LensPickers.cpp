@@ -271,8 +271,11 @@ void LensLinkPicker::loadLinks()
     m_links->load(q);
     q.finish();
     m_open = true;
-    if (m_links->rowCount() > 0)
+    // The first row is the one chosen by Enter, also in the several-rows picker.
+    if (m_links->rowCount() > 0) {
+        m_grid->selectRows({0});
         m_grid->setFocusedRow(0);
+    }
 }
 
 void LensLinkPicker::chooseClick() { accept(); }

@@ -109,6 +109,14 @@ CompanyRows makeRows(Database &db, const QString &name, const QString &code)
                                     " RETURNING StorageTransaction_id",
         {{QStringLiteral("x"), c.ids.value(IdKind::Transaction)}, {QStringLiteral("p"), c.ids.value(IdKind::Product)},
          {QStringLiteral("st"), c.f.storage1}});
+    db.exec(QStringLiteral("UPDATE Vouchers SET Voucher_StaticID = Voucher_id WHERE Voucher_id = :v"), {{QStringLiteral("v"), c.ids.value(IdKind::Voucher)}});
+    c.ids.insert(IdKind::VoucherStatic, c.ids.value(IdKind::Voucher));
+    add(IdKind::CustomerMovement, "INSERT INTO CustomersTransactions (CustomerTransaction_Company_id, CustomerTransaction_Customer_ID,"
+                                  " CustomerTransaction_Transaction_ID, CustomerTransaction_ShopStorage_id, CustomerTransaction_Info)"
+                                  " VALUES (:co, :c, :x, :st, :t) RETURNING CustomerTransaction_id",
+        {{QStringLiteral("c"), customer}, {QStringLiteral("x"), c.ids.value(IdKind::Transaction)}, {QStringLiteral("st"), c.f.storage1}});
+    add(IdKind::BankAccount, "INSERT INTO LogariasmoiBanks (LogariasmosBank_Company_id, LogariasmosBank_Description) VALUES (:co, :t)"
+                             " RETURNING LogariasmosBank_id", {});
     add(IdKind::Log, "INSERT INTO Logs (Log_User_id, Log_RealDate, Log_Description) VALUES (:u, :d, :t) RETURNING Log_id",
         {{QStringLiteral("u"), c.f.user}, {QStringLiteral("d"), QDateTime::currentDateTime()}});
     add(IdKind::Parameter, "INSERT INTO Parameters (parameter_company_id, parameter_type, parameter_code) VALUES (:co, 1, :t)"

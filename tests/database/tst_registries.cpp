@@ -1,9 +1,11 @@
 // A procedure or form name is registered once: a second one of the same name is refused
-// with both places named, and only a stand-in replaces one on purpose.
+// with both places named, and only a stand-in replaces one on purpose. A schema script
+// number is used once (two branches adding the same number would apply one of them only).
 #include "core/ui/frame/FormRegistry.h"
 #include "database/CompanyScope.h"
 #include "database/Procedure.h"
 #include "database/ProcedureDecl.h"
+#include "database/Schema.h"
 
 #include <QTest>
 #include <QWidget>
@@ -85,6 +87,17 @@ private slots:
             if (scope->scope != ProcScope::Shared)
                 QVERIFY2(!namesRows || hasActor, qPrintable(name + QStringLiteral(" names rows but no acting user")));
         }
+    }
+
+    void schemaScriptNumbersAreUsedOnce()
+    {
+        const auto scripts = Schema::scripts();
+        QVERIFY(scripts.size() > 10);
+        for (qsizetype i = 1; i < scripts.size(); ++i)
+            QVERIFY2(scripts[i].version != scripts[i - 1].version,
+                     qPrintable(QStringLiteral("%1 and %2 share the number %3")
+                                    .arg(scripts[i - 1].name, scripts[i].name)
+                                    .arg(scripts[i].version)));
     }
 };
 

@@ -66,6 +66,7 @@ private slots:
         QTest::newRow("turnover") << 1 << "0+ 5+" << false << false << "sumTziros=80 month_tziros=80 rows=1 tziros=80";
         QTest::newRow("pending and expired bills") << 1 << "6+ 7-" << false << false << "ekkremhBills=100 expiredBills=-100";
         QTest::newRow("bonus change, customer") << 1 << "14+" << false << false << "Bonus=100";
+        QTest::newRow("bonus paid and changed together add up") << 1 << "13+ 14-" << false << false << "Bonus=-200 BonusPaid=100";
         QTest::newRow("bonus change, supplier: none") << 2 << "14+ 13+" << false << false << "Bonus=0 BonusPaid=0";
         QTest::newRow("flags 10-12, 15: no effect") << 1 << "10+ 11+ 12- 15+" << false << false << "balance=0 rows=0";
         QTest::newRow("cancel inverts and writes nothing") << 1 << "0+ 1+ 4+" << true << false << "balance=-100 pistwtikaCounter=-1 rows=0";

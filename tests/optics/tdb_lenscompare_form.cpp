@@ -147,10 +147,7 @@ private Q_SLOTS:
             " customerperscription_cylinder_makran_l NUMERIC(6,2), customerperscription_dec_makran_l NUMERIC(6,2));\n"
             "CREATE TABLE IF NOT EXISTS CustomersPrescriptionsSun (CustomerPrescriptionSun_id INTEGER PRIMARY KEY,"
             " CustomerPrescriptionSun_CustomerPrescription_id INTEGER, CustomerPrescriptionSun_sphere_sun_r NUMERIC(6,2),"
-            " CustomerPrescriptionSun_cylinder_sun_r NUMERIC(6,2), CustomerPrescriptionSun_dec_sun_r NUMERIC(6,2));\n"
-            "CREATE TABLE IF NOT EXISTS GlsAdds (GlAdd_id INTEGER PRIMARY KEY, GlAdd_Title VARCHAR(100));\n"
-            "CREATE TABLE IF NOT EXISTS GlsAddsConnect (GlAddConnect_id INTEGER PRIMARY KEY, GlAddConnect_GlAdd_id INTEGER,"
-            " GlAddConnect_manufacturerType_id INTEGER, GlAddConnect_price NUMERIC(10,2), GlAddConnect_percentage NUMERIC(10,2));\n"));
+            " CustomerPrescriptionSun_cylinder_sun_r NUMERIC(6,2), CustomerPrescriptionSun_dec_sun_r NUMERIC(6,2));\n"));
         const auto add = [this](int id, const QVariant &sphR, const QVariant &cylR, const QVariant &decR, const QVariant &cylL) {
             const QVariant null(QMetaType(QMetaType::Double));
             db().exec(QStringLiteral("INSERT INTO CustomersPrescriptions (CustomerPrescription_id, customerperscription_sphere_makran_r,"
@@ -168,8 +165,9 @@ private Q_SLOTS:
         add(404, 0.0, 0.0, 60, QVariant());
         add(500, 0.0, 0.0, 60, QVariant());
         db().exec(QStringLiteral("INSERT INTO CustomersPrescriptionsSun VALUES (1, 2, -3.25, -4.5, 55)"));
-        db().exec(QStringLiteral("INSERT INTO GlsAdds VALUES (1, 'Αντιανακλαστική'), (2, 'Σκλήρυνση'), (3, 'Χρωματισμός')"));
-        db().exec(QStringLiteral("INSERT INTO GlsAddsConnect VALUES (1, 1, 11, 15, 0), (2, 2, 11, 10, 0), (3, 3, 13, 0, 10)"));
+        db().exec(QStringLiteral("INSERT INTO GlsAdds (GlAdd_id, GlAdd_Title) VALUES (1, 'Αντιανακλαστική'), (2, 'Σκλήρυνση'), (3, 'Χρωματισμός')"));
+        db().exec(QStringLiteral("INSERT INTO GlsAddsConnect (GlAddConnect_id, GlAddConnect_GlAdd_id, GlAddConnect_manufacturerType_id,"
+                                 " GlAddConnect_price, GlAddConnect_percentage) VALUES (1, 1, 11, 15, 0), (2, 2, 11, 10, 0), (3, 3, 13, 0, 10)"));
     }
 
     void eyeValuesAndBandReachTheDialogAndThePriceList_data()

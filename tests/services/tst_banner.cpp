@@ -416,10 +416,9 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QList<BannerOutcome> outcomes;
         connect(&banner, &BannerImage::checked, this, [&outcomes](BannerOutcome o) { outcomes << o; });
-        banner.DownloadImageBanner();
-        banner.DownloadImageBanner(); // a run going on is not started twice
+        QVERIFY(banner.DownloadImageBanner());
+        QVERIFY(!banner.DownloadImageBanner()); // a run going on is not started twice
         QVERIFY(QTest::qWaitFor([&] { return !outcomes.isEmpty(); }, 60000));
-        QTest::qWait(50);
         QCOMPARE(outcomes, QList<BannerOutcome>{BannerOutcome::Shown});
         QVERIFY(banner.isVisible());
         QCOMPARE(banner.size(), QSize(300, 60));

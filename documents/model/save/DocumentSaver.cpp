@@ -3,7 +3,7 @@
 
 #include "core/model/session/Session.h"
 #include "core/model/session/Workstation.h"
-#include "core/types/IniFile.h"
+#include "core/model/session/OfflineMark.h"
 #include "database/Database.h"
 #include "database/DbError.h"
 #include "database/Procedure.h"
@@ -36,48 +36,6 @@ QVariantMap headerForStore(DocumentSession &s)
     return values;
 }
 
-// The upload mark of Offline.ini ([Sync] Vouchers=1). Set before the store, so a stored
-// document is never left unmarked; a refused store puts the earlier value back.
-class OfflineMark {
-public:
-    explicit OfflineMark(bool offline) : m_path(Workstation::offlineIniPath())
-    {
-        m_active = offline && QFileInfo::exists(m_path);
-    }
-    // False when the file cannot be written: the store must not go on unmarked.
-    bool set()
-    {
-        if (!m_active)
-            return true;
-        if (!m_ini.load(m_path))
-            return false;
-        m_had = m_ini.contains(u"Sync", u"Vouchers");
-        m_before = m_ini.value(u"Sync", u"Vouchers");
-        if (!m_ini.setValue(u"Sync", u"Vouchers", QStringLiteral("1")) || !m_ini.isModified())
-            return true;
-        m_changed = m_ini.save(m_path);
-        return m_changed;
-    }
-    void undo()
-    {
-        if (!m_changed)
-            return;
-        if (m_had)
-            m_ini.setValue(u"Sync", u"Vouchers", m_before);
-        else
-            m_ini.remove(u"Sync", u"Vouchers");
-        m_ini.save(m_path);
-    }
-
-private:
-    QString m_path;
-    IniFile m_ini;
-    QString m_before;
-    bool m_active = false;
-    bool m_had = false;
-    bool m_changed = false;
-};
-
 } // namespace
 
 QString DocumentSaver::failureText(const QString &kind, const QString &text)
@@ -88,7 +46,7 @@ QString DocumentSaver::failureText(const QString &kind, const QString &text)
 StoreOutcome DocumentSaver::storeNew(DocumentSession &s)
 {
     StoreOutcome out;
-    OfflineMark mark(s.session().Offline);
+    OfflineMark mark(s.session().Offline, QStringLiteral("Vouchers"));
     if (!mark.set()) {
         out.message = failureText(QStringLiteral("Offline.ini"), QStringLiteral("Δεν ήταν δυνατή η εγγραφή του αρχείου %1.").arg(Workstation::offlineIniPath()));
         return out;

@@ -30,34 +30,45 @@ QString param(ProcContext &ctx, qint64 user, qint64 company, const QString &code
     return p.output(QStringLiteral("@Value1")).toString().trimmed();
 }
 
-// Additive changes to one row of the party's figures, applied in one statement.
+// Additive changes to one row of the party's figures, applied in one statement. Two
+// changes of one column (flags 13 and 14 both move the bonus) add up into one assignment.
 struct Deltas {
-    QStringList sets;
-    Binds binds;
-    int n = 0;
-    void add(const QString &column, Money value)
+    QList<QPair<QString, QVariant>> changes; // column → Money delta, int count delta or QDate to set
+    void merge(const QString &column, const QVariant &value)
     {
-        const QString b = QStringLiteral("d%1").arg(n++);
-        sets << QStringLiteral("%1 = COALESCE(%1, 0) + :%2").arg(column, b);
-        binds.add(b, value.toVariant());
+        for (auto &c : changes) {
+            if (c.first.compare(column, Qt::CaseInsensitive) != 0)
+                continue;
+            if (value.typeId() == QMetaType::QDate)
+                c.second = value;
+            else if (value.typeId() == QMetaType::Int)
+                c.second = c.second.toInt() + value.toInt();
+            else
+                c.second = QVariant::fromValue(c.second.value<Money>() + value.value<Money>());
+            return;
+        }
+        changes.append({column, value});
     }
-    void addCount(const QString &column, int value)
-    {
-        const QString b = QStringLiteral("d%1").arg(n++);
-        sets << QStringLiteral("%1 = COALESCE(%1, 0) + :%2").arg(column, b);
-        binds.add(b, value);
-    }
-    void setDate(const QString &column, const QDate &date)
-    {
-        const QString b = QStringLiteral("d%1").arg(n++);
-        sets << QStringLiteral("%1 = :%2").arg(column, b);
-        binds.add(b, date);
-    }
+    void add(const QString &column, Money value) { merge(column, QVariant::fromValue(value)); }
+    void addCount(const QString &column, int value) { merge(column, value); }
+    void setDate(const QString &column, const QDate &date) { merge(column, date); }
     void apply(ProcContext &ctx, const QString &table, const QString &where, const Binds &keys)
     {
-        if (sets.isEmpty())
+        if (changes.isEmpty())
             return;
-        Binds all = binds;
+        QStringList sets;
+        Binds all;
+        for (int i = 0; i < changes.size(); ++i) {
+            const QString b = QStringLiteral("d%1").arg(i);
+            const QVariant &v = changes.at(i).second;
+            if (v.typeId() == QMetaType::QDate) {
+                sets << QStringLiteral("%1 = :%2").arg(changes.at(i).first, b);
+                all.add(b, v);
+            } else {
+                sets << QStringLiteral("%1 = COALESCE(%1, 0) + :%2").arg(changes.at(i).first, b);
+                all.add(b, v.typeId() == QMetaType::Int ? v : v.value<Money>().toVariant());
+            }
+        }
         // Keys are added by name; Binds has no merge, so copy them over.
         for (const QString &k : {QStringLiteral("k1"), QStringLiteral("k2"), QStringLiteral("k3"), QStringLiteral("k4")})
             if (const QVariant *v = keys.find(k))
@@ -246,7 +257,16 @@ qint64 postMovement(ProcContext &ctx, const LedgerMovement &m, QString *message)
         }
     }
 
+    if (m.cancel && m.reversedTransactionId > 0 && m.voucherId == 0)
+        earlierBonus = Money::fromVariant(ctx.scalar(QStringLiteral("SELECT CustomerTransaction_BonusValue FROM CustomersTransactions"
+                                                                    " WHERE CustomerTransaction_id = :t"),
+                                                     {{QStringLiteral("t"), m.reversedTransactionId}}));
+    // What flag 8 adds to the related document's paid value; a cancel takes back exactly that.
+    Money relatedPaid;
+    if (!f[8].isNull())
+        relatedPaid = f[8] == u'+' ? m.total : -m.total.abs();
     if (m.cancel) {
+        relatedPaid = -relatedPaid;
         for (int i = 1; i < 16; ++i)
             f[i] = inverted(f[i]);
         f[0] = u'-';
@@ -353,7 +373,7 @@ qint64 postMovement(ProcContext &ctx, const LedgerMovement &m, QString *message)
         both(QStringLiteral("expiredBills"), f[7] == u'+' ? T : -T);
     if (!f[8].isNull() && m.sxetikoVoucherId != 0)
         ctx.exec(QStringLiteral("UPDATE Vouchers SET Voucher_TotalValuePaid = COALESCE(Voucher_TotalValuePaid, 0) + :t WHERE Voucher_StaticID = :s"),
-                 {{QStringLiteral("t"), (f[8] == u'+' ? T : -T.abs()).toVariant()}, {QStringLiteral("s"), m.sxetikoVoucherId}});
+                 {{QStringLiteral("t"), relatedPaid.toVariant()}, {QStringLiteral("s"), m.sxetikoVoucherId}});
     if (f[9] == u'+' && m.voucherId != 0)
         ctx.exec(QStringLiteral("UPDATE Vouchers SET Voucher_TotalValuePaid = :t WHERE Voucher_id = :v"),
                  {{QStringLiteral("t"), T.toVariant()}, {QStringLiteral("v"), m.voucherId}});
@@ -376,6 +396,11 @@ qint64 postMovement(ProcContext &ctx, const LedgerMovement &m, QString *message)
                    QStringLiteral("CustomerBalance_Customer_id = :k1 AND CustomerBalance_ShopStorage_id = :k2 AND CustomerBalance_Year = :k3"
                                   " AND CustomerBalance_Month = :k4"),
                    {{QStringLiteral("k1"), m.customerId}, {QStringLiteral("k2"), m.storageId}, {QStringLiteral("k3"), date.year()}, {QStringLiteral("k4"), date.month()}});
+
+    if (m.cancel && m.reversedTransactionId > 0 && m.bankAccountTransactionId > 0)
+        ctx.exec(QStringLiteral("DELETE FROM LogariasmoiBanksTransactions WHERE LogariasmosBankTransaction_id = :b"
+                                " AND LogariasmosBankTransaction_company_id = :c"),
+                 {{QStringLiteral("b"), m.bankAccountTransactionId}, {QStringLiteral("c"), company}});
 
     if (f[0] != u'+')
         return 1;

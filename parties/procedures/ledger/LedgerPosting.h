@@ -31,6 +31,9 @@ struct LedgerMovement {
     qint64 bankAccountId = 0;            // LogariasmosBank_id
     qint64 bankAccountTransactionId = 0; // LogariasmosBankTransaction_id
     bool offline = false;
+    // With `cancel`: the stored movement without document being taken back. Its bonus and
+    // its bank-account movement (bankAccountTransactionId) go with it.
+    qint64 reversedTransactionId = 0;
 };
 
 // Applies the kind's sixteen flags inside the caller's transaction. Returns -1 when the

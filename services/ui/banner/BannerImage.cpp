@@ -84,10 +84,10 @@ void BannerImage::place()
     move(left, bottom - height());
 }
 
-void BannerImage::DownloadImageBanner()
+bool BannerImage::DownloadImageBanner()
 {
     if (m_thread)
-        return;
+        return false;
     BannerContext context;
     if (m_session) {
         context.internet = m_session->InternetConnection;
@@ -105,6 +105,7 @@ void BannerImage::DownloadImageBanner()
         emit checked(result->outcome);
     });
     m_thread->start();
+    return true;
 }
 
 void BannerImage::mouseReleaseEvent(QMouseEvent *event)

@@ -42,9 +42,9 @@ public:
     void place();
 
 public slots:
-    // The daily check (the hidden button the banner timer clicks); a run already going on
-    // is not started twice.
-    void DownloadImageBanner();
+    // The daily check (the hidden button the banner timer clicks); false, and nothing
+    // started, while a run is still going on.
+    bool DownloadImageBanner();
 
 signals:
     // A run ended and its result is applied.
