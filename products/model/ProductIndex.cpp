@@ -751,6 +751,8 @@ QList<GridColumn> indexColumns()
             c.nullable = false;
             c.readOnly = true;
         }
+        if (n == u"product_title")
+            c.width = 260;
         if (pc && pc->kind == ColumnKind::Quantity)
             c.decimals = 2;
         if (summed(n))

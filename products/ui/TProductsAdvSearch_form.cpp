@@ -175,7 +175,8 @@ QWidget *TProductsAdvSearch_form::control(const QString &name) const
 
 int TProductsAdvSearch_form::ask(const QString &text, bool yesNo)
 {
-    return messageBox(kCaption, text, QString(), yesNo, yesNo, !yesNo, yesNo ? QStringLiteral("Attention") : QStringLiteral("Next"));
+    // The headline is one line: the text goes below it, wrapped.
+    return messageBox(kCaption, kCaption.trimmed(), text, yesNo, yesNo, !yesNo, yesNo ? QStringLiteral("Attention") : QStringLiteral("Next"));
 }
 
 void TProductsAdvSearch_form::build()

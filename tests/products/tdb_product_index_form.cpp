@@ -39,8 +39,8 @@ class TestProductIndexForm : public QObject {
         s.gridMode = mode;
         s.priceCaptions = QStringList{QStringLiteral("Τιμή Καταλόγου")};
         auto form = std::make_unique<TProductsAdvSearch_form>(f.db(), s);
-        form->messageBox = [this, answer](const QString &, const QString &b, const QString &, bool, bool, bool, const QString &) {
-            shown << b;
+        form->messageBox = [this, answer](const QString &, const QString &, const QString &text, bool, bool, bool, const QString &) {
+            shown << text;
             return answer;
         };
         form->resize(1100, 720);
