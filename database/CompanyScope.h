@@ -38,6 +38,7 @@ enum class IdKind {
     VoucherLine, // a stored document line
     VoucherList, // digits and commas
     VoucherCode,
+    VoucherCodeList, // digits and commas
     ScratchLine, // a line being typed, of a user's scratch rows
     Transaction,
     TransactionAccount,

@@ -135,6 +135,97 @@ QList<qint64> split(const QString &list)
     return ids;
 }
 
+namespace {
+
+QString xmlUnescape(QStringView text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) != u'&') {
+            out += text.at(i);
+            continue;
+        }
+        static const std::pair<const char16_t *, QChar> entities[] = {
+            {u"&amp;", u'&'}, {u"&lt;", u'<'}, {u"&gt;", u'>'}, {u"&quot;", u'"'}, {u"&apos;", u'\''}};
+        bool done = false;
+        for (const auto &[name, ch] : entities) {
+            const QStringView n(name);
+            if (text.mid(i).startsWith(n)) {
+                out += ch;
+                i += n.size() - 1;
+                done = true;
+                break;
+            }
+        }
+        if (!done)
+            out += u'&';
+    }
+    return out;
+}
+
+} // namespace
+
+std::optional<QList<XmlItem>> readXml(const QString &xml)
+{
+    QStringView rest = QStringView(xml).trimmed();
+    const QLatin1String header(XmlHeader), footer(XmlFooter);
+    if (!rest.startsWith(header) || !rest.endsWith(footer))
+        return std::nullopt;
+    rest = rest.mid(header.size(), rest.size() - header.size() - footer.size());
+    const QLatin1String open("<REC ID=\"");
+    const QLatin1String separator("###");
+    QList<XmlItem> out;
+    while (!rest.isEmpty()) {
+        if (!rest.startsWith(open))
+            return std::nullopt;
+        rest = rest.mid(open.size());
+        const qsizetype quote = rest.indexOf(u'"');
+        if (quote < 0)
+            return std::nullopt;
+        const QString attr = xmlUnescape(rest.left(quote));
+        rest = rest.mid(quote + 1);
+        if (rest.startsWith(QLatin1String(" />")))
+            rest = rest.mid(3);
+        else if (rest.startsWith(QLatin1String("/>")))
+            rest = rest.mid(2);
+        else
+            return std::nullopt;
+        XmlItem e;
+        const qsizetype sep = attr.indexOf(separator);
+        if (sep >= 0) {
+            e.id = attr.left(sep);
+            e.value = attr.mid(sep + separator.size());
+            e.hasValue = true;
+        } else {
+            e.id = attr;
+        }
+        out << e;
+    }
+    return out;
+}
+
+std::optional<QList<qint64>> idsFromXml(const QString &xml)
+{
+    const auto items = readXml(xml);
+    if (!items)
+        return std::nullopt;
+    static const QRegularExpression key(QStringLiteral("^\\d{1,18}$"));
+    QSet<qint64> seen;
+    QList<qint64> out;
+    for (const XmlItem &item : *items) {
+        const QString id = item.id.trimmed();
+        if (!key.match(id).hasMatch())
+            return std::nullopt;
+        const qint64 v = id.toLongLong();
+        if (seen.contains(v))
+            continue;
+        seen.insert(v);
+        out << v;
+    }
+    return out;
+}
+
 } // namespace IdList
 
 QString likeEscape(const QString &text)

@@ -2,8 +2,11 @@
 
 #include "database/DbError.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 namespace kovira {
 
@@ -53,6 +56,23 @@ bool isValid(const QString &list);
 QString distinct(const QString &list);
 QString join(const QList<qint64> &ids);
 QList<qint64> split(const QString &list);
+
+// The XML form of a list, one text for a procedure parameter:
+//   <?xml version="1.0" encoding="Windows-1253"?><ROOT><REC ID="12" /><REC ID="15###2" /></ROOT>
+// An item carries an optional value after "###".
+inline constexpr char XmlHeader[] = "<?xml version=\"1.0\" encoding=\"Windows-1253\"?><ROOT>";
+inline constexpr char XmlFooter[] = "</ROOT>";
+struct XmlItem {
+    QString id;
+    QString value;
+    bool hasValue = false;
+};
+// Every item in order, repeats kept (a list of pairs relies on them); nullopt when the
+// text is not such a list.
+std::optional<QList<XmlItem>> readXml(const QString &xml);
+// The ids of an XML list, each once in first-occurrence order, of any length; nullopt
+// when the text is not such a list or an id is not a key.
+std::optional<QList<qint64>> idsFromXml(const QString &xml);
 } // namespace IdList
 
 // The escape character of every LIKE the system builds.

@@ -236,6 +236,8 @@ private slots:
                 params.insert(spec.name, m_b.f.company);
             else if (kind == IdKind::VoucherList)
                 params.insert(spec.name, QString::number(m_b.ids.value(IdKind::Voucher)));
+            else if (kind == IdKind::VoucherCodeList)
+                params.insert(spec.name, QString::number(m_b.ids.value(IdKind::VoucherCode)));
             else if (kind == IdKind::ShopList)
                 params.insert(spec.name, QString::number(m_b.f.shop1));
             else if (kind == IdKind::Record)

@@ -245,6 +245,59 @@ private slots:
         QCOMPARE(t.header(n, "voucher_sxetika_id").toString(), QStringLiteral("(%1,%2)").arg(one).arg(two));
     }
 
+    // A conversion copies what is left of each line, the final price in proportion, and
+    // names its sources in the connected text.
+    void conversionProratesTheOpenPart_data()
+    {
+        QTest::addColumn<QList<int>>("numbers");
+        QTest::addColumn<int>("quantity");
+        QTest::addColumn<int>("converted");
+        QTest::addColumn<int>("finalPrice");
+        QTest::addColumn<int>("copied"); // 0: the line is skipped
+        QTest::addColumn<int>("copiedPrice");
+        QTest::addColumn<QString>("connected");
+        QTest::newRow("10 of which 4 converted: 6 at 60 %") << QList<int>{12} << 10 << 4 << 100 << 6 << 60 << "ΤΔΑ-12/";
+        QTest::newRow("nothing converted") << QList<int>{12} << 4 << 0 << 40 << 4 << 40 << "ΤΔΑ-12/";
+        QTest::newRow("fully converted: skipped") << QList<int>{12} << 4 << 4 << 40 << 0 << 0 << "ΤΔΑ-12/";
+        QTest::newRow("documents 12, 15, 20") << QList<int>{12, 15, 20} << 10 << 4 << 100 << 6 << 60 << "ΤΔΑ-12/15/20/";
+    }
+    void conversionProratesTheOpenPart()
+    {
+        QFETCH(QList<int>, numbers);
+        QFETCH(int, quantity);
+        QFETCH(int, converted);
+        QFETCH(int, finalPrice);
+        QFETCH(int, copied);
+        QFETCH(int, copiedPrice);
+        QFETCH(QString, connected);
+        Launch t;
+        QStringList ids;
+        for (int n : numbers) {
+            const qint64 id = t.f.document(n, t.f.customer, 1);
+            t.f.db().exec(QStringLiteral("UPDATE VouchersDetails SET voucherdetail_quantity = :q, voucherdetail_convertedQ = :c, voucherdetail_finalPrice = :f"
+                                         " WHERE voucherdetail_voucher_id = :v"),
+                          {{QStringLiteral("q"), quantity}, {QStringLiteral("c"), converted}, {QStringLiteral("f"), finalPrice}, {QStringLiteral("v"), id}});
+            ids << QString::number(id);
+        }
+        const ProcResult r = t.f.db().call(QStringLiteral("VoucherLaunch_ConvertMultiple"),
+                                           {{QStringLiteral("@User_id"), t.f.a.user},
+                                            {QStringLiteral("@Scratch_Key"), t.f.session.ScratchKey},
+                                            {QStringLiteral("@Voucher_IDs"), u'(' + ids.join(u',') + u')'}});
+        QCOMPARE(r.returnValue, 1);
+        const qint64 n = r.output(QStringLiteral("@NewVoucher_id")).toLongLong();
+        QCOMPARE(t.header(n, "voucher_syndeomeno").toString(), connected);
+        QSqlQuery &q = t.f.db().exec(QStringLiteral("SELECT voucherdetail_quantity, voucherdetail_finalPrice FROM VouchersDetailsTemp"
+                                                    " WHERE voucherdetail_voucher_id = :n AND voucherdetail_product_id <> 0 ORDER BY VoucherDetail_id"),
+                                     {{QStringLiteral("n"), n}});
+        int lines = 0;
+        while (q.next()) {
+            ++lines;
+            QCOMPARE(Money::fromVariant(q.value(0)), Money(copied));
+            QCOMPARE(Money::fromVariant(q.value(1)), Money(copiedPrice));
+        }
+        QCOMPARE(lines, copied ? int(numbers.size()) : 0);
+    }
+
     void failureInsideTheChainLeavesNothing()
     {
         Launch t;

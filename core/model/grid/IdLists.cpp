@@ -28,33 +28,6 @@ QString xmlAttr(const QString &text)
     return out;
 }
 
-QString xmlUnescape(QStringView text)
-{
-    QString out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text.at(i) != u'&') {
-            out += text.at(i);
-            continue;
-        }
-        static const std::pair<const char16_t *, QChar> entities[] = {
-            {u"&amp;", u'&'}, {u"&lt;", u'<'}, {u"&gt;", u'>'}, {u"&quot;", u'"'}, {u"&apos;", u'\''}};
-        bool done = false;
-        for (const auto &[name, ch] : entities) {
-            const QStringView n(name);
-            if (text.mid(i).startsWith(n)) {
-                out += ch;
-                i += n.size() - 1;
-                done = true;
-                break;
-            }
-        }
-        if (!done)
-            out += u'&';
-    }
-    return out;
-}
-
 } // namespace
 
 QString idXmlWrap(const QString &records) { return QLatin1String(IdXmlHeader) + records + QLatin1String(IdXmlFooter); }
@@ -77,61 +50,18 @@ QString parenthesisedIdList(const QStringList &ids) { return u'(' + ids.join(u',
 
 QList<IdXmlEntry> parseIdListXml(const QString &xml, bool *ok)
 {
-    QList<IdXmlEntry> out;
-    auto fail = [&] {
-        if (ok)
-            *ok = false;
-        return QList<IdXmlEntry>();
-    };
-    QStringView rest = QStringView(xml).trimmed();
-    const QLatin1String header(IdXmlHeader), footer(IdXmlFooter);
-    if (!rest.startsWith(header) || !rest.endsWith(footer))
-        return fail();
-    rest = rest.mid(header.size(), rest.size() - header.size() - footer.size());
-    const QLatin1String open("<REC ID=\"");
-    while (!rest.isEmpty()) {
-        if (!rest.startsWith(open))
-            return fail();
-        rest = rest.mid(open.size());
-        const qsizetype quote = rest.indexOf(u'"');
-        if (quote < 0)
-            return fail();
-        const QString attr = xmlUnescape(rest.left(quote));
-        rest = rest.mid(quote + 1);
-        if (rest.startsWith(QLatin1String(" />")))
-            rest = rest.mid(3);
-        else if (rest.startsWith(QLatin1String("/>")))
-            rest = rest.mid(2);
-        else
-            return fail();
-        IdXmlEntry e;
-        const qsizetype sep = attr.indexOf(kSeparator);
-        if (sep >= 0) {
-            e.id = attr.left(sep);
-            e.value = attr.mid(sep + kSeparator.size());
-            e.hasValue = true;
-        } else {
-            e.id = attr;
-        }
-        out << e;
-    }
+    auto items = IdList::readXml(xml);
     if (ok)
-        *ok = true;
-    return out;
+        *ok = items.has_value();
+    return items ? std::move(*items) : QList<IdXmlEntry>();
 }
 
 QString commaListFromIdXml(const QString &xml, bool *ok)
 {
-    bool parsed = false;
-    const QList<IdXmlEntry> entries = parseIdListXml(xml, &parsed);
-    QStringList ids;
-    for (const IdXmlEntry &e : entries)
-        ids << e.id;
-    const QString list = ids.join(u',');
-    const bool valid = parsed && IdList::isValid(list);
+    const auto ids = IdList::idsFromXml(xml);
     if (ok)
-        *ok = valid;
-    return valid ? list : QString();
+        *ok = ids.has_value();
+    return ids ? IdList::join(*ids) : QString();
 }
 
 QString shortestNumberText(const QVariant &value, const QLocale &locale)

@@ -6,6 +6,8 @@
 //   <?xml version="1.0" encoding="Windows-1253"?><ROOT><REC ID="12" /><REC ID="15" /></ROOT>
 // all on one line; an id with a value carries "###" and the value: <REC ID="12###2" />.
 
+#include "database/Dialect.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QLocale>
@@ -15,8 +17,8 @@
 
 namespace kovira {
 
-inline constexpr char IdXmlHeader[] = "<?xml version=\"1.0\" encoding=\"Windows-1253\"?><ROOT>";
-inline constexpr char IdXmlFooter[] = "</ROOT>";
+inline constexpr const char *IdXmlHeader = IdList::XmlHeader;
+inline constexpr const char *IdXmlFooter = IdList::XmlFooter;
 
 // <REC ID="id" /> and <REC ID="id###value" />, the attribute text XML-escaped.
 QString idXmlRecord(const QString &id);
@@ -28,16 +30,12 @@ QByteArray idListXmlBytes(const QString &xml);
 // "(12,15,20)"; "()" for none.
 QString parenthesisedIdList(const QStringList &ids);
 
-// What a procedure reads back from an XML list: each REC's id and, after "###", value.
-struct IdXmlEntry {
-    QString id;
-    QString value;
-    bool hasValue = false;
-};
-// False (*ok) for text that is not such a list.
+// What a procedure reads back from an XML list (the database layer's reader): each REC's
+// id and, after "###", value. False (*ok) for text that is not such a list.
+using IdXmlEntry = IdList::XmlItem;
 QList<IdXmlEntry> parseIdListXml(const QString &xml, bool *ok = nullptr);
-// The ids of an XML list as a comma list for Dialect::idListSource; empty, with *ok
-// false, when an id is not a key (digits only).
+// The ids of an XML list, each once, as a comma list for Dialect::idListSource; empty,
+// with *ok false, when an id is not a key (digits only).
 QString commaListFromIdXml(const QString &xml, bool *ok = nullptr);
 
 // A number as the shortest decimal text in the locale's format, no grouping: 2.5 in

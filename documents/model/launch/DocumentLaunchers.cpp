@@ -1,6 +1,7 @@
 #include "documents/model/launch/DocumentLaunchers.h"
 #include "documents/procedures/posting/VoucherEdit.h"
 #include "documents/procedures/copy/CopyProcedures.h"
+#include "documents/procedures/browser/BrowserActions.h"
 #include "core/procedures/SessionProcedures.h"
 
 #include "core/model/session/Session.h"
@@ -59,6 +60,7 @@ QString DocumentLaunchers::otherStorageMessage()
               "VoucherDontConvertEditOtherShopStorage");
 }
 QString DocumentLaunchers::retailCustomerMessage() { return u8("RetailCustomer_code: δεν έχει οριστεί σωστα."); }
+QString DocumentLaunchers::editRefusedMessage() { return u8("Δεν επιτρέπεται η επεξεργασία του συγκεκριμένου παραστατικού."); }
 QString DocumentLaunchers::reselectPartyMessage() { return u8("Παρακαλώ επιλέξτε συναλλασόμενο για το νέο παραστατικό."); }
 
 QString DocumentLaunchers::Replace(const QString &sData, const QString &sSubstring, const QString &sNewsubstring, int Count)
@@ -240,7 +242,17 @@ int DocumentLaunchers::EditVoucher(int Voucher_ID, int CustomerType, QObject *Se
         return 0;
     return guarded([&] {
         LaunchPlan p = base("EditVoucher", 3, CustomerType, SenderForm, "Προβολή");
-        onePassChain(QStringLiteral("VoucherLaunch_Edit"), {{QStringLiteral("@Voucher_id"), Voucher_ID}, {QStringLiteral("@BreakLock"), breakLock ? 1 : 0}}, p);
+        try {
+            onePassChain(QStringLiteral("VoucherLaunch_Edit"),
+                         {{QStringLiteral("@Voucher_id"), Voucher_ID}, {QStringLiteral("@BreakLock"), breakLock ? 1 : 0},
+                          {QStringLiteral("@Offline"), m_session.Offline ? 1 : 0}},
+                         p);
+        } catch (const DbError &e) {
+            if (e.code() != docs::browser::NotAllowed)
+                throw;
+            m_ctx.tell(editRefusedMessage());
+            return;
+        }
         p.linesVoucher = p.destination;
         p.clearDetailPostFlag = true;
         p.codeShown = LaunchPlan::Code::Always;

@@ -108,6 +108,7 @@ public:
     // Messages.
     static QString otherStorageMessage();
     static QString reselectPartyMessage();
+    static QString editRefusedMessage(); // closed, marked by the tax platform or barred by the user's parameters
     static QString retailCustomerMessage(); // the big text of the parameter check
 
 private:

@@ -2,6 +2,7 @@
 // is a working copy (Voucher_myMode 1) that records who made it: left behind, it is the
 // document's edit lock, and the unlock question names that user.
 #include "documents/procedures/copy/CopyProcedures.h"
+#include "documents/procedures/browser/BrowserActions.h"
 #include "documents/procedures/posting/VoucherEdit.h"
 #include "core/procedures/SessionProcedures.h"
 #include "documents/procedures/copy/DocumentCopy.h"
@@ -9,7 +10,7 @@
 #include "reference/procedures/DocumentNumbering.h"
 #include "reference/procedures/ReferenceScope.h"
 
-#include <QXmlStreamReader>
+#include "database/Dialect.h"
 
 namespace kovira::docs::copy {
 
@@ -37,25 +38,6 @@ QString bracketedIdList(const QList<qint64> &ids)
     for (qint64 id : ids)
         parts << QString::number(id);
     return u'(' + parts.join(u',') + u')';
-}
-
-std::optional<QStringList> xmlIdItems(const QString &xml)
-{
-    QXmlStreamReader r(xml);
-    QStringList out;
-    bool root = false;
-    while (!r.atEnd()) {
-        r.readNext();
-        if (r.isStartElement()) {
-            if (r.name() == QLatin1String("ROOT"))
-                root = true;
-            else if (r.name() == QLatin1String("REC") && root)
-                out << r.attributes().value(QLatin1String("ID")).toString().section(QStringLiteral("###"), 0, 0).trimmed();
-        }
-    }
-    if (r.hasError() || !root)
-        return std::nullopt;
-    return out;
 }
 
 namespace {
@@ -483,16 +465,17 @@ KOVIRA_DEFINE_PROCEDURE(Voucher_CreateForCustomerAddDetailsTemp, true,
                      return 1;
                  });
 
-// One row per item of an XML id list, column Item.
+// One row per item of an XML id list, column Item, in order with repeats (pairs of ids
+// rely on them).
 KOVIRA_DEFINE_PROCEDURE(TableSelectedItems2ColumnsXML, false,
                  [](ProcContext &ctx) {
-                     const auto items = xmlIdItems(ctx.text(s("@Ids")));
+                     const auto items = IdList::readXml(ctx.text(s("@Ids")));
                      if (!items)
                          ctx.fail(QStringLiteral("Μη έγκυρη λίστα επιλεγμένων εγγραφών."));
                      ResultSet rows;
                      rows.columns << s("Item");
-                     for (const QString &item : *items)
-                         rows.rows << QVariantList{item};
+                     for (const IdList::XmlItem &item : *items)
+                         rows.rows << QVariantList{item.id.trimmed()};
                      ctx.returnRows(rows);
                      return 1;
                  });
@@ -507,6 +490,10 @@ KOVIRA_DEFINE_PROCEDURE(VoucherLaunch_Edit, true, [](ProcContext &ctx) {
     // A cancelled document is shown, never edited.
     if (ctx.scalar(s("SELECT Voucher_Canceled FROM Vouchers WHERE Voucher_id = :v"), {{s("v"), source}}).toInt() == 1)
         return ctx.refuse(kCancelled);
+    // The browser's rules hold wherever an edit starts: closed, marked by the tax platform,
+    // or barred by the user's parameters.
+    if (!docs::browser::mayEdit(ctx, ctx.integer(s("@User_id")), source, ctx.integer(s("@Offline")) == 1))
+        return ctx.refuse(docs::browser::NotAllowed);
     if (!settleLocks(ctx, {source}))
         return ctx.refuse(kLocked);
     const ProcResult lines = lineCopyOfOne(ctx, source, source, 1);

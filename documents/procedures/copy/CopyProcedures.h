@@ -42,6 +42,7 @@ KOVIRA_DECLARE_PROCEDURE(VoucherLaunch_Edit, Company,
                          (Scratch_Key, in, QString, None, QString()),
                          (Voucher_id, required, Int, Voucher),
                          (BreakLock, in, Int, None, 0),
+                         (Offline, in, Int, None, 0),
                          (NewVoucher_id, out, Int, None, 0),
                          (RowNumber, out, Int, None, 0))
 KOVIRA_DECLARE_PROCEDURE(VoucherLaunch_ConvertOne, Company,

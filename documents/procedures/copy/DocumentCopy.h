@@ -21,10 +21,6 @@ std::optional<QList<qint64>> parseIdList(const QString &text);
 // "(12,15,31)".
 QString bracketedIdList(const QList<qint64> &ids);
 
-// The items of an XML id list (<ROOT><REC ID="…" /></ROOT>), in order; nullopt when the
-// text is not such a list.
-std::optional<QStringList> xmlIdItems(const QString &xml);
-
 // Working copies (Voucher_myMode 1) of the documents sharing a static id with any source.
 qint64 workingCopies(Database &db, const QList<qint64> &sources);
 

@@ -59,7 +59,7 @@ KOVIRA_DEFINE_PROCEDURE(Voucher_Edit, true,
                                                                .arg(remaining)
                                                          : QStringLiteral("d.voucherdetail_finalPrice");
                          const QString converted = type == 1 ? QStringLiteral("d.voucherdetail_convertedQ") : QStringLiteral("0");
-                         const QString kept = type == 1 ? QStringLiteral("d.VoucherDetail_StaticID, d.voucherdetail_offlineID, d.voucherdetail_offlineStaticID, NULL")
+                         const QString kept = type == 1 ? QStringLiteral("d.VoucherDetail_StaticID, d.voucherdetail_offlineID, d.voucherdetail_offlineStaticID, d.voucherdetail_oldStaticID")
                                                         : QStringLiteral("NULL, NULL, NULL, d.VoucherDetail_StaticID");
                          const QString where = type == 2 ? QStringLiteral(" AND %1 > 0").arg(remaining) : QString();
                          ctx.exec(QStringLiteral("INSERT INTO VouchersDetailsTemp (voucherdetail_voucher_id, voucherdetail_user_id, voucherdetail_session,"

@@ -31,6 +31,9 @@ struct LedgerMovement {
     qint64 bankAccountId = 0;            // LogariasmosBank_id
     qint64 bankAccountTransactionId = 0; // LogariasmosBankTransaction_id
     bool offline = false;
+    // The document was written in this transaction and has no charges: its number is
+    // voucherNumber, and it has no earlier movement or charge to read.
+    bool freshDocument = false;
     // With `cancel`: the stored movement without document being taken back. Its bonus and
     // its bank-account movement (bankAccountTransactionId) go with it.
     qint64 reversedTransactionId = 0;
