@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 #include <QRegularExpression>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -121,14 +122,17 @@ QString condition(Database &db, const IndexCriteria &c, IndexGridMode mode, QVar
     return c.condition(db.dialect(), company[db.engine() == Engine::SQLite ? "sqlite" : "postgres"], mode, binds);
 }
 
-// Every row of a statement read; returns the rows.
+// Every value of every row of a statement read, as the grids read them; returns the rows.
 qint64 readAll(Database &db, const QString &sql, const QVariantMap &binds)
 {
     QSqlQuery &q = db.exec(sql, Binds(binds));
     qint64 n = 0;
-    while (q.next())
-        benchmark::DoNotOptimize(q.value(0));
-    n = q.at() < 0 ? 0 : q.at();
+    const int columns = q.record().count();
+    while (q.next()) {
+        for (int c = 0; c < columns; ++c)
+            benchmark::DoNotOptimize(q.value(c));
+        ++n;
+    }
     q.finish();
     return n;
 }
