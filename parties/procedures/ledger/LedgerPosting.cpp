@@ -231,8 +231,10 @@ int customerBonus(ProcContext &ctx, qint64 companyId, qint64 customerId, qint64 
     return 1;
 }
 
-qint64 postMovement(ProcContext &ctx, const LedgerMovement &m, QString *message)
+qint64 postMovement(ProcContext &ctx, const LedgerMovement &m, QString *message, qint64 *rowId)
 {
+    if (rowId)
+        *rowId = 0;
     auto failed = [&](const QString &text) {
         if (message)
             *message = text;
@@ -498,6 +500,8 @@ qint64 postMovement(ProcContext &ctx, const LedgerMovement &m, QString *message)
     }
     if (customer && m.giftCertId > 0)
         ctx.exec(QStringLiteral("UPDATE GiftsCerts SET GiftCert_GiftCertStatus_id = 2 WHERE GiftCert_id = :g"), {{QStringLiteral("g"), m.giftCertId}});
+    if (rowId)
+        *rowId = id.toLongLong();
     return id.toLongLong();
 }
 
