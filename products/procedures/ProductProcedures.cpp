@@ -96,8 +96,9 @@ KOVIRA_DEFINE_PROCEDURE(SelectProduct, false,
                      const qint64 offset = size > 0 ? qMax<qint64>(0, ctx.integer(PickPaging::OffsetParam)) : 0;
                      const Dialect &d = ctx.dialect();
                      const bool paged = size > 0;
+                     const qint64 storage = userDocumentStorage(ctx, user, company);
                      if (!paged || (!text.isEmpty() && offset == 0)) {
-                         const ProductSearchSql exact = productExactSql(d, company, text, offset, size);
+                         const ProductSearchSql exact = productExactSql(d, company, text, offset, size, storage);
                          const ResultSet rows = ctx.select(exact.sql, exact.binds);
                          if (rows.rowCount() > 0 || (text.isEmpty() && !paged)) {
                              ctx.returnRows(rows);
@@ -105,11 +106,11 @@ KOVIRA_DEFINE_PROCEDURE(SelectProduct, false,
                          }
                      } else if (!text.isEmpty() && hasExactProduct(ctx, company, text)) {
                          // A later page of the exact answer.
-                         const ProductSearchSql exact = productExactSql(d, company, text, offset, size);
+                         const ProductSearchSql exact = productExactSql(d, company, text, offset, size, storage);
                          ctx.returnRows(exact.sql, exact.binds);
                          return 1;
                      }
-                     const ProductSearchSql prefix = productPrefixSql(d, company, text, offset, size);
+                     const ProductSearchSql prefix = productPrefixSql(d, company, text, offset, size, storage);
                      ctx.returnRows(prefix.sql, prefix.binds);
                      return 1;
                  });

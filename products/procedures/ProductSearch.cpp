@@ -84,29 +84,60 @@ QString prefixCondition(const Dialect &d, const QString &column, const Pattern &
 
 } // namespace
 
-QString productSearchSelect()
+QString productSearchSelect(const QString &storage)
 {
     return QStringLiteral("SELECT p.*, c.productcategory_title, m.manufacturer_name, t.ManufacturerType_Title,"
-                          " fc.Fakoi_Color_Title, ec.fakoiEpafhs_Color_title FROM Products p"
+                          " fc.Fakoi_Color_Title, ec.fakoiEpafhs_Color_title, ps.prodStorage_FreeQuantity FROM Products p"
                           " LEFT JOIN ProductsCategories c ON c.productcategory_id = p.product_productcategory_id"
                           " LEFT JOIN ProductsManufacturers m ON m.manufacturer_id = p.product_manufacturer_id"
                           " LEFT JOIN ProductsManufacturersTypes t ON t.ManufacturerType_id = p.product_manufacturerType_id"
                           " LEFT JOIN ProductsFakoi_Color fc ON fc.Fakoi_Color_id = p.product_fakoi_color_id"
-                          " LEFT JOIN ProductsFakoiEpafhs_Color ec ON ec.fakoiEpafhs_Color_id = p.product_fakoiEpafhs_color_id");
+                          " LEFT JOIN ProductsFakoiEpafhs_Color ec ON ec.fakoiEpafhs_Color_id = p.product_fakoiEpafhs_color_id"
+                          " LEFT JOIN ProductsStorages ps ON ps.prodStorage_product_id = p.product_id AND ps.prodStorage_storage_id = ")
+        + storage;
 }
 
-ProductSearchSql productExactSql(const Dialect &d, qint64 company, const QString &text, qint64 offset, qint64 size)
+namespace {
+
+QString storageBind(qint64 storage, Binds &binds)
+{
+    if (storage <= 0)
+        return QStringLiteral("NULL");
+    binds.add(QStringLiteral("us"), storage);
+    return QStringLiteral(":us");
+}
+
+} // namespace
+
+qint64 userDocumentStorage(ProcContext &ctx, qint64 userId, qint64 company)
+{
+    const QString value = ctx.scalar(QStringLiteral("SELECT Security_UserParameter_Value1 FROM Security_UsersParameters"
+                                                    " WHERE Security_UserParameter_User_id = :u AND Security_UserParameter_Code = 'ShopStorageForVouchers'"),
+                                     {{QStringLiteral("u"), userId}})
+                              .toString()
+                              .trimmed();
+    bool ok = false;
+    const qint64 storage = value.toLongLong(&ok);
+    if (!ok || storage <= 0)
+        return 0;
+    const QVariant own = ctx.scalar(QStringLiteral("SELECT storage_ID FROM ShopsStorages WHERE storage_ID = :s AND storage_Company_ID = :c"),
+                                    {{QStringLiteral("s"), storage}, {QStringLiteral("c"), company}});
+    return own.isValid() && !own.isNull() ? storage : 0;
+}
+
+ProductSearchSql productExactSql(const Dialect &d, qint64 company, const QString &text, qint64 offset, qint64 size, qint64 storage)
 {
     ProductSearchSql q;
-    q.sql = productSearchSelect() + QStringLiteral(" WHERE p.product_id IN (") + exactKeys(company, text, q.binds) + u')' + kOrder
+    q.sql = productSearchSelect(storageBind(storage, q.binds)) + QStringLiteral(" WHERE p.product_id IN (") + exactKeys(company, text, q.binds) + u')' + kOrder
         + window(d, offset, size);
     return q;
 }
 
-ProductSearchSql productPrefixSql(const Dialect &d, qint64 company, const QString &text, qint64 offset, qint64 size)
+ProductSearchSql productPrefixSql(const Dialect &d, qint64 company, const QString &text, qint64 offset, qint64 size, qint64 storage)
 {
     ProductSearchSql q;
     q.binds.add(QStringLiteral("c"), company);
+    const QString stock = storageBind(storage, q.binds);
     const Pattern pattern = patternOf(text);
     const QString code = prefixCondition(d, QStringLiteral("p.product_code"), pattern, QStringLiteral("pc"), q.binds);
     const QString title = prefixCondition(d, QStringLiteral("p.product_title"), pattern, QStringLiteral("pt"), q.binds);
@@ -122,7 +153,7 @@ ProductSearchSql productPrefixSql(const Dialect &d, qint64 company, const QStrin
         candidates = QStringLiteral(" AND p.product_id IN (SELECT rowid FROM Trigram_Products WHERE Trigram_Products MATCH :tm)");
         q.binds.add(QStringLiteral("tm"), trigramMatch({text}));
     }
-    q.sql = productSearchSelect() + QStringLiteral(" WHERE %1%2 AND ((%3) OR (%4))").arg(scope, candidates, code, title) + kOrder
+    q.sql = productSearchSelect(stock) + QStringLiteral(" WHERE %1%2 AND ((%3) OR (%4))").arg(scope, candidates, code, title) + kOrder
         + window(d, offset, size);
     return q;
 }

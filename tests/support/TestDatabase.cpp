@@ -50,8 +50,11 @@ namespace {
 QString schemaKey(Engine engine)
 {
     QCryptographicHash h(QCryptographicHash::Sha1);
-    for (const Schema::Script &s : Schema::scripts())
+    // The number too: a renumbered script applies in another order (or not at all).
+    for (const Schema::Script &s : Schema::scripts()) {
+        h.addData(QByteArray::number(s.version));
         h.addData(Schema::render(s.text, static_cast<int>(engine)).toUtf8());
+    }
     h.addData((greekFoldFrom() + greekFoldTo()).toUtf8());
     return QString::fromLatin1(h.result().toHex().left(16));
 }

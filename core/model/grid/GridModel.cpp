@@ -10,6 +10,50 @@
 
 namespace kovira {
 
+bool isPatternOp(FilterOp op)
+{
+    return op == FilterOp::Like || op == FilterOp::NotLike || op == FilterOp::Contains || op == FilterOp::NotContains
+        || op == FilterOp::StartsWith || op == FilterOp::EndsWith;
+}
+
+namespace {
+
+// A LIKE pattern ('\' escaping) over a whole text, as the engines match it.
+bool likeMatches(QStringView pattern, QStringView text)
+{
+    qsizetype p = 0, t = 0, starP = -1, starT = 0;
+    while (t < text.size()) {
+        if (p < pattern.size()) {
+            const QChar c = pattern.at(p);
+            if (c == u'%') {
+                starP = ++p;
+                starT = t;
+                continue;
+            }
+            if (c == u'\\' && p + 1 < pattern.size()) {
+                if (pattern.at(p + 1) == text.at(t)) {
+                    p += 2;
+                    ++t;
+                    continue;
+                }
+            } else if (c == u'_' || c == text.at(t)) {
+                ++p;
+                ++t;
+                continue;
+            }
+        }
+        if (starP < 0)
+            return false;
+        p = starP;
+        t = ++starT;
+    }
+    while (p < pattern.size() && pattern.at(p) == u'%')
+        ++p;
+    return p == pattern.size();
+}
+
+} // namespace
+
 bool FilterCondition::matches(const GridColumn &column, const QVariant &v) const
 {
     const bool isNull = v.isNull() || !v.isValid();
@@ -20,12 +64,16 @@ bool FilterCondition::matches(const GridColumn &column, const QVariant &v) const
     if (isNull)
         return false;
     const QVariant want = column.normalise(value);
-    if (column.type == ColumnType::Text || op == FilterOp::Contains || op == FilterOp::StartsWith) {
+    if (column.type == ColumnType::Text || isPatternOp(op)) {
         const QString a = greekFold(column.type == ColumnType::Text ? v.toString() : column.filterText(v));
         const QString b = greekFold(column.type == ColumnType::Text ? value.toString() : column.filterText(want));
         switch (op) {
         case FilterOp::Contains: return a.contains(b);
+        case FilterOp::NotContains: return !a.contains(b);
         case FilterOp::StartsWith: return a.startsWith(b);
+        case FilterOp::EndsWith: return a.endsWith(b);
+        case FilterOp::Like: return likeMatches(b, a);
+        case FilterOp::NotLike: return !likeMatches(b, a);
         default: break;
         }
         const int c = a.compare(b);
@@ -147,19 +195,29 @@ bool GridDataModel::setData(const QModelIndex &index, const QVariant &value, int
         return false;
     const GridColumn &c = m_columns.at(index.column());
     QVariant v = value;
+    const bool typed = v.metaType().id() == QMetaType::QString && !v.toString().trimmed().isEmpty();
     if (c.type == ColumnType::Decimal || c.type == ColumnType::Money) {
         // Typed numbers may use either separator.
         if (v.metaType().id() == QMetaType::QString) {
             bool ok = false;
             const Money m = Money::fromString(v.toString(), &ok);
-            if (!ok && !v.toString().trimmed().isEmpty())
+            if (!ok && typed) {
+                Q_EMIT cellRefused(index.row(), c.field, value, QStringLiteral("number"));
                 return false;
+            }
             v = v.toString().trimmed().isEmpty() ? QVariant() : (c.type == ColumnType::Decimal ? QVariant(m.toDouble()) : QVariant::fromValue(m));
         }
     }
     v = c.normalise(v);
-    if (!storeValue(index.row(), index.column(), v))
+    // A word typed into a number or date column would otherwise be stored as empty.
+    if (typed && v.isNull()) {
+        Q_EMIT cellRefused(index.row(), c.field, value, c.isNumeric() ? QStringLiteral("number") : QStringLiteral("value"));
         return false;
+    }
+    if (!storeValue(index.row(), index.column(), v)) {
+        Q_EMIT cellRefused(index.row(), c.field, value, QStringLiteral("write"));
+        return false;
+    }
     Q_EMIT dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
     Q_EMIT cellEdited(index.row(), c.field, v);
     return true;

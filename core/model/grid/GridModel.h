@@ -16,7 +16,25 @@ class QSqlQuery;
 
 namespace kovira {
 
-enum class FilterOp { Equals, NotEquals, Less, LessOrEqual, Greater, GreaterOrEqual, Contains, StartsWith, IsNull, NotNull };
+enum class FilterOp {
+    Equals,
+    NotEquals,
+    Less,
+    LessOrEqual,
+    Greater,
+    GreaterOrEqual,
+    Contains,
+    StartsWith,
+    IsNull,
+    NotNull,
+    // The user's own pattern with the filter's wildcards (ServerModeModel::setWildcards).
+    Like,
+    NotLike,
+    NotContains,
+    EndsWith,
+};
+// The comparisons whose value is a text pattern (prepared by ServerModeModel::preparePattern).
+bool isPatternOp(FilterOp op);
 
 // One condition of the user's filter on one column.
 struct FilterCondition {
@@ -24,7 +42,8 @@ struct FilterCondition {
     FilterOp op = FilterOp::Equals;
     QVariant value;
     // The same rule the server-mode SQL applies: texts compared folded (Greek case and
-    // accents ignored), other types by value; a null value matches only IsNull.
+    // accents ignored), other types by value; a null value matches only IsNull. Like and
+    // NotLike take "%" and "_" as their wildcards.
     bool matches(const GridColumn &column, const QVariant &value) const;
 };
 
@@ -67,6 +86,9 @@ public:
 Q_SIGNALS:
     // A value typed in quick edit; the form writes it to the database.
     void cellEdited(int row, const QString &field, const QVariant &value);
+    // A typed value the column cannot hold (a word in a number column) or that could not
+    // be written; the cell keeps its value.
+    void cellRefused(int row, const QString &field, const QVariant &typed, const QString &reason);
 
 protected:
     // Keeps an edited value; false refuses it.

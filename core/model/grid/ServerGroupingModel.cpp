@@ -38,7 +38,7 @@ ServerGroupingModel::~ServerGroupingModel() = default;
 
 void ServerGroupingModel::setGroupColumn(int column, Qt::SortOrder order)
 {
-    if (column >= m_flat->columnCount())
+    if (column >= m_flat->baseColumnCount())
         column = -1;
     m_column = column;
     m_order = order;
@@ -80,7 +80,7 @@ void ServerGroupingModel::readGroups()
     const QString dir = m_order == Qt::AscendingOrder ? QStringLiteral(" ASC") : QStringLiteral(" DESC");
     Binds binds;
     // Nulls first going up, last going down, on both engines.
-    const QString sql = QStringLiteral("SELECT ") + select.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + m_flat->source().table
+    const QString sql = QStringLiteral("SELECT ") + select.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + m_flat->source().fromItem()
         + m_flat->filterSql(binds) + QStringLiteral(" GROUP BY ") + gc.field + QStringLiteral(" ORDER BY CASE WHEN ") + gc.field
         + QStringLiteral(" IS NULL THEN 0 ELSE 1 END") + dir + QStringLiteral(", ") + gc.field + dir;
     try {

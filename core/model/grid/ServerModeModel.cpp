@@ -20,10 +20,85 @@ bool pageableType(ColumnType t)
         || t == ColumnType::Bool;
 }
 
+QList<GridColumn> shownColumns(const ServerModeSource &s)
+{
+    QList<GridColumn> all = s.columns;
+    for (GridColumn c : s.attached) {
+        c.summary = SummaryKind::None;
+        c.readOnly = true;
+        all << c;
+    }
+    return all;
+}
+
 } // namespace
 
+int writeGridCell(Database &db, const GridEditTarget &t, const QString &field, const QVariant &key, const QVariant &value)
+{
+    if (!isValidFieldName(t.table) || !isValidFieldName(t.keyField))
+        throw std::invalid_argument("grid edit: table or key is not an identifier");
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < t.columns.size(); ++i)
+        if (t.columns.at(i).compare(field, Qt::CaseInsensitive) == 0)
+            at = i;
+    if (at < 0 || !isValidFieldName(t.columns.at(at)))
+        throw std::invalid_argument("grid edit: the column is not editable");
+    Binds binds(t.binds);
+    binds.add(QStringLiteral("ge_value"), value);
+    binds.add(QStringLiteral("ge_key"), key);
+    QStringList sets{t.columns.at(at) + QStringLiteral(" = :ge_value")};
+    sets << t.stamps;
+    QString sql = QStringLiteral("UPDATE ") + t.table + QStringLiteral(" SET ") + sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ")
+        + t.keyField + QStringLiteral(" = :ge_key");
+    if (!t.scope.trimmed().isEmpty())
+        sql += QStringLiteral(" AND (") + t.scope + u')';
+    QSqlQuery &q = db.exec(sql, binds);
+    const int changed = q.numRowsAffected();
+    q.finish();
+    return changed;
+}
+
+PreparedPattern ServerModeModel::preparePattern(FilterOp op, const QString &value, QChar anyRun, QChar oneChar)
+{
+    if (!isPatternOp(op))
+        return {value, false};
+    QString v;
+    v.reserve(value.size() + 4);
+    const bool like = op == FilterOp::Like || op == FilterOp::NotLike;
+    for (QChar c : value) {
+        if (c == u'\\' || c == u'[' || c == u']') {
+            v += u'\\';
+            v += c;
+        } else if (c == u'%') {
+            if (like && anyRun == u'%')
+                v += c;
+            else
+                v += QStringLiteral("\\%");
+        } else if (c == u'_') {
+            if (like && oneChar == u'_')
+                v += c;
+            else
+                v += QStringLiteral("\\_");
+        } else if (like && c == anyRun) {
+            v += u'%';
+        } else if (like && c == oneChar) {
+            v += u'_';
+        } else {
+            v += c;
+        }
+    }
+    switch (op) {
+    case FilterOp::Contains:
+    case FilterOp::NotContains: v = u'%' + v + u'%'; break;
+    case FilterOp::StartsWith: v += u'%'; break;
+    case FilterOp::EndsWith: v.prepend(u'%'); break;
+    default: break;
+    }
+    return {v, v.contains(u'\\')};
+}
+
 ServerModeModel::ServerModeModel(Database &db, ServerModeSource source, QObject *parent)
-    : GridDataModel(source.columns, parent), m_db(db), m_source(std::move(source))
+    : GridDataModel(shownColumns(source), parent), m_db(db), m_source(std::move(source))
 {
     const QStringList parts = m_source.table.split(u'.');
     for (const QString &p : parts)
@@ -31,9 +106,20 @@ ServerModeModel::ServerModeModel(Database &db, ServerModeSource source, QObject 
             throw std::invalid_argument("server-mode grid: table name is not an identifier");
     if (!isValidFieldName(m_source.keyField))
         throw std::invalid_argument("server-mode grid: key field is not an identifier");
-    for (const GridColumn &c : m_source.columns)
+    for (const GridColumn &c : columns())
         if (!isValidFieldName(c.field))
             throw std::invalid_argument("server-mode grid: column name is not an identifier");
+    if (!m_source.attached.isEmpty() && !m_source.attachedSql.contains(QStringLiteral(":gq_keys")))
+        throw std::invalid_argument("server-mode grid: attached columns are read by the window's keys");
+}
+
+void ServerModeModel::setWildcards(QChar anyRun, QChar oneChar)
+{
+    beginResetModel();
+    m_anyRun = anyRun;
+    m_oneChar = oneChar;
+    resetCache();
+    endResetModel();
 }
 
 void ServerModeModel::resetCache()
@@ -62,7 +148,7 @@ void ServerModeModel::setWindowSize(int rows)
 
 void ServerModeModel::sort(int column, Qt::SortOrder order)
 {
-    if (column >= columnCount())
+    if (column >= baseColumnCount())
         return;
     if (column == m_sortColumn && order == m_sortOrder)
         return;
@@ -92,7 +178,7 @@ void ServerModeModel::setConditions(const QList<FilterCondition> &conditions)
     m_conditionColumns.clear();
     for (const FilterCondition &c : conditions) {
         const int col = columnIndex(c.field);
-        if (col < 0)
+        if (col < 0 || isAttachedColumn(col))
             continue;
         m_conditions << c;
         m_conditionColumns << col;
@@ -112,7 +198,7 @@ QString ServerModeModel::sortExpr() const
 QString ServerModeModel::selectList() const
 {
     QStringList cols;
-    for (const GridColumn &c : columns())
+    for (const GridColumn &c : m_source.columns)
         cols << c.field;
     cols << m_source.keyField << sortExpr();
     return cols.join(QStringLiteral(", "));
@@ -151,10 +237,17 @@ QString ServerModeModel::whereClause(Binds &binds, const QString &extra) const
             parts << c.field + QStringLiteral(" IS NOT NULL");
             break;
         case FilterOp::Contains:
-        case FilterOp::StartsWith: {
+        case FilterOp::NotContains:
+        case FilterOp::StartsWith:
+        case FilterOp::EndsWith:
+        case FilterOp::Like:
+        case FilterOp::NotLike: {
             const QString typed = text ? f.value.toString() : c.filterText(c.normalise(f.value));
-            binds.add(b, f.op == FilterOp::Contains ? likeContains(typed) : likePrefix(typed));
-            parts << (text ? lhs + QStringLiteral(" LIKE ") + rhs : d.castText(c.field) + QStringLiteral(" LIKE ") + b) + kEscape;
+            const PreparedPattern p = preparePattern(f.op, typed, m_anyRun, m_oneChar);
+            binds.add(b, p.value);
+            const bool negated = f.op == FilterOp::NotContains || f.op == FilterOp::NotLike;
+            parts << (negated ? QStringLiteral("NOT ") : QString()) + (text ? lhs : d.castText(c.field)) + QStringLiteral(" LIKE ")
+                    + (text ? rhs : b) + (p.escaped ? kEscape : QString());
             break;
         }
         default: {
@@ -171,7 +264,7 @@ QString ServerModeModel::whereClause(Binds &binds, const QString &extra) const
     if (!m_quick.isEmpty()) {
         QStringList any;
         bool textBound = false, digitsBound = false;
-        for (const GridColumn &c : columns()) {
+        for (const GridColumn &c : m_source.columns) {
             if (!c.isQuickFiltered())
                 continue;
             if (c.type == ColumnType::Text) {
@@ -264,7 +357,7 @@ QList<QVariantList> ServerModeModel::fetch(const QString &extraCondition, const 
                                            qint64 offset) const
 {
     Binds binds = extraBinds;
-    QString sql = QStringLiteral("SELECT ") + selectList() + QStringLiteral(" FROM ") + m_source.table + whereClause(binds, extraCondition)
+    QString sql = QStringLiteral("SELECT ") + selectList() + QStringLiteral(" FROM ") + m_source.fromItem() + whereClause(binds, extraCondition)
         + orderBy(reversed) + QStringLiteral(" LIMIT :gq_n");
     binds.add(QStringLiteral("gq_n"), limit);
     if (offset > 0) {
@@ -275,18 +368,50 @@ QList<QVariantList> ServerModeModel::fetch(const QString &extraCondition, const 
     QSqlQuery &q = m_db.exec(sql, binds);
     QList<QVariantList> rows;
     const int n = columnCount();
+    const int base = baseColumnCount();
     while (q.next()) {
         QVariantList r;
         r.reserve(n + 2);
-        for (int c = 0; c < n; ++c)
+        for (int c = 0; c < base; ++c)
             r << column(c).normalise(q.value(c));
-        r << q.value(n) << q.value(n + 1);
+        for (int c = base; c < n; ++c)
+            r << QVariant();
+        r << q.value(base) << q.value(base + 1);
         rows << std::move(r);
     }
     q.finish();
     if (reversed)
         std::reverse(rows.begin(), rows.end());
+    attach(rows);
     return rows;
+}
+
+void ServerModeModel::attach(QList<QVariantList> &rows) const
+{
+    if (m_source.attached.isEmpty() || rows.isEmpty())
+        return;
+    const int n = columnCount();
+    const int base = baseColumnCount();
+    QList<qint64> keys;
+    QHash<qint64, int> at;
+    for (int i = 0; i < rows.size(); ++i) {
+        const qint64 k = rows.at(i).at(n).toLongLong();
+        keys << k;
+        at.insert(k, i);
+    }
+    Binds binds(m_source.attachedBinds);
+    binds.add(QStringLiteral("gq_keys"), IdList::join(keys));
+    ++m_queries;
+    QSqlQuery &q = m_db.exec(m_source.attachedSql, binds);
+    while (q.next()) {
+        const auto it = at.constFind(q.value(0).toLongLong());
+        if (it == at.constEnd())
+            continue;
+        QVariantList &r = rows[*it];
+        for (int c = base; c < n; ++c)
+            r[c] = column(c).normalise(q.value(c - base + 1));
+    }
+    q.finish();
 }
 
 const ServerModeModel::Window *ServerModeModel::window(int w) const
@@ -355,8 +480,22 @@ bool ServerModeModel::storeValue(int row, int col, const QVariant &v)
 {
     auto it = m_windows.find(row / m_windowSize);
     const int at = row % m_windowSize;
-    if (it == m_windows.end() || at >= it->rows.size())
+    if (it == m_windows.end() || at >= it->rows.size() || isAttachedColumn(col))
         return false;
+    if (!m_source.edit.table.isEmpty()) {
+        try {
+            if (writeGridCell(m_db, m_source.edit, column(col).field, it->rows.at(at).at(columnCount()), v) != 1) {
+                m_lastError = QStringLiteral("no row");
+                return false;
+            }
+        } catch (const DbError &e) {
+            m_lastError = e.message();
+            return false;
+        } catch (const std::invalid_argument &) {
+            m_lastError = QStringLiteral("not editable");
+            return false;
+        }
+    }
     it->rows[at][col] = v;
     m_summariesValid = false;
     return true;
@@ -371,7 +510,7 @@ QVariant ServerModeModel::summary(int col) const
         m_summariesValid = true;
         QStringList aggs;
         QList<int> cols;
-        for (int c = 0; c < columnCount(); ++c) {
+        for (int c = 0; c < baseColumnCount(); ++c) {
             const GridColumn &gc = column(c);
             QString f;
             switch (gc.summary) {
@@ -387,7 +526,7 @@ QVariant ServerModeModel::summary(int col) const
         }
         try {
             Binds binds;
-            const QString sql = QStringLiteral("SELECT ") + aggs.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + m_source.table + whereClause(binds);
+            const QString sql = QStringLiteral("SELECT ") + aggs.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + m_source.fromItem() + whereClause(binds);
             ++m_queries;
             QSqlQuery &q = m_db.exec(sql, binds);
             if (q.next()) {

@@ -20,6 +20,21 @@ namespace kovira {
 
 class Database;
 
+// Where in-grid edits go: one UPDATE of `table` by the row's key and the fixed scope,
+// with the code's stamps set beside the edited column, and nothing read back.
+struct GridEditTarget {
+    QString table;    // empty: the grid is not written
+    QString keyField;
+    QString scope;    // fixed condition written by the code, ":name" bindings in binds
+    QVariantMap binds;
+    QStringList stamps; // "column = expression", written by the code
+    QStringList columns; // the columns an edit may write
+};
+// UPDATE target.table SET field = :value[, stamps] WHERE key = :key AND (scope). Returns
+// the rows changed; throws std::invalid_argument for a column the target does not list
+// and DbError for the engine's refusal.
+int writeGridCell(Database &db, const GridEditTarget &target, const QString &field, const QVariant &key, const QVariant &value);
+
 struct ServerModeSource {
     QString table;    // table or view
     QString keyField; // unique, NOT NULL, indexed: the tie-breaker of every order
@@ -28,6 +43,27 @@ struct ServerModeSource {
     // bindings in binds; never built from user text.
     QString condition;
     QVariantMap binds;
+    // A FROM item written by the code (a derived table with computed columns) read in
+    // place of `table`; empty for the table itself.
+    QString fromSql;
+    // Columns read after each window by one statement over the window's keys (stock per
+    // storage …), shown after `columns` and neither sorted, filtered, grouped nor summed
+    // by the server. attachedSql selects the key, then one value per attached column;
+    // ":gq_keys" is the comma list of the window's keys (Dialect::idListSource), its
+    // other bindings in attachedBinds.
+    QList<GridColumn> attached;
+    QString attachedSql;
+    QVariantMap attachedBinds;
+    // In-grid edits (empty table: kept in the grid only, for the form to write).
+    GridEditTarget edit;
+
+    QString fromItem() const { return fromSql.isEmpty() ? table : fromSql; }
+};
+
+// A filter value prepared for LIKE: the pattern and whether it needs " ESCAPE '\'".
+struct PreparedPattern {
+    QString value;
+    bool escaped = false;
 };
 
 class ServerModeModel : public GridDataModel {
@@ -52,6 +88,18 @@ public:
     // Conditions on unknown fields are dropped.
     void setConditions(const QList<FilterCondition> &conditions);
     QList<FilterCondition> conditions() const { return m_conditions; }
+    // The wildcards of Like and NotLike conditions (defaults "%" and "_").
+    void setWildcards(QChar anyRun, QChar oneChar);
+
+    // The value of a pattern comparison as LIKE takes it: "\", "[" and "]" escaped; for
+    // Like and NotLike the filter's own wildcards turned into "%" and "_" (a literal "%"
+    // or "_" escaped when the filter uses other wildcards); for Contains, NotContains,
+    // StartsWith and EndsWith every "%" and "_" literal and "%" put around, after or
+    // before the text. Other comparisons pass unchanged.
+    static PreparedPattern preparePattern(FilterOp op, const QString &value, QChar anyRun = u'%', QChar oneChar = u'_');
+    // The columns of the source itself (the attached ones follow them).
+    int baseColumnCount() const { return int(m_source.columns.size()); }
+    bool isAttachedColumn(int column) const { return column >= baseColumnCount(); }
     // Forgets every fetched row and counts again (after the table changed).
     void refresh();
 
@@ -104,6 +152,7 @@ private:
     QList<QVariantList> fetch(const QString &extraCondition, const Binds &extraBinds, bool reversed, qint64 limit,
                               qint64 offset) const;
     void resetCache();
+    void attach(QList<QVariantList> &rows) const;
 
     Database &m_db;
     ServerModeSource m_source;
@@ -123,6 +172,8 @@ private:
     mutable qint64 m_queries = 0;
     mutable bool m_lastByKey = false;
     mutable QString m_lastError;
+    QChar m_anyRun = u'%';
+    QChar m_oneChar = u'_';
 };
 
 } // namespace kovira

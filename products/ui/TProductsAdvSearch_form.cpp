@@ -1,0 +1,946 @@
+#include "products/ui/TProductsAdvSearch_form.h"
+
+#include "core/model/rights/Rights.h"
+#include "core/model/session/DataModule.h"
+#include "core/model/session/Session.h"
+#include "core/model/util/Messages.h"
+#include "core/pick/ui/Lookups.h"
+#include "core/procedures/SessionProcedures.h"
+#include "core/ui/frame/ButtonBar.h"
+#include "core/ui/frame/FormRegistry.h"
+#include "core/ui/frame/FormWindows.h"
+#include "core/ui/grid/DataGrid.h"
+#include "core/ui/grid/GridServices.h"
+#include "database/Database.h"
+#include "products/ui/Tproducts_edit_form.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace kovira {
+
+using namespace products;
+
+namespace {
+
+const QString kCaption = QStringLiteral(" Ευρετήριο Ειδών");
+const QDate kNoDate(1900, 1, 1);
+
+IndexSession sessionIndex()
+{
+    IndexSession s;
+    if (const Session *session = Session::current()) {
+        s.companyId = session->Company_ID;
+        s.userId = session->User_ID;
+        s.userName = session->Username;
+        s.programId = session->Program_ID;
+        s.offline = session->Offline;
+        s.visibleShops = session->User_Shops2See_Ids.trimmed();
+        s.cannotChangeDate = session->CannotChangeDate;
+        for (const QString *c : {&session->Price01, &session->Price02, &session->Price03, &session->Price04, &session->Price05,
+                                 &session->Price06, &session->Price07, &session->Price08, &session->Price09, &session->Price10,
+                                 &session->Price11, &session->Price12, &session->Price13, &session->Price14, &session->Price15,
+                                 &session->Price16, &session->Price17, &session->Price18, &session->Price19, &session->Price20})
+            s.priceCaptions << *c;
+        try {
+            const ProcResult r = proc::SelectParameter(DataModule::instance()->Varnholt(),
+                                                       {.User_id = s.userId, .Parameter_Code = QStringLiteral("UseServerModeGridInSearches"),
+                                                        .Company_id = s.companyId});
+            s.gridMode = r.output(QStringLiteral("@Value1")).toString().trimmed() == u"1" ? 1 : 0;
+        } catch (const DbError &) {
+            s.gridMode = 0;
+        }
+    }
+    return s;
+}
+
+Database &mainDatabase() { return DataModule::instance()->Varnholt(); }
+
+// The groups of the "Γενικά" tab, by control.
+QString groupOf(const QString &control)
+{
+    static const QStringList prices{QStringLiteral("pricelist"), QStringLiteral("vatstate"), QStringLiteral("Lianikh1"), QStringLiteral("Xodrikh1"),
+                                    QStringLiteral("hasGifts_chk")};
+    static const QStringList ecom{QStringLiteral("avID"), QStringLiteral("mnfID"), QStringLiteral("tpID"), QStringLiteral("parent_ecom")};
+    if (prices.contains(control))
+        return QStringLiteral(" Οικονομικά");
+    if (ecom.contains(control))
+        return QStringLiteral(" e-commerce ");
+    return QStringLiteral(" Στοιχεία Προϊόντος");
+}
+
+QDateEdit *dateEdit(QWidget *parent, const QString &name)
+{
+    auto *d = new QDateEdit(parent);
+    d->setObjectName(name);
+    d->setCalendarPopup(true);
+    d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    d->setMinimumDate(kNoDate);
+    d->setSpecialValueText(QStringLiteral(" "));
+    d->setDate(kNoDate);
+    return d;
+}
+
+QDate dateOf(const QWidget *w)
+{
+    const auto *d = qobject_cast<const QDateEdit *>(w);
+    return d && d->date() != kNoDate ? d->date() : QDate();
+}
+
+Tri triOf(const QWidget *w)
+{
+    const auto *c = qobject_cast<const QCheckBox *>(w);
+    if (!c)
+        return Tri::Grey;
+    switch (c->checkState()) {
+    case Qt::Checked: return Tri::Ticked;
+    case Qt::Unchecked: return Tri::Cleared;
+    default: return Tri::Grey;
+    }
+}
+
+QCheckBox *triBox(QWidget *parent, const QString &name, const QString &text)
+{
+    auto *c = new QCheckBox(text, parent);
+    c->setObjectName(name);
+    c->setTristate(true);
+    c->setCheckState(Qt::PartiallyChecked);
+    return c;
+}
+
+QString viewName(int mode, bool perStorage)
+{
+    if (mode == 0)
+        return QStringLiteral("AdoModeProducts_AdvSearchDBTableView1");
+    return perStorage ? QStringLiteral("ServerModeProducts_AdvSearchServerModeTableView3")
+                      : QStringLiteral("ServerModeProducts_AdvSearchServerModeTableView2");
+}
+
+} // namespace
+
+TProductsAdvSearch_form::TProductsAdvSearch_form(QWidget *parent) : TProductsAdvSearch_form(mainDatabase(), sessionIndex(), parent) {}
+
+TProductsAdvSearch_form::TProductsAdvSearch_form(Database &db, IndexSession session, QWidget *parent)
+    : ModuleForm(parent), m_db(db), m_session(std::move(session))
+{
+    setObjectName(QStringLiteral("TProductsAdvSearch_form"));
+    setWindowTitle(kCaption);
+    messageBox = [](const QString &c, const QString &b, const QString &s, bool y, bool n, bool cont, const QString &icon) {
+        return ShowMessageBox(c, b, s, y, n, cont, icon);
+    };
+    openProduct = [this](qint64 id) {
+        auto *card = new Tproducts_edit_form(m_db, CardSession{m_session.companyId, m_session.userId, m_session.programId, m_session.offline});
+        card->openProduct(id);
+        FormWindows::showInArea(card, this);
+    };
+    build();
+    fillLists();
+    applyEdition();
+    loadRights();
+    SetEnabledProperty(true);
+    // Opened: the filters shown, the results and their buttons waiting for a search.
+    m_pages->setCurrentIndex(0);
+    m_pages->setTabEnabled(1, false);
+    for (QPushButton *b : m_resultButtons)
+        b->setEnabled(false);
+    voucher_id = 0;
+}
+
+TProductsAdvSearch_form::~TProductsAdvSearch_form()
+{
+    if (m_grid)
+        m_grid->setModel(nullptr);
+}
+
+QWidget *TProductsAdvSearch_form::control(const QString &name) const
+{
+    if (QWidget *w = m_controls.value(name))
+        return w;
+    return findChild<QWidget *>(name);
+}
+
+int TProductsAdvSearch_form::ask(const QString &text, bool yesNo)
+{
+    // The headline is one line: the text goes below it, wrapped.
+    return messageBox(kCaption, kCaption.trimmed(), text, yesNo, yesNo, !yesNo, yesNo ? QStringLiteral("Attention") : QStringLiteral("Next"));
+}
+
+void TProductsAdvSearch_form::build()
+{
+    auto *root = new QVBoxLayout(this);
+    m_pages = new QTabWidget(this);
+    m_pages->setObjectName(QStringLiteral("PageControl"));
+    root->addWidget(m_pages);
+
+    // Filters.
+    auto *filters = new QWidget(m_pages);
+    filters->setObjectName(QStringLiteral("Filtra_tab"));
+    auto *fl = new QVBoxLayout(filters);
+    m_filterTabs = new QTabWidget(filters);
+    m_filterTabs->setObjectName(QStringLiteral("FilterPages"));
+    fl->addWidget(m_filterTabs);
+    const QList<QPair<QString, QString>> tabs{{QStringLiteral("Γενικά"), QStringLiteral("General_tab")},
+                                              {QStringLiteral("Οφθαλμικοί Φακοί"), QStringLiteral("Fakoi_Tab")},
+                                              {QStringLiteral("Φακοί Επαφής"), QStringLiteral("FakoiEpafhs_Tab")},
+                                              {QStringLiteral("Σκελετοί Οράσεως"), QStringLiteral("skeletoi_tab")},
+                                              {QStringLiteral("Γυαλιά Ηλίου"), QStringLiteral("hliou_tab")},
+                                              {QStringLiteral("Χρώμα-Μέγεθος"), QStringLiteral("Chars_tab")},
+                                              {QStringLiteral("Επιπλέον"), QStringLiteral("More_tab")}};
+    for (const auto &[title, name] : tabs) {
+        QWidget *page = title == u"Επιπλέον" ? buildMagento() : buildPage(title);
+        page->setObjectName(name);
+        auto *scroll = new QScrollArea(m_filterTabs);
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidget(page);
+        scroll->setObjectName(name + QStringLiteral("_scroll"));
+        m_filterTabs->addTab(scroll, title);
+    }
+    connect(m_filterTabs, &QTabWidget::currentChanged, this, [this] {
+        for (QPushButton *b : m_resultButtons)
+            b->setEnabled(false);
+    });
+    m_perStorage = new QCheckBox(QStringLiteral("Ποσότητες ανά Αποθήκη"), filters);
+    m_perStorage->setObjectName(QStringLiteral("PerQuantityCheckBox"));
+    m_perStorage->setToolTip(QStringLiteral("Όταν η Προβολή Ποσοτήτων ανά Αποθήκη είναι ενεργή, η Επεξεργασία δεν είναι διαθέσιμη."));
+    auto *bar = new ButtonBar(filters);
+    connect(bar->add(QStringLiteral("refresh_btn"), QStringLiteral("Προβολή")), &QPushButton::clicked, this, &TProductsAdvSearch_form::refresh_btnClick);
+    connect(bar->add(QStringLiteral("new"), QStringLiteral("Καθαρισμός Κριτηρίων")), &QPushButton::clicked, this, &TProductsAdvSearch_form::newClick);
+    bar->insertWidget(0, m_perStorage);
+    bar->insertSpacing(1, 16);
+    fl->addLayout(bar);
+    m_pages->addTab(filters, QStringLiteral("Φίλτρα"));
+    connect(m_pages, &QTabWidget::currentChanged, this, [this](int i) {
+        if (i == 0)
+            for (QPushButton *b : m_resultButtons)
+                b->setEnabled(false);
+    });
+
+    // Results.
+    auto *results = new QWidget(m_pages);
+    results->setObjectName(QStringLiteral("ServerModeResults_tab"));
+    auto *rl = new QVBoxLayout(results);
+    auto *tools = new ButtonBar(results, ButtonBar::Close::None);
+    QPushButton *excel = tools->add(QStringLiteral("Excel_btn"), QStringLiteral("Εξαγωγή Πίνακα σε Excel"));
+    QPushButton *prints = tools->add(QStringLiteral("Prints_btn"), QStringLiteral("Εκτυπωσεις"));
+    QPushButton *printResults = tools->add(QStringLiteral("PrintResults_btn"), QStringLiteral("Εκτύπωση Αποτελεσμάτων"));
+    m_edit = tools->add(QStringLiteral("Edit_btn"), QStringLiteral("Επεξεργασία"));
+    m_edit->setCheckable(true);
+    connect(m_edit, &QPushButton::clicked, this, &TProductsAdvSearch_form::Edit_btnClick);
+    m_customize = tools->add(QStringLiteral("Customize_btn"), QStringLiteral("Διαμόρφωση"));
+    connect(m_customize, &QPushButton::clicked, this, [this] {
+        if (QDialog *d = m_grid->columnChooser())
+            d->show();
+    });
+    m_delete = tools->addDelete(QStringLiteral("delete_btn"));
+    tools->addStretch();
+    rl->addLayout(tools);
+    m_grid = new DataGrid(results);
+    m_grid->setObjectName(QStringLiteral("ProductsAdvSearch_grid"));
+    m_grid->setUserName(m_session.userName);
+    rl->addWidget(m_grid, 1);
+    m_count = new QLabel(results);
+    m_count->setObjectName(QStringLiteral("ResultCount_pane"));
+    rl->addWidget(m_count);
+    m_pages->addTab(results, QStringLiteral("Αποτελέσματα"));
+    connect(m_grid->view(), &QAbstractItemView::doubleClicked, this, [this] {
+        const QVariant id = m_grid->focusedValue(QStringLiteral("product_id"));
+        if (id.isValid() && !id.isNull() && openProduct)
+            openProduct(id.toLongLong());
+    });
+    // The outputs and the mass delete come with the index's actions; until then they show
+    // what they will be, disabled.
+    for (QPushButton *b : {excel, prints, printResults})
+        b->setProperty("kovira_later", true);
+    m_resultButtons = {m_customize, m_edit};
+    auto *hidden = new QPushButton(this);
+    hidden->setObjectName(QStringLiteral("AfterThreadCompleted_btn"));
+    hidden->hide();
+    connect(hidden, &QPushButton::clicked, this, &TProductsAdvSearch_form::AfterThreadCompleted_btnClick);
+    for (QPushButton *b : {excel, prints, printResults})
+        b->setEnabled(false);
+    resize(1100, 720);
+}
+
+QWidget *TProductsAdvSearch_form::buildPage(const QString &page)
+{
+    auto *w = new QWidget;
+    auto *cols = new QHBoxLayout(w);
+    QHash<QString, QGridLayout *> groups;
+    QStringList order;
+    auto groupGrid = [&](const QString &title) {
+        if (QGridLayout *g = groups.value(title))
+            return g;
+        auto *box = new QGroupBox(page == u"Γενικά" ? title : QStringLiteral(" Τεχν. Χαρακτηριστικά"), w);
+        auto *g = new QGridLayout(box);
+        groups.insert(title, g);
+        order << title;
+        return g;
+    };
+    for (const IndexFilter &f : indexFilters()) {
+        if (page != QString::fromUtf8(f.page))
+            continue;
+        const QString name = QString::fromLatin1(f.control);
+        const QString group = page == u"Γενικά" ? groupOf(name) : page;
+        QGridLayout *g = groupGrid(group);
+        const int row = g->rowCount();
+        auto *label = new QLabel(QString::fromUtf8(f.caption), w);
+        label->setObjectName(name + QStringLiteral("_lbl"));
+        QWidget *first = nullptr;
+        switch (f.kind) {
+        case IndexFilterKind::Prefix:
+        case IndexFilterKind::OpticalText:
+        case IndexFilterKind::ParentOrCode: {
+            auto *e = new QLineEdit(w);
+            e->setObjectName(name);
+            first = e;
+            if (name == u"supplierbarcode") {
+                // Beside the barcode, on its row.
+                e->setToolTip(QStringLiteral("BarCode Προμηθευτή"));
+                g->addWidget(e, row - 1, 3);
+                delete label;
+                m_controls.insert(name, e);
+                continue;
+            }
+            if (name == u"description")
+                e->setToolTip(QStringLiteral("Με * μπροστά: οπουδήποτε μέσα στην περιγραφή"));
+            break;
+        }
+        case IndexFilterKind::Lookup:
+        case IndexFilterKind::EcomLookup:
+        case IndexFilterKind::EcomType: {
+            auto *c = new QComboBox(w);
+            c->setObjectName(name);
+            first = c;
+            break;
+        }
+        case IndexFilterKind::Range:
+        case IndexFilterKind::DateRange: {
+            const QString name2 = QString::fromLatin1(f.control2);
+            QWidget *a = nullptr, *b = nullptr;
+            if (f.kind == IndexFilterKind::Range) {
+                auto *ea = new QLineEdit(w), *eb = new QLineEdit(w);
+                ea->setObjectName(name);
+                eb->setObjectName(name2);
+                for (QLineEdit *e : {ea, eb})
+                    e->setAlignment(Qt::AlignRight);
+                a = ea;
+                b = eb;
+            } else {
+                auto *da = dateEdit(w, name), *db = dateEdit(w, name2);
+                pairDates(da, db);
+                a = da;
+                b = db;
+            }
+            g->addWidget(label, row, 0);
+            g->addWidget(a, row, 1);
+            g->addWidget(new QLabel(QStringLiteral("έως"), w), row, 2);
+            g->addWidget(b, row, 3);
+            m_controls.insert(name, a);
+            m_controls.insert(name2, b);
+            continue;
+        }
+        case IndexFilterKind::Flag:
+        case IndexFilterKind::Gifts: {
+            QCheckBox *c = triBox(w, name, QString::fromUtf8(f.caption));
+            g->addWidget(c, row, 1, 1, 3);
+            delete label;
+            m_controls.insert(name, c);
+            continue;
+        }
+        case IndexFilterKind::Activity: {
+            auto *c = new QComboBox(w);
+            c->setObjectName(name);
+            c->addItems(activityItems());
+            first = c;
+            break;
+        }
+        default: continue;
+        }
+        g->addWidget(label, row, 0);
+        g->addWidget(first, row, 1, 1, name == u"barcode" ? 2 : 3);
+        m_controls.insert(name, first);
+        if (name == u"tpID") {
+            QCheckBox *active = triBox(w, QStringLiteral("tpIDisActive"), QStringLiteral("Ενεργό σήμερα"));
+            g->addWidget(active, row + 1, 1, 1, 3);
+            m_controls.insert(QStringLiteral("tpIDisActive"), active);
+        }
+    }
+    if (page == u"Γενικά") {
+        // The e-shop category comes from its picker.
+        QGridLayout *g = groupGrid(QStringLiteral(" e-commerce "));
+        const int row = g->rowCount();
+        g->addWidget(new QLabel(QStringLiteral("Κατηγορία :"), w), row, 0);
+        auto *pick = new QPushButton(QStringLiteral("Επιλογή Κατηγορίας"), w);
+        pick->setObjectName(QStringLiteral("SelectCategory_ecom"));
+        pick->setEnabled(false); // the category picker comes with the web-shop catalogue
+        g->addWidget(pick, row, 1, 1, 3);
+    }
+    // Two columns: product data on the left, the rest on the right.
+    auto *left = new QVBoxLayout, *right = new QVBoxLayout;
+    for (const QString &title : order) {
+        QWidget *box = groups.value(title)->parentWidget();
+        (title == u" Στοιχεία Προϊόντος" || order.size() == 1 ? left : right)->addWidget(box);
+    }
+    if (page == u"Γενικά")
+        right->addWidget(buildDocuments());
+    left->addStretch();
+    right->addStretch();
+    cols->addLayout(left, 1);
+    cols->addLayout(right, 1);
+    return w;
+}
+
+QWidget *TProductsAdvSearch_form::buildDocuments()
+{
+    auto *box = new QGroupBox(QStringLiteral(" Παραστατικά "));
+    auto *g = new QGridLayout(box);
+    QDateEdit *d1 = dateEdit(box, QStringLiteral("Date1"));
+    QDateEdit *d2 = dateEdit(box, QStringLiteral("Date2"));
+    pairDates(d1, d2);
+    g->addWidget(new QLabel(QStringLiteral("Από :"), box), 0, 0);
+    g->addWidget(d1, 0, 1);
+    g->addWidget(new QLabel(QStringLiteral("έως"), box), 0, 2);
+    g->addWidget(d2, 0, 3);
+    auto *buys = new QPushButton(QStringLiteral("Αγορές"), box);
+    buys->setObjectName(QStringLiteral("BuysSelect"));
+    auto *sales = new QPushButton(QStringLiteral("Πωλήσεις"), box);
+    sales->setObjectName(QStringLiteral("SalesSelect"));
+    g->addWidget(buys, 1, 1);
+    g->addWidget(sales, 1, 3);
+    g->addWidget(new QLabel(QStringLiteral("Επιλεγμένο παραστατικό :"), box), 2, 0);
+    auto *sel = new QLineEdit(box);
+    sel->setObjectName(QStringLiteral("SelVoucher"));
+    sel->setReadOnly(true);
+    g->addWidget(sel, 2, 1, 1, 3);
+    connect(buys, &QPushButton::clicked, this, &TProductsAdvSearch_form::BuysSelectClick);
+    connect(sales, &QPushButton::clicked, this, &TProductsAdvSearch_form::SalesSelectClick);
+    for (QWidget *w : std::initializer_list<QWidget *>{d1, d2, sel})
+        m_controls.insert(w->objectName(), w);
+    return box;
+}
+
+QWidget *TProductsAdvSearch_form::buildMagento()
+{
+    auto *w = new QWidget;
+    auto *l = new QVBoxLayout(w);
+    m_mage1 = new QGroupBox(QStringLiteral(" Magento 1 "), w);
+    m_mage1->setObjectName(QStringLiteral("MageGroupBox"));
+    auto *g = new QGridLayout(m_mage1);
+    auto *site = new QComboBox(m_mage1);
+    site->setObjectName(QStringLiteral("Site1_Edit"));
+    g->addWidget(new QLabel(QStringLiteral("Site :"), m_mage1), 0, 0);
+    g->addWidget(site, 0, 1, 1, 3);
+    m_controls.insert(site->objectName(), site);
+    m_mage2 = new QGroupBox(QStringLiteral(" Magento 2"), w);
+    m_mage2->setObjectName(QStringLiteral("Mage2GroupBox"));
+    auto *g2 = new QGridLayout(m_mage2);
+    for (const IndexFilter &f : indexFilters()) {
+        if (QString::fromUtf8(f.page) != u"Επιπλέον")
+            continue;
+        const QString name = QString::fromLatin1(f.control);
+        QGridLayout *grid = f.kind == IndexFilterKind::Magento2 ? g2 : g;
+        const int row = grid->rowCount();
+        QWidget *parent = grid == g ? m_mage1 : m_mage2;
+        switch (f.kind) {
+        case IndexFilterKind::MageFlag:
+        case IndexFilterKind::Magento2: {
+            QCheckBox *c = triBox(parent, name, QString::fromUtf8(f.caption));
+            grid->addWidget(c, row, 1, 1, 3);
+            m_controls.insert(name, c);
+            break;
+        }
+        case IndexFilterKind::MageChoice: {
+            auto *c = new QComboBox(parent);
+            c->setObjectName(name);
+            grid->addWidget(new QLabel(QString::fromUtf8(f.caption), parent), row, 0);
+            grid->addWidget(c, row, 1, 1, 3);
+            m_controls.insert(name, c);
+            break;
+        }
+        case IndexFilterKind::MageDates: {
+            QDateEdit *a = dateEdit(parent, name), *b = dateEdit(parent, QString::fromLatin1(f.control2));
+            pairDates(a, b);
+            grid->addWidget(new QLabel(QString::fromUtf8(f.caption), parent), row, 0);
+            grid->addWidget(a, row, 1);
+            grid->addWidget(new QLabel(QStringLiteral("Έως :"), parent), row, 2);
+            grid->addWidget(b, row, 3);
+            m_controls.insert(name, a);
+            m_controls.insert(b->objectName(), b);
+            break;
+        }
+        case IndexFilterKind::MageCategories: {
+            auto *e = new QLineEdit(parent);
+            e->setObjectName(name);
+            auto *pick = new QPushButton(QStringLiteral("..."), parent);
+            pick->setObjectName(QStringLiteral("categories_btn"));
+            pick->setEnabled(false); // the Magento category picker comes with the Magento mirror
+            grid->addWidget(new QLabel(QString::fromUtf8(f.caption), parent), row, 0);
+            grid->addWidget(e, row, 1, 1, 2);
+            grid->addWidget(pick, row, 3);
+            m_controls.insert(name, e);
+            break;
+        }
+        default: break;
+        }
+    }
+    // Availability: a quantity compared with a whole number.
+    const int row = g->rowCount();
+    auto *img = new QComboBox(m_mage1);
+    img->setObjectName(QStringLiteral("avail_img"));
+    img->addItem(QString());
+    img->addItems(availabilityItems());
+    auto *op = new QComboBox(m_mage1);
+    op->setObjectName(QStringLiteral("avail_op"));
+    op->addItems(availabilityOperators());
+    auto *value = new QSpinBox(m_mage1);
+    value->setObjectName(QStringLiteral("avail_value"));
+    value->setRange(-999999999, 999999999);
+    value->setGroupSeparatorShown(true);
+    g->addWidget(new QLabel(QStringLiteral("Διαθεσιμότητα :"), m_mage1), row, 0);
+    g->addWidget(img, row, 1);
+    g->addWidget(op, row, 2);
+    g->addWidget(value, row, 3);
+    for (QWidget *c : std::initializer_list<QWidget *>{img, op, value})
+        m_controls.insert(c->objectName(), c);
+    l->addWidget(m_mage1);
+    l->addWidget(m_mage2);
+    l->addStretch();
+    return w;
+}
+
+void TProductsAdvSearch_form::pairDates(QDateEdit *first, QDateEdit *second)
+{
+    // A first day after the second moves the second, and the other way round.
+    connect(first, &QDateEdit::dateChanged, this, [first, second](const QDate &d) {
+        if (d != kNoDate && second->date() != kNoDate && d > second->date())
+            second->setDate(d);
+    });
+    connect(second, &QDateEdit::dateChanged, this, [first, second](const QDate &d) {
+        if (d != kNoDate && first->date() != kNoDate && d < first->date())
+            first->setDate(d);
+    });
+}
+
+void TProductsAdvSearch_form::fill(QComboBox *combo, const lists::Items &items, bool keep)
+{
+    if (!combo)
+        return;
+    const QVariant was = keep ? combo->currentData() : QVariant();
+    const QSignalBlocker block(combo);
+    combo->clear();
+    combo->addItem(QString(), QVariant());
+    for (const auto &[id, title] : items)
+        combo->addItem(title, id);
+    const int at = was.isValid() ? combo->findData(was) : 0;
+    combo->setCurrentIndex(at < 0 ? 0 : at);
+}
+
+void TProductsAdvSearch_form::fillLists()
+{
+    const qint64 c = m_session.companyId;
+    try {
+        for (const IndexFilter &f : indexFilters()) {
+            auto *combo = qobject_cast<QComboBox *>(m_controls.value(QString::fromLatin1(f.control)));
+            const QString list = QString::fromLatin1(f.list);
+            if (!combo || list.isEmpty())
+                continue;
+            lists::Items items;
+            if (list == u"categories")
+                items = lists::productCategories(m_db, c, lists::By::Title);
+            else if (list == u"suppliers")
+                items = lists::suppliers(m_db, c);
+            else if (list == u"measures")
+                items = lists::measures(m_db, c);
+            else if (list == u"manufacturers")
+                items = lists::manufacturers(m_db, c);
+            else if (list == u"manufacturerTypes")
+                items = lists::manufacturerTypes(m_db, c);
+            else if (list == u"priceLists")
+                items = lists::priceLists(m_db, c);
+            else if (list == u"vatStates")
+                items = lists::companyVatStates(m_db, c);
+            else if (list == u"characteristics")
+                items = lists::characteristicValues(m_db);
+            else if (list == u"optical")
+                items = lists::optical(m_db, QString::fromLatin1(f.column));
+            else if (list.startsWith(u"ecom"))
+                items = ecomItems(m_db, list);
+            else if (list == u"mageStatus" || list == u"mageStock") {
+                const QStringList texts = list == u"mageStatus" ? mageStatusItems() : mageStockScenarioItems();
+                for (int i = 0; i < texts.size(); ++i)
+                    items.append({i + 1, texts.at(i)});
+            }
+            fill(combo, items);
+        }
+    } catch (const DbError &e) {
+        ask(e.message(), false);
+    }
+    // Cascades: the manufacturer's types, the type's models, the material's contact-lens types.
+    auto *manufacturer = qobject_cast<QComboBox *>(m_controls.value(QStringLiteral("manufacturer")));
+    auto *type = qobject_cast<QComboBox *>(m_controls.value(QStringLiteral("manufacturerType")));
+    auto *model = qobject_cast<QComboBox *>(m_controls.value(QStringLiteral("ManufacturerTypeModel")));
+    connect(manufacturer, &QComboBox::currentIndexChanged, this, [this, manufacturer, type] {
+        const QVariant id = manufacturer->currentData();
+        fill(type, id.isValid() ? lists::manufacturerTypesOf(m_db, id) : lists::manufacturerTypes(m_db, m_session.companyId));
+    });
+    connect(type, &QComboBox::currentIndexChanged, this, [this, type, model] {
+        const QVariant id = type->currentData();
+        if (id.isValid())
+            fill(model, manufacturerTypeModels(m_db, id));
+    });
+    auto *material = qobject_cast<QComboBox *>(m_controls.value(QStringLiteral("fakoiEpafhs_Aylh")));
+    auto *lensType = qobject_cast<QComboBox *>(m_controls.value(QStringLiteral("fakoiEpafhs_typos")));
+    connect(material, &QComboBox::currentIndexChanged, this, [this, material, lensType] {
+        const QVariant id = material->currentData();
+        if (id.isValid())
+            fill(lensType, lists::contactLensTypes(m_db, id));
+    });
+    // Magento 1 needs its sites table and a site; Magento 2 its details table.
+    auto *site = qobject_cast<QComboBox *>(m_controls.value(QStringLiteral("Site1_Edit")));
+    bool sites = false;
+    if (lists::tableExists(m_db, QStringLiteral("Mage_Sites"))) {
+        try {
+            QSqlQuery &q = m_db.exec(QStringLiteral("SELECT * FROM Mage_Sites"));
+            lists::Items items;
+            while (q.next())
+                items.append({q.value(0).toLongLong(), q.value(1).toString()});
+            q.finish();
+            site->clear();
+            for (const auto &[id, title] : items)
+                site->addItem(title, id);
+            sites = !items.isEmpty();
+        } catch (const DbError &) {
+            sites = false;
+        }
+    }
+    m_mage1->setVisible(sites);
+    m_mage2->setVisible(lists::tableExists(m_db, QStringLiteral("M2_productsDetails")));
+}
+
+void TProductsAdvSearch_form::applyEdition()
+{
+    const EditionLayout l = editionLayout(m_session.programId);
+    const QStringList optional{QStringLiteral("Οφθαλμικοί Φακοί"), QStringLiteral("Φακοί Επαφής"), QStringLiteral("Σκελετοί Οράσεως"),
+                               QStringLiteral("Γυαλιά Ηλίου"), QStringLiteral("Χρώμα-Μέγεθος")};
+    for (int i = 0; i < m_filterTabs->count(); ++i) {
+        const QString t = m_filterTabs->tabText(i);
+        m_filterTabs->setTabVisible(i, !optional.contains(t) || l.tabs.contains(t));
+    }
+    for (const QString &n : {QStringLiteral("ManufacturerTypeModel"), QStringLiteral("ManufacturerTypeModel_lbl")})
+        if (QWidget *w = control(n))
+            w->setVisible(l.modelFilter);
+}
+
+void TProductsAdvSearch_form::applyColumnStates()
+{
+    if (!m_model)
+        return;
+    const EditionLayout l = editionLayout(m_session.programId);
+    for (int i = 0; i < m_session.priceCaptions.size(); ++i) {
+        const int col = m_model->columnIndex(QStringLiteral("product_price%1").arg(i + 1, 2, 10, QLatin1Char('0')));
+        if (col >= 0 && !m_session.priceCaptions.at(i).trimmed().isEmpty())
+            m_model->setColumnCaption(col, m_session.priceCaptions.at(i));
+    }
+    for (const GridColumn &c : m_model->columns()) {
+        const ColumnState st = l.columns.value(c.field.toLower(), defaultColumnState(c.field));
+        if (st == ColumnState::Withdrawn)
+            m_grid->hideDataField(c.field);
+        else
+            m_grid->setColumnVisible(c.field, st == ColumnState::Shown);
+    }
+    for (const QString &f : indexComputedColumns())
+        m_grid->setColumnLocked(f, true);
+    const QStringList editable = indexEditableColumns();
+    for (const GridColumn &c : m_model->columns())
+        if (!editable.contains(c.field, Qt::CaseInsensitive))
+            m_grid->setColumnLocked(c.field, true);
+}
+
+void TProductsAdvSearch_form::loadRights()
+{
+    Security_Delete = false;
+    try {
+        FormRights rights;
+        rights.apply(LoadFormRights(m_db, int(m_session.userId), QStringLiteral("Products_Edit_Form")));
+        Security_Delete = rights.Security_Delete;
+    } catch (const DbError &) {
+        Security_Delete = false;
+    }
+}
+
+void TProductsAdvSearch_form::SetEnabledProperty(bool enabled)
+{
+    m_delete->setEnabled(indexDeleteEnabled(enabled, Security_Delete, m_session.offline));
+}
+
+QString TProductsAdvSearch_form::readCriteria(IndexCriteria &c) const
+{
+    c = IndexCriteria(m_session.programId);
+    for (const IndexFilter &f : indexFilters()) {
+        const QString name = QString::fromLatin1(f.control);
+        QWidget *w = m_controls.value(name);
+        if (!w)
+            continue;
+        switch (f.kind) {
+        case IndexFilterKind::Prefix:
+        case IndexFilterKind::OpticalText:
+        case IndexFilterKind::ParentOrCode:
+            c.setText(name, qobject_cast<QLineEdit *>(w)->text());
+            break;
+        case IndexFilterKind::Lookup:
+        case IndexFilterKind::EcomLookup:
+        case IndexFilterKind::EcomType:
+        case IndexFilterKind::MageChoice:
+            c.setLookup(name, qobject_cast<QComboBox *>(w)->currentData());
+            break;
+        case IndexFilterKind::Range: {
+            const QString msg = c.setRange(name, qobject_cast<QLineEdit *>(w)->text(),
+                                           qobject_cast<QLineEdit *>(m_controls.value(QString::fromLatin1(f.control2)))->text());
+            if (!msg.isEmpty())
+                return msg;
+            break;
+        }
+        case IndexFilterKind::DateRange:
+        case IndexFilterKind::MageDates:
+            c.setDates(name, dateOf(w), dateOf(m_controls.value(QString::fromLatin1(f.control2))));
+            break;
+        case IndexFilterKind::Flag:
+        case IndexFilterKind::Gifts:
+        case IndexFilterKind::MageFlag:
+        case IndexFilterKind::Magento2:
+            c.setFlag(name, triOf(w));
+            break;
+        case IndexFilterKind::Activity:
+            c.setActivity(qobject_cast<QComboBox *>(w)->currentIndex());
+            break;
+        case IndexFilterKind::MageCategories: {
+            const QString msg = c.setMageCategories(qobject_cast<QLineEdit *>(w)->text());
+            if (!msg.isEmpty())
+                return msg;
+            break;
+        }
+        }
+    }
+    c.setFlag(QStringLiteral("tpIDisActive"), triOf(m_controls.value(QStringLiteral("tpIDisActive"))));
+    c.setDocument(voucher_id);
+    c.setEcomCategory(ctID);
+    if (m_mage1->isVisibleTo(this))
+        c.setMageSite(qobject_cast<QComboBox *>(m_controls.value(QStringLiteral("Site1_Edit")))->currentData().toLongLong());
+    auto *img = qobject_cast<QComboBox *>(m_controls.value(QStringLiteral("avail_img")));
+    if (m_mage1->isVisibleTo(this) && img->currentIndex() > 0)
+        c.setAvailability(img->currentIndex(), qobject_cast<QComboBox *>(m_controls.value(QStringLiteral("avail_op")))->currentIndex() + 1,
+                          qobject_cast<QSpinBox *>(m_controls.value(QStringLiteral("avail_value")))->value());
+    return QString();
+}
+
+void TProductsAdvSearch_form::showModel(std::unique_ptr<GridDataModel> model)
+{
+    if (m_edit->isChecked()) {
+        m_edit->setChecked(false);
+        Edit_btnClick();
+    }
+    layouts(1);
+    m_grid->setModel(model.get());
+    m_model = std::move(model);
+    if (m_model) {
+        connect(m_model.get(), &GridDataModel::cellEdited, this, &TProductsAdvSearch_form::cellEdited);
+        connect(m_model.get(), &GridDataModel::cellRefused, this,
+                [this](int, const QString &field, const QVariant &typed, const QString &) { cellRefused(field, typed); });
+        applyColumnStates();
+        layouts(2);
+    }
+}
+
+void TProductsAdvSearch_form::layouts(int mode)
+{
+    if (!m_model || m_session.userName.isEmpty())
+        return;
+    const QString file = tableLayoutFile(m_session.userName);
+    const QString view = viewName(m_session.gridMode, m_modelPerStorage);
+    if (m_session.gridMode == 0)
+        StoreRestoreGridLayout(mode, file, m_grid, view);
+    else
+        StoreRestoreServerModeGridLayout(mode, file, m_grid, view);
+    if (mode == 2)
+        m_grid->reapplyHiddenFields();
+}
+
+void TProductsAdvSearch_form::refresh_btnClick()
+{
+    IndexCriteria c;
+    const QString bad = readCriteria(c);
+    if (!bad.isEmpty()) {
+        ask(bad, false);
+        return;
+    }
+    const Dialect &d = m_db.dialect();
+    const int mode = m_session.gridMode;
+    try {
+        const QList<IndexStorage> storages =
+            m_perStorage->isChecked() ? indexStorages(m_db, m_session.companyId, m_session.visibleShops) : QList<IndexStorage>();
+        QVariantMap binds;
+        const QString cond = c.condition(d, m_session.companyId, mode == 1 ? IndexGridMode::Server : IndexGridMode::DataSet, binds);
+        Product_SearchString = u' ' + cond;
+        if (mode == 0) {
+            showModel(nullptr);
+            if (!c.hasFilters(d)
+                && ask(QStringLiteral("Δεν έχετε επιλέξει φίλτρα και η αναζήτηση θα φέρει όλα τα καταχωρημένα προϊόντα, είστε σίγουροι ότι θέλετε να "
+                                      "συνεχίσετε; Η αναζήτηση χωρίς φίλτρα μπορεί να αργήσει ή και να δημιουργήσει ανεπιθύμητη συμπεριφορά του "
+                                      "προγράμματος."),
+                       true)
+                       != mrYes)
+                return;
+            auto model = std::make_unique<GridTableModel>(indexColumns() + storageColumns(storages));
+            QSqlQuery &q = m_db.exec(dataSetSql(d, cond, storages, binds), binds);
+            model->load(q);
+            q.finish();
+            m_modelPerStorage = !storages.isEmpty();
+            showModel(std::move(model));
+        } else {
+            auto model = std::make_unique<ServerModeModel>(m_db, serverSource(d, m_session.companyId, cond, binds, storages));
+            connect(model.get(), &ServerModeModel::fetchFailed, this, [this](const QString &m) { ask(m, false); });
+            m_modelPerStorage = m_perStorage->isChecked();
+            showModel(std::move(model));
+        }
+    } catch (const DbError &e) {
+        ask(e.message(), false);
+        return;
+    }
+    if (m_model->rowCount() == 0) {
+        ask(QStringLiteral("Δεν βρέθηκαν εγγραφές με αυτά τα κριτήρια"), false);
+        return;
+    }
+    AfterThreadCompleted_btnClick();
+}
+
+void TProductsAdvSearch_form::AfterThreadCompleted_btnClick()
+{
+    m_pages->setTabEnabled(1, true);
+    m_pages->setCurrentIndex(1);
+    for (QPushButton *b : m_resultButtons)
+        b->setEnabled(true);
+    // Edits go to the table's own columns: not in the per-storage server view, never offline.
+    m_edit->setEnabled(!m_session.offline && !(m_session.gridMode == 1 && m_modelPerStorage));
+    m_count->setText(QStringLiteral(" Αποτελέσματα :  ") + QString::number(m_grid->filteredRowCount()));
+    update();
+}
+
+void TProductsAdvSearch_form::Edit_btnClick()
+{
+    const bool on = m_edit->isChecked();
+    m_edit->setText(on ? QStringLiteral("Αποθήκευση") : QStringLiteral("Επεξεργασία"));
+    // An editor still open posts its value when it loses the focus.
+    if (QWidget *editor = QApplication::focusWidget(); !on && editor && m_grid->view()->isAncestorOf(editor))
+        m_grid->view()->setFocus();
+    m_grid->setEditing(on);
+}
+
+void TProductsAdvSearch_form::cellEdited(int row, const QString &field, const QVariant &value)
+{
+    // The server-mode model has written the row itself.
+    if (!m_model || m_model->isServerMode())
+        return;
+    auto *table = static_cast<GridTableModel *>(m_model.get());
+    const QVariant key = table->value(row, table->columnIndex(QStringLiteral("product_id")));
+    int changed = 0;
+    try {
+        changed = writeGridCell(m_db, indexEditTarget(m_db.dialect(), m_session.companyId), field, key, value);
+    } catch (const DbError &e) {
+        ask(e.message(), false);
+    } catch (const std::invalid_argument &) {
+        changed = 0;
+    }
+    if (changed != 1) {
+        if (changed == 0)
+            ask(QStringLiteral("Η αλλαγή δεν αποθηκεύτηκε: το είδος δεν βρέθηκε."), false);
+        return;
+    }
+    table->setValue(row, table->columnIndex(QStringLiteral("product_dateofchange")), QDateTime::currentDateTime());
+    table->setValue(row, table->columnIndex(QStringLiteral("product_LinkSync")), true);
+}
+
+void TProductsAdvSearch_form::cellRefused(const QString &field, const QVariant &typed)
+{
+    const int col = m_model ? m_model->columnIndex(field) : -1;
+    const QString caption = col >= 0 ? m_model->column(col).title() : field;
+    ask(QStringLiteral("Το «%1» δεν είναι έγκυρη τιμή για τη στήλη «%2». Η εγγραφή έμεινε όπως ήταν.").arg(typed.toString(), caption), false);
+}
+
+void TProductsAdvSearch_form::newClick()
+{
+    m_pages->setCurrentIndex(0);
+    for (auto it = m_controls.constBegin(); it != m_controls.constEnd(); ++it) {
+        QWidget *w = it.value();
+        const QString name = it.key();
+        if ((name == u"Date1" || name == u"Date2") && m_session.cannotChangeDate)
+            continue;
+        if (auto *e = qobject_cast<QLineEdit *>(w))
+            e->clear();
+        else if (auto *c = qobject_cast<QCheckBox *>(w))
+            c->setCheckState(Qt::PartiallyChecked);
+        else if (auto *d = qobject_cast<QDateEdit *>(w))
+            d->setDate(kNoDate);
+        else if (auto *s = qobject_cast<QSpinBox *>(w))
+            s->setValue(0);
+        else if (auto *b = qobject_cast<QComboBox *>(w))
+            b->setCurrentIndex(name == u"Site1_Edit" ? b->currentIndex() : 0);
+    }
+    ctID = 0;
+    if (auto *pick = findChild<QPushButton *>(QStringLiteral("SelectCategory_ecom")))
+        pick->setText(QStringLiteral("Επιλογή Κατηγορίας"));
+    voucher_id = 0;
+}
+
+void TProductsAdvSearch_form::pickDocumentOf(int partyType)
+{
+    const QDate d1 = dateOf(m_controls.value(QStringLiteral("Date1")));
+    const QDate d2 = dateOf(m_controls.value(QStringLiteral("Date2")));
+    if (!d1.isValid() || !d2.isValid()) {
+        ask(QStringLiteral("Πρέπει να επιλέξετε ημερομηνίες παραστατικών."), false);
+        return;
+    }
+    const QString a = d1.toString(QStringLiteral("dd/MM/yyyy")), b = d2.toString(QStringLiteral("dd/MM/yyyy"));
+    int picked = 0;
+    if (pickDocument) {
+        picked = pickDocument(partyType, a, b);
+    } else if (const Session *s = Session::current()) {
+        MainLookups lookups(m_db, *s);
+        picked = lookups.Vouchers4EtiketesDialog(QString(), partyType, a, b);
+    }
+    auto *sel = qobject_cast<QLineEdit *>(m_controls.value(QStringLiteral("SelVoucher")));
+    if (picked <= 0)
+        return; // closed without a choice: the filter stays as it was
+    voucher_id = picked;
+    sel->setText(documentCaption(m_db, m_session.companyId, picked));
+}
+
+void TProductsAdvSearch_form::BuysSelectClick() { pickDocumentOf(2); }
+
+void TProductsAdvSearch_form::SalesSelectClick() { pickDocumentOf(1); }
+
+void TProductsAdvSearch_form::close_btnClick() { close(); }
+
+void TProductsAdvSearch_form::closeEvent(QCloseEvent *event)
+{
+    layouts(1);
+    ModuleForm::closeEvent(event);
+}
+
+KOVIRA_REGISTER_FORM(TProductsAdvSearch_form);
+
+} // namespace kovira

@@ -1,0 +1,125 @@
+#pragma once
+
+#include "core/ui/frame/ModuleForm.h"
+#include "products/model/ProductIndex.h"
+
+#include <QHash>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+class QTabWidget;
+
+namespace kovira {
+
+class DataGrid;
+class Database;
+class GridDataModel;
+class Session;
+
+// Who searches: the session values the index reads.
+struct IndexSession {
+    qint64 companyId = 0;
+    qint64 userId = 0;
+    QString userName;
+    int programId = 1;
+    bool offline = false;
+    QString visibleShops; // comma list of shop ids
+    bool cannotChangeDate = false;
+    int gridMode = 0; // the user's UseServerModeGridInSearches, read when the index opens
+    QStringList priceCaptions; // the company's names of the twenty prices (empty: the field name)
+};
+
+// The product index " Ευρετήριο Ειδών": the filter panel over the whole catalogue and the
+// result grid, either the whole result in memory (data-set grid) or pages read from the
+// server (server-mode grid). The search is products::IndexCriteria's; this is its panel.
+class TProductsAdvSearch_form : public ModuleForm {
+    Q_OBJECT
+public:
+    explicit TProductsAdvSearch_form(QWidget *parent = nullptr);
+    TProductsAdvSearch_form(Database &db, IndexSession session, QWidget *parent = nullptr);
+    ~TProductsAdvSearch_form() override;
+
+    // The form's public fields.
+    QString Product_SearchString;
+    int voucher_id = 0;
+    int ctID = 0;
+    int Selected_SiteID = 0;
+    bool Security_Delete = false;
+
+    // This index's grid mode (0 data set, 1 server mode), chosen when it opened.
+    int searchGridMode() const { return m_session.gridMode; }
+    DataGrid *grid() const { return m_grid; }
+    GridDataModel *resultModel() const { return m_model.get(); }
+    // The criteria as the panel holds them; empty message when every field reads.
+    QString readCriteria(products::IndexCriteria &criteria) const;
+    // The control of a filter (or any child) by its object name.
+    QWidget *control(const QString &name) const;
+
+    // The message box (the system's by default): caption, text, detail, yes, no, continue, icon.
+    std::function<int(const QString &, const QString &, const QString &, bool, bool, bool, const QString &)> messageBox;
+    // The document picker: party type (1 sales, 2 purchases) and the two days; 0 for none.
+    std::function<int(int partyType, const QString &date1, const QString &date2)> pickDocument;
+    // Opens the product card of a row.
+    std::function<void(qint64 productId)> openProduct;
+
+public slots:
+    void refresh_btnClick();
+    void close_btnClick();
+    void newClick();
+    void Edit_btnClick();
+    void SetEnabledProperty(bool enabled);
+    void BuysSelectClick();
+    void SalesSelectClick();
+    void AfterThreadCompleted_btnClick();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void build();
+    QWidget *buildPage(const QString &page);
+    QWidget *buildMagento();
+    QWidget *buildDocuments();
+    void fillLists();
+    void fill(QComboBox *combo, const lists::Items &items, bool keep = false);
+    void applyEdition();
+    void applyColumnStates();
+    void loadRights();
+    void pickDocumentOf(int partyType);
+    void showModel(std::unique_ptr<GridDataModel> model);
+    void cellEdited(int row, const QString &field, const QVariant &value);
+    void cellRefused(const QString &field, const QVariant &typed);
+    void layouts(int mode);
+    void pairDates(QDateEdit *first, QDateEdit *second);
+    int ask(const QString &text, bool yesNo);
+
+    Database &m_db;
+    IndexSession m_session;
+    QTabWidget *m_pages = nullptr;
+    QTabWidget *m_filterTabs = nullptr;
+    DataGrid *m_grid = nullptr;
+    QLabel *m_count = nullptr;
+    QPushButton *m_edit = nullptr;
+    QPushButton *m_delete = nullptr;
+    QPushButton *m_customize = nullptr;
+    QList<QPushButton *> m_resultButtons;
+    QCheckBox *m_perStorage = nullptr;
+    QGroupBox *m_mage1 = nullptr;
+    QGroupBox *m_mage2 = nullptr;
+    QHash<QString, QWidget *> m_controls;
+    std::unique_ptr<GridDataModel> m_model;
+    QList<products::IndexStorage> m_storages;
+    bool m_modelPerStorage = false;
+};
+
+} // namespace kovira
