@@ -178,4 +178,23 @@ int reverseVoucher(ProcContext &ctx, qint64 voucherId)
     return n;
 }
 
+int removeDirectMovement(ProcContext &ctx, qint64 companyId, qint64 movementId)
+{
+    const ResultSet rows = ctx.select(QStringLiteral("SELECT StorageTransaction_Product_ID, StorageTransaction_ShopStorage_ID,"
+                                                     " StorageTransaction_ProductImportQuantity, StorageTransaction_ProductExportQuantity,"
+                                                     " StorageTransaction_ProductImportValue, StorageTransaction_ProductExportValue,"
+                                                     " COALESCE(StorageTransaction_Voucher_ID, 0) FROM StoragesTransactions"
+                                                     " WHERE StorageTransaction_id = :id AND StorageTransaction_Company_id = :c"),
+                                      {{QStringLiteral("id"), movementId}, {QStringLiteral("c"), companyId}});
+    if (rows.rowCount() != 1)
+        return -1;
+    const QVariantList &r = rows.rows.at(0);
+    if (r.at(6).toLongLong() != 0)
+        return -2;
+    moveStock(ctx, companyId, r.at(0).toLongLong(), r.at(1).toLongLong(), -Money::fromVariant(r.at(2)), -Money::fromVariant(r.at(3)),
+              -Money::fromVariant(r.at(4)), -Money::fromVariant(r.at(5)));
+    ctx.exec(QStringLiteral("DELETE FROM StoragesTransactions WHERE StorageTransaction_id = :id"), {{QStringLiteral("id"), movementId}});
+    return 1;
+}
+
 } // namespace kovira::stock

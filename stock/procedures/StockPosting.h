@@ -48,4 +48,9 @@ int postMovement(ProcContext &ctx, const StockMovement &m, QString *message, con
 // are deleted. Returns the number of rows taken back.
 int reverseVoucher(ProcContext &ctx, qint64 voucherId);
 
+// Takes back one direct movement of the company: its stock moves back and the row is
+// deleted. 1 done; -1 no such movement of the company; -2 the movement belongs to a
+// document, which only the document's cancel or edit takes back.
+int removeDirectMovement(ProcContext &ctx, qint64 companyId, qint64 movementId);
+
 } // namespace kovira::stock
