@@ -116,14 +116,19 @@ void TDirectStorageTransaction_Form::build()
     form->addRow(u8("Κωδ. Κίνησης Aποθ. :"), kindRow);
 
     auto *parties = new QWidget(page);
-    auto *partiesRow = new QHBoxLayout(parties);
-    partiesRow->setContentsMargins(0, 0, 0, 0);
+    auto *partiesColumn = new QVBoxLayout(parties);
+    partiesColumn->setContentsMargins(0, 0, 0, 0);
+    auto *checksRow = new QHBoxLayout;
+    auto *partiesRow = new QHBoxLayout;
+    partiesColumn->addLayout(checksRow);
+    partiesColumn->addLayout(partiesRow);
     m_custCheck = new QCheckBox(u8("Πελάτης"), parties);
     m_custCheck->setObjectName(QStringLiteral("Cust_check"));
     m_supplierCheck = new QCheckBox(u8("Προμηθευτής"), parties);
     m_supplierCheck->setObjectName(QStringLiteral("supplier_check"));
-    partiesRow->addWidget(m_custCheck);
-    partiesRow->addWidget(m_supplierCheck);
+    checksRow->addWidget(m_custCheck);
+    checksRow->addWidget(m_supplierCheck);
+    checksRow->addStretch();
     m_customerLabel = new QLabel(parties);
     m_customerLabel->setObjectName(QStringLiteral("customer_lbl"));
     m_customer = lineEdit(parties, "customer_edit");
@@ -131,7 +136,6 @@ void TDirectStorageTransaction_Form::build()
     partiesRow->addWidget(m_customerLabel);
     partiesRow->addWidget(m_customer, 1);
     partiesRow->addWidget(m_customerButton);
-    partiesRow->addStretch();
     form->addRow(QString(), parties);
     m_customerLabel->hide();
     m_customer->hide();
