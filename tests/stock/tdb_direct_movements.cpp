@@ -1,6 +1,7 @@
 // Direct stock movements on the engine under test: the net value, the checks of a store in
 // their order with their messages, and a scenario of stores, replaces and deletes beside
-// documents after which the stock equals the sums of the remaining movements.
+// documents after which the stock and the monthly balances equal the sums of the remaining
+// movements.
 #include "core/model/session/Session.h"
 #include "stock/model/DirectStockMovement.h"
 #include "stock/procedures/DirectMovements.h"
@@ -56,6 +57,29 @@ class DirectMovementsTest : public QObject {
             QVERIFY2(m(5) == m(9) && m(6) == m(10), qPrintable(where + QStringLiteral(": values")));
             QVERIFY2(m(2) == m(7) - m(8), qPrintable(where + QStringLiteral(": stock")));
         }
+        // Every monthly balance equals its month's movements.
+        const ResultSet months = ResultSet::fromQuery(f.db().exec(QStringLiteral(
+            "SELECT b.ProductBalance_Product_id, b.ProductBalance_Storage_id, b.ProductBalance_YearMonth, b.ProductBalance_Quantity,"
+            " b.ProductBalance_ImportQuantity, b.ProductBalance_ExportQuantity, b.ProductBalance_ImportValue, b.ProductBalance_ExportValue,"
+            " COALESCE(SUM(t.StorageTransaction_ProductImportQuantity), 0), COALESCE(SUM(t.StorageTransaction_ProductExportQuantity), 0),"
+            " COALESCE(SUM(t.StorageTransaction_ProductImportValue), 0), COALESCE(SUM(t.StorageTransaction_ProductExportValue), 0)"
+            " FROM ProductsBalances b LEFT JOIN StoragesTransactions t ON t.StorageTransaction_Product_ID = b.ProductBalance_Product_id"
+            " AND t.StorageTransaction_ShopStorage_ID = b.ProductBalance_Storage_id"
+            " AND t.StorageTransaction_Year * 100 + t.StorageTransaction_Month = b.ProductBalance_YearMonth"
+            " GROUP BY b.ProductBalance_Product_id, b.ProductBalance_Storage_id, b.ProductBalance_YearMonth, b.ProductBalance_Quantity,"
+            " b.ProductBalance_ImportQuantity, b.ProductBalance_ExportQuantity, b.ProductBalance_ImportValue, b.ProductBalance_ExportValue")));
+        QVERIFY(months.rowCount() > 0);
+        for (const QVariantList &r : months.rows) {
+            const QString where = QStringLiteral("balance of product %1, storage %2, month %3").arg(r.at(0).toLongLong()).arg(r.at(1).toLongLong()).arg(r.at(2).toInt());
+            auto m = [&r](int i) { return Money::fromVariant(r.at(i)); };
+            QVERIFY2(m(4) == m(8) && m(5) == m(9) && m(3) == m(8) - m(9), qPrintable(where + QStringLiteral(": quantities")));
+            QVERIFY2(m(6) == m(10) && m(7) == m(11), qPrintable(where + QStringLiteral(": values")));
+        }
+        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM StoragesTransactions t WHERE NOT EXISTS (SELECT 1 FROM ProductsBalances b"
+                                        " WHERE b.ProductBalance_Product_id = t.StorageTransaction_Product_ID"
+                                        " AND b.ProductBalance_Storage_id = t.StorageTransaction_ShopStorage_ID"
+                                        " AND b.ProductBalance_YearMonth = t.StorageTransaction_Year * 100 + t.StorageTransaction_Month)")),
+                 0);
         // A movement without a stock row would have been lost from the stock.
         QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM StoragesTransactions t WHERE NOT EXISTS (SELECT 1 FROM ProductsStorages ps"
                                         " WHERE ps.prodStorage_product_id = t.StorageTransaction_Product_ID"
@@ -190,7 +214,11 @@ private slots:
         QVERIFY(model.store(input(f.stockOut, f.co.storage1, QStringLiteral("3"))).close);
         const qint64 out1 = lastMovement();
         QVERIFY(model.store(input(f.stockIn, f.co.storage2, QStringLiteral("5"), QStringLiteral("2"))).close);
+        StockMovementInput april = input(f.stockIn, f.co.storage1, QStringLiteral("1"));
+        april.date = QDate(2026, 4, 30);
+        QVERIFY(model.store(april).close);
         stockMatchesMovements();
+        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM ProductsBalances WHERE ProductBalance_YearMonth = 202604")), 1);
 
         // Step 2: a stored document and a cancelled one beside them.
         const qint64 sale = f.sale(QStringLiteral("9"));
@@ -201,7 +229,7 @@ private slots:
         QCOMPARE(f.insert(cancelled).returnValue, 1);
         QCOMPARE(f.db().call(QStringLiteral("Voucher_Cancel"), {{QStringLiteral("@User_id"), f.co.user}, {QStringLiteral("@Voucher_id"), cancelled}}).returnValue, 1);
         stockMatchesMovements();
-        QCOMPARE(f.stock(f.product1, f.co.storage1), Money(10 - 3 - 2));
+        QCOMPARE(f.stock(f.product1, f.co.storage1), Money(10 - 3 - 2 + 1));
 
         // Step 3: the incoming movement replaced by one of 7 in the other storage.
         StockMovementInput edit = input(f.stockIn, f.co.storage2, QStringLiteral("7"));
@@ -210,13 +238,13 @@ private slots:
         QCOMPARE(replaced.returnValue, 1);
         QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM StoragesTransactions WHERE StorageTransaction_id = :id"), {{QStringLiteral("id"), in1}}), 0);
         stockMatchesMovements();
-        QCOMPARE(f.stock(f.product1, f.co.storage1), Money(-3 - 2));
+        QCOMPARE(f.stock(f.product1, f.co.storage1), Money(-3 - 2 + 1));
         QCOMPARE(f.stock(f.product1, f.co.storage2), Money(12));
 
         // Step 4: the outgoing movement deleted.
         QCOMPARE(proc::DeleteStorageTransaction(f.db(), {.User_id = f.co.user, .StorageTransactions_identity = out1}).returnValue, 1);
         stockMatchesMovements();
-        QCOMPARE(f.stock(f.product1, f.co.storage1), Money(-2));
+        QCOMPARE(f.stock(f.product1, f.co.storage1), Money(-2 + 1));
 
         // A movement made by a document is refused and nothing moves.
         const qint64 ofDocument = f.count(QStringLiteral("SELECT StorageTransaction_id FROM StoragesTransactions WHERE StorageTransaction_Voucher_ID = :v"),
