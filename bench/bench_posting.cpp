@@ -7,6 +7,7 @@
 //   bench_posting                                   SQLite in a temporary folder
 //   KOVIRA_BENCH_PG=host:port[/user] bench_posting  also PostgreSQL (database kovira_bench)
 //   KOVIRA_BENCH_SECONDS=n                          seconds per run (default 3)
+//   KOVIRA_BENCH_TRACE=1                            only the statements of one document, listed
 #include "bench/BenchSupport.h"
 #include "database/Procedure.h"
 #include "database/Schema.h"
@@ -161,6 +162,56 @@ Run hammer(const ConnectionSettings &cs, int clients, double seconds, Post post)
 
 // ---- through the layer ------------------------------------------------------------
 
+// One document of client `c` through the layer: its lines typed into the slot, then stored.
+bool postThroughLayer(Database &db, const Seed &s, int series, int c, int seq)
+{
+    const QString key = QStringLiteral("bench%1").arg(c);
+    // The form's part: the lines typed into the slot.
+    QStringList rows;
+    Binds b;
+    const QList<int> products = productsOf(c, seq);
+    for (int l = 0; l < kLines; ++l) {
+        // Each placeholder once per statement: not every driver binds a name twice.
+        rows << QStringLiteral("(:u%1, :k%1, :p%1, 2, 6.17, 12.34, 24, 15.3)").arg(l);
+        b.add(QStringLiteral("p%1").arg(l), s.products.at(products.at(l)));
+        b.add(QStringLiteral("u%1").arg(l), s.users.at(c));
+        b.add(QStringLiteral("k%1").arg(l), key);
+    }
+    db.exec(QStringLiteral("INSERT INTO VouchersDetailsTemp (voucherdetail_user_id, voucherdetail_session, voucherdetail_product_id, voucherdetail_quantity,"
+                           " voucherdetail_productprice, voucherdetail_netvalue, voucherdetail_vatstate_percentage, voucherdetail_finalPrice) VALUES ")
+                + rows.join(QStringLiteral(", ")),
+            b);
+    const QVariantMap header{{QStringLiteral("voucher_vouchercode_id"), s.codes.at(c % series)},
+                             {QStringLiteral("voucher_date"), kDate},
+                             {QStringLiteral("voucher_shopstorage_id"), s.storage},
+                             {QStringLiteral("voucher_Customer_ID"), s.customers.at(c)},
+                             {QStringLiteral("voucher_netvalue"), QStringLiteral("61.7")},
+                             {QStringLiteral("voucher_vatvalue"), QStringLiteral("14.81")},
+                             {QStringLiteral("voucher_totalvalue"), QStringLiteral("76.51")}};
+    const ProcResult p = db.call(QStringLiteral("VoucherStoreNew"), {{QStringLiteral("@User_ID"), s.users.at(c)},
+                                                                    {QStringLiteral("@Scratch_Key"), key},
+                                                                    {QStringLiteral("@Values"), header}});
+    if (p.returnValue != 1)
+        db.exec(QStringLiteral("DELETE FROM VouchersDetailsTemp WHERE voucherdetail_user_id = :u"), {{QStringLiteral("u"), s.users.at(c)}});
+    return p.returnValue == 1;
+}
+
+// The statements of one document, in order (KOVIRA_BENCH_TRACE=1): where the count comes from.
+void traceOne(const ConnectionSettings &cs, const char *engine)
+{
+    auto db = Database::open(cs);
+    const Seed s = seed(*db, 1, 1);
+    postThroughLayer(*db, s, 1, 0, 0); // the first one prepares; the second is the one shown
+    int n = 0;
+    db->onCommand = [&](const QString &text, const Binds &, bool procedure) {
+        std::printf("%s %3d %s%s\n", engine, procedure ? 0 : ++n, procedure ? "call " : "", qPrintable(text.simplified().left(160)));
+    };
+    db->countStatements = true;
+    postThroughLayer(*db, s, 1, 0, 1);
+    db->onCommand = nullptr;
+    std::printf("%s: %lld statements sent for one document, transaction control included\n\n", engine, db->statementCount());
+}
+
 Run throughLayer(const ConnectionSettings &cs, int clients, int series, double seconds)
 {
     Seed s;
@@ -168,37 +219,7 @@ Run throughLayer(const ConnectionSettings &cs, int clients, int series, double s
         auto db = Database::open(cs);
         s = seed(*db, clients, series);
     }
-    Run r = hammer(cs, clients, seconds, [&](Database &db, int c, int seq) {
-        const QString key = QStringLiteral("bench%1").arg(c);
-        // The form's part: the lines typed into the slot.
-        QStringList rows;
-        Binds b;
-        const QList<int> products = productsOf(c, seq);
-        for (int l = 0; l < kLines; ++l) {
-            // Each placeholder once per statement: not every driver binds a name twice.
-            rows << QStringLiteral("(:u%1, :k%1, :p%1, 2, 6.17, 12.34, 24, 15.3)").arg(l);
-            b.add(QStringLiteral("p%1").arg(l), s.products.at(products.at(l)));
-            b.add(QStringLiteral("u%1").arg(l), s.users.at(c));
-            b.add(QStringLiteral("k%1").arg(l), key);
-        }
-        db.exec(QStringLiteral("INSERT INTO VouchersDetailsTemp (voucherdetail_user_id, voucherdetail_session, voucherdetail_product_id, voucherdetail_quantity,"
-                               " voucherdetail_productprice, voucherdetail_netvalue, voucherdetail_vatstate_percentage, voucherdetail_finalPrice) VALUES ")
-                    + rows.join(QStringLiteral(", ")),
-                b);
-        const QVariantMap header{{QStringLiteral("voucher_vouchercode_id"), s.codes.at(c % series)},
-                                 {QStringLiteral("voucher_date"), kDate},
-                                 {QStringLiteral("voucher_shopstorage_id"), s.storage},
-                                 {QStringLiteral("voucher_Customer_ID"), s.customers.at(c)},
-                                 {QStringLiteral("voucher_netvalue"), QStringLiteral("61.7")},
-                                 {QStringLiteral("voucher_vatvalue"), QStringLiteral("14.81")},
-                                 {QStringLiteral("voucher_totalvalue"), QStringLiteral("76.51")}};
-        const ProcResult p = db.call(QStringLiteral("VoucherStoreNew"), {{QStringLiteral("@User_ID"), s.users.at(c)},
-                                                                        {QStringLiteral("@Scratch_Key"), key},
-                                                                        {QStringLiteral("@Values"), header}});
-        if (p.returnValue != 1)
-            db.exec(QStringLiteral("DELETE FROM VouchersDetailsTemp WHERE voucherdetail_user_id = :u"), {{QStringLiteral("u"), s.users.at(c)}});
-        return p.returnValue == 1;
-    });
+    Run r = hammer(cs, clients, seconds, [&](Database &db, int c, int seq) { return postThroughLayer(db, s, series, c, seq); });
     // The books: every series 1..n, stock and balances equal to the lines.
     auto db = Database::open(cs);
     const Binds co{{QStringLiteral("c"), s.company}};
@@ -323,6 +344,10 @@ int main(int argc, char **argv)
         {
             auto db = Database::open(settings);
             Schema::upgrade(*db);
+        }
+        if (qEnvironmentVariableIsSet("KOVIRA_BENCH_TRACE")) {
+            traceOne(settings, name.c_str());
+            continue;
         }
         std::printf("%-8s %7s %6s | %10s %9s %8s %8s | %10s %9s %8s | %5s\n", name.c_str(), "clients", "series", "layer d/s", "stmts/doc",
                     "retries", "failed", "bare d/s", "stmts/doc", "retries", "ratio");

@@ -139,11 +139,52 @@ IdKind columnKind(const QString &column)
                   ForeignIdRefused);
 }
 
-qint64 ownerOf(Database &db, const IdKindInfo &info, qint64 id, bool *found)
+// One check of a call, in the order the parameters are declared: an id to look up, or a
+// company parameter compared with the acting company once that is known.
+struct Check {
+    const IdKindInfo *info = nullptr; // null: the company parameter `key`
+    qint64 id = 0;
+    QString key;
+    int column = -1; // of the lookup's row
+};
+
+// Every lookup a call needs (the acting user's company first, unless known) in one round
+// trip: one row of scalar subqueries, a few dozen at most per statement.
+QVariantList lookUp(Database &db, qint64 user, bool userKnown, QList<Check> &checks)
 {
-    const QVariant v = db.scalar(info.ownerSql, {{QStringLiteral("id"), id}});
-    *found = v.isValid() && !v.isNull();
-    return *found ? v.toLongLong() : 0;
+    constexpr int PerStatement = 24;
+    QVariantList values;
+    QStringList columns;
+    Binds binds;
+    auto flush = [&] {
+        if (columns.isEmpty())
+            return;
+        QSqlQuery &q = db.exec(QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")), binds);
+        const bool row = q.next();
+        for (int i = 0; i < columns.size(); ++i)
+            values << (row ? q.value(i) : QVariant());
+        q.finish();
+        columns.clear();
+        binds = Binds();
+    };
+    if (!userKnown) {
+        columns << QStringLiteral("(SELECT Security_User_Company_ID FROM Security_Users WHERE Security_User_id = :u)");
+        binds.add(QStringLiteral("u"), user);
+    }
+    for (Check &c : checks) {
+        if (!c.info)
+            continue;
+        if (columns.size() == PerStatement)
+            flush();
+        const QString name = QStringLiteral("i%1").arg(columns.size());
+        QString sql = c.info->ownerSql;
+        sql.replace(QLatin1String(":id"), u':' + name);
+        columns << u'(' + sql + QStringLiteral(" LIMIT 1)"); // a static id names every version of a document
+        binds.add(name, c.id);
+        c.column = int(values.size() + columns.size() - 1);
+    }
+    flush();
+    return values;
 }
 
 } // namespace
@@ -186,43 +227,25 @@ void checkCompanyScope(Database &db, const Procedure &proc, QVariantMap &values,
     auto kindOf = [&](const ParamSpec &p) { return declared->kinds.value(p.name.toLower(), IdKind::None); };
     // The acting company comes from the acting user's record, never from the caller.
     bool hasActor = false;
-    qint64 company = 0;
+    qint64 user = 0;
     for (const ParamSpec &p : proc.params) {
         if (kindOf(p) != IdKind::ActingUser)
             continue;
         hasActor = true;
-        const qint64 user = values.value(p.name.toLower()).toLongLong();
-        if (user <= 0)
-            break;
-        auto it = cache.constFind(user);
-        if (it != cache.constEnd()) {
-            company = *it;
-        } else {
-            company = db.scalar(QStringLiteral("SELECT Security_User_Company_ID FROM Security_Users WHERE Security_User_id = :id"),
-                                {{QStringLiteral("id"), user}})
-                          .toLongLong();
-            cache.insert(user, company);
-        }
+        user = values.value(p.name.toLower()).toLongLong();
         break;
     }
 
     static const QRegularExpression idList(QStringLiteral("^\\s*\\d+(\\s*,\\s*\\d+)*\\s*,?\\s*$"));
+    QList<Check> checks;
     for (const ParamSpec &p : proc.params) {
         if (kindOf(p) == IdKind::None || kindOf(p) == IdKind::ActingUser || p.direction == ParamSpec::Out)
             continue;
         const QString key = p.name.toLower();
-        QVariant &value = values[key];
+        const QVariant &value = values[key];
         if (kindOf(p) == IdKind::Company) {
-            const qint64 given = value.toLongLong();
-            if (!hasActor)
-                continue;
-            if (given <= 0 || value.isNull()) {
-                if (company > 0 && p.direction == ParamSpec::In)
-                    value = company;
-                continue;
-            }
-            if (given != company)
-                refuseForeign(proc, QStringLiteral("η εταιρεία"), given);
+            if (hasActor)
+                checks << Check{nullptr, 0, key};
             continue;
         }
         if (kindOf(p) == IdKind::Record) {
@@ -231,10 +254,8 @@ void checkCompanyScope(Database &db, const Procedure &proc, QVariantMap &values,
                 const IdKind kind = columnKind(it.key());
                 bool ok = false;
                 const qint64 id = it.value().toLongLong(&ok);
-                const IdKindInfo *info = kind == IdKind::None || !ok || id <= 0 ? nullptr : idKindInfo(kind);
-                bool found = false;
-                if (info && ownerOf(db, *info, id, &found) != company && found)
-                    refuseForeign(proc, info->noun, id);
+                if (const IdKindInfo *info = kind == IdKind::None || !ok || id <= 0 ? nullptr : idKindInfo(kind))
+                    checks << Check{info, id};
             }
             continue;
         }
@@ -253,16 +274,42 @@ void checkCompanyScope(Database &db, const Procedure &proc, QVariantMap &values,
             if (ok && id > 0)
                 ids << id;
         }
-        const IdKindInfo *info = idKindInfo(kind);
-        if (!info)
+        if (const IdKindInfo *info = idKindInfo(kind))
+            for (qint64 id : ids)
+                checks << Check{info, id};
+    }
+
+    const bool userKnown = !hasActor || user <= 0 || cache.contains(user);
+    const QVariantList found = lookUp(db, user, userKnown, checks);
+    qint64 company = 0;
+    if (hasActor && user > 0) {
+        if (!userKnown)
+            cache.insert(user, found.value(0).toLongLong());
+        company = cache.value(user);
+    }
+
+    // Refused at the first foreign id, in declared order.
+    for (const Check &c : std::as_const(checks)) {
+        if (!c.info) {
+            const ParamSpec *spec = nullptr;
+            for (const ParamSpec &p : proc.params)
+                if (p.name.toLower() == c.key)
+                    spec = &p;
+            QVariant &value = values[c.key];
+            const qint64 given = value.toLongLong();
+            if (given <= 0 || value.isNull()) {
+                if (company > 0 && spec && spec->direction == ParamSpec::In)
+                    value = company;
+                continue;
+            }
+            if (given != company)
+                refuseForeign(proc, QStringLiteral("η εταιρεία"), given);
             continue;
-        for (qint64 id : ids) {
-            bool found = false;
-            const qint64 owner = ownerOf(db, *info, id, &found);
-            // A row with no company is shared; a missing row is the body's to report.
-            if (found && owner != company)
-                refuseForeign(proc, info->noun, id);
         }
+        // A row with no company is shared; a missing row is the body's to report.
+        const QVariant owner = found.value(c.column);
+        if (owner.isValid() && !owner.isNull() && owner.toLongLong() != company)
+            refuseForeign(proc, c.info->noun, c.id);
     }
 }
 

@@ -621,6 +621,15 @@ namespace {
 thread_local QHash<const Database *, QHash<qint64, qint64>> actingCompanies;
 } // namespace
 
+std::optional<qint64> Database::actingCompany(qint64 user) const
+{
+    const auto db = actingCompanies.constFind(this);
+    if (db == actingCompanies.cend())
+        return std::nullopt;
+    const auto it = db->constFind(user);
+    return it == db->cend() ? std::nullopt : std::optional<qint64>(*it);
+}
+
 ProcResult Database::call(const QString &name, const Params &params)
 {
     if (onCommand)

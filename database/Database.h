@@ -81,6 +81,9 @@ public:
 
     // Calls a registered procedure by name with named parameters ("@User_id" …).
     ProcResult call(const QString &name, const Params &params = {});
+    // The company the company check found for acting user `user` in the call now running
+    // (kept until the outermost call ends); nullopt when it has not looked that user up.
+    std::optional<qint64> actingCompany(qint64 user) const;
 
     // Around every call: the status bar's busy and done messages.
     std::function<void()> onBusy;

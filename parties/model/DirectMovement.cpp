@@ -123,6 +123,7 @@ MovementOutcome DirectMovement::store(const MovementInput &in) const
                    .Tran2Delete_ID = in.editedId,
                    .Voucher_Number = in.number.trimmed(),
                    .NumberProposed = proposed,
+                   .OneNumbering = m_session.OneNumberingForCustomersTransactions,
                    .SxetikoVoucher_ID = in.relatedText.trimmed().toLongLong(),
                    .CustomerTransaction_ID = in.kindId,
                    .CustomerTransaction_ShopStorage_id = in.storageId,
@@ -185,6 +186,20 @@ QVariantMap DirectMovement::party(qint64 id, int customerType) const
         out.insert(rs.columns.at(i).toLower(), rs.rows.at(0).at(i));
     if (out.value(QStringLiteral("customer_customertype")).toInt() != customerType)
         return {};
+    return out;
+}
+
+QVariantMap DirectMovement::kind(qint64 id, int customerType) const
+{
+    QVariantMap out;
+    QSqlQuery &q = m_db.exec(QStringLiteral("SELECT transaction_code, transaction_description FROM Transactions WHERE transaction_id = :k"
+                                            " AND Transaction_Company_ID = :c AND transaction_type = :t"),
+                             {{QStringLiteral("k"), id}, {QStringLiteral("c"), m_session.Company_ID}, {QStringLiteral("t"), customerType}});
+    if (q.next()) {
+        out.insert(QStringLiteral("transaction_code"), q.value(0));
+        out.insert(QStringLiteral("transaction_description"), q.value(1));
+    }
+    q.finish();
     return out;
 }
 

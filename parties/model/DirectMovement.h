@@ -79,6 +79,9 @@ public:
     // A party's row for the form: code, names, salesman, archive flag and figures (empty
     // when it is not a party of that type in the session's company).
     QVariantMap party(qint64 id, int customerType) const;
+    // A kind of the party type in the session's company: transaction_code and
+    // transaction_description (empty when it is not one).
+    QVariantMap kind(qint64 id, int customerType) const;
     // voucher_totalvalue − Voucher_totalValuePaid of a document of the company (0 when none).
     Money unpaid(qint64 staticId) const;
     // Whether the user's parameter keeps a fresh form open after a store.

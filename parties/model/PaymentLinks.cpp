@@ -13,7 +13,7 @@ QString u8(const char *t) { return QString::fromUtf8(t); }
 
 QList<GridColumn> columns()
 {
-    QList<GridColumn> c{{QStringLiteral("Voucher2Pay_Executed"), QString(), ColumnType::Bool},
+    QList<GridColumn> c{{QStringLiteral("Voucher2Pay_Executed"), QStringLiteral(" "), ColumnType::Bool},
                         {QStringLiteral("Parastatiko"), u8("Παραστ."), ColumnType::Text},
                         {QStringLiteral("voucher_date"), u8("Ημερομηνία"), ColumnType::Date},
                         {QStringLiteral("voucher_totalvalue"), u8("Αξία"), ColumnType::Money},
@@ -27,7 +27,7 @@ QList<GridColumn> columns()
     c[PaymentLinks::Value2Pay].summary = SummaryKind::Sum;
     c[PaymentLinks::Value2Pay].width = 110;
     c[PaymentLinks::Parastatiko].width = 140;
-    c[PaymentLinks::Executed].width = 30;
+    c[PaymentLinks::Executed].width = 45;
     c[PaymentLinks::StaticId].visible = false;
     return c;
 }

@@ -18,6 +18,17 @@ enum VoucherFamily { Sales = 1, Purchases = 2, GeneralLedger = 1089, CostFolders
 // ctx.fail) when the code is not the company's or the shop has no counter row.
 std::optional<qint64> takeVoucherNumber(ProcContext &ctx, qint64 companyId, qint64 userId, qint64 voucherCodeId, qint64 shopId);
 
+// The code's row as numbering reads it, for a caller that has read it with its own row.
+struct VoucherCodeRow {
+    qint64 id = 0;
+    int family = 0;        // vouchercode_Type
+    QString code;          // vouchercode_code
+    bool signedCode = false;  // vouchercode_usesFHMsignature
+    bool alwaysAuto = false;  // VoucherCode_AlwaysUseAutoNumbering
+};
+// The same, with the code (of companyId) already read.
+std::optional<qint64> takeVoucherNumber(ProcContext &ctx, qint64 companyId, qint64 userId, const VoucherCodeRow &code, qint64 shopId);
+
 // The number of a new customer or supplier movement of a kind (the counters hold the last
 // number): the kind's own counter when `oneNumbering` (parameter
 // OneNumberingForCustomersTransactions = "1"), else the shop's; both counters advance.

@@ -30,7 +30,15 @@ std::optional<qint64> takeVoucherNumber(ProcContext &ctx, qint64 companyId, qint
         {{QStringLiteral("id"), voucherCodeId}, {QStringLiteral("c"), companyId}});
     if (code.rowCount() != 1)
         ctx.fail(QStringLiteral("Ο τύπος παραστατικού %1 δεν ανήκει στην εταιρία.").arg(voucherCodeId));
-    const int family = code.rows.at(0).at(0).toInt();
+    const QVariantList &r = code.rows.at(0);
+    return takeVoucherNumber(ctx, companyId, userId, VoucherCodeRow{voucherCodeId, r.at(0).toInt(), r.at(1).toString(), r.at(2).toInt() != 0, r.at(3).toInt() != 0},
+                             shopId);
+}
+
+std::optional<qint64> takeVoucherNumber(ProcContext &ctx, qint64 companyId, qint64 userId, const VoucherCodeRow &row, qint64 shopId)
+{
+    const qint64 voucherCodeId = row.id;
+    const int family = row.family;
     if (family == GeneralLedger || family == CostFolders) {
         const QVariant n = ctx.scalar(QStringLiteral("UPDATE VouchersCodes SET vouchercode_number = vouchercode_number + 1"
                                                      " WHERE vouchercode_id = :id AND vouchercode_company_id = :c"
@@ -39,10 +47,10 @@ std::optional<qint64> takeVoucherNumber(ProcContext &ctx, qint64 companyId, qint
         return n.toLongLong();
     }
     if (family == Purchases) {
-        bool numbered = code.rows.at(0).at(2).toInt() != 0 || code.rows.at(0).at(3).toInt() != 0;
+        bool numbered = row.signedCode || row.alwaysAuto;
         if (!numbered) {
             const ProcResult p = proc::SelectParameter(ctx, {.User_id = userId, .Parameter_Code = QStringLiteral("DefaultBuysOrderVoucherCode_code"), .Company_id = companyId});
-            numbered = listsCode(p.output(QStringLiteral("@Value1")).toString(), code.rows.at(0).at(1).toString());
+            numbered = listsCode(p.output(QStringLiteral("@Value1")).toString(), row.code);
         }
         if (!numbered)
             return std::nullopt;

@@ -64,11 +64,19 @@ bool readKind(ProcContext &ctx, qint64 kindId, StockKind *kind)
     const ResultSet k = ctx.select(QStringLiteral("SELECT Transaction_Company_ID, transaction_type, transaction_flag2, transaction_flag3"
                                                   " FROM Transactions WHERE transaction_id = :k"),
                                    {{QStringLiteral("k"), kindId}});
-    if (k.rowCount() != 1 || k.rows.at(0).at(1).toInt() != 3)
+    if (k.rowCount() != 1)
         return false;
-    kind->companyId = k.rows.at(0).at(0).toLongLong();
-    kind->in = sign(k.rows.at(0).at(2));
-    kind->out = sign(k.rows.at(0).at(3));
+    const QVariantList &r = k.rows.at(0);
+    return kindFromRow(r.at(0), r.at(1), r.at(2), r.at(3), kind);
+}
+
+bool kindFromRow(const QVariant &company, const QVariant &type, const QVariant &flag2, const QVariant &flag3, StockKind *kind)
+{
+    if (type.toInt() != 3)
+        return false;
+    kind->companyId = company.toLongLong();
+    kind->in = sign(flag2);
+    kind->out = sign(flag3);
     return true;
 }
 
@@ -178,6 +186,63 @@ int postMovement(ProcContext &ctx, const StockMovement &m, QString *message, con
               {QStringLiteral("cq"), m.convertedQ.toVariant()},
               {QStringLiteral("u"), m.userId}});
     return 1;
+}
+
+void postDocumentLines(ProcContext &ctx, const StockMovement &doc, const StockKind &kind)
+{
+    // The sides of postMovement, per line: q and v in or out by the kind's flags.
+    const QString q = QStringLiteral("COALESCE(d.voucherdetail_quantity, 0)");
+    const QString v = QStringLiteral("COALESCE(d.voucherdetail_netvalue, 0)");
+    const QString zero = QStringLiteral("0");
+    const bool in = kind.in == u'+' || kind.out == u'-';
+    const bool out = kind.out == u'+' || kind.in == u'-';
+    const QString inQ = in ? q : zero, outQ = out ? q : zero, inV = in ? v : zero, outV = out ? v : zero;
+    const QString delta = in == out ? zero : in ? q : QStringLiteral("-") + q;
+    const Binds keys{{QStringLiteral("c"), kind.companyId}, {QStringLiteral("s"), doc.storageId}, {QStringLiteral("v"), doc.voucherId}};
+    ctx.exec(QStringLiteral("INSERT INTO ProductsStorages (prodStorage_Company_id, prodStorage_product_id, prodStorage_storage_id,"
+                            " prodStorage_totalquantity, prodStorage_FreeQuantity, prodStorage_ImportQuantity, prodStorage_ExportQuantity,"
+                            " prodStorage_ImportValue, prodStorage_ExportValue)"
+                            " SELECT :c, d.voucherdetail_product_id, :s, %1, %1, %2, %3, %4, %5 FROM VouchersDetails d"
+                            " WHERE d.voucherdetail_voucher_id = :v ORDER BY d.voucherdetail_product_id"
+                            " ON CONFLICT (prodStorage_product_id, prodStorage_storage_id) DO UPDATE SET"
+                            " prodStorage_totalquantity = ProductsStorages.prodStorage_totalquantity + excluded.prodStorage_totalquantity,"
+                            " prodStorage_FreeQuantity = ProductsStorages.prodStorage_FreeQuantity + excluded.prodStorage_FreeQuantity,"
+                            " prodStorage_ImportQuantity = ProductsStorages.prodStorage_ImportQuantity + excluded.prodStorage_ImportQuantity,"
+                            " prodStorage_ExportQuantity = ProductsStorages.prodStorage_ExportQuantity + excluded.prodStorage_ExportQuantity,"
+                            " prodStorage_ImportValue = ProductsStorages.prodStorage_ImportValue + excluded.prodStorage_ImportValue,"
+                            " prodStorage_ExportValue = ProductsStorages.prodStorage_ExportValue + excluded.prodStorage_ExportValue")
+                 .arg(delta, inQ, outQ, inV, outV),
+             keys);
+    const QDate date = doc.date.isValid() ? doc.date : QDate::currentDate();
+    ctx.exec(QStringLiteral("INSERT INTO StoragesTransactions (StorageTransaction_Company_id, StorageTransaction_Date, StorageTransaction_Year,"
+                            " StorageTransaction_Month, StorageTransaction_WeekDay, StorageTransaction_Transaction_ID, StorageTransaction_Product_ID,"
+                            " StorageTransaction_ProductDescription, StorageTransaction_ProductQuantity, StorageTransaction_ProductPrice,"
+                            " StorageTransaction_ProductDiscount, StorageTransaction_NetValue, StorageTransaction_FinalPrice,"
+                            " StorageTransaction_Vatstate_Percentage, StorageTransaction_ShopStorage_ID, StorageTransaction_Customer_ID,"
+                            " StorageTransaction_Voucher_ID, StorageTransaction_VoucherDetail_ID, StorageTransaction_VoucherNumber,"
+                            " StorageTransaction_info, StorageTransaction_ProductImportQuantity, StorageTransaction_ProductExportQuantity,"
+                            " StorageTransaction_ProductImportValue, StorageTransaction_ProductExportValue, StorageTransaction_ProductLot_id,"
+                            " StorageTransaction_ConvertedQ, StorageTransaction_RealDate, StorageTransaction_User_id)"
+                            " SELECT :co, :d, :y, :mo, :wd, :k, d.voucherdetail_product_id, d.voucherdetail_productdescription, %1,"
+                            " COALESCE(d.voucherdetail_productprice, 0), COALESCE(d.voucherdetail_discountpercentage, 0), %2,"
+                            " COALESCE(d.voucherdetail_finalPrice, 0), COALESCE(d.voucherdetail_vatstate_percentage, 0), :s, :cu, :v,"
+                            " d.VoucherDetail_id, :n, :info, %3, %4, %5, %6, NULLIF(COALESCE(d.voucherdetail_productLot_id, 0), 0),"
+                            " COALESCE(d.voucherdetail_convertedQ, 0), %7, :u FROM VouchersDetails d WHERE d.voucherdetail_voucher_id = :v2"
+                            " ORDER BY d.VoucherDetail_id")
+                 .arg(q, v, inQ, outQ, inV, outV, ctx.dialect().now()),
+             {{QStringLiteral("co"), kind.companyId},
+              {QStringLiteral("d"), date},
+              {QStringLiteral("y"), date.year()},
+              {QStringLiteral("mo"), date.month()},
+              {QStringLiteral("wd"), date.dayOfWeek()},
+              {QStringLiteral("k"), doc.kindId},
+              {QStringLiteral("s"), doc.storageId},
+              {QStringLiteral("cu"), doc.customerId},
+              {QStringLiteral("v"), doc.voucherId},
+              {QStringLiteral("n"), doc.voucherNumber.left(50)},
+              {QStringLiteral("info"), doc.info.left(1000)},
+              {QStringLiteral("u"), doc.userId},
+              {QStringLiteral("v2"), doc.voucherId}});
 }
 
 int reverseVoucher(ProcContext &ctx, qint64 voucherId)

@@ -35,6 +35,9 @@ struct StockKind {
 };
 // False when the kind is not a stock kind.
 bool readKind(ProcContext &ctx, qint64 kindId, StockKind *kind);
+// The same from columns a caller has read with its own row (company, type, flag 2, flag 3
+// of the Transactions row; all null when there is none).
+bool kindFromRow(const QVariant &company, const QVariant &type, const QVariant &flag2, const QVariant &flag3, StockKind *kind);
 
 // Writes the movement row (unless doNotWriteTransaction) and moves the stock of the product
 // in the storage, inside the caller's transaction. A cancel takes back the rows the line
@@ -43,6 +46,13 @@ bool readKind(ProcContext &ctx, qint64 kindId, StockKind *kind);
 // `known`: the kind already read; `storageChecked`: the storage is known to be the kind's
 // company's (a document posting many lines checks it once).
 int postMovement(ProcContext &ctx, const StockMovement &m, QString *message, const StockKind *known = nullptr, bool storageChecked = false);
+
+// Every line of the stored document `doc.voucherId` in `doc.storageId`, as postMovement
+// would post them one by one under `kind` (the same rows, values and order), in one
+// statement per table: the stock rows moved in key order, so concurrent postings that
+// create the same new stock rows queue instead of deadlocking. The lines must name each
+// product once; the caller posts a document with a product on several lines line by line.
+void postDocumentLines(ProcContext &ctx, const StockMovement &doc, const StockKind &kind);
 
 // Takes back every stock movement of a document version: the stock moves back and the rows
 // are deleted. Returns the number of rows taken back.

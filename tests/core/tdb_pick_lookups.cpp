@@ -353,6 +353,7 @@ private Q_SLOTS:
         row("transactions: _ typed is literal", 11, A, QStringLiteral("5_0"), {});
         row("transactions: another side", 10, A, {}, {QStringLiteral("trStock")});
         row("transactions: no match", 11, A, QStringLiteral("κανένα"), {});
+        row("transactions: * lists every kind of the side", 11, A, QStringLiteral("*"), {QStringLiteral("trPay50"), QStringLiteral("trPay500")});
         row("transactions: another company's own", 11, B, QStringLiteral("είσπραξη"), {QStringLiteral("trPayB")});
         // Users and companies.
         row("users: one of the company", 14, A, QStringLiteral("χρηστης"), {QStringLiteral("userA")});

@@ -5,6 +5,10 @@
 #include "tests/support/TestMain.h"
 
 #include <QDateTime>
+#include <QMap>
+
+#include <algorithm>
+#include <array>
 #include <QTest>
 
 using namespace kovira;
@@ -226,6 +230,130 @@ private slots:
                  2);
         // The header cannot be posted twice.
         QVERIFY_THROWS_EXCEPTION(DbError, f.insert(v));
+    }
+
+    // Each line's movement row and the stock rows, whatever the kind's sides, for a document
+    // that names each product once and for one that names a product twice.
+    void stockMovementsCarryTheirLines_data()
+    {
+        QTest::addColumn<QString>("flag2");
+        QTest::addColumn<QString>("flag3");
+        QTest::addColumn<bool>("repeated");
+        const QList<std::array<const char *, 3>> kinds{{"out", "", "+"}, {"in", "+", ""}, {"in by a minus out", "", "-"},
+                                                       {"out by a minus in", "-", ""}, {"both sides", "+", "+"}};
+        for (const auto &k : kinds)
+            for (bool repeated : {false, true})
+                QTest::addRow("%s%s", k[0], repeated ? ", a product twice" : "") << QString::fromLatin1(k[1]) << QString::fromLatin1(k[2]) << repeated;
+    }
+
+    void stockMovementsCarryTheirLines()
+    {
+        QFETCH(QString, flag2);
+        QFETCH(QString, flag3);
+        QFETCH(bool, repeated);
+        QList<QPair<int, QChar>> flags;
+        if (!flag2.isEmpty())
+            flags << qMakePair(2, flag2.at(0));
+        if (!flag3.isEmpty())
+            flags << qMakePair(3, flag3.at(0));
+        f.setFlags(f.stockOut, flags);
+        const bool in = flag2 == QLatin1String("+") || flag3 == QLatin1String("-");
+        const bool out = flag3 == QLatin1String("+") || flag2 == QLatin1String("-");
+
+        struct Line {
+            qint64 product;
+            const char *qty, *price, *net, *finalPrice;
+        };
+        QList<Line> lines{{f.product2, "3", "5", "14.25", "17.67"}, {f.product1, "2.5", "10", "25", "31"}};
+        if (repeated)
+            lines << Line{f.product2, "1", "5", "5", "6.2"};
+        Money net;
+        for (const Line &l : lines)
+            net += Money::fromString(QString::fromLatin1(l.net));
+        const qint64 v = f.sale(net.toString(4));
+        for (const Line &l : lines)
+            f.line(f.db(), f.co.user, QString(), v, l.product, QString::fromLatin1(l.qty), QString::fromLatin1(l.price), QString::fromLatin1(l.net),
+                   QString::fromLatin1(l.finalPrice));
+        f.db().exec(QStringLiteral("UPDATE VouchersDetailsTemp SET voucherdetail_discountpercentage = 5, voucherdetail_vatstate_percentage = 24,"
+                                   " voucherdetail_convertedQ = voucherdetail_quantity * 2"));
+        QCOMPARE(f.insert(v).returnValue, 1);
+
+        const ResultSet rows = ResultSet::fromQuery(f.db().exec(
+            QStringLiteral("SELECT d.VoucherDetail_id, t.StorageTransaction_Product_ID, t.StorageTransaction_ProductDescription, t.StorageTransaction_ProductQuantity,"
+                           " t.StorageTransaction_ProductPrice, t.StorageTransaction_ProductDiscount, t.StorageTransaction_NetValue, t.StorageTransaction_FinalPrice,"
+                           " t.StorageTransaction_Vatstate_Percentage, t.StorageTransaction_ConvertedQ, t.StorageTransaction_ProductImportQuantity,"
+                           " t.StorageTransaction_ProductExportQuantity, t.StorageTransaction_ProductImportValue, t.StorageTransaction_ProductExportValue,"
+                           " t.StorageTransaction_ShopStorage_ID, t.StorageTransaction_Customer_ID, t.StorageTransaction_VoucherNumber,"
+                           " t.StorageTransaction_Transaction_ID, t.StorageTransaction_Date, t.StorageTransaction_Company_id, t.StorageTransaction_ProductLot_id,"
+                           " t.StorageTransaction_User_id"
+                           " FROM StoragesTransactions t JOIN VouchersDetails d ON d.VoucherDetail_id = t.StorageTransaction_VoucherDetail_ID"
+                           " WHERE t.StorageTransaction_Voucher_ID = :v ORDER BY t.StorageTransaction_id"),
+            {{QStringLiteral("v"), v}}));
+        QCOMPARE(rows.rowCount(), int(lines.size()));
+        auto m = [](const QVariant &x) { return Money::fromVariant(x); };
+        QMap<qint64, Money> moved, imported, exported;
+        qint64 lastLine = 0;
+        for (int i = 0; i < rows.rowCount(); ++i) {
+            const QVariantList &r = rows.rows.at(i);
+            const Line &l = lines.at(i);
+            const Money q = Money::fromString(QString::fromLatin1(l.qty)), n = Money::fromString(QString::fromLatin1(l.net));
+            QVERIFY2(r.at(0).toLongLong() > lastLine, "movements follow the lines' order");
+            lastLine = r.at(0).toLongLong();
+            QCOMPARE(r.at(1).toLongLong(), l.product);
+            QCOMPARE(r.at(2).toString(), QStringLiteral("Είδος %1").arg(l.product));
+            QCOMPARE(m(r.at(3)), q);
+            QCOMPARE(m(r.at(4)), Money::fromString(QString::fromLatin1(l.price)));
+            QCOMPARE(m(r.at(5)), Money(5));
+            QCOMPARE(m(r.at(6)), n);
+            QCOMPARE(m(r.at(7)), Money::fromString(QString::fromLatin1(l.finalPrice)));
+            QCOMPARE(m(r.at(8)), Money(24));
+            QCOMPARE(m(r.at(9)), q * 2);
+            QCOMPARE(m(r.at(10)), in ? q : Money());
+            QCOMPARE(m(r.at(11)), out ? q : Money());
+            QCOMPARE(m(r.at(12)), in ? n : Money());
+            QCOMPARE(m(r.at(13)), out ? n : Money());
+            QCOMPARE(r.at(14).toLongLong(), f.co.storage1);
+            QCOMPARE(r.at(15).toLongLong(), f.customer);
+            QCOMPARE(r.at(16).toString(), QStringLiteral("1"));
+            QCOMPARE(r.at(17).toLongLong(), f.stockOut);
+            QCOMPARE(r.at(18).toString().left(10), QStringLiteral("2026-03-14"));
+            QCOMPARE(r.at(19).toLongLong(), f.co.company);
+            QVERIFY(r.at(20).isNull());
+            QCOMPARE(r.at(21).toLongLong(), f.co.user);
+            moved[l.product] += (in ? q : Money()) - (out ? q : Money());
+            imported[l.product] += in ? q : Money();
+            exported[l.product] += out ? q : Money();
+        }
+        for (auto it = moved.cbegin(); it != moved.cend(); ++it) {
+            const Binds b{{QStringLiteral("p"), it.key()}, {QStringLiteral("s"), f.co.storage1}};
+            QCOMPARE(f.stock(it.key(), f.co.storage1), *it);
+            QCOMPARE(f.money(QStringLiteral("SELECT prodStorage_FreeQuantity FROM ProductsStorages WHERE prodStorage_product_id = :p AND prodStorage_storage_id = :s"), b),
+                     *it);
+            QCOMPARE(f.money(QStringLiteral("SELECT prodStorage_ImportQuantity FROM ProductsStorages WHERE prodStorage_product_id = :p AND prodStorage_storage_id = :s"), b),
+                     imported.value(it.key()));
+            QCOMPARE(f.money(QStringLiteral("SELECT prodStorage_ExportQuantity FROM ProductsStorages WHERE prodStorage_product_id = :p AND prodStorage_storage_id = :s"), b),
+                     exported.value(it.key()));
+        }
+    }
+
+    // Postings that create the same new stock rows must take them in one order, or two of
+    // them can each hold the row the other waits for.
+    void newStockRowsAreCreatedInKeyOrder()
+    {
+        const qint64 p3 = f.product(QStringLiteral("P3"), QStringLiteral("1"));
+        const qint64 v = f.sale(QStringLiteral("6"));
+        for (qint64 p : {p3, f.product2, f.product1})
+            f.line(v, p, QStringLiteral("1"), QStringLiteral("2"));
+        QCOMPARE(f.insert(v).returnValue, 1);
+        const ResultSet rows = ResultSet::fromQuery(
+            f.db().exec(QStringLiteral("SELECT prodStorage_product_id FROM ProductsStorages WHERE prodStorage_storage_id = :s ORDER BY prodStorage_id"),
+                        {{QStringLiteral("s"), f.co.storage1}}));
+        QList<qint64> created;
+        for (const QVariantList &r : rows.rows)
+            created << r.at(0).toLongLong();
+        QList<qint64> sorted{f.product1, f.product2, p3};
+        std::sort(sorted.begin(), sorted.end());
+        QCOMPARE(created, sorted);
     }
 
     void transferAndProductionPostTheirOwnMovements()

@@ -93,8 +93,8 @@ class TestTransactionLaunchers : public QObject {
 private slots:
     void initTestCase()
     {
-        if (!FormRegistry::global().has(QStringLiteral("TDirectCustomerTransaction_Form")))
-            FormRegistry::global().add(QStringLiteral("TDirectCustomerTransaction_Form"), standIn);
+        // The launchers fill the form by part names; the form itself has tests of its own.
+        FormRegistry::global().replace(QStringLiteral("TDirectCustomerTransaction_Form"), standIn);
     }
 
     void customerTransactionOpensAsStored_data()

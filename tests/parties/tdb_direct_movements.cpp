@@ -297,8 +297,6 @@ private slots:
         QCOMPARE(m.proposeNumber(0, f.co.storage1), QString());
         QCOMPARE(m.proposeNumber(f.receipt, 0), QString());
         // Storing the proposal stores that number, and both counters advance.
-        if (oneNumbering)
-            f.parameter(QStringLiteral("OneNumberingForCustomersTransactions"), QStringLiteral("1"));
         MovementInput in = f.input(f.receipt, QStringLiteral("5"));
         const MovementOutcome out = f.store(in);
         QVERIFY2(out.ok, qPrintable(out.message));

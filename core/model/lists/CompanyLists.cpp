@@ -68,6 +68,14 @@ Items banks(Database &db, qint64 c)
     return rows(db, "Banks", s("SELECT bank_id, bank_title FROM Banks WHERE bank_company_id = :c ORDER BY bank_title"), company(c));
 }
 
+Items bankCreditCards(Database &db, qint64 c, qint64 bank)
+{
+    return rows(db, "BanksCreditCards",
+                s("SELECT k.BankCreditCard_id, k.BankCreditCard_Title FROM BanksCreditCards k JOIN Banks b ON b.bank_id = k.BankCreditCard_bank_id"
+                  " WHERE b.bank_company_id = :c AND k.BankCreditCard_bank_id = :b ORDER BY k.BankCreditCard_Title"),
+                {{s("c"), c}, {s("b"), bank}});
+}
+
 Items users(Database &db, qint64 c, By order)
 {
     return rows(db, "Security_Users",

@@ -28,6 +28,7 @@ Items storages(Database &db, qint64 company);                         // by id
 Items shopGroups(Database &db);                                       // by title
 Items bankAccounts(Database &db, qint64 company);                     // by description
 Items banks(Database &db, qint64 company);                            // by title
+Items bankCreditCards(Database &db, qint64 company, qint64 bank);      // the bank's card types, by title
 Items users(Database &db, qint64 company, By order);                  // Id or Title (the user name)
 // The movement kinds of one sort (1 customers, 2 suppliers, 3 storage, 4 accounts): "code - description".
 Items transactions(Database &db, qint64 company, int type);

@@ -119,7 +119,7 @@ KOVIRA_DEFINE_PROCEDURE(SelectTransactions, false,
                      if (ctx.integer(QStringLiteral("@SearchType")) == 0) {
                          filter = QStringLiteral(" AND ") + d.fold(QStringLiteral("t.transaction_code")) + QStringLiteral(" = ") + d.fold(QStringLiteral(":s"));
                          binds.add(QStringLiteral("s"), text);
-                     } else if (!text.isEmpty()) {
+                     } else if (!text.isEmpty() && text != QStringLiteral("*")) { // "*" lists every kind
                          filter = QStringLiteral(" AND ") + matchesAny(d, {QStringLiteral("t.transaction_code"), QStringLiteral("t.transaction_description")});
                          binds.add(QStringLiteral("s"), likeContains(text));
                      }

@@ -70,9 +70,12 @@ struct Header {
     QVariant numberAsStored, dateAsStored; // the typed purchase number and the date, as bound
     Money expenses, net, vat, total;
     bool offline = false;
+    bool canceled = false;
     bool fresh = false; // no static id yet: nothing is stored under the one it gets
     int family = 0;
+    reference::VoucherCodeRow code; // what numbering needs of the code
     qint64 stockKindId = 0, customerKindId = 0, transferKindId = 0, productionKindId = 0;
+    std::optional<stock::StockKind> stockKind; // the code's stock kind, when it is one
 };
 
 // The header, locked (PostgreSQL) so that two inserts of the same header queue and the
@@ -89,10 +92,13 @@ Header readHeader(ProcContext &ctx, const Slot &slot, qint64 voucherId)
                        " (SELECT COUNT(*) FROM VouchersDetails d WHERE d.voucherdetail_voucher_id = v.Voucher_id) AS stored_lines,"
                        " c.vouchercode_Type, c.vouchercode_storageTransaction_id, c.vouchercode_customerTransaction_id,"
                        " c.vouchercode_storageTransaction2transfer_id, c.vouchercode_storageTransaction2Production_id, c.vouchercode_id,"
-                       " v.voucher_time"
+                       " v.voucher_time, v.Voucher_Canceled, c.vouchercode_code, c.vouchercode_usesFHMsignature, c.VoucherCode_AlwaysUseAutoNumbering,"
+                       " k.Transaction_Company_ID AS stock_company, k.transaction_type AS stock_type, k.transaction_flag2 AS stock_in,"
+                       " k.transaction_flag3 AS stock_out"
                        " FROM Vouchers v LEFT JOIN ShopsStorages s ON s.storage_ID = v.voucher_shopstorage_id"
                        " LEFT JOIN Security_Users u ON u.Security_User_id = :u"
                        " LEFT JOIN VouchersCodes c ON c.vouchercode_id = v.voucher_vouchercode_id AND c.vouchercode_company_id = v.Voucher_Company_ID"
+                       " LEFT JOIN Transactions k ON k.transaction_id = c.vouchercode_storageTransaction_id"
                        " WHERE v.Voucher_id = :v")
             + forUpdate(ctx, QStringLiteral("v")),
         {{QStringLiteral("u"), slot.user}, {QStringLiteral("v"), voucherId}});
@@ -135,12 +141,20 @@ Header readHeader(ProcContext &ctx, const Slot &slot, qint64 voucherId)
     r.customerKindId = at("vouchercode_customerTransaction_id").toLongLong();
     r.transferKindId = at("vouchercode_storageTransaction2transfer_id").toLongLong();
     r.productionKindId = at("vouchercode_storageTransaction2Production_id").toLongLong();
+    r.canceled = at("Voucher_Canceled").toInt() == 1;
+    r.code = {r.codeId, r.family, at("vouchercode_code").toString(), at("vouchercode_usesFHMsignature").toInt() != 0,
+              at("VoucherCode_AlwaysUseAutoNumbering").toInt() != 0};
+    if (r.stockKindId > 0) {
+        stock::StockKind kind;
+        if (stock::kindFromRow(at("stock_company"), at("stock_type"), at("stock_in"), at("stock_out"), &kind))
+            r.stockKind = kind;
+    }
     return r;
 }
 
 // What the slot holds: lines with a product, their net sum and cost, charges and adds.
 struct SlotTotals {
-    qint64 productLines = 0, charges = 0, adds = 0;
+    qint64 productLines = 0, products = 0, charges = 0, adds = 0;
     Money sumOfDetails;
     QVariant netCost;
 };
@@ -153,6 +167,7 @@ SlotTotals readSlot(ProcContext &ctx, const Slot &slot, const Header &h)
                        "  THEN d.voucherdetail_netvalue ELSE 0 END) AS lines_net,"
                        " SUM(CASE WHEN COALESCE(d.voucherdetail_product_id, 0) <> 0"
                        "  THEN COALESCE(p.product_priceLastBuy, 0) * d.voucherdetail_quantity ELSE 0 END) AS lines_cost,"
+                       " COUNT(DISTINCT CASE WHEN COALESCE(d.voucherdetail_product_id, 0) <> 0 THEN d.voucherdetail_product_id END) AS products,"
                        " (SELECT COUNT(*) FROM VouchersChargesTemp c WHERE c.vouchercharge_user_id = :u2 AND c.vouchercharge_session = :k2) AS charges,"
                        " (SELECT COUNT(*) FROM VouchersAddsTemp a WHERE a.VoucherAdd_user_id = :u3 AND a.VoucherAdd_session = :k3) AS adds"
                        " FROM VouchersDetailsTemp d LEFT JOIN Products p ON p.product_id = d.voucherdetail_product_id"
@@ -161,6 +176,7 @@ SlotTotals readSlot(ProcContext &ctx, const Slot &slot, const Header &h)
          {QStringLiteral("k2"), slot.key}, {QStringLiteral("u3"), slot.user}, {QStringLiteral("k3"), slot.key}});
     SlotTotals t;
     t.productLines = sums.value(0, QStringLiteral("product_lines")).toLongLong();
+    t.products = sums.value(0, QStringLiteral("products")).toLongLong();
     t.sumOfDetails = Money::fromVariant(sums.value(0, QStringLiteral("lines_net"))) + h.expenses;
     if (h.family == reference::Sales)
         t.netCost = Money::fromVariant(sums.value(0, QStringLiteral("lines_cost"))).round(4).toVariant();
@@ -190,14 +206,14 @@ int refuseWith(ProcContext &ctx, int code, const QString &message)
 //
 // The number comes from the counter of the code in the storage's shop; the header becomes
 // a document (static id, no longer an edit copy) in the same statement.
-void takeNumber(ProcContext &ctx, const Slot &slot, Header &h, int type)
+std::optional<qint64> takeNumber(ProcContext &ctx, const Slot &slot, Header &h, int type)
 {
     h.fresh = h.staticId == 0;
     if (h.fresh)
         h.staticId = h.id;
     std::optional<qint64> taken;
     if (type == 1 && h.offlineId == 0)
-        taken = reference::takeVoucherNumber(ctx, h.company, slot.user, h.codeId, h.shopId);
+        taken = reference::takeVoucherNumber(ctx, h.company, slot.user, h.code, h.shopId);
     if (taken) {
         ctx.exec(QStringLiteral("UPDATE Vouchers SET Voucher_StaticID = :s, Voucher_myMode = 0, voucher_number = :n, voucher_autoNumbered = 1"
                                 " WHERE Voucher_id = :v"),
@@ -207,6 +223,7 @@ void takeNumber(ProcContext &ctx, const Slot &slot, Header &h, int type)
         ctx.exec(QStringLiteral("UPDATE Vouchers SET Voucher_StaticID = :s, Voucher_myMode = 0 WHERE Voucher_id = :v"),
                  {{QStringLiteral("s"), h.staticId}, {QStringLiteral("v"), h.id}});
     }
+    return taken;
 }
 
 // The party's row, locked; its balance before the document.
@@ -318,7 +335,7 @@ void moveSerials(ProcContext &ctx, const Slot &slot, const Header &h)
 }
 
 // The party's ledger row; false when the ledger refused it.
-bool postLedger(ProcContext &ctx, const Slot &slot, const Header &h)
+bool postLedger(ProcContext &ctx, const Slot &slot, const Header &h, bool fresh)
 {
     if (h.customerKindId <= 0)
         return true;
@@ -338,24 +355,42 @@ bool postLedger(ProcContext &ctx, const Slot &slot, const Header &h)
     m.info = h.info;
     m.salesmanId = h.salesmanId;
     m.offline = h.offline;
+    m.freshDocument = fresh;
     return ledger::postMovement(ctx, m, nullptr) > 0;
 }
 
 // Stock: one movement per stored line, its transfer and its components. 1, or the refusal.
-int postStock(ProcContext &ctx, const Slot &slot, const Header &h)
+// `eachProductOnce`: no product is on two lines.
+int postStock(ProcContext &ctx, const Slot &slot, const Header &h, bool eachProductOnce)
 {
     stock::StockKind stockKind, transferKind, productionKind;
     const bool hasStock = h.stockKindId > 0;
     const bool hasTransfer = h.transferStorageId > 0 && h.transferKindId > 0;
     const bool hasProduction = h.productionKindId > 0;
-    if (hasStock && (!stock::readKind(ctx, h.stockKindId, &stockKind) || stockKind.companyId != h.company))
+    if (hasStock && (!h.stockKind || h.stockKind->companyId != h.company))
         return refuseWith(ctx, -36, kError36Storage);
+    if (hasStock)
+        stockKind = *h.stockKind;
     if (hasTransfer && !stock::readKind(ctx, h.transferKindId, &transferKind))
         return refuseWith(ctx, -36, kError36Storage);
     if (hasProduction && !stock::readKind(ctx, h.productionKindId, &productionKind))
         return refuseWith(ctx, -36, kError36Production);
     if (!hasStock && !hasTransfer && !hasProduction)
         return 1;
+    if (hasStock && !hasTransfer && !hasProduction && eachProductOnce) {
+        // Every line is in the header's storage (moveLines put it there).
+        stock::StockMovement doc;
+        doc.userId = slot.user;
+        doc.customerId = h.customerId;
+        doc.voucherId = h.id;
+        doc.voucherNumber = h.number;
+        doc.date = h.date;
+        doc.info = h.info;
+        doc.kindId = h.stockKindId;
+        doc.storageId = h.storageId;
+        stock::postDocumentLines(ctx, doc, stockKind);
+        return 1;
+    }
     const ResultSet lines = ctx.select(
         QStringLiteral("SELECT VoucherDetail_id, voucherdetail_storage_id, voucherdetail_product_id, voucherdetail_productdescription,"
                        " voucherdetail_quantity, voucherdetail_discountpercentage, voucherdetail_netvalue, voucherdetail_productprice,"
@@ -432,51 +467,64 @@ void recordBalances(ProcContext &ctx, const Header &h, const QVariant &balanceBe
 
 } // namespace
 
+namespace docs {
+
+int insertVoucher(ProcContext &ctx, qint64 user, const QString &scratchKey, qint64 voucherId, int type, bool headerJustWritten, QVariant *number)
+{
+    const Slot slot{user, posting::slotKey(scratchKey)};
+    Header h = readHeader(ctx, slot, voucherId);
+    // A cancelled document posts nothing.
+    if (h.canceled)
+        ctx.fail(posting::alreadyCancelledText());
+    // The same supplier invoice twice, where the purchase code refuses it.
+    if (h.family == reference::Purchases && h.customerId > 0 && !h.numberAsStored.isNull()
+        && posting::sameSupplierInvoiceRefused(ctx, h.codeId)
+        && posting::sameSupplierInvoiceExists(ctx, h.company, h.customerId, h.numberAsStored, h.dateAsStored,
+                                              h.staticId > 0 ? h.staticId : h.id))
+        return refuseWith(ctx, -37, posting::sameSupplierInvoiceText());
+    const SlotTotals slotTotals = readSlot(ctx, slot, h);
+
+    // Refusals that discard the document: they keep their deletions.
+    const bool totalsDiffer = (h.net - slotTotals.sumOfDetails).abs() > Money::fromRaw(300);
+    if (totalsDiffer || slotTotals.productLines == 0) {
+        clearScratch(ctx, slot, false);
+        ctx.exec(QStringLiteral("DELETE FROM Vouchers WHERE Voucher_id = :v"), {{QStringLiteral("v"), h.id}});
+        ctx.setOutput(QStringLiteral("@ErrorMessage"), totalsDiffer ? kError34 : kError33);
+        return totalsDiffer ? -34 : -33;
+    }
+
+    const std::optional<qint64> taken = takeNumber(ctx, slot, h, type);
+    const QVariant balanceBefore = lockParty(ctx, h);
+    lockStock(ctx, slot, h);
+
+    if (!moveLines(ctx, slot, h, slotTotals.productLines))
+        return refuseWith(ctx, -32, kError32Details);
+    if (!moveCharges(ctx, slot, h, slotTotals.charges))
+        return refuseWith(ctx, -32, kError32Charges);
+    if (!moveAdds(ctx, slot, h, slotTotals.adds))
+        return refuseWith(ctx, -32, kError32Adds);
+    moveSerials(ctx, slot, h);
+    // A header written in this transaction has no movement yet; without charges the ledger
+    // has nothing of the document to read.
+    if (!postLedger(ctx, slot, h, headerJustWritten && h.fresh && slotTotals.charges == 0))
+        return refuseWith(ctx, -36, kError36Customer);
+    if (const int stocked = postStock(ctx, slot, h, slotTotals.products == slotTotals.productLines); stocked != 1)
+        return stocked;
+    recordBalances(ctx, h, balanceBefore, slotTotals.netCost);
+    if (number)
+        *number = taken ? QVariant(qlonglong(*taken)) : h.numberAsStored;
+    return 1;
+}
+
+} // namespace docs
+
 // Every row it reads is either its own (header, slot) or locked before it is read.
 KOVIRA_PROCEDURE_ISOLATION(VoucherInsert, ReadCommitted);
 
 KOVIRA_DEFINE_PROCEDURE(VoucherInsert, true,
                  [](ProcContext &ctx) {
-                     const Slot slot{ctx.integer(QStringLiteral("@User_ID")), posting::slotKey(ctx.text(QStringLiteral("@Scratch_Key")))};
-                     const int type = int(ctx.integer(QStringLiteral("@Type")));
-                     Header h = readHeader(ctx, slot, ctx.integer(QStringLiteral("@Voucher_id")));
-                     // A cancelled document posts nothing.
-                     if (ctx.scalar(QStringLiteral("SELECT Voucher_Canceled FROM Vouchers WHERE Voucher_id = :v"), {{QStringLiteral("v"), h.id}}).toInt() == 1)
-                         ctx.fail(posting::alreadyCancelledText());
-                     // The same supplier invoice twice, where the purchase code refuses it.
-                     if (h.family == reference::Purchases && h.customerId > 0 && !h.numberAsStored.isNull()
-                         && posting::sameSupplierInvoiceRefused(ctx, h.codeId)
-                         && posting::sameSupplierInvoiceExists(ctx, h.company, h.customerId, h.numberAsStored, h.dateAsStored,
-                                                               h.staticId > 0 ? h.staticId : h.id))
-                         return refuseWith(ctx, -37, posting::sameSupplierInvoiceText());
-                     const SlotTotals slotTotals = readSlot(ctx, slot, h);
-
-                     // Refusals that discard the document: they keep their deletions.
-                     const bool totalsDiffer = (h.net - slotTotals.sumOfDetails).abs() > Money::fromRaw(300);
-                     if (totalsDiffer || slotTotals.productLines == 0) {
-                         clearScratch(ctx, slot, false);
-                         ctx.exec(QStringLiteral("DELETE FROM Vouchers WHERE Voucher_id = :v"), {{QStringLiteral("v"), h.id}});
-                         ctx.setOutput(QStringLiteral("@ErrorMessage"), totalsDiffer ? kError34 : kError33);
-                         return totalsDiffer ? -34 : -33;
-                     }
-
-                     takeNumber(ctx, slot, h, type);
-                     const QVariant balanceBefore = lockParty(ctx, h);
-                     lockStock(ctx, slot, h);
-
-                     if (!moveLines(ctx, slot, h, slotTotals.productLines))
-                         return refuseWith(ctx, -32, kError32Details);
-                     if (!moveCharges(ctx, slot, h, slotTotals.charges))
-                         return refuseWith(ctx, -32, kError32Charges);
-                     if (!moveAdds(ctx, slot, h, slotTotals.adds))
-                         return refuseWith(ctx, -32, kError32Adds);
-                     moveSerials(ctx, slot, h);
-                     if (!postLedger(ctx, slot, h))
-                         return refuseWith(ctx, -36, kError36Customer);
-                     if (const int stocked = postStock(ctx, slot, h); stocked != 1)
-                         return stocked;
-                     recordBalances(ctx, h, balanceBefore, slotTotals.netCost);
-                     return 1;
+                     return docs::insertVoucher(ctx, ctx.integer(QStringLiteral("@User_ID")), ctx.text(QStringLiteral("@Scratch_Key")),
+                                                ctx.integer(QStringLiteral("@Voucher_id")), int(ctx.integer(QStringLiteral("@Type"))), false);
                  });
 
 } // namespace kovira

@@ -8,3 +8,18 @@ KOVIRA_DECLARE_PROCEDURE(VoucherInsert, Company,
                          (Voucher_id, required, Int, Voucher),
                          (Type, in, Int, None, 1),
                          (ErrorMessage, out, QString, None))
+
+#include <QString>
+#include <QVariant>
+
+namespace kovira {
+class ProcContext;
+namespace docs {
+// VoucherInsert's body, run inside the caller's procedure: for a caller that refuses on
+// any result but 1, so no savepoint of its own is needed, and whose header is its user's
+// company's by construction. `headerJustWritten`: the caller inserted the header in this
+// transaction. *number gets the stored document's number.
+int insertVoucher(ProcContext &ctx, qint64 user, const QString &scratchKey, qint64 voucherId, int type, bool headerJustWritten,
+                  QVariant *number = nullptr);
+} // namespace docs
+} // namespace kovira

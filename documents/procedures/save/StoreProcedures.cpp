@@ -4,6 +4,7 @@
 #include "documents/procedures/save/StoreProcedures.h"
 #include "database/Procedure.h"
 #include "documents/procedures/posting/PostingColumns.h"
+#include "documents/procedures/posting/VoucherInsert.h"
 #include "documents/procedures/save/VoucherColumns.h"
 
 #include <QDateTime>
@@ -15,16 +16,6 @@ namespace {
 
 const QString kUser = QStringLiteral("@User_ID");
 const QString kKey = QStringLiteral("@Scratch_Key");
-
-bool declares(const Procedure *p, const QString &param)
-{
-    if (!p)
-        return false;
-    for (const ParamSpec &s : p->params)
-        if (s.name.compare(param, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
-}
 
 // The header values the form may set; identity, owner and outcome columns are the server's.
 QVariantMap headerValues(ProcContext &ctx)
@@ -48,15 +39,6 @@ qint64 companyOf(ProcContext &ctx)
 {
     return ctx.scalar(QStringLiteral("SELECT Security_User_Company_ID FROM Security_Users WHERE Security_User_id = :u"), {{QStringLiteral("u"), ctx.integer(kUser)}})
         .toLongLong();
-}
-
-ProcResult callInsert(ProcContext &ctx, qint64 voucherId, int type)
-{
-    const Procedure *insert = ProcedureRegistry::global().find(QStringLiteral("VoucherInsert"));
-    Params p{{QStringLiteral("@User_ID"), ctx.integer(kUser)}, {QStringLiteral("@Voucher_id"), voucherId}, {QStringLiteral("@Type"), type}};
-    if (declares(insert, kKey))
-        p.insert(kKey, ctx.text(kKey));
-    return ctx.call(QStringLiteral("VoucherInsert"), p);
 }
 
 void writeHeader(ProcContext &ctx, qint64 voucherId, const QVariantMap &values)
@@ -83,25 +65,46 @@ KOVIRA_PROCEDURE_ISOLATION(VoucherStoreNew, ReadCommitted);
 // header's id and number; the insert's refusal code is returned as it is.
 KOVIRA_DEFINE_PROCEDURE(VoucherStoreNew, true,
                  [](ProcContext &ctx) {
-                     const qint64 company = companyOf(ctx);
+                     // The company check of this call has read the user's company already.
+                     const std::optional<qint64> known = ctx.db().actingCompany(ctx.integer(kUser));
+                     const qint64 company = known ? *known : companyOf(ctx);
                      if (company <= 0)
                          return ctx.refuse(-1);
-                     const qint64 id = ctx.scalar(QStringLiteral("INSERT INTO Vouchers (Voucher_Company_ID, voucher_User_ID, voucher_VoucherStatus_id,"
-                                                                 " voucher_time, voucher_offline) VALUES (:c, :u, 1, :t, :off) RETURNING Voucher_id"),
-                                                  {{QStringLiteral("c"), company},
-                                                   {QStringLiteral("u"), ctx.integer(kUser)},
-                                                   {QStringLiteral("t"), QDateTime::currentDateTime()},
-                                                   {QStringLiteral("off"), ctx.integer(QStringLiteral("@Offline")) ? 1 : 0}})
+                     // The header row with the form's values, in one statement.
+                     QStringList columns{QStringLiteral("Voucher_Company_ID"), QStringLiteral("voucher_User_ID"), QStringLiteral("voucher_VoucherStatus_id"),
+                                         QStringLiteral("voucher_time"), QStringLiteral("voucher_offline")};
+                     QStringList placeholders{QStringLiteral(":c"), QStringLiteral(":u"), QStringLiteral("1"), QStringLiteral(":t"), QStringLiteral(":off")};
+                     Binds b{{QStringLiteral("c"), company},
+                             {QStringLiteral("u"), ctx.integer(kUser)},
+                             {QStringLiteral("t"), QDateTime::currentDateTime()},
+                             {QStringLiteral("off"), ctx.integer(QStringLiteral("@Offline")) ? 1 : 0}};
+                     const QVariantMap values = headerValues(ctx);
+                     int i = 0;
+                     for (auto it = values.constBegin(); it != values.constEnd(); ++it, ++i) {
+                         const QString name = QStringLiteral("c") + QString::number(i);
+                         // names come from VoucherColumns only; a given offline flag replaces the parameter's
+                         qsizetype at = -1;
+                         for (qsizetype j = 0; j < columns.size() && at < 0; ++j)
+                             if (columns.at(j).compare(it.key(), Qt::CaseInsensitive) == 0)
+                                 at = j;
+                         if (at >= 0) {
+                             placeholders[at] = u':' + name;
+                         } else {
+                             columns << it.key();
+                             placeholders << u':' + name;
+                         }
+                         b.add(name, it.value());
+                     }
+                     const qint64 id = ctx.scalar(QStringLiteral("INSERT INTO Vouchers (%1) VALUES (%2) RETURNING Voucher_id")
+                                                      .arg(columns.join(QStringLiteral(", ")), placeholders.join(QStringLiteral(", "))),
+                                                  b)
                                            .toLongLong();
-                     writeHeader(ctx, id, headerValues(ctx));
-                     const ProcResult inserted = callInsert(ctx, id, 1);
-                     const int rc = inserted.returnValue;
-                     ctx.setOutput(QStringLiteral("@ErrorMessage"), inserted.output(QStringLiteral("@ErrorMessage")));
+                     QVariant number;
+                     const int rc = docs::insertVoucher(ctx, ctx.integer(kUser), ctx.text(kKey), id, 1, true, &number);
                      if (rc != 1)
                          return ctx.refuse(rc);
                      ctx.setOutput(QStringLiteral("@Voucher_id"), id);
-                     ctx.setOutput(QStringLiteral("@Voucher_number"),
-                                   ctx.scalar(QStringLiteral("SELECT voucher_number FROM Vouchers WHERE Voucher_id = :v"), {{QStringLiteral("v"), id}}));
+                     ctx.setOutput(QStringLiteral("@Voucher_number"), number);
                      return 1;
                  });
 

@@ -3,6 +3,7 @@
 #include "core/model/session/Session.h"
 #include "database/Database.h"
 #include "documents/model/launch/DocumentLaunchers.h"
+#include "parties/ui/TDirectCustomerTransaction_Form.h"
 
 #include <QListWidget>
 #include <QSqlRecord>
@@ -51,10 +52,16 @@ SharedOpeners::SharedOpeners(Database &db, Session &session, OpenContext context
 SharedOpeners::~SharedOpeners()
 {
     if (g_openers == this)
-        g_openers = nullptr;
+        setInstance(nullptr);
 }
 SharedOpeners *SharedOpeners::instance() { return g_openers; }
-void SharedOpeners::setInstance(SharedOpeners *openers) { g_openers = openers; }
+void SharedOpeners::setInstance(SharedOpeners *openers)
+{
+    g_openers = openers;
+    // The movement form prints through these openers.
+    TDirectCustomerTransaction_Form::transactionPrinter() = openers ? std::function<void(int)>([openers](int id) { openers->TransactionPrintDialog(id); })
+                                                                    : std::function<void(int)>();
+}
 
 QString SharedOpeners::noVoucherForBarcodeMessage() { return u8("Δεν βρέθηκε παραστατικό με αυτό το barcode."); }
 QString SharedOpeners::noRowsMessage() { return u8("Δεν βρέθηκαν εγγραφές με αυτά τα στοιχεία."); }
@@ -289,10 +296,13 @@ void SharedOpeners::OpenDirectCustomerTransaction(int CustomerId, int CustomerTy
     setValue(form, QStringLiteral("salesman_id"), m_session.DefaultSalesman_id);
     setVisible(form, QStringLiteral("Vouchers2Pay_btn"), false);
     lockDateAndStorage(form);
+    // The kind first: its lookup opens at once and a chosen kind proposes its number.
+    invoke(form, "TransactionLookup", {QStringLiteral("*")});
     const QVariantMap p = party(m_db, m_session.Company_ID, CustomerId);
     if (p.isEmpty() || p.value(QStringLiteral("customer_customertype")).toInt() != CustomerType) {
         m_ctx.tell(noRowsMessage());
     } else {
+        invoke(form, "loadCustomer", {CustomerId});
         setText(form, QStringLiteral("code_edit"), p.value(QStringLiteral("customer_code")).toString());
         setText(form, QStringLiteral("name_edit"), fullName(p));
         if (!p.value(QStringLiteral("customer_salesman_id")).isNull())

@@ -1,7 +1,6 @@
 #include "parties/procedures/ledger/DirectMovements.h"
 #include "parties/procedures/ledger/LedgerPosting.h"
 
-#include "core/procedures/SessionProcedures.h"
 #include "database/Isolation.h"
 #include "reference/procedures/DocumentNumbering.h"
 
@@ -123,37 +122,18 @@ KOVIRA_DEFINE_PROCEDURE(CustomerTransactionStore, true, [](ProcContext &ctx) {
     if (!amount(ctx, "@Voucher_TotalValue", &m.total) || !amount(ctx, "@Voucher_NetValue", &m.net) || !amount(ctx, "@Voucher_VatValue", &m.vat))
         return refuseWith(ctx, -45, QStringLiteral("Η αξία της κίνησης δεν είναι αριθμός."));
 
-    // The counter is taken first, so concurrent stores of one kind queue on it.
-    QString number = ctx.text(QStringLiteral("@Voucher_Number")).trimmed();
-    if (old == 0) {
-        const qint64 shop = ctx.scalar(QStringLiteral("SELECT storage_shop_id FROM ShopsStorages WHERE storage_ID = :s AND storage_Company_ID = :c"),
-                                       {{QStringLiteral("s"), storage}, {QStringLiteral("c"), company}})
-                                .toLongLong();
-        if (shop == 0)
-            return refuseWith(ctx, -1, QStringLiteral("Ο αποθηκευτικός χώρος %1 δεν βρέθηκε.").arg(storage));
-        // A kind without a counter of the shop starts one, as its proposal "1" promised.
-        ctx.exec(QStringLiteral("INSERT INTO TransactionsShops (TransactionShop_Transaction_id, TransactionShop_Shop_id, TransactionShop_Company_ID,"
-                                " TransactionShop_number) SELECT transaction_id, :s, :c, 0 FROM Transactions WHERE transaction_id = :k"
-                                " AND Transaction_Company_ID = :c2 ON CONFLICT (TransactionShop_Transaction_id, TransactionShop_Shop_id) DO NOTHING"),
-                 {{QStringLiteral("s"), shop}, {QStringLiteral("c"), company}, {QStringLiteral("k"), kind}, {QStringLiteral("c2"), company}});
-        const bool one = proc::SelectParameter(ctx, {.User_id = user, .Parameter_Code = QStringLiteral("OneNumberingForCustomersTransactions"),
-                                                     .Company_id = company})
-                             .output(QStringLiteral("@Value1"))
-                             .toString()
-                             .trimmed()
-                         == QLatin1String("1");
-        const qint64 drawn = reference::takeTransactionNumber(ctx, company, kind, shop, one);
-        if (ctx.flag(QStringLiteral("@NumberProposed")) || number.isEmpty())
-            number = QString::number(drawn);
-    }
-
-    const ResultSet p = ctx.select(QStringLiteral("SELECT c.Customer_CustomerType, t.transaction_type FROM Customers c"
-                                                  " LEFT JOIN Transactions t ON t.transaction_id = :k AND t.Transaction_Company_ID = :c2"
+    // The storage's shop, the sides of party and kind, and whether the shop counts the kind.
+    const ResultSet p = ctx.select(QStringLiteral("SELECT s.storage_shop_id, c.Customer_CustomerType, t.transaction_type,"
+                                                  " (SELECT COUNT(*) FROM TransactionsShops x WHERE x.TransactionShop_Transaction_id = t.transaction_id"
+                                                  "  AND x.TransactionShop_Shop_id = s.storage_shop_id)"
+                                                  " FROM Customers c JOIN ShopsStorages s ON s.storage_ID = :s AND s.storage_Company_ID = c.Customer_Company_ID"
+                                                  " LEFT JOIN Transactions t ON t.transaction_id = :k AND t.Transaction_Company_ID = c.Customer_Company_ID"
                                                   " WHERE c.Customer_id = :p AND c.Customer_Company_ID = :c"),
-                                   {{QStringLiteral("k"), kind}, {QStringLiteral("c2"), company}, {QStringLiteral("p"), party}, {QStringLiteral("c"), company}});
+                                   {{QStringLiteral("s"), storage}, {QStringLiteral("k"), kind}, {QStringLiteral("p"), party}, {QStringLiteral("c"), company}});
     if (p.rowCount() != 1)
-        return refuseWith(ctx, -1, QStringLiteral("Ο συναλλασσόμενος %1 δεν βρέθηκε.").arg(party));
-    if (p.rows.at(0).at(1).toInt() != p.rows.at(0).at(0).toInt())
+        return refuseWith(ctx, -1, QStringLiteral("Ο συναλλασσόμενος %1 ή ο αποθηκευτικός χώρος %2 δεν βρέθηκε.").arg(party).arg(storage));
+    const QVariantList &pr = p.rows.at(0);
+    if (pr.at(2).isNull() || pr.at(2).toInt() != pr.at(1).toInt())
         return refuseWith(ctx, -1, QStringLiteral("Η κίνηση %1 δεν είναι κίνηση αυτού του είδους συναλλασσομένων.").arg(kind));
     if (related != 0) {
         const qint64 found = ctx.scalar(QStringLiteral("SELECT COUNT(*) FROM Vouchers WHERE Voucher_StaticID = :s AND voucher_Customer_ID = :p"
@@ -162,6 +142,20 @@ KOVIRA_DEFINE_PROCEDURE(CustomerTransactionStore, true, [](ProcContext &ctx) {
                                  .toLongLong();
         if (found == 0)
             return refuseWith(ctx, -47, QStringLiteral("Το σχετικό παραστατικό %1 δεν είναι παραστατικό του συναλλασσομένου.").arg(related));
+    }
+
+    QString number = ctx.text(QStringLiteral("@Voucher_Number")).trimmed();
+    if (old == 0) {
+        const qint64 shop = pr.at(0).toLongLong();
+        // A kind without a counter of the shop starts one, as its proposal "1" promised.
+        if (pr.at(3).toLongLong() == 0)
+            ctx.exec(QStringLiteral("INSERT INTO TransactionsShops (TransactionShop_Transaction_id, TransactionShop_Shop_id, TransactionShop_Company_ID,"
+                                    " TransactionShop_number) VALUES (:k, :s, :c, 0)"
+                                    " ON CONFLICT (TransactionShop_Transaction_id, TransactionShop_Shop_id) DO NOTHING"),
+                     {{QStringLiteral("k"), kind}, {QStringLiteral("s"), shop}, {QStringLiteral("c"), company}});
+        const qint64 drawn = reference::takeTransactionNumber(ctx, company, kind, shop, ctx.integer(QStringLiteral("@OneNumbering")) == 1);
+        if (ctx.flag(QStringLiteral("@NumberProposed")) || number.isEmpty())
+            number = QString::number(drawn);
     }
 
     QString message;
@@ -185,16 +179,10 @@ KOVIRA_DEFINE_PROCEDURE(CustomerTransactionStore, true, [](ProcContext &ctx) {
     m.salesmanId = ctx.integer(QStringLiteral("@Salesman_id"));
     m.bankAccountId = ctx.integer(QStringLiteral("@LogariasmosBank_id"));
     m.offline = ctx.flag(QStringLiteral("@Offline"));
-    const qint64 rv = ledger::postMovement(ctx, m, &message);
+    qint64 id = 0; // postMovement also gives 1 when the kind writes no row
+    const qint64 rv = ledger::postMovement(ctx, m, &message, &id);
     if (rv <= 0)
         return refuseWith(ctx, int(rv), message);
-    // postMovement gives 1 when the kind writes no row; a written row has an id of its own.
-    const qint64 written = ctx.scalar(QStringLiteral("SELECT COUNT(*) FROM CustomersTransactions WHERE CustomerTransaction_id = :t"
-                                                     " AND CustomerTransaction_Company_id = :c AND CustomerTransaction_Customer_ID = :p"
-                                                     " AND CustomerTransaction_Transaction_ID = :k"),
-                                      {{QStringLiteral("t"), rv}, {QStringLiteral("c"), company}, {QStringLiteral("p"), party}, {QStringLiteral("k"), kind}})
-                               .toLongLong();
-    const qint64 id = written == 1 ? rv : 0;
     if (old != 0) {
         // The edited settlement keeps what it paid; anything else gives it back.
         if (id != 0 && settles(ctx, kind))

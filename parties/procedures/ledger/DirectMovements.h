@@ -5,8 +5,9 @@
 #include "database/ProcedureDecl.h"
 
 // A new movement (Tran2Delete_ID 0) or the edit of a stored one, in one transaction. A new
-// movement advances the kind's counters; with NumberProposed the number drawn there is
-// stored, else the typed Voucher_Number. An edit takes the old movement back and writes
+// movement advances both of the kind's counters and draws its number from the kind's own
+// (OneNumbering 1, the user's OneNumberingForCustomersTransactions) or the shop's; with
+// NumberProposed that number is stored, else the typed Voucher_Number. An edit takes the old movement back and writes
 // the new one; a failed write keeps the old. Returns 1 (@NewCustomerTransaction_id 0 when
 // the kind writes no ledger row), or a refusal with nothing written: -1 party, kind or
 // storage unusable, -43 the edited movement is missing or belongs to a document, -45 an
@@ -18,6 +19,7 @@ KOVIRA_DECLARE_PROCEDURE(CustomerTransactionStore, Company,
                          (Tran2Delete_ID, in, Int, CustomerMovement, 0),
                          (Voucher_Number, in, QString, None, QString()),
                          (NumberProposed, in, Bool, None, false),
+                         (OneNumbering, in, Int, None, 0),
                          (SxetikoVoucher_ID, in, Int, VoucherStatic, 0),
                          (CustomerTransaction_ID, required, Int, Transaction),
                          (CustomerTransaction_ShopStorage_id, required, Int, Storage),

@@ -52,25 +52,52 @@ struct Deltas {
     void add(const QString &column, Money value) { merge(column, QVariant::fromValue(value)); }
     void addCount(const QString &column, int value) { merge(column, value); }
     void setDate(const QString &column, const QDate &date) { merge(column, date); }
+    QStringList fixed; // assignments of constants ("Customer_Recalc = 1"), first in the UPDATE
+
+    static bool isDate(const QVariant &v) { return v.typeId() == QMetaType::QDate; }
+    static QVariant bound(const QVariant &v) { return isDate(v) || v.typeId() == QMetaType::Int ? v : v.value<Money>().toVariant(); }
+
+    // The row of `keys` (its columns named in `columns`, the company first, bound :k1… in
+    // order) created with the changes as its values, or moved by them: one statement. Every
+    // figure of a new row starts at 0, so a change is its value.
+    void upsert(ProcContext &ctx, const QString &table, const QStringList &columns, const Binds &keys)
+    {
+        Binds all;
+        QStringList names = columns, values, updates;
+        for (int i = 0; i < columns.size(); ++i) {
+            const QString k = QStringLiteral("k%1").arg(i + 1);
+            values << u':' + k;
+            if (const QVariant *v = keys.find(k))
+                all.add(k, *v);
+        }
+        for (int i = 0; i < changes.size(); ++i) {
+            const auto &[column, v] = changes.at(i);
+            const QString b = QStringLiteral("d%1").arg(i);
+            names << column;
+            values << u':' + b;
+            all.add(b, bound(v));
+            updates << (isDate(v) ? QStringLiteral("%1 = excluded.%1").arg(column)
+                                  : QStringLiteral("%1 = COALESCE(%2.%1, 0) + excluded.%1").arg(column, table));
+        }
+        ctx.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) ON CONFLICT (%4) %5")
+                     .arg(table, names.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")), columns.mid(1).join(QStringLiteral(", ")),
+                          updates.isEmpty() ? QStringLiteral("DO NOTHING") : QStringLiteral("DO UPDATE SET ") + updates.join(QStringLiteral(", "))),
+                 all);
+    }
     void apply(ProcContext &ctx, const QString &table, const QString &where, const Binds &keys)
     {
-        if (changes.isEmpty())
+        if (changes.isEmpty() && fixed.isEmpty())
             return;
-        QStringList sets;
+        QStringList sets = fixed;
         Binds all;
         for (int i = 0; i < changes.size(); ++i) {
+            const auto &[column, v] = changes.at(i);
             const QString b = QStringLiteral("d%1").arg(i);
-            const QVariant &v = changes.at(i).second;
-            if (v.typeId() == QMetaType::QDate) {
-                sets << QStringLiteral("%1 = :%2").arg(changes.at(i).first, b);
-                all.add(b, v);
-            } else {
-                sets << QStringLiteral("%1 = COALESCE(%1, 0) + :%2").arg(changes.at(i).first, b);
-                all.add(b, v.typeId() == QMetaType::Int ? v : v.value<Money>().toVariant());
-            }
+            sets << (isDate(v) ? QStringLiteral("%1 = :%2").arg(column, b) : QStringLiteral("%1 = COALESCE(%1, 0) + :%2").arg(column, b));
+            all.add(b, bound(v));
         }
         // Keys are added by name; Binds has no merge, so copy them over.
-        for (const QString &k : {QStringLiteral("k1"), QStringLiteral("k2"), QStringLiteral("k3"), QStringLiteral("k4")})
+        for (const QString &k : {QStringLiteral("k1"), QStringLiteral("k2"), QStringLiteral("k3"), QStringLiteral("k4"), QStringLiteral("k5")})
             if (const QVariant *v = keys.find(k))
                 all.add(k, *v);
         ctx.exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table, sets.join(QStringLiteral(", ")), where), all);
@@ -204,8 +231,10 @@ int customerBonus(ProcContext &ctx, qint64 companyId, qint64 customerId, qint64 
     return 1;
 }
 
-qint64 postMovement(ProcContext &ctx, const LedgerMovement &m, QString *message)
+qint64 postMovement(ProcContext &ctx, const LedgerMovement &m, QString *message, qint64 *rowId)
 {
+    if (rowId)
+        *rowId = 0;
     auto failed = [&](const QString &text) {
         if (message)
             *message = text;
@@ -235,13 +264,11 @@ qint64 postMovement(ProcContext &ctx, const LedgerMovement &m, QString *message)
     for (int i = 0; i < 16; ++i)
         f[i] = sign(pr.at(6 + i));
 
-    ctx.exec(QStringLiteral("UPDATE Customers SET Customer_Recalc = 1 WHERE Customer_id = :c"), {{QStringLiteral("c"), m.customerId}});
-
     // The document: its number, the charges that are not turnover, the bonus it earned.
     QString number = m.voucherNumber;
     Money notTurnover;
     Money earlierBonus;
-    if (m.voucherId != 0) {
+    if (m.voucherId != 0 && !m.freshDocument) {
         const ResultSet v = ctx.select(
             QStringLiteral("SELECT v.voucher_number,"
                            " (SELECT SUM(vc.vouchercharge_netvalue) FROM VouchersCharges vc LEFT JOIN Charges ch ON ch.Charge_id = vc.vouchercharge_charge_id"
@@ -279,19 +306,7 @@ qint64 postMovement(ProcContext &ctx, const LedgerMovement &m, QString *message)
     const Money N = m.net;
     const QDate date = m.date.isValid() ? m.date : QDate::currentDate();
 
-    // The rows of the party for the storage and the month exist before they are moved.
-    ctx.exec(QStringLiteral("INSERT INTO CustomersStorages (CustomerStorage_company_id, CustomerStorage_customer_id, CustomerStorage_ShopStorage_id)"
-                            " VALUES (:co, :c, :s) ON CONFLICT (CustomerStorage_customer_id, CustomerStorage_ShopStorage_id) DO NOTHING"),
-             {{QStringLiteral("co"), company}, {QStringLiteral("c"), m.customerId}, {QStringLiteral("s"), m.storageId}});
-    ctx.exec(QStringLiteral("INSERT INTO CustomersBalances (CustomerBalance_company_id, CustomerBalance_Customer_id, CustomerBalance_ShopStorage_id,"
-                            " CustomerBalance_Year, CustomerBalance_Month) VALUES (:co, :c, :s, :y, :m)"
-                            " ON CONFLICT (CustomerBalance_Customer_id, CustomerBalance_ShopStorage_id, CustomerBalance_Year, CustomerBalance_Month) DO NOTHING"),
-             {{QStringLiteral("co"), company},
-              {QStringLiteral("c"), m.customerId},
-              {QStringLiteral("s"), m.storageId},
-              {QStringLiteral("y"), date.year()},
-              {QStringLiteral("m"), date.month()}});
-
+    // The party is marked for recalculation in the same statement that moves its figures.
     Deltas partyRow, storageRow, monthRow;
     auto both = [&](const QString &figure, Money v) {
         partyRow.add(QStringLiteral("Customer_") + figure, v);
@@ -389,13 +404,17 @@ qint64 postMovement(ProcContext &ctx, const LedgerMovement &m, QString *message)
     if (customer && !f[14].isNull())
         partyRow.add(QStringLiteral("Customer_Bonus"), f[14] == u'+' ? T : -T);
 
+    partyRow.fixed << QStringLiteral("Customer_Recalc = 1");
     partyRow.apply(ctx, QStringLiteral("Customers"), QStringLiteral("Customer_id = :k1"), {{QStringLiteral("k1"), m.customerId}});
-    storageRow.apply(ctx, QStringLiteral("CustomersStorages"), QStringLiteral("CustomerStorage_customer_id = :k1 AND CustomerStorage_ShopStorage_id = :k2"),
-                     {{QStringLiteral("k1"), m.customerId}, {QStringLiteral("k2"), m.storageId}});
-    monthRow.apply(ctx, QStringLiteral("CustomersBalances"),
-                   QStringLiteral("CustomerBalance_Customer_id = :k1 AND CustomerBalance_ShopStorage_id = :k2 AND CustomerBalance_Year = :k3"
-                                  " AND CustomerBalance_Month = :k4"),
-                   {{QStringLiteral("k1"), m.customerId}, {QStringLiteral("k2"), m.storageId}, {QStringLiteral("k3"), date.year()}, {QStringLiteral("k4"), date.month()}});
+    // The rows of the party for the storage and the month, created by their first movement.
+    storageRow.upsert(ctx, QStringLiteral("CustomersStorages"),
+                      {QStringLiteral("CustomerStorage_company_id"), QStringLiteral("CustomerStorage_customer_id"), QStringLiteral("CustomerStorage_ShopStorage_id")},
+                      {{QStringLiteral("k1"), company}, {QStringLiteral("k2"), m.customerId}, {QStringLiteral("k3"), m.storageId}});
+    monthRow.upsert(ctx, QStringLiteral("CustomersBalances"),
+                    {QStringLiteral("CustomerBalance_company_id"), QStringLiteral("CustomerBalance_Customer_id"), QStringLiteral("CustomerBalance_ShopStorage_id"),
+                     QStringLiteral("CustomerBalance_Year"), QStringLiteral("CustomerBalance_Month")},
+                    {{QStringLiteral("k1"), company}, {QStringLiteral("k2"), m.customerId}, {QStringLiteral("k3"), m.storageId},
+                     {QStringLiteral("k4"), date.year()}, {QStringLiteral("k5"), date.month()}});
 
     if (m.cancel && m.reversedTransactionId > 0 && m.bankAccountTransactionId > 0)
         ctx.exec(QStringLiteral("DELETE FROM LogariasmoiBanksTransactions WHERE LogariasmosBankTransaction_id = :b"
@@ -481,6 +500,8 @@ qint64 postMovement(ProcContext &ctx, const LedgerMovement &m, QString *message)
     }
     if (customer && m.giftCertId > 0)
         ctx.exec(QStringLiteral("UPDATE GiftsCerts SET GiftCert_GiftCertStatus_id = 2 WHERE GiftCert_id = :g"), {{QStringLiteral("g"), m.giftCertId}});
+    if (rowId)
+        *rowId = id.toLongLong();
     return id.toLongLong();
 }
 

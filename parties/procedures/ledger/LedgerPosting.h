@@ -31,6 +31,9 @@ struct LedgerMovement {
     qint64 bankAccountId = 0;            // LogariasmosBank_id
     qint64 bankAccountTransactionId = 0; // LogariasmosBankTransaction_id
     bool offline = false;
+    // The document was written in this transaction and has no charges: its number is
+    // voucherNumber, and it has no earlier movement or charge to read.
+    bool freshDocument = false;
     // With `cancel`: the stored movement without document being taken back. Its bonus and
     // its bank-account movement (bankAccountTransactionId) go with it.
     qint64 reversedTransactionId = 0;
@@ -41,7 +44,8 @@ struct LedgerMovement {
 // -46 when the movement row could not be written (*message set for both), the new
 // CustomerTransaction_id when a row was written, else 1. On a failure the caller must
 // undo what was written (refuse).
-qint64 postMovement(ProcContext &ctx, const LedgerMovement &m, QString *message);
+// *rowId (when given) is the movement row written, 0 when none was.
+qint64 postMovement(ProcContext &ctx, const LedgerMovement &m, QString *message, qint64 *rowId = nullptr);
 
 // The loyalty bonus a movement earns by the company's policy; -1 (bonus 0) when it earns
 // nothing because it has no document and no positive net value.
