@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QThread>
@@ -72,6 +73,44 @@ QStringList placeholders(const QString &sql)
 }
 
 const QString readOnlyOption = QStringLiteral("QSQLITE_OPEN_READONLY");
+
+// A SELECT that takes no row locks, creates nothing and draws no sequence value: at read
+// committed it sees outside a transaction what it would see inside a read-only one.
+bool isPlainRead(const QString &sql)
+{
+    thread_local QHash<QString, bool> known;
+    if (auto it = known.constFind(sql); it != known.cend())
+        return *it;
+    static const QRegularExpression select(QStringLiteral("^\\s*SELECT\\b"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression other(QStringLiteral("\\bFOR\\s+(UPDATE|SHARE|NO\\s+KEY|KEY\\s+SHARE)\\b|\\bINTO\\b|\\b(nextval|setval|pg_advisory\\w*)\\s*\\("),
+                                          QRegularExpression::CaseInsensitiveOption);
+    if (known.size() > 4096)
+        known.clear();
+    return *known.insert(sql, select.match(sql).hasMatch() && !other.match(sql).hasMatch());
+}
+
+// PostgreSQL connections whose readers run at read committed (the server's default), so an
+// outer reader's BEGIN waits for its first statement that is not a plain read.
+std::mutex deferringMutex;
+QSet<const Database *> deferringConnections;
+
+bool defersReaderBegin(const Database *db)
+{
+    std::lock_guard lock(deferringMutex);
+    return deferringConnections.contains(db);
+}
+
+// The outer readers on this thread whose BEGIN is still to be sent.
+thread_local QSet<const Database *> pendingReaders;
+
+// True (and no longer pending) when a reader's BEGIN must go before `plainRead`'s statement.
+bool takePendingBegin(const Database *db, bool plainRead)
+{
+    if (plainRead || pendingReaders.isEmpty() || !pendingReaders.contains(db))
+        return false;
+    pendingReaders.remove(db);
+    return true;
+}
 
 // The column each placeholder of a statement writes, by the statement's text; parsed once
 // per thread (a connection belongs to one thread).
@@ -301,6 +340,10 @@ Database::Database(const ConnectionSettings &settings)
 
 Database::~Database()
 {
+    {
+        std::lock_guard lock(deferringMutex);
+        deferringConnections.remove(this);
+    }
     clearStatementCache();
     {
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
@@ -371,6 +414,13 @@ void Database::connect()
         exec(QStringLiteral("PRAGMA foreign_keys=ON"));
     } else {
         exec(QStringLiteral("SET client_min_messages = WARNING"));
+        const bool readCommitted =
+            scalar(QStringLiteral("SELECT current_setting('default_transaction_isolation')")).toString() == QLatin1String("read committed");
+        std::lock_guard lock(deferringMutex);
+        if (readCommitted)
+            deferringConnections.insert(this);
+        else
+            deferringConnections.remove(this);
     }
     clearStatementCache();
 }
@@ -394,6 +444,8 @@ QSqlQuery &Database::exec(const QString &sql, const Binds &binds)
             if (!binds.isEmpty() || !placeholders(sql).isEmpty())
                 throw DbError(DbError::Kind::Statement,
                               QStringLiteral("Παράμετροι σε εντολή που δεν τις δέχεται: %1").arg(sql.left(200)));
+            if (takePendingBegin(this, false))
+                begin(Mode::Read);
             auto st = std::make_shared<Statement>();
             st->query = QSqlQuery(connection());
             sent();
@@ -437,6 +489,8 @@ QSqlQuery &Database::exec(const QString &sql, const Binds &binds)
                 throw *bad;
         q.bindValue(st->names.at(i), toSqlValue(*v, m_settings.engine));
     }
+    if (takePendingBegin(this, isPlainRead(sql)))
+        begin(Mode::Read);
     sent();
     if (onCommand)
         onCommand(sql, binds, false);
@@ -463,6 +517,8 @@ QVariant Database::scalar(const QString &sql, const Binds &binds)
 
 void Database::execScript(const QString &script)
 {
+    if (takePendingBegin(this, false))
+        begin(Mode::Read);
     QString statement;
     const QStringList lines = script.split(u'\n');
     for (const QString &raw : lines) {
@@ -577,26 +633,44 @@ void Database::transaction(Mode mode, const std::function<void()> &body)
         return;
     }
 
+    // A reader on PostgreSQL at read committed: plain reads run as they come, each seeing
+    // the last committed rows as it would inside BEGIN READ ONLY; the first statement that
+    // is not one opens the read-only transaction (docs/TRANSACTIONS.md).
+    const bool deferred = mode == Mode::Read && m_settings.engine == Engine::PostgreSQL && defersReaderBegin(this);
+    // Ends a reader that never opened its transaction: there is nothing to commit or undo.
+    auto endedUnopened = [&] {
+        if (!deferred || !pendingReaders.remove(this))
+            return false;
+        finishOpenStatements();
+        m_retired.clear();
+        return true;
+    };
     QElapsedTimer clock;
     clock.start();
     for (int attempt = 0;; ++attempt) {
-        begin(mode);
+        if (deferred)
+            pendingReaders.insert(this);
+        else
+            begin(mode);
         m_depth = 1;
         bool committing = false;
         try {
             body();
             m_depth = 0;
             committing = true;
-            commit();
+            if (!endedUnopened())
+                commit();
             return;
         } catch (const DbError &e) {
             m_depth = 0;
             // PostgreSQL ends the transaction when its COMMIT fails; a ROLLBACK after it
             // would only draw "there is no transaction in progress". SQLite keeps it open.
-            if (committing && m_settings.engine == Engine::PostgreSQL)
-                m_retired.clear();
-            else
-                rollback();
+            if (!endedUnopened()) {
+                if (committing && m_settings.engine == Engine::PostgreSQL)
+                    m_retired.clear();
+                else
+                    rollback();
+            }
             if (!e.isRetryable() || mode != Mode::Write)
                 throw;
             if (attempt >= maxRetries && clock.elapsed() >= RetryDeadlineMs)
@@ -607,7 +681,8 @@ void Database::transaction(Mode mode, const std::function<void()> &body)
             QThread::usleep(500 + QRandomGenerator::global()->bounded(cap * 1000));
         } catch (...) {
             m_depth = 0;
-            rollback();
+            if (!endedUnopened())
+                rollback();
             throw;
         }
     }

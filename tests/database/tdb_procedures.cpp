@@ -108,6 +108,21 @@ KOVIRA_PROCEDURE(TestIsolationDeclared, true, (QList<ParamSpec>{out(QStringLiter
     return inner.output(QStringLiteral("@Isolation")).toString() == own ? 1 : ctx.refuse(-1);
 });
 
+// A reader: two plain reads, or a write or a locking read where it has no business.
+KOVIRA_PROCEDURE(TestReader, false, (QList<ParamSpec>{in(QStringLiteral("@Mode"), QMetaType::Int, 0)}), [](ProcContext &ctx) {
+    const qint64 mode = ctx.integer(QStringLiteral("@Mode"));
+    if (mode == 2)
+        ctx.exec(QStringLiteral("INSERT INTO TestRows (Row_text) VALUES ('by a reader')"));
+    ctx.scalar(QStringLiteral("SELECT COUNT(*) FROM TestRows"));
+    if (mode == 1)
+        ctx.exec(QStringLiteral("INSERT INTO TestRows (Row_text) VALUES ('by a reader')"));
+    else if (mode == 3)
+        ctx.select(QStringLiteral("SELECT Counter_series FROM TestCounters FOR UPDATE"));
+    else
+        ctx.scalar(QStringLiteral("SELECT COUNT(*) FROM TestCounters"));
+    return 1;
+});
+
 } // namespace
 
 class TestProcedures : public QObject {
@@ -289,6 +304,51 @@ private Q_SLOTS:
             db.exec(QStringLiteral("INSERT INTO TestChildren (Child_parent) VALUES (99)"));
         });
         QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM TestChildren")).toInt(), 1);
+    }
+
+    // On PostgreSQL a reader's plain reads go without BEGIN and COMMIT, one round trip each;
+    // anything else opens the read-only transaction first, which refuses it as before.
+    void readersReadInOneRoundTripAndWriteNothing_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<int>("postgresStatements");
+        QTest::newRow("two plain reads") << 0 << false << 2;
+        // The read, BEGIN READ ONLY, the refused statement, ROLLBACK.
+        QTest::newRow("a write after a read") << 1 << true << 4;
+        QTest::newRow("a write first") << 2 << true << 3;
+        QTest::newRow("a locking read") << 3 << true << 4;
+    }
+
+    void readersReadInOneRoundTripAndWriteNothing()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, refused);
+        QFETCH(int, postgresStatements);
+        const bool postgres = test::engineUnderTest() == Engine::PostgreSQL;
+        if (!postgres && refused)
+            QSKIP("SQLite's reader transaction (BEGIN DEFERRED) does not refuse writes");
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("transaction")));
+        Database &db = m_tdb->db();
+        db.countStatements = true;
+        const qint64 before = db.statementCount();
+        bool threw = false;
+        try {
+            QCOMPARE(db.call(QStringLiteral("TestReader"), {{QStringLiteral("@Mode"), mode}}).returnValue, 1);
+        } catch (const DbError &) {
+            threw = true;
+        }
+        const qint64 sent = db.statementCount() - before;
+        db.countStatements = false;
+        QCOMPARE(threw, refused);
+        QVERIFY(!db.inTransaction());
+        QCOMPARE(rowCount(QStringLiteral("by a reader")), 0);
+        // BEGIN and COMMIT around the two reads on SQLite.
+        QCOMPARE(sent, postgres ? qint64(postgresStatements) : qint64(4));
+        // The connection goes on: a writer after it commits.
+        db.call(QStringLiteral("TestHalfWay"), {{QStringLiteral("@Text"), QStringLiteral("after a reader")}});
+        QCOMPARE(rowCount(QStringLiteral("after a reader")), 1);
+        db.exec(QStringLiteral("DELETE FROM TestRows WHERE Row_text = 'after a reader'"));
     }
 
     void moneyAndDatesRoundTrip_data()
