@@ -214,6 +214,21 @@ void postDocumentLines(ProcContext &ctx, const StockMovement &doc, const StockKi
                  .arg(delta, inQ, outQ, inV, outV),
              keys);
     const QDate date = doc.date.isValid() ? doc.date : QDate::currentDate();
+    // The month's balance, one row per product of the document.
+    ctx.exec(QStringLiteral("INSERT INTO ProductsBalances (ProductBalance_Company_id, ProductBalance_Product_id, ProductBalance_Storage_id,"
+                            " ProductBalance_YearMonth, ProductBalance_Quantity, ProductBalance_ImportQuantity, ProductBalance_ExportQuantity,"
+                            " ProductBalance_ImportValue, ProductBalance_ExportValue)"
+                            " SELECT :c, d.voucherdetail_product_id, :s, :ym, SUM(%1), SUM(%2), SUM(%3), SUM(%4), SUM(%5) FROM VouchersDetails d"
+                            " WHERE d.voucherdetail_voucher_id = :v GROUP BY d.voucherdetail_product_id ORDER BY d.voucherdetail_product_id"
+                            " ON CONFLICT (ProductBalance_Product_id, ProductBalance_Storage_id, ProductBalance_YearMonth) DO UPDATE SET"
+                            " ProductBalance_Quantity = ProductsBalances.ProductBalance_Quantity + excluded.ProductBalance_Quantity,"
+                            " ProductBalance_ImportQuantity = ProductsBalances.ProductBalance_ImportQuantity + excluded.ProductBalance_ImportQuantity,"
+                            " ProductBalance_ExportQuantity = ProductsBalances.ProductBalance_ExportQuantity + excluded.ProductBalance_ExportQuantity,"
+                            " ProductBalance_ImportValue = ProductsBalances.ProductBalance_ImportValue + excluded.ProductBalance_ImportValue,"
+                            " ProductBalance_ExportValue = ProductsBalances.ProductBalance_ExportValue + excluded.ProductBalance_ExportValue")
+                 .arg(delta, inQ, outQ, inV, outV),
+             {{QStringLiteral("c"), kind.companyId}, {QStringLiteral("s"), doc.storageId}, {QStringLiteral("ym"), yearMonth(date)},
+              {QStringLiteral("v"), doc.voucherId}});
     ctx.exec(QStringLiteral("INSERT INTO StoragesTransactions (StorageTransaction_Company_id, StorageTransaction_Date, StorageTransaction_Year,"
                             " StorageTransaction_Month, StorageTransaction_WeekDay, StorageTransaction_Transaction_ID, StorageTransaction_Product_ID,"
                             " StorageTransaction_ProductDescription, StorageTransaction_ProductQuantity, StorageTransaction_ProductPrice,"
