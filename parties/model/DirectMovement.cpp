@@ -1,5 +1,6 @@
 #include "parties/model/DirectMovement.h"
 
+#include "core/model/rights/PostingDate.h"
 #include "core/model/session/OfflineMark.h"
 #include "core/model/session/Session.h"
 #include "core/model/util/Numbers.h"
@@ -80,7 +81,7 @@ MovementStep DirectMovement::check(const MovementInput &in, const MovementDialog
     const bool periodOpen = CustomersPeriodOpen(m_db, date.year());
     if (!periodOpen)
         return fail(MovementStep::LockedYear, lockedYearMessage());
-    if (!CheckCompanyDateLock(m_db, m_session, date, periodOpen, u8("Η Καταχώρηση δεν θα εκτελεστεί."), d.dateLock))
+    if (!CheckPostingDate(m_db, m_session, QDateTime(date, QTime(0, 0)), false, PostingAction::Store, d.dateLock))
         return fail(MovementStep::DateLock, QString());
     if (in.partyId <= 0)
         return fail(MovementStep::Party, noPartyMessage(in.customerType));

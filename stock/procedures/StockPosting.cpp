@@ -10,10 +10,29 @@ QChar sign(const QVariant &v)
     return s == QLatin1String("+") ? QChar(u'+') : s == QLatin1String("-") ? QChar(u'-') : QChar();
 }
 
-// Moves the stock row of (product, storage) by the given sides, creating it when missing.
-void moveStock(ProcContext &ctx, qint64 company, qint64 product, qint64 storage, Money inQ, Money outQ, Money inV, Money outV)
+// Moves the stock row of (product, storage) and its monthly balance (key year × 100 +
+// month) by the given sides, creating them when missing.
+void moveStock(ProcContext &ctx, qint64 company, qint64 product, qint64 storage, int yearMonth, Money inQ, Money outQ, Money inV, Money outV)
 {
     const Money delta = inQ - outQ;
+    ctx.exec(QStringLiteral("INSERT INTO ProductsBalances (ProductBalance_Company_id, ProductBalance_Product_id, ProductBalance_Storage_id,"
+                            " ProductBalance_YearMonth, ProductBalance_Quantity, ProductBalance_ImportQuantity, ProductBalance_ExportQuantity,"
+                            " ProductBalance_ImportValue, ProductBalance_ExportValue) VALUES (:c, :p, :s, :ym, :d, :iq, :oq, :iv, :ov)"
+                            " ON CONFLICT (ProductBalance_Product_id, ProductBalance_Storage_id, ProductBalance_YearMonth) DO UPDATE SET"
+                            " ProductBalance_Quantity = ProductsBalances.ProductBalance_Quantity + excluded.ProductBalance_Quantity,"
+                            " ProductBalance_ImportQuantity = ProductsBalances.ProductBalance_ImportQuantity + excluded.ProductBalance_ImportQuantity,"
+                            " ProductBalance_ExportQuantity = ProductsBalances.ProductBalance_ExportQuantity + excluded.ProductBalance_ExportQuantity,"
+                            " ProductBalance_ImportValue = ProductsBalances.ProductBalance_ImportValue + excluded.ProductBalance_ImportValue,"
+                            " ProductBalance_ExportValue = ProductsBalances.ProductBalance_ExportValue + excluded.ProductBalance_ExportValue"),
+             {{QStringLiteral("c"), company},
+              {QStringLiteral("p"), product},
+              {QStringLiteral("s"), storage},
+              {QStringLiteral("ym"), yearMonth},
+              {QStringLiteral("d"), delta.toVariant()},
+              {QStringLiteral("iq"), inQ.toVariant()},
+              {QStringLiteral("oq"), outQ.toVariant()},
+              {QStringLiteral("iv"), inV.toVariant()},
+              {QStringLiteral("ov"), outV.toVariant()}});
     ctx.exec(QStringLiteral("INSERT INTO ProductsStorages (prodStorage_Company_id, prodStorage_product_id, prodStorage_storage_id,"
                             " prodStorage_totalquantity, prodStorage_FreeQuantity, prodStorage_ImportQuantity, prodStorage_ExportQuantity,"
                             " prodStorage_ImportValue, prodStorage_ExportValue) VALUES (:c, :p, :s, :d1, :d2, :iq, :oq, :iv, :ov)"
@@ -34,6 +53,9 @@ void moveStock(ProcContext &ctx, qint64 company, qint64 product, qint64 storage,
               {QStringLiteral("iv"), inV.toVariant()},
               {QStringLiteral("ov"), outV.toVariant()}});
 }
+
+int yearMonth(const QDate &d) { return d.year() * 100 + d.month(); }
+int yearMonth(const QVariant &year, const QVariant &month) { return year.toInt() * 100 + month.toInt(); }
 
 } // namespace
 
@@ -82,7 +104,8 @@ int postMovement(ProcContext &ctx, const StockMovement &m, QString *message, con
     if (m.cancel && m.voucherDetailId != 0) {
         const ResultSet rows = ctx.select(QStringLiteral("SELECT StorageTransaction_id, StorageTransaction_ProductImportQuantity,"
                                                          " StorageTransaction_ProductExportQuantity, StorageTransaction_ProductImportValue,"
-                                                         " StorageTransaction_ProductExportValue FROM StoragesTransactions"
+                                                         " StorageTransaction_ProductExportValue, StorageTransaction_Year, StorageTransaction_Month"
+                                                         " FROM StoragesTransactions"
                                                          " WHERE StorageTransaction_Voucher_ID = :v AND StorageTransaction_VoucherDetail_ID = :d"
                                                          " AND StorageTransaction_Transaction_ID = :k AND StorageTransaction_ShopStorage_ID = :s"
                                                          " AND StorageTransaction_Product_ID = :p"),
@@ -93,7 +116,8 @@ int postMovement(ProcContext &ctx, const StockMovement &m, QString *message, con
                                            {QStringLiteral("p"), m.productId}});
         if (rows.rowCount() > 0) {
             for (const QVariantList &r : rows.rows) {
-                moveStock(ctx, kind.companyId, m.productId, m.storageId, -Money::fromVariant(r.at(1)), -Money::fromVariant(r.at(2)),
+                moveStock(ctx, kind.companyId, m.productId, m.storageId, yearMonth(r.at(5), r.at(6)), -Money::fromVariant(r.at(1)),
+                          -Money::fromVariant(r.at(2)),
                           -Money::fromVariant(r.at(3)), -Money::fromVariant(r.at(4)));
                 ctx.exec(QStringLiteral("DELETE FROM StoragesTransactions WHERE StorageTransaction_id = :id"), {{QStringLiteral("id"), r.at(0)}});
             }
@@ -113,15 +137,15 @@ int postMovement(ProcContext &ctx, const StockMovement &m, QString *message, con
         outQ = q;
         outV = v;
     }
+    const QDate date = m.date.isValid() ? m.date : QDate::currentDate();
     if (m.cancel) {
         // Without rows to take back the stock moves the other way and nothing is written.
-        moveStock(ctx, kind.companyId, m.productId, m.storageId, -inQ, -outQ, -inV, -outV);
+        moveStock(ctx, kind.companyId, m.productId, m.storageId, yearMonth(date), -inQ, -outQ, -inV, -outV);
         return 1;
     }
-    moveStock(ctx, kind.companyId, m.productId, m.storageId, inQ, outQ, inV, outV);
+    moveStock(ctx, kind.companyId, m.productId, m.storageId, yearMonth(date), inQ, outQ, inV, outV);
     if (m.doNotWriteTransaction)
         return 1;
-    const QDate date = m.date.isValid() ? m.date : QDate::currentDate();
     ctx.exec(QStringLiteral("INSERT INTO StoragesTransactions (StorageTransaction_Company_id, StorageTransaction_Date, StorageTransaction_Year,"
                             " StorageTransaction_Month, StorageTransaction_WeekDay, StorageTransaction_Transaction_ID, StorageTransaction_Product_ID,"
                             " StorageTransaction_ProductDescription, StorageTransaction_ProductQuantity, StorageTransaction_ProductPrice,"
@@ -190,6 +214,21 @@ void postDocumentLines(ProcContext &ctx, const StockMovement &doc, const StockKi
                  .arg(delta, inQ, outQ, inV, outV),
              keys);
     const QDate date = doc.date.isValid() ? doc.date : QDate::currentDate();
+    // The month's balance, one row per product of the document.
+    ctx.exec(QStringLiteral("INSERT INTO ProductsBalances (ProductBalance_Company_id, ProductBalance_Product_id, ProductBalance_Storage_id,"
+                            " ProductBalance_YearMonth, ProductBalance_Quantity, ProductBalance_ImportQuantity, ProductBalance_ExportQuantity,"
+                            " ProductBalance_ImportValue, ProductBalance_ExportValue)"
+                            " SELECT :c, d.voucherdetail_product_id, :s, :ym, SUM(%1), SUM(%2), SUM(%3), SUM(%4), SUM(%5) FROM VouchersDetails d"
+                            " WHERE d.voucherdetail_voucher_id = :v GROUP BY d.voucherdetail_product_id ORDER BY d.voucherdetail_product_id"
+                            " ON CONFLICT (ProductBalance_Product_id, ProductBalance_Storage_id, ProductBalance_YearMonth) DO UPDATE SET"
+                            " ProductBalance_Quantity = ProductsBalances.ProductBalance_Quantity + excluded.ProductBalance_Quantity,"
+                            " ProductBalance_ImportQuantity = ProductsBalances.ProductBalance_ImportQuantity + excluded.ProductBalance_ImportQuantity,"
+                            " ProductBalance_ExportQuantity = ProductsBalances.ProductBalance_ExportQuantity + excluded.ProductBalance_ExportQuantity,"
+                            " ProductBalance_ImportValue = ProductsBalances.ProductBalance_ImportValue + excluded.ProductBalance_ImportValue,"
+                            " ProductBalance_ExportValue = ProductsBalances.ProductBalance_ExportValue + excluded.ProductBalance_ExportValue")
+                 .arg(delta, inQ, outQ, inV, outV),
+             {{QStringLiteral("c"), kind.companyId}, {QStringLiteral("s"), doc.storageId}, {QStringLiteral("ym"), yearMonth(date)},
+              {QStringLiteral("v"), doc.voucherId}});
     ctx.exec(QStringLiteral("INSERT INTO StoragesTransactions (StorageTransaction_Company_id, StorageTransaction_Date, StorageTransaction_Year,"
                             " StorageTransaction_Month, StorageTransaction_WeekDay, StorageTransaction_Transaction_ID, StorageTransaction_Product_ID,"
                             " StorageTransaction_ProductDescription, StorageTransaction_ProductQuantity, StorageTransaction_ProductPrice,"
@@ -227,20 +266,45 @@ int reverseVoucher(ProcContext &ctx, qint64 voucherId)
         return 0; // 0 marks the direct movements, which belong to no document
     const ResultSet rows = ctx.select(QStringLiteral("SELECT StorageTransaction_Company_id, StorageTransaction_Product_ID, StorageTransaction_ShopStorage_ID,"
                                                      " SUM(StorageTransaction_ProductImportQuantity), SUM(StorageTransaction_ProductExportQuantity),"
-                                                     " SUM(StorageTransaction_ProductImportValue), SUM(StorageTransaction_ProductExportValue), COUNT(*)"
+                                                     " SUM(StorageTransaction_ProductImportValue), SUM(StorageTransaction_ProductExportValue), COUNT(*),"
+                                                     " StorageTransaction_Year, StorageTransaction_Month"
                                                      " FROM StoragesTransactions WHERE StorageTransaction_Voucher_ID = :v"
-                                                     " GROUP BY StorageTransaction_Company_id, StorageTransaction_Product_ID, StorageTransaction_ShopStorage_ID"
-                                                     " ORDER BY StorageTransaction_Product_ID, StorageTransaction_ShopStorage_ID"),
+                                                     " GROUP BY StorageTransaction_Company_id, StorageTransaction_Product_ID, StorageTransaction_ShopStorage_ID,"
+                                                     " StorageTransaction_Year, StorageTransaction_Month"
+                                                     " ORDER BY StorageTransaction_Product_ID, StorageTransaction_ShopStorage_ID, StorageTransaction_Year,"
+                                                     " StorageTransaction_Month"),
                                       {{QStringLiteral("v"), voucherId}});
     int n = 0;
     for (const QVariantList &r : rows.rows) {
-        moveStock(ctx, r.at(0).toLongLong(), r.at(1).toLongLong(), r.at(2).toLongLong(), -Money::fromVariant(r.at(3)), -Money::fromVariant(r.at(4)),
+        moveStock(ctx, r.at(0).toLongLong(), r.at(1).toLongLong(), r.at(2).toLongLong(), yearMonth(r.at(8), r.at(9)), -Money::fromVariant(r.at(3)),
+                  -Money::fromVariant(r.at(4)),
                   -Money::fromVariant(r.at(5)), -Money::fromVariant(r.at(6)));
         n += r.at(7).toInt();
     }
     if (n > 0)
         ctx.exec(QStringLiteral("DELETE FROM StoragesTransactions WHERE StorageTransaction_Voucher_ID = :v"), {{QStringLiteral("v"), voucherId}});
     return n;
+}
+
+int removeDirectMovement(ProcContext &ctx, qint64 companyId, qint64 movementId)
+{
+    const ResultSet rows = ctx.select(QStringLiteral("SELECT StorageTransaction_Product_ID, StorageTransaction_ShopStorage_ID,"
+                                                     " StorageTransaction_ProductImportQuantity, StorageTransaction_ProductExportQuantity,"
+                                                     " StorageTransaction_ProductImportValue, StorageTransaction_ProductExportValue,"
+                                                     " COALESCE(StorageTransaction_Voucher_ID, 0), StorageTransaction_Year, StorageTransaction_Month"
+                                                     " FROM StoragesTransactions"
+                                                     " WHERE StorageTransaction_id = :id AND StorageTransaction_Company_id = :c"),
+                                      {{QStringLiteral("id"), movementId}, {QStringLiteral("c"), companyId}});
+    if (rows.rowCount() != 1)
+        return -1;
+    const QVariantList &r = rows.rows.at(0);
+    if (r.at(6).toLongLong() != 0)
+        return -2;
+    moveStock(ctx, companyId, r.at(0).toLongLong(), r.at(1).toLongLong(), yearMonth(r.at(7), r.at(8)), -Money::fromVariant(r.at(2)),
+              -Money::fromVariant(r.at(3)),
+              -Money::fromVariant(r.at(4)), -Money::fromVariant(r.at(5)));
+    ctx.exec(QStringLiteral("DELETE FROM StoragesTransactions WHERE StorageTransaction_id = :id"), {{QStringLiteral("id"), movementId}});
+    return 1;
 }
 
 } // namespace kovira::stock

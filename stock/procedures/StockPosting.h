@@ -58,4 +58,9 @@ void postDocumentLines(ProcContext &ctx, const StockMovement &doc, const StockKi
 // are deleted. Returns the number of rows taken back.
 int reverseVoucher(ProcContext &ctx, qint64 voucherId);
 
+// Takes back one direct movement of the company: its stock moves back and the row is
+// deleted. 1 done; -1 no such movement of the company; -2 the movement belongs to a
+// document, which only the document's cancel or edit takes back.
+int removeDirectMovement(ProcContext &ctx, qint64 companyId, qint64 movementId);
+
 } // namespace kovira::stock

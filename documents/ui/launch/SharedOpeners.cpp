@@ -166,6 +166,8 @@ int SharedOpeners::openStorageTransaction(int id, QObject *sender, bool edit)
     else
         setChecked(form, QStringLiteral("supplier_check"), true);
     setText(form, QStringLiteral("customer_edit"), p.value(QStringLiteral("customer_lastname")).toString());
+    // The party the store sends again.
+    setField(form, "var_customer_id", p.value(QStringLiteral("customer_id")).toLongLong());
     const QVariantMap product = firstRow(m_db,
                                          QStringLiteral("SELECT product_id, product_code, product_title, product_priceLastBuy, product_ProodeftikhImport"
                                                         " FROM Products WHERE product_id = :id"),
