@@ -28,29 +28,7 @@ KOVIRA_DEFINE_PROCEDURE(StorageTransactionReplace, true,
                          ctx.setOutput(QStringLiteral("@ReturnValue"), 0);
                          return ctx.refuse(removed);
                      }
-                     stock::StockMovement m;
-                     m.userId = ctx.integer(QStringLiteral("@User_id"));
-                     m.customerId = ctx.integer(QStringLiteral("@Customer_id"));
-                     m.kindId = ctx.integer(QStringLiteral("@StorageTransaction_ID"));
-                     m.voucherNumber = ctx.text(QStringLiteral("@Voucher_Number"));
-                     m.date = ledger::toDate(ctx.param(QStringLiteral("@Voucher_Date")));
-                     m.info = ctx.text(QStringLiteral("@Voucher_info"));
-                     m.storageId = ctx.integer(QStringLiteral("@VoucherDetail_Storage_ID"));
-                     m.productId = ctx.integer(QStringLiteral("@VoucherDetail_Product_ID"));
-                     m.productDescription = ctx.text(QStringLiteral("@VoucherDetail_ProductDescription"));
-                     m.quantity = ctx.money(QStringLiteral("@VoucherDetail_Quantity"));
-                     m.discount = ctx.money(QStringLiteral("@VoucherDetail_Discount"));
-                     m.netValue = ctx.money(QStringLiteral("@VoucherDetail_NetValue"));
-                     m.price = ctx.money(QStringLiteral("@VoucherDetail_ProductPrice"));
-                     m.finalPrice = ctx.money(QStringLiteral("@Voucherdetail_finalPrice"));
-                     QString message;
-                     const int rv = stock::postMovement(ctx, m, &message);
-                     ctx.setOutput(QStringLiteral("@ReturnValue"), rv);
-                     if (rv <= 0) {
-                         ctx.setOutput(QStringLiteral("@ErrorMessage"), message);
-                         return ctx.refuse(rv);
-                     }
-                     return rv;
+                     return stock::postCalledMovement(ctx, stock::movementFromCall(ctx));
                  });
 
 } // namespace kovira

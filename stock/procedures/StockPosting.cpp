@@ -1,4 +1,5 @@
 #include "stock/procedures/StockPosting.h"
+#include "parties/procedures/ledger/LedgerPosting.h"
 
 namespace kovira::stock {
 
@@ -305,6 +306,38 @@ int removeDirectMovement(ProcContext &ctx, qint64 companyId, qint64 movementId)
               -Money::fromVariant(r.at(4)), -Money::fromVariant(r.at(5)));
     ctx.exec(QStringLiteral("DELETE FROM StoragesTransactions WHERE StorageTransaction_id = :id"), {{QStringLiteral("id"), movementId}});
     return 1;
+}
+
+StockMovement movementFromCall(ProcContext &ctx)
+{
+    StockMovement m;
+    m.userId = ctx.integer(QStringLiteral("@User_id"));
+    m.customerId = ctx.integer(QStringLiteral("@Customer_id"));
+    m.kindId = ctx.integer(QStringLiteral("@StorageTransaction_ID"));
+    m.voucherNumber = ctx.text(QStringLiteral("@Voucher_Number"));
+    m.date = ledger::toDate(ctx.param(QStringLiteral("@Voucher_Date")));
+    m.info = ctx.text(QStringLiteral("@Voucher_info"));
+    m.storageId = ctx.integer(QStringLiteral("@VoucherDetail_Storage_ID"));
+    m.productId = ctx.integer(QStringLiteral("@VoucherDetail_Product_ID"));
+    m.productDescription = ctx.text(QStringLiteral("@VoucherDetail_ProductDescription"));
+    m.quantity = ctx.money(QStringLiteral("@VoucherDetail_Quantity"));
+    m.discount = ctx.money(QStringLiteral("@VoucherDetail_Discount"));
+    m.netValue = ctx.money(QStringLiteral("@VoucherDetail_NetValue"));
+    m.price = ctx.money(QStringLiteral("@VoucherDetail_ProductPrice"));
+    m.finalPrice = ctx.money(QStringLiteral("@Voucherdetail_finalPrice"));
+    return m;
+}
+
+int postCalledMovement(ProcContext &ctx, const StockMovement &m)
+{
+    QString message;
+    const int rv = postMovement(ctx, m, &message);
+    ctx.setOutput(QStringLiteral("@ReturnValue"), rv);
+    if (rv <= 0) {
+        ctx.setOutput(QStringLiteral("@ErrorMessage"), message);
+        return ctx.refuse(rv);
+    }
+    return rv;
 }
 
 } // namespace kovira::stock

@@ -46,6 +46,11 @@ bool kindFromRow(const QVariant &company, const QVariant &type, const QVariant &
 // `known`: the kind already read; `storageChecked`: the storage is known to be the kind's
 // company's (a document posting many lines checks it once).
 int postMovement(ProcContext &ctx, const StockMovement &m, QString *message, const StockKind *known = nullptr, bool storageChecked = false);
+// The movement fields a store procedure's own parameters carry (the ones every storage
+// movement call declares), and the post of such a movement with @ReturnValue and
+// @ErrorMessage set for the caller; a refusal rolls the call back.
+StockMovement movementFromCall(ProcContext &ctx);
+int postCalledMovement(ProcContext &ctx, const StockMovement &m);
 
 // Every line of the stored document `doc.voucherId` in `doc.storageId`, as postMovement
 // would post them one by one under `kind` (the same rows, values and order), in one

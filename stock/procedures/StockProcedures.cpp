@@ -9,36 +9,16 @@ namespace kovira {
 // product) undoes the call and sets @ErrorMessage.
 KOVIRA_DEFINE_PROCEDURE(VoucherStorageUpdate, true,
                  [](ProcContext &ctx) {
-                     stock::StockMovement m;
-                     m.userId = ctx.integer(QStringLiteral("@User_id"));
+                     stock::StockMovement m = stock::movementFromCall(ctx);
                      m.cancel = ctx.flag(QStringLiteral("@Cancel"));
-                     m.customerId = ctx.integer(QStringLiteral("@Customer_id"));
-                     m.kindId = ctx.integer(QStringLiteral("@StorageTransaction_ID"));
                      m.voucherId = ctx.integer(QStringLiteral("@Voucher_ID"));
-                     m.voucherNumber = ctx.text(QStringLiteral("@Voucher_Number"));
-                     m.date = ledger::toDate(ctx.param(QStringLiteral("@Voucher_Date")));
-                     m.info = ctx.text(QStringLiteral("@Voucher_info"));
                      m.voucherDetailId = ctx.integer(QStringLiteral("@VoucherDetail_ID"));
-                     m.storageId = ctx.integer(QStringLiteral("@VoucherDetail_Storage_ID"));
-                     m.productId = ctx.integer(QStringLiteral("@VoucherDetail_Product_ID"));
-                     m.productDescription = ctx.text(QStringLiteral("@VoucherDetail_ProductDescription"));
-                     m.quantity = ctx.money(QStringLiteral("@VoucherDetail_Quantity"));
-                     m.discount = ctx.money(QStringLiteral("@VoucherDetail_Discount"));
-                     m.netValue = ctx.money(QStringLiteral("@VoucherDetail_NetValue"));
-                     m.price = ctx.money(QStringLiteral("@VoucherDetail_ProductPrice"));
                      m.vatPercentage = ctx.money(QStringLiteral("@Voucherdetail_vatstate_percentage"));
-                     m.finalPrice = ctx.money(QStringLiteral("@Voucherdetail_finalPrice"));
                      m.doNotWriteTransaction = ctx.flag(QStringLiteral("@DoNotWriteTransaction"));
                      m.convertedQ = ctx.money(QStringLiteral("@voucherdetail_ConvertedQ"));
                      m.lotId = ctx.integer(QStringLiteral("@VoucherDetail_ProductLot_id"));
-                     QString message;
-                     const int rv = stock::postMovement(ctx, m, &message);
-                     ctx.setOutput(QStringLiteral("@ReturnValue"), rv);
-                     if (rv <= 0) {
-                         ctx.setOutput(QStringLiteral("@ErrorMessage"), message);
-                         return ctx.refuse(rv);
-                     }
-                     return 1;
+                     const int rv = stock::postCalledMovement(ctx, m);
+                     return rv > 0 ? 1 : rv;
                  });
 
 } // namespace kovira
