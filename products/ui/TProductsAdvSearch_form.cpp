@@ -256,6 +256,7 @@ void TProductsAdvSearch_form::build()
     m_count = new QLabel(results);
     m_count->setObjectName(QStringLiteral("ResultCount_pane"));
     rl->addWidget(m_count);
+    connect(m_grid, &DataGrid::filterChanged, this, &TProductsAdvSearch_form::showCount);
     m_pages->addTab(results, QStringLiteral("Αποτελέσματα"));
     connect(m_grid->view(), &QAbstractItemView::doubleClicked, this, [this] {
         const QVariant id = m_grid->focusedValue(QStringLiteral("product_id"));
@@ -836,8 +837,13 @@ void TProductsAdvSearch_form::AfterThreadCompleted_btnClick()
         b->setEnabled(true);
     // Edits go to the table's own columns: not in the per-storage server view, never offline.
     m_edit->setEnabled(!m_session.offline && !(m_session.gridMode == 1 && m_modelPerStorage));
-    m_count->setText(QStringLiteral(" Αποτελέσματα :  ") + QString::number(m_grid->filteredRowCount()));
+    showCount();
     update();
+}
+
+void TProductsAdvSearch_form::showCount()
+{
+    m_count->setText(QStringLiteral(" Αποτελέσματα :  ") + QString::number(m_grid->filteredRowCount()));
 }
 
 void TProductsAdvSearch_form::Edit_btnClick()

@@ -86,6 +86,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // The result count under the grid, after a search and after each filter inside the grid.
+    void showCount();
     void build();
     QWidget *buildPage(const QString &page);
     QWidget *buildMagento();

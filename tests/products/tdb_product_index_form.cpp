@@ -7,7 +7,9 @@
 #include "tests/support/TestMain.h"
 
 #include "core/model/util/Messages.h"
+#include "core/model/session/Workstation.h"
 #include "core/ui/grid/DataGrid.h"
+#include "core/ui/grid/GridServices.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,8 +17,10 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
 
 using namespace kovira;
 using namespace kovira::products;
@@ -26,6 +30,7 @@ class TestProductIndexForm : public QObject {
     Q_OBJECT
     ProductFixture f;
     QStringList shown;
+    QString userName; // empty: no layout file
 
     std::unique_ptr<TProductsAdvSearch_form> open(int program = 1, int mode = 0, bool offline = false, int answer = mrYes, bool cannotChangeDate = false)
     {
@@ -38,6 +43,7 @@ class TestProductIndexForm : public QObject {
         s.cannotChangeDate = cannotChangeDate;
         s.gridMode = mode;
         s.priceCaptions = QStringList{QStringLiteral("Τιμή Καταλόγου")};
+        s.userName = userName;
         auto form = std::make_unique<TProductsAdvSearch_form>(f.db(), s);
         form->messageBox = [this, answer](const QString &, const QString &, const QString &text, bool, bool, bool, const QString &) {
             shown << text;
@@ -94,6 +100,7 @@ private slots:
     {
         f.setUp();
         shown.clear();
+        userName.clear();
         catalogue();
     }
 
@@ -171,6 +178,108 @@ private slots:
                  questions);
         QCOMPARE(form->resultModel() ? form->resultModel()->rowCount() : 0, rows);
         QCOMPARE(form->resultModel() != nullptr && form->resultModel()->isServerMode(), mode == 1 && rows > 0);
+    }
+
+    // The count under the grid follows a filter typed inside the grid, in both grid modes.
+    void countFollowsTheGridFilter_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("data set") << 0;
+        QTest::newRow("server mode") << 1;
+    }
+    void countFollowsTheGridFilter()
+    {
+        QFETCH(int, mode);
+        auto form = open(1, mode);
+        child<QLineEdit>(*form, "code")->setText(QStringLiteral("%"));
+        form->refresh_btnClick();
+        auto *pane = form->findChild<QLabel *>(QStringLiteral("ResultCount_pane"));
+        QCOMPARE(pane->text(), QStringLiteral(" Αποτελέσματα :  3"));
+        form->grid()->setQuickFilter(QStringLiteral("Κρέμα"));
+        QVERIFY2(shown.isEmpty(), qPrintable(shown.join(u'|')));
+        QCOMPARE(pane->text(), QStringLiteral(" Αποτελέσματα :  2"));
+        form->grid()->clearFilter();
+        QCOMPARE(pane->text(), QStringLiteral(" Αποτελέσματα :  3"));
+    }
+
+    // Up and Down in the open notes editor store the text, close the editor and move the row.
+    void arrowsLeaveTheNotesEditor_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::newRow("down") << int(Qt::Key_Down) << 0 << 1;
+        QTest::newRow("up") << int(Qt::Key_Up) << 1 << 0;
+    }
+    void arrowsLeaveTheNotesEditor()
+    {
+        QFETCH(int, key);
+        QFETCH(int, from);
+        QFETCH(int, to);
+        auto form = open();
+        child<QLineEdit>(*form, "code")->setText(QStringLiteral("KR"));
+        form->refresh_btnClick();
+        form->findChild<QPushButton *>(QStringLiteral("Edit_btn"))->click();
+        DataGrid *grid = form->grid();
+        QAbstractItemView *view = grid->view();
+        grid->setColumnVisible(QStringLiteral("product_info"), true);
+        const QModelIndex cell = view->model()->index(from, grid->columnOf(QStringLiteral("product_info")));
+        view->setCurrentIndex(cell);
+        const qint64 product = grid->focusedValue(QStringLiteral("product_id")).toLongLong();
+        view->edit(cell);
+        QPointer<QLineEdit> editor = view->viewport()->findChild<QLineEdit *>(QString(), Qt::FindDirectChildrenOnly);
+        QVERIFY(editor);
+        editor->setText(QStringLiteral("σημείωση"));
+        QTest::keyClick(editor, Qt::Key(key));
+        QVERIFY(!editor || !editor->isVisible());
+        QCOMPARE(view->currentIndex().row(), to);
+        QCOMPARE(f.db().scalar(QStringLiteral("SELECT product_info FROM Products WHERE product_id = :p"), {{QStringLiteral("p"), product}}).toString(),
+                 QStringLiteral("σημείωση"));
+    }
+
+    // A closed index stores its view's layout in the user's file and the next one restores
+    // it; in server mode the per-storage view keeps a layout of its own.
+    void layoutIsStoredPerView_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("perStorageOwnLayout");
+        QTest::newRow("data set: one view") << 0 << false;
+        QTest::newRow("server mode: two views") << 1 << true;
+    }
+    void layoutIsStoredPerView()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, perStorageOwnLayout);
+        QTemporaryDir home;
+        Workstation::setFolder(home.path());
+        userName = QStringLiteral("χρήστης");
+        auto search = [&](bool perStorage) {
+            auto form = open(1, mode);
+            form->findChild<QCheckBox *>(QStringLiteral("PerQuantityCheckBox"))->setChecked(perStorage);
+            child<QLineEdit>(*form, "code")->setText(QStringLiteral("KR"));
+            form->refresh_btnClick();
+            return form;
+        };
+        {
+            auto form = search(false);
+            QVERIFY(form->grid()->isColumnVisible(QStringLiteral("product_code")));
+            form->grid()->setColumnVisible(QStringLiteral("product_code"), false);
+            form->grid()->setColumnWidth(QStringLiteral("product_title"), 321);
+            form->close();
+        }
+        QVERIFY(QFileInfo::exists(tableLayoutFile(userName)));
+        {
+            auto form = search(false);
+            QVERIFY(!form->grid()->isColumnVisible(QStringLiteral("product_code")));
+            QCOMPARE(form->grid()->columnWidth(QStringLiteral("product_title")), 321);
+            form->close();
+        }
+        {
+            auto form = search(true);
+            QCOMPARE(form->grid()->isColumnVisible(QStringLiteral("product_code")), perStorageOwnLayout);
+            form->close();
+        }
+        Workstation::setFolder(QString());
     }
 
     void deleteByRightsAndOffline_data()

@@ -342,7 +342,7 @@ int ServerModeModel::rowCount(const QModelIndex &parent) const
         m_count = 0;
         try {
             Binds binds;
-            const QString sql = QStringLiteral("SELECT COUNT(*) FROM ") + m_source.table + whereClause(binds);
+            const QString sql = QStringLiteral("SELECT COUNT(*) FROM ") + m_source.fromItem() + whereClause(binds);
             ++m_queries;
             m_count = qMin<qint64>(m_db.scalar(sql, binds).toLongLong(), std::numeric_limits<int>::max());
         } catch (const DbError &e) {

@@ -204,6 +204,8 @@ public:
 
 Q_SIGNALS:
     void layoutEdited();
+    // The quick filter or the conditions changed: the rows shown and their count may differ.
+    void filterChanged();
     // The focused data row changed (model row; -1 for none or a group row).
     void focusedRowChanged(int modelRow);
 
