@@ -11,11 +11,33 @@ QChar sign(const QVariant &v)
     return s == QLatin1String("+") ? QChar(u'+') : s == QLatin1String("-") ? QChar(u'-') : QChar();
 }
 
+// The SET list that moves a product's balance, free quantity and incoming and outgoing sums
+// by the given expressions.
+QString productFigures(const QString &delta, const QString &inQ, const QString &outQ, const QString &inV, const QString &outV)
+{
+    return QStringLiteral("product_TotalQuantity = COALESCE(product_TotalQuantity, 0) + %1,"
+                          " product_freeQuantity = COALESCE(product_freeQuantity, 0) + %1,"
+                          " product_SumImport = COALESCE(product_SumImport, 0) + %2, product_SumExport = COALESCE(product_SumExport, 0) + %3,"
+                          " product_ValueImport = COALESCE(product_ValueImport, 0) + %4, product_ValueExport = COALESCE(product_ValueExport, 0) + %5")
+        .arg(delta, inQ, outQ, inV, outV);
+}
+
 // Moves the stock row of (product, storage) and its monthly balance (key year × 100 +
 // month) by the given sides, creating them when missing.
 void moveStock(ProcContext &ctx, qint64 company, qint64 product, qint64 storage, int yearMonth, Money inQ, Money outQ, Money inV, Money outV)
 {
     const Money delta = inQ - outQ;
+    // The product's own figures first: every posting takes the product row before its stock
+    // rows, so two postings of one product never wait on each other crosswise.
+    ctx.exec(QStringLiteral("UPDATE Products SET %1 WHERE product_id = :p").arg(productFigures(QStringLiteral(":d"), QStringLiteral(":iq"),
+                                                                                              QStringLiteral(":oq"), QStringLiteral(":iv"),
+                                                                                              QStringLiteral(":ov"))),
+             {{QStringLiteral("p"), product},
+              {QStringLiteral("d"), delta.toVariant()},
+              {QStringLiteral("iq"), inQ.toVariant()},
+              {QStringLiteral("oq"), outQ.toVariant()},
+              {QStringLiteral("iv"), inV.toVariant()},
+              {QStringLiteral("ov"), outV.toVariant()}});
     ctx.exec(QStringLiteral("INSERT INTO ProductsBalances (ProductBalance_Company_id, ProductBalance_Product_id, ProductBalance_Storage_id,"
                             " ProductBalance_YearMonth, ProductBalance_Quantity, ProductBalance_ImportQuantity, ProductBalance_ExportQuantity,"
                             " ProductBalance_ImportValue, ProductBalance_ExportValue) VALUES (:c, :p, :s, :ym, :d, :iq, :oq, :iv, :ov)"
@@ -200,6 +222,13 @@ void postDocumentLines(ProcContext &ctx, const StockMovement &doc, const StockKi
     const QString inQ = in ? q : zero, outQ = out ? q : zero, inV = in ? v : zero, outV = out ? v : zero;
     const QString delta = in == out ? zero : in ? q : QStringLiteral("-") + q;
     const Binds keys{{QStringLiteral("c"), kind.companyId}, {QStringLiteral("s"), doc.storageId}, {QStringLiteral("v"), doc.voucherId}};
+    // The products' own figures, one row per product of the document (each named once here).
+    ctx.exec(QStringLiteral("UPDATE Products SET %1 FROM (SELECT d.voucherdetail_product_id AS pid, SUM(%2) AS dq, SUM(%3) AS iq, SUM(%4) AS oq,"
+                            " SUM(%5) AS iv, SUM(%6) AS ov FROM VouchersDetails d WHERE d.voucherdetail_voucher_id = :v"
+                            " GROUP BY d.voucherdetail_product_id) m WHERE Products.product_id = m.pid")
+                 .arg(productFigures(QStringLiteral("m.dq"), QStringLiteral("m.iq"), QStringLiteral("m.oq"), QStringLiteral("m.iv"), QStringLiteral("m.ov")),
+                      delta, inQ, outQ, inV, outV),
+             {{QStringLiteral("v"), doc.voucherId}});
     ctx.exec(QStringLiteral("INSERT INTO ProductsStorages (prodStorage_Company_id, prodStorage_product_id, prodStorage_storage_id,"
                             " prodStorage_totalquantity, prodStorage_FreeQuantity, prodStorage_ImportQuantity, prodStorage_ExportQuantity,"
                             " prodStorage_ImportValue, prodStorage_ExportValue)"

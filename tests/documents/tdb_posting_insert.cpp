@@ -333,6 +333,12 @@ private slots:
                      imported.value(it.key()));
             QCOMPARE(f.money(QStringLiteral("SELECT prodStorage_ExportQuantity FROM ProductsStorages WHERE prodStorage_product_id = :p AND prodStorage_storage_id = :s"), b),
                      exported.value(it.key()));
+            // The product's own figures move with its stock row.
+            const Binds pb{{QStringLiteral("p"), it.key()}};
+            QCOMPARE(f.money(QStringLiteral("SELECT product_TotalQuantity FROM Products WHERE product_id = :p"), pb), *it);
+            QCOMPARE(f.money(QStringLiteral("SELECT product_freeQuantity FROM Products WHERE product_id = :p"), pb), *it);
+            QCOMPARE(f.money(QStringLiteral("SELECT product_SumImport FROM Products WHERE product_id = :p"), pb), imported.value(it.key()));
+            QCOMPARE(f.money(QStringLiteral("SELECT product_SumExport FROM Products WHERE product_id = :p"), pb), exported.value(it.key()));
         }
     }
 
@@ -510,6 +516,7 @@ private slots:
         QCOMPARE(f.db().call(QStringLiteral("Voucher_Cancel"), p).returnValue, 1); // a second cancel changes nothing
         QCOMPARE(f.balance(f.customer), Money());
         QCOMPARE(f.stock(f.product1, f.co.storage1), Money());
+        QCOMPARE(f.money(QStringLiteral("SELECT product_TotalQuantity FROM Products WHERE product_id = :p"), {{QStringLiteral("p"), f.product1}}), Money());
         QCOMPARE(f.count(QStringLiteral("SELECT Customer_VouchersCounter FROM Customers WHERE Customer_id = :c"), {{QStringLiteral("c"), f.customer}}), 0);
         QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM StoragesTransactions")) + f.count(QStringLiteral("SELECT COUNT(*) FROM CustomersTransactions")), 0);
         QCOMPARE(f.db().call(QStringLiteral("Voucher_Delete"), p).returnValue, 1);

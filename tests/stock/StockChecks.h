@@ -50,6 +50,22 @@ inline void verifyStockEqualsMovements(PostingFixture &f)
                                     " AND b.ProductBalance_Storage_id = t.StorageTransaction_ShopStorage_ID"
                                     " AND b.ProductBalance_YearMonth = t.StorageTransaction_Year * 100 + t.StorageTransaction_Month)")),
              0);
+    // The product's own figures are the sums over all its storages.
+    const ResultSet products = ResultSet::fromQuery(f.db().exec(QStringLiteral(
+        "SELECT p.product_id, p.product_TotalQuantity, p.product_freeQuantity, COALESCE(p.product_SumImport, 0), COALESCE(p.product_SumExport, 0),"
+        " COALESCE(p.product_ValueImport, 0), COALESCE(p.product_ValueExport, 0),"
+        " COALESCE(SUM(t.StorageTransaction_ProductImportQuantity), 0), COALESCE(SUM(t.StorageTransaction_ProductExportQuantity), 0),"
+        " COALESCE(SUM(t.StorageTransaction_ProductImportValue), 0), COALESCE(SUM(t.StorageTransaction_ProductExportValue), 0)"
+        " FROM Products p LEFT JOIN StoragesTransactions t ON t.StorageTransaction_Product_ID = p.product_id"
+        " GROUP BY p.product_id, p.product_TotalQuantity, p.product_freeQuantity, p.product_SumImport, p.product_SumExport,"
+        " p.product_ValueImport, p.product_ValueExport")));
+    for (const QVariantList &r : products.rows) {
+        const QString where = QStringLiteral("product %1").arg(r.at(0).toLongLong());
+        auto m = [&r](int i) { return Money::fromVariant(r.at(i)); };
+        QVERIFY2(m(1) == m(7) - m(8) && m(2) == m(7) - m(8), qPrintable(where + QStringLiteral(": balance and free quantity")));
+        QVERIFY2(m(3) == m(7) && m(4) == m(8), qPrintable(where + QStringLiteral(": quantities in and out")));
+        QVERIFY2(m(5) == m(9) && m(6) == m(10), qPrintable(where + QStringLiteral(": values in and out")));
+    }
     // A movement without a stock row would have been lost from the stock.
     QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM StoragesTransactions t WHERE NOT EXISTS (SELECT 1 FROM ProductsStorages ps"
                                     " WHERE ps.prodStorage_product_id = t.StorageTransaction_Product_ID"

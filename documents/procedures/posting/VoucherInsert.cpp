@@ -234,18 +234,18 @@ QVariant lockParty(ProcContext &ctx, const Header &h)
     return balance.isValid() ? balance : QVariant(QMetaType::fromType<QString>()); // no party: NULL
 }
 
-// The stock rows of the slot's products in the document's storages, locked in key order.
-// SQLite's writer already holds the whole database.
-void lockStock(ProcContext &ctx, const Slot &slot, const Header &h)
+// The rows of the slot's products, locked in key order: every posting takes a product's row
+// before its stock rows, so this serialises the postings of one product in every storage.
+// NO KEY: the line rows that reference a product may still be written meanwhile. SQLite's
+// writer already holds the whole database.
+void lockStock(ProcContext &ctx, const Slot &slot, const Header &)
 {
     if (ctx.engine() == Engine::SQLite)
         return;
-    ctx.select(QStringLiteral("SELECT ps.prodStorage_id FROM ProductsStorages ps WHERE ps.prodStorage_storage_id IN (:s, :t)"
-                              " AND ps.prodStorage_product_id IN (SELECT d.voucherdetail_product_id FROM VouchersDetailsTemp d"
+    ctx.select(QStringLiteral("SELECT p.product_id FROM Products p WHERE p.product_id IN (SELECT d.voucherdetail_product_id FROM VouchersDetailsTemp d"
                               " WHERE d.voucherdetail_user_id = :u AND d.voucherdetail_session = :k)"
-                              " ORDER BY ps.prodStorage_product_id, ps.prodStorage_storage_id FOR UPDATE"),
-               {{QStringLiteral("s"), h.storageId}, {QStringLiteral("t"), h.transferStorageId}, {QStringLiteral("u"), slot.user},
-                {QStringLiteral("k"), slot.key}});
+                              " ORDER BY p.product_id FOR NO KEY UPDATE"),
+               {{QStringLiteral("u"), slot.user}, {QStringLiteral("k"), slot.key}});
 }
 
 // The slot's product lines under the header; false when not every one of them moved.
