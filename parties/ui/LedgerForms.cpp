@@ -97,9 +97,19 @@ GridColumn col(const char *field, const char *caption, ColumnType type = ColumnT
     c.visible = visible;
     c.width = width;
     c.readOnly = true;
-    if (type == ColumnType::Money)
-        c.summary = SummaryKind::Sum;
     return c;
+}
+
+// Only these are summed in the footers: a running balance or a bonus sum means nothing.
+QList<GridColumn> summed(QList<GridColumn> columns)
+{
+    static const QStringList sums{QStringLiteral("CustomerTransaction_NetValue"), QStringLiteral("CustomerTransaction_VatValue"),
+                                  QStringLiteral("CustomerTransaction_TotalValue"), QStringLiteral("CustomerTransaction_XrewshValue"),
+                                  QStringLiteral("CustomerTransaction_PistwshValue"), QStringLiteral("XrewshValue"), QStringLiteral("PistwshValue")};
+    for (GridColumn &c : columns)
+        if (sums.contains(c.field, Qt::CaseInsensitive))
+            c.summary = SummaryKind::Sum;
+    return columns;
 }
 
 // The result's rows in the model's columns.
@@ -378,7 +388,7 @@ void TCustomersTransactions_edit_form::build()
     fl->addStretch();
 
     auto *rl = new QVBoxLayout(resultsPage);
-    m_model = new GridTableModel(
+    m_model = new GridTableModel(summed(
         {col("CustomerTransaction_ID", "A.A", ColumnType::Integer, false, 60),
          col("CustomerTransaction_VoucherNumber", "Αρίθμηση", ColumnType::Text, false),
          col("CustomerTransaction_Date", "Ημερ/νία", ColumnType::Date, true, 80), col("Parastatiko", "Παραστατικό", ColumnType::Text, true, 110),
@@ -397,9 +407,8 @@ void TCustomersTransactions_edit_form::build()
          col("CustomerTransaction_RealDate", "Πραγμ.Ημ/νία", ColumnType::DateTime, false),
          col("Security_User_Username", "Χρήστης", ColumnType::Text, false),
          col("LogariasmosBank_Description", "Τραπεζικός Λογαριασμός", ColumnType::Text, false),
-         col("Voucher_offline", "Εκτός Σύνδεσης", ColumnType::Bool, true, 80), col("Customer_code", "Κωδικός", ColumnType::Text, false)},
+         col("Voucher_offline", "Εκτός Σύνδεσης", ColumnType::Bool, true, 80), col("Customer_code", "Κωδικός", ColumnType::Text, false)}),
         this);
-    // The bonus columns are not summed: only net, VAT, total, debit and credit are.
     m_grid = new DataGrid(resultsPage);
     m_grid->setObjectName(QStringLiteral("CustomersTransactions_grid"));
     m_grid->setModel(m_model);
@@ -815,17 +824,15 @@ void TReport_CustomerVouchers_Form::build()
     fl->addWidget(typesBox, 2);
 
     auto *rl = new QVBoxLayout(resultsPage);
-    m_model = new GridTableModel(
+    m_model = new GridTableModel(summed(
         {col("CustomerTransaction_Date", "Ημερομηνία", ColumnType::Date, true, 80), col("Parastatiko", "Παραστατικό", ColumnType::Text, true, 110),
          col("transaction_description", "Περιγραφή", ColumnType::Text, true, 160), col("CustomerTransaction_NetValue", "Καθ.Αξία", ColumnType::Money),
          col("CustomerTransaction_VatValue", "Φ.Π.Α", ColumnType::Money), col("CustomerTransaction_TotalValue", "Συνολική Αξία", ColumnType::Money),
          col("XrewshValue", "Χρέωση", ColumnType::Money), col("PistwshValue", "Πίστωση", ColumnType::Money),
          col("Remaining_Grouped", "Υπόλοιπο", ColumnType::Money), col("CustomerTransaction_info", "Παρατηρήσεις", ColumnType::Text, true, 160),
          col("CalculatedDiscountPerc", "Έκπτωση (%)", ColumnType::Decimal), col("Storage_Title", "Αποθ. Χώρος"),
-         col("Voucher_offline", "Εκτός Σύνδεσης", ColumnType::Bool, false), col("voucher_customer_address", "Διευθ. Παραστατικού", ColumnType::Text, false)},
+         col("Voucher_offline", "Εκτός Σύνδεσης", ColumnType::Bool, false), col("voucher_customer_address", "Διευθ. Παραστατικού", ColumnType::Text, false)}),
         this);
-    // The balance column is a running figure: no footer sum.
-    m_model->setHeaderData(m_model->columnIndex(QStringLiteral("Remaining_Grouped")), Qt::Horizontal, u8("Υπόλοιπο"));
     m_grid = new DataGrid(resultsPage);
     m_grid->setObjectName(QStringLiteral("ReportCustVouchers_grid"));
     m_grid->setModel(m_model);
