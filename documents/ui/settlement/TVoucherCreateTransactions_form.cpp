@@ -131,7 +131,6 @@ void TVoucherCreateTransactions_form::build()
     m_lines->setColumnWidth(Way, 150);
     m_lines->setColumnWidth(Bank, 130);
     m_lines->setColumnWidth(Card, 120);
-    m_lines->setEditTriggers(QAbstractItemView::AllEditTriggers);
     pl->addWidget(m_lines, 1);
     m_sumFooter = label("SumValue_footer");
     m_sumFooter->setAlignment(Qt::AlignRight);
@@ -390,7 +389,10 @@ void TVoucherCreateTransactions_form::load()
     m_delete->setVisible(editable);
     m_store->setVisible(editable);
     m_remaining->setVisible(editable);
-    m_lines->setEditTriggers(editable ? QAbstractItemView::AllEditTriggers : QAbstractItemView::NoEditTriggers);
+    // Not on a change of the current cell: the grid is refilled after every edit.
+    m_lines->setEditTriggers(editable ? QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed
+                                            | QAbstractItemView::AnyKeyPressed
+                                      : QAbstractItemView::NoEditTriggers);
     refreshLines();
     refreshGifts();
     refreshHistory();
