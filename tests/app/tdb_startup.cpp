@@ -446,6 +446,16 @@ private slots:
                  QStringLiteral("Τίτλος τιμής 7"));
     }
 
+    void demoAdministratorSettlesDocuments()
+    {
+        Workplace w;
+        Session s;
+        s.User_ID = w.tdb.db().scalar(QStringLiteral("SELECT Security_User_id FROM Security_Users")).toInt();
+        LoadVoucherTransactionPermissions(w.tdb.db(), s);
+        QVERIFY(s.Sales_VoucherCreateTranscations);
+        QVERIFY(s.Buys_VoucherCreateTranscations);
+    }
+
     void demoRegimeAndStorageAreTheCompanys()
     {
         Workplace w;

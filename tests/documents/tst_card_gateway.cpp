@@ -193,7 +193,7 @@ private slots:
         QVERIFY(!shown.contains(QStringLiteral("321")));
         QVERIFY(!shown.contains(QStringLiteral("45800000")));
         QVERIFY(shown.contains(QStringLiteral("ccno=1234")));
-        QVERIFY(shown.contains(QStringLiteral("TranzilaPW=*********")));
+        QVERIFY(shown.contains(QStringLiteral("TranzilaPW=********&")));
         QVERIFY(shown.contains(QStringLiteral("mycvv=***")));
     }
 

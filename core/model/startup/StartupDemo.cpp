@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <array>
+
 namespace kovira {
 
 namespace {
@@ -318,6 +320,19 @@ void seedRightsCatalogue(Database &db)
         for (const auto &[component, title] : actions)
             db.scalar(insert, {{QStringLiteral("p"), parent}, {QStringLiteral("t"), QString::fromUtf8(title)},
                                {QStringLiteral("c"), QString::fromLatin1(component)}, {QStringLiteral("k"), 2}});
+    }
+    // Single actions of the document browsers: the settlement window of a document.
+    const std::array<std::array<const char *, 4>, 2> browserActions{{
+        {"Sales_Vouchers_View_btn", "Παραστατικά Πωλήσεων", "Sales_VoucherCreateTranscations", "Εξοφλητικές Κινήσεις"},
+        {"Buys_Vouchers_View_btn", "Παραστατικά Αγορών", "Buys_VoucherCreateTranscations", "Εξοφλητικές Κινήσεις"},
+    }};
+    for (const auto &[form, formTitle, component, title] : browserActions) {
+        if (has(QString::fromLatin1(form), 2))
+            continue;
+        const QVariant parent = db.scalar(insert, {{QStringLiteral("p"), -1}, {QStringLiteral("t"), QString::fromUtf8(formTitle)},
+                                                   {QStringLiteral("c"), QString::fromLatin1(form)}, {QStringLiteral("k"), 2}});
+        db.scalar(insert, {{QStringLiteral("p"), parent}, {QStringLiteral("t"), QString::fromUtf8(title)},
+                           {QStringLiteral("c"), QString::fromLatin1(component)}, {QStringLiteral("k"), 2}});
     }
 }
 

@@ -43,8 +43,11 @@ QString CardCharge::shown(const QString &relayUrl) const
     QStringList parts;
     for (const auto &[name, value] : fields()) {
         QString v = value;
-        if (name == QLatin1String("TranzilaPW") || name == QLatin1String("mycvv"))
-            v = QString(v.size(), u'*');
+        // Secrets as a fixed mask: not even their length is shown.
+        if (name == QLatin1String("TranzilaPW"))
+            v = QStringLiteral("********");
+        else if (name == QLatin1String("mycvv"))
+            v = QStringLiteral("***");
         else if (name == QLatin1String("ccno"))
             v = v.right(4);
         parts << name + u'=' + v;

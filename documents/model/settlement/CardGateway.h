@@ -35,8 +35,8 @@ struct CardCharge {
     Money amount() const;
     // The request's fields in their order.
     QList<QPair<QString, QString>> fields() const;
-    // The request as shown to the user: password and security code as asterisks, the card
-    // number as its last four digits.
+    // The request as shown to the user: password and security code as a fixed row of
+    // asterisks, the card number as its last four digits.
     QString shown(const QString &relayUrl) const;
 };
 

@@ -131,7 +131,6 @@ void TVoucherCreateTransactions_form::build()
     m_lines->setColumnWidth(Way, 150);
     m_lines->setColumnWidth(Bank, 130);
     m_lines->setColumnWidth(Card, 120);
-    m_lines->setEditTriggers(QAbstractItemView::AllEditTriggers);
     pl->addWidget(m_lines, 1);
     m_sumFooter = label("SumValue_footer");
     m_sumFooter->setAlignment(Qt::AlignRight);
@@ -284,8 +283,8 @@ void TVoucherCreateTransactions_form::build()
     connect(m_tabs, &QTabWidget::currentChanged, this, [this](int) {
         QWidget *page = m_tabs->currentWidget();
         if (page == m_apiTab) {
-            const int row = m_lines->currentRow();
-            if (m_model && row >= 0 && row < m_model->lines().size())
+            const int row = focusedLine();
+            if (m_model && row >= 0)
                 m_sum->setValue(m_model->lines().at(row).sumValue.toDouble());
             m_ccno->setFocus();
         } else if (page == m_giftsTab) {
@@ -390,7 +389,10 @@ void TVoucherCreateTransactions_form::load()
     m_delete->setVisible(editable);
     m_store->setVisible(editable);
     m_remaining->setVisible(editable);
-    m_lines->setEditTriggers(editable ? QAbstractItemView::AllEditTriggers : QAbstractItemView::NoEditTriggers);
+    // Not on a change of the current cell: the grid is refilled after every edit.
+    m_lines->setEditTriggers(editable ? QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed
+                                            | QAbstractItemView::AnyKeyPressed
+                                      : QAbstractItemView::NoEditTriggers);
     refreshLines();
     refreshGifts();
     refreshHistory();
@@ -400,9 +402,12 @@ void TVoucherCreateTransactions_form::refreshLines()
 {
     m_filling = true;
     const int current = m_lines->currentRow();
+    const int currentColumn = qMax(0, m_lines->currentColumn());
     m_lines->clearContents();
     if (!m_model->editable()) {
         // History mode: the payments made so far, read only.
+        m_lines->horizontalHeaderItem(Way)->setText(u8("Κίνηση"));
+        m_lines->horizontalHeaderItem(DoseValue)->setText(QString());
         const QList<HistoryRow> &h = m_model->history();
         m_lines->setRowCount(int(h.size()));
         for (int r = 0; r < h.size(); ++r) {
@@ -455,10 +460,19 @@ void TVoucherCreateTransactions_form::refreshLines()
             m_lines->item(r, c)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }
     if (current >= 0 && current < lines.size())
-        m_lines->setCurrentCell(current, m_lines->currentColumn());
+        m_lines->setCurrentCell(current, currentColumn);
     m_sumFooter->setText(money(m_model->linesTotal()));
     m_filling = false;
     refreshFooter();
+}
+
+int TVoucherCreateTransactions_form::focusedLine() const
+{
+    if (!m_model || m_model->lines().isEmpty())
+        return -1;
+    const int row = m_lines->currentRow();
+    // Without a focused row the only line is the one meant.
+    return row >= 0 && row < m_model->lines().size() ? row : m_model->lines().size() == 1 ? 0 : -1;
 }
 
 void TVoucherCreateTransactions_form::refreshFooter() { m_remaining->setText(money(m_model->remaining())); }
@@ -643,7 +657,7 @@ void TVoucherCreateTransactions_form::payClick()
         options.timeoutSeconds = 90;
         g = std::make_unique<RelayCardGateway>(relayUrl(), options);
     }
-    const int row = m_lines->currentRow();
+    const int row = focusedLine();
     m_finalUrl->setText(c.shown(relayUrl()));
     const bool marked = m_model->pay(row, c, *g, prompts(), relayUrl());
     m_pay->setEnabled(true);

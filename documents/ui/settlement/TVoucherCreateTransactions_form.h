@@ -66,6 +66,7 @@ private:
     void refreshGifts();
     void refreshHistory();
     void refreshFooter();
+    int focusedLine() const;
     void cellEdited(int row, int column);
     void pickCard(int row);
     void addGiftCode();
