@@ -28,7 +28,8 @@ TcustomersGroupsAgreementsForProduct_form::TcustomersGroupsAgreementsForProduct_
 
 TcustomersGroupsAgreementsForProduct_form::TcustomersGroupsAgreementsForProduct_form(Database &db, Session &session, QWidget *parent)
     : GroupRulesForm(db, session, groupAgreementsSpec(),
-                     {QStringLiteral("customersGroupsAgreementsForProduct_form"), QStringLiteral(" Συμφωνίες Ομάδων Πελατών για επιλεγμένο προϊόν"),
+                     // The same rows as the group agreements: the same rights.
+                     {QStringLiteral("customersGroupsAgreements_form"), QStringLiteral(" Συμφωνίες Ομάδων Πελατών για επιλεγμένο προϊόν"),
                       QString(), QStringLiteral("Είστε σίγουρος για τη διαγραφή της εγγραφής ;"), QString()},
                      QStringLiteral("CustomerGroupAgreement_"), parent)
 {

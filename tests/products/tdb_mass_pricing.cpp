@@ -155,8 +155,8 @@ private slots:
             ids << q.value(0).toLongLong();
         q.finish();
         QCOMPARE(ids.size(), 10000);
-        // The largest price the system holds: one more does not fit.
-        set(ids.at(2999), QStringLiteral("product_priceLianikhs"), Money::fromString(QStringLiteral("922337203685477")).toVariant());
+        // The largest whole price a price column holds exactly: one more does not fit.
+        set(ids.at(2999), QStringLiteral("product_priceLianikhs"), Money::fromString(QStringLiteral("99999999999")).toVariant());
         PriceValues v;
         v.plusLianikh = Money(1).toVariant();
         int last = 0;
@@ -170,7 +170,7 @@ private slots:
         QVERIFY(r.message(QStringLiteral("M3000")).contains(QStringLiteral("«M3000» (3000 από 10000)")));
         QCOMPARE(retail(ids.at(0)), QStringLiteral("11.0000"));
         QCOMPARE(retail(ids.at(2998)), QStringLiteral("11.0000"));
-        QCOMPARE(retail(ids.at(2999)), QStringLiteral("922337203685477.0000"));
+        QCOMPARE(retail(ids.at(2999)), QStringLiteral("99999999999.0000"));
         QCOMPARE(retail(ids.at(3000)), QStringLiteral("10.0000"));
         QCOMPARE(f.db().scalar(QStringLiteral("SELECT COUNT(*) FROM Products WHERE product_company_id = :c AND product_LinkSync = 1"),
                                {{QStringLiteral("c"), f.a.company}})

@@ -175,6 +175,9 @@ private slots:
         const qint64 p1 = f.product(f.a, QStringLiteral("S1"), QStringLiteral("Πρώτο"));
         const qint64 p2 = f.product(f.a, QStringLiteral("S2"), QStringLiteral("Δεύτερο"));
         const qint64 foreign = f.product(f.b, QStringLiteral("X1"), QStringLiteral("Ξένο"));
+        const qint64 form = f.right(-1, 2, QStringLiteral("customersGroupsAgreements_form"));
+        for (const QString &r : {QStringLiteral("New"), QStringLiteral("Delete"), QStringLiteral("Store")})
+            f.grant(f.a.user, f.right(form, 2, r), true);
         Session s = sessionOf(f.a);
         TcustomersGroupsAgreementsForProduct_form one(f.db(), s), two(f.db(), s);
         one.Set_Product_id(p1);

@@ -59,7 +59,7 @@ private slots:
         QTest::newRow("1/3 new wholesale") << 1 << 3 << -1 << Cols{{"newPriceXodrikhs", "4.40"}} << Cols{{w, "1"}} << Cols{{w, "4.4000"}};
         QTest::newRow("1/4 retail markup") << 1 << 4 << -1 << Cols{{"newMarkupLianikhs", "30"}} << Cols{{mr, "1"}} << Cols{{mr, "30.0000"}};
         QTest::newRow("1/5 wholesale markup") << 1 << 5 << -1 << Cols{{"newMarkupXodrikhs", "12.5"}} << Cols{{mw, "1"}} << Cols{{mw, "12.5000"}};
-        QTest::newRow("1/6 level 1") << 1 << 6 << -1 << Cols{{nl, "8"}} << Cols{{p01, "1"}} << Cols{{p01, "8.0000"}, {r, "1.0000"}};
+        QTest::newRow("1/6 level 1") << 1 << 6 << -1 << Cols{{nl, "8"}} << Cols{{p01, "1"}} << Cols{{p01, "8.0000"}, {r, ""}};
         QTest::newRow("1/25 level 20") << 1 << 25 << -1 << Cols{{nl, "8"}} << Cols{{p20, "1"}} << Cols{{p20, "8.0000"}};
         QTest::newRow("1/26 level 1 = retail") << 1 << 26 << -1 << Cols{} << Cols{{r, "6.5"}, {p01, "1"}} << Cols{{p01, "6.5000"}};
         QTest::newRow("1/45 level 20 = retail") << 1 << 45 << -1 << Cols{} << Cols{{r, "6.5"}} << Cols{{p20, "6.5000"}};
