@@ -156,7 +156,7 @@ QString massPriceSql(const QString &condition)
 {
     QStringList own;
     for (const Col &c : columnTable())
-        if (!QByteArray(c.field).endsWith("_title"))
+        if (QByteArray(c.field).toLower().startsWith("product_"))
             own << QStringLiteral("Products.") + QLatin1String(c.field);
     for (int level = 1; level <= 20; ++level)
         own << QStringLiteral("Products.") + priceLevelColumn(level);

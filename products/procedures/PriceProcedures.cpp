@@ -10,6 +10,14 @@ namespace kovira::products {
 
 namespace {
 
+// The company the layer's check already found for the user, else read.
+qint64 companyOf(ProcContext &ctx, qint64 user)
+{
+    if (const std::optional<qint64> c = ctx.db().actingCompany(user))
+        return *c;
+    return reference::userCompany(ctx, user);
+}
+
 const char *const kRetail = "product_priceLianikhs";
 const char *const kWholesale = "product_priceXodrikhs";
 const char *const kMarkupRetail = "product_markupLianikhs";
@@ -128,7 +136,7 @@ using namespace products;
 KOVIRA_DEFINE_PROCEDURE(SetProductPricesAdvanced, true, [](ProcContext &ctx) {
     const qint64 user = ctx.integer(QStringLiteral("@User_id"));
     const qint64 id = ctx.integer(QStringLiteral("@Product_id"));
-    const qint64 company = reference::userCompany(ctx, user);
+    const qint64 company = companyOf(ctx, user);
     QStringList columns{QLatin1String(kRetail), QLatin1String(kWholesale), QLatin1String(kMarkupRetail), QLatin1String(kMarkupWholesale)};
     for (int level = 1; level <= 20; ++level)
         columns << priceLevelColumn(level);
@@ -196,7 +204,7 @@ KOVIRA_DEFINE_PROCEDURE(SetProductPriceCalc, true, [](ProcContext &ctx) {
     const qint64 user = ctx.integer(QStringLiteral("@User_id"));
     const qint64 id = ctx.integer(QStringLiteral("@Product_id"));
     const QVariant markup = ctx.scalar(QStringLiteral("SELECT product_markupLianikhs FROM Products WHERE product_id = :id AND product_company_id = :c"),
-                                       {{QStringLiteral("id"), id}, {QStringLiteral("c"), reference::userCompany(ctx, user)}});
+                                       {{QStringLiteral("id"), id}, {QStringLiteral("c"), companyOf(ctx, user)}});
     if (!Money::fromVariant(markup).isPositive())
         return 0;
     proc::SetProductPricesAdvanced(ctx, {.User_id = user, .Product_id = id, .Type = 1, .RoundTo = -1, .ToDo = 0});

@@ -198,6 +198,8 @@ private slots:
         QCOMPARE(said, QStringList());
         QCOMPARE(form.resultRows(), 3);
         QCOMPARE(form.findChild<QLabel *>(QStringLiteral("Count_pane"))->text(), QStringLiteral(" Αποτελέσματα :  3"));
+        QCOMPARE(form.grid()->value(1, QStringLiteral("product_title")).toString(), QStringLiteral("Προϊόν 2"));
+        QCOMPARE(form.grid()->value(1, QStringLiteral("category_title")).toString(), QString());
 
         // A typed id list that is not digits is refused before any search.
         qobject_cast<QLineEdit *>(form.control(QStringLiteral("product_ids_hidden")))->setText(QStringLiteral("(1);DROP TABLE Products"));
