@@ -134,6 +134,10 @@ QList<GridColumn> massPriceColumns(const QStringList &priceCaptions)
         GridColumn g(QLatin1String(c.field), QString::fromUtf8(c.caption), c.type);
         g.visible = c.visible;
         g.readOnly = true;
+        if (g.field == u"product_title")
+            g.width = 260;
+        else if (g.field == u"product_code")
+            g.width = 110;
         if (g.field == u"product_freeQuantity" || g.field == u"product_TotalQuantity") {
             g.summary = SummaryKind::Sum;
             g.decimals = 0;
