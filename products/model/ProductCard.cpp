@@ -1,4 +1,5 @@
 #include "products/model/ProductCard.h"
+#include "products/procedures/PriceProcedures.h"
 #include "reference/procedures/NumberingDecl.h"
 #include "products/procedures/ProductProceduresDecl.h"
 #include "core/procedures/SessionProcedures.h"
@@ -291,6 +292,33 @@ void ProductCard::show(const QString &big, const QString &small, const QString &
 {
     if (messageBox)
         messageBox(cap.isEmpty() ? ProductStoreChecks::caption() : cap, big, small, false, false, true, icon);
+}
+
+PriceCalcOutcome ProductCard::calculatePricesFromMarkups()
+{
+    if (m_state == RowState::None)
+        return PriceCalcOutcome::Declined;
+    if (!messageBox
+        || messageBox(QStringLiteral(" Υπολογισμός βάσει"), QStringLiteral("Επιθυμείτε να προχωρήσει η καταχώρηση;"),
+                      QStringLiteral("Η Τιμή Λιανικής θα υπολογιστεί βάσει της χονδρικής + markup."), true, true, false,
+                      QStringLiteral("Attention"))
+               != mrYes)
+        return PriceCalcOutcome::Declined;
+    if (!Money::fromVariant(value(QStringLiteral("product_markupLianikhs"))).isPositive())
+        return PriceCalcOutcome::NoMarkup;
+    // A refused store stops here, so the reread cannot drop what the user typed.
+    const StoreOutcome stored = store();
+    if (stored == StoreOutcome::Refused || stored == StoreOutcome::Failed || m_id <= 0)
+        return PriceCalcOutcome::StoreRefused;
+    try {
+        proc::SetProductPriceCalc(m_db, {.User_id = m_session.userId, .Product_id = m_id});
+    } catch (const DbError &e) {
+        show(e.message());
+        refresh();
+        return PriceCalcOutcome::StoreRefused;
+    }
+    refresh();
+    return PriceCalcOutcome::Calculated;
 }
 
 StoreOutcome ProductCard::store()

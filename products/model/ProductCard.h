@@ -38,6 +38,13 @@ enum class StoreOutcome {
     Close,       // nothing to store and the card closes
 };
 
+enum class PriceCalcOutcome {
+    Declined,     // "ΟΧΙ" to the question
+    NoMarkup,     // the retail markup is not above zero: nothing stored or changed
+    StoreRefused, // the card's store was refused: no price changed, the edits kept
+    Calculated,   // stored, calculated and reread
+};
+
 // The product master card without its widgets: the record read through `SelectProduct`,
 // its state, the enabling rule, the code numbering, the generated descriptions, the
 // store in its fixed order and the delete. The form binds editors to the columns.
@@ -83,6 +90,9 @@ public:
     // asked the question. Returns the procedure's value.
     int deleteProduct();
     StoreOutcome store();
+    // The calculation button beside the markups: the question, the markup test, the
+    // card's store, then `SetProductPriceCalc` and the reread.
+    PriceCalcOutcome calculatePricesFromMarkups();
 
     RowState state() const { return m_state; }
     bool hasRow() const { return m_state != RowState::None; }

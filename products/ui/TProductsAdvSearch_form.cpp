@@ -1,4 +1,5 @@
 #include "products/ui/TProductsAdvSearch_form.h"
+#include "products/ui/IndexFilterControls.h"
 
 #include "core/model/rights/Rights.h"
 #include "core/model/session/DataModule.h"
@@ -38,7 +39,7 @@ using namespace products;
 namespace {
 
 const QString kCaption = QStringLiteral(" Ευρετήριο Ειδών");
-const QDate kNoDate(1900, 1, 1);
+const QDate kNoDate = noFilterDate();
 
 IndexSession sessionIndex()
 {
@@ -81,45 +82,6 @@ QString groupOf(const QString &control)
     if (ecom.contains(control))
         return QStringLiteral(" e-commerce ");
     return QStringLiteral(" Στοιχεία Προϊόντος");
-}
-
-QDateEdit *dateEdit(QWidget *parent, const QString &name)
-{
-    auto *d = new QDateEdit(parent);
-    d->setObjectName(name);
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    d->setMinimumDate(kNoDate);
-    d->setSpecialValueText(QStringLiteral(" "));
-    d->setDate(kNoDate);
-    return d;
-}
-
-QDate dateOf(const QWidget *w)
-{
-    const auto *d = qobject_cast<const QDateEdit *>(w);
-    return d && d->date() != kNoDate ? d->date() : QDate();
-}
-
-Tri triOf(const QWidget *w)
-{
-    const auto *c = qobject_cast<const QCheckBox *>(w);
-    if (!c)
-        return Tri::Grey;
-    switch (c->checkState()) {
-    case Qt::Checked: return Tri::Ticked;
-    case Qt::Unchecked: return Tri::Cleared;
-    default: return Tri::Grey;
-    }
-}
-
-QCheckBox *triBox(QWidget *parent, const QString &name, const QString &text)
-{
-    auto *c = new QCheckBox(text, parent);
-    c->setObjectName(name);
-    c->setTristate(true);
-    c->setCheckState(Qt::PartiallyChecked);
-    return c;
 }
 
 QString viewName(int mode, bool perStorage)
@@ -524,18 +486,7 @@ QWidget *TProductsAdvSearch_form::buildMagento()
     return w;
 }
 
-void TProductsAdvSearch_form::pairDates(QDateEdit *first, QDateEdit *second)
-{
-    // A first day after the second moves the second, and the other way round.
-    connect(first, &QDateEdit::dateChanged, this, [first, second](const QDate &d) {
-        if (d != kNoDate && second->date() != kNoDate && d > second->date())
-            second->setDate(d);
-    });
-    connect(second, &QDateEdit::dateChanged, this, [first, second](const QDate &d) {
-        if (d != kNoDate && first->date() != kNoDate && d < first->date())
-            first->setDate(d);
-    });
-}
+void TProductsAdvSearch_form::pairDates(QDateEdit *first, QDateEdit *second) { pairDayEditors(first, second); }
 
 void TProductsAdvSearch_form::fill(QComboBox *combo, const lists::Items &items, bool keep)
 {
@@ -692,52 +643,9 @@ void TProductsAdvSearch_form::SetEnabledProperty(bool enabled)
 QString TProductsAdvSearch_form::readCriteria(IndexCriteria &c) const
 {
     c = IndexCriteria(m_session.programId);
-    for (const IndexFilter &f : indexFilters()) {
-        const QString name = QString::fromLatin1(f.control);
-        QWidget *w = m_controls.value(name);
-        if (!w)
-            continue;
-        switch (f.kind) {
-        case IndexFilterKind::Prefix:
-        case IndexFilterKind::OpticalText:
-        case IndexFilterKind::ParentOrCode:
-            c.setText(name, qobject_cast<QLineEdit *>(w)->text());
-            break;
-        case IndexFilterKind::Lookup:
-        case IndexFilterKind::EcomLookup:
-        case IndexFilterKind::EcomType:
-        case IndexFilterKind::MageChoice:
-            c.setLookup(name, qobject_cast<QComboBox *>(w)->currentData());
-            break;
-        case IndexFilterKind::Range: {
-            const QString msg = c.setRange(name, qobject_cast<QLineEdit *>(w)->text(),
-                                           qobject_cast<QLineEdit *>(m_controls.value(QString::fromLatin1(f.control2)))->text());
-            if (!msg.isEmpty())
-                return msg;
-            break;
-        }
-        case IndexFilterKind::DateRange:
-        case IndexFilterKind::MageDates:
-            c.setDates(name, dateOf(w), dateOf(m_controls.value(QString::fromLatin1(f.control2))));
-            break;
-        case IndexFilterKind::Flag:
-        case IndexFilterKind::Gifts:
-        case IndexFilterKind::MageFlag:
-        case IndexFilterKind::Magento2:
-            c.setFlag(name, triOf(w));
-            break;
-        case IndexFilterKind::Activity:
-            c.setActivity(qobject_cast<QComboBox *>(w)->currentIndex());
-            break;
-        case IndexFilterKind::MageCategories: {
-            const QString msg = c.setMageCategories(qobject_cast<QLineEdit *>(w)->text());
-            if (!msg.isEmpty())
-                return msg;
-            break;
-        }
-        }
-    }
-    c.setFlag(QStringLiteral("tpIDisActive"), triOf(m_controls.value(QStringLiteral("tpIDisActive"))));
+    const QString bad = readFilterControls(m_controls, c);
+    if (!bad.isEmpty())
+        return bad;
     c.setDocument(voucher_id);
     c.setEcomCategory(ctID);
     if (m_mage1->isVisibleTo(this))

@@ -12,6 +12,8 @@
 #include "core/ui/frame/FrameHooks.h"
 #include "products/procedures/ProductColumns.h"
 #include "products/model/ProductDescriptions.h"
+#include "products/ui/TcustomersGroupsAgreementsForProduct_form.h"
+#include "core/ui/frame/FormWindows.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -28,6 +30,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolBar>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -380,6 +383,13 @@ void Tproducts_edit_form::buildEconomics()
     left->addRow(QStringLiteral("Τιμή Χονδρικής :"), lineFor(QStringLiteral("product_priceXodrikhs")));
     left->addRow(QStringLiteral("Markup Λιανικής :"), lineFor(QStringLiteral("product_markupLianikhs")));
     left->addRow(QStringLiteral("Markup Χονδρικής :"), lineFor(QStringLiteral("product_markupXodrikhs")));
+    // Beside the markups: the prices derived from them in the database.
+    auto *calc = new QToolButton;
+    calc->setObjectName(QStringLiteral("SetProductPriceCalc"));
+    calc->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    calc->setToolTip(QStringLiteral("Υπολογισμός Τιμής Λιανικής βάσει χονδρικής + markup"));
+    left->addRow(QString(), calc);
+    connect(calc, &QToolButton::clicked, this, &Tproducts_edit_form::SetProductPriceCalcClick);
     left->addRow(QStringLiteral("Έκπτωση Πωλ. :"), lineFor(QStringLiteral("product_discount")));
     left->addRow(QStringLiteral("Έκπτωση Αγ. :"), lineFor(QStringLiteral("product_discount_buys")));
     left->addRow(QStringLiteral("Φ.Π.Α :"), comboFor(QStringLiteral("product_vatstate_id")));
@@ -630,6 +640,9 @@ void Tproducts_edit_form::buildButtons(QVBoxLayout *root)
             return;
         openVoucherBrowser(this, 1, QString(), QString(), m_card->productId(), m_card->value(QStringLiteral("product_title")).toString());
     });
+    // The product's customer-group agreements, one window per product.
+    m_agreements = button(QStringLiteral("CustomersGroupsAgreements"), QStringLiteral("Συμφωνίες Ομάδων Πελατών"));
+    connect(m_agreements, &QPushButton::clicked, this, &Tproducts_edit_form::CustomersGroupsAgreementsClick);
     buttons->addStretch();
     m_close = button(QStringLiteral("close_btn"), QStringLiteral("Κλείσιμο"));
     root->addLayout(buttons);
@@ -845,6 +858,8 @@ void Tproducts_edit_form::updateButtons()
         m_delete->setEnabled(m_card->isEnabled(CardAction::Delete));
         break;
     }
+    if (m_agreements)
+        m_agreements->setEnabled(m_card->productId() > 0 && m_card->state() != RowState::New);
     m_newBar->setEnabled(m_new->isEnabled());
     m_storeBar->setEnabled(m_store->isEnabled());
     m_deleteBar->setEnabled(m_delete->isEnabled());
@@ -922,6 +937,25 @@ void Tproducts_edit_form::refresh_btnClick()
 }
 
 void Tproducts_edit_form::close_btnClick() { close(); }
+
+void Tproducts_edit_form::SetProductPriceCalcClick()
+{
+    if (!m_card->hasRow())
+        return;
+    m_card->calculatePricesFromMarkups();
+    toScreen();
+}
+
+void Tproducts_edit_form::CustomersGroupsAgreementsClick()
+{
+    if (m_card->productId() <= 0 || !Session::current())
+        return;
+    auto *form = new TcustomersGroupsAgreementsForProduct_form(m_db, *Session::current());
+    form->Set_Product_id(m_card->productId());
+    form->Set_Product_Code(m_card->value(QStringLiteral("product_code")).toString());
+    form->Set_Product_Title(m_card->value(QStringLiteral("product_title")).toString());
+    FormWindows::showInArea(form, this);
+}
 
 void Tproducts_edit_form::Search_txt1Enter()
 {

@@ -56,6 +56,8 @@ public slots:
     void refresh_btnClick();
     void close_btnClick();
     void Search_txt1Enter();
+    void SetProductPriceCalcClick();
+    void CustomersGroupsAgreementsClick();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -100,6 +102,7 @@ private:
     QToolBar *m_toolbar = nullptr;
     QAction *m_newBar = nullptr, *m_storeBar = nullptr, *m_deleteBar = nullptr, *m_closeBar = nullptr;
     QPushButton *m_new = nullptr, *m_store = nullptr, *m_delete = nullptr, *m_refresh = nullptr, *m_close = nullptr;
+    QPushButton *m_agreements = nullptr;
     QLineEdit *m_search = nullptr;
     QComboBox *m_category = nullptr, *m_measure = nullptr, *m_manufacturer = nullptr, *m_contactMaterial = nullptr;
     QList<QLabel *> m_requiredLabels;

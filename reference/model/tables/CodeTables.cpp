@@ -1,4 +1,5 @@
 #include "reference/model/tables/CodeTables.h"
+#include "reference/model/ReferenceLookups.h"
 
 #include "core/model/session/Settings.h"
 #include "database/Database.h"
@@ -17,6 +18,8 @@ QString rowInUseText() { return QStringLiteral("Η εγγραφή χρησιμο
 
 QString CodeTableMember::header() const
 {
+    if (!note.isEmpty())
+        return note;
     return QStringLiteral("Καταχώρηση και διόρθωση των εγγραφών του πίνακα. Προσοχή: οι αλλαγές μπορεί να επηρεάσουν υπάρχουσες εγγραφές.");
 }
 
@@ -316,6 +319,59 @@ QList<CodeTableMember> buildMembers()
         m.usedBy = {use("Customers", "Customer_paymentway_id"), use("VouchersCodes", "VoucherCode_PaymentWay_ID"),
                     use("VouchersPayments", "VoucherPayment_PaymentWay_id")};
         list << at(m, 20, 20);
+    }
+    {
+        // Pricing categories: one list the companies of the database share; the lookups
+        // offer the session company's categories, manufacturers and their types.
+        CodeTableMember m = member("TBillingPolicy_form", "BillingPolicy_btn", " Τιμολογιακές Κατηγορίες", "BPs", "BP_id", "Α.Α.", "");
+        m.heading = QStringLiteral("Καρτέλα  Επεξεργασίας  Τιμολογιακών Κατηγοριών Προϊόντων");
+        m.note = QStringLiteral("Εμφανίζονται  τα ονόματα των καταχωρημένων τιμολογιακών κατηγοριών.\nΑλλαγές μπορεί να επηρεάσουν υπαρχουσες εγγραφές.");
+        CodeColumn category = col("BP_ProductCategory_id", "Κατηγορία είδους", EditorKind::Lookup);
+        category.lookupSql = QStringLiteral("SELECT productcategory_id, productcategory_title FROM ProductsCategories"
+                                            " WHERE productCategory_Company_ID = :company ORDER BY productcategory_title");
+        CodeColumn manufacturer = col("BP_Manufacturer_id", "Κατασκευαστής", EditorKind::Lookup);
+        manufacturer.lookupSql = QStringLiteral("SELECT manufacturer_id, manufacturer_name FROM ProductsManufacturers"
+                                                " WHERE manufacturer_company_id = :company ORDER BY manufacturer_name");
+        CodeColumn type = col("BP_ManufacturerType_id", "Τύπος Κατασκευαστή", EditorKind::Lookup);
+        type.lookupSql = QStringLiteral("SELECT t.ManufacturerType_id, t.ManufacturerType_Title || ' - ' || COALESCE(m.manufacturer_name, '')"
+                                        " FROM ProductsManufacturersTypes t JOIN ProductsManufacturers m"
+                                        " ON m.manufacturer_id = t.ManufacturerType_ProductManufacturer_id"
+                                        " WHERE m.manufacturer_company_id = :company ORDER BY t.ManufacturerType_Title, m.manufacturer_name");
+        m.columns = {col("BP_title", "Περιγραφή"), category, manufacturer, type};
+        m.orderBy = QStringLiteral("BP_id");
+        // A category that products or policy lines name stays.
+        m.usedBy = {use("BpsDiscounts", "BPDiscount_BP_id"), use("Products", "product_BP_id")};
+        list << m;
+    }
+    {
+        CodeTableMember m = member("TBillingPolicyDiscount_form", "BillingPolicyDiscount_btn", " Τιμολογιακές Πολιτικές", "BpsDiscounts",
+                                   "BPDiscount_id", "Α.Α.", "");
+        m.heading = QStringLiteral("Καρτέλα  Επεξεργασίας  Τιμολογιακών Πολιτικών");
+        m.note = QStringLiteral("Εμφανίζονται  τα ονόματα των καταχωρημένων τιμολογιακών πολιτικών.\nΑλλαγές μπορεί να επηρεάσουν υπαρχουσες εγγραφές.");
+        CodeColumn group = col("BPDiscount_CustomerGroup_id", "Ομάδα Πελατών", EditorKind::Lookup);
+        group.lookupSql = QStringLiteral("SELECT CustomerGroup_id, CustomerGroup_title FROM CustomersGroups"
+                                         " WHERE CustomerGroup_company_id = :company ORDER BY CustomerGroup_title");
+        CodeColumn bp = col("BPDiscount_BP_id", "Τιμολογιακή Κατηγορία", EditorKind::Lookup);
+        bp.lookupSql = QStringLiteral("SELECT BP_id, BP_title FROM BPs ORDER BY BP_id");
+        CodeColumn priceType = col("BPDiscount_PriceType", "Τιμή από", EditorKind::Lookup);
+        priceType.choices = agreementPriceTypeItems();
+        CodeColumn level = col("BPDiscount_DefaultPrice", "Προεπιλ. Τιμή", EditorKind::Lookup);
+        level.choices = defaultPriceItems();
+        CodeColumn ratio = col("BPDiscount_Ratio", "Αναλογία", EditorKind::Number);
+        ratio.decimals = 5;
+        m.columns = {col("BPDiscount_title", "Τίτλος"),
+                     group,
+                     bp,
+                     priceType,
+                     level,
+                     col("BPDiscount_Price", "Νέα Τιμή", EditorKind::Money),
+                     ratio,
+                     percent(col("BPDiscount_discount", "Έκπτωση", EditorKind::Number)),
+                     col("BPDiscount_MinQuantity", "Ελάχ. Ποσότητα", EditorKind::Number)};
+        m.orderBy = QStringLiteral("BPDiscount_id");
+        m.layoutSection = QStringLiteral("BPsDiscount");
+        m.exportGrid = true;
+        list << m;
     }
     return list;
 }

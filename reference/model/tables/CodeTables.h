@@ -62,7 +62,12 @@ struct CodeTableMember {
     // Ranges that must neither be reversed nor overlap (bonus levels).
     QString rangeFrom, rangeTo;
 
-    QString header() const; // the one-line explanation of the header band
+    // The header band's title (the caption when empty) and explanation.
+    QString heading, note;
+    // The user's grid layout section (restored on show, stored on close); empty: none.
+    QString layoutSection;
+    bool exportGrid = false; // "Εξαγωγή Πίνακα σε Excel" on the button bar
+    QString header() const; // the explanation of the header band
 };
 
 // Every member, in menu order.

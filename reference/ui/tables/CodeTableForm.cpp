@@ -6,9 +6,11 @@
 #include "core/model/session/Session.h"
 #include "core/ui/frame/ButtonBar.h"
 #include "core/ui/grid/DataGrid.h"
+#include "core/ui/grid/GridServices.h"
 #include "reference/model/ReferenceScope.h"
 #include "reference/ui/links/LookupDelegate.h"
 
+#include <QCloseEvent>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
@@ -51,7 +53,7 @@ void CodeTableForm::build()
     band->setAutoFillBackground(true);
     band->setStyleSheet(QStringLiteral("#header_panel { background: white; }"));
     auto *bandLayout = new QVBoxLayout(band);
-    auto *title = new QLabel(m.caption.trimmed(), band);
+    auto *title = new QLabel(m.heading.isEmpty() ? m.caption.trimmed() : m.heading, band);
     title->setObjectName(QStringLiteral("title_lbl"));
     QFont bold = title->font();
     bold.setBold(true);
@@ -94,6 +96,8 @@ void CodeTableForm::build()
     connect(bar->addNew(QStringLiteral("add_new"), m.newCaption), &QPushButton::clicked, this, &CodeTableForm::add_newClick);
     connect(bar->addDelete(QStringLiteral("delete_btn")), &QPushButton::clicked, this, &CodeTableForm::delete_btnClick);
     connect(bar->addStore(QStringLiteral("store_btn")), &QPushButton::clicked, this, &CodeTableForm::store_btnClick);
+    if (m.exportGrid)
+        bar->addExport(QStringLiteral("dxBarButton7"), m_grid);
     layout->addLayout(bar);
 
     if (m.arrowKeys)
@@ -133,9 +137,28 @@ void CodeTableForm::delete_btnClick()
                        out.deleted ? QStringLiteral("Done") : QStringLiteral("Error"));
 }
 
+void CodeTableForm::layouts(int mode)
+{
+    const CodeTableMember &m = m_table->member();
+    const Session *s = Session::current();
+    if (m.layoutSection.isEmpty() || !s || s->Username.isEmpty())
+        return;
+    StoreRestoreGridLayout(mode, tableLayoutFile(s->Username), m_grid, m.layoutSection);
+    if (mode == 2)
+        m_grid->reapplyHiddenFields();
+}
+
+void CodeTableForm::closeEvent(QCloseEvent *event)
+{
+    layouts(1);
+    ModuleForm::closeEvent(event);
+}
+
 void CodeTableForm::showEvent(QShowEvent *event)
 {
     ModuleForm::showEvent(event);
+    if (!m_placed)
+        layouts(2);
     if (!m_placed) {
         m_placed = true;
         place();
@@ -196,5 +219,7 @@ KOVIRA_CODE_TABLE_FORM(TBonusLevelsPerReceipt_form);
 KOVIRA_CODE_TABLE_FORM(TBonusLevelsPerTziros_form);
 KOVIRA_CODE_TABLE_FORM(TEmployeesGroups_form);
 KOVIRA_CODE_TABLE_FORM(Tpaymentways_form);
+KOVIRA_CODE_TABLE_FORM(TBillingPolicy_form);
+KOVIRA_CODE_TABLE_FORM(TBillingPolicyDiscount_form);
 
 } // namespace kovira

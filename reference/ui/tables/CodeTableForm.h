@@ -31,11 +31,14 @@ public slots:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void build();
     void place();
+    // The member's grid layout: 1 store, 2 restore.
+    void layouts(int mode);
     bool storeOrSay();
 
     reference::tables::CodeTable *m_table = nullptr;

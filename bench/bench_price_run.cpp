@@ -1,0 +1,114 @@
+// A mass price run over 100,000 products of one company: one SetProductPricesAdvanced call
+// per product (as the form runs it, with its progress step between calls), beside the same
+// per-product UPDATEs run bare, each committed by itself. Prints both times, their ratio
+// (target within 1.5×) and the longest gap between two progress steps: the longest the
+// window waits to repaint.
+//   bench_price_run                                   SQLite in a temporary folder
+//   KOVIRA_BENCH_PG=host:port[/user] bench_price_run  also PostgreSQL (database kovira_bench)
+//   KOVIRA_BENCH_PRODUCTS=20000 bench_price_run       fewer products
+#include "bench/BenchSupport.h"
+#include "database/Schema.h"
+#include "products/model/MassPricing.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+using namespace kovira;
+using namespace kovira::products;
+
+namespace {
+
+const int kProducts = qEnvironmentVariableIntValue("KOVIRA_BENCH_PRODUCTS") > 0 ? qEnvironmentVariableIntValue("KOVIRA_BENCH_PRODUCTS") : 100000;
+const QString kCompanyName = QStringLiteral("bench_price_run");
+
+struct World {
+    qint64 company = 0, user = 0;
+    QList<qint64> products;
+};
+
+World populate(Database &db)
+{
+    Schema::upgrade(db);
+    World w;
+    w.company = db.scalar(QStringLiteral("SELECT MIN(company_id) FROM Companies WHERE company_name = :n"), {{QStringLiteral("n"), kCompanyName}})
+                    .toLongLong();
+    db.transaction(Database::Mode::Write, [&] {
+        if (w.company <= 0) {
+            w.company = db.scalar(QStringLiteral("INSERT INTO Companies (company_name) VALUES (:n) RETURNING company_id"), {{QStringLiteral("n"), kCompanyName}})
+                            .toLongLong();
+            const qint64 shop = db.scalar(QStringLiteral("INSERT INTO Shops (shop_company_id, shop_name) VALUES (:c, 'bench') RETURNING shop_id"),
+                                          {{QStringLiteral("c"), w.company}})
+                                    .toLongLong();
+            db.exec(QStringLiteral("INSERT INTO Security_Users (Security_User_Company_ID, Security_User_username, Security_User_password,"
+                                   " Security_User_shop_id) VALUES (:c, 'bench_prices', 'x', :s)"),
+                    {{QStringLiteral("c"), w.company}, {QStringLiteral("s"), shop}});
+        }
+        db.exec(QStringLiteral("DELETE FROM Products WHERE product_company_id = :c"), {{QStringLiteral("c"), w.company}});
+        db.exec(QStringLiteral("INSERT INTO Products (product_company_id, product_code, product_title, product_productcategory_id, product_measures_id,"
+                               " product_priceLianikhs, product_priceXodrikhs) SELECT %1, 'P' || i, 'Είδος ' || i, 10, 1, 10, 8 FROM (%2) AS src")
+                    .arg(w.company)
+                    .arg(bench::numberSeries(db, kProducts)));
+    });
+    w.user = db.scalar(QStringLiteral("SELECT MIN(Security_User_id) FROM Security_Users WHERE Security_User_Company_ID = :c"), {{QStringLiteral("c"), w.company}})
+                 .toLongLong();
+    QSqlQuery &q = db.exec(QStringLiteral("SELECT product_id FROM Products WHERE product_company_id = :c ORDER BY product_id"), {{QStringLiteral("c"), w.company}});
+    while (q.next())
+        w.products << q.value(0).toLongLong();
+    q.finish();
+    db.exec(db.engine() == Engine::PostgreSQL ? QStringLiteral("ANALYZE Products") : QStringLiteral("ANALYZE"));
+    return w;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    std::printf("%-8s %9s | %10s %12s | %10s | %6s\n", "engine", "products", "layer s", "longest ms", "bare s", "ratio");
+    for (const auto &[name, settings] : bench::engines(dir)) {
+        auto db = Database::open(settings);
+        const World w = populate(*db);
+        // The layer: "Αύξηση τιμών Λιανικής - Χονδρικής" by 1 and 0.50, rounded to units.
+        PriceValues v;
+        v.plusLianikh = Money(1).toVariant();
+        v.plusXodrikh = Money::fromString(QStringLiteral("0.5")).toVariant();
+        QElapsedTimer total, step;
+        qint64 longest = 0;
+        total.start();
+        step.start();
+        const PriceRunResult r = runPrices(*db, w.user, w.products, calculationRun(1, 0, v), [&](int) {
+            longest = qMax(longest, step.nsecsElapsed());
+            step.restart();
+        });
+        const double layer = total.nsecsElapsed() / 1e9;
+        if (!r.ok())
+            std::printf("    error at %lld: %s\n", r.failedProduct, qPrintable(r.error));
+        // Bare: the same change as one prepared UPDATE per product, each its own commit.
+        QSqlQuery q(db->connection());
+        const QString now = db->dialect().now();
+        q.prepare(QStringLiteral("UPDATE Products SET product_priceLianikhs = ROUND(product_priceLianikhs + 1, 0),"
+                                 " product_priceXodrikhs = ROUND(product_priceXodrikhs + 0.5, 0), product_dateofchange = %1,"
+                                 " product_LinkSync = 1, product_RowVersion = product_RowVersion + 1"
+                                 " WHERE product_id = ? AND product_company_id = ?")
+                      .arg(now));
+        total.restart();
+        for (qint64 id : w.products) {
+            q.bindValue(0, id);
+            q.bindValue(1, w.company);
+            if (!q.exec()) {
+                std::printf("    bare error: %s\n", qPrintable(q.lastError().text()));
+                break;
+            }
+        }
+        const double bare = total.nsecsElapsed() / 1e9;
+        std::printf("%-8s %9lld | %10.2f %12.2f | %10.2f | %6.2f\n", name.c_str(), qint64(w.products.size()), layer, longest / 1e6, bare,
+                    bare > 0 ? layer / bare : 0.0);
+        std::fflush(stdout);
+    }
+    return 0;
+}

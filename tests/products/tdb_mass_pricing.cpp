@@ -1,0 +1,239 @@
+// Mass price entry: its search (the index's criteria plus barcodes, preset ids and the
+// locked rule), the choice lists, a run that stops at a failing product, and the form.
+#include "core/model/util/Messages.h"
+#include "core/ui/grid/DataGrid.h"
+#include "database/Dialect.h"
+#include "products/model/MassPricing.h"
+#include "products/ui/TSetProductsPrices_form.h"
+#include "tests/products/ProductFixture.h"
+#include "tests/support/TestMain.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSqlQuery>
+
+using namespace kovira;
+using namespace kovira::products;
+using namespace kovira::test;
+
+class TestMassPricing : public QObject {
+    Q_OBJECT
+    ProductFixture f;
+
+    QList<qint64> search(const MassPriceCriteria &c, qint64 company)
+    {
+        QVariantMap binds;
+        const QString cond = c.condition(f.db().dialect(), company, binds);
+        QSqlQuery &q = f.db().exec(massPriceSql(cond), binds);
+        QList<qint64> ids;
+        while (q.next())
+            ids << q.value(0).toLongLong();
+        q.finish();
+        return ids;
+    }
+    void set(qint64 id, const QString &column, const QVariant &v)
+    {
+        f.db().exec(QStringLiteral("UPDATE Products SET %1 = :v WHERE product_id = :id").arg(column), {{QStringLiteral("v"), v}, {QStringLiteral("id"), id}});
+    }
+    QString retail(qint64 id)
+    {
+        const QVariant v = f.db().scalar(QStringLiteral("SELECT product_priceLianikhs FROM Products WHERE product_id = :id"), {{QStringLiteral("id"), id}});
+        return v.isNull() ? QString() : Money::fromVariant(v).toString(4);
+    }
+    MassPriceSession session(const CompanyFixture &c) { return MassPriceSession{c.company, c.user, QString(), 1, {}}; }
+
+private slots:
+    void init() { f.setUp(); }
+
+    void idList_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("parenthesised") << "(1,2,3)" << true;
+        QTest::newRow("bare") << "4,5" << true;
+        QTest::newRow("empty: no list") << "" << true;
+        QTest::newRow("a letter") << "(1,2a,3)" << false;
+        QTest::newRow("sql") << "(1) OR 1=1 --" << false;
+        QTest::newRow("negative") << "(-1)" << false;
+    }
+    void idList()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, taken);
+        MassPriceCriteria c;
+        QCOMPARE(c.setIdList(QStringLiteral("(9)")), QString());
+        const QString message = c.setIdList(text);
+        QCOMPARE(message.isEmpty(), taken);
+        if (!taken)
+            QCOMPARE(c.ids(), QList<qint64>{9}); // a refused list leaves the one before
+    }
+
+    // The preset ids find exactly those of the company, less the locked ones; barcode lines
+    // match either barcode; the other company never comes.
+    void searchByIdsBarcodesAndLocked()
+    {
+        const qint64 p1 = f.product(f.a, QStringLiteral("A1"), QStringLiteral("Ένα"));
+        const qint64 p2 = f.product(f.a, QStringLiteral("A2"), QStringLiteral("Δύο"));
+        const qint64 p3 = f.product(f.a, QStringLiteral("A3"), QStringLiteral("Τρία"));
+        const qint64 p4 = f.product(f.a, QStringLiteral("A4"), QStringLiteral("Τέσσερα"));
+        const qint64 b1 = f.product(f.b, QStringLiteral("B1"), QStringLiteral("Ξένο"));
+        set(p4, QStringLiteral("Product_Locked"), 1);
+        set(p1, QStringLiteral("Product_BarCode"), QStringLiteral("5200000000011"));
+        set(p2, QStringLiteral("Product_SupplierBarCode"), QStringLiteral("O'Neil"));
+        set(b1, QStringLiteral("Product_BarCode"), QStringLiteral("5200000000011"));
+
+        MassPriceCriteria byIds;
+        QCOMPARE(byIds.setIdList(QStringLiteral("(%1,%2,%3,%4,%5)").arg(p1).arg(p2).arg(p3).arg(p4).arg(b1)), QString());
+        QCOMPARE(search(byIds, f.a.company), (QList<qint64>{p1, p2, p3}));
+
+        MassPriceCriteria byCodes;
+        byCodes.setBarcodes(QStringLiteral("5200000000011\r\nO'Neil  \n\n  \n"));
+        QCOMPARE(byCodes.barcodes(), (QStringList{QStringLiteral("5200000000011"), QStringLiteral("O'Neil")}));
+        QCOMPARE(search(byCodes, f.a.company), (QList<qint64>{p1, p2}));
+
+        // Narrowing to a selection keeps the company.
+        QVariantMap binds;
+        const QString cond = massPriceLimitCondition(f.db().dialect(), f.a.company, {p3, b1}, binds);
+        QSqlQuery &q = f.db().exec(massPriceSql(cond), binds);
+        QList<qint64> limited;
+        while (q.next())
+            limited << q.value(0).toLongLong();
+        q.finish();
+        QCOMPARE(limited, QList<qint64>{p3});
+    }
+
+    void fieldUse()
+    {
+        const QStringList captions{QStringLiteral("Χονδρέμποροι")};
+        const QStringList entries = entryChoices(captions);
+        QCOMPARE(entries.size(), 68);
+        QCOMPARE(entries.at(6), QStringLiteral("Χονδρέμποροι"));
+        QCOMPARE(entries.at(7), QStringLiteral("product_price02"));
+        QCOMPARE(entries.at(26), QStringLiteral("Χονδρέμποροι = Τιμή Λιανικής"));
+        QCOMPARE(entries.at(67), QStringLiteral("Νέα έκπτωση αγορών (%)"));
+        QCOMPARE(calculationChoices().size(), 43);
+        QCOMPARE(levelChoices().size(), 22);
+        FieldUse u = entryFieldUse(6, entries);
+        QVERIFY(u.lianiki && !u.xodriki);
+        QCOMPARE(u.label, QStringLiteral("Νέα Τιμή Χονδρέμποροι :"));
+        u = entryFieldUse(66, entries);
+        QCOMPARE(u.label, QStringLiteral("Νέα έκπτωση(%) :"));
+        u = entryFieldUse(0, entries);
+        QVERIFY(!u.lianiki && !u.xodriki && !u.markupLianiki && !u.markupXodriki);
+        u = calculationFieldUse(1, calculationChoices());
+        QVERIFY(u.plusLianikh && u.plusXodrikh);
+        u = calculationFieldUse(23, calculationChoices());
+        QVERIFY(u.plusLianikh && !u.plusXodrikh);
+        QCOMPARE(u.label, QStringLiteral("Μείωση Τιμής product_price01 Μείωση :"));
+        // The percentage change needs both levels and a percentage above zero.
+        QVERIFY(!percentageRun(-1, 0, Money(10), 0));
+        QVERIFY(!percentageRun(0, 0, Money(0), 0));
+        QCOMPARE(percentageRun(0, 1, Money(110), -1)->roundTo, -1);
+        QCOMPARE(percentageRun(0, 1, Money(110), 2)->roundTo, 2);
+        QCOMPARE(calculationRun(0, 0, {}).roundTo, 0);
+        QCOMPARE(calculationRun(0, 2, {}).roundTo, -1);
+    }
+
+    // A run over 10,000 products whose 3,000th cannot take the change: 2,999 changed, the
+    // rest as they were, and the message says so.
+    void runStopsAtTheFailingProduct()
+    {
+        f.db().exec(QStringLiteral("INSERT INTO Products (product_company_id, product_code, product_title, product_productcategory_id,"
+                                   " product_measures_id, product_priceLianikhs)"
+                                   " SELECT :c, 'M' || CAST(n.i AS VARCHAR(10)), 'Είδος', 10, 1, 10"
+                                   " FROM (WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < 10000) SELECT i FROM s) n"),
+                    {{QStringLiteral("c"), f.a.company}});
+        QList<qint64> ids;
+        QSqlQuery &q = f.db().exec(QStringLiteral("SELECT product_id FROM Products WHERE product_company_id = :c ORDER BY product_id"),
+                                   {{QStringLiteral("c"), f.a.company}});
+        while (q.next())
+            ids << q.value(0).toLongLong();
+        q.finish();
+        QCOMPARE(ids.size(), 10000);
+        // The largest whole price a price column holds exactly: one more does not fit.
+        set(ids.at(2999), QStringLiteral("product_priceLianikhs"), Money::fromString(QStringLiteral("99999999999")).toVariant());
+        PriceValues v;
+        v.plusLianikh = Money(1).toVariant();
+        int last = 0;
+        const PriceRunResult r = runPrices(f.db(), f.a.user, ids, calculationRun(1, 2, v), [&last](int done) { last = done; });
+        QCOMPARE(r.total, 10000);
+        QCOMPARE(r.changed, 2999);
+        QCOMPARE(last, 2999);
+        QCOMPARE(r.failedProduct, ids.at(2999));
+        QVERIFY(!r.error.isEmpty());
+        QVERIFY(r.message(QStringLiteral("M3000")).contains(QStringLiteral("Άλλαξαν οι τιμές σε 2999 προϊόντα")));
+        QVERIFY(r.message(QStringLiteral("M3000")).contains(QStringLiteral("«M3000» (3000 από 10000)")));
+        QCOMPARE(retail(ids.at(0)), QStringLiteral("11.0000"));
+        QCOMPARE(retail(ids.at(2998)), QStringLiteral("11.0000"));
+        QCOMPARE(retail(ids.at(2999)), QStringLiteral("99999999999.0000"));
+        QCOMPARE(retail(ids.at(3000)), QStringLiteral("10.0000"));
+        QCOMPARE(f.db().scalar(QStringLiteral("SELECT COUNT(*) FROM Products WHERE product_company_id = :c AND product_LinkSync = 1"),
+                               {{QStringLiteral("c"), f.a.company}})
+                     .toLongLong(),
+                 2999);
+    }
+
+    // The form opened with three products: exactly those listed, an entry run over all of
+    // them (selected or not) with the bar moving, and a picture of the form.
+    void formOverPresetProducts()
+    {
+        QList<qint64> ids;
+        for (int i = 1; i <= 3; ++i)
+            ids << f.product(f.a, QStringLiteral("F%1").arg(i), QStringLiteral("Προϊόν %1").arg(i));
+        TSetProductsPrices_form form(f.db(), session(f.a));
+        QStringList said;
+        form.messageBox = [&said](const QString &, const QString &b, const QString &, bool, bool, bool, const QString &) {
+            said << b;
+            return int(mrOk);
+        };
+        QList<int> bar;
+        form.afterProduct = [&form, &bar](int) { bar << form.findChild<QProgressBar *>(QStringLiteral("ProgressBar"))->value(); };
+        qobject_cast<QLineEdit *>(form.control(QStringLiteral("product_ids_hidden")))->setText(QStringLiteral("(%1,%2,%3)").arg(ids[0]).arg(ids[1]).arg(ids[2]));
+        form.refresh_btnClick();
+        QCOMPARE(said, QStringList());
+        QCOMPARE(form.resultRows(), 3);
+        QCOMPARE(form.findChild<QLabel *>(QStringLiteral("Count_pane"))->text(), QStringLiteral(" Αποτελέσματα :  3"));
+        QCOMPARE(form.grid()->value(1, QStringLiteral("product_title")).toString(), QStringLiteral("Προϊόν 2"));
+        QCOMPARE(form.grid()->value(1, QStringLiteral("category_title")).toString(), QString());
+
+        // A typed id list that is not digits is refused before any search.
+        qobject_cast<QLineEdit *>(form.control(QStringLiteral("product_ids_hidden")))->setText(QStringLiteral("(1);DROP TABLE Products"));
+        form.refresh_btnClick();
+        QCOMPARE(said.size(), 1);
+        QVERIFY(said.last().contains(QStringLiteral("δεν είναι αριθμοί")));
+        QCOMPARE(form.resultRows(), 3);
+
+        qobject_cast<QComboBox *>(form.control(QStringLiteral("ToDo1")))->setCurrentIndex(66);
+        QVERIFY(form.control(QStringLiteral("lianiki"))->isEnabled());
+        QVERIFY(!form.control(QStringLiteral("xodriki"))->isEnabled());
+        QCOMPARE(qobject_cast<QLabel *>(form.control(QStringLiteral("lianiki_lbl")))->text(), QStringLiteral("Νέα έκπτωση(%) :"));
+        qobject_cast<QLineEdit *>(form.control(QStringLiteral("lianiki")))->setText(QStringLiteral("15,5"));
+        form.grid()->selectRows({0});
+        form.store_btn1Click();
+        QCOMPARE(bar, (QList<int>{1, 2, 3}));
+        for (qint64 id : ids)
+            QCOMPARE(Money::fromVariant(f.db().scalar(QStringLiteral("SELECT product_discount FROM Products WHERE product_id = :id"),
+                                                      {{QStringLiteral("id"), id}})),
+                     Money::fromString(QStringLiteral("15.5")));
+
+        // The percentage change asks for both levels first.
+        form.store_btn3Click();
+        QCOMPARE(said.last(), percentageMissingMessage());
+
+        form.resize(1100, 720);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const QImage shot = form.grab().toImage();
+        QVERIFY(shot.width() > 600 && shot.height() > 400);
+        const QString folder = qEnvironmentVariableIsSet("KOVIRA_SHOTS") ? qEnvironmentVariable("KOVIRA_SHOTS") : QDir::tempPath();
+        QVERIFY(shot.save(QDir(folder).filePath(QStringLiteral("mass-prices-%1.png").arg(engineName()))));
+    }
+};
+
+KOVIRA_DB_TEST_MAIN(TestMassPricing)
+#include "tdb_mass_pricing.moc"
