@@ -97,6 +97,46 @@ PreparedPattern ServerModeModel::preparePattern(FilterOp op, const QString &valu
     return {v, v.contains(u'\\')};
 }
 
+PreparedPattern ServerModeModel::preparePattern(FilterOp op, const QString &value, PatternRules rules, QChar anyRun, QChar oneChar)
+{
+    if (rules == PatternRules::Literal || !isPatternOp(op))
+        return preparePattern(op, value, anyRun, oneChar);
+    QString v;
+    v.reserve(value.size() + 4);
+    for (QChar c : value) {
+        if (c == u'\\' || c == u'[' || c == u']') {
+            v += u'\\';
+            v += c;
+        } else if (c == u'%' && anyRun != u'%') {
+            v += QStringLiteral("\\%");
+        } else if (c == u'_' && oneChar != u'_') {
+            v += QStringLiteral("\\_");
+        } else if (c == anyRun) {
+            v += u'%';
+        } else if (c == oneChar) {
+            v += u'_';
+        } else {
+            v += c;
+        }
+    }
+    switch (op) {
+    case FilterOp::Contains:
+    case FilterOp::NotContains: v = u'%' + v + u'%'; break;
+    case FilterOp::StartsWith: v += u'%'; break;
+    case FilterOp::EndsWith: v.prepend(u'%'); break;
+    default: break;
+    }
+    return {v, v.contains(u'\\')};
+}
+
+void ServerModeModel::setPatternRules(PatternRules rules)
+{
+    beginResetModel();
+    m_rules = rules;
+    resetCache();
+    endResetModel();
+}
+
 ServerModeModel::ServerModeModel(Database &db, ServerModeSource source, QObject *parent)
     : GridDataModel(shownColumns(source), parent), m_db(db), m_source(std::move(source))
 {
@@ -243,7 +283,7 @@ QString ServerModeModel::whereClause(Binds &binds, const QString &extra) const
         case FilterOp::Like:
         case FilterOp::NotLike: {
             const QString typed = text ? f.value.toString() : c.filterText(c.normalise(f.value));
-            const PreparedPattern p = preparePattern(f.op, typed, m_anyRun, m_oneChar);
+            const PreparedPattern p = preparePattern(f.op, typed, m_rules, m_anyRun, m_oneChar);
             binds.add(b, p.value);
             const bool negated = f.op == FilterOp::NotContains || f.op == FilterOp::NotLike;
             parts << (negated ? QStringLiteral("NOT ") : QString()) + (text ? lhs : d.castText(c.field)) + QStringLiteral(" LIKE ")
