@@ -163,8 +163,7 @@ QString customerPrefixCondition(const Dialect &d, const QString &column, const Q
 {
     const QString folded = greekFold(typed);
     const PreparedPattern p = ServerModeModel::preparePattern(FilterOp::StartsWith, folded, PatternRules::Typed);
-    // The literal part before the first wildcard: a range on the folded index (byte order:
-    // PostgreSQL's folded indexes are "C").
+    // The literal part before the first wildcard: a range on the folded index.
     QString literal;
     for (QChar c : folded) {
         if (c == u'%' || c == u'_')
@@ -172,13 +171,9 @@ QString customerPrefixCondition(const Dialect &d, const QString &column, const Q
         literal += c;
     }
     const QString expr = d.fold(column);
-    QString cond;
-    if (!literal.isEmpty()) {
-        const QString ordered = d.engine() == Engine::PostgreSQL ? expr + QStringLiteral(" COLLATE \"C\"") : expr;
-        cond = QStringLiteral("%1 >= :%2_lo AND %1 < :%2_hi AND ").arg(ordered, key);
-        binds.insert(key + QStringLiteral("_lo"), literal);
-        binds.insert(key + QStringLiteral("_hi"), literal + QString::fromUcs4(U"\U0010FFFF"));
-    }
+    QString cond = foldedPrefixRange(d, expr, literal, key, binds);
+    if (!cond.isEmpty())
+        cond += QStringLiteral(" AND ");
     cond += QStringLiteral("%1 LIKE :%2").arg(expr, key);
     if (p.escaped)
         cond += QStringLiteral(" ESCAPE '\\'");

@@ -131,7 +131,8 @@ QStringList customerWithdrawnColumns(int programId);
 // the condition, the lookup titles joined, no order.
 QString customerDataSetSql(const QString &condition);
 // The server-mode grid's source: Customers by Customer_id, the condition, the lookup titles
-// read for each page by its keys, the given pattern rules for the grid's own filter.
+// read for each page by its keys. The grid's own pattern filters take PatternRules::Typed
+// (ServerModeModel::setPatternRules), as the criteria do.
 ServerModeSource customerServerSource(const Dialect &dialect, const QString &condition, const QVariantMap &binds);
 
 // The session company's customers (type 1) born on that day and month, by id.

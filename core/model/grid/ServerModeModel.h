@@ -19,6 +19,7 @@
 namespace kovira {
 
 class Database;
+class Dialect;
 
 // Where in-grid edits go: one UPDATE of `table` by the row's key and the fixed scope,
 // with the code's stamps set beside the edited column, and nothing read back.
@@ -72,6 +73,12 @@ struct PreparedPattern {
 //   its wildcard meaning in every pattern comparison, as in a plain LIKE.
 // Under both, "\", "[" and "]" match themselves.
 enum class PatternRules { Literal, Typed };
+
+// A folded text expression beginning with `literal` (already folded) as a range its
+// folded index answers: "expr >= :key_lo AND expr < :key_hi", in byte order on
+// PostgreSQL (its folded indexes are "C"), the two bounds put in binds. Empty for an
+// empty literal.
+QString foldedPrefixRange(const Dialect &dialect, const QString &foldedExpr, const QString &literal, const QString &key, QVariantMap &binds);
 
 class ServerModeModel : public GridDataModel {
     Q_OBJECT
