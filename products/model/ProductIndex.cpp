@@ -253,13 +253,9 @@ QString foldedPrefix(const Dialect &d, const QString &column, const QString &typ
     if (!whole)
         pattern += u'%';
     const QString expr = d.fold(column);
-    QString cond;
-    if (!literal.isEmpty()) {
-        const QString ordered = d.engine() == Engine::PostgreSQL ? expr + QStringLiteral(" COLLATE \"C\"") : expr;
-        cond = QStringLiteral("%1 >= :%2_lo AND %1 < :%2_hi AND ").arg(ordered, key);
-        binds.insert(key + QStringLiteral("_lo"), literal);
-        binds.insert(key + QStringLiteral("_hi"), literal + QString::fromUcs4(U"\U0010FFFF"));
-    }
+    QString cond = foldedPrefixRange(d, expr, literal, key, binds);
+    if (!cond.isEmpty())
+        cond += QStringLiteral(" AND ");
     cond += QStringLiteral("%1 LIKE :%2 ESCAPE '\\'").arg(expr, key);
     binds.insert(key, pattern);
     return u'(' + cond + u')';

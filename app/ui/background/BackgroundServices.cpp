@@ -251,8 +251,17 @@ void BackgroundServices::showBirthdays(qint64 count)
     }
     QWidget *form = FormRegistry::global().create(QStringLiteral("TBirthdayDialogShow_Form"), m_hooks.mdi);
     if (!form) {
-        // Until customer communication brings its notice window, the text alone.
-        messageDialog(m_hooks.window, birthdayNoticeText(count));
+        // Until customer communication brings its notice window, its question in a message
+        // box: yes opens the customer index on today's birthdays, the search left to the user.
+        if (ShowMessageBox(QStringLiteral(" Γενέθλια Πελατών"), birthdayNoticeText(count), QString(), true, true, false, QStringLiteral("Attention"))
+            != mrYes)
+            return;
+        if (QWidget *index = FormRegistry::global().create(QStringLiteral("TcustomersAdvSearch_form"), m_hooks.mdi)) {
+            QMetaObject::invokeMethod(index, "presetBirthday", Q_ARG(QDate, QDate::currentDate()));
+            if (m_hooks.mdi)
+                m_hooks.mdi->addSubWindow(index);
+            index->show();
+        }
         return;
     }
     if (auto *label = form->findChild<QLabel *>(QStringLiteral("BdayNoticeTrue")))

@@ -58,30 +58,47 @@ int writeGridCell(Database &db, const GridEditTarget &t, const QString &field, c
     return changed;
 }
 
+QString foldedPrefixRange(const Dialect &d, const QString &foldedExpr, const QString &literal, const QString &key, QVariantMap &binds)
+{
+    if (literal.isEmpty())
+        return QString();
+    const QString ordered = d.engine() == Engine::PostgreSQL ? foldedExpr + QStringLiteral(" COLLATE \"C\"") : foldedExpr;
+    binds.insert(key + QStringLiteral("_lo"), literal);
+    binds.insert(key + QStringLiteral("_hi"), literal + QString::fromUcs4(U"\U0010FFFF"));
+    return QStringLiteral("%1 >= :%2_lo AND %1 < :%2_hi").arg(ordered, key);
+}
+
 PreparedPattern ServerModeModel::preparePattern(FilterOp op, const QString &value, QChar anyRun, QChar oneChar)
+{
+    return preparePattern(op, value, PatternRules::Literal, anyRun, oneChar);
+}
+
+PreparedPattern ServerModeModel::preparePattern(FilterOp op, const QString &value, PatternRules rules, QChar anyRun, QChar oneChar)
 {
     if (!isPatternOp(op))
         return {value, false};
     QString v;
     v.reserve(value.size() + 4);
-    const bool like = op == FilterOp::Like || op == FilterOp::NotLike;
+    // Whether the typed text carries the filter's wildcards: always under the typed rules,
+    // else only in the user's own LIKE.
+    const bool wild = rules == PatternRules::Typed || op == FilterOp::Like || op == FilterOp::NotLike;
     for (QChar c : value) {
         if (c == u'\\' || c == u'[' || c == u']') {
             v += u'\\';
             v += c;
         } else if (c == u'%') {
-            if (like && anyRun == u'%')
+            if (wild && anyRun == u'%')
                 v += c;
             else
                 v += QStringLiteral("\\%");
         } else if (c == u'_') {
-            if (like && oneChar == u'_')
+            if (wild && oneChar == u'_')
                 v += c;
             else
                 v += QStringLiteral("\\_");
-        } else if (like && c == anyRun) {
+        } else if (wild && c == anyRun) {
             v += u'%';
-        } else if (like && c == oneChar) {
+        } else if (wild && c == oneChar) {
             v += u'_';
         } else {
             v += c;
@@ -95,6 +112,14 @@ PreparedPattern ServerModeModel::preparePattern(FilterOp op, const QString &valu
     default: break;
     }
     return {v, v.contains(u'\\')};
+}
+
+void ServerModeModel::setPatternRules(PatternRules rules)
+{
+    beginResetModel();
+    m_rules = rules;
+    resetCache();
+    endResetModel();
 }
 
 ServerModeModel::ServerModeModel(Database &db, ServerModeSource source, QObject *parent)
@@ -243,7 +268,7 @@ QString ServerModeModel::whereClause(Binds &binds, const QString &extra) const
         case FilterOp::Like:
         case FilterOp::NotLike: {
             const QString typed = text ? f.value.toString() : c.filterText(c.normalise(f.value));
-            const PreparedPattern p = preparePattern(f.op, typed, m_anyRun, m_oneChar);
+            const PreparedPattern p = preparePattern(f.op, typed, m_rules, m_anyRun, m_oneChar);
             binds.add(b, p.value);
             const bool negated = f.op == FilterOp::NotContains || f.op == FilterOp::NotLike;
             parts << (negated ? QStringLiteral("NOT ") : QString()) + (text ? lhs : d.castText(c.field)) + QStringLiteral(" LIKE ")

@@ -19,6 +19,7 @@
 namespace kovira {
 
 class Database;
+class Dialect;
 
 // Where in-grid edits go: one UPDATE of `table` by the row's key and the fixed scope,
 // with the code's stamps set beside the edited column, and nothing read back.
@@ -66,6 +67,19 @@ struct PreparedPattern {
     bool escaped = false;
 };
 
+// How a pattern comparison reads the user's "%" and "_":
+// - Literal: contains, begins with and ends with match every "%" and "_" as typed;
+// - Typed (the customer searches): with the default wildcards a typed "%" or "_" keeps
+//   its wildcard meaning in every pattern comparison, as in a plain LIKE.
+// Under both, "\", "[" and "]" match themselves.
+enum class PatternRules { Literal, Typed };
+
+// A folded text expression beginning with `literal` (already folded) as a range its
+// folded index answers: "expr >= :key_lo AND expr < :key_hi", in byte order on
+// PostgreSQL (its folded indexes are "C"), the two bounds put in binds. Empty for an
+// empty literal.
+QString foldedPrefixRange(const Dialect &dialect, const QString &foldedExpr, const QString &literal, const QString &key, QVariantMap &binds);
+
 class ServerModeModel : public GridDataModel {
     Q_OBJECT
 public:
@@ -97,6 +111,14 @@ public:
     // StartsWith and EndsWith every "%" and "_" literal and "%" put around, after or
     // before the text. Other comparisons pass unchanged.
     static PreparedPattern preparePattern(FilterOp op, const QString &value, QChar anyRun = u'%', QChar oneChar = u'_');
+    // The same under the given rules. Typed: "\" doubled, then "[" and "]" escaped; a
+    // filter wildcard other than "%" (or "_") makes a typed "%" (or "_") literal and
+    // becomes "%" (or "_"); then "%" around, after or before the text for contains,
+    // begins with and ends with. Escaped (one ESCAPE clause) only when a "\" is in it.
+    static PreparedPattern preparePattern(FilterOp op, const QString &value, PatternRules rules, QChar anyRun = u'%', QChar oneChar = u'_');
+    // The rules of the grid's own pattern filters (Literal by default).
+    void setPatternRules(PatternRules rules);
+    PatternRules patternRules() const { return m_rules; }
     // The columns of the source itself (the attached ones follow them).
     int baseColumnCount() const { return int(m_source.columns.size()); }
     bool isAttachedColumn(int column) const { return column >= baseColumnCount(); }
@@ -174,6 +196,7 @@ private:
     mutable QString m_lastError;
     QChar m_anyRun = u'%';
     QChar m_oneChar = u'_';
+    PatternRules m_rules = PatternRules::Literal;
 };
 
 } // namespace kovira

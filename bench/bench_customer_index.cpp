@@ -1,0 +1,230 @@
+// The customer index's server-mode grid on 200,000 customers of one company, each beside the
+// bare statement that reads the same rows with LIMIT (target: within 1.5 times):
+//  - the first page (count and 200 rows);
+//  - page 1,000 (a jump: OFFSET 199,800);
+//  - the first page sorted by last name;
+//  - a birth-month search (one customer in twelve), first page.
+// And the background print dataset of the whole company read to the end.
+//   bench_customer_index                                       SQLite in a temporary folder
+//   KOVIRA_BENCH_PG=host:port[/user] bench_customer_index      also PostgreSQL (database kovira_bench)
+//   KOVIRA_BENCH_CUSTOMERS=50000 bench_customer_index          fewer customers
+#include "bench/BenchSupport.h"
+#include "core/model/grid/BackgroundDataset.h"
+#include "core/model/grid/ServerModeModel.h"
+#include "database/Schema.h"
+#include "parties/model/CustomerIndex.h"
+
+#include <QCoreApplication>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+
+using namespace kovira;
+using namespace kovira::parties;
+
+namespace {
+
+const int kCustomers = qEnvironmentVariableIntValue("KOVIRA_BENCH_CUSTOMERS") > 0 ? qEnvironmentVariableIntValue("KOVIRA_BENCH_CUSTOMERS")
+                                                                                    : 200000;
+constexpr int kPage = 200;
+const QString kCompanyName = QStringLiteral("bench_customer_index");
+std::map<std::string, ConnectionSettings> engines;
+std::map<std::string, double> timings;
+std::map<std::string, qint64> company;
+std::map<std::string, qint64> shopOf;
+
+const QStringList kNames{QStringLiteral("Παπαδόπουλος"), QStringLiteral("Νικολάου"), QStringLiteral("Γεωργίου"), QStringLiteral("Ιωάννου"),
+                         QStringLiteral("Δημητρίου"),   QStringLiteral("Κωνσταντίνου"), QStringLiteral("Αθανασίου"), QStringLiteral("Βασιλείου")};
+
+QString arrayPick(const QStringList &items, const QString &index)
+{
+    QStringList whens;
+    for (int k = 0; k < items.size(); ++k)
+        whens << QStringLiteral("WHEN %1 THEN '%2'").arg(k).arg(items.at(k));
+    return QStringLiteral("(CASE (%1) % %2 %3 END)").arg(index).arg(items.size()).arg(whens.join(u' '));
+}
+
+qint64 populate(Database &db, qint64 &shop)
+{
+    Schema::upgrade(db);
+    qint64 c = db.scalar(QStringLiteral("SELECT MIN(company_id) FROM Companies WHERE company_name = :n"), {{QStringLiteral("n"), kCompanyName}})
+                   .toLongLong();
+    auto count = [&] {
+        return db.scalar(QStringLiteral("SELECT COUNT(*) FROM Customers WHERE Customer_Company_ID = :c"), {{QStringLiteral("c"), c}}).toLongLong();
+    };
+    if (c > 0 && count() == kCustomers) {
+        shop = db.scalar(QStringLiteral("SELECT MIN(shop_id) FROM Shops WHERE shop_company_id = :c"), {{QStringLiteral("c"), c}}).toLongLong();
+        return c;
+    }
+    std::fprintf(stderr, "bench_customer_index: filling %d customers on %s\n", kCustomers, db.engine() == Engine::SQLite ? "sqlite" : "postgres");
+    db.transaction(Database::Mode::Write, [&] {
+        if (c <= 0) {
+            c = db.scalar(QStringLiteral("INSERT INTO Companies (company_name) VALUES (:n) RETURNING company_id"), {{QStringLiteral("n"), kCompanyName}})
+                    .toLongLong();
+            db.exec(QStringLiteral("INSERT INTO Shops (shop_company_id, shop_name) VALUES (:c, 'bench')"), {{QStringLiteral("c"), c}});
+        }
+        shop = db.scalar(QStringLiteral("SELECT MIN(shop_id) FROM Shops WHERE shop_company_id = :c"), {{QStringLiteral("c"), c}}).toLongLong();
+        db.exec(QStringLiteral("DELETE FROM Customers WHERE Customer_Company_ID = :c"), {{QStringLiteral("c"), c}});
+        const bool sqlite = db.engine() == Engine::SQLite;
+        const QString six = sqlite ? QStringLiteral("printf('%06d', i)") : QStringLiteral("lpad(i::text, 6, '0')");
+        // Born on day 1 + i % 28 of month 1 + i % 12, in 1940 + i % 60.
+        const QString born = sqlite ? QStringLiteral("printf('%04d-%02d-%02d 00:00:00', 1940 + i % 60, 1 + i % 12, 1 + i % 28)")
+                                    : QStringLiteral("make_date(1940 + i % 60, 1 + i % 12, 1 + i % 28)::timestamp");
+        db.exec(QStringLiteral("INSERT INTO Customers (Customer_Company_ID, Customer_Shop_id, Customer_CustomerType, Customer_Code, Customer_Lastname,"
+                               " Customer_Firstname, Customer_Address, Customer_Phone1, Customer_dateofBirth, Customer_balance, Customer_doy_id, Customer_job_id)"
+                               " SELECT %1, %2, 1, 'C' || %3, %4 || ' ' || i, 'Όνομα ' || (i % 97), 'Οδός ' || (i % 500), '210' || %3, %5, i % 1000,"
+                               " 1 + i % 20, 1 + i % 30 FROM (%6) AS src")
+                    .arg(c)
+                    .arg(shop)
+                    .arg(six, arrayPick(kNames, QStringLiteral("i")), born, bench::numberSeries(db, kCustomers)));
+    });
+    db.exec(QStringLiteral("ANALYZE"));
+    return c;
+}
+
+std::unique_ptr<Database> opened(const std::string &engine)
+{
+    auto db = Database::open(engines.at(engine));
+    if (!company.count(engine))
+        company[engine] = populate(*db, shopOf[engine]);
+    return db;
+}
+
+std::string key(const char *what, const std::string &engine) { return std::string(what) + "/" + engine; }
+
+QString condition(Database &db, const std::string &engine, const CustomerCriteria &c, QVariantMap &binds)
+{
+    return c.condition(db.dialect(), company[engine], QString::number(shopOf[engine]), CustomerGridMode::Server, binds);
+}
+
+qint64 readAll(Database &db, const QString &sql, const QVariantMap &binds)
+{
+    QSqlQuery &q = db.exec(sql, Binds(binds));
+    qint64 n = 0;
+    const int columns = q.record().count();
+    while (q.next()) {
+        for (int c = 0; c < columns; ++c)
+            benchmark::DoNotOptimize(q.value(c));
+        ++n;
+    }
+    q.finish();
+    return n;
+}
+
+enum class Case { First, Page1000, SortedByName, BirthMonth };
+
+CustomerCriteria criteriaOf(Case which)
+{
+    CustomerCriteria c;
+    if (which == Case::BirthMonth)
+        c.setBirthMonth(5);
+    return c;
+}
+
+// The grid: count, then the window of the page asked for (the lookup titles attached).
+void serverPage(benchmark::State &state, const std::string &engine, Case which)
+{
+    auto db = opened(engine);
+    QVariantMap binds;
+    const QString cond = condition(*db, engine, criteriaOf(which), binds);
+    const int row = which == Case::Page1000 ? 999 * kPage : 0;
+    for (auto _ : state) {
+        ServerModeModel m(*db, customerServerSource(db->dialect(), cond, binds));
+        m.setWindowSize(kPage);
+        if (which == Case::SortedByName)
+            m.sort(m.columnIndex(QStringLiteral("Customer_Lastname")));
+        benchmark::DoNotOptimize(m.rowCount());
+        benchmark::DoNotOptimize(m.value(row, 0));
+    }
+}
+
+// The same rows by hand: the count and one LIMIT statement over the columns, no titles.
+void barePage(benchmark::State &state, const std::string &engine, Case which)
+{
+    auto db = opened(engine);
+    QStringList cols;
+    for (const GridColumn &c : customerServerSource(db->dialect(), QString(), {}).columns)
+        cols << c.field;
+    QVariantMap binds{{QStringLiteral("c"), company[engine]}, {QStringLiteral("s"), shopOf[engine]}};
+    QString where = QStringLiteral(" WHERE Customer_Company_ID = :c AND Customer_CustomerType = 1 AND Customer_Shop_id = :s"
+                                   " AND COALESCE(Customer_ExistsInArchive, 0) = 0 AND COALESCE(Customer_smsDisable, 0) = 0"
+                                   " AND COALESCE(Customer_emailDisable, 0) = 0");
+    if (which == Case::BirthMonth) {
+        where += QStringLiteral(" AND Customer_BirthMonthDay BETWEEN 501 AND 531");
+    }
+    const QString order = which == Case::SortedByName ? QStringLiteral(" ORDER BY kfold(Customer_Lastname), Customer_id") : QStringLiteral(" ORDER BY Customer_id");
+    const QString offset = which == Case::Page1000 ? QStringLiteral(" OFFSET %1").arg(999 * kPage) : QString();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(db->scalar(QStringLiteral("SELECT COUNT(*) FROM Customers") + where, Binds(binds)));
+        readAll(*db, QStringLiteral("SELECT ") + cols.join(QStringLiteral(", ")) + QStringLiteral(" FROM Customers") + where + order
+                         + QStringLiteral(" LIMIT %1").arg(kPage) + offset,
+                binds);
+    }
+}
+
+void printDataset(benchmark::State &state, const std::string &engine)
+{
+    auto db = opened(engine);
+    QVariantMap binds;
+    const QString cond = condition(*db, engine, CustomerCriteria(), binds);
+    for (auto _ : state) {
+        auto set = BackgroundDataset::start(engines.at(engine), customerDataSetSql(cond), binds, customerIndexColumns(), QStringLiteral("Customer_id"));
+        set->wait();
+        state.counters["rows"] = double(set->rowsRead());
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    engines = bench::engines(dir);
+    struct Entry {
+        const char *name;
+        std::function<void(benchmark::State &, const std::string &)> fn;
+    };
+    const std::vector<Entry> cases{
+        {"server_first_page", [](benchmark::State &s, const std::string &e) { serverPage(s, e, Case::First); }},
+        {"bare_first_page", [](benchmark::State &s, const std::string &e) { barePage(s, e, Case::First); }},
+        {"server_page_1000", [](benchmark::State &s, const std::string &e) { serverPage(s, e, Case::Page1000); }},
+        {"bare_page_1000", [](benchmark::State &s, const std::string &e) { barePage(s, e, Case::Page1000); }},
+        {"server_sorted_name", [](benchmark::State &s, const std::string &e) { serverPage(s, e, Case::SortedByName); }},
+        {"bare_sorted_name", [](benchmark::State &s, const std::string &e) { barePage(s, e, Case::SortedByName); }},
+        {"server_birth_month", [](benchmark::State &s, const std::string &e) { serverPage(s, e, Case::BirthMonth); }},
+        {"bare_birth_month", [](benchmark::State &s, const std::string &e) { barePage(s, e, Case::BirthMonth); }},
+        {"print_dataset_all", [](benchmark::State &s, const std::string &e) { printDataset(s, e); }},
+    };
+    for (const auto &[name, settings] : engines)
+        for (const Entry &c : cases) {
+            const std::string engine = name;
+            auto fn = c.fn;
+            benchmark::RegisterBenchmark(key(c.name, engine).c_str(), [engine, fn](benchmark::State &st) { fn(st, engine); })
+                ->Unit(benchmark::kMillisecond);
+        }
+    benchmark::Initialize(&argc, argv);
+    bench::TimingReporter reporter(timings);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\n%d customers\n%-9s %-40s %10s %10s %7s %7s\n", kCustomers, "engine", "comparison", "ms", "base ms", "ratio", "target");
+    const struct {
+        const char *what, *base;
+    } pairs[] = {{"server_first_page", "bare_first_page"},
+                 {"server_page_1000", "bare_page_1000"},
+                 {"server_sorted_name", "bare_sorted_name"},
+                 {"server_birth_month", "bare_birth_month"}};
+    for (const auto &[name, settings] : engines)
+        for (const auto &p : pairs) {
+            const double a = timings[key(p.what, name)], b = timings[key(p.base, name)];
+            if (b > 0)
+                std::printf("%-9s %-40s %10.2f %10.2f %7.2f %7s\n", name.c_str(), (std::string(p.what) + " / " + p.base).c_str(), a / 1e6, b / 1e6,
+                            a / b, "1.5");
+        }
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,521 @@
+#include "parties/model/CustomerIndex.h"
+
+#include "core/types/Money.h"
+#include "database/Database.h"
+#include "database/GreekFold.h"
+#include "parties/procedures/CustomersByDayMonthDecl.h"
+
+namespace kovira::parties {
+
+namespace {
+
+using K = CustomerFilterKind;
+
+} // namespace
+
+const QList<CustomerFilter> &customerFilters()
+{
+    static const QList<CustomerFilter> filters{
+        {"code_edit", "", "Κωδικός :", K::Prefix, "Customer_Code", false, ""},
+        {"afm", "", "Α.Φ.Μ :", K::Prefix, "Customer_AFM", false, ""},
+        {"phone1", "", "Τηλεφωνο 1 :", K::Prefix, "Customer_Phone1", false, ""},
+        {"name_edit", "", "Επώνυμο :", K::Prefix, "Customer_Lastname", false, ""},
+        {"first_name", "", "Όνομα :", K::Prefix, "Customer_Firstname", false, ""},
+        {"doy", "", "Δ.Ο.Υ :", K::Lookup, "Customer_doy_id", false, "taxOffices"},
+        {"paymentway", "", "Τρόπος Πληρωμής :", K::Lookup, "Customer_paymentway_id", false, "paymentWays"},
+        {"shipmentway", "", "Τρόπος Αποστολής :", K::Lookup, "Customer_shipmentway_id", false, "shipmentWays"},
+        {"sex", "", "Φύλο :", K::Sex, "Customer_sex", false, ""},
+        {"start_age", "end_age", "Ηλικία :", K::Age, "Customer_dateofBirth", false, ""},
+        {"creditLimit1", "creditlimit2", "Πιστωτικό Όριο :", K::Amount, "Customer_creditlimit", false, ""},
+        {"EntranceDate1", "EntranceDate2", "Ημ.Καταχώρησης :", K::Dates, "Customer_dateofEntry", false, ""},
+        {"systhse", "", "Ποιός Σύστησε :", K::Prefix, "Customer_systhse", false, ""},
+        {"doctor", "", "Οπτομέτρης - Γιατρός :", K::Lookup, "Customer_doctor_id", true, "doctors"},
+        {"ExistsInArchive", "", "Υπάρχει στο Αρχείο", K::Flag, "Customer_ExistsInArchive", false, ""},
+        {"nosms", "", " NO SMS", K::Flag, "Customer_smsDisable", false, ""},
+        {"noemail", "", " NO e-mail", K::Flag, "Customer_emailDisable", false, ""},
+        {"ActiveCustomer", "", "Ενεργοί :", K::Activity, "Customer_NotActive", false, ""},
+        {"cellphone", "", "Κινητό :", K::Prefix, "Customer_CellPhone", false, ""},
+        {"zipcode", "", "Τ.Κ. :", K::Prefix, "Customer_Zipcode", false, ""},
+        {"address", "", "Διεύθυνση :", K::Prefix, "Customer_Address", false, ""},
+        {"city", "", "Πόλη :", K::Prefix, "Customer_City", false, ""},
+        {"district", "", "Περιοχή :", K::Prefix, "Customer_District", false, ""},
+        {"fatherName", "", "Όνομα Πατρός :", K::Prefix, "Customer_FatherName", false, ""},
+        {"job", "", "Επάγγελμα :", K::Lookup, "Customer_job_id", false, "jobs"},
+        {"tameio", "", "Ταμείο :", K::Lookup, "Customer_tameio_id", true, "insuranceFunds"},
+        {"country", "", "Χώρα :", K::Lookup, "Customer_country_id", false, "countries"},
+        {"HasHearings", "", "  Έχουμε καταχωρήσει ακουογράμματα στην καρτέλα του πελάτη", K::Hearings, "", true, ""},
+        {"group", "", "Ομάδα :", K::Lookup, "Customer_CustomerGroup_id", false, "customerGroups"},
+        {"geocode", "", "Γεωγρ. Περιοχή :", K::Lookup, "Customer_geocode_id", false, "geocodes"},
+        {"day", "", "Ημ/νία Γέννησης :", K::BirthDay, "", false, ""},
+        {"month", "", "", K::BirthMonth, "", false, ""},
+        {"email", "", "e-mail :", K::Prefix, "Customer_email", false, ""},
+        {"facebook", "", "Facebook :", K::Prefix, "Customer_facebook", false, ""},
+    };
+    return filters;
+}
+
+const CustomerFilter *findCustomerFilter(const QString &control)
+{
+    for (const CustomerFilter &f : customerFilters())
+        if (control == QLatin1String(f.control))
+            return &f;
+    return nullptr;
+}
+
+QStringList customerActivityItems() { return {QStringLiteral("Όλοι"), QStringLiteral("Μη Ενεργοί"), QStringLiteral("Ενεργοί")}; }
+
+QStringList sexItems() { return {QStringLiteral("ΑΝΔΡΑΣ"), QStringLiteral("ΓΥΝΑΙΚΑ")}; }
+
+QStringList monthItems()
+{
+    return {QStringLiteral("Ιανουάριος"), QStringLiteral("Φεβρουάριος"), QStringLiteral("Μάρτιος"), QStringLiteral("Απρίλιος"),
+            QStringLiteral("Μάιος"),      QStringLiteral("Ιούνιος"),     QStringLiteral("Ιούλιος"), QStringLiteral("Αύγουστος"),
+            QStringLiteral("Σεπτέμβριος"), QStringLiteral("Οκτώβριος"),   QStringLiteral("Νοέμβριος"), QStringLiteral("Δεκέμβριος")};
+}
+
+// ---- criteria ----------------------------------------------------------------------
+
+void CustomerCriteria::setText(const QString &control, const QString &text)
+{
+    if (text.isEmpty())
+        m_texts.remove(control);
+    else
+        m_texts.insert(control, text);
+}
+
+void CustomerCriteria::setLookup(const QString &control, const QVariant &id)
+{
+    if (id.isNull() || !id.isValid() || id.toString().isEmpty())
+        m_lookups.remove(control);
+    else
+        m_lookups.insert(control, id.toLongLong());
+}
+
+void CustomerCriteria::setSex(const QString &text) { m_sex = text.trimmed(); }
+
+namespace {
+
+QString captionOf(const QString &control)
+{
+    const CustomerFilter *f = findCustomerFilter(control);
+    return f ? QString::fromUtf8(f->caption).remove(u':').trimmed() : control;
+}
+
+} // namespace
+
+QString CustomerCriteria::setAges(const QString &from, const QString &to)
+{
+    QVariant bounds[2];
+    const QString texts[2] = {from.trimmed(), to.trimmed()};
+    for (int i = 0; i < 2; ++i) {
+        if (texts[i].isEmpty())
+            continue;
+        bool ok = false;
+        const int years = texts[i].toInt(&ok);
+        if (!ok || years < 0 || years > 200)
+            return QStringLiteral("Το «%1» στο πεδίο «%2» δεν είναι ακέραιος αριθμός ετών.").arg(texts[i], captionOf(QStringLiteral("start_age")));
+        bounds[i] = years;
+    }
+    m_ageFrom = bounds[0];
+    m_ageTo = bounds[1];
+    return QString();
+}
+
+QString CustomerCriteria::setCreditLimits(const QString &from, const QString &to)
+{
+    QVariant bounds[2];
+    const QString texts[2] = {from.trimmed(), to.trimmed()};
+    for (int i = 0; i < 2; ++i) {
+        if (texts[i].isEmpty())
+            continue;
+        bool ok = false;
+        const Money m = Money::fromString(texts[i], &ok);
+        if (!ok)
+            return QStringLiteral("Το «%1» στο πεδίο «%2» δεν είναι αριθμός.").arg(texts[i], captionOf(QStringLiteral("creditLimit1")));
+        bounds[i] = QVariant::fromValue(m);
+    }
+    m_creditFrom = bounds[0];
+    m_creditTo = bounds[1];
+    return QString();
+}
+
+void CustomerCriteria::setEntryDates(const QDate &from, const QDate &to)
+{
+    m_entryFrom = from;
+    m_entryTo = to;
+}
+
+void CustomerCriteria::setFlag(const QString &control, bool ticked) { m_flags.insert(control, ticked); }
+
+void CustomerCriteria::setActivity(int item) { m_activity = qBound(0, item, 2); }
+
+void CustomerCriteria::setBirthDay(int day) { m_day = day >= 1 && day <= 31 ? day : 0; }
+
+void CustomerCriteria::setBirthMonth(int month) { m_month = month >= 1 && month <= 12 ? month : 0; }
+
+void CustomerCriteria::clear()
+{
+    const int edition = m_edition;
+    *this = CustomerCriteria(edition);
+}
+
+QString customerPrefixCondition(const Dialect &d, const QString &column, const QString &typed, const QString &key, QVariantMap &binds)
+{
+    const QString folded = greekFold(typed);
+    const PreparedPattern p = ServerModeModel::preparePattern(FilterOp::StartsWith, folded, PatternRules::Typed);
+    // The literal part before the first wildcard: a range on the folded index.
+    QString literal;
+    for (QChar c : folded) {
+        if (c == u'%' || c == u'_')
+            break;
+        literal += c;
+    }
+    const QString expr = d.fold(column);
+    QString cond = foldedPrefixRange(d, expr, literal, key, binds);
+    if (!cond.isEmpty())
+        cond += QStringLiteral(" AND ");
+    cond += QStringLiteral("%1 LIKE :%2").arg(expr, key);
+    if (p.escaped)
+        cond += QStringLiteral(" ESCAPE '\\'");
+    binds.insert(key, p.value);
+    return u'(' + cond + u')';
+}
+
+QStringList CustomerCriteria::parts(const Dialect &d, CustomerGridMode mode, QVariantMap &binds) const
+{
+    QStringList out;
+    int n = 0;
+    auto key = [&n] { return QStringLiteral("cx%1").arg(n++); };
+    auto col = [](const char *c) { return QStringLiteral("Customers.") + QLatin1String(c); };
+    for (const CustomerFilter &f : customerFilters()) {
+        if (!applies(f))
+            continue;
+        const QString control = QString::fromLatin1(f.control);
+        const QString column = col(f.column);
+        switch (f.kind) {
+        case K::Prefix: {
+            const QString t = m_texts.value(control);
+            if (!t.isEmpty())
+                out << customerPrefixCondition(d, column, t, key(), binds);
+            break;
+        }
+        case K::Lookup: {
+            const QVariant v = m_lookups.value(control);
+            if (v.isValid()) {
+                const QString k = key();
+                out << column + QStringLiteral(" = :") + k;
+                binds.insert(k, v);
+            }
+            break;
+        }
+        case K::Sex:
+            if (!m_sex.isEmpty())
+                out << customerPrefixCondition(d, column, m_sex, key(), binds);
+            break;
+        case K::Age:
+            if (m_ageFrom.isValid() && m_ageTo.isValid()) {
+                // The years since the birth year between the bounds: born from the first
+                // day of (year - to) up to the first day of (year - from + 1), a range the
+                // column's order answers.
+                const int year = QDate::currentDate().year();
+                const QString k = key();
+                out << QStringLiteral("(%1 >= :%2_lo AND %1 < :%2_hi)").arg(column, k);
+                binds.insert(k + QStringLiteral("_lo"), QDate(year - m_ageTo.toInt(), 1, 1));
+                binds.insert(k + QStringLiteral("_hi"), QDate(year - m_ageFrom.toInt() + 1, 1, 1));
+            }
+            break;
+        case K::Amount:
+            if (m_creditFrom.isValid() && m_creditTo.isValid()) {
+                // The bounds as typed, in both grids (10,5 to 20,5 finds 20,3).
+                const QString k = key();
+                out << QStringLiteral("%1 BETWEEN :%2_lo AND :%2_hi").arg(column, k);
+                binds.insert(k + QStringLiteral("_lo"), m_creditFrom);
+                binds.insert(k + QStringLiteral("_hi"), m_creditTo);
+            }
+            break;
+        case K::Dates:
+            if (m_entryFrom.isValid() && m_entryTo.isValid()) {
+                // Whole days: an entry late on the last day is in.
+                const QString k = key();
+                out << QStringLiteral("(%1 >= :%2_lo AND %1 < :%2_hi)").arg(column, k);
+                binds.insert(k + QStringLiteral("_lo"), m_entryFrom);
+                binds.insert(k + QStringLiteral("_hi"), m_entryTo.addDays(1));
+            }
+            break;
+        case K::Flag:
+            if (m_flags.value(control, false))
+                out << QStringLiteral("COALESCE(%1, 0) = 1").arg(column);
+            else if (mode == CustomerGridMode::Server)
+                out << QStringLiteral("COALESCE(%1, 0) = 0").arg(column);
+            break;
+        case K::Activity:
+            if (m_activity == 1)
+                out << column + QStringLiteral(" = 1");
+            else if (m_activity == 2)
+                out << QStringLiteral("COALESCE(%1, 0) = 0").arg(column);
+            break;
+        case K::Hearings:
+            if (m_hearings)
+                out << QStringLiteral("EXISTS (SELECT 1 FROM CustomersHearings h WHERE h.CustomerHearing_Customer_id = Customers.Customer_id)");
+            break;
+        case K::BirthDay: {
+            const QString c = birthDayMonthCondition(m_day, m_month, key(), binds);
+            if (!c.isEmpty())
+                out << c;
+            break;
+        }
+        case K::BirthMonth:
+            break; // with the day, on the one month-day column
+        }
+    }
+    return out;
+}
+
+bool CustomerCriteria::hasFilters(const Dialect &dialect) const
+{
+    QVariantMap binds;
+    return !parts(dialect, CustomerGridMode::Ordinary, binds).isEmpty();
+}
+
+QString CustomerCriteria::condition(const Dialect &d, qint64 company, const QString &visibleShops, CustomerGridMode mode,
+                                    QVariantMap &binds) const
+{
+    QStringList all{QStringLiteral("Customers.Customer_Company_ID = :cx_company"), QStringLiteral("Customers.Customer_CustomerType = 1")};
+    binds.insert(QStringLiteral("cx_company"), company);
+    all << parts(d, mode, binds);
+    const QString shops = visibleShops.trimmed();
+    if (shops.isEmpty() || !IdList::isValid(shops)) {
+        all << QStringLiteral("1 = 0");
+    } else {
+        all << QStringLiteral("Customers.Customer_Shop_id IN (SELECT id FROM ") + d.idListSource(QStringLiteral(":cx_shops"), QStringLiteral("shops"))
+                + u')';
+        binds.insert(QStringLiteral("cx_shops"), shops);
+    }
+    return all.join(QStringLiteral(" AND "));
+}
+
+// ---- columns and statements ----------------------------------------------------------
+
+namespace {
+
+struct Col {
+    const char *field;
+    const char *caption;
+    ColumnType type;
+};
+
+using T = ColumnType;
+
+// The customer's own columns the grid reads, named one by one: the b2b and e-shop
+// passwords are not among them.
+const QList<Col> &ownColumns()
+{
+    static const QList<Col> cols{
+        {"Customer_id", "", T::Integer},
+        {"Customer_Code", "Κωδικός", T::Text},
+        {"Customer_Lastname", "Επώνυμο", T::Text},
+        {"Customer_Firstname", "Όνομα", T::Text},
+        {"Customer_Address", "Διεύθυνση", T::Text},
+        {"Customer_AddressNumber", "Αριθμ.", T::Text},
+        {"Customer_District", "Περιοχή", T::Text},
+        {"Customer_doy_id", "Δ.Ο.Υ κωδ.", T::Integer},
+        {"Customer_Phone1", "Τηλέφωνο 1", T::Text},
+        {"Customer_balance", "Υπόλοιπο", T::Money},
+        {"Customer_category", "Κατηγορία", T::Text},
+        {"Customer_AFM", "Α.Φ.Μ", T::Text},
+        {"Customer_sex", "Φύλο", T::Text},
+        {"Customer_tameio_id", "Ταμείο κωδ.", T::Integer},
+        {"Customer_CustomerGroup_id", "Ομάδα κωδ.", T::Integer},
+        {"Customer_City", "Πόλη", T::Text},
+        {"Customer_Zipcode", "Τ.Κ", T::Text},
+        {"Customer_geocode_id", "Γεωγρ. Περιοχή κωδ.", T::Integer},
+        {"Customer_Phone2", "Τηλέφωνο 2", T::Text},
+        {"Customer_CellPhone", "Κινητό", T::Text},
+        {"Customer_email", "e-mail", T::Text},
+        {"Customer_Fax", "FAX", T::Text},
+        {"Customer_dateofBirth", "Ημερ.Γέννησης", T::Date},
+        {"Customer_discount", "Εκπτωση", T::Decimal},
+        {"Customer_info", "Παρατηρήσεις", T::Text},
+        {"Customer_GLcode", "Κωδικός Γεν.Λογιστικής", T::Text},
+        {"Customer_creditlimit", "Πιστωτικό Όριο", T::Money},
+        {"Customer_xrewsh_dateoflast", "Ημερ.Τελ.Χρέωσης", T::Date},
+        {"Customer_xrewsh_proodeftika", "Προοδευτική Χρέωση", T::Money},
+        {"Customer_sumTziros", "Τζίρος", T::Money},
+        {"Customer_miktoKerdos", "Μικτό Κέρδος", T::Money},
+        {"Customer_VouchersCounter", "Τιμολόγια Αριθ.", T::Integer},
+        {"Customer_VouchersSum", "Τιμολόγια Αξία", T::Money},
+        {"Customer_pistwsh_dateoflast", "Ημερ.Τελ.Πίστωσης", T::Date},
+        {"Customer_pistwsh_proodeftika", "Προοδευτική Πίστωση", T::Money},
+        {"Customer_ekkremhBills", "Εκκρεμή Αξιόγραφα", T::Money},
+        {"Customer_expiredBills", "Ληξιπρόθεσμα Αξιόγραφα", T::Money},
+        {"Customer_pistwtikaCounter", "Πιστωτικά Αριθ.", T::Integer},
+        {"Customer_pistwtikaSum", "Πιστωτικά Αξία", T::Money},
+        {"Customer_plafon", "Πλαφόν", T::Money},
+        {"Customer_dateofEntry", "Ημ.Καταχώρησης", T::DateTime},
+        {"Customer_freefield1", "Ελεύθερο πεδίο1", T::Text},
+        {"Customer_freefield2", "Ελεύθερο πεδίο2", T::Text},
+        {"Customer_freefield3", "Ελεύθερο πεδίο3", T::Text},
+        {"Customer_systhse", "Ποίος σύστησε", T::Text},
+        {"Customer_b2bisActive", "b2b", T::Bool},
+        {"Customer_b2bUsername", "b2b Χρήστης", T::Text},
+        {"Customer_MotherName", "Όνομα Μητρός", T::Text},
+        {"Customer_placeOfBirth", "Τόπος Γέν.", T::Text},
+        {"Customer_facebook", "Facebook", T::Text},
+        {"Customer_smsDisable", "NO SMS", T::Bool},
+        {"Customer_BarCode", "Barcode", T::Text},
+        {"Customer_Bonus", "Bonus", T::Money},
+        {"Customer_BonusPaid", "Bonus Εξαργ.", T::Money},
+        {"Customer_eshopUsername", "eshop Χρήστης", T::Text},
+        {"Customer_eshopisActive", "eshop", T::Bool},
+        {"Customer_vatstate_id", "Φ.Π.Α.", T::Integer},
+        {"Customer_kepyo", "ΚΕΠΥΟ Υπόχρεος", T::Integer},
+        {"Customer_reminder", "Υπενθύμιση σε παραστατικά", T::Text},
+        {"Customer_web", "web", T::Text},
+        {"Customer_NotActive", "Μη Ενεργός", T::Bool},
+        {"Customer_VoucherDefaultPrices", "Επίπεδο Τιμών", T::Text},
+        {"Customer_amka", "AMKA", T::Text},
+        {"Customer_VatRegistration", "VAT Registration", T::Text},
+        {"Customer_FatherName", "Όνομα πατρός", T::Text},
+        {"Customer_GDPRdate", "GDPR Ημ/νία", T::Date},
+        {"Customer_emailDisable", "NO e-mail", T::Bool},
+        {"Customer_doctor_id", "Ιατρός κωδ.", T::Integer},
+        {"Customer_ExistsInArchive", "Αρχειοθετημένος", T::Bool},
+    };
+    return cols;
+}
+
+// A lookup title beside the customer's columns: the ordinary grid joins it, the server-mode
+// grid reads it for each page by the page's keys.
+struct Title {
+    const char *field;   // the result column
+    const char *caption;
+    const char *expr;    // over the joined alias
+    const char *join;    // the LEFT JOIN it needs
+};
+
+const QList<Title> &titles()
+{
+    static const QList<Title> t{
+        {"doy_title", "Δ.Ο.Υ", "dy.doy_title", "LEFT JOIN Doy dy ON dy.doy_id = Customers.Customer_doy_id"},
+        {"job_title", "Επάγγελμα", "jb.job_title", "LEFT JOIN Jobs jb ON jb.job_id = Customers.Customer_job_id"},
+        {"salesman_name", "Πωλητής", "sm.salesman_name", "LEFT JOIN Salesmen sm ON sm.salesman_id = Customers.Customer_salesman_id"},
+        {"salesman_code", "Πωλητής κωδ.", "sm.salesman_code", ""},
+        {"salesman_phone2", "Πωλητής τηλ.", "sm.salesman_phone2", ""},
+        {"customergroup_title", "Ομάδα", "cg.CustomerGroup_title",
+         "LEFT JOIN CustomersGroups cg ON cg.CustomerGroup_id = Customers.Customer_CustomerGroup_id"},
+        {"customergroup_color", "Ομάδα χρώμα", "cg.CustomerGroup_color", ""},
+        {"geocode_title", "Γεωγρ. Περιοχή", "gc.geocode_titile", "LEFT JOIN geocodes gc ON gc.geocode_Id = Customers.Customer_geocode_id"},
+        {"tameio_title", "Ταμείο", "tm.tameio_title", "LEFT JOIN CustomersTameia tm ON tm.tameio_id = Customers.Customer_tameio_id"},
+        {"doctor_name", "Ιατρός", "dr.doctor_name", "LEFT JOIN Doctors dr ON dr.doctor_id = Customers.Customer_doctor_id"},
+        {"Customer_FullAddress", "Πλήρης Διεύθυνση",
+         "COALESCE(Customers.Customer_Address, '') || ' ' || COALESCE(Customers.Customer_AddressNumber, '')", ""},
+        {"Customer_FullName", "Ονοματεπώνυμο", "COALESCE(Customers.Customer_Lastname, '') || ' ' || COALESCE(Customers.Customer_Firstname, '')",
+         ""},
+    };
+    return t;
+}
+
+QString ownSelectList()
+{
+    QStringList cols;
+    for (const Col &c : ownColumns())
+        cols << QStringLiteral("Customers.") + QLatin1String(c.field);
+    return cols.join(QStringLiteral(", "));
+}
+
+QString titleSelectList()
+{
+    QStringList cols;
+    for (const Title &t : titles())
+        cols << QStringLiteral("%1 AS %2").arg(QLatin1String(t.expr), QLatin1String(t.field));
+    return cols.join(QStringLiteral(", "));
+}
+
+QString titleJoins()
+{
+    QStringList joins;
+    for (const Title &t : titles())
+        if (*t.join)
+            joins << QLatin1String(t.join);
+    return joins.join(u' ');
+}
+
+GridColumn gridColumn(const char *field, const char *caption, ColumnType type)
+{
+    GridColumn c(QString::fromLatin1(field), QString::fromUtf8(caption), type);
+    if (type == T::Money) {
+        c.decimals = 2;
+        if (c.field == u"Customer_balance" || c.field == u"Customer_sumTziros")
+            c.summary = SummaryKind::Sum;
+    }
+    if (c.field == u"Customer_id")
+        c.nullable = false;
+    c.readOnly = true;
+    return c;
+}
+
+} // namespace
+
+QList<GridColumn> customerIndexColumns()
+{
+    QList<GridColumn> out;
+    for (const Col &c : ownColumns())
+        out << gridColumn(c.field, c.caption, c.type);
+    for (const Title &t : titles())
+        out << gridColumn(t.field, t.caption, QLatin1String(t.field) == u"customergroup_color" ? T::Integer : T::Text);
+    return out;
+}
+
+QStringList customerShownColumns(CustomerGridMode mode)
+{
+    QStringList shown{QStringLiteral("Customer_Code"),          QStringLiteral("Customer_Lastname"), QStringLiteral("Customer_Firstname"),
+                      QStringLiteral("Customer_Address"),       QStringLiteral("Customer_AddressNumber"), QStringLiteral("Customer_District"),
+                      QStringLiteral("doy_title"),              QStringLiteral("Customer_Phone1"),   QStringLiteral("Customer_balance")};
+    if (mode == CustomerGridMode::Server)
+        shown << QStringLiteral("job_title");
+    return shown;
+}
+
+QStringList customerWithdrawnColumns(int programId)
+{
+    QStringList out{QStringLiteral("Customer_id"), QStringLiteral("Customer_doy_id"), QStringLiteral("Customer_tameio_id"),
+                    QStringLiteral("Customer_CustomerGroup_id"), QStringLiteral("Customer_geocode_id"), QStringLiteral("Customer_doctor_id")};
+    if (programId != 2)
+        out << QStringLiteral("doctor_name") << QStringLiteral("tameio_title");
+    return out;
+}
+
+QString customerDataSetSql(const QString &condition)
+{
+    return QStringLiteral("SELECT ") + ownSelectList() + QStringLiteral(", ") + titleSelectList() + QStringLiteral(" FROM Customers ") + titleJoins()
+        + QStringLiteral(" WHERE ") + condition;
+}
+
+ServerModeSource customerServerSource(const Dialect &d, const QString &condition, const QVariantMap &binds)
+{
+    ServerModeSource s;
+    s.table = QStringLiteral("Customers");
+    s.keyField = QStringLiteral("Customer_id");
+    for (const Col &c : ownColumns())
+        s.columns << gridColumn(c.field, c.caption, c.type);
+    for (const Title &t : titles())
+        s.attached << gridColumn(t.field, t.caption, QLatin1String(t.field) == u"customergroup_color" ? T::Integer : T::Text);
+    s.condition = condition;
+    s.binds = binds;
+    s.attachedSql = QStringLiteral("SELECT Customers.Customer_id, ") + titleSelectList() + QStringLiteral(" FROM Customers ") + titleJoins()
+        + QStringLiteral(" WHERE Customers.Customer_id IN (SELECT id FROM ") + d.idListSource(QStringLiteral(":gq_keys"), QStringLiteral("keys"))
+        + u')';
+    return s;
+}
+
+QList<qint64> customersByDayMonth(Database &db, qint64 userId, int day, int month)
+{
+    const ProcResult r = proc::CustomersByDayMonth(db, {.User_id = userId, .Day = day, .Month = month});
+    QList<qint64> ids;
+    if (!r.resultSets.isEmpty())
+        for (const QVariantList &row : r.resultSets.constFirst().rows)
+            ids << row.value(0).toLongLong();
+    return ids;
+}
+
+} // namespace kovira::parties

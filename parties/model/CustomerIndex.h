@@ -1,0 +1,141 @@
+#pragma once
+
+// The customer index's search: the criteria of its panel as one set, rendered to one bound
+// condition over `Customers`. The ordinary grid (the whole result read at once), the
+// server-mode grid (pages read by ServerModeModel) and the print dataset of a search are
+// all built from that condition, so a print always holds the grid's customers. The modes
+// differ only where the archive, NO SMS and NO e-mail boxes are left unticked: the
+// server-mode grid then leaves those customers out, the ordinary grid does not.
+
+#include "core/model/grid/ServerModeModel.h"
+#include "parties/procedures/CustomersByDayMonth.h"
+
+#include <QDate>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantMap>
+
+namespace kovira {
+class Database;
+class Dialect;
+} // namespace kovira
+
+namespace kovira::parties {
+
+enum class CustomerGridMode { Ordinary = 0, Server = 1 };
+
+enum class CustomerFilterKind {
+    Prefix,   // the folded column begins with the text; a typed "%" or "_" stays a wildcard
+    Lookup,   // the column equals the chosen id
+    Sex,      // the column begins with the chosen text
+    Age,      // the years since the birth year between two whole numbers, both included
+    Amount,   // an amount between two bounds as typed, both included
+    Dates,    // from the first day up to the end of the second day
+    Flag,     // ticked: the flag is 1; unticked: in the server-mode grid, 0 or empty
+    Activity, // "Όλοι", "Μη Ενεργοί", "Ενεργοί"
+    Hearings, // has hearing tests
+    BirthDay, // born on that day of any month (0: no condition)
+    BirthMonth, // born in that month (0: none)
+};
+
+struct CustomerFilter {
+    const char *control;  // the object name of the control (the lower bound of a range)
+    const char *control2; // the upper bound of a range, else empty
+    const char *caption;
+    CustomerFilterKind kind;
+    const char *column;
+    bool opticalOnly; // shown and applied in edition 2 only
+    const char *list; // the lookup list the form fills it from, else empty
+};
+
+// Every criterion, in the order the conditions are joined.
+const QList<CustomerFilter> &customerFilters();
+const CustomerFilter *findCustomerFilter(const QString &control);
+
+// "Ενεργοί :" items (0 "Όλοι", 1 "Μη Ενεργοί", 2 "Ενεργοί"), "Φύλο :" and the months.
+QStringList customerActivityItems();
+QStringList sexItems();
+QStringList monthItems();
+
+class CustomerCriteria {
+public:
+    explicit CustomerCriteria(int programId = 1) : m_edition(programId) {}
+    int edition() const { return m_edition; }
+
+    void setText(const QString &control, const QString &text);
+    void setLookup(const QString &control, const QVariant &id); // a null id clears it
+    void setSex(const QString &text);
+    // Ranges from their typed texts: empty when taken, else the message naming the field
+    // (the range keeps its previous bounds). A range applies when both bounds are typed.
+    QString setAges(const QString &from, const QString &to);
+    QString setCreditLimits(const QString &from, const QString &to);
+    void setEntryDates(const QDate &from, const QDate &to);
+    void setFlag(const QString &control, bool ticked);
+    void setActivity(int item);
+    void setHasHearings(bool ticked) { m_hearings = ticked; }
+    void setBirthDay(int day);     // 0: any
+    void setBirthMonth(int month); // 1 to 12, 0: any
+    void clear();
+
+    QString text(const QString &control) const { return m_texts.value(control); }
+    int birthDay() const { return m_day; }
+    int birthMonth() const { return m_month; }
+
+    // Whether any criterion adds a condition besides the scope and shops (in the ordinary
+    // grid, else the search lists every customer).
+    bool hasFilters(const Dialect &dialect) const;
+    // The condition over `Customers` (named Customers in sub-selects): the company, the
+    // customer type, the criteria in order, the user's visible shops (a comma list; an
+    // empty or unreadable list shows nobody). Every value bound in binds.
+    QString condition(const Dialect &dialect, qint64 company, const QString &visibleShops, CustomerGridMode mode,
+                      QVariantMap &binds) const;
+
+private:
+    QStringList parts(const Dialect &dialect, CustomerGridMode mode, QVariantMap &binds) const;
+    bool applies(const CustomerFilter &f) const { return !f.opticalOnly || m_edition == 2; }
+
+    int m_edition = 1;
+    QHash<QString, QString> m_texts;
+    QHash<QString, QVariant> m_lookups;
+    QHash<QString, bool> m_flags;
+    QString m_sex;
+    QVariant m_ageFrom, m_ageTo;
+    QVariant m_creditFrom, m_creditTo;
+    QDate m_entryFrom, m_entryTo;
+    int m_activity = 0;
+    bool m_hearings = false;
+    int m_day = 0;
+    int m_month = 0;
+};
+
+// kfold(column) begins with the typed text, the value prepared under the typed-wildcard
+// rules (ServerModeModel::preparePattern, PatternRules::Typed): "\", "[" and "]" match
+// themselves, a typed "%" or "_" stays a wildcard, and the condition carries ESCAPE only
+// when the pattern holds a "\". The literal part before the first wildcard is also a
+// range on the folded index.
+QString customerPrefixCondition(const Dialect &dialect, const QString &column, const QString &typed, const QString &key, QVariantMap &binds);
+
+// The grid's columns in both modes: the customer's own columns (never the b2b and e-shop
+// passwords), then the titles of the lookups, captioned in Greek.
+QList<GridColumn> customerIndexColumns();
+// The columns shown at first in a mode; the rest are offered by the column chooser.
+QStringList customerShownColumns(CustomerGridMode mode);
+// The columns neither shown nor offered: the ids, and the doctor and insurance fund
+// outside edition 2.
+QStringList customerWithdrawnColumns(int programId);
+
+// The statement of the ordinary grid and of every print dataset: the customers passing
+// the condition, the lookup titles joined, no order.
+QString customerDataSetSql(const QString &condition);
+// The server-mode grid's source: Customers by Customer_id, the condition, the lookup titles
+// read for each page by its keys. The grid's own pattern filters take PatternRules::Typed
+// (ServerModeModel::setPatternRules), as the criteria do.
+ServerModeSource customerServerSource(const Dialect &dialect, const QString &condition, const QVariantMap &binds);
+
+// The session company's customers (type 1) born on that day and month, by id.
+QList<qint64> customersByDayMonth(Database &db, qint64 userId, int day, int month);
+
+} // namespace kovira::parties

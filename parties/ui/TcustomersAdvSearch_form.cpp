@@ -1,0 +1,659 @@
+#include "parties/ui/TcustomersAdvSearch_form.h"
+
+#include "core/model/grid/BackgroundDataset.h"
+#include "core/model/lists/CompanyLists.h"
+#include "core/model/session/DataModule.h"
+#include "core/model/session/Session.h"
+#include "core/model/util/Messages.h"
+#include "core/pick/ui/Lookups.h"
+#include "core/procedures/SessionProcedures.h"
+#include "core/ui/frame/ButtonBar.h"
+#include "core/ui/frame/FormRegistry.h"
+#include "core/ui/grid/DataGrid.h"
+#include "core/ui/grid/GridServices.h"
+#include "parties/procedures/CustomerSearchDecl.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QElapsedTimer>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QStyle>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace kovira {
+
+using namespace parties;
+
+namespace {
+
+const QString kCaption = QStringLiteral(" Ευρετήριο Πελατών");
+const QDate kNoDate(1900, 1, 1);
+
+CustomerIndexSession sessionIndex()
+{
+    CustomerIndexSession s;
+    if (const Session *session = Session::current()) {
+        s.companyId = session->Company_ID;
+        s.userId = session->User_ID;
+        s.userName = session->Username;
+        s.programId = session->Program_ID;
+        s.offline = session->Offline;
+        s.visibleShops = session->User_Shops2See_Ids.trimmed();
+        s.region = session->Region;
+        try {
+            const ProcResult r = proc::SelectParameter(DataModule::instance()->Varnholt(),
+                                                       {.User_id = s.userId, .Parameter_Code = QStringLiteral("UseServerModeGridInSearches"),
+                                                        .Company_id = s.companyId});
+            s.gridMode = r.output(QStringLiteral("@Value1")).toString().trimmed() == u"1" ? 1 : 0;
+        } catch (const DbError &) {
+            s.gridMode = 0;
+        }
+    }
+    return s;
+}
+
+Database &mainDatabase() { return DataModule::instance()->Varnholt(); }
+
+QDateEdit *dateEdit(QWidget *parent, const QString &name)
+{
+    auto *d = new QDateEdit(parent);
+    d->setObjectName(name);
+    d->setCalendarPopup(true);
+    d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    d->setMinimumDate(kNoDate);
+    d->setSpecialValueText(QStringLiteral(" "));
+    d->setDate(kNoDate);
+    return d;
+}
+
+QDate dateOf(const QWidget *w)
+{
+    const auto *d = qobject_cast<const QDateEdit *>(w);
+    return d && d->date() != kNoDate ? d->date() : QDate();
+}
+
+QString viewName(int mode) { return mode == 1 ? QStringLiteral("CustomersAdvSearchServer") : QStringLiteral("CustomersAdvSearch"); }
+
+CustomerGridMode gridMode(int mode) { return mode == 1 ? CustomerGridMode::Server : CustomerGridMode::Ordinary; }
+
+// The criteria laid out in two columns: the customer's data, then the rest.
+bool leftColumn(const QString &control)
+{
+    static const QStringList left{QStringLiteral("code_edit"), QStringLiteral("afm"),     QStringLiteral("phone1"),
+                                  QStringLiteral("cellphone"), QStringLiteral("name_edit"), QStringLiteral("first_name"),
+                                  QStringLiteral("fatherName"), QStringLiteral("address"), QStringLiteral("zipcode"),
+                                  QStringLiteral("city"),       QStringLiteral("district"), QStringLiteral("email"),
+                                  QStringLiteral("facebook"),   QStringLiteral("systhse"),  QStringLiteral("sex"),
+                                  QStringLiteral("start_age"),  QStringLiteral("day")};
+    return left.contains(control);
+}
+
+} // namespace
+
+TcustomersAdvSearch_form::TcustomersAdvSearch_form(QWidget *parent) : TcustomersAdvSearch_form(mainDatabase(), sessionIndex(), parent) {}
+
+TcustomersAdvSearch_form::TcustomersAdvSearch_form(Database &db, CustomerIndexSession session, QWidget *parent)
+    : ModuleForm(parent), m_db(db), m_session(std::move(session))
+{
+    setObjectName(QStringLiteral("TcustomersAdvSearch_form"));
+    setWindowTitle(kCaption);
+    messageBox = [](const QString &c, const QString &b, const QString &s, bool y, bool n, bool cont, const QString &icon) {
+        return ShowMessageBox(c, b, s, y, n, cont, icon);
+    };
+    pickCustomer = [this](const QString &text) -> qint64 {
+        const Session *s = Session::current();
+        if (!s)
+            return 0;
+        MainLookups lookups(m_db, *s);
+        return lookups.CustomersDialog(text);
+    };
+    build();
+    fillLists();
+    applyEdition();
+    // Opened: the criteria shown, the results and their actions waiting for a search.
+    m_pages->setCurrentIndex(0);
+    m_pages->setTabEnabled(1, false);
+    for (QPushButton *b : m_resultButtons)
+        b->setEnabled(false);
+}
+
+TcustomersAdvSearch_form::~TcustomersAdvSearch_form()
+{
+    if (m_grid)
+        m_grid->setModel(nullptr);
+    m_print.reset(); // cancels a fill still running and waits for its worker
+}
+
+QWidget *TcustomersAdvSearch_form::control(const QString &name) const
+{
+    if (QWidget *w = m_controls.value(name))
+        return w;
+    return findChild<QWidget *>(name);
+}
+
+int TcustomersAdvSearch_form::ask(const QString &text, bool yesNo)
+{
+    return messageBox(kCaption, kCaption.trimmed(), text, yesNo, yesNo, !yesNo, yesNo ? QStringLiteral("Attention") : QStringLiteral("Next"));
+}
+
+void TcustomersAdvSearch_form::build()
+{
+    auto *root = new QVBoxLayout(this);
+    auto *header = new QVBoxLayout;
+    auto *h1 = new QLabel(QStringLiteral("Σύνθετη Αναζήτηση με Φίλτρα"), this);
+    h1->setObjectName(QStringLiteral("Header_lbl"));
+    QFont f = h1->font();
+    f.setBold(true);
+    f.setPointSizeF(f.pointSizeF() * 1.3);
+    h1->setFont(f);
+    auto *h2 = new QLabel(QStringLiteral("Πελατών"), this);
+    h2->setObjectName(QStringLiteral("Header2_lbl"));
+    header->addWidget(h1);
+    header->addWidget(h2);
+    root->addLayout(header);
+
+    m_pages = new QTabWidget(this);
+    m_pages->setObjectName(QStringLiteral("PageControl"));
+    root->addWidget(m_pages, 1);
+
+    auto *scroll = new QScrollArea(m_pages);
+    scroll->setObjectName(QStringLiteral("Filtra_tab"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(buildCriteria());
+    m_pages->addTab(scroll, QStringLiteral("Φίλτρα"));
+
+    auto *results = new QWidget(m_pages);
+    results->setObjectName(QStringLiteral("Results_tab"));
+    auto *rl = new QVBoxLayout(results);
+    auto *tools = new ButtonBar(results, ButtonBar::Close::None);
+    // The actions on the results come with the index's actions; until then they show what
+    // they will be, disabled.
+    for (const auto &[name, text] : QList<QPair<QString, QString>>{{QStringLiteral("Excel_btn"), QStringLiteral("Εξαγωγή Πίνακα σε Excel")},
+                                                                    {QStringLiteral("Prints_btn"), QStringLiteral("Εκτυπώσεις")},
+                                                                    {QStringLiteral("Labels_btn"), QStringLiteral("Ετικέτες")},
+                                                                    {QStringLiteral("SMS_btn"), QStringLiteral("Αποστολή SMS")}}) {
+        QPushButton *b = tools->add(name, text);
+        b->setProperty("kovira_later", true);
+        b->setEnabled(false);
+    }
+    QPushButton *customize = tools->add(QStringLiteral("Customize_btn"), QStringLiteral("Διαμόρφωση"));
+    connect(customize, &QPushButton::clicked, this, [this] {
+        if (QDialog *d = m_grid->columnChooser())
+            d->show();
+    });
+    m_resultButtons << customize;
+    tools->addStretch();
+    rl->addLayout(tools);
+    m_grid = new DataGrid(results);
+    m_grid->setObjectName(QStringLiteral("CustomersAdvSearch_grid"));
+    m_grid->setUserName(m_session.userName);
+    rl->addWidget(m_grid, 1);
+    m_count = new QLabel(results);
+    m_count->setObjectName(QStringLiteral("ResultCount_pane"));
+    rl->addWidget(m_count);
+    m_pages->addTab(results, QStringLiteral("Αποτελέσματα"));
+    connect(m_pages, &QTabWidget::currentChanged, this, [this](int i) {
+        if (i != 0)
+            return;
+        // Back on the criteria: the results wait for the next search that finds rows.
+        m_pages->setTabEnabled(1, false);
+        for (QPushButton *b : m_resultButtons)
+            b->setEnabled(false);
+    });
+
+    auto *bar = new ButtonBar(this);
+    connect(bar->add(QStringLiteral("new"), QStringLiteral("Καθαρισμός Κριτηρίων")), &QPushButton::clicked, this,
+            &TcustomersAdvSearch_form::newClick);
+    QPushButton *search = bar->add(QStringLiteral("refresh_btn"), QStringLiteral("Προβολή"));
+    search->setDefault(false);
+    connect(search, &QPushButton::clicked, this, &TcustomersAdvSearch_form::refresh_btnClick);
+    root->addLayout(bar);
+    resize(1100, 720);
+}
+
+QWidget *TcustomersAdvSearch_form::buildCriteria()
+{
+    auto *w = new QWidget;
+    auto *cols = new QHBoxLayout(w);
+    auto *leftBox = new QGroupBox(QStringLiteral(" Στοιχεία Πελάτη "), w);
+    auto *rightBox = new QGroupBox(QStringLiteral(" Λοιπά Κριτήρια "), w);
+    auto *left = new QGridLayout(leftBox);
+    auto *right = new QGridLayout(rightBox);
+    QList<QWidget *> order;
+    for (const CustomerFilter &flt : customerFilters()) {
+        const QString name = QString::fromLatin1(flt.control);
+        QGridLayout *g = leftColumn(name) ? left : right;
+        QWidget *parent = g == left ? leftBox : rightBox;
+        const int row = g->rowCount();
+        auto *label = new QLabel(QString::fromUtf8(flt.caption), parent);
+        label->setObjectName(name + QStringLiteral("_lbl"));
+        switch (flt.kind) {
+        case CustomerFilterKind::Prefix: {
+            auto *e = new QLineEdit(parent);
+            e->setObjectName(name);
+            g->addWidget(label, row, 0);
+            g->addWidget(e, row, 1, 1, 3);
+            m_controls.insert(name, e);
+            order << e;
+            if (name == u"code_edit" || name == u"name_edit") {
+                // Enter, or the box's button, opens the customer lookup with the typed text.
+                QAction *pick = e->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView), QLineEdit::TrailingPosition);
+                pick->setObjectName(name + QStringLiteral("_pick"));
+                pick->setToolTip(QStringLiteral("Αναζήτηση πελάτη"));
+                const bool fromCode = name == u"code_edit";
+                connect(pick, &QAction::triggered, this, [this, e, fromCode] { lookupCustomer(e, fromCode); });
+                connect(e, &QLineEdit::returnPressed, this, [this, e, fromCode] { lookupCustomer(e, fromCode); });
+            } else {
+                connect(e, &QLineEdit::returnPressed, this, [this] { focusNextChild(); });
+            }
+            break;
+        }
+        case CustomerFilterKind::Lookup:
+        case CustomerFilterKind::Sex:
+        case CustomerFilterKind::Activity: {
+            auto *c = new QComboBox(parent);
+            c->setObjectName(name);
+            if (flt.kind == CustomerFilterKind::Sex) {
+                c->addItem(QString());
+                c->addItems(sexItems());
+            } else if (flt.kind == CustomerFilterKind::Activity) {
+                c->addItems(customerActivityItems());
+            }
+            g->addWidget(label, row, 0);
+            g->addWidget(c, row, 1, 1, 3);
+            m_controls.insert(name, c);
+            order << c;
+            break;
+        }
+        case CustomerFilterKind::Age:
+        case CustomerFilterKind::Amount:
+        case CustomerFilterKind::Dates: {
+            const QString name2 = QString::fromLatin1(flt.control2);
+            QWidget *a = nullptr, *b = nullptr;
+            if (flt.kind == CustomerFilterKind::Dates) {
+                auto *da = dateEdit(parent, name), *db = dateEdit(parent, name2);
+                // A first day after the second moves the second, and the other way round.
+                connect(da, &QDateEdit::dateChanged, this, [db](const QDate &d) {
+                    if (d != kNoDate && db->date() != kNoDate && d > db->date())
+                        db->setDate(d);
+                });
+                connect(db, &QDateEdit::dateChanged, this, [da](const QDate &d) {
+                    if (d != kNoDate && da->date() != kNoDate && d < da->date())
+                        da->setDate(d);
+                });
+                a = da;
+                b = db;
+            } else {
+                auto *ea = new QLineEdit(parent), *eb = new QLineEdit(parent);
+                ea->setObjectName(name);
+                eb->setObjectName(name2);
+                for (QLineEdit *e : {ea, eb}) {
+                    e->setAlignment(Qt::AlignRight);
+                    connect(e, &QLineEdit::returnPressed, this, [this] { focusNextChild(); });
+                }
+                a = ea;
+                b = eb;
+            }
+            g->addWidget(label, row, 0);
+            g->addWidget(a, row, 1);
+            g->addWidget(new QLabel(QStringLiteral("έως"), parent), row, 2);
+            g->addWidget(b, row, 3);
+            m_controls.insert(name, a);
+            m_controls.insert(name2, b);
+            order << a << b;
+            break;
+        }
+        case CustomerFilterKind::Flag: {
+            auto *c = new QCheckBox(QString::fromUtf8(flt.caption), parent);
+            c->setObjectName(name);
+            g->addWidget(c, row, 1, 1, 3);
+            delete label;
+            m_controls.insert(name, c);
+            order << c;
+            break;
+        }
+        case CustomerFilterKind::Hearings:
+            delete label; // in the additional-information group below
+            break;
+        case CustomerFilterKind::BirthDay: {
+            auto *day = new QSpinBox(parent);
+            day->setObjectName(name);
+            day->setRange(0, 31);
+            day->setSpecialValueText(QStringLiteral(" "));
+            day->setToolTip(QStringLiteral("Ημέρα"));
+            auto *month = new QComboBox(parent);
+            month->setObjectName(QStringLiteral("month"));
+            month->addItem(QString());
+            month->addItems(monthItems());
+            g->addWidget(label, row, 0);
+            g->addWidget(day, row, 1);
+            g->addWidget(month, row, 2, 1, 2);
+            m_controls.insert(name, day);
+            m_controls.insert(QStringLiteral("month"), month);
+            order << day << month;
+            break;
+        }
+        case CustomerFilterKind::BirthMonth:
+            delete label;
+            break;
+        }
+    }
+    cols->addWidget(leftBox, 1);
+    auto *rightCol = new QVBoxLayout;
+    rightCol->addWidget(rightBox);
+    m_more = new QGroupBox(QStringLiteral(" Πρόσθετες πληροφορίες "), w);
+    m_more->setObjectName(QStringLiteral("More_group"));
+    auto *ml = new QVBoxLayout(m_more);
+    auto *hearings = new QCheckBox(QString::fromUtf8(findCustomerFilter(QStringLiteral("HasHearings"))->caption), m_more);
+    hearings->setObjectName(QStringLiteral("HasHearings"));
+    ml->addWidget(hearings);
+    auto *prescriptions = new QPushButton(QStringLiteral("Αναζήτηση Συνταγών"), m_more);
+    prescriptions->setObjectName(QStringLiteral("PrescriptionsSearch_btn"));
+    prescriptions->setProperty("kovira_later", true);
+    prescriptions->setEnabled(false); // the prescription search comes with optical care
+    ml->addWidget(prescriptions);
+    m_controls.insert(hearings->objectName(), hearings);
+    rightCol->addWidget(m_more);
+    rightCol->addStretch();
+    cols->addLayout(rightCol, 1);
+    return w;
+}
+
+void TcustomersAdvSearch_form::fillLists()
+{
+    const qint64 c = m_session.companyId;
+    try {
+        for (const CustomerFilter &flt : customerFilters()) {
+            auto *combo = qobject_cast<QComboBox *>(m_controls.value(QString::fromLatin1(flt.control)));
+            const QString list = QString::fromLatin1(flt.list);
+            if (!combo || list.isEmpty())
+                continue;
+            if (flt.opticalOnly && m_session.programId != 2)
+                continue; // doctors and insurance funds are read in edition 2 only
+            lists::Items items;
+            if (list == u"taxOffices")
+                items = lists::taxOffices(m_db);
+            else if (list == u"paymentWays")
+                items = lists::paymentWays(m_db, c, lists::By::Title);
+            else if (list == u"shipmentWays")
+                items = lists::shipmentWays(m_db, c);
+            else if (list == u"jobs")
+                items = lists::jobs(m_db);
+            else if (list == u"countries")
+                items = lists::countries(m_db);
+            else if (list == u"customerGroups")
+                items = lists::customerGroups(m_db, c);
+            else if (list == u"geocodes")
+                items = lists::geocodes(m_db);
+            else if (list == u"doctors")
+                items = lists::doctors(m_db, c);
+            else if (list == u"insuranceFunds")
+                items = lists::insuranceFunds(m_db);
+            const QSignalBlocker block(combo);
+            combo->clear();
+            combo->addItem(QString(), QVariant());
+            for (const auto &[id, title] : items)
+                combo->addItem(title, id);
+        }
+    } catch (const DbError &e) {
+        ask(e.message(), false);
+    }
+}
+
+void TcustomersAdvSearch_form::applyEdition()
+{
+    const bool optical = m_session.programId == 2;
+    m_more->setVisible(optical);
+    for (const QString &n : {QStringLiteral("doctor"), QStringLiteral("tameio")})
+        for (QWidget *w : {control(n), control(n + QStringLiteral("_lbl"))})
+            if (w)
+                w->setVisible(optical);
+}
+
+void TcustomersAdvSearch_form::applyColumnStates(CustomerGridMode mode)
+{
+    if (!m_model)
+        return;
+    const QStringList shown = customerShownColumns(mode);
+    for (const GridColumn &c : m_model->columns())
+        m_grid->setColumnVisible(c.field, shown.contains(c.field, Qt::CaseInsensitive));
+    for (const QString &f : customerWithdrawnColumns(m_session.programId))
+        m_grid->hideDataField(f);
+    for (int i = 0; i < shown.size(); ++i)
+        m_grid->moveColumn(shown.at(i), i);
+}
+
+QString TcustomersAdvSearch_form::readCriteria(CustomerCriteria &c) const
+{
+    c = CustomerCriteria(m_session.programId);
+    auto text = [this](const QString &n) {
+        auto *e = qobject_cast<QLineEdit *>(m_controls.value(n));
+        return e ? e->text() : QString();
+    };
+    for (const CustomerFilter &flt : customerFilters()) {
+        const QString name = QString::fromLatin1(flt.control);
+        QWidget *w = m_controls.value(name);
+        if (!w)
+            continue;
+        switch (flt.kind) {
+        case CustomerFilterKind::Prefix: c.setText(name, text(name)); break;
+        case CustomerFilterKind::Lookup: c.setLookup(name, qobject_cast<QComboBox *>(w)->currentData()); break;
+        case CustomerFilterKind::Sex: c.setSex(qobject_cast<QComboBox *>(w)->currentText()); break;
+        case CustomerFilterKind::Age: {
+            const QString msg = c.setAges(text(name), text(QString::fromLatin1(flt.control2)));
+            if (!msg.isEmpty())
+                return msg;
+            break;
+        }
+        case CustomerFilterKind::Amount: {
+            const QString msg = c.setCreditLimits(text(name), text(QString::fromLatin1(flt.control2)));
+            if (!msg.isEmpty())
+                return msg;
+            break;
+        }
+        case CustomerFilterKind::Dates: c.setEntryDates(dateOf(w), dateOf(m_controls.value(QString::fromLatin1(flt.control2)))); break;
+        case CustomerFilterKind::Flag: c.setFlag(name, qobject_cast<QCheckBox *>(w)->isChecked()); break;
+        case CustomerFilterKind::Activity: c.setActivity(qobject_cast<QComboBox *>(w)->currentIndex()); break;
+        case CustomerFilterKind::Hearings: c.setHasHearings(qobject_cast<QCheckBox *>(w)->isChecked()); break;
+        case CustomerFilterKind::BirthDay: c.setBirthDay(qobject_cast<QSpinBox *>(w)->value()); break;
+        case CustomerFilterKind::BirthMonth: break;
+        }
+    }
+    if (auto *month = qobject_cast<QComboBox *>(m_controls.value(QStringLiteral("month"))))
+        c.setBirthMonth(month->currentIndex());
+    return QString();
+}
+
+void TcustomersAdvSearch_form::presetBirthday(const QDate &day)
+{
+    if (auto *d = qobject_cast<QSpinBox *>(m_controls.value(QStringLiteral("day"))))
+        d->setValue(day.day());
+    if (auto *m = qobject_cast<QComboBox *>(m_controls.value(QStringLiteral("month"))))
+        m->setCurrentIndex(day.month());
+}
+
+void TcustomersAdvSearch_form::lookupCustomer(QLineEdit *box, bool fromCode)
+{
+    const qint64 id = pickCustomer ? pickCustomer(box->text()) : 0;
+    if (id <= 0) {
+        box->selectAll();
+        return;
+    }
+    try {
+        const ProcResult r = proc::SelectCustomer(m_db, {.Company_ID = m_session.companyId, .User_ID = m_session.userId, .Customer_ID = id,
+                                                         .Customer_Type = 1, .Customer_SearchString = QString(), .Search_Type = 0});
+        if (r.resultSets.isEmpty() || r.resultSets.constFirst().rowCount() == 0) {
+            box->selectAll();
+            return;
+        }
+        const ResultSet &row = r.resultSets.constFirst();
+        qobject_cast<QLineEdit *>(m_controls.value(QStringLiteral("code_edit")))->setText(row.value(0, QStringLiteral("Customer_code")).toString());
+        qobject_cast<QLineEdit *>(m_controls.value(QStringLiteral("name_edit")))->setText(row.value(0, QStringLiteral("Customer_lastname")).toString());
+        if (fromCode)
+            qobject_cast<QLineEdit *>(m_controls.value(QStringLiteral("first_name")))
+                ->setText(row.value(0, QStringLiteral("Customer_Firstname")).toString());
+        m_controls.value(fromCode ? QStringLiteral("name_edit") : QStringLiteral("first_name"))->setFocus();
+    } catch (const DbError &e) {
+        ask(e.message(), false);
+    }
+}
+
+void TcustomersAdvSearch_form::showModel(std::unique_ptr<GridDataModel> model)
+{
+    layouts(1);
+    m_grid->setModel(model.get());
+    m_model = std::move(model);
+    if (m_model) {
+        applyColumnStates(gridMode(m_session.gridMode));
+        layouts(2);
+    }
+}
+
+void TcustomersAdvSearch_form::layouts(int mode)
+{
+    if (!m_model || m_session.userName.isEmpty())
+        return;
+    const QString file = tableLayoutFile(m_session.userName);
+    if (m_session.gridMode == 1)
+        StoreRestoreServerModeGridLayout(mode, file, m_grid, viewName(1));
+    else
+        StoreRestoreGridLayout(mode, file, m_grid, viewName(0));
+    if (mode == 2)
+        m_grid->reapplyHiddenFields();
+}
+
+void TcustomersAdvSearch_form::refresh_btnClick()
+{
+    CustomerCriteria c;
+    const QString bad = readCriteria(c);
+    if (!bad.isEmpty()) {
+        ask(bad, false);
+        return;
+    }
+    const Dialect &d = m_db.dialect();
+    const CustomerGridMode mode = gridMode(m_session.gridMode);
+    try {
+        QVariantMap binds;
+        const QString cond = c.condition(d, m_session.companyId, m_session.visibleShops, mode, binds);
+        Customer_SearchString = u' ' + cond;
+        if (mode == CustomerGridMode::Ordinary) {
+            if (!c.hasFilters(d)
+                && ask(QStringLiteral("Δεν έχετε επιλέξει φίλτρα και η αναζήτηση θα φέρει όλους τους καταχωρημένους πελάτες, είστε σίγουροι ότι "
+                                      "θέλετε να συνεχίσετε; Η αναζήτηση χωρίς φίλτρα μπορεί να αργήσει ή και να δημιουργήσει ανεπιθύμητη "
+                                      "συμπεριφορά του προγράμματος."),
+                       true)
+                       != mrYes) {
+                showModel(nullptr);
+                return;
+            }
+            auto model = std::make_unique<GridTableModel>(customerIndexColumns());
+            QSqlQuery &q = m_db.exec(customerDataSetSql(cond), binds);
+            model->load(q);
+            q.finish();
+            if (model->rowCount() == 0) {
+                showModel(nullptr);
+                ask(QStringLiteral("Δεν βρέθηκαν εγγραφές με αυτά τα κριτήρια"), false);
+                return;
+            }
+            showModel(std::move(model));
+        } else {
+            // The print dataset of this search, from the same condition, on a connection of
+            // its own; the one of the previous search is cancelled and freed.
+            m_print.reset();
+            m_print = BackgroundDataset::start(m_db.settings(), customerDataSetSql(cond), binds, customerIndexColumns(), QStringLiteral("Customer_id"));
+            auto model = std::make_unique<ServerModeModel>(m_db, customerServerSource(d, cond, binds));
+            model->setPatternRules(PatternRules::Typed);
+            connect(model.get(), &ServerModeModel::fetchFailed, this, [this](const QString &m) { ask(m, false); });
+            if (model->rowCount() == 0) {
+                m_print.reset();
+                showModel(nullptr);
+                ask(QStringLiteral("Δεν βρέθηκαν εγγραφές με αυτά τα κριτήρια"), false);
+                return;
+            }
+            showModel(std::move(model));
+        }
+    } catch (const DbError &e) {
+        ask(e.message(), false);
+        return;
+    }
+    showResults();
+}
+
+void TcustomersAdvSearch_form::showResults()
+{
+    m_pages->setTabEnabled(1, true);
+    m_pages->setCurrentIndex(1);
+    for (QPushButton *b : m_resultButtons)
+        b->setEnabled(true);
+    m_count->setText(QStringLiteral(" Αποτελέσματα :  ") + QString::number(m_grid->filteredRowCount()));
+}
+
+std::shared_ptr<BackgroundDataset> TcustomersAdvSearch_form::readyPrintDataset()
+{
+    std::shared_ptr<BackgroundDataset> set = m_print;
+    if (!set)
+        return nullptr;
+    if (set->isFilling()) {
+        QProgressDialog busy(QStringLiteral("Ετοιμάζονται τα δεδομένα της εκτύπωσης…"), QStringLiteral("Ακύρωση"), 0, 0, this);
+        busy.setWindowTitle(kCaption);
+        busy.setWindowModality(Qt::WindowModal);
+        busy.setMinimumDuration(300);
+        while (!set->wait(50)) {
+            busy.setLabelText(QStringLiteral("Ετοιμάζονται τα δεδομένα της εκτύπωσης… (%L1 εγγραφές)").arg(set->rowsRead()));
+            QApplication::processEvents();
+            if (busy.wasCanceled())
+                return nullptr; // the fill goes on: a later print may still use it
+        }
+    }
+    if (set->state() == BackgroundDataset::State::Failed) {
+        ask(QStringLiteral("Τα δεδομένα της εκτύπωσης δεν διαβάστηκαν: ") + set->error(), false);
+        return nullptr;
+    }
+    return set->state() == BackgroundDataset::State::Ready ? set : nullptr;
+}
+
+void TcustomersAdvSearch_form::newClick()
+{
+    m_pages->setCurrentIndex(0);
+    for (auto it = m_controls.constBegin(); it != m_controls.constEnd(); ++it) {
+        QWidget *w = it.value();
+        if (auto *e = qobject_cast<QLineEdit *>(w))
+            e->clear();
+        else if (auto *c = qobject_cast<QCheckBox *>(w))
+            c->setChecked(false);
+        else if (auto *dd = qobject_cast<QDateEdit *>(w))
+            dd->setDate(kNoDate);
+        else if (auto *s = qobject_cast<QSpinBox *>(w))
+            s->setValue(0);
+        else if (auto *b = qobject_cast<QComboBox *>(w))
+            b->setCurrentIndex(0); // "Όλοι" for the active choice, no choice for the rest
+    }
+}
+
+void TcustomersAdvSearch_form::close_btnClick() { close(); }
+
+void TcustomersAdvSearch_form::closeEvent(QCloseEvent *event)
+{
+    layouts(1);
+    // A fill still running is cancelled; the window waits for its worker to stop.
+    m_print.reset();
+    ModuleForm::closeEvent(event);
+}
+
+KOVIRA_REGISTER_FORM(TcustomersAdvSearch_form);
+
+} // namespace kovira

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "core/ui/frame/ModuleForm.h"
+#include "database/Database.h"
+#include "parties/model/CustomerIndex.h"
+
+#include <QHash>
+
+#include <functional>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+class QTabWidget;
+
+namespace kovira {
+
+class BackgroundDataset;
+class DataGrid;
+class GridDataModel;
+
+// Who searches: the session values the customer index reads.
+struct CustomerIndexSession {
+    qint64 companyId = 0;
+    qint64 userId = 0;
+    QString userName;
+    int programId = 1;
+    bool offline = false;
+    QString visibleShops; // comma list of shop ids
+    QString region;       // "1" Greek VAT state names, "2" English
+    int gridMode = 0;     // the user's UseServerModeGridInSearches, read when the index opens
+};
+
+// The customer index " Ευρετήριο Πελατών": the criteria tab and the results, either the
+// whole result in memory (ordinary grid) or pages read from the server (server-mode grid),
+// with the print dataset filled in the background. The search is parties::CustomerCriteria's;
+// this is its panel.
+class TcustomersAdvSearch_form : public ModuleForm {
+    Q_OBJECT
+public:
+    explicit TcustomersAdvSearch_form(QWidget *parent = nullptr);
+    TcustomersAdvSearch_form(Database &db, CustomerIndexSession session, QWidget *parent = nullptr);
+    ~TcustomersAdvSearch_form() override;
+
+    // The condition of the last search.
+    QString Customer_SearchString;
+
+    int searchGridMode() const { return m_session.gridMode; }
+    DataGrid *grid() const { return m_grid; }
+    GridDataModel *resultModel() const { return m_model.get(); }
+    QWidget *control(const QString &name) const;
+    // The criteria as the panel holds them; empty message when every field reads.
+    QString readCriteria(parties::CustomerCriteria &criteria) const;
+    // The birthday prompt's preset: the day and month of `day`; nothing is searched.
+    Q_INVOKABLE void presetBirthday(const QDate &day);
+
+    // The print dataset of the last server-mode search (null in the ordinary grid, whose
+    // prints read the grid itself, and before a search).
+    std::shared_ptr<BackgroundDataset> printDataset() const { return m_print; }
+    // For the print actions: waits for the fill behind a busy indicator that may cancel.
+    // Returns the filled dataset, or null (cancelled, or failed: the failure is shown).
+    std::shared_ptr<BackgroundDataset> readyPrintDataset();
+
+    // The message box (the system's by default): caption, text, detail, yes, no, continue, icon.
+    std::function<int(const QString &, const QString &, const QString &, bool, bool, bool, const QString &)> messageBox;
+    // The customer lookup with the typed text: the chosen customer's id, 0 for none.
+    std::function<qint64(const QString &)> pickCustomer;
+
+public slots:
+    void refresh_btnClick();
+    void close_btnClick();
+    void newClick();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void build();
+    QWidget *buildCriteria();
+    void fillLists();
+    void applyEdition();
+    void applyColumnStates(parties::CustomerGridMode mode);
+    void showModel(std::unique_ptr<GridDataModel> model);
+    void showResults();
+    void layouts(int mode);
+    void lookupCustomer(QLineEdit *box, bool fromCode);
+    int ask(const QString &text, bool yesNo);
+
+    Database &m_db;
+    CustomerIndexSession m_session;
+    QTabWidget *m_pages = nullptr;
+    DataGrid *m_grid = nullptr;
+    QLabel *m_count = nullptr;
+    QGroupBox *m_more = nullptr;
+    QList<QPushButton *> m_resultButtons;
+    QHash<QString, QWidget *> m_controls;
+    std::unique_ptr<GridDataModel> m_model;
+    std::shared_ptr<BackgroundDataset> m_print;
+};
+
+} // namespace kovira
