@@ -14,6 +14,7 @@
 #include "database/DbError.h"
 #include "parties/model/DirectMovement.h"
 #include "parties/procedures/CustomerSearchDecl.h"
+#include "parties/ui/Tcustomers_edit_form.h"
 #include "reports/model/ReportDocument.h"
 #include "reports/ui/TPrint_Template_Form.h"
 
@@ -474,6 +475,8 @@ void TCustomersTransactions_edit_form::build()
         if (row.id > 0 && LedgerServices::global().movement)
             LedgerServices::global().movement(row.id, m_side, this, false);
     });
+    // The right button opens the row menu only, not the grid's own cell menu.
+    disconnect(m_grid->view(), &QWidget::customContextMenuRequested, m_grid, nullptr);
     connect(m_grid->view(), &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
         if (QMenu *menu = rowMenu()) {
             menu->exec(m_grid->view()->viewport()->mapToGlobal(pos));
@@ -667,7 +670,8 @@ void TCustomersTransactions_edit_form::openPartyCard()
     if (!card)
         return;
     FormWindows::showInArea(card, this);
-    QMetaObject::invokeMethod(card, "openCustomer", Q_ARG(qint64, row.customerId));
+    if (auto *c = qobject_cast<Tcustomers_edit_form *>(card))
+        c->openCustomer(row.customerId);
 }
 
 std::unique_ptr<report::ReportDocument> TCustomersTransactions_edit_form::resultsReport() const
@@ -945,6 +949,8 @@ void TReport_CustomerVouchers_Form::build()
                 mine.rows << r;
         fillModel(m_linesModel, mine);
     });
+    // The right button opens the row menu only, not the grid's own cell menu.
+    disconnect(m_grid->view(), &QWidget::customContextMenuRequested, m_grid, nullptr);
     connect(m_grid->view(), &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
         if (QMenu *menu = rowMenu()) {
             menu->exec(m_grid->view()->viewport()->mapToGlobal(pos));
