@@ -161,6 +161,8 @@ private slots:
         // From the menu: today's movements of the default storage only, here none.
         w.openers->OpenSupplierTransactions(0, {}, {});
         QCOMPARE(w.browser->customerType(), 2);
+        GridDataModel *model = w.browser->grid()->model();
+        QCOMPARE(model->headerData(model->columnIndex(QStringLiteral("customer_lastname")), Qt::Horizontal).toString(), QStringLiteral("Προμηθευτής"));
         w.browser->findChild<QPushButton *>(QStringLiteral("refresh_btn"))->click();
         QCOMPARE(g_boxes.value(0), QStringLiteral("Δεν βρέθηκαν εγγραφές με αυτά τα κριτήρια"));
     }
