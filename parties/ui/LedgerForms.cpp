@@ -14,6 +14,7 @@
 #include "database/DbError.h"
 #include "parties/model/DirectMovement.h"
 #include "parties/procedures/CustomerSearchDecl.h"
+#include "parties/ui/Tcustomers_edit_form.h"
 #include "reports/model/ReportDocument.h"
 #include "reports/ui/TPrint_Template_Form.h"
 
@@ -235,6 +236,32 @@ std::unique_ptr<report::ReportDocument> makeReport(const QString &name, const Re
     return std::make_unique<report::ReportDocument>(std::move(tpl), std::move(reportData), options);
 }
 
+// The browser's columns; the party's caption names the side.
+QList<GridColumn> browserColumns(int side)
+{
+    GridColumn partyColumn = col("customer_lastname", side == 2 ? "Προμηθευτής" : "Πελάτης", ColumnType::Text, true, 180);
+    return summed(
+        {col("CustomerTransaction_ID", "A.A", ColumnType::Integer, false, 60),
+         col("CustomerTransaction_VoucherNumber", "Αρίθμηση", ColumnType::Text, false),
+         col("CustomerTransaction_Date", "Ημερ/νία", ColumnType::Date, true, 80), col("Parastatiko", "Παραστατικό", ColumnType::Text, true, 110),
+         col("SxetikoParastatiko", "Σχετικό Παραστατικο", ColumnType::Text, true, 110),
+         partyColumn, col("transaction_description", "Κίνηση", ColumnType::Text, true, 150),
+         col("CustomerTransaction_Voucher_ID", "Α.Α Παραστατικών", ColumnType::Integer, false),
+         col("CustomerTransaction_sxetikoVoucher_ID", "Σχετικό Παρ.", ColumnType::Integer, false),
+         col("CustomerTransaction_NetValue", "Καθαρή Αξία", ColumnType::Money), col("CustomerTransaction_VatValue", "Φ.Π.Α", ColumnType::Money),
+         col("CustomerTransaction_TotalValue", "Συνολική Αξία", ColumnType::Money), col("CustomerTransaction_XrewshValue", "Χρέωση", ColumnType::Money),
+         col("CustomerTransaction_PistwshValue", "Πίστωση", ColumnType::Money), col("bank_title", "Τράπεζα"),
+         col("BankCreditCard_Title", "Πιστωτική Κάρτα"), col("CustomerTransaction_BankCreditCardNumber", "Αριθμός Πιστωτικής"),
+         col("CustomerTransaction_Info", "Παρατηρήσεις", ColumnType::Text, true, 160), col("storage_title", "Αποθήκη"),
+         col("CustomerTransaction_time", "Ώρα", ColumnType::Text, false, 60), col("customer_firstname", "Όνομα", ColumnType::Text, false),
+         col("salesman_name", "Πωλητής"), col("CustomerTransaction_BonusValue", "Bonus", ColumnType::Money, false),
+         col("CustomerTransaction_BonusPaid", "Bonus Πληρωμή", ColumnType::Money, false), col("GiftCert_Code", "Δωροεπιταγή", ColumnType::Text, false),
+         col("CustomerTransaction_RealDate", "Πραγμ.Ημ/νία", ColumnType::DateTime, false),
+         col("Security_User_Username", "Χρήστης", ColumnType::Text, false),
+         col("LogariasmosBank_Description", "Τραπεζικός Λογαριασμός", ColumnType::Text, false),
+         col("Voucher_offline", "Εκτός Σύνδεσης", ColumnType::Bool, true, 80), col("Customer_code", "Κωδικός", ColumnType::Text, false)});
+}
+
 } // namespace
 
 LedgerServices &LedgerServices::global()
@@ -288,9 +315,12 @@ void TCustomersTransactions_edit_form::init()
 void TCustomersTransactions_edit_form::setCustomerType(int side)
 {
     m_side = side == 2 ? 2 : 1;
-    const int c = m_model->columnIndex(QStringLiteral("customer_lastname"));
-    if (c >= 0)
-        m_model->setHeaderData(c, Qt::Horizontal, m_side == 2 ? u8("Προμηθευτής") : u8("Πελάτης"));
+    // A new model: the party column's caption follows the side.
+    GridTableModel *old = m_model;
+    m_model = new GridTableModel(browserColumns(m_side), this);
+    m_grid->setModel(m_model);
+    fillModel(m_model, m_result);
+    delete old;
     if (m_db && m_session)
         loadLists();
 }
@@ -388,27 +418,7 @@ void TCustomersTransactions_edit_form::build()
     fl->addStretch();
 
     auto *rl = new QVBoxLayout(resultsPage);
-    m_model = new GridTableModel(summed(
-        {col("CustomerTransaction_ID", "A.A", ColumnType::Integer, false, 60),
-         col("CustomerTransaction_VoucherNumber", "Αρίθμηση", ColumnType::Text, false),
-         col("CustomerTransaction_Date", "Ημερ/νία", ColumnType::Date, true, 80), col("Parastatiko", "Παραστατικό", ColumnType::Text, true, 110),
-         col("SxetikoParastatiko", "Σχετικό Παραστατικο", ColumnType::Text, true, 110),
-         col("customer_lastname", "Πελάτης", ColumnType::Text, true, 180), col("transaction_description", "Κίνηση", ColumnType::Text, true, 150),
-         col("CustomerTransaction_Voucher_ID", "Α.Α Παραστατικών", ColumnType::Integer, false),
-         col("CustomerTransaction_sxetikoVoucher_ID", "Σχετικό Παρ.", ColumnType::Integer, false),
-         col("CustomerTransaction_NetValue", "Καθαρή Αξία", ColumnType::Money), col("CustomerTransaction_VatValue", "Φ.Π.Α", ColumnType::Money),
-         col("CustomerTransaction_TotalValue", "Συνολική Αξία", ColumnType::Money), col("CustomerTransaction_XrewshValue", "Χρέωση", ColumnType::Money),
-         col("CustomerTransaction_PistwshValue", "Πίστωση", ColumnType::Money), col("bank_title", "Τράπεζα"),
-         col("BankCreditCard_Title", "Πιστωτική Κάρτα"), col("CustomerTransaction_BankCreditCardNumber", "Αριθμός Πιστωτικής"),
-         col("CustomerTransaction_Info", "Παρατηρήσεις", ColumnType::Text, true, 160), col("storage_title", "Αποθήκη"),
-         col("CustomerTransaction_time", "Ώρα", ColumnType::Text, false, 60), col("customer_firstname", "Όνομα", ColumnType::Text, false),
-         col("salesman_name", "Πωλητής"), col("CustomerTransaction_BonusValue", "Bonus", ColumnType::Money, false),
-         col("CustomerTransaction_BonusPaid", "Bonus Πληρωμή", ColumnType::Money, false), col("GiftCert_Code", "Δωροεπιταγή", ColumnType::Text, false),
-         col("CustomerTransaction_RealDate", "Πραγμ.Ημ/νία", ColumnType::DateTime, false),
-         col("Security_User_Username", "Χρήστης", ColumnType::Text, false),
-         col("LogariasmosBank_Description", "Τραπεζικός Λογαριασμός", ColumnType::Text, false),
-         col("Voucher_offline", "Εκτός Σύνδεσης", ColumnType::Bool, true, 80), col("Customer_code", "Κωδικός", ColumnType::Text, false)}),
-        this);
+    m_model = new GridTableModel(browserColumns(1), this);
     m_grid = new DataGrid(resultsPage);
     m_grid->setObjectName(QStringLiteral("CustomersTransactions_grid"));
     m_grid->setModel(m_model);
@@ -474,6 +484,8 @@ void TCustomersTransactions_edit_form::build()
         if (row.id > 0 && LedgerServices::global().movement)
             LedgerServices::global().movement(row.id, m_side, this, false);
     });
+    // The right button opens the row menu only, not the grid's own cell menu.
+    disconnect(m_grid->view(), &QWidget::customContextMenuRequested, m_grid, nullptr);
     connect(m_grid->view(), &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
         if (QMenu *menu = rowMenu()) {
             menu->exec(m_grid->view()->viewport()->mapToGlobal(pos));
@@ -667,7 +679,8 @@ void TCustomersTransactions_edit_form::openPartyCard()
     if (!card)
         return;
     FormWindows::showInArea(card, this);
-    QMetaObject::invokeMethod(card, "openCustomer", Q_ARG(qint64, row.customerId));
+    if (auto *c = qobject_cast<Tcustomers_edit_form *>(card))
+        c->openCustomer(row.customerId);
 }
 
 std::unique_ptr<report::ReportDocument> TCustomersTransactions_edit_form::resultsReport() const
@@ -945,6 +958,8 @@ void TReport_CustomerVouchers_Form::build()
                 mine.rows << r;
         fillModel(m_linesModel, mine);
     });
+    // The right button opens the row menu only, not the grid's own cell menu.
+    disconnect(m_grid->view(), &QWidget::customContextMenuRequested, m_grid, nullptr);
     connect(m_grid->view(), &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
         if (QMenu *menu = rowMenu()) {
             menu->exec(m_grid->view()->viewport()->mapToGlobal(pos));

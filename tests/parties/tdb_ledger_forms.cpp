@@ -4,7 +4,9 @@
 #include "core/ui/frame/FormRegistry.h"
 #include "core/ui/grid/DataGrid.h"
 #include "documents/ui/launch/SharedOpeners.h"
+#include "parties/model/CustomerCard.h"
 #include "parties/ui/LedgerForms.h"
+#include "parties/ui/Tcustomers_edit_form.h"
 #include "reports/model/ReportDocument.h"
 #include "tests/parties/MovementFixture.h"
 #include "tests/support/TestMain.h"
@@ -159,6 +161,8 @@ private slots:
         // From the menu: today's movements of the default storage only, here none.
         w.openers->OpenSupplierTransactions(0, {}, {});
         QCOMPARE(w.browser->customerType(), 2);
+        GridDataModel *model = w.browser->grid()->model();
+        QCOMPARE(model->headerData(model->columnIndex(QStringLiteral("customer_lastname")), Qt::Horizontal).toString(), QStringLiteral("Προμηθευτής"));
         w.browser->findChild<QPushButton *>(QStringLiteral("refresh_btn"))->click();
         QCOMPARE(g_boxes.value(0), QStringLiteral("Δεν βρέθηκαν εγγραφές με αυτά τα κριτήρια"));
     }
@@ -182,6 +186,16 @@ private slots:
             QCOMPARE(menu->findChild<QAction *>(QStringLiteral("Delete_btn"))->isEnabled(), enabled);
             QCOMPARE(menu->findChild<QAction *>(QStringLiteral("Customer_btn"))->text(), QStringLiteral("Καρτέλα Πελάτη"));
         }
+        // The party card opens loaded with the row's party.
+        QPointer<Tcustomers_edit_form> card;
+        FormRegistry::global().replace(QStringLiteral("Tcustomers_edit_form"), [&](QWidget *parent) -> QWidget * {
+            card = new Tcustomers_edit_form(w.f.db(), w.f.session, 1, parent);
+            return card;
+        });
+        form->grid()->setFocusedRow(directRow);
+        std::unique_ptr<QMenu>(form->rowMenu())->findChild<QAction *>(QStringLiteral("Customer_btn"))->trigger();
+        QVERIFY(card);
+        QCOMPARE(card->card().customerId(), w.f.customer);
         // The delete from the menu: asked, logged, deleted, searched again.
         form->grid()->setFocusedRow(directRow);
         std::unique_ptr<QMenu> menu(form->rowMenu());
