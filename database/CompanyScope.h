@@ -61,6 +61,7 @@ enum class IdKind {
     BankAccount,      // a company bank account (LogariasmoiBanks)
     Log,
     Parameter,
+    StorageCalendar, // a stock journal (CalendarsStorages)
     ShopList, // digits and commas
     Record,   // a record's values by column name: each id column is checked by its name
 };

@@ -18,6 +18,6 @@ QByteArray ReportTemplates::builtIn(const QString &name)
     return f.readAll();
 }
 
-QStringList ReportTemplates::builtInNames() { return {QStringLiteral("invoice.rtm"), QStringLiteral("envelope.rtm")}; }
+QStringList ReportTemplates::builtInNames() { return {QStringLiteral("invoice.rtm"), QStringLiteral("envelope.rtm"), QStringLiteral("stock_card.rtm")}; }
 
 } // namespace kovira::report

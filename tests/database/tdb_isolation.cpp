@@ -121,6 +121,8 @@ CompanyRows makeRows(Database &db, const QString &name, const QString &code)
         {{QStringLiteral("u"), c.f.user}, {QStringLiteral("d"), QDateTime::currentDateTime()}});
     add(IdKind::Parameter, "INSERT INTO Parameters (parameter_company_id, parameter_type, parameter_code) VALUES (:co, 1, :t)"
                            " RETURNING parameter_id", {});
+    add(IdKind::StorageCalendar, "INSERT INTO CalendarsStorages (CalendarStorage_company_id, CalendarStorage_title) VALUES (:co, :t)"
+                                 " RETURNING CalendarStorage_id", {});
     return c;
 }
 
