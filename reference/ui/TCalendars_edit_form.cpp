@@ -272,6 +272,9 @@ bool TCalendars_edit_form::eventFilter(QObject *watched, QEvent *event)
         m_close->click();
         return true;
     }
+    // The lists' own menus are the journal and line menus here.
+    if (event->type() == QEvent::ContextMenu && (watched == m_journals->view()->viewport() || watched == m_lines->view()->viewport()))
+        return true;
     if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent *>(event)->button() == Qt::RightButton) {
         const QPoint at = static_cast<QMouseEvent *>(event)->globalPosition().toPoint();
         if (watched == m_journals->view()->viewport()) {
