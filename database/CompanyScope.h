@@ -59,6 +59,9 @@ enum class IdKind {
     CustomerMovement, // a row of the party ledger (CustomersTransactions)
     VoucherStatic,    // a document by its Voucher_StaticID, the id that stays across edits
     BankAccount,      // a company bank account (LogariasmoiBanks)
+    PaymentWay,
+    SettlementLine,   // a payment line of a document's settlement (VouchersCreateTransactions)
+    GiftCertLine,     // a gift certificate entered against a document (VouchersCreateGiftsCerts)
     Log,
     Parameter,
     StorageCalendar, // a stock journal (CalendarsStorages)

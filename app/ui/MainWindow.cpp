@@ -5,6 +5,7 @@
 #include "app/ui/TrayIcons.h"
 #include "app/model/commands/VoucherCodeLists.h"
 #include "app/ui/menu/MainMenu.h"
+#include "core/ui/frame/FormRegistry.h"
 #include "core/model/session/DataModule.h"
 #include "core/ui/frame/FormFrame.h"
 #include "core/pick/ui/Lookups.h"
@@ -260,6 +261,17 @@ void MainWindow::loadUserContext()
     m_openers->setDocumentLaunchers(m_launchers.get());
     docs::SharedOpeners::setInstance(m_openers.get());
     m_menu->setLauncher(QStringLiteral("SalesRetail"), [this] { m_launchers->SalesRetailLauncher(); });
+    // The ledger windows, from the menus and the toolbar without a party.
+    const bool movements = FormRegistry::global().has(QStringLiteral("TCustomersTransactions_edit_form"));
+    const bool statements = FormRegistry::global().has(QStringLiteral("TReport_CustomerVouchers_Form"));
+    m_menu->setLauncher(QStringLiteral("OpenCustomerTransactions"),
+                        movements ? MainMenu::Launcher([this] { m_openers->OpenCustomerTransactions(0, {}, {}); }) : MainMenu::Launcher());
+    m_menu->setLauncher(QStringLiteral("OpenSupplierTransactions"),
+                        movements ? MainMenu::Launcher([this] { m_openers->OpenSupplierTransactions(0, {}, {}); }) : MainMenu::Launcher());
+    m_menu->setLauncher(QStringLiteral("OpenCustomerVoucherCard"),
+                        statements ? MainMenu::Launcher([this] { m_openers->OpenCustomerVoucherCard(0); }) : MainMenu::Launcher());
+    m_menu->setLauncher(QStringLiteral("OpenSupplierVoucherCard"),
+                        statements ? MainMenu::Launcher([this] { m_openers->OpenSupplierVoucherCard(0); }) : MainMenu::Launcher());
     m_menu->setLauncher(QStringLiteral("News"), [this] {
         if (m_background)
             m_background->CheckNewsTimerTimer();

@@ -5,8 +5,9 @@
 namespace kovira::report {
 
 // The layouts a new workstation prints with until RTMs/ holds its own files of that name,
-// compiled in from reports/resources/. Fields are the columns of VoucherGet4Print; the VAT
-// analysis reads VouchersVats_pipe.
+// compiled in from reports/resources/. The invoice and the envelope print the columns of
+// VoucherGet4Print (the VAT analysis reads VouchersVats_pipe); the ledger lists print the
+// rows of the movements browser and of the party statement.
 QByteArray ReportTemplates::builtIn(const QString &name)
 {
     const QString n = name.trimmed().toLower();
@@ -18,6 +19,12 @@ QByteArray ReportTemplates::builtIn(const QString &name)
     return f.readAll();
 }
 
-QStringList ReportTemplates::builtInNames() { return {QStringLiteral("invoice.rtm"), QStringLiteral("envelope.rtm"), QStringLiteral("stock_card.rtm")}; }
+QStringList ReportTemplates::builtInNames()
+{
+    return {QStringLiteral("invoice.rtm"),           QStringLiteral("envelope.rtm"),
+            QStringLiteral("customers_results.rtm"), QStringLiteral("suppliers_results.rtm"),
+            QStringLiteral("vouchers_results.rtm"),  QStringLiteral("report_customervouchersdetails.rtm"),
+            QStringLiteral("stock_card.rtm")};
+}
 
 } // namespace kovira::report

@@ -333,6 +333,7 @@ QString ReportDocument::objectText(const ReportObject &obj, const PlacedBand &pl
             t.replace(QLatin1String("{pages}"), QString::number(pagesPerCopy()));
             t.replace(QLatin1String("{copy}"), QString::number(copy + 1));
             t.replace(QLatin1String("{copyTitle}"), copyTitle);
+            t.replace(QLatin1String("{printed}"), m_printed.toString(QStringLiteral("dd/MM/yyyy HH:mm")));
         }
         return t;
     }

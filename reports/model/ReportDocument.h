@@ -2,6 +2,7 @@
 
 #include "reports/model/ReportTemplate.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QImage>
 #include <QList>
@@ -130,6 +131,7 @@ private:
     QList<LaidOutPage> m_pages;
     bool m_laidOut = false;
     bool m_copyTitleMissing = false;
+    QDateTime m_printed = QDateTime::currentDateTime(); // {printed}: one time on every page
 };
 
 // A value as the format asks: "#,0.00" groups thousands, the decimals follow the point;

@@ -19,7 +19,7 @@
 // object: {"type": "label" | "field" | "line" | "rect" | "subreport",
 //          "name": "PaperTitle",               // callers and the print options find objects by name
 //          "x": mm, "y": mm, "w": mm, "h": mm,  // inside the band
-//          "text": "...",                      // label; {page}, {pages}, {copy}, {copyTitle} expand
+//          "text": "...",                      // label; {page}, {pages}, {copy}, {copyTitle}, {printed} expand
 //          "field": "voucher_number",          // field: the column of the band's pipeline
 //          "dataField": "column",              // label: hidden with that column (hidden data fields)
 //          "format": "#,0.00" | "0.00" | "0" | "date" | "time" | "datetime" | "text",

@@ -121,6 +121,15 @@ CompanyRows makeRows(Database &db, const QString &name, const QString &code)
         {{QStringLiteral("u"), c.f.user}, {QStringLiteral("d"), QDateTime::currentDateTime()}});
     add(IdKind::Parameter, "INSERT INTO Parameters (parameter_company_id, parameter_type, parameter_code) VALUES (:co, 1, :t)"
                            " RETURNING parameter_id", {});
+    add(IdKind::PaymentWay, "INSERT INTO PaymentWays (paymentway_company_id, paymentway_title) VALUES (:co, :t) RETURNING paymentway_id", {});
+    add(IdKind::SettlementLine, "INSERT INTO VouchersCreateTransactions (VoucherCreateTransaction_Voucher_StaticID, VoucherCreateTransaction_PaymentWay_ID,"
+                                " VoucherCreateTransaction_Info) VALUES (:v, :p, :t) RETURNING VoucherCreateTransaction_id",
+        {{QStringLiteral("v"), c.ids.value(IdKind::VoucherStatic)}, {QStringLiteral("p"), c.ids.value(IdKind::PaymentWay)}});
+    const qint64 gift = insertId(db, s("INSERT INTO GiftsCerts (GiftCert_Code, GiftCert_Value) VALUES (:t, 10) RETURNING GiftCert_id"),
+                                 {{QStringLiteral("t"), mark + QStringLiteral("gift")}});
+    add(IdKind::GiftCertLine, "INSERT INTO VouchersCreateGiftsCerts (VoucherCreateGiftCert_Voucher_id, VoucherCreateGiftCert_GiftCert_id)"
+                              " VALUES (:v, :g) RETURNING VoucherCreateGiftCert_id",
+        {{QStringLiteral("v"), c.ids.value(IdKind::Voucher)}, {QStringLiteral("g"), gift}});
     add(IdKind::StorageCalendar, "INSERT INTO CalendarsStorages (CalendarStorage_company_id, CalendarStorage_title) VALUES (:co, :t)"
                                  " RETURNING CalendarStorage_id", {});
     return c;

@@ -33,6 +33,9 @@ InstallationSettings InstallationSettings::loadFile(const QString &path)
     s.eshopWebServerLogin = ini.value(u"Eshop", u"WebServerLogin");
     if (const QString gateway = ini.value(u"Payments", u"CardGateway").trimmed(); !gateway.isEmpty())
         s.cardGateway = gateway;
+    s.cardRelayHost = ini.value(u"Payments", u"RelayHost").trimmed();
+    if (const QString currency = ini.value(u"Payments", u"Currency").trimmed(); !currency.isEmpty())
+        s.cardCurrency = currency;
     return s;
 }
 

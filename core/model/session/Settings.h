@@ -19,6 +19,8 @@ namespace kovira {
 //                 WebServer=                    the hosted web server's name
 //                 WebServerLogin=               login used on that server (empty: Login)
 //   [Payments]    CardGateway=TRANZILA          the card gateway's identifier a payment way carries in PaymentWay_Type
+//                 RelayHost=pay.example.net     host of the card-payment relay page (https, path /payment.php); empty: no card charges
+//                 Currency=1                    the currency a card charge starts with (1 NIS, 2 USD, 978 EURO, 826 GBP)
 class InstallationSettings {
 public:
     static QString fileName() { return QStringLiteral("kovira.ini"); }
@@ -35,6 +37,8 @@ public:
     QString eshopWebServer;
     QString eshopWebServerLogin;
     QString cardGateway = QStringLiteral("TRANZILA");
+    QString cardRelayHost;
+    QString cardCurrency = QStringLiteral("1");
 
     // A hosted server: its name, without regard to case, ends with the hosting domain or
     // is one of the hosted server names.

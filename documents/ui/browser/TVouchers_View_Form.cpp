@@ -2,6 +2,7 @@
 
 #include "core/model/lists/CompanyLists.h"
 #include "core/model/session/DataModule.h"
+#include "documents/ui/settlement/ShowVoucherTransactions.h"
 #include "core/model/session/Session.h"
 #include "core/model/util/Messages.h"
 #include "core/pick/ui/Lookups.h"
@@ -642,8 +643,9 @@ QMenu *TVouchers_View_Form::actionMenu()
     later(menu, "PrintEnvelope", "Εκτύπωση Φακέλου");
     later(menu, "PrintPaymentTransactions", "Εκτύπωση Εξοφλητικών Κινήσεων")->setVisible(rules.printPaymentTransactions);
     menu->addSeparator();
-    QAction *payments = later(menu, "VoucherCreateTransactions", "Εξοφλητικές Κινήσεις");
-    payments->setVisible(rules.payments.visible);
+    entry(menu, "VoucherCreateTransactions", "Εξοφλητικές Κινήσεις", rules.payments, [this, row] {
+        return m_actions->payments(row, [this](const Row &r) { return docs::ShowVoucherTransactions(int(r.voucherId), int(r.staticId), this); });
+    });
     later(menu, "Edit_VoucherAdds", "Επιπλέον / Ασφαλιστικές");
     menu->addSeparator();
     later(menu, "VouchersStatesChange", "Κατάσταση Παραστατικών");

@@ -1,5 +1,6 @@
 #include "core/ui/frame/DateLockDialogs.h"
 #include "documents/ui/entry/TVouchers_Create_form.h"
+#include "documents/ui/settlement/ShowVoucherTransactions.h"
 
 #include "core/model/session/DataModule.h"
 #include "core/ui/frame/FormRegistry.h"
@@ -127,11 +128,14 @@ void TVouchers_Create_form::build()
     store = button("store", QStringLiteral("Καταχώρηση [F8]"), VoucherPanel);
     close_btn = button("close_btn", QStringLiteral("Κλείσιμο [Esc]"), VoucherPanel);
     refresh_btn = button("refresh_btn", QStringLiteral("Καθαρισμός"), VoucherPanel);
+    payment_btn = button("payment_btn", QStringLiteral("Εξοφλητικές"), VoucherPanel);
+    payment_btn->setEnabled(false);
     delete_ = button("delete_", QStringLiteral("Διαγραφή"), VoucherPanel);
     refresh_btn->hide();
     delete_->hide();
     top->addWidget(Label12, 1);
     top->addWidget(digital_finalvalue);
+    top->addWidget(payment_btn);
     top->addWidget(store);
     top->addWidget(close_btn);
     top->addWidget(refresh_btn);
@@ -293,6 +297,7 @@ void TVouchers_Create_form::build()
     connect(UpdateDetailRecord, &QPushButton::clicked, this, &TVouchers_Create_form::UpdateDetailRecordClick);
     connect(store, &QPushButton::clicked, this, &TVouchers_Create_form::storeClick);
     connect(close_btn, &QPushButton::clicked, this, &TVouchers_Create_form::close_btnClick);
+    connect(payment_btn, &QPushButton::clicked, this, &TVouchers_Create_form::payment_btnClick);
     connect(RefreshVouchersDetailsTemp, &QPushButton::clicked, this, [this] {
         if (m_doc)
             m_doc->reloadLines(VoucherFormState == StateNew ? 0 : m_doc->voucherId());
@@ -554,6 +559,17 @@ void TVouchers_Create_form::FormInitClick()
         VoucherCode->setFocus();
 }
 
+namespace {
+// The code's VoucherCode_VoucherCreateTransactions, whatever case the engine gave its name.
+int takesPayments(const QVariantMap &code)
+{
+    for (auto i = code.constBegin(); i != code.constEnd(); ++i)
+        if (i.key().compare(QLatin1String("VoucherCode_VoucherCreateTransactions"), Qt::CaseInsensitive) == 0)
+            return i.value().toInt();
+    return 0;
+}
+} // namespace
+
 bool TVouchers_Create_form::loadDocument(qint64 voucherId)
 {
     ensureSession();
@@ -575,9 +591,22 @@ bool TVouchers_Create_form::loadDocument(qint64 voucherId)
         code_edit->setEnabled(false);
         CustomerLookup_btn->setEnabled(false);
     }
+    // A stored document of a code that takes settlement payments.
+    payment_btn->setEnabled(takesPayments(m_doc->code()) == 1);
     m_model->refresh();
     showHeader();
     return true;
+}
+
+
+void TVouchers_Create_form::payment_btnClick()
+{
+    if (!m_doc || takesPayments(m_doc->code()) != 1)
+        return;
+    const qint64 id = m_doc->value(QStringLiteral("Voucher_id")).toLongLong();
+    if (id <= 0)
+        return;
+    docs::ShowVoucherTransactions(int(id), m_doc->value(QStringLiteral("Voucher_StaticID")).toInt(), this);
 }
 
 void TVouchers_Create_form::showHeader()

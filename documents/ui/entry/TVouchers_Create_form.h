@@ -136,6 +136,7 @@ public slots:
     void UpdateDetailRecordClick();
     void storeClick();
     void close_btnClick();
+    void payment_btnClick();
     void SetCustomersValues();
     void LoadOrCreateVouchersDetailsTemp();
     int SetLastDetailRecord();
@@ -194,6 +195,7 @@ private:
     QPushButton *FormInit = nullptr, *UpdateDetailRecord = nullptr, *RefreshVouchersDetailsTemp = nullptr;
     QPushButton *CustomerLookup_btn = nullptr;
     QGroupBox *RzGroupBox1 = nullptr, *RzGroupBox2 = nullptr, *RzGroupBox3 = nullptr;
+    QPushButton *payment_btn = nullptr;
     QComboBox *VoucherCode = nullptr, *shopstorage = nullptr, *vatstate_combo = nullptr, *paymentway = nullptr;
     QLineEdit *VoucherNumber = nullptr, *code_edit = nullptr, *name_edit = nullptr, *address_edit = nullptr, *info = nullptr;
     QDateEdit *date_edit = nullptr, *date_ofDelivery = nullptr;

@@ -3,8 +3,10 @@
 #include "core/model/session/Session.h"
 #include "database/Database.h"
 #include "documents/model/launch/DocumentLaunchers.h"
+#include "parties/ui/LedgerForms.h"
 #include "parties/ui/TDirectCustomerTransaction_Form.h"
 
+#include <QDateEdit>
 #include <QListWidget>
 #include <QSqlRecord>
 
@@ -61,6 +63,22 @@ void SharedOpeners::setInstance(SharedOpeners *openers)
     // The movement form prints through these openers.
     TDirectCustomerTransaction_Form::transactionPrinter() = openers ? std::function<void(int)>([openers](int id) { openers->TransactionPrintDialog(id); })
                                                                     : std::function<void(int)>();
+    // The ledger windows open movements and documents through them.
+    LedgerServices &ledger = LedgerServices::global();
+    if (!openers) {
+        ledger.movement = {};
+        ledger.document = {};
+        ledger.printMovement = {};
+        return;
+    }
+    ledger.movement = [openers](qint64 id, int type, QObject *sender, bool edit) {
+        edit ? openers->EditCustomerTransaction(int(id), type, sender) : openers->ShowCustomerTransaction(int(id), type, sender);
+    };
+    ledger.document = [openers](qint64 id, int type, QObject *sender, bool edit) {
+        if (DocumentLaunchers *l = openers->m_launchers ? openers->m_launchers : DocumentLaunchers::instance())
+            edit ? l->EditVoucher(int(id), type, sender) : l->ShowVoucher(int(id), type, sender);
+    };
+    ledger.printMovement = [openers](qint64 id) { openers->TransactionPrintDialog(int(id)); };
 }
 
 QString SharedOpeners::noVoucherForBarcodeMessage() { return u8("Δεν βρέθηκε παραστατικό με αυτό το barcode."); }
@@ -218,8 +236,10 @@ void SharedOpeners::transactionsManager(bool suppliers, int id, const QString &c
     setText(form, QStringLiteral("code_edit"), code);
     setText(form, QStringLiteral("name_edit"), name);
     setField(form, "var_Customer_ID", id);
-    setValue(form, QStringLiteral("TransactionDate1"), QDate());
-    setValue(form, QStringLiteral("TransactionDate2"), QDate());
+    // Both dates emptied: every movement of the party is listed.
+    for (const char *name : {"TransactionDate2", "TransactionDate1"})
+        if (auto *d = form->findChild<QDateEdit *>(QLatin1String(name)))
+            d->setDate(d->minimumDate());
     click(form, QStringLiteral("refresh_btn"));
 }
 
@@ -239,13 +259,15 @@ void SharedOpeners::voucherCard(bool suppliers, int id)
     // The side's codes with a shortcut that the user is not denied, in code order.
     if (auto *list = form->findChild<QListWidget *>(QStringLiteral("VoucherCodes_list"))) {
         list->clear();
-        QSqlQuery &q = m_db.exec(QStringLiteral("SELECT vouchercode_description FROM VouchersCodes WHERE vouchercode_company_id = :c"
+        QSqlQuery &q = m_db.exec(QStringLiteral("SELECT vouchercode_description, vouchercode_id FROM VouchersCodes WHERE vouchercode_company_id = :c"
                                                 " AND vouchercode_id NOT IN (SELECT Security_VoucherCode_VoucherCode_id FROM Security_VouchersCodes"
                                                 " WHERE Security_VoucherCode_User_id = :u) AND COALESCE(vouchercode_shortcut, '') <> ''"
                                                 " AND vouchercode_Type = :t ORDER BY vouchercode_order, vouchercode_id"),
                                  {{QStringLiteral("c"), m_session.Company_ID}, {QStringLiteral("u"), m_session.User_ID}, {QStringLiteral("t"), side}});
         while (q.next()) {
             auto *item = new QListWidgetItem(q.value(0).toString(), list);
+            // The type is kept by its id: two types may share a description.
+            item->setData(Qt::UserRole, q.value(1).toLongLong());
             item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
             item->setCheckState(Qt::Unchecked);
         }
@@ -253,7 +275,8 @@ void SharedOpeners::voucherCard(bool suppliers, int id)
     if (id <= 0)
         return;
     const QVariantMap p = party(m_db, m_session.Company_ID, id);
-    if (!p.isEmpty()) {
+    if (!p.isEmpty() && p.value(QStringLiteral("customer_customertype")).toInt() == side) {
+        setField(form, "var_Customer_ID", p.value(QStringLiteral("customer_id")).toLongLong());
         for (const char *c : {"code1", "code"})
             setText(form, QLatin1String(c), p.value(QStringLiteral("customer_code")).toString());
         for (const char *n : {"name_text", "name"})

@@ -1,5 +1,6 @@
 #include "parties/procedures/ledger/LedgerPosting.h"
 #include "core/procedures/SessionProcedures.h"
+#include "parties/procedures/ledger/BankMovements.h"
 
 #include <QDateTime>
 #include <QTime>
@@ -424,23 +425,30 @@ qint64 postMovement(ProcContext &ctx, const LedgerMovement &m, QString *message,
     if (f[0] != u'+')
         return 1;
 
+    // A certificate is redeemed once: the update itself requires it open and valid on the
+    // movement's date, so of two redemptions at once only one finds it.
+    if (customer && m.giftCertId > 0) {
+        QSqlQuery &g = ctx.exec(QStringLiteral("UPDATE GiftsCerts SET GiftCert_GiftCertStatus_id = 2 WHERE GiftCert_id = :g AND GiftCert_GiftCertStatus_id = 1"
+                                               " AND (GiftCert_StartDate IS NULL OR GiftCert_StartDate <= :d1)"
+                                               " AND (GiftCert_EndDate IS NULL OR GiftCert_EndDate >= :d2)"),
+                                {{QStringLiteral("g"), m.giftCertId}, {QStringLiteral("d1"), date}, {QStringLiteral("d2"), date}});
+        if (g.numRowsAffected() != 1) {
+            if (message)
+                *message = QStringLiteral("Η δωροεπιταγή δεν είναι \"Προς εξόφληση\" ή είναι εκτός επιτρεπόμενων ημερομηνιών χρήσης.");
+            return -48;
+        }
+    }
+
     qint64 bankTransaction = m.bankAccountTransactionId;
     if (m.bankAccountId > 0) {
-        bankTransaction = ctx.scalar(QStringLiteral("INSERT INTO LogariasmoiBanksTransactions (LogariasmosBankTransaction_user_id,"
-                                                    " LogariasmosBankTransaction_company_id, LogariasmosBankTransaction_Storage_id,"
-                                                    " LogariasmosBankTransaction_LogariasmosBank_id, LogariasmosBankTransaction_value,"
-                                                    " LogariasmosBankTransaction_Date, LogariasmosBankTransaction_Time, LogariasmosBankTransaction_RealDate,"
-                                                    " LogariasmosBankTransaction_Comment) VALUES (:u, :c, :s, :a, :v, %1, :t, %2, :i)"
-                                                    " RETURNING LogariasmosBankTransaction_id")
-                                         .arg(ctx.dialect().today(), ctx.dialect().now()),
-                                     {{QStringLiteral("u"), m.userId},
-                                      {QStringLiteral("c"), company},
-                                      {QStringLiteral("s"), m.storageId},
-                                      {QStringLiteral("a"), m.bankAccountId},
-                                      {QStringLiteral("v"), money.toVariant()},
-                                      {QStringLiteral("t"), QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))},
-                                      {QStringLiteral("i"), m.info.left(300)}})
-                              .toLongLong();
+        const ProcResult b = proc::InsertLogariasmosBankTransaction(ctx, {.Company_id = company,
+                                                                          .User_id = m.userId,
+                                                                          .Storage_id = m.storageId,
+                                                                          .Total_Value = money.toString(4),
+                                                                          .LogariasmosBank_id = m.bankAccountId,
+                                                                          .CreationDate = QDateTime(QDate::currentDate(), QTime(0, 0)),
+                                                                          .Comment = m.info.left(300)});
+        bankTransaction = b.output(QStringLiteral("@LogariasmosBankTransaction_id")).toLongLong();
     }
     QVariant id;
     try {
@@ -498,8 +506,10 @@ qint64 postMovement(ProcContext &ctx, const LedgerMovement &m, QString *message,
             *message = QStringLiteral("Error #46, Failed to Insert CustomersTransactions");
         return -46;
     }
-    if (customer && m.giftCertId > 0)
-        ctx.exec(QStringLiteral("UPDATE GiftsCerts SET GiftCert_GiftCertStatus_id = 2 WHERE GiftCert_id = :g"), {{QStringLiteral("g"), m.giftCertId}});
+    if (m.bankAccountId > 0 && bankTransaction > 0)
+        ctx.exec(QStringLiteral("UPDATE LogariasmoiBanksTransactions SET LogariasmosBankTransaction_CreatedFromCustomerTransaction_id = :t"
+                                " WHERE LogariasmosBankTransaction_id = :b"),
+                 {{QStringLiteral("t"), id}, {QStringLiteral("b"), bankTransaction}});
     if (rowId)
         *rowId = id.toLongLong();
     return id.toLongLong();

@@ -41,7 +41,8 @@ struct LedgerMovement {
 
 // Applies the kind's sixteen flags inside the caller's transaction. Returns -1 when the
 // movement cannot be posted (unknown party, kind or storage, or of another company),
-// -46 when the movement row could not be written (*message set for both), the new
+// -46 when the movement row could not be written, -48 when its gift certificate is not open
+// or not valid on the movement's date (*message set for each), the new
 // CustomerTransaction_id when a row was written, else 1. On a failure the caller must
 // undo what was written (refuse).
 // *rowId (when given) is the movement row written, 0 when none was.
