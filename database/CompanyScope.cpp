@@ -91,6 +91,7 @@ QList<IdKindInfo> buildKinds()
         viaParent(IdKind::Log, "η εγγραφή ημερολογίου", "Logs", "Log_id", "Security_Users p ON p.Security_User_id = r.Log_User_id",
                   "Security_User_Company_ID"),
         direct(IdKind::Parameter, "η παράμετρος", "Parameters", "parameter_id", "parameter_company_id"),
+        direct(IdKind::StorageCalendar, "το ημερολόγιο αποθήκης", "CalendarsStorages", "CalendarStorage_id", "CalendarStorage_company_id"),
     };
 }
 

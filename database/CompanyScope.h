@@ -64,6 +64,7 @@ enum class IdKind {
     GiftCertLine,     // a gift certificate entered against a document (VouchersCreateGiftsCerts)
     Log,
     Parameter,
+    StorageCalendar, // a stock journal (CalendarsStorages)
     ShopList, // digits and commas
     Record,   // a record's values by column name: each id column is checked by its name
 };

@@ -4,6 +4,7 @@
 #include "core/model/session/DataModule.h"
 #include "core/ui/frame/VoucherBrowserOpener.h"
 #include "core/ui/frame/FormRegistry.h"
+#include "core/ui/frame/FormWindows.h"
 #include "core/pick/ui/Lookups.h"
 #include "core/ui/dialogs/MessageBox.h"
 #include "core/model/session/Session.h"
@@ -643,6 +644,20 @@ void Tproducts_edit_form::buildButtons(QVBoxLayout *root)
     // The product's customer-group agreements, one window per product.
     m_agreements = button(QStringLiteral("CustomersGroupsAgreements"), QStringLiteral("Συμφωνίες Ομάδων Πελατών"));
     connect(m_agreements, &QPushButton::clicked, this, &Tproducts_edit_form::CustomersGroupsAgreementsClick);
+    // The product's stock card, run at once; the movements manager is not built yet.
+    QPushButton *ledger = button(QStringLiteral("Report_Storage_Katholiko_btn"), QStringLiteral("Αναλυτικό Καθολικό"));
+    ledger->setEnabled(FormRegistry::global().has(QStringLiteral("TReport_Storage_analytiko_form")));
+    connect(ledger, &QPushButton::clicked, this, [this] {
+        if (m_card->productId() <= 0)
+            return;
+        QWidget *form = FormRegistry::global().create(QStringLiteral("TReport_Storage_analytiko_form"));
+        if (!form)
+            return;
+        FormWindows::showInArea(form, this);
+        QMetaObject::invokeMethod(form, "Set_Product_id", Q_ARG(int, int(m_card->productId())));
+    });
+    button(QStringLiteral("StoragesTransactions_Edit_btn"), QStringLiteral("Διαχείριση κινήσεων"))
+        ->setEnabled(FormRegistry::global().has(QStringLiteral("TStoragesTransactions_edit_form")));
     buttons->addStretch();
     m_close = button(QStringLiteral("close_btn"), QStringLiteral("Κλείσιμο"));
     root->addLayout(buttons);

@@ -27,6 +27,41 @@ QString userVisibleShops(ProcContext &ctx, qint64 userId)
     return IdList::isValid(ids) ? ids : QString();
 }
 
+QString userReportShops(ProcContext &ctx, qint64 userId)
+{
+    const ResultSet r = ctx.select(QStringLiteral("SELECT Security_User_Shops2See_Ids, Security_User_Shops2SeeReports_Ids FROM Security_Users"
+                                                  " WHERE Security_User_id = :u"),
+                                   {{QStringLiteral("u"), userId}});
+    if (r.rowCount() != 1)
+        return QString();
+    const QVariant see = r.rows.at(0).at(0), reports = r.rows.at(0).at(1);
+    const QString ids = (reports.isNull() ? (see.isNull() ? QStringLiteral("1") : see.toString()) : reports.toString()).trimmed();
+    return IdList::isValid(ids) ? ids : QString();
+}
+
+QString reportStorages(ProcContext &ctx, qint64 userId, qint64 companyId, const QString &requested)
+{
+    QString wanted = requested.trimmed();
+    if (wanted == QLatin1String("%"))
+        wanted.clear();
+    if (!IdList::isValid(wanted))
+        ctx.fail(QStringLiteral("Ο κατάλογος αποθηκευτικών χώρων «%1» δεν είναι έγκυρος.").arg(requested));
+    const QString shops = userReportShops(ctx, userId);
+    if (shops.isEmpty())
+        return QString();
+    Binds binds{{QStringLiteral("c"), companyId}, {QStringLiteral("shops"), shops}};
+    QString sql = QStringLiteral("SELECT s.Storage_id FROM ShopsStorages s WHERE s.Storage_Company_ID = :c AND s.Storage_Shop_id IN (SELECT id FROM %1)")
+                      .arg(ctx.dialect().idListSource(QStringLiteral(":shops"), QStringLiteral("shoplist")));
+    if (!wanted.isEmpty()) {
+        sql += QStringLiteral(" AND s.Storage_id IN (SELECT id FROM %1)").arg(ctx.dialect().idListSource(QStringLiteral(":wanted"), QStringLiteral("wanted")));
+        binds.add(QStringLiteral("wanted"), wanted);
+    }
+    QList<qint64> ids;
+    for (const QVariantList &row : ctx.select(sql + QStringLiteral(" ORDER BY s.Storage_id"), binds).rows)
+        ids << row.at(0).toLongLong();
+    return IdList::join(ids);
+}
+
 namespace {
 
 bool isIdentifier(const QString &name)

@@ -14,6 +14,14 @@ qint64 userCompany(ProcContext &ctx, qint64 userId);
 // stored list is not digits and commas).
 qint64 userShop(ProcContext &ctx, qint64 userId);
 QString userVisibleShops(ProcContext &ctx, qint64 userId);
+// The shops whose figures the user may see in reports (the report list, else the visible
+// shops, as the login reads them); validated like userVisibleShops.
+QString userReportShops(ProcContext &ctx, qint64 userId);
+// The storages a report of `userId` reads: the company's storages in the user's report
+// shops, limited to `requested` (a comma list, blanks around it ignored) unless it is
+// empty or "%", which stand for all of them. Returns a validated comma list (empty: none);
+// a requested list that is not digits and commas fails the procedure.
+QString reportStorages(ProcContext &ctx, qint64 userId, qint64 companyId, const QString &requested);
 
 // Rows of other tables that name `id` in a column matching one of `patterns` (LIKE
 // patterns on the lower-cased column name, '\' escapes), leaving out the tables in

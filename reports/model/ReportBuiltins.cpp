@@ -23,7 +23,8 @@ QStringList ReportTemplates::builtInNames()
 {
     return {QStringLiteral("invoice.rtm"),           QStringLiteral("envelope.rtm"),
             QStringLiteral("customers_results.rtm"), QStringLiteral("suppliers_results.rtm"),
-            QStringLiteral("vouchers_results.rtm"),  QStringLiteral("report_customervouchersdetails.rtm")};
+            QStringLiteral("vouchers_results.rtm"),  QStringLiteral("report_customervouchersdetails.rtm"),
+            QStringLiteral("stock_card.rtm")};
 }
 
 } // namespace kovira::report

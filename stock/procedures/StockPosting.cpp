@@ -1,15 +1,10 @@
 #include "stock/procedures/StockPosting.h"
 #include "parties/procedures/ledger/LedgerPosting.h"
+#include "reference/procedures/KindFlags.h"
 
 namespace kovira::stock {
 
 namespace {
-
-QChar sign(const QVariant &v)
-{
-    const QString s = v.toString().trimmed();
-    return s == QLatin1String("+") ? QChar(u'+') : s == QLatin1String("-") ? QChar(u'-') : QChar();
-}
 
 // The SET list that moves a product's balance, free quantity and incoming and outgoing sums
 // by the given expressions.
@@ -84,8 +79,8 @@ int yearMonth(const QVariant &year, const QVariant &month) { return year.toInt()
 
 bool readKind(ProcContext &ctx, qint64 kindId, StockKind *kind)
 {
-    const ResultSet k = ctx.select(QStringLiteral("SELECT Transaction_Company_ID, transaction_type, transaction_flag2, transaction_flag3"
-                                                  " FROM Transactions WHERE transaction_id = :k"),
+    const ResultSet k = ctx.select(QStringLiteral("SELECT Transaction_Company_ID, transaction_type, %1, %2 FROM Transactions WHERE transaction_id = :k")
+                                       .arg(kinds::flagColumn(kinds::QuantityIn), kinds::flagColumn(kinds::QuantityOut)),
                                    {{QStringLiteral("k"), kindId}});
     if (k.rowCount() != 1)
         return false;
@@ -98,8 +93,8 @@ bool kindFromRow(const QVariant &company, const QVariant &type, const QVariant &
     if (type.toInt() != 3)
         return false;
     kind->companyId = company.toLongLong();
-    kind->in = sign(flag2);
-    kind->out = sign(flag3);
+    kind->in = kinds::flagSign(flag2);
+    kind->out = kinds::flagSign(flag3);
     return true;
 }
 
@@ -148,15 +143,14 @@ int postMovement(ProcContext &ctx, const StockMovement &m, QString *message, con
         }
     }
 
-    // Incoming when flag 2 is "+" or flag 3 is "-"; outgoing when flag 3 is "+" or flag 2 is "-".
     const Money q = m.quantity;
     const Money v = m.netValue;
     Money inQ, outQ, inV, outV;
-    if (kind.in == u'+' || kind.out == u'-') {
+    if (kinds::stockEnters(kind.in, kind.out)) {
         inQ = q;
         inV = v;
     }
-    if (kind.out == u'+' || kind.in == u'-') {
+    if (kinds::stockLeaves(kind.in, kind.out)) {
         outQ = q;
         outV = v;
     }
@@ -217,8 +211,8 @@ void postDocumentLines(ProcContext &ctx, const StockMovement &doc, const StockKi
     const QString q = QStringLiteral("COALESCE(d.voucherdetail_quantity, 0)");
     const QString v = QStringLiteral("COALESCE(d.voucherdetail_netvalue, 0)");
     const QString zero = QStringLiteral("0");
-    const bool in = kind.in == u'+' || kind.out == u'-';
-    const bool out = kind.out == u'+' || kind.in == u'-';
+    const bool in = kinds::stockEnters(kind.in, kind.out);
+    const bool out = kinds::stockLeaves(kind.in, kind.out);
     const QString inQ = in ? q : zero, outQ = out ? q : zero, inV = in ? v : zero, outV = out ? v : zero;
     const QString delta = in == out ? zero : in ? q : QStringLiteral("-") + q;
     const Binds keys{{QStringLiteral("c"), kind.companyId}, {QStringLiteral("s"), doc.storageId}, {QStringLiteral("v"), doc.voucherId}};

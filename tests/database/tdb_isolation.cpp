@@ -130,6 +130,8 @@ CompanyRows makeRows(Database &db, const QString &name, const QString &code)
     add(IdKind::GiftCertLine, "INSERT INTO VouchersCreateGiftsCerts (VoucherCreateGiftCert_Voucher_id, VoucherCreateGiftCert_GiftCert_id)"
                               " VALUES (:v, :g) RETURNING VoucherCreateGiftCert_id",
         {{QStringLiteral("v"), c.ids.value(IdKind::Voucher)}, {QStringLiteral("g"), gift}});
+    add(IdKind::StorageCalendar, "INSERT INTO CalendarsStorages (CalendarStorage_company_id, CalendarStorage_title) VALUES (:co, :t)"
+                                 " RETURNING CalendarStorage_id", {});
     return c;
 }
 

@@ -113,6 +113,16 @@ bool XlsWriter::writeString(int row, int column, const QString &text, const Styl
 {
     if (!inRange(row, column) || text.size() > MaxStringLength)
         return false;
+    // An empty text is a blank cell: readers refuse a zero-length shared string.
+    if (text.isEmpty()) {
+        QByteArray d;
+        put16(d, quint16(row));
+        put16(d, quint16(column));
+        put16(d, quint16(xfIndex(style)));
+        record(m_cells, 0x0201, d); // BLANK
+        touch(row, column);
+        return true;
+    }
     auto it = m_stringIndex.constFind(text);
     quint32 index;
     if (it == m_stringIndex.constEnd()) {

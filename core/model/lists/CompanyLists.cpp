@@ -2,6 +2,7 @@
 
 #include "database/Database.h"
 
+#include <QRegularExpression>
 #include <QSqlQuery>
 
 namespace kovira::lists {
@@ -48,6 +49,40 @@ Items storages(Database &db, qint64 c)
 {
     return rows(db, "ShopsStorages", s("SELECT storage_ID, storage_title FROM ShopsStorages WHERE storage_Company_ID = :c ORDER BY storage_ID"),
                 company(c));
+}
+
+Items storagesOfShops(Database &db, qint64 c, const QString &shops)
+{
+    const QString list = shops.trimmed();
+    if (list.isEmpty() || !IdList::isValid(list))
+        return {};
+    return rows(db, "ShopsStorages",
+                s("SELECT storage_ID, storage_title FROM ShopsStorages WHERE storage_Company_ID = :c AND storage_shop_id IN (SELECT id FROM %1)"
+                  " ORDER BY storage_ID")
+                    .arg(db.dialect().idListSource(s(":shops"), s("shoplist"))),
+                {{s("c"), c}, {s("shops"), list}});
+}
+
+QStringList storageTitlesOfGroup(Database &db, qint64 c, const QVariant &groupId)
+{
+    QStringList titles;
+    if (groupId.isNull() || !groupId.isValid())
+        return titles;
+    for (const auto &item : rows(db, "ShopsStorages",
+                                 s("SELECT s.storage_ID, s.storage_title FROM ShopsStorages s JOIN Shops sh ON sh.shop_id = s.storage_shop_id"
+                                   " WHERE sh.shop_ShopGroup_id = :g AND s.storage_Company_ID = :c ORDER BY s.storage_ID"),
+                                 {{s("g"), groupId}, {s("c"), c}}))
+        titles << item.second;
+    return titles;
+}
+
+Items journals(Database &db, qint64 c, const QString &table, const QString &stem)
+{
+    static const QRegularExpression name(s("^[A-Za-z]+$"));
+    if (!name.match(table).hasMatch() || !name.match(stem).hasMatch())
+        return {};
+    return rows(db, table.toLatin1().constData(),
+                s("SELECT %2_id, %2_title FROM %1 WHERE %2_company_id = :c ORDER BY %2_id").arg(table, stem), company(c));
 }
 
 Items shopGroups(Database &db)

@@ -26,6 +26,14 @@ enum class By { Id, Title, Code };
 Items shops(Database &db, qint64 company, By order);                  // Id or Title (the name)
 Items storages(Database &db, qint64 company);                         // by id
 Items shopGroups(Database &db);                                       // by title
+// The company's storages whose shop is in `shops` (a comma list of shop ids; an invalid
+// or empty list gives none), by id: the storages a report of the user may read.
+Items storagesOfShops(Database &db, qint64 company, const QString &shops);
+// The titles of the company's storages in the shops of a shop group.
+QStringList storageTitlesOfGroup(Database &db, qint64 company, const QVariant &groupId);
+// The company's journals of a sort (the journal header table, its key, title and company
+// columns, as the journal kinds name them), by id.
+Items journals(Database &db, qint64 company, const QString &table, const QString &stem);
 Items bankAccounts(Database &db, qint64 company);                     // by description
 Items banks(Database &db, qint64 company);                            // by title
 Items bankCreditCards(Database &db, qint64 company, qint64 bank);      // the bank's card types, by title

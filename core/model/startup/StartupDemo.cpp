@@ -346,6 +346,52 @@ void grantAllRights(Database &db, int userId)
 }
 } // namespace
 
+namespace {
+
+// The journals other parts of the program name by id (stock 1 every report's default, 7 and
+// 8 where documents are listed, 12 and 13 the sales and purchase statements; customers and
+// suppliers 1; money accounts 2 the cash journal), each with the company's codes of its sort.
+void addFixedJournals(Database &db, int companyId)
+{
+    struct Fixed {
+        const char *table, *stem;
+        int id;
+        const char *title;
+        int type;
+        const char *codes; // the kinds' codes, empty for every kind of the sort
+    };
+    static const Fixed fixed[] = {
+        {"CalendarsStorages", "CalendarStorage", 1, "Όλες οι κινήσεις αποθήκης", 3, ""},
+        {"CalendarsStorages", "CalendarStorage", 7, "Κινήσεις πωλήσεων", 3, "ΠΩΛ,ΕΠΠ,ΑΠΣ"},
+        {"CalendarsStorages", "CalendarStorage", 8, "Κινήσεις αγορών", 3, "ΑΓΟ,ΕΠΑ"},
+        {"CalendarsStorages", "CalendarStorage", 12, "Πωλήσεις", 3, "ΠΩΛ,ΕΠΠ"},
+        {"CalendarsStorages", "CalendarStorage", 13, "Αγορές", 3, "ΑΓΟ,ΕΠΑ"},
+        {"CalendarsCustomers", "CalendarCustomer", 1, "Όλες οι κινήσεις πελατών", 1, ""},
+        {"CalendarsSuppliers", "CalendarSupplier", 1, "Όλες οι κινήσεις προμηθευτών", 2, ""},
+        {"CalendarsLogariasmoi", "CalendarLogariasmoi", 2, "Ταμείο", 4, ""},
+    };
+    for (const Fixed &f : fixed) {
+        const QString table = QString::fromLatin1(f.table), stem = QString::fromLatin1(f.stem);
+        db.exec(QStringLiteral("INSERT INTO %1 (%2_id, %2_title, %2_company_id) VALUES (:id, :t, :c)").arg(table, stem),
+                {{QStringLiteral("id"), f.id}, {QStringLiteral("t"), QString::fromUtf8(f.title)}, {QStringLiteral("c"), companyId}});
+        const QString codes = QString::fromUtf8(f.codes);
+        db.exec(QStringLiteral("INSERT INTO %1Details (%2Detail_%2_id, %2Detail_transaction_id) SELECT :id, transaction_id FROM Transactions"
+                               " WHERE Transaction_Company_ID = :c AND transaction_type = :type AND (:all = 1 OR ',' || :codes || ',' LIKE"
+                               " '%,' || transaction_code || ',%') ORDER BY transaction_order, transaction_id")
+                    .arg(table, stem),
+                {{QStringLiteral("id"), f.id},
+                 {QStringLiteral("c"), companyId},
+                 {QStringLiteral("type"), f.type},
+                 {QStringLiteral("all"), codes.isEmpty() ? 1 : 0},
+                 {QStringLiteral("codes"), codes}});
+        // The server's identity goes on after the fixed ids.
+        if (db.engine() == Engine::PostgreSQL)
+            db.exec(QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', '%2_id'), (SELECT MAX(%2_id) FROM %1))").arg(table.toLower(), stem.toLower()));
+    }
+}
+
+} // namespace
+
 bool DemoCompany::createIfEmpty(Database &db, const QString &programFullVersion, QString *password)
 {
     bool created = false;
@@ -376,6 +422,7 @@ bool DemoCompany::createIfEmpty(Database &db, const QString &programFullVersion,
         const QString generated = PasswordHash::generate(12);
         const int admin = addUser(db, company, shop, group, QString::fromLatin1(AdminName), generated);
         addReferenceData(db, company, shop, storage, admin);
+        addFixedJournals(db, company);
         addParameterCatalogue(db, company);
         addUserParameters(db, company, admin);
         seedRightsCatalogue(db);

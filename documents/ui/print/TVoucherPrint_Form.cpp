@@ -59,26 +59,6 @@ bool toPdf(report::ReportDocument &doc, QString *error)
     return true;
 }
 
-// The document in the preview window until the user closes it; printed only when the
-// user prints it from there.
-bool toPreview(report::ReportDocument &doc, QWidget *parent)
-{
-    auto *preview = new TPrint_Template_Form(parent ? parent->window() : nullptr);
-    preview->setWindowFlag(Qt::Window);
-    preview->setAttribute(Qt::WA_DeleteOnClose, false);
-    preview->setWindowModality(Qt::ApplicationModal);
-    preview->Prepare_MDI(&doc, QStringLiteral("Προεπισκόπιση Εκτύπωσης - ") + doc.options().documentName);
-    bool printed = false;
-    QObject::connect(preview->ppViewer, &ReportViewer::printed, preview, [&printed] { printed = true; });
-    QPointer<TPrint_Template_Form> self(preview);
-    preview->show();
-    QEventLoop loop;
-    while (self && self->isVisible())
-        loop.processEvents(QEventLoop::WaitForMoreEvents);
-    delete self.data();
-    return printed;
-}
-
 } // namespace
 
 TVoucherPrint_Form::TVoucherPrint_Form(QWidget *parent) : ModuleForm(parent, Qt::Tool | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint)
@@ -285,7 +265,7 @@ void TVoucherPrint_Form::yesClick()
     const bool preview = radio_preview->isChecked();
     job.output = output ? output : [this, pdf, preview](report::ReportDocument &doc, const print::PrinterChoice &choice, QString *error) {
         if (preview)
-            return toPreview(doc, this);
+            return report::showPreview(doc, this);
         return pdf ? toPdf(doc, error) : toPrinter(doc, choice, error, this);
     };
     const auto outcome = job.run();
