@@ -765,7 +765,8 @@ void DataGrid::setQuickFilter(const QString &text)
     else
         m_proxy->setQuickFilter(text);
     m_summaryValid = false;
-    m_footer->update();    Q_EMIT filterChanged();
+    m_footer->update();
+    Q_EMIT filterChanged();
 }
 
 QString DataGrid::quickFilter() const
@@ -782,7 +783,8 @@ void DataGrid::setConditions(const QList<FilterCondition> &conditions)
     else
         m_proxy->setConditions(conditions);
     m_summaryValid = false;
-    m_footer->update();    Q_EMIT filterChanged();
+    m_footer->update();
+    Q_EMIT filterChanged();
 }
 
 QList<FilterCondition> DataGrid::conditions() const
