@@ -17,59 +17,61 @@ QString productFigures(const QString &delta, const QString &inQ, const QString &
         .arg(delta, inQ, outQ, inV, outV);
 }
 
+// The upserts' DO UPDATE lists: each figure grows by the row that was refused.
+QString addsExcluded(const QString &table, const QStringList &columns)
+{
+    QStringList sets;
+    for (const QString &c : columns)
+        sets << QStringLiteral("%1 = %2.%1 + excluded.%1").arg(c, table);
+    return sets.join(QStringLiteral(", "));
+}
+
+const QString kBalanceAdds = addsExcluded(QStringLiteral("ProductsBalances"),
+                                          {QStringLiteral("ProductBalance_Quantity"), QStringLiteral("ProductBalance_ImportQuantity"),
+                                           QStringLiteral("ProductBalance_ExportQuantity"), QStringLiteral("ProductBalance_ImportValue"),
+                                           QStringLiteral("ProductBalance_ExportValue")});
+const QString kStockAdds = addsExcluded(QStringLiteral("ProductsStorages"),
+                                        {QStringLiteral("prodStorage_totalquantity"), QStringLiteral("prodStorage_FreeQuantity"),
+                                         QStringLiteral("prodStorage_ImportQuantity"), QStringLiteral("prodStorage_ExportQuantity"),
+                                         QStringLiteral("prodStorage_ImportValue"), QStringLiteral("prodStorage_ExportValue")});
+
 // Moves the stock row of (product, storage) and its monthly balance (key year × 100 +
 // month) by the given sides, creating them when missing.
 void moveStock(ProcContext &ctx, qint64 company, qint64 product, qint64 storage, int yearMonth, Money inQ, Money outQ, Money inV, Money outV)
 {
     const Money delta = inQ - outQ;
+    // The four sides, bound alike in the three statements.
+    Binds sides{{QStringLiteral("p"), product},
+                {QStringLiteral("iq"), inQ.toVariant()},
+                {QStringLiteral("oq"), outQ.toVariant()},
+                {QStringLiteral("iv"), inV.toVariant()},
+                {QStringLiteral("ov"), outV.toVariant()}};
     // The product's own figures first: every posting takes the product row before its stock
     // rows, so two postings of one product never wait on each other crosswise.
-    ctx.exec(QStringLiteral("UPDATE Products SET %1 WHERE product_id = :p").arg(productFigures(QStringLiteral(":d"), QStringLiteral(":iq"),
-                                                                                              QStringLiteral(":oq"), QStringLiteral(":iv"),
-                                                                                              QStringLiteral(":ov"))),
-             {{QStringLiteral("p"), product},
-              {QStringLiteral("d"), delta.toVariant()},
-              {QStringLiteral("iq"), inQ.toVariant()},
-              {QStringLiteral("oq"), outQ.toVariant()},
-              {QStringLiteral("iv"), inV.toVariant()},
-              {QStringLiteral("ov"), outV.toVariant()}});
+    Binds figures = sides;
+    figures.add(QStringLiteral("d"), delta.toVariant());
+    ctx.exec(QStringLiteral("UPDATE Products SET %1 WHERE product_id = :p")
+                 .arg(productFigures(QStringLiteral(":d"), QStringLiteral(":iq"), QStringLiteral(":oq"), QStringLiteral(":iv"), QStringLiteral(":ov"))),
+             figures);
+    sides.add(QStringLiteral("c"), company);
+    sides.add(QStringLiteral("s"), storage);
+    Binds month = sides;
+    month.add(QStringLiteral("ym"), yearMonth);
+    month.add(QStringLiteral("d"), delta.toVariant());
     ctx.exec(QStringLiteral("INSERT INTO ProductsBalances (ProductBalance_Company_id, ProductBalance_Product_id, ProductBalance_Storage_id,"
                             " ProductBalance_YearMonth, ProductBalance_Quantity, ProductBalance_ImportQuantity, ProductBalance_ExportQuantity,"
                             " ProductBalance_ImportValue, ProductBalance_ExportValue) VALUES (:c, :p, :s, :ym, :d, :iq, :oq, :iv, :ov)"
                             " ON CONFLICT (ProductBalance_Product_id, ProductBalance_Storage_id, ProductBalance_YearMonth) DO UPDATE SET"
-                            " ProductBalance_Quantity = ProductsBalances.ProductBalance_Quantity + excluded.ProductBalance_Quantity,"
-                            " ProductBalance_ImportQuantity = ProductsBalances.ProductBalance_ImportQuantity + excluded.ProductBalance_ImportQuantity,"
-                            " ProductBalance_ExportQuantity = ProductsBalances.ProductBalance_ExportQuantity + excluded.ProductBalance_ExportQuantity,"
-                            " ProductBalance_ImportValue = ProductsBalances.ProductBalance_ImportValue + excluded.ProductBalance_ImportValue,"
-                            " ProductBalance_ExportValue = ProductsBalances.ProductBalance_ExportValue + excluded.ProductBalance_ExportValue"),
-             {{QStringLiteral("c"), company},
-              {QStringLiteral("p"), product},
-              {QStringLiteral("s"), storage},
-              {QStringLiteral("ym"), yearMonth},
-              {QStringLiteral("d"), delta.toVariant()},
-              {QStringLiteral("iq"), inQ.toVariant()},
-              {QStringLiteral("oq"), outQ.toVariant()},
-              {QStringLiteral("iv"), inV.toVariant()},
-              {QStringLiteral("ov"), outV.toVariant()}});
+                            " ") + kBalanceAdds,
+             month);
+    sides.add(QStringLiteral("d1"), delta.toVariant());
+    sides.add(QStringLiteral("d2"), delta.toVariant());
     ctx.exec(QStringLiteral("INSERT INTO ProductsStorages (prodStorage_Company_id, prodStorage_product_id, prodStorage_storage_id,"
                             " prodStorage_totalquantity, prodStorage_FreeQuantity, prodStorage_ImportQuantity, prodStorage_ExportQuantity,"
                             " prodStorage_ImportValue, prodStorage_ExportValue) VALUES (:c, :p, :s, :d1, :d2, :iq, :oq, :iv, :ov)"
                             " ON CONFLICT (prodStorage_product_id, prodStorage_storage_id) DO UPDATE SET"
-                            " prodStorage_totalquantity = ProductsStorages.prodStorage_totalquantity + excluded.prodStorage_totalquantity,"
-                            " prodStorage_FreeQuantity = ProductsStorages.prodStorage_FreeQuantity + excluded.prodStorage_FreeQuantity,"
-                            " prodStorage_ImportQuantity = ProductsStorages.prodStorage_ImportQuantity + excluded.prodStorage_ImportQuantity,"
-                            " prodStorage_ExportQuantity = ProductsStorages.prodStorage_ExportQuantity + excluded.prodStorage_ExportQuantity,"
-                            " prodStorage_ImportValue = ProductsStorages.prodStorage_ImportValue + excluded.prodStorage_ImportValue,"
-                            " prodStorage_ExportValue = ProductsStorages.prodStorage_ExportValue + excluded.prodStorage_ExportValue"),
-             {{QStringLiteral("c"), company},
-              {QStringLiteral("p"), product},
-              {QStringLiteral("s"), storage},
-              {QStringLiteral("d1"), delta.toVariant()},
-              {QStringLiteral("d2"), delta.toVariant()},
-              {QStringLiteral("iq"), inQ.toVariant()},
-              {QStringLiteral("oq"), outQ.toVariant()},
-              {QStringLiteral("iv"), inV.toVariant()},
-              {QStringLiteral("ov"), outV.toVariant()}});
+                            " ") + kStockAdds,
+             sides);
 }
 
 int yearMonth(const QDate &d) { return d.year() * 100 + d.month(); }
@@ -223,33 +225,24 @@ void postDocumentLines(ProcContext &ctx, const StockMovement &doc, const StockKi
                  .arg(productFigures(QStringLiteral("m.dq"), QStringLiteral("m.iq"), QStringLiteral("m.oq"), QStringLiteral("m.iv"), QStringLiteral("m.ov")),
                       delta, inQ, outQ, inV, outV),
              {{QStringLiteral("v"), doc.voucherId}});
-    ctx.exec(QStringLiteral("INSERT INTO ProductsStorages (prodStorage_Company_id, prodStorage_product_id, prodStorage_storage_id,"
+    ctx.exec((QStringLiteral("INSERT INTO ProductsStorages (prodStorage_Company_id, prodStorage_product_id, prodStorage_storage_id,"
                             " prodStorage_totalquantity, prodStorage_FreeQuantity, prodStorage_ImportQuantity, prodStorage_ExportQuantity,"
                             " prodStorage_ImportValue, prodStorage_ExportValue)"
                             " SELECT :c, d.voucherdetail_product_id, :s, %1, %1, %2, %3, %4, %5 FROM VouchersDetails d"
                             " WHERE d.voucherdetail_voucher_id = :v ORDER BY d.voucherdetail_product_id"
                             " ON CONFLICT (prodStorage_product_id, prodStorage_storage_id) DO UPDATE SET"
-                            " prodStorage_totalquantity = ProductsStorages.prodStorage_totalquantity + excluded.prodStorage_totalquantity,"
-                            " prodStorage_FreeQuantity = ProductsStorages.prodStorage_FreeQuantity + excluded.prodStorage_FreeQuantity,"
-                            " prodStorage_ImportQuantity = ProductsStorages.prodStorage_ImportQuantity + excluded.prodStorage_ImportQuantity,"
-                            " prodStorage_ExportQuantity = ProductsStorages.prodStorage_ExportQuantity + excluded.prodStorage_ExportQuantity,"
-                            " prodStorage_ImportValue = ProductsStorages.prodStorage_ImportValue + excluded.prodStorage_ImportValue,"
-                            " prodStorage_ExportValue = ProductsStorages.prodStorage_ExportValue + excluded.prodStorage_ExportValue")
+                            " ") + kStockAdds)
                  .arg(delta, inQ, outQ, inV, outV),
              keys);
     const QDate date = doc.date.isValid() ? doc.date : QDate::currentDate();
     // The month's balance, one row per product of the document.
-    ctx.exec(QStringLiteral("INSERT INTO ProductsBalances (ProductBalance_Company_id, ProductBalance_Product_id, ProductBalance_Storage_id,"
+    ctx.exec((QStringLiteral("INSERT INTO ProductsBalances (ProductBalance_Company_id, ProductBalance_Product_id, ProductBalance_Storage_id,"
                             " ProductBalance_YearMonth, ProductBalance_Quantity, ProductBalance_ImportQuantity, ProductBalance_ExportQuantity,"
                             " ProductBalance_ImportValue, ProductBalance_ExportValue)"
                             " SELECT :c, d.voucherdetail_product_id, :s, :ym, SUM(%1), SUM(%2), SUM(%3), SUM(%4), SUM(%5) FROM VouchersDetails d"
                             " WHERE d.voucherdetail_voucher_id = :v GROUP BY d.voucherdetail_product_id ORDER BY d.voucherdetail_product_id"
                             " ON CONFLICT (ProductBalance_Product_id, ProductBalance_Storage_id, ProductBalance_YearMonth) DO UPDATE SET"
-                            " ProductBalance_Quantity = ProductsBalances.ProductBalance_Quantity + excluded.ProductBalance_Quantity,"
-                            " ProductBalance_ImportQuantity = ProductsBalances.ProductBalance_ImportQuantity + excluded.ProductBalance_ImportQuantity,"
-                            " ProductBalance_ExportQuantity = ProductsBalances.ProductBalance_ExportQuantity + excluded.ProductBalance_ExportQuantity,"
-                            " ProductBalance_ImportValue = ProductsBalances.ProductBalance_ImportValue + excluded.ProductBalance_ImportValue,"
-                            " ProductBalance_ExportValue = ProductsBalances.ProductBalance_ExportValue + excluded.ProductBalance_ExportValue")
+                            " ") + kBalanceAdds)
                  .arg(delta, inQ, outQ, inV, outV),
              {{QStringLiteral("c"), kind.companyId}, {QStringLiteral("s"), doc.storageId}, {QStringLiteral("ym"), yearMonth(date)},
               {QStringLiteral("v"), doc.voucherId}});
