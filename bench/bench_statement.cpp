@@ -1,7 +1,8 @@
 // The party statement (Report_CustomerVouchers) and the movements browser's search for one
 // party with 20,000 of 1,000,000 ledger movements, beside the bare engine: the window
-// function over the party's movements and the indexed read of the same rows, each prepared
-// once and read row by row without the layer. The statement starts after its first year,
+// function over the party's movements with the statement's columns and joins plus the
+// earlier totals, and the indexed read of the same rows, each prepared and read row by row
+// without the layer. The statement starts after its first year,
 // so the carried-forward row is computed too.
 //   bench_statement                                     SQLite in a temporary folder
 //   KOVIRA_BENCH_PG=host:port[/user] bench_statement    also PostgreSQL (database kovira_bench)
@@ -24,6 +25,7 @@
 
 #include <cstdio>
 #include <map>
+#include <stdexcept>
 
 using namespace kovira;
 
@@ -159,44 +161,76 @@ void search(benchmark::State &state, const std::string &engine)
     state.counters["rows"] = double(rows);
 }
 
+// The bare side of the statement answers the same question by hand: the period's rows with
+// the same columns and joins and their running sums, and the earlier movements' totals for
+// the carried-forward row.
+const char *kBareWindow =
+    "SELECT t.CustomerTransaction_id, t.CustomerTransaction_Voucher_ID, t.CustomerTransaction_Date, t.CustomerTransaction_VoucherNumber,"
+    " vc.vouchercode_shortcut, v.voucher_number, x.transaction_description, vc.vouchercode_description, vc.vouchercode_code,"
+    " t.CustomerTransaction_NetValue, t.CustomerTransaction_VatValue, t.CustomerTransaction_TotalValue, t.CustomerTransaction_XrewshValue,"
+    " t.CustomerTransaction_PistwshValue, c.Customer_balance, v.voucher_netdiscountvalue, t.CustomerTransaction_Info, v.voucher_info,"
+    " st.storage_title, dy.doy_title, v.voucher_offline, t.CustomerTransaction_Offline, v.voucher_customer_address,"
+    " t.CustomerTransaction_CustomerType, ROW_NUMBER() OVER w, SUM(t.CustomerTransaction_XrewshValue) OVER w,"
+    " SUM(t.CustomerTransaction_PistwshValue) OVER w"
+    " FROM CustomersTransactions t JOIN Customers c ON c.Customer_id = t.CustomerTransaction_Customer_ID"
+    " LEFT JOIN Vouchers v ON v.Voucher_id = t.CustomerTransaction_Voucher_ID"
+    " LEFT JOIN VouchersCodes vc ON vc.vouchercode_id = v.voucher_vouchercode_id"
+    " LEFT JOIN Transactions x ON x.transaction_id = t.CustomerTransaction_Transaction_ID"
+    " LEFT JOIN ShopsStorages st ON st.storage_ID = t.CustomerTransaction_ShopStorage_id"
+    " LEFT JOIN Doy dy ON dy.doy_id = c.Customer_doy_id"
+    " WHERE t.CustomerTransaction_Customer_ID = ? AND t.CustomerTransaction_Date >= ?"
+    " WINDOW w AS (ORDER BY t.CustomerTransaction_Date, t.CustomerTransaction_time, t.CustomerTransaction_id"
+    " ROWS BETWEEN UNBOUNDED PRECEDING AND CURRENT ROW)";
+const char *kBareEarlier = "SELECT SUM(CustomerTransaction_XrewshValue), SUM(CustomerTransaction_PistwshValue), MAX(CustomerTransaction_Date)"
+                           " FROM CustomersTransactions WHERE CustomerTransaction_Customer_ID = ? AND CustomerTransaction_Date < ?";
+const char *kBareIndexed = "SELECT t.* FROM CustomersTransactions t JOIN Customers c ON c.Customer_id = t.CustomerTransaction_Customer_ID"
+                           " WHERE t.CustomerTransaction_Customer_ID = ? AND t.CustomerTransaction_Date >= ?"
+                           " ORDER BY t.CustomerTransaction_Date, t.CustomerTransaction_id";
+
+// Runs one prepared statement and reads every value; returns the rows read.
+qint64 readAll(QSqlQuery &q, const QVariantList &values)
+{
+    for (int i = 0; i < values.size(); ++i)
+        q.bindValue(i, values.at(i));
+    if (!q.exec())
+        throw std::runtime_error(q.lastError().text().toStdString());
+    qint64 rows = 0;
+    const int columns = q.record().count();
+    while (q.next()) {
+        for (int i = 0; i < columns; ++i)
+            benchmark::DoNotOptimize(q.value(i));
+        ++rows;
+    }
+    return rows;
+}
+
 void bare(benchmark::State &state, const std::string &engine, bool window)
 {
     auto db = opened(engine);
     const Ids c = ids[engine];
     const bool lite = db->engine() == Engine::SQLite;
-    const QString sql = window ? QStringLiteral("SELECT t.CustomerTransaction_id, t.CustomerTransaction_Date, t.CustomerTransaction_XrewshValue,"
-                                                " t.CustomerTransaction_PistwshValue, ROW_NUMBER() OVER w, SUM(t.CustomerTransaction_XrewshValue) OVER w,"
-                                                " SUM(t.CustomerTransaction_PistwshValue) OVER w FROM CustomersTransactions t"
-                                                " WHERE t.CustomerTransaction_Customer_ID = ? AND t.CustomerTransaction_Date >= ?"
-                                                " WINDOW w AS (ORDER BY t.CustomerTransaction_Date, t.CustomerTransaction_time, t.CustomerTransaction_id"
-                                                " ROWS BETWEEN UNBOUNDED PRECEDING AND CURRENT ROW)")
-                               : QStringLiteral("SELECT t.* FROM CustomersTransactions t JOIN Customers c ON c.Customer_id = t.CustomerTransaction_Customer_ID"
-                                                " WHERE t.CustomerTransaction_Customer_ID = ? AND t.CustomerTransaction_Date >= ?"
-                                                " ORDER BY t.CustomerTransaction_Date, t.CustomerTransaction_id");
-    const QVariantList values{c.party, lite ? QVariant(QStringLiteral("1900-01-01")) : QVariant(QDate(1900, 1, 1))};
-    QVariantList windowValues{c.party, lite ? QVariant(kStart.toString(Qt::ISODate)) : QVariant(kStart)};
+    auto day = [lite](const QDate &d) { return lite ? QVariant(d.toString(Qt::ISODate)) : QVariant(d); };
+    const QVariantList all{c.party, day(QDate(1900, 1, 1))};
+    const QVariantList period{c.party, day(kStart)};
     qint64 rows = 0;
-    for (auto _ : state) {
-        QSqlQuery q(db->connection());
-        q.setForwardOnly(true);
-        if (!q.prepare(sql)) {
-            state.SkipWithError(q.lastError().text().toStdString().c_str());
-            return;
+    try {
+        for (auto _ : state) {
+            QSqlQuery q(db->connection());
+            q.setForwardOnly(true);
+            if (!q.prepare(QLatin1String(window ? kBareWindow : kBareIndexed)))
+                throw std::runtime_error(q.lastError().text().toStdString());
+            rows = readAll(q, window ? period : all);
+            if (window) {
+                QSqlQuery e(db->connection());
+                e.setForwardOnly(true);
+                if (!e.prepare(QLatin1String(kBareEarlier)))
+                    throw std::runtime_error(e.lastError().text().toStdString());
+                rows += readAll(e, period); // the carried-forward row
+            }
         }
-        const QVariantList &v = window ? windowValues : values;
-        for (int i = 0; i < v.size(); ++i)
-            q.bindValue(i, v.at(i));
-        if (!q.exec()) {
-            state.SkipWithError(q.lastError().text().toStdString().c_str());
-            return;
-        }
-        rows = 0;
-        const int columns = q.record().count();
-        while (q.next()) {
-            for (int i = 0; i < columns; ++i)
-                benchmark::DoNotOptimize(q.value(i));
-            ++rows;
-        }
+    } catch (const std::exception &e) {
+        state.SkipWithError(e.what());
+        return;
     }
     rowCounts[key(window ? "window" : "indexed", engine)] = rows;
     state.counters["rows"] = double(rows);

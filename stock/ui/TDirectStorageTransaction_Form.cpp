@@ -137,9 +137,15 @@ void TDirectStorageTransaction_Form::build()
     partiesRow->addWidget(m_customer, 1);
     partiesRow->addWidget(m_customerButton);
     form->addRow(QString(), parties);
-    m_customerLabel->hide();
-    m_customer->hide();
-    m_customerButton->hide();
+    // The party row keeps its room while hidden, so ticking a party does not squeeze the
+    // rows below it in a window already laid out.
+    for (QWidget *w : {static_cast<QWidget *>(m_customerLabel), static_cast<QWidget *>(m_customer),
+                       static_cast<QWidget *>(m_customerButton)}) {
+        QSizePolicy keep = w->sizePolicy();
+        keep.setRetainSizeWhenHidden(true);
+        w->setSizePolicy(keep);
+        w->hide();
+    }
 
     m_date = new QDateEdit(QDate::currentDate(), page);
     m_date->setObjectName(QStringLiteral("date_edit"));

@@ -163,25 +163,12 @@ void ReportForm::addPeriod()
         if (start != startDate())
             setStartDate(start);
     });
-    // An empty edit starts from today when entered, so a date can be typed over it.
-    for (QDateEdit *e : {m_date1, m_date2})
-        e->installEventFilter(this);
     if (m_session.CannotChangeDate) {
         setStartDate(QDate::currentDate());
         setEndDate(QDate::currentDate());
         m_date1->setEnabled(false);
         m_date2->setEnabled(false);
     }
-}
-
-bool ReportForm::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::FocusIn && (watched == m_date1 || watched == m_date2)) {
-        auto *e = static_cast<QDateEdit *>(watched);
-        if (e->date() == kEmptyDate)
-            e->setDate(QDate::currentDate());
-    }
-    return ModuleForm::eventFilter(watched, event);
 }
 
 QDate ReportForm::startDate() const { return m_date1 && m_date1->date() != kEmptyDate ? m_date1->date() : QDate(); }

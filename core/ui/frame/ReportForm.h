@@ -83,7 +83,6 @@ protected:
     void addProduct();
     void addStorages(bool recheck);
     QFormLayout *filters() const { return m_filters; }
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
     // The report's own: its refusals (empty: the run goes on), its procedure and parameters.
     virtual QString validate() const { return QString(); }

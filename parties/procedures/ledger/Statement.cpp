@@ -182,9 +182,13 @@ KOVIRA_DEFINE_PROCEDURE(Report_CustomerVouchers, false, [](ProcContext &ctx) -> 
                            + s(" WINDOW w AS (ORDER BY %1 ROWS BETWEEN UNBOUNDED PRECEDING AND CURRENT ROW)),"
                                " q AS (SELECT p.*, CASE WHEN p.side = 2 THEN p.Proodeftika_Pistwsh - p.Proodeftika_Xrewsh"
                                " ELSE p.Proodeftika_Xrewsh - p.Proodeftika_Pistwsh END AS Remaining_Grouped FROM p),"
-                               " r AS (SELECT q.*, FIRST_VALUE(q.Remaining_Grouped) OVER (ORDER BY q.RowNumber DESC"
-                               " ROWS BETWEEN UNBOUNDED PRECEDING AND UNBOUNDED FOLLOWING) AS Balance FROM q)")
-                                 .arg(QLatin1String(kOrder));
+                               " r AS (SELECT q.*, %2 AS Balance FROM q)")
+                                 .arg(QLatin1String(kOrder),
+                                      // Without the analysis the last row listed is the period's last, and its
+                                      // balance is set below without another sort.
+                                      analysis ? s("FIRST_VALUE(q.Remaining_Grouped) OVER (ORDER BY q.RowNumber DESC"
+                                                   " ROWS BETWEEN UNBOUNDED PRECEDING AND UNBOUNDED FOLLOWING)")
+                                               : s("q.Remaining_Grouped"));
     const QString sql = analysis ? period + s(" SELECT r.*, ") + QLatin1String(kLineColumns)
                                        + s(" FROM r JOIN VouchersDetails l ON l.voucherdetail_voucher_id = r.Voucher_id"
                                            " LEFT JOIN Measures m ON m.measure_id = l.voucherdetail_measures_id"
@@ -238,6 +242,11 @@ KOVIRA_DEFINE_PROCEDURE(Report_CustomerVouchers, false, [](ProcContext &ctx) -> 
                 row[i] = Money::fromVariant(row.at(i)).toVariant();
         row[remaining] = (Money::fromVariant(row.at(remaining)) + carried).toVariant();
         row[balance] = (Money::fromVariant(row.at(balance)) + carried).toVariant();
+    }
+    if (!analysis && !rows.rows.isEmpty()) {
+        const QVariant last = rows.rows.last().at(balance);
+        for (QVariantList &row : rows.rows)
+            row[balance] = last;
     }
     // The balance of the last row listed: the opening row's when the period is empty. With
     // the analysis the period's own last row decides, listed or not.
