@@ -5,6 +5,7 @@
 // read them.
 
 #include "core/model/criteria/Conditions.h"
+#include "core/ui/widgets/DateBox.h"
 
 #include <QDate>
 #include <QPair>
@@ -24,8 +25,9 @@ class Database;
 namespace kovira::criteria {
 
 // The day an empty day editor holds.
-inline QDate noFilterDate() { return QDate(1900, 1, 1); }
+inline QDate noFilterDate() { return emptyBoxDate(); }
 
+// The form-wide date box (newDateBox), starting empty.
 QDateEdit *dateEdit(QWidget *parent, const QString &name);
 QDate dateOf(const QWidget *w); // null for an empty day editor or another widget
 Tri triOf(const QWidget *w);
