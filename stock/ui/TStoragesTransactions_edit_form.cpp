@@ -108,8 +108,15 @@ void TStoragesTransactions_edit_form::init()
     move(0, 0);
     qobject_cast<QDateEdit *>(control(QStringLiteral("TransactionDate1")))->setDate(QDate::currentDate());
     m_pages->setCurrentIndex(0);
-    m_pages->setTabEnabled(1, false);
-    m_customise->setEnabled(false);
+    setResultsEnabled(false);
+}
+
+void TStoragesTransactions_edit_form::setResultsEnabled(bool on)
+{
+    m_pages->setTabEnabled(1, on);
+    m_customise->setEnabled(on);
+    for (QPushButton *b : std::as_const(m_resultButtons))
+        b->setEnabled(on);
 }
 
 QWidget *TStoragesTransactions_edit_form::control(const QString &name) const
@@ -243,13 +250,13 @@ void TStoragesTransactions_edit_form::build()
                 partyKind(kind);
         });
     }
-    m_partyKinds.first()->setChecked(true);
     QLineEdit *party = line(partyBox, "customer_edit");
     QLineEdit *partyName = line(partyBox, "customer_name");
     partyName->setReadOnly(true);
     pl->addWidget(party, 1, 0);
     pl->addWidget(partyName, 1, 1, 1, 2);
     tg->addWidget(partyBox, row++, 0, 1, 4);
+    m_partyKinds.first()->setChecked(true);
     right->addWidget(moveBox);
     auto [storeBox, sg] = group(filtersPage, " Χώροι Αποθήκευσης");
     sg->addWidget(new QLabel(u8("Αποθηκευτικός Χώρος :"), storeBox), 0, 0);
@@ -263,7 +270,14 @@ void TStoragesTransactions_edit_form::build()
     m_grid->setObjectName(QStringLiteral("StoragesTransactions_grid"));
     if (m_session)
         m_grid->setUserName(m_session->Username);
-    m_grid->view()->viewport()->installEventFilter(this);
+    // The right button opens the manager's row menu, not the grid's own.
+    disconnect(m_grid->view(), &QWidget::customContextMenuRequested, m_grid, nullptr);
+    connect(m_grid->view(), &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        if (QMenu *menu = rowMenu()) {
+            menu->exec(m_grid->view()->viewport()->mapToGlobal(pos));
+            menu->deleteLater();
+        }
+    });
     rl->addWidget(m_grid, 1);
     m_count = new QLabel(resultsPage);
     m_count->setObjectName(QStringLiteral("RzPanel1"));
@@ -299,10 +313,8 @@ void TStoragesTransactions_edit_form::build()
     });
     connect(m_customise, &QPushButton::clicked, this, [this] { ShowColumnCustomizationServerMode(m_grid); });
     connect(m_pages, &QTabWidget::currentChanged, this, [this](int index) {
-        if (index == 0) {
-            m_pages->setTabEnabled(1, false);
-            m_customise->setEnabled(false);
-        }
+        if (index == 0)
+            setResultsEnabled(false);
     });
     connect(m_grid->view(), &QAbstractItemView::doubleClicked, this, [this] {
         const QVariant id = m_grid->value(m_grid->focusedRow(), QStringLiteral("StorageTransaction_id"));
@@ -462,8 +474,7 @@ std::unique_ptr<report::ReportDocument> TStoragesTransactions_edit_form::movemen
 
 void TStoragesTransactions_edit_form::showResults()
 {
-    m_pages->setTabEnabled(1, true);
-    m_customise->setEnabled(true);
+    setResultsEnabled(true);
     m_pages->setCurrentIndex(1);
     m_count->setText(u8(" Αποτελέσματα :  ") + QString::number(m_model ? m_model->rowCount() : 0));
 }
@@ -624,19 +635,6 @@ QMenu *TStoragesTransactions_edit_form::rowMenu()
         [this, id] { StockMovementServices::global().movement(id, this, true); });
     add("Delete_btn", "Διαγραφή Κίνησης", rules.remove, [this] { deleteSelected(); });
     return menu;
-}
-
-bool TStoragesTransactions_edit_form::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_grid->view()->viewport() && event->type() == QEvent::MouseButtonRelease
-        && static_cast<QMouseEvent *>(event)->button() == Qt::RightButton) {
-        if (QMenu *menu = rowMenu()) {
-            menu->setAttribute(Qt::WA_DeleteOnClose);
-            menu->popup(static_cast<QMouseEvent *>(event)->globalPosition().toPoint());
-        }
-        return true;
-    }
-    return ModuleForm::eventFilter(watched, event);
 }
 
 void TStoragesTransactions_edit_form::deleteSelected()

@@ -83,7 +83,6 @@ public Q_SLOTS:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void init();
@@ -92,6 +91,7 @@ private:
     void loadRights();
     void applyEdition();
     void showResults();
+    void setResultsEnabled(bool on);
     void productLookup(QLineEdit *box);
     void transactionLookup();
     void partyLookup();
