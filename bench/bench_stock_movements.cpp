@@ -81,8 +81,9 @@ Ids populate(Database &db)
             : QStringLiteral("DATE '2024-01-01' + (i * 1095 / %1)").arg(kMovements);
         db.exec(QStringLiteral("INSERT INTO StoragesTransactions (StorageTransaction_Company_id, StorageTransaction_Date, StorageTransaction_Transaction_ID,"
                                " StorageTransaction_Product_ID, StorageTransaction_ProductQuantity, StorageTransaction_ProductPrice, StorageTransaction_NetValue,"
-                               " StorageTransaction_ShopStorage_ID, StorageTransaction_info) SELECT :c, %1, CASE WHEN i % 3 = 0 THEN :out ELSE :in END,"
-                               " :p0 + i % %3, 1 + i % 5, 2, 2 * (1 + i % 5), CASE WHEN i % 2 = 0 THEN :s1 ELSE :s2 END, 'κίνηση' FROM (%2) AS n")
+                               " StorageTransaction_ShopStorage_ID, StorageTransaction_info) SELECT :c, %1,"
+                               " CASE WHEN i % 3 = 0 THEN CAST(:out AS INTEGER) ELSE CAST(:in AS INTEGER) END, CAST(:p0 AS INTEGER) + i % %3, 1 + i % 5, 2,"
+                               " 2 * (1 + i % 5), CASE WHEN i % 2 = 0 THEN CAST(:s1 AS INTEGER) ELSE CAST(:s2 AS INTEGER) END, 'κίνηση' FROM (%2) AS n")
                     .arg(date, bench::numberSeries(db, kMovements))
                     .arg(kProducts),
                 {{QStringLiteral("c"), o.company}, {QStringLiteral("out"), out}, {QStringLiteral("in"), in}, {QStringLiteral("p0"), firstProduct},
@@ -182,6 +183,7 @@ int main(int argc, char **argv)
             if (b > 0)
                 std::printf("%-9s %-11s %8lld %10.2f %10.2f %6.2f\n", name.c_str(), s.c_str(), rowCounts[s + "/" + name], l / 1e6, b / 1e6, l / b);
         }
+    std::fflush(stdout);
     benchmark::Shutdown();
     return 0;
 }
