@@ -79,8 +79,8 @@ Ids populate(Database &db)
                                                            : QStringLiteral("DATE '2024-12-31' + (i % 730 + 1)");
         db.exec(QStringLiteral("INSERT INTO StoragesTransactions (StorageTransaction_Company_id, StorageTransaction_Date, StorageTransaction_Transaction_ID,"
                                " StorageTransaction_Product_ID, StorageTransaction_ProductQuantity, StorageTransaction_ProductPrice, StorageTransaction_NetValue,"
-                               " StorageTransaction_ShopStorage_ID) SELECT :c, %1, CASE WHEN i % 3 = 0 THEN :out ELSE :in END, :p, 1 + i % 5, 2, 2 * (1 + i % 5),"
-                               " CASE WHEN i % 2 = 0 THEN :s1 ELSE :s2 END FROM (%2) AS n")
+                               " StorageTransaction_ShopStorage_ID) SELECT :c, %1, CASE WHEN i % 3 = 0 THEN CAST(:out AS INTEGER) ELSE CAST(:in AS INTEGER) END, :p,"
+                               " 1 + i % 5, 2, 2 * (1 + i % 5), CASE WHEN i % 2 = 0 THEN CAST(:s1 AS INTEGER) ELSE CAST(:s2 AS INTEGER) END FROM (%2) AS n")
                     .arg(date, bench::numberSeries(db, kMovements)),
                 {{QStringLiteral("c"), o.company}, {QStringLiteral("out"), out}, {QStringLiteral("in"), in}, {QStringLiteral("p"), o.product},
                  {QStringLiteral("s1"), o.storage1}, {QStringLiteral("s2"), o.storage2}});
@@ -150,6 +150,7 @@ int main(int argc, char **argv)
         if (b > 0)
             std::printf("%-9s %6lld %10.2f %10.2f %6.2f\n", name.c_str(), rowCounts["layer/" + name], l / 1e6, b / 1e6, l / b);
     }
+    std::fflush(stdout);
     benchmark::Shutdown();
     return 0;
 }

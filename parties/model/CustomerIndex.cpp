@@ -75,23 +75,14 @@ QStringList monthItems()
 
 // ---- criteria ----------------------------------------------------------------------
 
-void CustomerCriteria::setText(const QString &control, const QString &text)
-{
-    if (text.isEmpty())
-        m_texts.remove(control);
-    else
-        m_texts.insert(control, text);
-}
+void CustomerCriteria::setText(const QString &control, const QString &text) { m_values.setText(control, text); }
 
 void CustomerCriteria::setLookup(const QString &control, const QVariant &id)
 {
-    if (id.isNull() || !id.isValid() || id.toString().isEmpty())
-        m_lookups.remove(control);
-    else
-        m_lookups.insert(control, id.toLongLong());
+    m_values.setId(control, id.isNull() || !id.isValid() || id.toString().isEmpty() ? QVariant() : QVariant(id.toLongLong()));
 }
 
-void CustomerCriteria::setSex(const QString &text) { m_sex = text.trimmed(); }
+void CustomerCriteria::setSex(const QString &text) { m_values.setText(QStringLiteral("sex"), text.trimmed()); }
 
 namespace {
 
@@ -116,36 +107,19 @@ QString CustomerCriteria::setAges(const QString &from, const QString &to)
             return QStringLiteral("Το «%1» στο πεδίο «%2» δεν είναι ακέραιος αριθμός ετών.").arg(texts[i], captionOf(QStringLiteral("start_age")));
         bounds[i] = years;
     }
-    m_ageFrom = bounds[0];
-    m_ageTo = bounds[1];
+    m_values.setBounds(QStringLiteral("start_age"), bounds[0], bounds[1]);
     return QString();
 }
 
 QString CustomerCriteria::setCreditLimits(const QString &from, const QString &to)
 {
-    QVariant bounds[2];
-    const QString texts[2] = {from.trimmed(), to.trimmed()};
-    for (int i = 0; i < 2; ++i) {
-        if (texts[i].isEmpty())
-            continue;
-        bool ok = false;
-        const Money m = Money::fromString(texts[i], &ok);
-        if (!ok)
-            return QStringLiteral("Το «%1» στο πεδίο «%2» δεν είναι αριθμός.").arg(texts[i], captionOf(QStringLiteral("creditLimit1")));
-        bounds[i] = QVariant::fromValue(m);
-    }
-    m_creditFrom = bounds[0];
-    m_creditTo = bounds[1];
-    return QString();
+    const QString control = QStringLiteral("creditLimit1");
+    return m_values.setNumbers(control, captionOf(control), from, to);
 }
 
-void CustomerCriteria::setEntryDates(const QDate &from, const QDate &to)
-{
-    m_entryFrom = from;
-    m_entryTo = to;
-}
+void CustomerCriteria::setEntryDates(const QDate &from, const QDate &to) { m_values.setDays(QStringLiteral("EntranceDate1"), from, to); }
 
-void CustomerCriteria::setFlag(const QString &control, bool ticked) { m_flags.insert(control, ticked); }
+void CustomerCriteria::setFlag(const QString &control, bool ticked) { m_values.setTri(control, ticked ? Tri::Ticked : Tri::Cleared); }
 
 void CustomerCriteria::setActivity(int item) { m_activity = qBound(0, item, 2); }
 
@@ -159,33 +133,9 @@ void CustomerCriteria::clear()
     *this = CustomerCriteria(edition);
 }
 
-QString customerPrefixCondition(const Dialect &d, const QString &column, const QString &typed, const QString &key, QVariantMap &binds)
-{
-    const QString folded = greekFold(typed);
-    const PreparedPattern p = ServerModeModel::preparePattern(FilterOp::StartsWith, folded, PatternRules::Typed);
-    // The literal part before the first wildcard: a range on the folded index.
-    QString literal;
-    for (QChar c : folded) {
-        if (c == u'%' || c == u'_')
-            break;
-        literal += c;
-    }
-    const QString expr = d.fold(column);
-    QString cond = foldedPrefixRange(d, expr, literal, key, binds);
-    if (!cond.isEmpty())
-        cond += QStringLiteral(" AND ");
-    cond += QStringLiteral("%1 LIKE :%2").arg(expr, key);
-    if (p.escaped)
-        cond += QStringLiteral(" ESCAPE '\\'");
-    binds.insert(key, p.value);
-    return u'(' + cond + u')';
-}
-
 QStringList CustomerCriteria::parts(const Dialect &d, CustomerGridMode mode, QVariantMap &binds) const
 {
-    QStringList out;
-    int n = 0;
-    auto key = [&n] { return QStringLiteral("cx%1").arg(n++); };
+    criteria::ConditionBuilder b(d, binds, QStringLiteral("cx"));
     auto col = [](const char *c) { return QStringLiteral("Customers.") + QLatin1String(c); };
     for (const CustomerFilter &f : customerFilters()) {
         if (!applies(f))
@@ -193,82 +143,56 @@ QStringList CustomerCriteria::parts(const Dialect &d, CustomerGridMode mode, QVa
         const QString control = QString::fromLatin1(f.control);
         const QString column = col(f.column);
         switch (f.kind) {
-        case K::Prefix: {
-            const QString t = m_texts.value(control);
-            if (!t.isEmpty())
-                out << customerPrefixCondition(d, column, t, key(), binds);
-            break;
-        }
-        case K::Lookup: {
-            const QVariant v = m_lookups.value(control);
-            if (v.isValid()) {
-                const QString k = key();
-                out << column + QStringLiteral(" = :") + k;
-                binds.insert(k, v);
-            }
-            break;
-        }
-        case K::Sex:
-            if (!m_sex.isEmpty())
-                out << customerPrefixCondition(d, column, m_sex, key(), binds);
-            break;
+        case K::Prefix:
+        case K::Sex: b.text(column, m_values.text(control), criteria::TextMatch::Prefix); break;
+        case K::Lookup: b.equals(column, m_values.id(control)); break;
         case K::Age:
-            if (m_ageFrom.isValid() && m_ageTo.isValid()) {
+            if (m_values.bothBounds(control)) {
                 // The years since the birth year between the bounds: born from the first
                 // day of (year - to) up to the first day of (year - from + 1), a range the
                 // column's order answers.
                 const int year = QDate::currentDate().year();
-                const QString k = key();
-                out << QStringLiteral("(%1 >= :%2_lo AND %1 < :%2_hi)").arg(column, k);
-                binds.insert(k + QStringLiteral("_lo"), QDate(year - m_ageTo.toInt(), 1, 1));
-                binds.insert(k + QStringLiteral("_hi"), QDate(year - m_ageFrom.toInt() + 1, 1, 1));
+                const auto r = m_values.bounds(control);
+                b.add(QStringLiteral("(%1 >= %2 AND %1 < %3)")
+                          .arg(column, b.bind(QDate(year - r.second.toInt(), 1, 1)), b.bind(QDate(year - r.first.toInt() + 1, 1, 1))));
             }
             break;
-        case K::Amount:
-            if (m_creditFrom.isValid() && m_creditTo.isValid()) {
-                // The bounds as typed, in both grids (10,5 to 20,5 finds 20,3).
-                const QString k = key();
-                out << QStringLiteral("%1 BETWEEN :%2_lo AND :%2_hi").arg(column, k);
-                binds.insert(k + QStringLiteral("_lo"), m_creditFrom);
-                binds.insert(k + QStringLiteral("_hi"), m_creditTo);
-            }
+        case K::Amount: {
+            // The bounds as typed, in both grids (10,5 to 20,5 finds 20,3).
+            const auto r = m_values.bounds(control);
+            b.between(column, r.first, r.second);
             break;
-        case K::Dates:
-            if (m_entryFrom.isValid() && m_entryTo.isValid()) {
-                // Whole days: an entry late on the last day is in.
-                const QString k = key();
-                out << QStringLiteral("(%1 >= :%2_lo AND %1 < :%2_hi)").arg(column, k);
-                binds.insert(k + QStringLiteral("_lo"), m_entryFrom);
-                binds.insert(k + QStringLiteral("_hi"), m_entryTo.addDays(1));
-            }
+        }
+        case K::Dates: {
+            const auto r = m_values.bounds(control);
+            b.days(column, r.first.toDate(), r.second.toDate());
             break;
+        }
         case K::Flag:
-            if (m_flags.value(control, false))
-                out << QStringLiteral("COALESCE(%1, 0) = 1").arg(column);
+            // Unticked adds its condition in the server-mode grid only.
+            if (m_values.tri(control) == Tri::Ticked)
+                b.flag(column, Tri::Ticked);
             else if (mode == CustomerGridMode::Server)
-                out << QStringLiteral("COALESCE(%1, 0) = 0").arg(column);
+                b.flag(column, Tri::Cleared);
             break;
         case K::Activity:
             if (m_activity == 1)
-                out << column + QStringLiteral(" = 1");
+                b.add(column + QStringLiteral(" = 1"));
             else if (m_activity == 2)
-                out << QStringLiteral("COALESCE(%1, 0) = 0").arg(column);
+                b.flag(column, Tri::Cleared);
             break;
         case K::Hearings:
             if (m_hearings)
-                out << QStringLiteral("EXISTS (SELECT 1 FROM CustomersHearings h WHERE h.CustomerHearing_Customer_id = Customers.Customer_id)");
+                b.add(QStringLiteral("EXISTS (SELECT 1 FROM CustomersHearings h WHERE h.CustomerHearing_Customer_id = Customers.Customer_id)"));
             break;
-        case K::BirthDay: {
-            const QString c = birthDayMonthCondition(m_day, m_month, key(), binds);
-            if (!c.isEmpty())
-                out << c;
+        case K::BirthDay:
+            b.add(birthDayMonthCondition(m_day, m_month, b.key(), binds));
             break;
-        }
         case K::BirthMonth:
             break; // with the day, on the one month-day column
         }
     }
-    return out;
+    return b.parts();
 }
 
 bool CustomerCriteria::hasFilters(const Dialect &dialect) const
@@ -283,14 +207,9 @@ QString CustomerCriteria::condition(const Dialect &d, qint64 company, const QStr
     QStringList all{QStringLiteral("Customers.Customer_Company_ID = :cx_company"), QStringLiteral("Customers.Customer_CustomerType = 1")};
     binds.insert(QStringLiteral("cx_company"), company);
     all << parts(d, mode, binds);
-    const QString shops = visibleShops.trimmed();
-    if (shops.isEmpty() || !IdList::isValid(shops)) {
-        all << QStringLiteral("1 = 0");
-    } else {
-        all << QStringLiteral("Customers.Customer_Shop_id IN (SELECT id FROM ") + d.idListSource(QStringLiteral(":cx_shops"), QStringLiteral("shops"))
-                + u')';
-        binds.insert(QStringLiteral("cx_shops"), shops);
-    }
+    criteria::ConditionBuilder shops(d, binds, QStringLiteral("cx_shops"));
+    shops.visibleShops(QStringLiteral("Customers.Customer_Shop_id"), visibleShops);
+    all << shops.parts();
     return all.join(QStringLiteral(" AND "));
 }
 

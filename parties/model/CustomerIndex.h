@@ -1,12 +1,13 @@
 #pragma once
 
-// The customer index's search: the criteria of its panel as one set, rendered to one bound
-// condition over `Customers`. The ordinary grid (the whole result read at once), the
+// The customer index's search: the criteria of its panel as one set, rendered by the
+// condition builder (core/model/criteria) to one bound condition over `Customers`. The ordinary grid (the whole result read at once), the
 // server-mode grid (pages read by ServerModeModel) and the print dataset of a search are
 // all built from that condition, so a print always holds the grid's customers. The modes
 // differ only where the archive, NO SMS and NO e-mail boxes are left unticked: the
 // server-mode grid then leaves those customers out, the ordinary grid does not.
 
+#include "core/model/criteria/Conditions.h"
 #include "core/model/grid/ServerModeModel.h"
 #include "parties/procedures/CustomersByDayMonth.h"
 
@@ -24,6 +25,8 @@ class Dialect;
 } // namespace kovira
 
 namespace kovira::parties {
+
+using criteria::Tri;
 
 enum class CustomerGridMode { Ordinary = 0, Server = 1 };
 
@@ -80,7 +83,7 @@ public:
     void setBirthMonth(int month); // 1 to 12, 0: any
     void clear();
 
-    QString text(const QString &control) const { return m_texts.value(control); }
+    QString text(const QString &control) const { return m_values.text(control); }
     int birthDay() const { return m_day; }
     int birthMonth() const { return m_month; }
 
@@ -98,25 +101,12 @@ private:
     bool applies(const CustomerFilter &f) const { return !f.opticalOnly || m_edition == 2; }
 
     int m_edition = 1;
-    QHash<QString, QString> m_texts;
-    QHash<QString, QVariant> m_lookups;
-    QHash<QString, bool> m_flags;
-    QString m_sex;
-    QVariant m_ageFrom, m_ageTo;
-    QVariant m_creditFrom, m_creditTo;
-    QDate m_entryFrom, m_entryTo;
+    criteria::Values m_values; // by control: texts, lookups, flags, the pairs' ends
     int m_activity = 0;
     bool m_hearings = false;
     int m_day = 0;
     int m_month = 0;
 };
-
-// kfold(column) begins with the typed text, the value prepared under the typed-wildcard
-// rules (ServerModeModel::preparePattern, PatternRules::Typed): "\", "[" and "]" match
-// themselves, a typed "%" or "_" stays a wildcard, and the condition carries ESCAPE only
-// when the pattern holds a "\". The literal part before the first wildcard is also a
-// range on the folded index.
-QString customerPrefixCondition(const Dialect &dialect, const QString &column, const QString &typed, const QString &key, QVariantMap &binds);
 
 // The grid's columns in both modes: the customer's own columns (never the b2b and e-shop
 // passwords), then the titles of the lookups, captioned in Greek.

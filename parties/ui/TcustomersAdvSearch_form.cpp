@@ -1,5 +1,6 @@
 #include "parties/ui/TcustomersAdvSearch_form.h"
 
+#include "core/model/criteria/SearchGrid.h"
 #include "core/model/grid/BackgroundDataset.h"
 #include "core/model/lists/CompanyLists.h"
 #include "core/model/session/DataModule.h"
@@ -8,10 +9,10 @@
 #include "core/pick/ui/Lookups.h"
 #include "core/procedures/SessionProcedures.h"
 #include "core/ui/frame/ButtonBar.h"
+#include "core/ui/frame/CriteriaEditors.h"
 #include "core/ui/frame/FormRegistry.h"
 #include "core/ui/grid/DataGrid.h"
 #include "core/ui/grid/GridServices.h"
-#include "core/ui/widgets/DateBox.h"
 #include "parties/procedures/CustomerSearchDecl.h"
 
 #include <QAction>
@@ -37,11 +38,13 @@
 namespace kovira {
 
 using namespace parties;
+using criteria::dateEdit;
+using criteria::dateOf;
 
 namespace {
 
 const QString kCaption = QStringLiteral(" Ευρετήριο Πελατών");
-const QDate kNoDate = emptyBoxDate();
+const QDate kNoDate = criteria::noFilterDate();
 
 CustomerIndexSession sessionIndex()
 {
@@ -54,27 +57,12 @@ CustomerIndexSession sessionIndex()
         s.offline = session->Offline;
         s.visibleShops = session->User_Shops2See_Ids.trimmed();
         s.region = session->Region;
-        try {
-            const ProcResult r = proc::SelectParameter(DataModule::instance()->Varnholt(),
-                                                       {.User_id = s.userId, .Parameter_Code = QStringLiteral("UseServerModeGridInSearches"),
-                                                        .Company_id = s.companyId});
-            s.gridMode = r.output(QStringLiteral("@Value1")).toString().trimmed() == u"1" ? 1 : 0;
-        } catch (const DbError &) {
-            s.gridMode = 0;
-        }
+        s.gridMode = criteria::searchGridMode(DataModule::instance()->Varnholt(), s.userId, s.companyId);
     }
     return s;
 }
 
 Database &mainDatabase() { return DataModule::instance()->Varnholt(); }
-
-QDateEdit *dateEdit(QWidget *parent, const QString &name) { return newDateBox(parent, name); }
-
-QDate dateOf(const QWidget *w)
-{
-    const auto *d = qobject_cast<const QDateEdit *>(w);
-    return d && d->date() != kNoDate ? d->date() : QDate();
-}
 
 QString viewName(int mode) { return mode == 1 ? QStringLiteral("CustomersAdvSearchServer") : QStringLiteral("CustomersAdvSearch"); }
 
@@ -277,32 +265,17 @@ QWidget *TcustomersAdvSearch_form::buildCriteria()
             QWidget *a = nullptr, *b = nullptr;
             if (flt.kind == CustomerFilterKind::Dates) {
                 auto *da = dateEdit(parent, name), *db = dateEdit(parent, name2);
-                // A first day after the second moves the second, and the other way round.
-                connect(da, &QDateEdit::dateChanged, this, [db](const QDate &d) {
-                    if (d != kNoDate && db->date() != kNoDate && d > db->date())
-                        db->setDate(d);
-                });
-                connect(db, &QDateEdit::dateChanged, this, [da](const QDate &d) {
-                    if (d != kNoDate && da->date() != kNoDate && d < da->date())
-                        da->setDate(d);
-                });
+                criteria::pairDayEditors(da, db);
                 a = da;
                 b = db;
             } else {
-                auto *ea = new QLineEdit(parent), *eb = new QLineEdit(parent);
-                ea->setObjectName(name);
-                eb->setObjectName(name2);
-                for (QLineEdit *e : {ea, eb}) {
-                    e->setAlignment(Qt::AlignRight);
+                const auto [ea, eb] = criteria::numberEditors(parent, name, name2);
+                for (QLineEdit *e : {ea, eb})
                     connect(e, &QLineEdit::returnPressed, this, [this] { focusNextChild(); });
-                }
                 a = ea;
                 b = eb;
             }
-            g->addWidget(label, row, 0);
-            g->addWidget(a, row, 1);
-            g->addWidget(new QLabel(QStringLiteral("έως"), parent), row, 2);
-            g->addWidget(b, row, 3);
+            criteria::addPairRow(g, row, label, a, b);
             m_controls.insert(name, a);
             m_controls.insert(name2, b);
             order << a << b;

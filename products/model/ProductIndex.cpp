@@ -146,53 +146,23 @@ QStringList activityItems() { return {QStringLiteral("Όλα"), QStringLiteral("
 
 // ---- criteria ----------------------------------------------------------------------
 
-void IndexCriteria::setText(const QString &control, const QString &text)
-{
-    if (text.isEmpty())
-        m_texts.remove(control);
-    else
-        m_texts.insert(control, text);
-}
+void IndexCriteria::setText(const QString &control, const QString &text) { m_values.setText(control, text); }
 
 void IndexCriteria::setLookup(const QString &control, const QVariant &id)
 {
-    if (id.isNull() || !id.isValid() || id.toString().isEmpty())
-        m_lookups.remove(control);
-    else
-        m_lookups.insert(control, id.toLongLong());
+    m_values.setId(control, id.isNull() || !id.isValid() || id.toString().isEmpty() ? QVariant() : QVariant(id.toLongLong()));
 }
 
-void IndexCriteria::setFlag(const QString &control, Tri state)
-{
-    if (state == Tri::Grey)
-        m_flags.remove(control);
-    else
-        m_flags.insert(control, state);
-}
+void IndexCriteria::setFlag(const QString &control, Tri state) { m_values.setTri(control, state); }
 
 QString IndexCriteria::setRange(const QString &control, const QString &from, const QString &to)
 {
     const IndexFilter *f = findIndexFilter(control);
     const QString caption = f ? QString::fromUtf8(f->caption).remove(u':').trimmed() : control;
-    QVariant bounds[2];
-    const QString texts[2] = {from.trimmed(), to.trimmed()};
-    for (int i = 0; i < 2; ++i) {
-        if (texts[i].isEmpty())
-            continue;
-        bool ok = false;
-        const Money m = Money::fromString(texts[i], &ok);
-        if (!ok)
-            return QStringLiteral("Το «%1» στο πεδίο «%2» δεν είναι αριθμός.").arg(texts[i], caption);
-        bounds[i] = QVariant::fromValue(m);
-    }
-    m_ranges.insert(control, {bounds[0], bounds[1]});
-    return QString();
+    return m_values.setNumbers(control, caption, from, to);
 }
 
-void IndexCriteria::setDates(const QString &control, const QDate &from, const QDate &to)
-{
-    m_ranges.insert(control, {from.isValid() ? QVariant(from) : QVariant(), to.isValid() ? QVariant(to) : QVariant()});
-}
+void IndexCriteria::setDates(const QString &control, const QDate &from, const QDate &to) { m_values.setDays(control, from, to); }
 
 void IndexCriteria::setActivity(int item) { m_activity = qBound(0, item, 2); }
 
@@ -232,35 +202,6 @@ bool IndexCriteria::applies(const IndexFilter &f) const
 
 namespace {
 
-// kfold(column) begins with the typed text: "%" and "_" typed keep their LIKE meaning, a
-// typed "\" is literal. The literal part before the first wildcard is an index range on
-// the folded column (byte order: PostgreSQL's folded indexes are "C").
-QString foldedPrefix(const Dialect &d, const QString &column, const QString &typed, bool whole, const QString &key, QVariantMap &binds)
-{
-    const QString folded = greekFold(typed);
-    QString pattern;
-    QString literal;
-    bool wild = false;
-    for (QChar c : folded) {
-        if (c == u'%' || c == u'_')
-            wild = true;
-        else if (!wild)
-            literal += c;
-        if (c == LikeEscapeChar)
-            pattern += LikeEscapeChar;
-        pattern += c;
-    }
-    if (!whole)
-        pattern += u'%';
-    const QString expr = d.fold(column);
-    QString cond = foldedPrefixRange(d, expr, literal, key, binds);
-    if (!cond.isEmpty())
-        cond += QStringLiteral(" AND ");
-    cond += QStringLiteral("%1 LIKE :%2 ESCAPE '\\'").arg(expr, key);
-    binds.insert(key, pattern);
-    return u'(' + cond + u')';
-}
-
 // "*" at the front of the description looks inside the title: kfold(title) LIKE
 // "%…%", the candidates from the trigram index (PostgreSQL's GIN index serves the LIKE
 // itself; on SQLite the FTS5 table gives the ids and the LIKE re-checks them).
@@ -293,11 +234,6 @@ QString titleContains(const Dialect &d, const QString &typed, const QString &key
     return u'(' + cond + u')';
 }
 
-QString triCondition(Tri t, const QString &ticked, const QString &cleared)
-{
-    return t == Tri::Ticked ? ticked : cleared;
-}
-
 const char *availabilityColumn(int item)
 {
     switch (item) {
@@ -318,128 +254,80 @@ const char *availabilityOperator(int op)
     }
 }
 
+// A bound of a range as its column compares: whole-number columns with a number, exact
+// ones with the exact amount.
+QVariant rangeBound(const QVariant &typed, bool whole) { return whole && typed.isValid() ? QVariant(typed.value<Money>().toDouble()) : typed; }
+
 } // namespace
 
 QStringList IndexCriteria::parts(const Dialect &d, IndexGridMode mode, QVariantMap &binds) const
 {
-    QStringList out;
-    int n = 0;
-    auto key = [&n] { return QStringLiteral("ix%1").arg(n++); };
-    const QString site = QStringLiteral("ix_site");
+    criteria::ConditionBuilder b(d, binds, QStringLiteral("ix"));
+    const criteria::Values &v = m_values;
     const QString mageRow = QStringLiteral("SELECT 1 FROM Mage_productsDetails md WHERE md.detail_product_id = Products.product_id"
                                            " AND md.detail_site_id = :ix_site");
-    bool siteBound = false;
-    auto needSite = [&] {
-        if (!siteBound)
-            binds.insert(site, m_site);
-        siteBound = true;
-    };
+    auto needSite = [&] { binds.insert(QStringLiteral("ix_site"), m_site); };
+    auto notIf = [](Tri t) { return t == Tri::Ticked ? QString() : QStringLiteral("NOT "); };
     for (const IndexFilter &f : indexFilters()) {
         if (!applies(f))
             continue;
         const QString control = QString::fromLatin1(f.control);
         const QString column = QString::fromLatin1(f.column);
+        const QString t = v.text(control);
+        const QVariant id = v.id(control);
+        const Tri tri = v.tri(control);
         switch (f.kind) {
-        case K::Prefix: {
-            const QString t = m_texts.value(control);
-            if (t.isEmpty())
-                break;
+        case K::Prefix:
             if (control == u"description" && t.startsWith(u'*'))
-                out << titleContains(d, t.mid(1), key(), binds);
+                b.add(titleContains(d, t.mid(1), b.key(), binds));
             else
-                out << foldedPrefix(d, column, t, false, key(), binds);
+                b.text(column, t, criteria::TextMatch::Prefix);
             break;
-        }
-        case K::OpticalText: {
-            const QString t = m_texts.value(control);
+        case K::OpticalText:
+            b.text(d.castText(column), t, mode == IndexGridMode::Server ? criteria::TextMatch::Pattern : criteria::TextMatch::Prefix);
+            break;
+        case K::ParentOrCode:
             if (!t.isEmpty())
-                out << foldedPrefix(d, d.castText(column), t, mode == IndexGridMode::Server, key(), binds);
+                b.add(u'(' + criteria::textCondition(d, QStringLiteral("COALESCE(product_parent_ecom, '')"), t, criteria::TextMatch::Prefix, b.key(), binds)
+                      + QStringLiteral(" OR ") + criteria::textCondition(d, QStringLiteral("product_code"), t, criteria::TextMatch::Prefix, b.key(), binds)
+                      + u')');
             break;
-        }
-        case K::ParentOrCode: {
-            const QString t = m_texts.value(control);
-            if (!t.isEmpty())
-                out << u'(' + foldedPrefix(d, QStringLiteral("COALESCE(product_parent_ecom, '')"), t, false, key(), binds) + QStringLiteral(" OR ")
-                        + foldedPrefix(d, QStringLiteral("product_code"), t, false, key(), binds) + u')';
-            break;
-        }
-        case K::Lookup: {
-            const QVariant v = m_lookups.value(control);
-            if (v.isValid()) {
-                const QString k = key();
-                out << column + QStringLiteral(" = :") + k;
-                binds.insert(k, v);
-            }
-            break;
-        }
-        case K::EcomLookup: {
-            const QVariant v = m_lookups.value(control);
-            if (v.isValid()) {
-                const QString k = key();
-                out << QStringLiteral("COALESCE(%1, 0) = :%2").arg(column, k);
-                binds.insert(k, v);
-            }
-            break;
-        }
+        case K::Lookup: b.equals(column, id); break;
+        case K::EcomLookup: b.equals(QStringLiteral("COALESCE(%1, 0)").arg(column), id); break;
         case K::Range: {
-            const auto r = m_ranges.value(control);
-            if (r.first.isValid() && r.second.isValid()) {
-                const QString k = key();
-                out << QStringLiteral("%1 BETWEEN :%2_lo AND :%2_hi").arg(column, k);
-                // Whole-number columns compare with a number, exact ones with the exact text.
-                const ProductColumn *pc = findProductColumn(column);
-                const bool whole = pc && pc->kind == ColumnKind::Integer;
-                binds.insert(k + QStringLiteral("_lo"), whole ? QVariant(r.first.value<Money>().toDouble()) : r.first);
-                binds.insert(k + QStringLiteral("_hi"), whole ? QVariant(r.second.value<Money>().toDouble()) : r.second);
-            }
+            const auto r = v.bounds(control);
+            const ProductColumn *pc = findProductColumn(column);
+            const bool whole = pc && pc->kind == ColumnKind::Integer;
+            b.between(column, rangeBound(r.first, whole), rangeBound(r.second, whole));
             break;
         }
         case K::DateRange: {
-            const auto r = m_ranges.value(control);
-            if (r.first.isValid() && r.second.isValid()) {
-                // Whole days, both ends included: from the first day up to the day after the last.
-                const QString k = key();
-                out << QStringLiteral("(%1 >= :%2_lo AND %1 < :%2_hi)").arg(column, k);
-                binds.insert(k + QStringLiteral("_lo"), r.first.toDate());
-                binds.insert(k + QStringLiteral("_hi"), r.second.toDate().addDays(1));
-            }
+            const auto r = v.bounds(control);
+            b.days(column, r.first.toDate(), r.second.toDate());
             break;
         }
-        case K::Flag: {
-            const Tri t = m_flags.value(control, Tri::Grey);
-            if (t != Tri::Grey)
-                out << triCondition(t, QStringLiteral("COALESCE(%1, 0) = 1").arg(column), QStringLiteral("COALESCE(%1, 0) = 0").arg(column));
-            break;
-        }
+        case K::Flag: b.flag(column, tri); break;
         case K::Activity:
             if (m_activity == 1)
-                out << QStringLiteral("Product_notActive = 1");
+                b.add(QStringLiteral("Product_notActive = 1"));
             else if (m_activity == 2)
-                out << QStringLiteral("COALESCE(Product_notActive, 0) = 0");
+                b.flag(QStringLiteral("Product_notActive"), Tri::Cleared);
             break;
         case K::EcomType: {
-            const QVariant v = m_lookups.value(control);
-            if (!v.isValid())
+            if (!id.isValid())
                 break;
-            const QString k = key();
-            QString sub = QStringLiteral("SELECT 1 FROM ProductsTypesConnect_Ecom t WHERE t.prtp_prID = Products.product_id AND t.prtp_tpID = :") + k;
-            binds.insert(k, v);
-            if (m_flags.value(QStringLiteral("tpIDisActive"), Tri::Grey) == Tri::Ticked)
-                sub += QStringLiteral(" AND t.prtpStartDate < %1 AND t.prtpExpiryDate >= %2")
-                           .arg(d.addDays(d.today(), QStringLiteral("1")), d.today());
-            out << QStringLiteral("EXISTS (") + sub + u')';
+            QString sub = QStringLiteral("SELECT 1 FROM ProductsTypesConnect_Ecom t WHERE t.prtp_prID = Products.product_id AND t.prtp_tpID = ") + b.bind(id);
+            if (v.tri(QStringLiteral("tpIDisActive")) == Tri::Ticked)
+                sub += QStringLiteral(" AND t.prtpStartDate < %1 AND t.prtpExpiryDate >= %2").arg(d.addDays(d.today(), QStringLiteral("1")), d.today());
+            b.add(QStringLiteral("EXISTS (") + sub + u')');
             break;
         }
-        case K::Gifts: {
-            const Tri t = m_flags.value(control, Tri::Grey);
-            if (t != Tri::Grey)
-                out << (t == Tri::Ticked ? QString() : QStringLiteral("NOT "))
-                        + QStringLiteral("EXISTS (SELECT 1 FROM productsgifts g WHERE g.ProductGift_product_id = Products.product_id)");
+        case K::Gifts:
+            if (tri != Tri::Grey)
+                b.add(notIf(tri) + QStringLiteral("EXISTS (SELECT 1 FROM productsgifts g WHERE g.ProductGift_product_id = Products.product_id)"));
             break;
-        }
         case K::MageFlag: {
-            const Tri t = m_flags.value(control, Tri::Grey);
-            if (t == Tri::Grey || m_site <= 0)
+            if (tri == Tri::Grey || m_site <= 0)
                 break;
             needSite();
             QString extra;
@@ -449,64 +337,52 @@ QStringList IndexCriteria::parts(const Dialect &d, IndexGridMode mode, QVariantM
                 extra = QStringLiteral(" AND COALESCE(md.detail_entity_id, 0) > 0");
             else if (control == u"MageVisible")
                 extra = QStringLiteral(" AND md.detail_visible = 1");
-            out << (t == Tri::Ticked ? QString() : QStringLiteral("NOT ")) + QStringLiteral("EXISTS (") + mageRow + extra + u')';
+            b.add(notIf(tri) + QStringLiteral("EXISTS (") + mageRow + extra + u')');
             break;
         }
-        case K::MageChoice: {
-            const QVariant v = m_lookups.value(control);
-            if (!v.isValid() || m_site <= 0)
+        case K::MageChoice:
+            if (!id.isValid() || m_site <= 0)
                 break;
             needSite();
-            const QString k = key();
-            out << QStringLiteral("EXISTS (") + mageRow + QStringLiteral(" AND md.") + column + QStringLiteral(" = :") + k + u')';
-            binds.insert(k, v);
+            b.add(QStringLiteral("EXISTS (") + mageRow + QStringLiteral(" AND md.") + column + QStringLiteral(" = ") + b.bind(id) + u')');
             break;
-        }
         case K::MageDates: {
-            const auto r = m_ranges.value(control);
-            if (!r.first.isValid() || !r.second.isValid() || m_site <= 0)
+            if (!v.bothBounds(control) || m_site <= 0)
                 break;
             needSite();
-            const QString k = key();
-            out << QStringLiteral("EXISTS (%1 AND md.%2 >= :%3_lo AND md.%2 < :%3_hi)").arg(mageRow, column, k);
-            binds.insert(k + QStringLiteral("_lo"), r.first.toDate());
-            binds.insert(k + QStringLiteral("_hi"), r.second.toDate().addDays(1));
+            criteria::ConditionBuilder inner(d, binds, b.key() + u'_');
+            const auto r = v.bounds(control);
+            inner.days(QStringLiteral("md.") + column, r.first.toDate(), r.second.toDate());
+            b.add(QStringLiteral("EXISTS (%1 AND %2)").arg(mageRow, inner.sql()));
             break;
         }
         case K::MageCategories: {
             if (m_mageCategories.isEmpty() || m_site <= 0)
                 break;
             needSite();
-            const QString k = key();
+            const QString k = b.key();
             // The stored list and each chosen id compared as ",id," inside ",list,".
-            out << QStringLiteral("EXISTS (%1 AND EXISTS (SELECT 1 FROM %2 WHERE (',' || REPLACE(md.detail_categories_entities_ids, ' ', '') || ',')"
-                                  " LIKE ('%,' || %3 || ',%')))")
-                       .arg(mageRow, d.idListSource(u':' + k, QStringLiteral("cats")), d.castText(QStringLiteral("cats.id")));
+            b.add(QStringLiteral("EXISTS (%1 AND EXISTS (SELECT 1 FROM %2 WHERE (',' || REPLACE(md.detail_categories_entities_ids, ' ', '') || ',')"
+                                 " LIKE ('%,' || %3 || ',%')))")
+                      .arg(mageRow, d.idListSource(u':' + k, QStringLiteral("cats")), d.castText(QStringLiteral("cats.id"))));
             binds.insert(k, IdList::join(m_mageCategories));
             break;
         }
         case K::Magento2:
-            if (m_flags.value(control, Tri::Grey) == Tri::Ticked)
-                out << QStringLiteral("EXISTS (SELECT 1 FROM M2_productsDetails m2 WHERE m2.detail_product_id = Products.product_id)");
+            if (tri == Tri::Ticked)
+                b.add(QStringLiteral("EXISTS (SELECT 1 FROM M2_productsDetails m2 WHERE m2.detail_product_id = Products.product_id)"));
             break;
         }
     }
-    if (m_ctId > 0) {
-        const QString k = key();
-        out << QStringLiteral("COALESCE(product_ctID, 1) = :") + k;
-        binds.insert(k, m_ctId);
-    }
-    if (m_voucher > 0) {
-        const QString k = key();
-        out << QStringLiteral("product_id IN (SELECT VoucherDetail_product_id FROM VouchersDetails WHERE VoucherDetail_Voucher_id = :") + k + u')';
-        binds.insert(k, m_voucher);
-    }
-    if (m_availItem > 0) {
-        const QString k = key();
-        out << QStringLiteral("%1 %2 :%3").arg(QLatin1String(availabilityColumn(m_availItem)), QLatin1String(availabilityOperator(m_availOp)), k);
-        binds.insert(k, m_availValue);
-    }
-    return out;
+    if (m_ctId > 0)
+        b.equals(QStringLiteral("COALESCE(product_ctID, 1)"), m_ctId);
+    if (m_voucher > 0)
+        b.add(QStringLiteral("product_id IN (SELECT VoucherDetail_product_id FROM VouchersDetails WHERE VoucherDetail_Voucher_id = ") + b.bind(m_voucher)
+              + u')');
+    if (m_availItem > 0)
+        b.add(QStringLiteral("%1 %2 ").arg(QLatin1String(availabilityColumn(m_availItem)), QLatin1String(availabilityOperator(m_availOp)))
+              + b.bind(m_availValue));
+    return b.parts();
 }
 
 bool IndexCriteria::hasFilters(const Dialect &dialect) const

@@ -1,11 +1,12 @@
 #pragma once
 
-// The product index's search: the filters of its panel as one set of criteria, rendered to
-// one bound condition over `Products` that the data-set grid (the whole result read at
+// The product index's search: the filters of its panel as one set of criteria, rendered by
+// the condition builder (core/model/criteria) to one bound condition over `Products` that the data-set grid (the whole result read at
 // once) and the server-mode grid (pages read by ServerModeModel) both apply, so the two
 // modes list the same rows. Only the frame and sunglasses texts differ by mode: a prefix
 // in the data-set grid, the whole text in the server-mode grid.
 
+#include "core/model/criteria/Conditions.h"
 #include "core/model/grid/ServerModeModel.h"
 #include "core/model/lists/CompanyLists.h"
 
@@ -64,7 +65,7 @@ const QList<IndexFilter> &indexFilters();
 const IndexFilter *findIndexFilter(const QString &control);
 
 // Three-state check boxes.
-enum class Tri { Grey, Ticked, Cleared };
+using Tri = criteria::Tri;
 
 // The columns the availability filter compares ("Υπόλοιπα", "Διαθέσιμα", "Δεσμευμένα",
 // "Αναμενόμενα") and its operators (">", "<", "=", "<>"); both lists start at item 1.
@@ -104,9 +105,9 @@ public:
     QString setMageCategories(const QString &commaList);
     void clear();
 
-    QString text(const QString &control) const { return m_texts.value(control); }
-    QVariant lookup(const QString &control) const { return m_lookups.value(control); }
-    Tri flag(const QString &control) const { return m_flags.value(control, Tri::Grey); }
+    QString text(const QString &control) const { return m_values.text(control); }
+    QVariant lookup(const QString &control) const { return m_values.id(control); }
+    Tri flag(const QString &control) const { return m_values.tri(control); }
 
     // Whether any filter adds a condition (else the search lists the whole catalogue).
     bool hasFilters(const Dialect &dialect) const;
@@ -119,10 +120,7 @@ private:
     bool applies(const IndexFilter &f) const;
 
     int m_edition = 1;
-    QHash<QString, QString> m_texts;
-    QHash<QString, QVariant> m_lookups;
-    QHash<QString, Tri> m_flags;
-    QHash<QString, QPair<QVariant, QVariant>> m_ranges; // Money or QDate bounds
+    criteria::Values m_values; // texts, lookups, flags, Money or QDate bounds by control
     int m_activity = 0;
     qint64 m_voucher = 0;
     qint64 m_ctId = 0;

@@ -2,52 +2,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLineEdit>
 
 namespace kovira::products {
-
-QDateEdit *dateEdit(QWidget *parent, const QString &name) { return newDateBox(parent, name); }
-
-QDate dateOf(const QWidget *w)
-{
-    const auto *d = qobject_cast<const QDateEdit *>(w);
-    return d && d->date() != noFilterDate() ? d->date() : QDate();
-}
-
-Tri triOf(const QWidget *w)
-{
-    const auto *c = qobject_cast<const QCheckBox *>(w);
-    if (!c)
-        return Tri::Grey;
-    switch (c->checkState()) {
-    case Qt::Checked: return Tri::Ticked;
-    case Qt::Unchecked: return Tri::Cleared;
-    default: return Tri::Grey;
-    }
-}
-
-QCheckBox *triBox(QWidget *parent, const QString &name, const QString &text)
-{
-    auto *c = new QCheckBox(text, parent);
-    c->setObjectName(name);
-    c->setTristate(true);
-    c->setCheckState(Qt::PartiallyChecked);
-    return c;
-}
-
-void pairDayEditors(QDateEdit *first, QDateEdit *second)
-{
-    const QDate none = noFilterDate();
-    QObject::connect(first, &QDateEdit::dateChanged, second, [none, second](const QDate &d) {
-        if (d != none && second->date() != none && d > second->date())
-            second->setDate(d);
-    });
-    QObject::connect(second, &QDateEdit::dateChanged, first, [none, first](const QDate &d) {
-        if (d != none && first->date() != none && d < first->date())
-            first->setDate(d);
-    });
-}
 
 QString readFilterControls(const QHash<QString, QWidget *> &controls, IndexCriteria &c)
 {

@@ -1,10 +1,10 @@
 #pragma once
 
-// The editors of the product index's filters, shared by the forms that search with its
-// criteria: a day editor with an empty start, a three-state box, and the reading of a
-// panel's editors (by filter control name) into the criteria.
+// The reading of a product filter panel's editors (by filter control name) into the
+// product index's criteria, shared by the forms that search with them; the editors
+// themselves are the criteria panels' own (core/ui/frame/CriteriaEditors).
 
-#include "core/ui/widgets/DateBox.h"
+#include "core/ui/frame/CriteriaEditors.h"
 #include "products/model/ProductIndex.h"
 
 #include <QDate>
@@ -17,15 +17,12 @@ class QWidget;
 
 namespace kovira::products {
 
-// The day an empty day editor holds.
-inline QDate noFilterDate() { return emptyBoxDate(); }
-
-QDateEdit *dateEdit(QWidget *parent, const QString &name);
-QDate dateOf(const QWidget *w);      // null for an empty day editor
-Tri triOf(const QWidget *w);
-QCheckBox *triBox(QWidget *parent, const QString &name, const QString &text);
-// A "from" day set past the "to" day moves the "to" day to it, and the other way round.
-void pairDayEditors(QDateEdit *first, QDateEdit *second);
+using criteria::dateEdit;
+using criteria::dateOf;
+using criteria::noFilterDate;
+using criteria::pairDayEditors;
+using criteria::triBox;
+using criteria::triOf;
 
 // Each filter of indexFilters() whose editor is in `controls` goes into `criteria`. Empty
 // when every field reads, else the message naming the field.

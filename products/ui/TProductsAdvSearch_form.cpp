@@ -1,6 +1,7 @@
 #include "products/ui/TProductsAdvSearch_form.h"
 #include "products/ui/IndexFilterControls.h"
 
+#include "core/model/criteria/SearchGrid.h"
 #include "core/model/rights/Rights.h"
 #include "core/model/session/DataModule.h"
 #include "core/model/session/Session.h"
@@ -57,14 +58,7 @@ IndexSession sessionIndex()
                                  &session->Price11, &session->Price12, &session->Price13, &session->Price14, &session->Price15,
                                  &session->Price16, &session->Price17, &session->Price18, &session->Price19, &session->Price20})
             s.priceCaptions << *c;
-        try {
-            const ProcResult r = proc::SelectParameter(DataModule::instance()->Varnholt(),
-                                                       {.User_id = s.userId, .Parameter_Code = QStringLiteral("UseServerModeGridInSearches"),
-                                                        .Company_id = s.companyId});
-            s.gridMode = r.output(QStringLiteral("@Value1")).toString().trimmed() == u"1" ? 1 : 0;
-        } catch (const DbError &) {
-            s.gridMode = 0;
-        }
+        s.gridMode = criteria::searchGridMode(DataModule::instance()->Varnholt(), s.userId, s.companyId);
     }
     return s;
 }
@@ -296,11 +290,7 @@ QWidget *TProductsAdvSearch_form::buildPage(const QString &page)
             const QString name2 = QString::fromLatin1(f.control2);
             QWidget *a = nullptr, *b = nullptr;
             if (f.kind == IndexFilterKind::Range) {
-                auto *ea = new QLineEdit(w), *eb = new QLineEdit(w);
-                ea->setObjectName(name);
-                eb->setObjectName(name2);
-                for (QLineEdit *e : {ea, eb})
-                    e->setAlignment(Qt::AlignRight);
+                const auto [ea, eb] = criteria::numberEditors(w, name, name2);
                 a = ea;
                 b = eb;
             } else {
@@ -309,10 +299,7 @@ QWidget *TProductsAdvSearch_form::buildPage(const QString &page)
                 a = da;
                 b = db;
             }
-            g->addWidget(label, row, 0);
-            g->addWidget(a, row, 1);
-            g->addWidget(new QLabel(QStringLiteral("έως"), w), row, 2);
-            g->addWidget(b, row, 3);
+            criteria::addPairRow(g, row, label, a, b);
             m_controls.insert(name, a);
             m_controls.insert(name2, b);
             continue;

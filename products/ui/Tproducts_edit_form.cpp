@@ -644,7 +644,7 @@ void Tproducts_edit_form::buildButtons(QVBoxLayout *root)
     // The product's customer-group agreements, one window per product.
     m_agreements = button(QStringLiteral("CustomersGroupsAgreements"), QStringLiteral("Συμφωνίες Ομάδων Πελατών"));
     connect(m_agreements, &QPushButton::clicked, this, &Tproducts_edit_form::CustomersGroupsAgreementsClick);
-    // The product's stock card, run at once; the movements manager is not built yet.
+    // The product's stock card, run at once, and its movements in the manager.
     QPushButton *ledger = button(QStringLiteral("Report_Storage_Katholiko_btn"), QStringLiteral("Αναλυτικό Καθολικό"));
     ledger->setEnabled(FormRegistry::global().has(QStringLiteral("TReport_Storage_analytiko_form")));
     connect(ledger, &QPushButton::clicked, this, [this] {
@@ -656,8 +656,19 @@ void Tproducts_edit_form::buildButtons(QVBoxLayout *root)
         FormWindows::showInArea(form, this);
         QMetaObject::invokeMethod(form, "Set_Product_id", Q_ARG(int, int(m_card->productId())));
     });
-    button(QStringLiteral("StoragesTransactions_Edit_btn"), QStringLiteral("Διαχείριση κινήσεων"))
-        ->setEnabled(FormRegistry::global().has(QStringLiteral("TStoragesTransactions_edit_form")));
+    QPushButton *movements = button(QStringLiteral("StoragesTransactions_Edit_btn"), QStringLiteral("Διαχείριση κινήσεων"));
+    movements->setEnabled(FormRegistry::global().has(QStringLiteral("TStoragesTransactions_edit_form")));
+    connect(movements, &QPushButton::clicked, this, [this] {
+        if (m_card->productId() <= 0)
+            return;
+        QWidget *form = FormRegistry::global().create(QStringLiteral("TStoragesTransactions_edit_form"));
+        if (!form)
+            return;
+        FormWindows::showInArea(form, this);
+        QMetaObject::invokeMethod(form, "Set_Product", Q_ARG(int, int(m_card->productId())),
+                                  Q_ARG(QString, m_card->value(QStringLiteral("product_code")).toString()),
+                                  Q_ARG(QString, m_card->value(QStringLiteral("product_title")).toString()));
+    });
     buttons->addStretch();
     m_close = button(QStringLiteral("close_btn"), QStringLiteral("Κλείσιμο"));
     root->addLayout(buttons);

@@ -25,7 +25,8 @@ QStringList ReportTemplates::builtInNames()
     return {QStringLiteral("invoice.rtm"),           QStringLiteral("envelope.rtm"),
             QStringLiteral("customers_results.rtm"), QStringLiteral("suppliers_results.rtm"),
             QStringLiteral("vouchers_results.rtm"),  QStringLiteral("report_customervouchersdetails.rtm"),
-            QStringLiteral("stock_card.rtm"),        QStringLiteral("transaction.rtm")};
+            QStringLiteral("stock_card.rtm"),        QStringLiteral("transaction.rtm"),
+            QStringLiteral("storages_results.rtm")};
 }
 
 } // namespace kovira::report

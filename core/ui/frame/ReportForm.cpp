@@ -4,6 +4,7 @@
 #include "core/model/session/Session.h"
 #include "core/model/util/Messages.h"
 #include "core/pick/ui/Lookups.h"
+#include "core/ui/frame/CriteriaEditors.h"
 #include "core/ui/grid/DataGrid.h"
 #include "core/ui/grid/GridServices.h"
 #include "core/ui/widgets/DateBox.h"
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolBar>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace kovira {
@@ -330,6 +332,77 @@ void ReportForm::deselectAllClick()
     showStorageChecks();
 }
 
+void ReportForm::addSingleStorage()
+{
+    m_storage = new QComboBox(m_filterTab);
+    m_storage->setObjectName(QStringLiteral("storage"));
+    // Locked: a storage is always chosen, so there is no empty item to choose.
+    if (m_session.LockStoragesForReport != 1)
+        m_storage->addItem(QString(), QVariant());
+    for (const auto &[id, title] : lists::storagesOfShops(m_db, m_session.Company_ID, m_session.User_Shops2SeeReports_Ids))
+        m_storage->addItem(title, id);
+    setStorageId(qint64(m_session.ShopStorageForVouchers));
+    m_filters->addRow(u8("Αποθηκευτικός Χώρος :"), m_storage);
+}
+
+QVariant ReportForm::storageId() const { return m_storage ? m_storage->currentData() : QVariant(); }
+
+void ReportForm::setStorageId(const QVariant &id)
+{
+    if (!m_storage)
+        return;
+    const int i = id.isNull() ? -1 : m_storage->findData(id.toLongLong());
+    m_storage->setCurrentIndex(i >= 0 ? i : 0);
+}
+
+void ReportForm::addProductLookups()
+{
+    auto add = [this](const char *name, const char *caption, const lists::Items &items) {
+        auto *c = new QComboBox(m_filterTab);
+        c->setObjectName(QLatin1String(name));
+        c->addItem(QString(), QVariant());
+        for (const auto &[id, title] : items)
+            c->addItem(title, id);
+        m_lookups.insert(c->objectName(), c);
+        m_filters->addRow(u8(caption), c);
+        return c;
+    };
+    add("productCategory", "Κατηγορία :", lists::productCategories(m_db, m_session.Company_ID, lists::By::Title));
+    QComboBox *manufacturer = add("manufacturer", "Κατασκευαστής :", lists::manufacturers(m_db, m_session.Company_ID));
+    QComboBox *types = add("manufacturerType", "Τύπος Κατασκευαστή :", lists::manufacturerTypes(m_db, m_session.Company_ID));
+    add("supplier", "Προμηθευτής :", lists::suppliers(m_db, m_session.Company_ID));
+    criteria::cascadeManufacturerTypes(m_db, manufacturer, types);
+}
+
+QVariant ReportForm::lookupValue(const QString &name) const
+{
+    QComboBox *c = m_lookups.value(name);
+    return c ? c->currentData() : QVariant();
+}
+
+void ReportForm::setLookupValue(const QString &name, const QVariant &id)
+{
+    if (QComboBox *c = m_lookups.value(name)) {
+        const int i = id.isNull() ? -1 : c->findData(id.toLongLong());
+        c->setCurrentIndex(i >= 0 ? i : 0);
+    }
+}
+
+void ReportForm::showEvent(QShowEvent *event)
+{
+    ModuleForm::showEvent(event);
+    if (!m_layoutRestored && !m_texts.layoutSection.isEmpty())
+        StoreRestoreGridLayout(2, tableLayoutFile(m_session.Username), m_grid, m_texts.layoutSection);
+    m_layoutRestored = true;
+}
+
+void ReportForm::closeEvent(QCloseEvent *event)
+{
+    if (!m_texts.layoutSection.isEmpty())
+        StoreRestoreGridLayout(1, tableLayoutFile(m_session.Username), m_grid, m_texts.layoutSection);
+    ModuleForm::closeEvent(event);
+}
+
 void ReportForm::newClick()
 {
     if (!m_session.CannotChangeDate) {
@@ -337,6 +410,8 @@ void ReportForm::newClick()
         setEndDate(QDate());
     }
     setProduct(0);
+    for (QComboBox *c : std::as_const(m_lookups))
+        c->setCurrentIndex(0);
     resetOwn();
 }
 

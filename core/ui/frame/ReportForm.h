@@ -10,6 +10,7 @@
 #include "core/ui/frame/ModuleForm.h"
 
 #include <QDate>
+#include <QHash>
 #include <QPointer>
 #include <functional>
 
@@ -37,6 +38,8 @@ class ReportForm : public ModuleForm {
 public:
     struct Texts {
         QString formClass, objectName, caption, groupTitle, reportTitle;
+        // The grid layout's section in the user's layout file; empty: not kept.
+        QString layoutSection = {};
     };
     ReportForm(Database &db, Session &session, Texts texts, QList<GridColumn> columns, QWidget *parent = nullptr);
     ~ReportForm() override;
@@ -57,6 +60,12 @@ public:
     QString journalTitle() const;
     void setJournal(qint64 id);
     qint64 productId() const { return m_productId; }
+    // The single storage lookup's key (null: none) and the product lookups' keys by name
+    // ("productCategory", "manufacturer", "manufacturerType", "supplier"; null: none).
+    QVariant storageId() const;
+    void setStorageId(const QVariant &id);
+    QVariant lookupValue(const QString &name) const;
+    void setLookupValue(const QString &name, const QVariant &id);
     void setProduct(qint64 id); // fills the code and the title; 0 empties them
 
     // Messages (the platform's message box unless a test replaces it).
@@ -82,7 +91,15 @@ protected:
     void addJournal(const QString &table, const QString &stem);
     void addProduct();
     void addStorages(bool recheck);
+    // One storage: the company's storages in the report shops, ShopStorageForVouchers at
+    // first; with LockStoragesForReport 1 it can be changed but not emptied.
+    void addSingleStorage();
+    // Category, manufacturer, manufacturer type (the chosen manufacturer's types; at first
+    // every type of the company's manufacturers) and supplier.
+    void addProductLookups();
     QFormLayout *filters() const { return m_filters; }
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
     // The report's own: its refusals (empty: the run goes on), its procedure and parameters.
     virtual QString validate() const { return QString(); }
@@ -120,6 +137,9 @@ private:
     QLineEdit *m_code = nullptr, *m_title = nullptr;
     QListWidget *m_storageList = nullptr;
     QComboBox *m_groups = nullptr;
+    QComboBox *m_storage = nullptr;
+    QHash<QString, QComboBox *> m_lookups;
+    bool m_layoutRestored = false;
     qint64 m_productId = 0;
     bool m_running = false;
     bool m_filling = false;

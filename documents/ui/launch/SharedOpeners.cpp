@@ -6,6 +6,7 @@
 #include "documents/ui/followup/SideDialogs.h"
 #include "parties/ui/LedgerForms.h"
 #include "parties/ui/TDirectCustomerTransaction_Form.h"
+#include "stock/ui/TStoragesTransactions_edit_form.h"
 
 #include <QDateEdit>
 #include <QListWidget>
@@ -64,6 +65,11 @@ void SharedOpeners::setInstance(SharedOpeners *openers)
     // The movement form prints through these openers.
     TDirectCustomerTransaction_Form::transactionPrinter() = openers ? std::function<void(int)>([openers](int id) { openers->TransactionPrintDialog(id); })
                                                                     : std::function<void(int)>();
+    // The stock movements manager opens its movements through them.
+    StockMovementServices::global().movement = openers ? std::function<void(qint64, QObject *, bool)>([openers](qint64 id, QObject *sender, bool edit) {
+        edit ? openers->EditStorageTransaction(int(id), sender) : openers->ShowStorageTransaction(int(id), sender);
+    })
+                                                       : std::function<void(qint64, QObject *, bool)>();
     // The ledger windows open movements and documents through them.
     LedgerServices &ledger = LedgerServices::global();
     if (!openers) {

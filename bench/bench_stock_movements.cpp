@@ -1,0 +1,189 @@
+// The stock movements manager over 1,000,000 movements (1,000 products, two storages, three
+// years): the search by product, by a month's dates and the first page with no filter, each
+// as the server-mode grid runs it (the count, then the first window with its titles), beside
+// the bare indexed queries that count and read the same page.
+//   bench_stock_movements                                     SQLite in a temporary folder
+//   KOVIRA_BENCH_PG=host:port[/user] bench_stock_movements    also PostgreSQL (database kovira_bench)
+//   KOVIRA_BENCH_MOVEMENTS=100000 bench_stock_movements       fewer movements
+#include "bench/BenchSupport.h"
+#include "core/model/grid/ServerModeModel.h"
+#include "database/Schema.h"
+#include "stock/model/StockMovements.h"
+
+#include <QCoreApplication>
+#include <QDate>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+
+using namespace kovira;
+
+namespace {
+
+const int kMovements = qEnvironmentVariableIntValue("KOVIRA_BENCH_MOVEMENTS") > 0 ? qEnvironmentVariableIntValue("KOVIRA_BENCH_MOVEMENTS") : 1000000;
+const int kProducts = 1000;
+const QString kCompanyName = QStringLiteral("bench_stock_movements");
+const QDate kFrom(2025, 3, 1), kTo(2025, 3, 31);
+std::map<std::string, ConnectionSettings> engines;
+std::map<std::string, double> timings;
+std::map<std::string, qint64> rowCounts;
+
+struct Ids {
+    qint64 company = 0, user = 0, product = 0, storage1 = 0, storage2 = 0;
+};
+std::map<std::string, Ids> ids;
+
+qint64 id(Database &db, const QString &sql, const Binds &binds = {}) { return db.scalar(sql, binds).toLongLong(); }
+
+Ids populate(Database &db)
+{
+    Schema::upgrade(db);
+    Ids o;
+    o.company = id(db, QStringLiteral("SELECT MIN(company_id) FROM Companies WHERE company_name = :n"), {{QStringLiteral("n"), kCompanyName}});
+    auto find = [&] {
+        const Binds c{{QStringLiteral("c"), o.company}};
+        o.user = id(db, QStringLiteral("SELECT MIN(Security_User_id) FROM Security_Users WHERE Security_User_Company_ID = :c"), c);
+        o.product = id(db, QStringLiteral("SELECT MIN(product_id) + 7 FROM Products WHERE product_company_id = :c"), c);
+        o.storage1 = id(db, QStringLiteral("SELECT MIN(storage_ID) FROM ShopsStorages WHERE storage_Company_ID = :c"), c);
+        o.storage2 = id(db, QStringLiteral("SELECT MAX(storage_ID) FROM ShopsStorages WHERE storage_Company_ID = :c"), c);
+    };
+    if (o.company > 0) {
+        find();
+        if (id(db, QStringLiteral("SELECT COUNT(*) FROM StoragesTransactions WHERE StorageTransaction_Company_id = :c"), {{QStringLiteral("c"), o.company}})
+            == kMovements)
+            return o;
+    }
+    std::fprintf(stderr, "bench_stock_movements: filling %d movements on %s\n", kMovements, db.engine() == Engine::SQLite ? "sqlite" : "postgres");
+    db.transaction(Database::Mode::Write, [&] {
+        o.company = id(db, QStringLiteral("INSERT INTO Companies (company_name) VALUES (:n) RETURNING company_id"), {{QStringLiteral("n"), kCompanyName}});
+        const Binds c{{QStringLiteral("c"), o.company}};
+        const qint64 shop = id(db, QStringLiteral("INSERT INTO Shops (shop_company_id, shop_code, shop_name) VALUES (:c, 'B1', 'Κατάστημα') RETURNING shop_id"), c);
+        for (const char *t : {"Αποθήκη 1", "Αποθήκη 2"})
+            db.exec(QStringLiteral("INSERT INTO ShopsStorages (storage_Company_ID, storage_shop_id, storage_title) VALUES (:c, :s, :t)"),
+                    {{QStringLiteral("c"), o.company}, {QStringLiteral("s"), shop}, {QStringLiteral("t"), QString::fromUtf8(t)}});
+        db.exec(QStringLiteral("INSERT INTO Security_Users (Security_User_Company_ID, Security_User_username, Security_User_password, Security_User_shop_id,"
+                               " Security_User_Shops2See_Ids) VALUES (:c, 'bench', 'x', :s, :see)"),
+                {{QStringLiteral("c"), o.company}, {QStringLiteral("s"), shop}, {QStringLiteral("see"), QString::number(shop)}});
+        db.exec(QStringLiteral("INSERT INTO Products (product_company_id, product_code, product_title) SELECT :c, 'SM' || i, 'Είδος ' || i FROM (%1) AS n")
+                    .arg(bench::numberSeries(db, kProducts)),
+                c);
+        const qint64 in = id(db, QStringLiteral("INSERT INTO Transactions (Transaction_Company_ID, transaction_type, transaction_code, transaction_description,"
+                                                " transaction_flag2) VALUES (:c, 3, 'ΑΓΟ', 'Αγορά', '+') RETURNING transaction_id"), c);
+        const qint64 out = id(db, QStringLiteral("INSERT INTO Transactions (Transaction_Company_ID, transaction_type, transaction_code, transaction_description,"
+                                                 " transaction_flag3) VALUES (:c, 3, 'ΠΩΛ', 'Πώληση', '+') RETURNING transaction_id"), c);
+        find();
+        const qint64 firstProduct = o.product - 7;
+        // Three years of movements in date order, products and storages in turn.
+        const QString date = db.engine() == Engine::SQLite
+            ? QStringLiteral("date('2024-01-01', '+' || (i * 1095 / %1) || ' days')").arg(kMovements)
+            : QStringLiteral("DATE '2024-01-01' + (i * 1095 / %1)").arg(kMovements);
+        db.exec(QStringLiteral("INSERT INTO StoragesTransactions (StorageTransaction_Company_id, StorageTransaction_Date, StorageTransaction_Transaction_ID,"
+                               " StorageTransaction_Product_ID, StorageTransaction_ProductQuantity, StorageTransaction_ProductPrice, StorageTransaction_NetValue,"
+                               " StorageTransaction_ShopStorage_ID, StorageTransaction_info) SELECT :c, %1,"
+                               " CASE WHEN i % 3 = 0 THEN CAST(:out AS INTEGER) ELSE CAST(:in AS INTEGER) END, CAST(:p0 AS INTEGER) + i % %3, 1 + i % 5, 2,"
+                               " 2 * (1 + i % 5), CASE WHEN i % 2 = 0 THEN CAST(:s1 AS INTEGER) ELSE CAST(:s2 AS INTEGER) END, 'κίνηση' FROM (%2) AS n")
+                    .arg(date, bench::numberSeries(db, kMovements))
+                    .arg(kProducts),
+                {{QStringLiteral("c"), o.company}, {QStringLiteral("out"), out}, {QStringLiteral("in"), in}, {QStringLiteral("p0"), firstProduct},
+                 {QStringLiteral("s1"), o.storage1}, {QStringLiteral("s2"), o.storage2}});
+    });
+    db.exec(db.engine() == Engine::SQLite ? QStringLiteral("ANALYZE") : QStringLiteral("ANALYZE StoragesTransactions"));
+    return o;
+}
+
+Database &connection(const std::string &engine)
+{
+    static std::map<std::string, std::unique_ptr<Database>> open;
+    auto &db = open[engine];
+    if (!db) {
+        db = Database::open(engines.at(engine));
+        ids[engine] = populate(*db);
+    }
+    return *db;
+}
+
+enum class Search { Product, Dates, FirstPage };
+
+stock::MovementSearch searchOf(Search which, const Ids &o)
+{
+    stock::MovementSearch s;
+    s.storageList = QStringLiteral("%1,%2").arg(o.storage1).arg(o.storage2);
+    if (which == Search::Product)
+        s.values.setId(QStringLiteral("var_product_id"), o.product);
+    else if (which == Search::Dates)
+        s.values.setDays(QStringLiteral("TransactionDate1"), kFrom, kTo);
+    return s;
+}
+
+// As the window runs it: the condition built, the count, the first window with its titles.
+void layer(benchmark::State &state, const std::string &engine, Search which, const std::string &name)
+{
+    Database &db = connection(engine);
+    const Ids &o = ids[engine];
+    qint64 rows = 0;
+    for (auto _ : state) {
+        QVariantMap binds;
+        const QString cond = stock::movementsCondition(db.dialect(), searchOf(which, o), o.company, o.user, binds);
+        ServerModeModel model(db, stock::movementsSource(db.dialect(), cond, binds));
+        rows = model.rowCount();
+        benchmark::DoNotOptimize(model.value(0, model.columnCount() - 1));
+    }
+    rowCounts[name + "/" + engine] = rows;
+}
+
+// The same count and first page of ids through the same index.
+void bare(benchmark::State &state, const std::string &engine, Search which)
+{
+    Database &db = connection(engine);
+    const Ids &o = ids[engine];
+    QString where = QStringLiteral("StorageTransaction_Company_id = ?");
+    QVariantList values{o.company};
+    if (which == Search::Product) {
+        where += QStringLiteral(" AND StorageTransaction_Product_ID = ?");
+        values << o.product;
+    } else if (which == Search::Dates) {
+        where += QStringLiteral(" AND StorageTransaction_Date >= ? AND StorageTransaction_Date < ?");
+        values << kFrom << kTo.addDays(1);
+    }
+    for (auto _ : state) {
+        bench::bareQuery(state, db, QStringLiteral("SELECT COUNT(*) FROM StoragesTransactions WHERE ") + where, values);
+        bench::bareQuery(state, db, QStringLiteral("SELECT * FROM StoragesTransactions WHERE ") + where + QStringLiteral(" ORDER BY StorageTransaction_id LIMIT 200"),
+                         values);
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    engines = bench::engines(dir);
+    const std::map<std::string, Search> searches{{"product", Search::Product}, {"dates", Search::Dates}, {"first_page", Search::FirstPage}};
+    for (const auto &[name, settings] : engines) {
+        const std::string engine = name;
+        for (const auto &[s, which] : searches) {
+            const std::string search = s;
+            const Search w = which;
+            benchmark::RegisterBenchmark((search + "/" + engine).c_str(), [engine, w, search](benchmark::State &st) { layer(st, engine, w, search); })
+                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(("bare_" + search + "/" + engine).c_str(), [engine, w](benchmark::State &st) { bare(st, engine, w); })
+                ->Unit(benchmark::kMillisecond);
+        }
+    }
+    benchmark::Initialize(&argc, argv);
+    bench::TimingReporter reporter(timings);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\n%d movements\n%-9s %-11s %8s %10s %10s %6s\n", kMovements, "engine", "search", "rows", "grid ms", "bare ms", "ratio");
+    for (const auto &[name, settings] : engines)
+        for (const auto &[s, which] : searches) {
+            const double l = timings[s + "/" + name], b = timings["bare_" + s + "/" + name];
+            if (b > 0)
+                std::printf("%-9s %-11s %8lld %10.2f %10.2f %6.2f\n", name.c_str(), s.c_str(), rowCounts[s + "/" + name], l / 1e6, b / 1e6, l / b);
+        }
+    std::fflush(stdout);
+    benchmark::Shutdown();
+    return 0;
+}
