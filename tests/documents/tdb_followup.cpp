@@ -182,13 +182,18 @@ private slots:
         QVERIFY(doc.selectCodeById(p.salesCode));
         FollowUpActions a;
         a.marks = [](qint64, qint64, bool) {};
-        a.settlement = [&](qint64, qint64 v) {
-            p.db().exec(s("UPDATE Vouchers SET Voucher_TotalValuePaid = 50 WHERE Voucher_id = :v"), {{s("v"), v}});
+        a.settlement = [&](qint64 staticId, qint64) {
+            // The settlement posts a payment against the document, as its store does.
+            p.db().exec(s("INSERT INTO CustomersTransactions (CustomerTransaction_Company_id, CustomerTransaction_Date, CustomerTransaction_Customer_ID,"
+                          " CustomerTransaction_Transaction_ID, CustomerTransaction_Voucher_ID, CustomerTransaction_SxetikoVoucher_id,"
+                          " CustomerTransaction_TotalValue) VALUES (:c, :d, :cu, :k, 0, :s, 50)"),
+                        {{s("c"), p.co.company}, {s("d"), p.date}, {s("cu"), p.customer}, {s("k"), p.saleKind}, {s("s"), staticId}});
         };
         bool opened = false;
         a.changeDue = [&](Money) { opened = true; };
         QCOMPARE(doc.runFollowUp(voucher, {}, a), (QStringList{s("marks"), s("settlement")}));
         QVERIFY(!opened);
+        QCOMPARE(p.money(s("SELECT Voucher_TotalValuePaid FROM Vouchers WHERE Voucher_id = :v"), {{s("v"), voucher}}).toString(2), s("50.00"));
     }
 
     void sourcesAreMarkedThroughTheirProcedure_data()

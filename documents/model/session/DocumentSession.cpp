@@ -7,6 +7,7 @@
 #include "documents/procedures/save/VoucherColumns.h"
 #include "documents/model/pricing/DocumentPricing.h"
 #include "documents/model/pricing/LineEntryRules.h"
+#include "documents/procedures/browser/BrowserActions.h"
 #include "documents/procedures/followup/FollowUpProcedures.h"
 #include "core/procedures/SessionProcedures.h"
 
@@ -958,6 +959,8 @@ QStringList DocumentSession::runFollowUp(qint64 voucherId, const FollowUpOpening
             ran << stepName(step);
             if (actions.settlement)
                 actions.settlement(staticId, voucherId);
+            // The document's paid total takes what the settlement posted against it.
+            proc::Voucher_RecalcTotalValuePaid(m_db, {.User_id = m_session.User_ID, .Voucher_id = voucherId});
             break;
         case FollowUpStep::ChangeDue:
             ran << stepName(step);

@@ -194,8 +194,9 @@ public:
     // What line imports collected for the purchase reminder.
     QString reminderInfo;
     // Runs the follow-up of the stored document `voucherId`: each step whose condition holds,
-    // in order, through `actions` (Marks through the server procedure when unset). The
-    // change due reads the totals after the settlement. Returns the steps that ran, by
+    // in order, through `actions` (Marks through the server procedure when unset). After
+    // the settlement the document's paid total is recalculated from the payments linked to
+    // it, and the change due reads that. Returns the steps that ran, by
     // stepName (prints as "print:<kind>").
     QStringList runFollowUp(qint64 voucherId, const FollowUpOpening &opening, const FollowUpActions &actions);
 
