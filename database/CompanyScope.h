@@ -31,10 +31,6 @@ enum class IdKind {
     BranchContact,
     CustomerPhone,
     Product,
-    ProductLot,     // a batch of a product (productsLots)
-    ProductLimit,   // a stock limit of a product in a storage
-    ProductElement, // a component of a product
-    ProductSimilar, // a related-product row, owned by its declaring product
     Category,
     Manufacturer,
     ManufacturerType,

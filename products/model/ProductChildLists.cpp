@@ -4,6 +4,8 @@
 #include "core/model/util/Messages.h"
 #include "database/Database.h"
 
+#include <QSqlQuery>
+
 namespace kovira::products {
 
 namespace {

@@ -151,6 +151,11 @@ void ProductLotsEditor::edit(int row, const QString &field, const QVariant &valu
 {
     if (row < 0 || row >= m_lots.size())
         return;
+    // A cell left as it was is no edit.
+    const ProductLot &was = m_lots.at(row);
+    if ((field == QLatin1String("code") && was.code == value.toString()) || (field == QLatin1String("expiry") && was.expiry == dateOf(value))
+        || (field == QLatin1String("info") && was.info == value.toString()))
+        return;
     // Another row being typed is posted first, as a grid posts on leaving a row.
     if (m_editingRow >= 0 && m_editingRow != row && store() != 1)
         return;

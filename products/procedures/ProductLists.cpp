@@ -2,6 +2,7 @@
 #include "products/procedures/ProductLists.h"
 
 #include "core/types/Money.h"
+#include "reference/procedures/ReferenceScope.h"
 
 namespace kovira {
 
@@ -20,12 +21,15 @@ bool decimalParam(ProcContext &ctx, const char *name, Money *out)
     return ok;
 }
 
-// Deletes the row `id` of `table` by its key: 1 deleted, -1 none.
-int deleteRow(ProcContext &ctx, const QString &table, const QString &key, qint64 id, const QString &extra = {}, const Binds &more = {})
+// Deletes the row `id` of `table` by its key, when its product (`productColumn`) is one of
+// the user's company: 1 deleted, -1 none.
+int deleteRow(ProcContext &ctx, const QString &table, const QString &key, const QString &productColumn, qint64 id)
 {
-    Binds binds = more;
-    binds.add(QStringLiteral("id"), id);
-    const ResultSet gone = ctx.select(QStringLiteral("DELETE FROM %1 WHERE %2 = :id%3 RETURNING %2").arg(table, key, extra), binds);
+    const Binds binds{{QStringLiteral("id"), id}, {QStringLiteral("c"), reference::userCompany(ctx, ctx.integer(QStringLiteral("@User_ID")))}};
+    const ResultSet gone = ctx.select(QStringLiteral("DELETE FROM %1 WHERE %2 = :id AND %3 IN (SELECT product_id FROM Products WHERE product_company_id = :c)"
+                                                     " RETURNING %2")
+                                          .arg(table, key, productColumn),
+                                      binds);
     return gone.rowCount() == 0 ? ctx.refuse(-1) : 1;
 }
 
@@ -71,7 +75,8 @@ KOVIRA_DEFINE_PROCEDURE(PostProductLimit, true,
                  });
 
 KOVIRA_DEFINE_PROCEDURE(DeleteProductLimit, true, [](ProcContext &ctx) {
-    return deleteRow(ctx, QStringLiteral("ProductsLimits"), QStringLiteral("ProductLimit_id"), ctx.integer(QStringLiteral("@ProductLimit_ID")));
+    return deleteRow(ctx, QStringLiteral("ProductsLimits"), QStringLiteral("ProductLimit_id"), QStringLiteral("ProductLimit_Product_ID"),
+                     ctx.integer(QStringLiteral("@ProductLimit_ID")));
 });
 
 // The component's code and description are copied from the component product as it is now.
@@ -114,7 +119,8 @@ KOVIRA_DEFINE_PROCEDURE(PostProductElement, true,
                  });
 
 KOVIRA_DEFINE_PROCEDURE(DeleteProductElement, true, [](ProcContext &ctx) {
-    return deleteRow(ctx, QStringLiteral("ProductsElements"), QStringLiteral("ProductElement_id"), ctx.integer(QStringLiteral("@ProductElement_ID")));
+    return deleteRow(ctx, QStringLiteral("ProductsElements"), QStringLiteral("ProductElement_id"), QStringLiteral("ProductElement_Product_id"),
+                     ctx.integer(QStringLiteral("@ProductElement_ID")));
 });
 
 KOVIRA_DEFINE_PROCEDURE(PostProductSimilar, true,
@@ -145,9 +151,12 @@ KOVIRA_DEFINE_PROCEDURE(PostProductSimilar, true,
                  });
 
 KOVIRA_DEFINE_PROCEDURE(Delete_ProductSimilar, true, [](ProcContext &ctx) {
-    return deleteRow(ctx, QStringLiteral("ProductsSimilars"), QStringLiteral("ProductSimilar_id"), ctx.integer(QStringLiteral("@ProductSimilar_id")),
-                     QStringLiteral(" AND ProductSimilar_Product1_id = :first"),
-                     {{QStringLiteral("first"), ctx.integer(QStringLiteral("@ProductSimilar_Product1_id"))}});
+    // Only through the product that declared it (a product of the user's company, checked).
+    const ResultSet gone = ctx.select(QStringLiteral("DELETE FROM ProductsSimilars WHERE ProductSimilar_id = :id AND ProductSimilar_Product1_id = :first"
+                                                     " RETURNING ProductSimilar_id"),
+                                      {{QStringLiteral("id"), ctx.integer(QStringLiteral("@ProductSimilar_id"))},
+                                       {QStringLiteral("first"), ctx.integer(QStringLiteral("@ProductSimilar_Product1_id"))}});
+    return gone.rowCount() == 0 ? ctx.refuse(-1) : 1;
 });
 
 } // namespace kovira

@@ -8,7 +8,7 @@
 // deletes 1 (deleted) or -1 (no such row).
 KOVIRA_DECLARE_PROCEDURE(PostProductLimit, Company,
                          (User_ID, required, Int, ActingUser),
-                         (ProductLimit_ID, in, Int, ProductLimit, 0),
+                         (ProductLimit_ID, in, Int, None, 0),
                          (ProductLimit_Product_ID, required, Int, Product),
                          (ProductLimit_Storage_id, required, Int, Storage),
                          (ProductLimit_SecurityLimit, in, QString, None, QString()),
@@ -16,26 +16,26 @@ KOVIRA_DECLARE_PROCEDURE(PostProductLimit, Company,
                          (New_ProductLimit_ID, out, Int, None, 0))
 KOVIRA_DECLARE_PROCEDURE(DeleteProductLimit, Company,
                          (User_ID, required, Int, ActingUser),
-                         (ProductLimit_ID, required, Int, ProductLimit))
+                         (ProductLimit_ID, required, Int, None))
 KOVIRA_DECLARE_PROCEDURE(PostProductElement, Company,
                          (User_ID, required, Int, ActingUser),
-                         (ProductElement_ID, in, Int, ProductElement, 0),
+                         (ProductElement_ID, in, Int, None, 0),
                          (ProductElement_Product_ID, required, Int, Product),
                          (ProductElement_RealProduct_id, required, Int, Product),
                          (ProductElement_Quantity, in, QString, None, QString()),
                          (New_ProductElement_ID, out, Int, None, 0))
 KOVIRA_DECLARE_PROCEDURE(DeleteProductElement, Company,
                          (User_ID, required, Int, ActingUser),
-                         (ProductElement_ID, required, Int, ProductElement))
+                         (ProductElement_ID, required, Int, None))
 // A relation is changed or deleted only through the product that declared it
 // (@ProductSimilar_Product1_id).
 KOVIRA_DECLARE_PROCEDURE(PostProductSimilar, Company,
                          (User_ID, required, Int, ActingUser),
-                         (ProductSimilar_id, in, Int, ProductSimilar, 0),
+                         (ProductSimilar_id, in, Int, None, 0),
                          (ProductSimilar_Product1_id, required, Int, Product),
                          (ProductSimilar_Product2_id, required, Int, Product),
                          (New_ProductSimilar_id, out, Int, None, 0))
 KOVIRA_DECLARE_PROCEDURE(Delete_ProductSimilar, Company,
                          (User_ID, required, Int, ActingUser),
-                         (ProductSimilar_id, required, Int, ProductSimilar),
+                         (ProductSimilar_id, required, Int, None),
                          (ProductSimilar_Product1_id, required, Int, Product))

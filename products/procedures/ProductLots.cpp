@@ -90,7 +90,11 @@ KOVIRA_DEFINE_PROCEDURE(PostProductLot, true,
 KOVIRA_DEFINE_PROCEDURE(DeleteProductLot, true,
                  [](ProcContext &ctx) {
                      const qint64 id = ctx.integer(QStringLiteral("@ProductLot_ID"));
-                     if (!ctx.scalar(QStringLiteral("SELECT 1 FROM productsLots WHERE ProductLot_id = :id"), {{QStringLiteral("id"), id}}).isValid())
+                     // Only a batch of a product of the user's company.
+                     if (!ctx.scalar(QStringLiteral("SELECT 1 FROM productsLots l JOIN Products p ON p.product_id = l.ProductLot_Product_id"
+                                                    " WHERE l.ProductLot_id = :id AND p.product_company_id = :c"),
+                                     {{QStringLiteral("id"), id}, {QStringLiteral("c"), reference::userCompany(ctx, ctx.integer(QStringLiteral("@User_ID")))}})
+                              .isValid())
                          return ctx.refuse(-1);
                      if (ctx.scalar(QStringLiteral("SELECT 1 FROM StoragesTransactions WHERE StorageTransaction_ProductLot_id = :id")
                                         + ctx.dialect().limit(1),

@@ -14,12 +14,12 @@ KOVIRA_DECLARE_PROCEDURE(SelectProductLots, Company,
 KOVIRA_DECLARE_PROCEDURE(SelectProductLotsQuantities, Company,
                          (User_ID, required, Int, ActingUser),
                          (Product_ID, required, Int, Product),
-                         (ProductLot_ID, in, Int, ProductLot, 0))
+                         (ProductLot_ID, in, Int, None, 0))
 // Inserts (@ProductLot_ID 0) or updates one batch of a product: 1 stored, -1 no such
 // batch or product, -4 no code.
 KOVIRA_DECLARE_PROCEDURE(PostProductLot, Company,
                          (User_ID, required, Int, ActingUser),
-                         (ProductLot_ID, in, Int, ProductLot, 0),
+                         (ProductLot_ID, in, Int, None, 0),
                          (Product_ID, required, Int, Product),
                          (ProductLot_Code, in, QString, None, QString()),
                          (ProductLot_DateOfExpiry, in, QDateTime, None, QVariant()),
@@ -28,4 +28,4 @@ KOVIRA_DECLARE_PROCEDURE(PostProductLot, Company,
 // 1 deleted; 0 the batch has movements and stays; -1 no such batch.
 KOVIRA_DECLARE_PROCEDURE(DeleteProductLot, Company,
                          (User_ID, required, Int, ActingUser),
-                         (ProductLot_ID, required, Int, ProductLot))
+                         (ProductLot_ID, required, Int, None))

@@ -1,6 +1,7 @@
 #include "products/ui/ProductListPages.h"
 
 #include "core/model/lists/CompanyLists.h"
+#include "core/types/Money.h"
 #include "core/ui/grid/DataGrid.h"
 #include "core/ui/grid/GridServices.h"
 
@@ -104,6 +105,10 @@ QWidget *ProductListPages::limitsGroup()
     connect(m_limits, &GridDataModel::cellEdited, this, [this](int r, const QString &, const QVariant &) {
         if (m_filling || r < 0 || r >= m_limitRows.rowCount())
             return;
+        // A cell left as it was is no edit.
+        if (Money::fromVariant(m_limits->value(r, 1)) == Money::fromVariant(m_limitRows.value(r, QStringLiteral("ProductLimit_SecurityLimit")))
+            && Money::fromVariant(m_limits->value(r, 2)) == Money::fromVariant(m_limitRows.value(r, QStringLiteral("ProductLimit_OrderLimit"))))
+            return;
         m_lists.storeLimit(m_limitRows.value(r, QStringLiteral("ProductLimit_id")).toLongLong(),
                            m_limitRows.value(r, QStringLiteral("ProductLimit_Storage_id")).toLongLong(), number(m_limits->value(r, 1)),
                            number(m_limits->value(r, 2)));
@@ -134,7 +139,11 @@ QWidget *ProductListPages::elementsGroup()
             return;
         const bool stored = r < m_elementRows.rowCount();
         const qint64 id = stored ? m_elementRows.value(r, QStringLiteral("ProductElement_id")).toLongLong() : 0;
+        if (stored && m_elementRows.value(r, field).toString() == value.toString())
+            return; // a cell left as it was
         if (field.compare(QLatin1String("ProductElement_Product_code"), Qt::CaseInsensitive) == 0) {
+            if (value.toString().trimmed().isEmpty())
+                return;
             // The component comes from the pick; its quantity starts at 0 for the user to type.
             const qint64 component = productsDialog ? productsDialog(value.toString()) : 0;
             if (component > 0)
@@ -169,6 +178,8 @@ QWidget *ProductListPages::similarsPage()
         if (m_filling)
             return;
         const bool stored = r < m_similarRows.rowCount();
+        if ((stored && m_similarRows.value(r, QStringLiteral("product_code")).toString() == value.toString()) || value.toString().trimmed().isEmpty())
+            return; // a cell left as it was
         if (stored && !ProductChildLists::similarEditable(m_similarRows, r)) {
             reloadSimilars();
             return;

@@ -73,6 +73,14 @@ void TProducts4Vouchers_form::reduce()
     restrictCategories({ProductDescriptions::OphthalmicLenses, ProductDescriptions::ContactLenses});
 }
 
+void TProducts4Vouchers_form::presetCategory(int category)
+{
+    if (!card().hasRow())
+        return;
+    card().setValue(QStringLiteral("product_productcategory_id"), category);
+    showCard();
+}
+
 KOVIRA_REGISTER_FORM(TProducts4Vouchers_form);
 
 } // namespace kovira

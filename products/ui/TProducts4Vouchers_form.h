@@ -13,6 +13,9 @@ class TProducts4Vouchers_form : public Tproducts_edit_form {
 public:
     explicit TProducts4Vouchers_form(QWidget *parent = nullptr);
     TProducts4Vouchers_form(Database &db, products::CardSession session, QWidget *parent = nullptr);
+    // The opener's category (1 ophthalmic, 2 contact lenses), shown even when the
+    // company's list does not name it.
+    Q_INVOKABLE void presetCategory(int category);
 
 private:
     void reduce();

@@ -156,7 +156,7 @@ Tproducts_edit_form::Tproducts_edit_form(Database &db, CardSession session, bool
     m_lists = new ProductListPages(db, session.companyId, session.userId, current && current->Dot2Comma == 1, this);
     m_lists->productsDialog = [this](const QString &text) { return productsDialog ? productsDialog(text) : qint64(0); };
     build();
-    showCard();
+    prepareCard();
 }
 
 Tproducts_edit_form::~Tproducts_edit_form() = default;
@@ -727,7 +727,7 @@ void Tproducts_edit_form::buildButtons(QVBoxLayout *root)
     connect(m_closeBar, &QAction::triggered, m_close, &QPushButton::click);
 }
 
-void Tproducts_edit_form::showCard()
+void Tproducts_edit_form::prepareCard()
 {
     m_card->prepare();
     applyPageRights(m_card->rights(), m_pages);
@@ -748,6 +748,12 @@ void Tproducts_edit_form::showCard()
         m_pages->setTabVisible(m_pages->indexOf(m_opticalPages.at(i)), optical && i < 4);
     m_pages->setCurrentIndex(0);
     m_search->setFocus();
+}
+
+void Tproducts_edit_form::showCard()
+{
+    toScreen();
+    showKindTab();
 }
 
 void Tproducts_edit_form::fillCombo(QComboBox *combo, const lists::Items &items)

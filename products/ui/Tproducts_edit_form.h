@@ -73,6 +73,8 @@ protected:
     // `lensCard`: the reduced card of document lines (TProducts4Vouchers_form).
     Tproducts_edit_form(Database &db, products::CardSession session, bool lensCard, QWidget *parent);
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // The card's values on the editors, and the page of the product's kind.
+    void showCard();
 
     QTabWidget *m_pages = nullptr;
     QTabWidget *m_generalPages = nullptr;
@@ -89,7 +91,7 @@ private:
     void buildOther();
     void buildOptical();
     void buildButtons(QVBoxLayout *root);
-    void showCard();
+    void prepareCard();
     void loadLists();
     void fillCombo(QComboBox *combo, const lists::Items &items);
     QLineEdit *lineFor(const QString &column, const QString &hint = {}, const QString &name = {});

@@ -132,16 +132,6 @@ CompanyRows makeRows(Database &db, const QString &name, const QString &code)
         {{QStringLiteral("v"), c.ids.value(IdKind::Voucher)}, {QStringLiteral("g"), gift}});
     add(IdKind::StorageCalendar, "INSERT INTO CalendarsStorages (CalendarStorage_company_id, CalendarStorage_title) VALUES (:co, :t)"
                                  " RETURNING CalendarStorage_id", {});
-    const qint64 product = c.ids.value(IdKind::Product);
-    add(IdKind::ProductLot, "INSERT INTO productsLots (ProductLot_Product_id, ProductLot_Code) VALUES (:p, :t) RETURNING ProductLot_id",
-        {{QStringLiteral("p"), product}});
-    add(IdKind::ProductLimit, "INSERT INTO ProductsLimits (ProductLimit_Product_ID, ProductLimit_Storage_id) VALUES (:p, :s)"
-                              " RETURNING ProductLimit_id", {{QStringLiteral("p"), product}, {QStringLiteral("s"), c.f.storage1}});
-    add(IdKind::ProductElement, "INSERT INTO ProductsElements (ProductElement_Product_id, ProductElement_RealProduct_id,"
-                                " ProductElement_Product_Description) VALUES (:p, :p2, :t) RETURNING ProductElement_id",
-        {{QStringLiteral("p"), product}, {QStringLiteral("p2"), product}});
-    add(IdKind::ProductSimilar, "INSERT INTO ProductsSimilars (ProductSimilar_Product1_id, ProductSimilar_Product2_id) VALUES (:p, :p2)"
-                                " RETURNING ProductSimilar_id", {{QStringLiteral("p"), product}, {QStringLiteral("p2"), product}});
     return c;
 }
 

@@ -693,6 +693,25 @@ private Q_SLOTS:
         QFETCH(bool, cardOpens);
         QFETCH(QString, message);
         QFETCH(int, category);
+        // The card's own rights: the lens card makes its new product with them (the master
+        // card keeps its rows as they were: without them its new product waits).
+        if (category > 0) {
+            const qint64 cardRight = f.db().scalar(QStringLiteral("INSERT INTO Security_Rights (Security_Right_Parent_id, Security_Right_title,"
+                                                                  " Security_Right_component, Security_Right_Program_id, Security_Right_Type)"
+                                                                  " VALUES (-1, 'Products_Edit_Form', 'Products_Edit_Form', '1,2,3', 2) RETURNING Security_Right_id"))
+                                             .toLongLong();
+            for (const char *component : {"New", "Store"}) {
+                const qint64 r = f.db().scalar(QStringLiteral("INSERT INTO Security_Rights (Security_Right_Parent_id, Security_Right_title,"
+                                                              " Security_Right_component, Security_Right_Program_id, Security_Right_Type)"
+                                                              " VALUES (:p, :c, :c2, '1,2,3', 2) RETURNING Security_Right_id"),
+                                               {{QStringLiteral("p"), cardRight}, {QStringLiteral("c"), QString::fromLatin1(component)},
+                                                {QStringLiteral("c2"), QString::fromLatin1(component)}})
+                                     .toLongLong();
+                f.db().exec(QStringLiteral("INSERT INTO Security_usersRights (Security_UserRight_User_id, Security_UserRight_Right_id, Security_UserRight_value)"
+                                           " VALUES (:u, :r, 1)"),
+                            {{QStringLiteral("u"), s.User_ID}, {QStringLiteral("r"), r}});
+            }
+        }
         Session::setCurrent(&s);
         DataModule module(s, InstallationSettings{});
         module.adoptMain(f.tdb->connect());

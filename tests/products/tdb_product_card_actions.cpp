@@ -5,6 +5,8 @@
 #include "tests/products/ProductFixture.h"
 #include "tests/support/TestMain.h"
 
+#include "core/model/util/Messages.h"
+
 using namespace kovira;
 using namespace kovira::products;
 using namespace kovira::test;

@@ -99,6 +99,15 @@ private slots:
         QCOMPARE(remove(id + 1000), -1); // no such row: nothing shown, nothing deleted
         QVERIFY(told.isEmpty());
         QCOMPARE(count(table), 1);
+        // Another company's user cannot delete the row by its id.
+        if (list == QLatin1String("limit"))
+            QCOMPARE(proc::DeleteProductLimit(f.db(), {.User_ID = f.b.user, .ProductLimit_ID = id}).returnValue, -1);
+        else if (list == QLatin1String("component"))
+            QCOMPARE(proc::DeleteProductElement(f.db(), {.User_ID = f.b.user, .ProductElement_ID = id}).returnValue, -1);
+        else
+            QVERIFY_THROWS_EXCEPTION(DbError, proc::Delete_ProductSimilar(f.db(), {.User_ID = f.b.user, .ProductSimilar_id = id,
+                                                                                   .ProductSimilar_Product1_id = p1}));
+        QCOMPARE(count(table), 1);
         QCOMPARE(remove(id), 1);
         QCOMPARE(told, QStringList{ProductChildLists::deletedMessage()});
         QCOMPARE(count(table), 0);

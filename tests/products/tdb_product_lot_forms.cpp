@@ -9,6 +9,8 @@
 #include "tests/products/ProductFixture.h"
 #include "tests/support/TestMain.h"
 
+#include "core/model/util/Messages.h"
+
 #include "core/model/session/DataModule.h"
 #include "core/model/session/Session.h"
 #include "core/ui/frame/FormFrame.h"

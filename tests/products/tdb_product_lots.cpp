@@ -5,6 +5,8 @@
 #include "tests/products/ProductFixture.h"
 #include "tests/support/TestMain.h"
 
+#include "core/model/util/Messages.h"
+
 #include <QThread>
 
 #include <optional>
@@ -223,6 +225,9 @@ private slots:
         QCOMPARE(editor.deleteLot(0), 0);
         QCOMPARE(told.last(), LotTexts::keptWithMovements());
         QCOMPARE(lots(used), 1);
+        // Another company's user cannot delete it by its id.
+        QCOMPARE(proc::DeleteProductLot(f.db(), {.User_ID = f.b.user, .ProductLot_ID = unused}).returnValue, -1);
+        QCOMPARE(lots(unused), 1);
         QCOMPARE(editor.deleteLot(1), 1);
         QCOMPARE(told.last(), LotTexts::deleted());
         QCOMPARE(lots(unused), 0);
