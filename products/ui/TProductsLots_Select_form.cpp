@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -52,6 +53,8 @@ void TProductsLots_Select_form::build()
     m_lotsGrid = new DataGrid;
     m_lotsGrid->setObjectName(QStringLiteral("ProductsLots_grid"));
     m_lotsGrid->setModel(m_lots);
+    if (QLineEdit *quick = m_lotsGrid->quickFilterEdit())
+        quick->setPlaceholderText(QStringLiteral("Γρήγορη αναζήτηση"));
     root->addWidget(m_lotsGrid, 3);
     root->addWidget(new QLabel(QStringLiteral("Ποσότητες ανά αποθηκευτικό χώρο")));
     m_detail = new GridTableModel(lotQuantityColumns(), this);
