@@ -1,7 +1,6 @@
 #include "products/ui/TProducts4Vouchers_form.h"
 
 #include "core/model/session/DataModule.h"
-#include "core/model/session/Session.h"
 #include "core/ui/frame/FormRegistry.h"
 #include "products/model/ProductDescriptions.h"
 
@@ -15,22 +14,9 @@ namespace kovira {
 
 using namespace products;
 
-namespace {
-CardSession sessionOfCurrent()
-{
-    CardSession s;
-    if (const Session *session = Session::current()) {
-        s.companyId = session->Company_ID;
-        s.userId = session->User_ID;
-        s.programId = session->Program_ID;
-        s.offline = session->Offline;
-    }
-    return s;
-}
-} // namespace
 
 TProducts4Vouchers_form::TProducts4Vouchers_form(QWidget *parent)
-    : TProducts4Vouchers_form(DataModule::instance()->Varnholt(), sessionOfCurrent(), parent)
+    : TProducts4Vouchers_form(DataModule::instance()->Varnholt(), currentCardSession(), parent)
 {
 }
 

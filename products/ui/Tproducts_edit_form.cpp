@@ -43,9 +43,7 @@ namespace kovira {
 
 using namespace products;
 
-namespace {
-
-CardSession sessionCard()
+CardSession Tproducts_edit_form::currentCardSession()
 {
     CardSession s;
     if (const Session *session = Session::current()) {
@@ -56,6 +54,8 @@ CardSession sessionCard()
     }
     return s;
 }
+
+namespace {
 
 Database &mainDatabase()
 {
@@ -134,7 +134,7 @@ QString shownText(const QString &column, const QVariant &v)
 
 } // namespace
 
-Tproducts_edit_form::Tproducts_edit_form(QWidget *parent) : Tproducts_edit_form(mainDatabase(), sessionCard(), parent) {}
+Tproducts_edit_form::Tproducts_edit_form(QWidget *parent) : Tproducts_edit_form(mainDatabase(), currentCardSession(), parent) {}
 
 Tproducts_edit_form::Tproducts_edit_form(Database &db, CardSession session, QWidget *parent) : Tproducts_edit_form(db, session, false, parent) {}
 
@@ -1040,6 +1040,18 @@ void Tproducts_edit_form::SetProductPriceCalcClick()
     toScreen();
 }
 
+bool Tproducts_edit_form::storeFirst()
+{
+    // A product being typed is stored before a form of it opens.
+    if (m_card->state() == RowState::New || m_card->state() == RowState::Editing) {
+        const StoreOutcome outcome = m_card->store();
+        toScreen();
+        if (outcome == StoreOutcome::Refused || outcome == StoreOutcome::Failed)
+            return false;
+    }
+    return storedProductShown();
+}
+
 bool Tproducts_edit_form::storedProductShown() const
 {
     return m_card->productId() > 0 && m_card->state() != RowState::New && m_card->state() != RowState::None;
@@ -1047,7 +1059,7 @@ bool Tproducts_edit_form::storedProductShown() const
 
 QWidget *Tproducts_edit_form::linkedForm(const QString &formClass)
 {
-    if (!FormRegistry::global().has(formClass))
+    if (!storedProductShown() || !FormRegistry::global().has(formClass))
         return nullptr;
     QWidget *form = FormRegistry::global().create(formClass);
     if (form)
@@ -1106,15 +1118,7 @@ void Tproducts_edit_form::LotIsActiveClick(bool wanted)
 
 void Tproducts_edit_form::ProductsLots_btnClick()
 {
-    if (!m_card->hasRow() || !m_lotBox->isChecked())
-        return;
-    if (m_card->state() == RowState::New || m_card->state() == RowState::Editing) {
-        const StoreOutcome outcome = m_card->store();
-        toScreen();
-        if (outcome == StoreOutcome::Refused || outcome == StoreOutcome::Failed)
-            return;
-    }
-    if (!storedProductShown())
+    if (!m_card->hasRow() || !m_lotBox->isChecked() || !storeFirst())
         return;
     if (QWidget *form = linkedForm(QStringLiteral("TProductsLots_edit_form")))
         QMetaObject::invokeMethod(form, "Set_Product_id", Q_ARG(int, int(m_card->productId())));
@@ -1128,8 +1132,6 @@ void Tproducts_edit_form::NewStorageTransactionClick()
 
 void Tproducts_edit_form::StoragesTransactionsEditClick()
 {
-    if (!storedProductShown())
-        return;
     QWidget *form = linkedForm(QStringLiteral("TStoragesTransactions_edit_form"));
     if (!form)
         return;
@@ -1142,8 +1144,6 @@ void Tproducts_edit_form::StoragesTransactionsEditClick()
 
 void Tproducts_edit_form::SalesStatisticsClick()
 {
-    if (!storedProductShown())
-        return;
     QWidget *form = linkedForm(QStringLiteral("TReport_Storage_statistika_form"));
     if (!form)
         return;
@@ -1158,8 +1158,6 @@ void Tproducts_edit_form::SalesStatisticsClick()
 
 void Tproducts_edit_form::ProductsValuationClick()
 {
-    if (!storedProductShown())
-        return;
     QWidget *form = linkedForm(QStringLiteral("TProductsValuations_form"));
     if (!form)
         return;
@@ -1171,8 +1169,6 @@ void Tproducts_edit_form::ProductsValuationClick()
 
 void Tproducts_edit_form::LabelClick()
 {
-    if (!storedProductShown())
-        return;
     QWidget *form = linkedForm(QStringLiteral("TLabels_Form"));
     if (!form)
         return;
@@ -1182,16 +1178,7 @@ void Tproducts_edit_form::LabelClick()
 
 void Tproducts_edit_form::CustomersGroupsAgreementsClick()
 {
-    if (!m_card->hasRow() || !Session::current())
-        return;
-    // The card stores the product first.
-    if (m_card->state() == RowState::New || m_card->state() == RowState::Editing) {
-        const StoreOutcome outcome = m_card->store();
-        toScreen();
-        if (outcome == StoreOutcome::Refused || outcome == StoreOutcome::Failed)
-            return;
-    }
-    if (m_card->productId() <= 0)
+    if (!m_card->hasRow() || !Session::current() || !storeFirst())
         return;
     auto *form = new TcustomersGroupsAgreementsForProduct_form(m_db, *Session::current());
     form->Set_Product_id(m_card->productId());

@@ -38,6 +38,8 @@ public:
     ~Tproducts_edit_form() override;
 
     products::ProductCard &card() { return *m_card; }
+    // The logged-in session as the card sees it.
+    static products::CardSession currentCardSession();
     // Opening protocol 1: show a product.
     bool openProduct(qint64 productId);
     // The category list limited to some ids (document lines: frames and sunglasses).
@@ -112,6 +114,8 @@ private:
     // A linked form of another area by class name, or null while it is not built.
     QWidget *linkedForm(const QString &formClass);
     bool storedProductShown() const;
+    // Stores a product being typed; true when a stored product is then shown.
+    bool storeFirst();
 
     Database &m_db;
     products::CardSession m_session;
