@@ -2,6 +2,7 @@
 #include "products/procedures/PriceProcedures.h"
 #include "reference/procedures/NumberingDecl.h"
 #include "products/procedures/ProductProceduresDecl.h"
+#include "products/procedures/ProductCopyRecalc.h"
 #include "core/procedures/SessionProcedures.h"
 
 #include "core/model/util/Messages.h"
@@ -182,22 +183,29 @@ void ProductCard::startNew()
     m_loaded.clear();
     m_values.clear();
     has_clicked = false;
-    m_values.insert(QStringLiteral("product_user_id"), m_session.userId);
+    // The lens card sets the user at every post instead.
+    if (!m_lens)
+        m_values.insert(QStringLiteral("product_user_id"), m_session.userId);
 
     // The next codes are only looked at; the store takes them.
     m_codeSource = {numberingId(QStringLiteral("CodeForNewProduct")), QString()};
     const std::optional<QString> code = returnCode(m_codeSource.codeId, QString(), 0);
-    if (!code)
+    if (!code && !m_lens)
         show(QStringLiteral("Return_Code failed to get new code for : CodeForNewProduct"), {}, QStringLiteral("Error"), caption());
     Temporary_Return_Code = code.value_or(QString());
     m_values.insert(QStringLiteral("product_code"), Temporary_Return_Code);
     const std::optional<QString> barcode = returnCode(numberingId(QStringLiteral("BarCodeForNewProduct")), QString(), 0);
-    if (!barcode)
+    if (!barcode && !m_lens)
         show(QStringLiteral("Return_Code failed to get new code for : BarCodeForNewProduct"), {}, QStringLiteral("Error"), caption());
     Temporary_Return_BarCode = barcode.value_or(QString());
     m_values.insert(QStringLiteral("Product_BarCode"), Temporary_Return_BarCode);
     oldBarCode = Temporary_Return_BarCode;
     oldCode.clear();
+    if (m_lens) {
+        m_lensBarcode = Temporary_Return_BarCode;
+        Temporary_Return_BarCode.clear();
+        oldBarCode.clear();
+    }
 
     const QString vat = parameter(QStringLiteral("DefaultVatstate_ID"));
     m_values.insert(QStringLiteral("product_vatstate_id"), vat.isEmpty() ? QVariant() : QVariant(vat.toLongLong()));
@@ -247,7 +255,8 @@ void ProductCard::generateCode()
     if (m_state == RowState::None)
         return;
     has_clicked = true;
-    const QString prefix = reference::codePrefix(value(QStringLiteral("product_code")).toString(), true);
+    // The lens card takes the text before the first "-" only.
+    const QString prefix = reference::codePrefix(value(QStringLiteral("product_code")).toString(), !m_lens);
     m_codeSource = {0, prefix};
     Temporary_Return_Code = returnCode(0, prefix, 0).value_or(QString());
     setValue(QStringLiteral("product_code"), Temporary_Return_Code);
@@ -260,6 +269,10 @@ void ProductCard::generateBarcode()
     Temporary_Return_BarCode = returnCode(numberingId(QStringLiteral("BarCodeForNewProduct")), QString(), 0).value_or(QString());
     has_clicked = true;
     setValue(QStringLiteral("Product_BarCode"), Temporary_Return_BarCode);
+    if (m_lens) {
+        m_lensBarcode = Temporary_Return_BarCode;
+        Temporary_Return_BarCode.clear();
+    }
 }
 
 // Each number still shown as generated is taken now, from the numbering that gave it: the
@@ -294,6 +307,33 @@ void ProductCard::show(const QString &big, const QString &small, const QString &
         messageBox(cap.isEmpty() ? ProductStoreChecks::caption() : cap, big, small, false, false, true, icon);
 }
 
+int ProductCard::copyProduct()
+{
+    if (m_state == RowState::None || m_id <= 0)
+        return 0;
+    if (!messageBox
+        || messageBox(caption(), QStringLiteral("Είστε σίγουρος για τη δημιουργία νέου προϊόντος ;"), QString(), true, true, false,
+                      QStringLiteral("Attention"))
+               != mrYes)
+        return 0;
+    const ProcResult r = proc::Products2Copy(m_db, {.User_id = m_session.userId, .CopyFrom_Product_id = m_id, .NewProduct_id = 0});
+    show(QStringLiteral("Αριθμός προϊόντων που δημιουργήθηκαν : %1\nΕπεξεργαστείτε άμεσα το νέο προϊόν για να αποφύγετε όμοιες εγγραφές.")
+             .arg(r.returnValue),
+         {}, QStringLiteral("Done"), caption());
+    const qint64 made = r.output(QStringLiteral("@NewProduct_id")).toLongLong();
+    if (r.returnValue > 0 && made > 0)
+        open(made);
+    return r.returnValue;
+}
+
+void ProductCard::recalculate()
+{
+    if (m_state == RowState::None || m_id <= 0)
+        return;
+    proc::Recalc_Products(m_db, {.User_id = m_session.userId, .Product_id = m_id});
+    refresh();
+}
+
 PriceCalcOutcome ProductCard::calculatePricesFromMarkups()
 {
     if (m_state == RowState::None)
@@ -321,8 +361,78 @@ PriceCalcOutcome ProductCard::calculatePricesFromMarkups()
     return PriceCalcOutcome::Calculated;
 }
 
+// The lens card's store. The code still shown as generated is taken now; so is the
+// barcode: two lens cards opened together would otherwise both store the barcode they
+// were shown. A barcode typed over the generated one is stored as typed and the
+// numbering still advances by one. The post itself refuses a code or barcode another
+// product has.
+StoreOutcome ProductCard::storeLens()
+{
+    if (m_state == RowState::New || has_clicked) {
+        confirmCodes();
+        const qint64 numbering = numberingId(QStringLiteral("BarCodeForNewProduct"));
+        if (!m_lensBarcode.isEmpty() && value(QStringLiteral("Product_BarCode")).toString() == m_lensBarcode) {
+            if (const std::optional<QString> taken = returnCode(numbering, QString(), 2)) {
+                m_lensBarcode = *taken;
+                m_values.insert(QStringLiteral("Product_BarCode"), *taken);
+            }
+        } else {
+            returnCode(numbering, QString(), 1);
+        }
+    }
+    if (m_state != RowState::New && m_state != RowState::Editing)
+        return StoreOutcome::Close;
+    m_values.insert(QStringLiteral("product_user_id"), m_session.userId);
+    if (parameter(QStringLiteral("AutoCreateProductDescription")) == QLatin1String("1"))
+        buildDescription();
+    if (parameter(QStringLiteral("AutoCreateProductAlternativeDescription")) == QLatin1String("1"))
+        buildAlternativeDescription();
+    const bool isNew = m_state == RowState::New;
+    QVariantMap post;
+    for (const ProductColumn &c : productColumns()) {
+        const bool writable = c.access == ColumnAccess::Card || (isNew && c.access == ColumnAccess::OnInsert);
+        if (!writable || !m_values.contains(c.name) || (!isNew && sameValue(m_values.value(c.name), m_loaded.value(c.name))))
+            continue;
+        QVariant v = m_values.value(c.name);
+        if (v.metaType().id() == QMetaType::QDate)
+            v = v.toDate().toString(Qt::ISODate);
+        post.insert(c.name, v);
+    }
+    const ProcResult r = proc::PostProduct(m_db, {.User_id = m_session.userId, .Company_id = m_session.companyId, .Product_id = isNew ? 0 : m_id, .RowVersion = m_rowVersion, .Values = post});
+    if (r.returnValue != PostResult::Stored) {
+        switch (r.returnValue) {
+        case PostResult::SameCode:
+            show(ProductStoreChecks::message(ProductStoreChecks::Step::SameCode).big, ProductStoreChecks::message(ProductStoreChecks::Step::SameCode).small);
+            break;
+        case PostResult::SameBarcode:
+            show(ProductStoreChecks::message(ProductStoreChecks::Step::SameBarcode).big,
+                 ProductStoreChecks::message(ProductStoreChecks::Step::SameBarcode).small);
+            break;
+        case PostResult::Incomplete:
+            show(ProductStoreChecks::message(ProductStoreChecks::Step::NoDescription).big,
+                 ProductStoreChecks::message(ProductStoreChecks::Step::NoDescription).small);
+            break;
+        case PostResult::NoRight:
+            show(QStringLiteral("Δεν έχετε δικαίωμα αποθήκευσης προϊόντων."));
+            break;
+        default:
+            show(changedMessage());
+            break;
+        }
+        return StoreOutcome::Failed;
+    }
+    has_clicked = false;
+    m_id = r.output(QStringLiteral("@New_Product_id")).toLongLong();
+    m_state = RowState::Browsing;
+    refresh();
+    request(true, true, true, true);
+    return StoreOutcome::StoredClose;
+}
+
 StoreOutcome ProductCard::store()
 {
+    if (m_lens)
+        return storeLens();
     // 1. Numbers shown as generated are taken first: a refused store leaves them used.
     if (m_state == RowState::New || has_clicked)
         confirmCodes();
@@ -482,6 +592,16 @@ void ProductCard::buildDescription()
 {
     if (m_state == RowState::None)
         return;
+    if (m_lens) {
+        const QVariant category = value(QStringLiteral("product_productcategory_id"));
+        if (category.isNull() || category.toString().isEmpty())
+            return;
+        if (const std::optional<QString> text = ProductDescriptions::lens(category.toInt(), [this](const QString &c) { return value(c); }))
+            setValue(QStringLiteral("product_title"), *text);
+        else
+            show(noAttributesMessage(), {}, QStringLiteral("Attention"), caption());
+        return;
+    }
     if (m_session.programId == 2 || m_session.programId == 3) {
         const QVariant category = value(QStringLiteral("product_productcategory_id"));
         if (category.isNull() || category.toString().isEmpty())
@@ -502,7 +622,10 @@ void ProductCard::buildAlternativeDescription()
 {
     if (m_state == RowState::None)
         return;
-    if (m_session.programId == 2 || m_session.programId == 3) {
+    if (m_lens && value(QStringLiteral("product_productcategory_id")).toInt() != ProductDescriptions::OphthalmicLenses
+        && value(QStringLiteral("product_productcategory_id")).toInt() != ProductDescriptions::ContactLenses)
+        return;
+    if (m_lens || m_session.programId == 2 || m_session.programId == 3) {
         const QVariant category = value(QStringLiteral("product_productcategory_id"));
         if (category.isNull() || category.toString().isEmpty())
             return;

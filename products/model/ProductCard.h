@@ -81,6 +81,12 @@ public:
     bool isEnabled(CardAction action) const;
     bool isRequested(CardAction action) const;
 
+    // The lens card of document lines: no barcode remembered, no checks before the post,
+    // the lens builders, and the card closes after a store.
+    void setLensCard(bool on) { m_lens = on; }
+    bool isLensCard() const { return m_lens; }
+    static QString noAttributesMessage() { return QStringLiteral("Δεν υπάρχουν τεχνικά χαρακτηριστικά για αυτήν την κατηγορία."); }
+
     // Reads a product (true when a row came).
     bool open(qint64 productId);
     void refresh();
@@ -90,6 +96,11 @@ public:
     // asked the question. Returns the procedure's value.
     int deleteProduct();
     StoreOutcome store();
+    // "Αντιγραφή": the question, Products2Copy of the stored row, the count told, then the
+    // new product shown. Returns the number of products made (0 declined or none).
+    int copyProduct();
+    // "Επαναϋπολογισμός": Recalc_Products, then the product read again.
+    void recalculate();
     // The calculation button beside the markups: the question, the markup test, the
     // card's store, then `SetProductPriceCalc` and the reread.
     PriceCalcOutcome calculatePricesFromMarkups();
@@ -149,6 +160,9 @@ private:
     CodeSource m_codeSource;
     bool m_onlyGenerated = false;
     QStringList m_templates1, m_templates2;
+    bool m_lens = false;
+    QString m_lensBarcode; // the lens card's generated barcode, taken at the store
+    StoreOutcome storeLens();
 };
 
 } // namespace kovira::products

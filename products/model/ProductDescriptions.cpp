@@ -82,7 +82,7 @@ QString removeBlanks(const QString &text, int count)
     return out;
 }
 
-std::optional<QString> optical(int category, const ColumnValue &value, const QString &colourName)
+std::optional<QString> optical(int category, const ColumnValue &value, const QString &colourName, bool withColour)
 {
     auto text = [&](const char *column) { return value(QString::fromLatin1(column)).toString(); };
     QStringList parts;
@@ -102,7 +102,9 @@ std::optional<QString> optical(int category, const ColumnValue &value, const QSt
               << wholeNumber(value(QStringLiteral("product_fakoiEpafhs_moires")))
               << (curveText.isEmpty() ? twoDecimals(value(QStringLiteral("product_fakoiEpafhs_kabylothta"))) : curveText)
               << twoDecimals(value(QStringLiteral("product_fakoiEpafhs_diametros")))
-              << (addText.isEmpty() ? twoDecimals(value(QStringLiteral("product_fakoiEpafhs_Add"))) : addText) << colourName;
+              << (addText.isEmpty() ? twoDecimals(value(QStringLiteral("product_fakoiEpafhs_Add"))) : addText);
+        if (withColour)
+            parts << colourName;
         break;
     }
     case Frames:
@@ -117,6 +119,13 @@ std::optional<QString> optical(int category, const ColumnValue &value, const QSt
         return std::nullopt;
     }
     return removeBlanks(parts.join(u'/'), 50);
+}
+
+std::optional<QString> lens(int category, const ColumnValue &value)
+{
+    if (category != OphthalmicLenses && category != ContactLenses)
+        return std::nullopt;
+    return optical(category, value, QString(), false);
 }
 
 std::optional<QString> opticalAlternative(int category, const QString &categoryTitle, const QString &description)

@@ -44,7 +44,10 @@ QString wholeNumber(const QVariant &value);       // "90 "
 using ColumnValue = std::function<QVariant(const QString &column)>;
 // The optical description of a category; nullopt for other categories (left unchanged).
 // `colourName` is the shown name of the contact lens's colour.
-std::optional<QString> optical(int category, const ColumnValue &value, const QString &colourName);
+std::optional<QString> optical(int category, const ColumnValue &value, const QString &colourName, bool withColour = true);
+// The lens card's description: ophthalmic and contact lenses only, the contact lens
+// without its colour; nullopt for other categories.
+std::optional<QString> lens(int category, const ColumnValue &value);
 // Category title, two blanks and the description for categories 1 to 5; nullopt otherwise.
 std::optional<QString> opticalAlternative(int category, const QString &categoryTitle, const QString &description);
 

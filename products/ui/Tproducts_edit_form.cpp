@@ -14,8 +14,12 @@
 #include "products/procedures/ProductColumns.h"
 #include "products/model/ProductDescriptions.h"
 #include "products/ui/TcustomersGroupsAgreementsForProduct_form.h"
+#include "products/model/ProductLots.h"
+#include "products/ui/ProductCardServices.h"
+#include "products/ui/ProductListPages.h"
 #include "core/ui/frame/FormWindows.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -39,9 +43,7 @@ namespace kovira {
 
 using namespace products;
 
-namespace {
-
-CardSession sessionCard()
+CardSession Tproducts_edit_form::currentCardSession()
 {
     CardSession s;
     if (const Session *session = Session::current()) {
@@ -52,6 +54,8 @@ CardSession sessionCard()
     }
     return s;
 }
+
+namespace {
 
 Database &mainDatabase()
 {
@@ -130,11 +134,14 @@ QString shownText(const QString &column, const QVariant &v)
 
 } // namespace
 
-Tproducts_edit_form::Tproducts_edit_form(QWidget *parent) : Tproducts_edit_form(mainDatabase(), sessionCard(), parent) {}
+Tproducts_edit_form::Tproducts_edit_form(QWidget *parent) : Tproducts_edit_form(mainDatabase(), currentCardSession(), parent) {}
 
-Tproducts_edit_form::Tproducts_edit_form(Database &db, CardSession session, QWidget *parent)
+Tproducts_edit_form::Tproducts_edit_form(Database &db, CardSession session, QWidget *parent) : Tproducts_edit_form(db, session, false, parent) {}
+
+Tproducts_edit_form::Tproducts_edit_form(Database &db, CardSession session, bool lensCard, QWidget *parent)
     : ModuleForm(parent), m_db(db), m_session(session), m_card(std::make_unique<ProductCard>(db, session))
 {
+    m_card->setLensCard(lensCard);
     setObjectName(QStringLiteral("products_edit_form"));
     setProperty("formClass", QStringLiteral("Tproducts_edit_form"));
     setWindowTitle(ProductCard::caption());
@@ -145,8 +152,11 @@ Tproducts_edit_form::Tproducts_edit_form(Database &db, CardSession session, QWid
         MainLookups lookups(m_db, *s);
         return lookups.ProductsDialog(text);
     };
+    const Session *current = Session::current();
+    m_lists = new ProductListPages(db, session.companyId, session.userId, current && current->Dot2Comma == 1, this);
+    m_lists->productsDialog = [this](const QString &text) { return productsDialog ? productsDialog(text) : qint64(0); };
     build();
-    showCard();
+    prepareCard();
 }
 
 Tproducts_edit_form::~Tproducts_edit_form() = default;
@@ -224,8 +234,8 @@ void Tproducts_edit_form::build()
     m_newBar = action(QStringLiteral("add_new_bar"), QStringLiteral("Νέα Καταχώρηση"));
     m_storeBar = action(QStringLiteral("store_bar"), QStringLiteral("Αποθήκευση"));
     m_deleteBar = action(QStringLiteral("delete_bar"), QStringLiteral("Διαγραφή"));
-    QAction *print = action(QStringLiteral("print_bar"), QStringLiteral("Εκτύπωση"));
-    print->setEnabled(false); // the label queue is a linked action of its own
+    m_printBar = action(QStringLiteral("print_bar"), QStringLiteral("Εκτύπωση"));
+    connect(m_printBar, &QAction::triggered, this, &Tproducts_edit_form::LabelClick);
     m_closeBar = action(QStringLiteral("dxBarButton3"), QStringLiteral("Κλείσιμο"));
     m_toolbar->addSeparator();
     m_toolbar->addWidget(new QLabel(QStringLiteral("Αναζήτηση:")));
@@ -404,8 +414,19 @@ void Tproducts_edit_form::buildEconomics()
     uf->addRow(QStringLiteral("Δευτερεύουσα :"), comboFor(QStringLiteral("product_measuresSecond_id")));
     uf->addRow(QStringLiteral("Σχέση με κύρια :"), lineFor(QStringLiteral("product_measuresSecond2First")));
     right->addRow(units);
-    right->addRow(QString(), checkFor(QStringLiteral("product_LotIsActive"), QStringLiteral("Παρακολούθηση σε παρτίδες"),
-                                      QStringLiteral("Δεν πρέπει να έχει χρησιμοποιηθεί σε παραστατικά ή κινήσεις")));
+    m_lotBox = checkFor(QStringLiteral("product_LotIsActive"), QStringLiteral("Παρακολούθηση σε παρτίδες"),
+                        QStringLiteral("Δεν πρέπει να έχει χρησιμοποιηθεί σε παραστατικά ή κινήσεις"));
+    m_lotBox->setObjectName(QStringLiteral("LotIsActive"));
+    m_lotsButton = new QPushButton(QStringLiteral("Παρτίδες"));
+    m_lotsButton->setObjectName(QStringLiteral("ProductsLots_btn"));
+    m_lotsButton->setToolTip(QStringLiteral("Εμφάνιση παρτίδων είδους"));
+    auto *lotRow = new QHBoxLayout;
+    lotRow->addWidget(m_lotBox);
+    lotRow->addWidget(m_lotsButton);
+    right->addRow(QString(), lotRow);
+    // Only the user's own click is checked against the product's movements and batches.
+    connect(m_lotBox, &QCheckBox::clicked, this, &Tproducts_edit_form::LotIsActiveClick);
+    connect(m_lotsButton, &QPushButton::clicked, this, &Tproducts_edit_form::ProductsLots_btnClick);
     right->addRow(QStringLiteral("Συμπεριφορά SN :"), comboFor(QStringLiteral("Product_SerialNo")));
 
     auto *prices = new QWidget;
@@ -460,9 +481,11 @@ void Tproducts_edit_form::buildEconomics()
     auto *lform = new QFormLayout(m_limitsPage);
     lform->addRow(QStringLiteral("Ασφαλείας :"), lineFor(QStringLiteral("product_securityLimit")));
     lform->addRow(QStringLiteral("Aναπαραγγελίας :"), lineFor(QStringLiteral("product_OrderLimit")));
+    lform->addRow(m_lists->limitsGroup());
     m_productionPage = new QWidget;
     m_productionPage->setObjectName(QStringLiteral("Production_tab"));
     m_economicsPages->addTab(m_productionPage, QStringLiteral("Παραγωγή"));
+    (new QVBoxLayout(m_productionPage))->addWidget(m_lists->elementsGroup());
 }
 
 void Tproducts_edit_form::buildStockAndStatistics()
@@ -473,6 +496,7 @@ void Tproducts_edit_form::buildStockAndStatistics()
     form->addRow(QStringLiteral("Αναμενόμενα :"), lineFor(QStringLiteral("product_Waiting")));
     form->addRow(QStringLiteral("Διαθέσιμα :"), lineFor(QStringLiteral("product_freeQuantity")));
     form->addRow(QStringLiteral("Δεσμευμένα :"), lineFor(QStringLiteral("product_blockedquantity")));
+    form->addRow(m_lists->stockGroup());
 
     QWidget *stats = page(QStringLiteral("Στατιστικά"));
     auto *outer = new QVBoxLayout(stats);
@@ -544,6 +568,56 @@ void Tproducts_edit_form::buildOther()
     QPlainTextEdit *info = textFor(QStringLiteral("product_info"));
     info->setMaximumHeight(QWIDGETSIZE_MAX);
     nl->addWidget(info);
+    sub->addTab(m_lists->similarsPage(), QStringLiteral("Σχετικά"));
+    sub->addTab(buildTasks(), QStringLiteral("Εργασίες"));
+}
+
+QWidget *Tproducts_edit_form::buildTasks()
+{
+    auto *page = new QWidget;
+    auto *outer = new QVBoxLayout(page);
+    auto *group = new QGroupBox(QStringLiteral("Συνήθεις εργασίες"));
+    auto *grid = new QGridLayout(group);
+    int n = 0;
+    auto task = [&](const QString &name, const QString &text, const QString &formClass) {
+        auto *b = new QPushButton(text);
+        b->setObjectName(name);
+        grid->addWidget(b, n / 2, n % 2);
+        ++n;
+        m_actions.append({b, formClass});
+        return b;
+    };
+    connect(task(QStringLiteral("StoragesTransactions_New_btn_2"), QStringLiteral("Νέα κίνηση αποθήκης"), QStringLiteral("TDirectStorageTransaction_Form")),
+            &QPushButton::clicked, this, &Tproducts_edit_form::NewStorageTransactionClick);
+    connect(task(QStringLiteral("StoragesTransactions_Edit_btn"), QStringLiteral("Διαχείριση κινήσεων"), QStringLiteral("TStoragesTransactions_edit_form")),
+            &QPushButton::clicked, this, &Tproducts_edit_form::StoragesTransactionsEditClick);
+    connect(task(QStringLiteral("Sales_Report_Storage_statistika_btn"), QStringLiteral("Στατιστικά πωλήσεων"),
+                 QStringLiteral("TReport_Storage_statistika_form")),
+            &QPushButton::clicked, this, &Tproducts_edit_form::SalesStatisticsClick);
+    // The product's sales documents in the document browser.
+    connect(task(QStringLiteral("Sales_Vouchers_View_btn"), QStringLiteral("Παραστατικά αποθηκής"), QStringLiteral("TVouchers_View_Form")),
+            &QPushButton::clicked, this, [this] {
+                if (!storedProductShown())
+                    return;
+                openVoucherBrowser(this, 1, QString(), QString(), m_card->productId(), m_card->value(QStringLiteral("product_title")).toString());
+            });
+    connect(task(QStringLiteral("ProductsValuation_btn"), QStringLiteral("Αποτίμηση"), QStringLiteral("TProductsValuations_form")),
+            &QPushButton::clicked, this, &Tproducts_edit_form::ProductsValuationClick);
+    // The product's stock card, run at once.
+    connect(task(QStringLiteral("Report_Storage_Katholiko_btn"), QStringLiteral("Αναλυτικό Καθολικό"), QStringLiteral("TReport_Storage_analytiko_form")),
+            &QPushButton::clicked, this, [this] {
+                if (!storedProductShown())
+                    return;
+                if (QWidget *form = linkedForm(QStringLiteral("TReport_Storage_analytiko_form")))
+                    QMetaObject::invokeMethod(form, "Set_Product_id", Q_ARG(int, int(m_card->productId())));
+            });
+    // The product's customer-group agreements, one window per product.
+    m_agreements = task(QStringLiteral("CustomersGroupsAgreements"), QStringLiteral("Συμφωνίες Ομάδων Πελατών"),
+                        QStringLiteral("TcustomersGroupsAgreementsForProduct_form"));
+    connect(m_agreements, &QPushButton::clicked, this, &Tproducts_edit_form::CustomersGroupsAgreementsClick);
+    outer->addWidget(group);
+    outer->addStretch();
+    return page;
 }
 
 void Tproducts_edit_form::buildOptical()
@@ -627,48 +701,17 @@ void Tproducts_edit_form::buildButtons(QVBoxLayout *root)
     m_delete = button(QStringLiteral("delete_btn"), QStringLiteral("Διαγραφή"));
     m_refresh = button(QStringLiteral("refresh_btn"), QStringLiteral("Ανανέωση"));
     buttons->addSpacing(12);
-    // Actions of the card built with their own tools (copy, recalculation, stock
-    // movement, picture): present, not yet available.
-    for (const auto &[name, text] : {std::pair{QStringLiteral("CopyProduct"), QStringLiteral("Αντιγραφή")},
-                                     std::pair{QStringLiteral("RecalcProduct"), QStringLiteral("Επαναϋπολογισμός")},
-                                     std::pair{QStringLiteral("StoragesTransactions_New_btn_1"), QStringLiteral("Νέα κίνηση")},
-                                     std::pair{QStringLiteral("Image"), QStringLiteral("Φωτογραφία")}})
-        button(name, text)->setEnabled(false);
-    // The product's sales documents in the document browser.
-    QPushButton *documents = button(QStringLiteral("Sales_Vouchers_View_btn"), QStringLiteral("Παραστατικά αποθηκής"));
-    connect(documents, &QPushButton::clicked, this, [this] {
-        if (m_card->productId() <= 0)
-            return;
-        openVoucherBrowser(this, 1, QString(), QString(), m_card->productId(), m_card->value(QStringLiteral("product_title")).toString());
-    });
-    // The product's customer-group agreements, one window per product.
-    m_agreements = button(QStringLiteral("CustomersGroupsAgreements"), QStringLiteral("Συμφωνίες Ομάδων Πελατών"));
-    connect(m_agreements, &QPushButton::clicked, this, &Tproducts_edit_form::CustomersGroupsAgreementsClick);
-    // The product's stock card, run at once, and its movements in the manager.
-    QPushButton *ledger = button(QStringLiteral("Report_Storage_Katholiko_btn"), QStringLiteral("Αναλυτικό Καθολικό"));
-    ledger->setEnabled(FormRegistry::global().has(QStringLiteral("TReport_Storage_analytiko_form")));
-    connect(ledger, &QPushButton::clicked, this, [this] {
-        if (m_card->productId() <= 0)
-            return;
-        QWidget *form = FormRegistry::global().create(QStringLiteral("TReport_Storage_analytiko_form"));
-        if (!form)
-            return;
-        FormWindows::showInArea(form, this);
-        QMetaObject::invokeMethod(form, "Set_Product_id", Q_ARG(int, int(m_card->productId())));
-    });
-    QPushButton *movements = button(QStringLiteral("StoragesTransactions_Edit_btn"), QStringLiteral("Διαχείριση κινήσεων"));
-    movements->setEnabled(FormRegistry::global().has(QStringLiteral("TStoragesTransactions_edit_form")));
-    connect(movements, &QPushButton::clicked, this, [this] {
-        if (m_card->productId() <= 0)
-            return;
-        QWidget *form = FormRegistry::global().create(QStringLiteral("TStoragesTransactions_edit_form"));
-        if (!form)
-            return;
-        FormWindows::showInArea(form, this);
-        QMetaObject::invokeMethod(form, "Set_Product", Q_ARG(int, int(m_card->productId())),
-                                  Q_ARG(QString, m_card->value(QStringLiteral("product_code")).toString()),
-                                  Q_ARG(QString, m_card->value(QStringLiteral("product_title")).toString()));
-    });
+    QPushButton *copy = button(QStringLiteral("CopyProduct"), QStringLiteral("Αντιγραφή"));
+    connect(copy, &QPushButton::clicked, this, &Tproducts_edit_form::CopyProductClick);
+    m_actions.append({copy, QString()});
+    QPushButton *recalc = button(QStringLiteral("RecalcProduct"), QStringLiteral("Επαναϋπολογισμός"));
+    connect(recalc, &QPushButton::clicked, this, &Tproducts_edit_form::RecalcProductClick);
+    m_actions.append({recalc, QString()});
+    QPushButton *movement = button(QStringLiteral("StoragesTransactions_New_btn_1"), QStringLiteral("Νέα κίνηση"));
+    connect(movement, &QPushButton::clicked, this, &Tproducts_edit_form::NewStorageTransactionClick);
+    m_actions.append({movement, QStringLiteral("TDirectStorageTransaction_Form")});
+    // The picture is kept by a tool of its own.
+    button(QStringLiteral("Image"), QStringLiteral("Φωτογραφία"))->setEnabled(false);
     buttons->addStretch();
     m_close = button(QStringLiteral("close_btn"), QStringLiteral("Κλείσιμο"));
     root->addLayout(buttons);
@@ -684,7 +727,7 @@ void Tproducts_edit_form::buildButtons(QVBoxLayout *root)
     connect(m_closeBar, &QAction::triggered, m_close, &QPushButton::click);
 }
 
-void Tproducts_edit_form::showCard()
+void Tproducts_edit_form::prepareCard()
 {
     m_card->prepare();
     applyPageRights(m_card->rights(), m_pages);
@@ -705,6 +748,12 @@ void Tproducts_edit_form::showCard()
         m_pages->setTabVisible(m_pages->indexOf(m_opticalPages.at(i)), optical && i < 4);
     m_pages->setCurrentIndex(0);
     m_search->setFocus();
+}
+
+void Tproducts_edit_form::showCard()
+{
+    toScreen();
+    showKindTab();
 }
 
 void Tproducts_edit_form::fillCombo(QComboBox *combo, const lists::Items &items)
@@ -840,7 +889,12 @@ void Tproducts_edit_form::toScreen()
     }
     m_loading = false;
     // Limits and production belong to a stored product.
-    const bool stored = m_card->productId() > 0 && m_card->state() != RowState::New && m_card->state() != RowState::None;
+    const bool stored = storedProductShown();
+    const qint64 listed = stored ? m_card->productId() : 0;
+    if (listed != m_listsProduct) {
+        m_listsProduct = listed;
+        m_lists->setProduct(listed);
+    }
     m_economicsPages->setTabEnabled(m_economicsPages->indexOf(m_limitsPage), stored);
     m_economicsPages->setTabEnabled(m_economicsPages->indexOf(m_productionPage), stored);
     updateHeader();
@@ -884,8 +938,16 @@ void Tproducts_edit_form::updateButtons()
         m_delete->setEnabled(m_card->isEnabled(CardAction::Delete));
         break;
     }
-    if (m_agreements)
-        m_agreements->setEnabled(m_card->productId() > 0 && m_card->state() != RowState::New);
+    // A linked form that is not built yet stays disabled.
+    const bool shown = storedProductShown();
+    for (const auto &[widget, formClass] : m_actions) {
+        bool available = formClass.isEmpty() || FormRegistry::global().has(formClass);
+        if (formClass == QLatin1String("TDirectStorageTransaction_Form"))
+            available = available && bool(ProductCardServices::global().newStockMovement);
+        widget->setEnabled(available && shown);
+    }
+    m_printBar->setEnabled(shown && FormRegistry::global().has(QStringLiteral("TLabels_Form")));
+    m_lotsButton->setEnabled(m_lotBox->isChecked());
     m_newBar->setEnabled(m_new->isEnabled());
     m_storeBar->setEnabled(m_store->isEnabled());
     m_deleteBar->setEnabled(m_delete->isEnabled());
@@ -897,9 +959,15 @@ void Tproducts_edit_form::showKindTab()
     for (QWidget *w : m_opticalPages)
         m_pages->setTabVisible(m_pages->indexOf(w), false);
     const int edition = m_session.programId;
+    const int category = m_category->currentData().toInt();
+    if (m_card->isLensCard()) {
+        // One of the two lens groups, by the category.
+        if (category == ProductDescriptions::OphthalmicLenses || category == ProductDescriptions::ContactLenses)
+            m_pages->setTabVisible(m_pages->indexOf(m_opticalPages.at(category - 1)), true);
+        return;
+    }
     if (edition != 2 && edition != 3)
         return;
-    const int category = m_category->currentData().toInt();
     if (category >= ProductDescriptions::OphthalmicLenses && category <= ProductDescriptions::HearingAids)
         m_pages->setTabVisible(m_pages->indexOf(m_opticalPages.at(category - 1)), true);
 }
@@ -972,9 +1040,144 @@ void Tproducts_edit_form::SetProductPriceCalcClick()
     toScreen();
 }
 
+bool Tproducts_edit_form::storeFirst()
+{
+    // A product being typed is stored before a form of it opens.
+    if (m_card->state() == RowState::New || m_card->state() == RowState::Editing) {
+        const StoreOutcome outcome = m_card->store();
+        toScreen();
+        if (outcome == StoreOutcome::Refused || outcome == StoreOutcome::Failed)
+            return false;
+    }
+    return storedProductShown();
+}
+
+bool Tproducts_edit_form::storedProductShown() const
+{
+    return m_card->productId() > 0 && m_card->state() != RowState::New && m_card->state() != RowState::None;
+}
+
+QWidget *Tproducts_edit_form::linkedForm(const QString &formClass)
+{
+    if (!storedProductShown() || !FormRegistry::global().has(formClass))
+        return nullptr;
+    QWidget *form = FormRegistry::global().create(formClass);
+    if (form)
+        FormWindows::showInArea(form, this);
+    return form;
+}
+
+namespace {
+void setChildText(QWidget *form, const QString &name, const QString &text)
+{
+    if (auto *e = form->findChild<QLineEdit *>(name))
+        e->setText(text);
+    else if (auto *l = form->findChild<QLabel *>(name))
+        l->setText(text);
+}
+void clickChild(QWidget *form, const QString &name)
+{
+    if (auto *b = form->findChild<QAbstractButton *>(name))
+        b->click();
+}
+} // namespace
+
+void Tproducts_edit_form::CopyProductClick()
+{
+    if (!storedProductShown())
+        return;
+    if (m_card->copyProduct() > 0) {
+        toScreen();
+        showKindTab();
+    }
+}
+
+void Tproducts_edit_form::RecalcProductClick()
+{
+    if (!storedProductShown())
+        return;
+    m_card->recalculate();
+    toScreen();
+}
+
+void Tproducts_edit_form::LotIsActiveClick(bool wanted)
+{
+    const bool stored = storedProductShown();
+    const LotUses uses = stored ? lotUses(m_db, m_card->productId()) : LotUses{};
+    const LotFlagOutcome outcome = lotFlagChange(stored, wanted, uses.movements, uses.batches);
+    for (const QString &text : outcome.messages)
+        if (m_card->messageBox)
+            m_card->messageBox(ProductCard::caption(), text, QString(), false, false, true, QStringLiteral("Attention"));
+    m_loading = true;
+    m_lotBox->setChecked(outcome.checked);
+    m_loading = false;
+    if (m_card->hasRow())
+        m_card->setValue(QStringLiteral("product_LotIsActive"), outcome.checked ? 1 : 0);
+    updateButtons();
+}
+
+void Tproducts_edit_form::ProductsLots_btnClick()
+{
+    if (!m_card->hasRow() || !m_lotBox->isChecked() || !storeFirst())
+        return;
+    if (QWidget *form = linkedForm(QStringLiteral("TProductsLots_edit_form")))
+        QMetaObject::invokeMethod(form, "Set_Product_id", Q_ARG(int, int(m_card->productId())));
+}
+
+void Tproducts_edit_form::NewStorageTransactionClick()
+{
+    if (storedProductShown() && ProductCardServices::global().newStockMovement)
+        ProductCardServices::global().newStockMovement(m_card->productId());
+}
+
+void Tproducts_edit_form::StoragesTransactionsEditClick()
+{
+    QWidget *form = linkedForm(QStringLiteral("TStoragesTransactions_edit_form"));
+    if (!form)
+        return;
+    // Preset with the product and searched at once.
+    QMetaObject::invokeMethod(form, "Set_Product", Q_ARG(int, int(m_card->productId())),
+                              Q_ARG(QString, m_card->value(QStringLiteral("product_code")).toString()),
+                              Q_ARG(QString, m_card->value(QStringLiteral("product_title")).toString()));
+}
+
+void Tproducts_edit_form::SalesStatisticsClick()
+{
+    QWidget *form = linkedForm(QStringLiteral("TReport_Storage_statistika_form"));
+    if (!form)
+        return;
+    form->setProperty("Pwlhseis_Agores", 1);
+    setChildText(form, QStringLiteral("code1"), m_card->value(QStringLiteral("product_code")).toString());
+    setChildText(form, QStringLiteral("product_title"), m_card->value(QStringLiteral("product_title")).toString());
+    form->setProperty("Calendar", m_card->parameter(QStringLiteral("StorageStatistics_Sales_Calendar")));
+    form->setWindowTitle(QStringLiteral("Στατιστικά Πωλήσεων"));
+    setChildText(form, QStringLiteral("Label37"), QStringLiteral("Στατιστικά Πωλήσεων"));
+    clickChild(form, QStringLiteral("refresh_btn"));
+}
+
+void Tproducts_edit_form::ProductsValuationClick()
+{
+    QWidget *form = linkedForm(QStringLiteral("TProductsValuations_form"));
+    if (!form)
+        return;
+    QMetaObject::invokeMethod(form, "Set_Product_id", Q_ARG(int, int(m_card->productId())));
+    QMetaObject::invokeMethod(form, "Set_Product_Title",
+                              Q_ARG(QString, QStringLiteral("[") + m_card->value(QStringLiteral("product_code")).toString() + QStringLiteral("]  -  ")
+                                                 + m_card->value(QStringLiteral("product_title")).toString()));
+}
+
+void Tproducts_edit_form::LabelClick()
+{
+    QWidget *form = linkedForm(QStringLiteral("TLabels_Form"));
+    if (!form)
+        return;
+    QMetaObject::invokeMethod(form, "addLabel", Q_ARG(qint64, m_card->productId()), Q_ARG(int, 1));
+    clickChild(form, QStringLiteral("dxBarButton4"));
+}
+
 void Tproducts_edit_form::CustomersGroupsAgreementsClick()
 {
-    if (m_card->productId() <= 0 || !Session::current())
+    if (!m_card->hasRow() || !Session::current() || !storeFirst())
         return;
     auto *form = new TcustomersGroupsAgreementsForProduct_form(m_db, *Session::current());
     form->Set_Product_id(m_card->productId());

@@ -25,6 +25,7 @@ class QWidget;
 namespace kovira {
 
 class Database;
+class ProductListPages;
 
 // The product master card " Διαχείριση Ειδών". A thin widget over products::ProductCard:
 // editors bound to the record's columns, buttons by the card's enabling rule.
@@ -37,6 +38,8 @@ public:
     ~Tproducts_edit_form() override;
 
     products::ProductCard &card() { return *m_card; }
+    // The logged-in session as the card sees it.
+    static products::CardSession currentCardSession();
     // Opening protocol 1: show a product.
     bool openProduct(qint64 productId);
     // The category list limited to some ids (document lines: frames and sunglasses).
@@ -58,9 +61,29 @@ public slots:
     void Search_txt1Enter();
     void SetProductPriceCalcClick();
     void CustomersGroupsAgreementsClick();
+    void CopyProductClick();
+    void RecalcProductClick();
+    void LotIsActiveClick(bool wanted);
+    void ProductsLots_btnClick();
+    void NewStorageTransactionClick();
+    void StoragesTransactionsEditClick();
+    void SalesStatisticsClick();
+    void ProductsValuationClick();
+    void LabelClick();
 
 protected:
+    // `lensCard`: the reduced card of document lines (TProducts4Vouchers_form).
+    Tproducts_edit_form(Database &db, products::CardSession session, bool lensCard, QWidget *parent);
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // The card's values on the editors, and the page of the product's kind.
+    void showCard();
+
+    QTabWidget *m_pages = nullptr;
+    QTabWidget *m_generalPages = nullptr;
+    QList<QWidget *> m_opticalPages;
+    QToolBar *m_toolbar = nullptr;
+    QLabel *m_headerCode = nullptr;
+    QLabel *m_headerTitle = nullptr;
 
 private:
     void build();
@@ -70,7 +93,7 @@ private:
     void buildOther();
     void buildOptical();
     void buildButtons(QVBoxLayout *root);
-    void showCard();
+    void prepareCard();
     void loadLists();
     void fillCombo(QComboBox *combo, const lists::Items &items);
     QLineEdit *lineFor(const QString &column, const QString &hint = {}, const QString &name = {});
@@ -87,22 +110,29 @@ private:
     void updateHeader();
     void showKindTab();
     QWidget *page(const QString &title);
+    QWidget *buildTasks();
+    // A linked form of another area by class name, or null while it is not built.
+    QWidget *linkedForm(const QString &formClass);
+    bool storedProductShown() const;
+    // Stores a product being typed; true when a stored product is then shown.
+    bool storeFirst();
 
     Database &m_db;
     products::CardSession m_session;
     std::unique_ptr<products::ProductCard> m_card;
     bool m_loading = false;
-    QTabWidget *m_pages = nullptr;
-    QTabWidget *m_generalPages = nullptr;
     QTabWidget *m_economicsPages = nullptr;
     QWidget *m_limitsPage = nullptr, *m_productionPage = nullptr;
-    QList<QWidget *> m_opticalPages;
-    QLabel *m_headerCode = nullptr;
-    QLabel *m_headerTitle = nullptr;
-    QToolBar *m_toolbar = nullptr;
     QAction *m_newBar = nullptr, *m_storeBar = nullptr, *m_deleteBar = nullptr, *m_closeBar = nullptr;
     QPushButton *m_new = nullptr, *m_store = nullptr, *m_delete = nullptr, *m_refresh = nullptr, *m_close = nullptr;
     QPushButton *m_agreements = nullptr;
+    ProductListPages *m_lists = nullptr;
+    qint64 m_listsProduct = -1;
+    QCheckBox *m_lotBox = nullptr;
+    QPushButton *m_lotsButton = nullptr;
+    // The card's actions, enabled while a stored product is shown (and their form exists).
+    QList<QPair<QWidget *, QString>> m_actions;
+    QAction *m_printBar = nullptr;
     QLineEdit *m_search = nullptr;
     QComboBox *m_category = nullptr, *m_measure = nullptr, *m_manufacturer = nullptr, *m_contactMaterial = nullptr;
     QList<QLabel *> m_requiredLabels;

@@ -13,6 +13,7 @@
 #include "documents/ui/entry/VoucherLinesModel.h"
 #include "core/model/session/DataModule.h"
 #include "documents/ui/launch/FormParts.h"
+#include "products/ui/TProducts4Vouchers_form.h"
 #include "products/ui/Tproducts_edit_form.h"
 #include "tests/documents/tdb_entryFixture.h"
 #include "tests/support/ModalDriver.h"
@@ -681,15 +682,36 @@ private Q_SLOTS:
         QTest::addColumn<int>("button");
         QTest::addColumn<bool>("cardOpens");
         QTest::addColumn<QString>("message");
-        QTest::newRow("F2 frames and sunglasses") << 1 << true << QString();
-        QTest::newRow("F3 lenses: card not built") << 2 << false << launch::notAvailableMessage(QStringLiteral("TProducts4Vouchers_form"));
-        QTest::newRow("F4 contact lenses: card not built") << 3 << false << launch::notAvailableMessage(QStringLiteral("TProducts4Vouchers_form"));
+        QTest::addColumn<int>("category"); // the lens card's preset category
+        QTest::newRow("F2 frames and sunglasses") << 1 << true << QString() << 0;
+        QTest::newRow("F3 ophthalmic lenses: the lens card on category 1") << 2 << true << QString() << 1;
+        QTest::newRow("F4 contact lenses: the lens card on category 2") << 3 << true << QString() << 2;
     }
     void productCardButtonsOpenTheCardForANewProduct()
     {
         QFETCH(int, button);
         QFETCH(bool, cardOpens);
         QFETCH(QString, message);
+        QFETCH(int, category);
+        // The card's own rights: the lens card makes its new product with them (the master
+        // card keeps its rows as they were: without them its new product waits).
+        if (category > 0) {
+            const qint64 cardRight = f.db().scalar(QStringLiteral("INSERT INTO Security_Rights (Security_Right_Parent_id, Security_Right_title,"
+                                                                  " Security_Right_component, Security_Right_Program_id, Security_Right_Type)"
+                                                                  " VALUES (-1, 'Products_Edit_Form', 'Products_Edit_Form', '1,2,3', 2) RETURNING Security_Right_id"))
+                                             .toLongLong();
+            for (const char *component : {"New", "Store"}) {
+                const qint64 r = f.db().scalar(QStringLiteral("INSERT INTO Security_Rights (Security_Right_Parent_id, Security_Right_title,"
+                                                              " Security_Right_component, Security_Right_Program_id, Security_Right_Type)"
+                                                              " VALUES (:p, :c, :c2, '1,2,3', 2) RETURNING Security_Right_id"),
+                                               {{QStringLiteral("p"), cardRight}, {QStringLiteral("c"), QString::fromLatin1(component)},
+                                                {QStringLiteral("c2"), QString::fromLatin1(component)}})
+                                     .toLongLong();
+                f.db().exec(QStringLiteral("INSERT INTO Security_usersRights (Security_UserRight_User_id, Security_UserRight_Right_id, Security_UserRight_value)"
+                                           " VALUES (:u, :r, 1)"),
+                            {{QStringLiteral("u"), s.User_ID}, {QStringLiteral("r"), r}});
+            }
+        }
         Session::setCurrent(&s);
         DataModule module(s, InstallationSettings{});
         module.adoptMain(f.tdb->connect());
@@ -702,7 +724,16 @@ private Q_SLOTS:
             if (auto *c = qobject_cast<Tproducts_edit_form *>(w))
                 card = c;
         QCOMPARE(card != nullptr, cardOpens);
-        if (card) {
+        if (card && category > 0) {
+            // The lens card, on a new product of the line's kind.
+            QVERIFY(told.isEmpty());
+            QVERIFY(qobject_cast<TProducts4Vouchers_form *>(card));
+            QCOMPARE(card->card().state(), products::RowState::New);
+            QCOMPARE(card->card().value(QStringLiteral("product_productcategory_id")).toInt(), category);
+            QVERIFY(card->findChild<QPushButton *>(QStringLiteral("add_new"))->isHidden());
+            QVERIFY(!card->findChild<QPushButton *>(QStringLiteral("store_btn"))->isHidden());
+            delete card;
+        } else if (card) {
             QVERIFY(told.isEmpty());
             for (const char *hidden : {"add_new", "delete_btn", "refresh_btn"})
                 QVERIFY2(card->findChild<QPushButton *>(QString::fromLatin1(hidden))->isHidden(), hidden);

@@ -925,7 +925,9 @@ void TVouchers_Create_form::openProductCard(int button)
         launch::click(card, QStringLiteral("add_new"));
     } else {
         launch::click(card, QStringLiteral("add_new"));
-        launch::setValue(card, QStringLiteral("product_productCategory_id"), categories.value(0));
+        // The lens card takes its category whatever its list holds.
+        if (!launch::invoke(card, "presetCategory", {categories.value(0)}))
+            launch::setValue(card, QStringLiteral("product_productCategory_id"), categories.value(0));
         if (pricing::lastProductValuesOn(*m_db, m_session->User_ID)) {
             const QVariantMap last = pricing::lastProductValues(*m_db, m_session->Company_ID, m_session->User_ID);
             for (auto it = last.constBegin(); it != last.constEnd(); ++it)

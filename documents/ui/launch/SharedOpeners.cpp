@@ -7,6 +7,7 @@
 #include "parties/ui/LedgerForms.h"
 #include "parties/ui/TDirectCustomerTransaction_Form.h"
 #include "stock/ui/TStoragesTransactions_edit_form.h"
+#include "products/ui/ProductCardServices.h"
 
 #include <QDateEdit>
 #include <QListWidget>
@@ -70,6 +71,11 @@ void SharedOpeners::setInstance(SharedOpeners *openers)
         edit ? openers->EditStorageTransaction(int(id), sender) : openers->ShowStorageTransaction(int(id), sender);
     })
                                                        : std::function<void(qint64, QObject *, bool)>();
+    // The product card opens a new stock movement through them.
+    ProductCardServices::global().newStockMovement = openers ? std::function<void(qint64)>([openers](qint64 id) {
+        openers->OpenStorageTransactionForProduct(int(id));
+    })
+                                                             : std::function<void(qint64)>();
     // The ledger windows open movements and documents through them.
     LedgerServices &ledger = LedgerServices::global();
     if (!openers) {
@@ -339,6 +345,21 @@ void SharedOpeners::OpenDirectCustomerTransaction(int CustomerId, int CustomerTy
             setValue(form, QStringLiteral("salesman_id"), p.value(QStringLiteral("customer_salesman_id")));
     }
     focus(form, QStringLiteral("net"));
+}
+
+void SharedOpeners::OpenStorageTransactionForProduct(int ProductId)
+{
+    QWidget *form = openChild(m_ctx, QStringLiteral("TDirectStorageTransaction_Form"));
+    if (!form)
+        return;
+    setText(form, QString(), u8(" Δημιουργία Κίνησης Αποθήκης"));
+    setValue(form, QStringLiteral("date_edit"), QDate::currentDate());
+    setValue(form, QStringLiteral("shopstorage"), m_session.ShopStorageForVouchers);
+    lockDateAndStorage(form);
+    // The product's fields, prices and the default price of the user's parameter.
+    invoke(form, "setProduct", {ProductId});
+    focus(form, QStringLiteral("name_edit"));
+    focus(form, QStringLiteral("transaction"));
 }
 
 QDate SharedOpeners::remindDateAfterMonths(const QDate &start, int Months)

@@ -40,6 +40,8 @@ public:
     void OpenCustomerVoucherCard(int CustomerId);
     void OpenVoucherByBarcode(const QString &StaticIdText);
     void OpenDirectCustomerTransaction(int CustomerId, int CustomerType);
+    // A new stock movement of one product (the product card's "Νέα κίνηση").
+    void OpenStorageTransactionForProduct(int ProductId);
     // The remind date of NewCustomerReminderInMonths: one calendar month per step, each
     // step clamping the day to its month.
     static QDate remindDateAfterMonths(const QDate &start, int Months);

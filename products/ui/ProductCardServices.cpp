@@ -1,0 +1,11 @@
+#include "products/ui/ProductCardServices.h"
+
+namespace kovira {
+
+ProductCardServices &ProductCardServices::global()
+{
+    static ProductCardServices services;
+    return services;
+}
+
+} // namespace kovira

@@ -1,0 +1,18 @@
+#pragma once
+
+// What the product card opens in the areas above it; the document area's openers fill
+// these when they are installed (empty: the action is not available).
+#include <functional>
+
+#include <QtGlobal>
+
+namespace kovira {
+
+struct ProductCardServices {
+    // A new stock movement of the product.
+    std::function<void(qint64 productId)> newStockMovement;
+
+    static ProductCardServices &global();
+};
+
+} // namespace kovira
