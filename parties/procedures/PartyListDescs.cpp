@@ -163,10 +163,10 @@ PartyListDesc makeProducts()
                  col("CustomerProduct_Product_Description", "Περιγραφή"),
                  col("CustomerProduct_serialNo", "Σειριακός"),
                  col("CustomerProduct_Location", "Θέση"),
-                 col("CustomerProduct_serial1", ""),
-                 col("CustomerProduct_serial2", ""),
-                 col("CustomerProduct_serial3", ""),
-                 col("CustomerProduct_serial4", ""),
+                 col("CustomerProduct_serial1", " "),
+                 col("CustomerProduct_serial2", " "),
+                 col("CustomerProduct_serial3", " "),
+                 col("CustomerProduct_serial4", " "),
                  col("CustomerProduct_Branch_id", "Υποκατάστημα", ColumnType::Integer),
                  hidden("CustomerProduct_Product_id")};
     d.productCode = QStringLiteral("CustomerProduct_Product_Code");
