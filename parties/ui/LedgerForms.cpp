@@ -11,6 +11,7 @@
 #include "core/ui/frame/FormWindows.h"
 #include "core/ui/grid/DataGrid.h"
 #include "core/ui/grid/GridServices.h"
+#include "core/ui/widgets/DateBox.h"
 #include "database/DbError.h"
 #include "parties/model/DirectMovement.h"
 #include "parties/procedures/CustomerSearchDecl.h"
@@ -46,32 +47,19 @@ using namespace parties;
 namespace {
 
 QString u8(const char *t) { return QString::fromUtf8(t); }
-const QDate kNoDate(1900, 1, 1);
 
-QDate dateOf(const QDateEdit *e) { return e->date() <= kNoDate ? QDate() : e->date(); }
-void setDate(QDateEdit *e, const QDate &d) { e->setDate(d.isValid() ? d : kNoDate); }
 
-QDateEdit *dateEdit(QWidget *parent, const char *name)
-{
-    auto *d = new QDateEdit(parent);
-    d->setObjectName(QLatin1String(name));
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    d->setMinimumDate(kNoDate);
-    d->setSpecialValueText(QStringLiteral(" "));
-    d->setDate(kNoDate);
-    return d;
-}
+QDateEdit *dateEdit(QWidget *parent, const char *name) { return newDateBox(parent, QLatin1String(name)); }
 
 // The pair rule of two date boxes, applied after either changes.
 void pairDates(QObject *owner, QDateEdit *from, QDateEdit *to)
 {
     auto apply = [from, to](bool fromChanged) {
-        QDate a = dateOf(from), b = dateOf(to);
+        QDate a = boxDate(from), b = boxDate(to);
         keepDatePair(a, b, fromChanged);
         const QSignalBlocker x(from), y(to);
-        setDate(from, a);
-        setDate(to, b);
+        setBoxDate(from, a);
+        setBoxDate(to, b);
     };
     QObject::connect(from, &QDateEdit::dateChanged, owner, [apply] { apply(true); });
     QObject::connect(to, &QDateEdit::dateChanged, owner, [apply] { apply(false); });
@@ -530,10 +518,10 @@ MovementFilters TCustomersTransactions_edit_form::filters() const
     f.partyId = var_Customer_ID;
     f.kindText = m_kind->text();
     f.kindId = var_transaction_id;
-    f.date1 = dateOf(m_date1);
-    f.date2 = dateOf(m_date2);
-    f.real1 = dateOf(m_real1);
-    f.real2 = dateOf(m_real2);
+    f.date1 = boxDate(m_date1);
+    f.date2 = boxDate(m_date2);
+    f.real1 = boxDate(m_real1);
+    f.real2 = boxDate(m_real2);
     f.origin = m_origin->currentIndex();
     f.net1 = m_net1->text();
     f.net2 = m_net2->text();
@@ -550,7 +538,7 @@ void TCustomersTransactions_edit_form::clearFilters()
         e->clear();
     for (QDateEdit *d : {m_date1, m_date2, m_real1, m_real2}) {
         const QSignalBlocker block(d);
-        setDate(d, {});
+        setBoxDate(d, {});
     }
     m_origin->setCurrentIndex(-1);
     if (!m_session || m_session->LockStorages != 1)
@@ -740,8 +728,8 @@ void TReport_CustomerVouchers_Form::init()
     if (m_session->LockStoragesForReport == 1 && i > 0)
         m_storage->removeItem(0);
     if (m_session->CannotChangeDate) {
-        setDate(m_date1, QDate::currentDate());
-        setDate(m_date2, QDate::currentDate());
+        setBoxDate(m_date1, QDate::currentDate());
+        setBoxDate(m_date2, QDate::currentDate());
         m_date1->setEnabled(false);
         m_date2->setEnabled(false);
     }
@@ -1012,8 +1000,8 @@ void TReport_CustomerVouchers_Form::clearFilters()
 {
     if (!m_session || !m_session->CannotChangeDate) {
         const QSignalBlocker a(m_date1), b(m_date2);
-        setDate(m_date1, {});
-        setDate(m_date2, {});
+        setBoxDate(m_date1, {});
+        setBoxDate(m_date2, {});
     }
     for (QLineEdit *e : {m_code, m_name})
         e->clear();
@@ -1048,9 +1036,9 @@ void TReport_CustomerVouchers_Form::showStatement()
             return;
         }
         const QVariant storage = m_storage->currentIndex() >= 0 ? m_storage->currentData() : QVariant();
-        m_rows = statement(*m_db, *m_session, var_Customer_ID, dateOf(m_date1), dateOf(m_date2), VoucherCodes_String, storage, false);
+        m_rows = statement(*m_db, *m_session, var_Customer_ID, boxDate(m_date1), boxDate(m_date2), VoucherCodes_String, storage, false);
         m_analysis = m_analysisBox->isChecked()
-                         ? statement(*m_db, *m_session, var_Customer_ID, dateOf(m_date1), dateOf(m_date2), VoucherCodes_String, storage, true)
+                         ? statement(*m_db, *m_session, var_Customer_ID, boxDate(m_date1), boxDate(m_date2), VoucherCodes_String, storage, true)
                          : ResultSet();
     } catch (const DbError &e) {
         setEnabled(true);
@@ -1125,8 +1113,8 @@ std::unique_ptr<report::ReportDocument> TReport_CustomerVouchers_Form::report(co
                       QVariantMap{{QStringLiteral("Report_Title"), QVariant(title)},
                        {QStringLiteral("Company_Title"), company},
                        {QStringLiteral("Storage_Text"), m_storage->currentText()},
-                       {QStringLiteral("Date1_Text"), dateOf(m_date1).isValid() ? dateOf(m_date1).toString(QStringLiteral("dd/MM/yyyy")) : QString()},
-                       {QStringLiteral("Date2_Text"), dateOf(m_date2).isValid() ? dateOf(m_date2).toString(QStringLiteral("dd/MM/yyyy")) : QString()},
+                       {QStringLiteral("Date1_Text"), boxDate(m_date1).isValid() ? boxDate(m_date1).toString(QStringLiteral("dd/MM/yyyy")) : QString()},
+                       {QStringLiteral("Date2_Text"), boxDate(m_date2).isValid() ? boxDate(m_date2).toString(QStringLiteral("dd/MM/yyyy")) : QString()},
                        {QStringLiteral("customer_code"), p("customer_code")},
                        {QStringLiteral("customer_name"), fullName(m_party)},
                        {QStringLiteral("customer_phones"), (p("customer_phone1") + u' ' + p("customer_phone2")).trimmed()},

@@ -11,6 +11,7 @@
 #include "core/ui/frame/FormRegistry.h"
 #include "core/ui/grid/DataGrid.h"
 #include "core/ui/grid/GridServices.h"
+#include "core/ui/widgets/DateBox.h"
 #include "parties/procedures/CustomerSearchDecl.h"
 
 #include <QAction>
@@ -40,7 +41,7 @@ using namespace parties;
 namespace {
 
 const QString kCaption = QStringLiteral(" Ευρετήριο Πελατών");
-const QDate kNoDate(1900, 1, 1);
+const QDate kNoDate = emptyBoxDate();
 
 CustomerIndexSession sessionIndex()
 {
@@ -67,17 +68,7 @@ CustomerIndexSession sessionIndex()
 
 Database &mainDatabase() { return DataModule::instance()->Varnholt(); }
 
-QDateEdit *dateEdit(QWidget *parent, const QString &name)
-{
-    auto *d = new QDateEdit(parent);
-    d->setObjectName(name);
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    d->setMinimumDate(kNoDate);
-    d->setSpecialValueText(QStringLiteral(" "));
-    d->setDate(kNoDate);
-    return d;
-}
+QDateEdit *dateEdit(QWidget *parent, const QString &name) { return newDateBox(parent, name); }
 
 QDate dateOf(const QWidget *w)
 {

@@ -7,17 +7,7 @@
 
 namespace kovira::products {
 
-QDateEdit *dateEdit(QWidget *parent, const QString &name)
-{
-    auto *d = new QDateEdit(parent);
-    d->setObjectName(name);
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    d->setMinimumDate(noFilterDate());
-    d->setSpecialValueText(QStringLiteral(" "));
-    d->setDate(noFilterDate());
-    return d;
-}
+QDateEdit *dateEdit(QWidget *parent, const QString &name) { return newDateBox(parent, name); }
 
 QDate dateOf(const QWidget *w)
 {

@@ -4,6 +4,7 @@
 // criteria: a day editor with an empty start, a three-state box, and the reading of a
 // panel's editors (by filter control name) into the criteria.
 
+#include "core/ui/widgets/DateBox.h"
 #include "products/model/ProductIndex.h"
 
 #include <QDate>
@@ -17,7 +18,7 @@ class QWidget;
 namespace kovira::products {
 
 // The day an empty day editor holds.
-inline QDate noFilterDate() { return QDate(1900, 1, 1); }
+inline QDate noFilterDate() { return emptyBoxDate(); }
 
 QDateEdit *dateEdit(QWidget *parent, const QString &name);
 QDate dateOf(const QWidget *w);      // null for an empty day editor

@@ -7,6 +7,7 @@
 #include "core/ui/frame/ButtonBar.h"
 #include "core/ui/grid/DataGrid.h"
 #include "core/ui/grid/GridServices.h"
+#include "core/ui/widgets/DateBox.h"
 #include "database/Database.h"
 #include "core/types/Money.h"
 #include "reference/model/ReferenceLookups.h"
@@ -44,7 +45,7 @@ const QString BonusPercentage = QStringLiteral("company_BonusPercentage");
 const QString RewardWay = QStringLiteral("company_BonusLevelsUsePercentageOrValue");
 const QString Info = QStringLiteral("company_info");
 // The date editor's lowest date stands for "no date".
-const QDate NoDate(1900, 1, 1);
+const QDate NoDate = emptyBoxDate();
 
 struct Field {
     const char *column;
@@ -130,14 +131,8 @@ TCompanies_edit_form::TCompanies_edit_form(Database &db, Session &session, QWidg
     auto *generalPage = m_pages->widget(0);
     general->insertRow(3, new QLabel(QStringLiteral("Δ.Ο.Υ :"), generalPage), addCombo(generalPage, QStringLiteral("company_doy_id"), {}));
     auto *lockRow = new QHBoxLayout;
-    m_lockDate = new QDateEdit(generalPage);
-    m_lockDate->setObjectName(LockDate);
+    m_lockDate = newDateBox(generalPage, LockDate);
     m_lockDate->setProperty("dataField", LockDate);
-    m_lockDate->setCalendarPopup(true);
-    m_lockDate->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    m_lockDate->setMinimumDate(NoDate);
-    m_lockDate->setSpecialValueText(QStringLiteral(" "));
-    m_lockDate->setDate(NoDate);
     lockRow->addWidget(m_lockDate);
     m_rowEditors << m_lockDate;
     connect(m_lockDate, &QDateEdit::dateChanged, this, [this](const QDate &d) {

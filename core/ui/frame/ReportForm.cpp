@@ -6,6 +6,7 @@
 #include "core/pick/ui/Lookups.h"
 #include "core/ui/grid/DataGrid.h"
 #include "core/ui/grid/GridServices.h"
+#include "core/ui/widgets/DateBox.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -26,20 +27,9 @@ namespace kovira {
 
 namespace {
 QString u8(const char *t) { return QString::fromUtf8(t); }
-const QDate kEmptyDate(1900, 1, 1);
+const QDate kEmptyDate = emptyBoxDate();
 
-QDateEdit *dateEdit(const QString &name, QWidget *parent)
-{
-    auto *e = new QDateEdit(parent);
-    e->setObjectName(name);
-    e->setCalendarPopup(true);
-    e->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    // The lowest date stands for an empty edit.
-    e->setMinimumDate(kEmptyDate);
-    e->setSpecialValueText(QStringLiteral(" "));
-    e->setDate(kEmptyDate);
-    return e;
-}
+QDateEdit *dateEdit(const QString &name, QWidget *parent) { return newDateBox(parent, name); }
 } // namespace
 
 ReportForm::ReportForm(Database &db, Session &session, Texts texts, QList<GridColumn> columns, QWidget *parent)

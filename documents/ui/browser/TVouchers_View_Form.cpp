@@ -2,6 +2,7 @@
 
 #include "core/model/lists/CompanyLists.h"
 #include "core/model/session/DataModule.h"
+#include "core/ui/widgets/DateBox.h"
 #include "documents/ui/settlement/ShowVoucherTransactions.h"
 #include "core/model/session/Session.h"
 #include "core/model/util/Messages.h"
@@ -42,10 +43,7 @@ using namespace docs::browser;
 namespace {
 
 QString u8(const char *t) { return QString::fromUtf8(t); }
-const QDate kNoDate(1900, 1, 1);
 
-QDate dateOf(const QDateEdit *e) { return e->date() <= kNoDate ? QDate() : e->date(); }
-void setDate(QDateEdit *e, const QDate &d) { e->setDate(d.isValid() ? d : kNoDate); }
 
 QVariant comboValue(const QComboBox *c) { return c->currentIndex() <= 0 ? QVariant() : c->currentData(); }
 
@@ -151,16 +149,7 @@ void TVouchers_View_Form::build()
         c->setObjectName(QLatin1String(name));
         return c;
     };
-    auto dateEdit = [&](QWidget *parent, const char *name) {
-        auto *d = new QDateEdit(parent);
-        d->setObjectName(QLatin1String(name));
-        d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-        d->setMinimumDate(kNoDate);
-        d->setSpecialValueText(QStringLiteral(" "));
-        d->setDate(kNoDate);
-        return d;
-    };
+    auto dateEdit = [&](QWidget *parent, const char *name) { return newDateBox(parent, QLatin1String(name)); };
     auto pickRow = [&](QWidget *parent, QLineEdit *edit, const char *buttonName) {
         auto *row = new QHBoxLayout;
         row->addWidget(edit);
@@ -339,24 +328,24 @@ void TVouchers_View_Form::build()
             setGridCommandsEnabled(true);
     });
     connect(m_date1, &QDateEdit::dateChanged, this, [this] {
-        QDate a = dateOf(m_date1), b = dateOf(m_date2);
+        QDate a = boxDate(m_date1), b = boxDate(m_date2);
         keepDatePair(a, b, true);
-        setDate(m_date2, b);
+        setBoxDate(m_date2, b);
     });
     connect(m_date2, &QDateEdit::dateChanged, this, [this] {
-        QDate a = dateOf(m_date1), b = dateOf(m_date2);
+        QDate a = boxDate(m_date1), b = boxDate(m_date2);
         keepDatePair(a, b, false);
-        setDate(m_date1, a);
+        setBoxDate(m_date1, a);
     });
     connect(m_delivery1, &QDateEdit::dateChanged, this, [this] {
-        QDate a = dateOf(m_delivery1), b = dateOf(m_delivery2);
+        QDate a = boxDate(m_delivery1), b = boxDate(m_delivery2);
         keepDatePair(a, b, true);
-        setDate(m_delivery2, b);
+        setBoxDate(m_delivery2, b);
     });
     connect(m_delivery2, &QDateEdit::dateChanged, this, [this] {
-        QDate a = dateOf(m_delivery1), b = dateOf(m_delivery2);
+        QDate a = boxDate(m_delivery1), b = boxDate(m_delivery2);
         keepDatePair(a, b, false);
-        setDate(m_delivery1, a);
+        setBoxDate(m_delivery1, a);
     });
     connect(m_insurance, &QComboBox::currentIndexChanged, this, [this] {
         const bool chosen = comboValue(m_insurance).toLongLong() > 0;
@@ -494,10 +483,10 @@ Filters TVouchers_View_Form::filters() const
     f.policy = m_policy->isEnabled() ? comboValue(m_policy) : QVariant();
     f.customerGroup = comboValue(m_group);
     f.orderLevel = comboValue(m_order);
-    f.date1 = dateOf(m_date1);
-    f.date2 = dateOf(m_date2);
-    f.delivery1 = dateOf(m_delivery1);
-    f.delivery2 = dateOf(m_delivery2);
+    f.date1 = boxDate(m_date1);
+    f.date2 = boxDate(m_date2);
+    f.delivery1 = boxDate(m_delivery1);
+    f.delivery2 = boxDate(m_delivery2);
     f.stateless = m_stateless->isChecked();
     f.voucherCodes = VoucherCodes_String;
     return f;
@@ -506,11 +495,11 @@ Filters TVouchers_View_Form::filters() const
 void TVouchers_View_Form::clearFilters()
 {
     if (!m_session || !m_session->CannotChangeDate) {
-        setDate(m_date1, {});
-        setDate(m_date2, {});
+        setBoxDate(m_date1, {});
+        setBoxDate(m_date2, {});
     }
-    setDate(m_delivery1, {});
-    setDate(m_delivery2, {});
+    setBoxDate(m_delivery1, {});
+    setBoxDate(m_delivery2, {});
     for (QLineEdit *e : {m_code, m_name, m_product, m_barcode, m_number, m_membership, m_po, m_grn, m_shipment})
         e->clear();
     var_product_id = 0;

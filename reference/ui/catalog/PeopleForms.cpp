@@ -1,4 +1,5 @@
 #include "reference/ui/catalog/PeopleForms.h"
+#include "core/ui/widgets/DateBox.h"
 #include "reference/procedures/catalog/CatalogProcedures.h"
 
 #include "core/model/session/DataModule.h"
@@ -707,10 +708,8 @@ TDirectEmployeeTransaction_Form::TDirectEmployeeTransaction_Form(Database &db, S
     m_hours->setRange(-9999, 9999);
     m_date = new QDateTimeEdit(m_panel);
     m_date->setObjectName(QStringLiteral("Date_txt"));
-    // The lowest date reads as "no date".
-    m_date->setMinimumDateTime(QDateTime(QDate(1900, 1, 1), QTime(0, 0)));
-    m_date->setSpecialValueText(QStringLiteral(" "));
     m_date->setDisplayFormat(QStringLiteral("dd/MM/yyyy HH:mm"));
+    allowEmptyDate(m_date);
     m_storage = new QComboBox(m_panel);
     m_storage->setObjectName(QStringLiteral("Storage_cmb"));
     m_comment = new QPlainTextEdit(m_panel);
@@ -854,10 +853,8 @@ TEmployeesTransactions_edit_form::TEmployeesTransactions_edit_form(Database &db,
     m_to = new QDateEdit(filters);
     m_to->setObjectName(QStringLiteral("DateTo_txt"));
     for (QDateEdit *d : {m_from, m_to}) {
-        d->setMinimumDate(QDate(1900, 1, 1));
-        d->setSpecialValueText(QStringLiteral(" "));
         d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-        d->setDate(d->minimumDate());
+        allowEmptyDate(d);
     }
     m_storage = new QComboBox(filters);
     m_storage->setObjectName(QStringLiteral("Storage_cmb"));
