@@ -1,5 +1,6 @@
 #include "core/ui/frame/VoucherBrowserOpener.h"
 #include "core/ui/frame/RightsWidgets.h"
+#include "core/ui/frame/PartyTasks.h"
 #include "parties/procedures/CustomerRecalc.h"
 #include "parties/ui/Tcustomers_edit_form.h"
 
@@ -33,6 +34,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -149,6 +151,7 @@ void Tcustomers_edit_form::setCustomerType(int customerType)
     setWindowTitle(caption());
     m_card->loadParameters();
     applyPages();
+    updateTasks();
     if (QWidget *code = m_editors.value(QStringLiteral("customer_code")))
         static_cast<QLineEdit *>(code)->setReadOnly(m_card->parameters().UseOnlyGeneratedCodes);
     m_branches.load(-1);
@@ -1258,6 +1261,7 @@ void Tcustomers_edit_form::buildOtherLists(QWidget *page)
     QWidget *filesTab = tab(QStringLiteral("Files_tab"), QStringLiteral(" Αρχεία"));
     QWidget *agreementsTab = tab(QStringLiteral("Agreements_tab"), QStringLiteral(" Συμφωνίες"));
     QWidget *relativesTab = tab(QStringLiteral("Relatives_tab"), QStringLiteral("Συγγενείς"));
+    buildTasks(tab(QStringLiteral("Tasks_tab"), QStringLiteral(" Εργασίες")));
     auto *group = new QGroupBox(QStringLiteral(" Ειδικές συμφωνίες"), agreementsTab);
     agreementsTab->layout()->addWidget(group);
 
@@ -1291,6 +1295,71 @@ void Tcustomers_edit_form::buildOtherLists(QWidget *page)
                            QStringLiteral("Ανοίγουν μόνο έγγραφα και εικόνες· προγράμματα και σενάρια εντολών όχι."), false, false, true,
                            QStringLiteral("Attention"));
     });
+}
+
+void Tcustomers_edit_form::buildTasks(QWidget *page)
+{
+    auto *group = new QGroupBox(QStringLiteral(" Συνήθεις εργασίες"), page);
+    page->layout()->addWidget(group);
+    auto *grid = new QGridLayout(group);
+    const PartyTasks &hooks = PartyTasks::installed();
+    // A task of the customer: said when none is loaded.
+    auto withCustomer = [this](const QString &missing, std::function<void(int)> run) {
+        return [this, missing, run] {
+            if (m_card->state() == State::Closed || m_card->customerId() <= 0) {
+                ShowMessageBox(caption(), missing, QString(), false, false, true, QStringLiteral("Information"));
+                return;
+            }
+            run(int(m_card->customerId()));
+        };
+    };
+    const QString noCustomer = QStringLiteral("Δεν έχετε επιλέξει πελάτη");
+    auto customerSide = [this] { return m_card->customerType() == 1; };
+    auto add = [&](const char *name, const char *text, std::function<void()> run, std::function<bool()> ready) {
+        auto *b = new QPushButton(QString::fromUtf8(text), group);
+        b->setObjectName(QString::fromLatin1(name));
+        const int n = int(m_tasks.size());
+        grid->addWidget(b, n / 3, n % 3);
+        if (run)
+            connect(b, &QPushButton::clicked, this, run);
+        m_tasks.append(qMakePair(b, ready ? ready : std::function<bool()>([] { return false; })));
+    };
+    add("Report_CustomerVouchers_btn", "Καρτέλα πελάτη", withCustomer(noCustomer + u'.', [](int id) {
+            if (const auto &open = PartyTasks::installed().voucherCard)
+                open(id);
+        }),
+        [customerSide, &hooks] { return customerSide() && bool(hooks.voucherCard); });
+    add("CustomersTransactions_edit_btn", "Διαχείριση κινήσεων", withCustomer(noCustomer, [this](int id) {
+            if (const auto &open = PartyTasks::installed().transactions)
+                open(id, m_card->value(QStringLiteral("Customer_Code")).toString(), m_card->value(QStringLiteral("Customer_Lastname")).toString());
+        }),
+        [customerSide, &hooks] { return customerSide() && bool(hooks.transactions); });
+    add("DirectCustomerTransaction_New_btn", "Νέα κίνηση πελάτη", withCustomer(noCustomer, [](int id) {
+            if (const auto &open = PartyTasks::installed().newMovement)
+                open(id, 1);
+        }),
+        [customerSide, &hooks] { return customerSide() && bool(hooks.newMovement); });
+    add("Sales_Vouchers_create_btn", "Νέο παραστατικό", withCustomer(noCustomer, [this](int id) {
+            if (const auto &open = PartyTasks::installed().newDocument)
+                open(id, m_card->customerType());
+        }),
+        [customerSide, &hooks] { return customerSide() && bool(hooks.newDocument); });
+    // Not opened from the card yet: shown, never enabled.
+    add("Sales_Vouchers_View_btn2", "Ανοιχτές παραγγελίες", {}, {});
+    add("Sales_Vouchers_View_btn1", "Όλες οι παραγγελίες", {}, {});
+    add("Sales_Report_Vouchers_FinalBalance_btn", "Ανεξόφλητα παραστατικά", {}, {});
+    add("Sales_Report_Storage_statistika_btn", "Στατιστικά πωλήσεων", {}, {});
+    add("Sms2Customers_btn", "Sms", {}, {});
+    add("dxBarButton10", "CRM", {}, {});
+    add("remindme", "Υπενθύμισε μου", {}, {});
+    add("banks_btn", "Τραπεζικοί λογαριασμοί", {}, {});
+    m_tasks.last().first->setToolTip(QStringLiteral("Διαχείρηση τραπεζικών λογαριασμών"));
+}
+
+void Tcustomers_edit_form::updateTasks()
+{
+    for (const auto &task : std::as_const(m_tasks))
+        task.first->setEnabled(task.second());
 }
 
 } // namespace kovira

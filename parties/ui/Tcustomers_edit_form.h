@@ -123,6 +123,8 @@ private:
     void fillWorksYears();
     void buildServices(QWidget *page);
     void buildOtherLists(QWidget *page);
+    void buildTasks(QWidget *page);
+    void updateTasks();
     QString caption() const;
 
     Database &m_db;
@@ -145,6 +147,8 @@ private:
     };
     std::vector<CardList> m_lists;
     QComboBox *m_worksYear = nullptr;
+    // The common tasks and whether each can run (its opener installed, the card's side).
+    QList<QPair<QPushButton *, std::function<bool()>>> m_tasks;
     QHash<QString, QWidget *> m_editors; // column (lower case) → editor
     QList<QPair<QPushButton *, QPushButton *>> m_actions; // new, delete, refresh, store with twins
 };

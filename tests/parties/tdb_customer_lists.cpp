@@ -3,6 +3,7 @@
 // the values the store draws (contract numbers, serials, the reciprocal relative) stay
 // unique when two workstations draw at once.
 #include "core/model/session/Session.h"
+#include "core/ui/frame/PartyTasks.h"
 #include "database/CompanyScope.h"
 #include "parties/model/PartyLists.h"
 #include "parties/procedures/CustomerListProcedures.h"
@@ -14,6 +15,8 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSet>
@@ -531,6 +534,41 @@ private slots:
         Tcustomers_edit_form other(db(), optical, 1);
         QVERIFY(!other.pages()->isTabVisible(Tcustomers_edit_form::PageServices));
         db().exec(QStringLiteral("DELETE FROM CustomersWorks"));
+    }
+
+    // The common tasks open through the openers the main window installs, for the loaded
+    // customer; without a customer they say so, without an opener they stay disabled.
+    void tasksOpenForTheLoadedCustomer()
+    {
+        QStringList calls;
+        PartyTasks &hooks = PartyTasks::installed();
+        hooks.voucherCard = [&](int id) { calls << QStringLiteral("card %1").arg(id); };
+        hooks.transactions = [&](int id, const QString &code, const QString &name) { calls << QStringLiteral("movements %1 %2 %3").arg(id).arg(code, name); };
+        hooks.newDocument = [&](int id, int type) { calls << QStringLiteral("document %1 %2").arg(id).arg(type); };
+        hooks.newMovement = nullptr;
+        auto reset = qScopeGuard([] { PartyTasks::installed() = {}; });
+        test::forms::LabelBoxes boxes;
+        Tcustomers_edit_form form(db(), m_sa, 1);
+        form.show();
+        auto button = [&](const char *name) { return form.findChild<QPushButton *>(QString::fromLatin1(name)); };
+        for (const char *name : {"Report_CustomerVouchers_btn", "CustomersTransactions_edit_btn", "Sales_Vouchers_create_btn"})
+            QVERIFY2(button(name) && button(name)->isEnabled(), name);
+        // No opener, or none built yet: visible and disabled.
+        for (const char *name : {"DirectCustomerTransaction_New_btn", "Sales_Vouchers_View_btn2", "Sms2Customers_btn", "banks_btn"})
+            QVERIFY2(button(name) && !button(name)->isEnabled(), name);
+        button("Report_CustomerVouchers_btn")->click();
+        button("Sales_Vouchers_create_btn")->click();
+        QCOMPARE(boxes.texts, (QStringList{s("Δεν έχετε επιλέξει πελάτη."), s("Δεν έχετε επιλέξει πελάτη")}));
+        QVERIFY(calls.isEmpty());
+        QVERIFY(form.openCustomer(m_party));
+        button("Report_CustomerVouchers_btn")->click();
+        button("CustomersTransactions_edit_btn")->click();
+        button("Sales_Vouchers_create_btn")->click();
+        QCOMPARE(calls, (QStringList{QStringLiteral("card %1").arg(m_party), QStringLiteral("movements %1 Π-1 %2").arg(m_party).arg(s("Παπάς")),
+                                     QStringLiteral("document %1 1").arg(m_party)}));
+        // The supplier card has none of the customer's tasks.
+        Tcustomers_edit_form suppliers(db(), m_sa, 2);
+        QVERIFY(!suppliers.findChild<QPushButton *>(QStringLiteral("Sales_Vouchers_create_btn"))->isEnabled());
     }
 
     void cleanupTestCase() { m_tdb.reset(); }
