@@ -7,6 +7,8 @@
 #include "documents/procedures/save/VoucherColumns.h"
 #include "documents/model/pricing/DocumentPricing.h"
 #include "documents/model/pricing/LineEntryRules.h"
+#include "documents/procedures/followup/FollowUpProcedures.h"
+#include "core/procedures/SessionProcedures.h"
 
 #include <QSqlQuery>
 
@@ -879,5 +881,139 @@ int DocumentSession::closeDiscarding()
 }
 
 void DocumentSession::closeView() { deleteScratch(); }
+
+} // namespace kovira::docs
+
+namespace kovira::docs {
+
+// ---------------------------------------------------------------- follow-up
+
+namespace {
+QVariantMap storedHeader(Database &db, qint64 voucherId, qint64 company)
+{
+    QSqlQuery &q = db.exec(QStringLiteral("SELECT * FROM Vouchers WHERE Voucher_id = :v AND Voucher_Company_ID = :c"),
+                           {{QStringLiteral("v"), voucherId}, {QStringLiteral("c"), company}});
+    const ResultSet rs = ResultSet::fromQuery(q);
+    QVariantMap out;
+    for (int c = 0; rs.rowCount() > 0 && c < rs.columns.size(); ++c)
+        out.insert(rs.columns.at(c), rs.rows.at(0).at(c));
+    return out;
+}
+} // namespace
+
+QStringList DocumentSession::runFollowUp(qint64 voucherId, const FollowUpOpening &opening, const FollowUpActions &actions)
+{
+    FollowUpFacts f;
+    f.code = m_code;
+    f.edited = m_state == StateEdit;
+    f.customerType = m_customerType;
+    f.formState = m_state;
+    f.hasCustomer = hasCustomer();
+    f.customerEmail = rowValue(m_customer, "Customer_email").toString();
+    f.reminderInfo = reminderInfo;
+    f.user2Remind = m_session.User2Remind_id;
+    f.fromCostFolder = opening.fromCostFolder;
+    f.userFromPass = proc::SelectParameter(m_db, {.User_id = m_session.User_ID, .Parameter_Code = QStringLiteral("VoucherUserFromPass")})
+                         .output(QStringLiteral("@Value1"))
+                         .toString()
+                         .trimmed()
+                     == QLatin1String("1");
+    f.header = storedHeader(m_db, voucherId, m_session.Company_ID);
+    if (f.header.isEmpty())
+        return {};
+    const qint64 staticId = rowValue(f.header, "Voucher_StaticID").toLongLong() > 0 ? rowValue(f.header, "Voucher_StaticID").toLongLong() : voucherId;
+    QStringList ran;
+    for (int i = int(FollowUpStep::Marks); i <= int(FollowUpStep::CostFolder); ++i) {
+        const auto step = FollowUpStep(i);
+        if (step == FollowUpStep::ChangeDue)
+            f.header = storedHeader(m_db, voucherId, m_session.Company_ID); // what the settlement paid
+        if (!followUpApplies(step, f))
+            continue;
+        switch (step) {
+        case FollowUpStep::Marks:
+            ran << stepName(step);
+            if (actions.marks)
+                actions.marks(voucherId, f.edited ? 0 : opening.takeOverStaticId, f.edited);
+            else
+                proc::Voucher_AfterStore(m_db, {.User_id = m_session.User_ID, .Voucher_id = voucherId,
+                                                .OldStaticID = f.edited ? qint64(0) : opening.takeOverStaticId, .Edited = f.edited ? 1 : 0});
+            break;
+        case FollowUpStep::PurchaseReminder: {
+            ran << stepName(step);
+            const QString storage = m_db.scalar(QStringLiteral("SELECT storage_title FROM ShopsStorages WHERE storage_ID = :s"),
+                                                {{QStringLiteral("s"), rowValue(f.header, "voucher_shopstorage_id")}})
+                                        .toString();
+            const QString info = rowValue(m_code, "vouchercode_shortcut").toString() + QLatin1Char('-') + rowValue(f.header, "voucher_number").toString()
+                                 + QStringLiteral("  ") + rowValue(f.header, "voucher_customer_name").toString() + QLatin1Char('\n') + reminderInfo;
+            if (actions.purchaseReminder)
+                actions.purchaseReminder(QStringLiteral("Προϊόντα προς παράδοση : ") + storage, info, f.user2Remind.trimmed().toLongLong());
+            break;
+        }
+        case FollowUpStep::UserSwitch:
+            ran << stepName(step);
+            if (actions.userSwitch)
+                actions.userSwitch();
+            break;
+        case FollowUpStep::Settlement:
+            ran << stepName(step);
+            if (actions.settlement)
+                actions.settlement(staticId, voucherId);
+            break;
+        case FollowUpStep::ChangeDue:
+            ran << stepName(step);
+            if (actions.changeDue)
+                actions.changeDue(amountDue(f.header));
+            break;
+        case FollowUpStep::ExtraData:
+            ran << stepName(step);
+            if (actions.extraData)
+                actions.extraData(staticId);
+            break;
+        case FollowUpStep::Print:
+        case FollowUpStep::Envelope:
+            for (const PrintRequest &r : printRequests(f.code, f.edited)) {
+                if ((r.voucherType == 2) != (step == FollowUpStep::Envelope))
+                    continue;
+                ran << QStringLiteral("print:%1").arg(r.voucherType);
+                if (actions.print)
+                    actions.print(r);
+            }
+            break;
+        case FollowUpStep::PaymentPrints: {
+            ran << stepName(step);
+            const ResultSet ids = ResultSet::fromQuery(
+                m_db.exec(QStringLiteral("SELECT CustomerTransaction_id FROM CustomersTransactions WHERE CustomerTransaction_SxetikoVoucher_id = :s"
+                                         " AND CustomerTransaction_Company_id = :c ORDER BY CustomerTransaction_id"),
+                          {{QStringLiteral("s"), staticId}, {QStringLiteral("c"), m_session.Company_ID}}));
+            for (const QVariantList &row : ids.rows)
+                if (actions.transactionPrint)
+                    actions.transactionPrint(row.at(0).toLongLong());
+            break;
+        }
+        case FollowUpStep::Email:
+            ran << stepName(step);
+            if (actions.email)
+                actions.email(rowValue(m_code, "VoucherCodeShop_EmailStored_id").toLongLong(), rowValue(f.header, "voucher_Customer_ID").toLongLong(),
+                              voucherId, staticId);
+            break;
+        case FollowUpStep::Bonus:
+            ran << stepName(step);
+            if (actions.bonus)
+                actions.bonus(staticId);
+            break;
+        case FollowUpStep::SmsReminder:
+            ran << stepName(step);
+            if (actions.smsReminder)
+                actions.smsReminder();
+            break;
+        case FollowUpStep::CostFolder:
+            ran << stepName(step);
+            if (actions.costFolder)
+                actions.costFolder(staticId);
+            break;
+        }
+    }
+    return ran;
+}
 
 } // namespace kovira::docs

@@ -19,6 +19,7 @@
 #include "documents/procedures/calc/DocumentRecalc.h"
 #include "documents/procedures/calc/LineCalc.h"
 #include "documents/model/pricing/DocumentPricing.h"
+#include "documents/model/save/AfterStore.h"
 
 #include <QDate>
 #include <QList>
@@ -188,6 +189,15 @@ public:
     // prepared header). Returns the clean-up's return value (1 when none was needed).
     int closeDiscarding();
     void closeView();
+
+    // ---- after a successful store
+    // What line imports collected for the purchase reminder.
+    QString reminderInfo;
+    // Runs the follow-up of the stored document `voucherId`: each step whose condition holds,
+    // in order, through `actions` (Marks through the server procedure when unset). The
+    // change due reads the totals after the settlement. Returns the steps that ran, by
+    // stepName (prints as "print:<kind>").
+    QStringList runFollowUp(qint64 voucherId, const FollowUpOpening &opening, const FollowUpActions &actions);
 
     // The built-in product finder (a read of Products), for swapping back.
     static std::optional<ProductForLine> productFromTable(DocumentSession &s, const QString &typed);

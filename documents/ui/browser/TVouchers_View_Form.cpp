@@ -14,6 +14,7 @@
 #include "core/ui/grid/GridServices.h"
 #include "documents/model/browser/VoucherRowsModel.h"
 #include "documents/model/launch/DocumentLaunchers.h"
+#include "documents/ui/launch/SharedOpeners.h"
 #include "documents/procedures/browser/VouchersView.h"
 #include "parties/procedures/CustomerSearchDecl.h"
 #include "products/procedures/ProductProceduresDecl.h"
@@ -638,7 +639,12 @@ QMenu *TVouchers_View_Form::actionMenu()
     later(menu, "Edit_VoucherAdds", "Επιπλέον / Ασφαλιστικές");
     menu->addSeparator();
     later(menu, "VouchersStatesChange", "Κατάσταση Παραστατικών");
-    later(menu, "VoucherMore_btn", "Επιπλέον πεδία");
+    // Offline, the extra data stays on the server's copy.
+    entry(menu, "VoucherMore_btn", "Επιπλέον πεδία", Entry{true, !(m_session && m_session->Offline)}, [row] {
+        if (docs::SharedOpeners *o = docs::SharedOpeners::instance())
+            o->ShowVouchersMores(int(row.staticId));
+        return false;
+    });
     QMenu *mail = menu->addMenu(u8("Αποστολές email"));
     mail->setObjectName(QStringLiteral("dxBarSubItem4"));
     mail->setEnabled(false);

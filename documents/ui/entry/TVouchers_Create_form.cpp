@@ -24,6 +24,9 @@
 #include "documents/ui/entry/VoucherDetailGrid.h"
 #include "documents/ui/entry/VoucherLinesModel.h"
 #include "documents/ui/print/TVoucherPrint_Form.h"
+#include "documents/ui/followup/SideDialogs.h"
+#include "documents/ui/launch/SharedOpeners.h"
+#include "parties/procedures/PartyMessages.h"
 #include "products/ui/Tproducts_edit_form.h"
 
 #include <QAbstractButton>
@@ -385,7 +388,7 @@ void TVouchers_Create_form::build()
     };
     approvalDialogs.tell = [this](const QString &text) { say(text); };
     saveDialogs.approvalCode = [this] { return CheckUnlockVoucher(); };
-    afterStore = [this](qint64 voucherId) { offerPrint(voucherId); };
+    afterStore = [this](qint64 voucherId) { runFollowUp(voucherId); };
     openNextDocument = [](const QString &command) {
         for (QWidget *top : QApplication::topLevelWidgets())
             if (QAction *a = top->findChild<QAction *>(command); a && a->isEnabled()) {
@@ -411,38 +414,102 @@ void TVouchers_Create_form::build()
 
 void TVouchers_Create_form::offerPrint(qint64 voucherId)
 {
-    // The print step of the follow-up: only when the print dialog is part of the program.
+    if (!m_doc || voucherId <= 0)
+        return;
+    for (const PrintRequest &r : printRequests(m_doc->code(), VoucherFormState == StateEdit))
+        printOne(voucherId, r);
+}
+
+void TVouchers_Create_form::printOne(qint64 voucherId, const PrintRequest &r)
+{
+    // Only when the print dialog is part of the program.
     if (!m_doc || voucherId <= 0 || !FormRegistry::global().has(QStringLiteral("TVoucherPrint_Form")))
         return;
-    const QList<PrintRequest> requests = printRequests(m_doc->code(), VoucherFormState == StateEdit);
     QString label;
     for (auto it = m_doc->code().constBegin(); it != m_doc->code().constEnd(); ++it)
         if (it.key().compare(QLatin1String("vouchercode_shortcut"), Qt::CaseInsensitive) == 0)
             label = it.value().toString();
     label += QLatin1Char('-') + m_doc->value(QStringLiteral("voucher_number")).toString();
-    for (const PrintRequest &r : requests) {
-        // One dialog per print; each closes before the next opens.
-        QPointer<TVoucherPrint_Form> dialog = qobject_cast<TVoucherPrint_Form *>(FormRegistry::global().create(QStringLiteral("TVoucherPrint_Form"), this));
-        if (!dialog)
+    // One dialog per print; each closes before the next opens.
+    QPointer<TVoucherPrint_Form> dialog = qobject_cast<TVoucherPrint_Form *>(FormRegistry::global().create(QStringLiteral("TVoucherPrint_Form"), this));
+    if (!dialog)
+        return;
+    dialog->db = m_db;
+    dialog->session = m_session;
+    dialog->VoucherType = r.voucherType;
+    dialog->Voucher_id = voucherId;
+    dialog->UsesFhmSignature = r.usesFhmSignature;
+    if (r.voucherType == print::Document || r.voucherType == print::Envelope)
+        dialog->IS_New_Voucher = r.isNew;
+    if (r.voucherType == print::Envelope) {
+        dialog->radio_printType->hide();
+        dialog->FilterNotConverted->show();
+    }
+    if (r.voucherType == print::Adhme)
+        dialog->openAdhmePrint(m_session->User_ID, int(voucherId), 1);
+    dialog->PrepareVoucherPrint(QStringLiteral(" - ") + label);
+    if (showPrintDialog)
+        showPrintDialog(*dialog);
+    if (dialog)
+        dialog->deleteLater();
+}
+
+FollowUpActions TVouchers_Create_form::followUpActions()
+{
+    FollowUpActions a;
+    a.purchaseReminder = [this](const QString &title, const QString &info, qint64 user2Remind) {
+        proc::CreateMessage(*m_db, {.User_id = m_session->User_ID, .Company_id = m_session->Company_ID,
+                                    .Shop_id = m_session->User_Shop_Id.toLongLong(), .User2Remind = user2Remind, .Title = title, .info = info});
+    };
+    a.settlement = [this](qint64 staticId, qint64 voucherId) { ShowVoucherTransactions(int(voucherId), int(staticId), this); };
+    a.changeDue = [this](Money due) {
+        TVoucherResta_form dialog(this);
+        dialog.setAttribute(Qt::WA_DeleteOnClose, false);
+        dialog.Set_Voucher_Ypoloipo(due.toDouble());
+        dialog.ShowMyModal();
+    };
+    a.extraData = [](qint64 staticId) {
+        if (SharedOpeners *o = SharedOpeners::instance())
+            o->ShowVouchersMores(int(staticId));
+    };
+    a.print = [this](const PrintRequest &r) { printOne(m_storedId, r); };
+    a.transactionPrint = [](qint64 id) {
+        if (SharedOpeners *o = SharedOpeners::instance())
+            o->TransactionPrintDialog(int(id));
+    };
+    a.email = [](qint64 emailStored, qint64 customer, qint64 voucher, qint64 staticId) {
+        if (SharedOpeners *o = SharedOpeners::instance())
+            o->ComposeStoredEmail(int(emailStored), int(customer), int(voucher), int(staticId), 0);
+    };
+    a.bonus = [](qint64 staticId) {
+        if (SharedOpeners *o = SharedOpeners::instance())
+            o->ShowPrintBonus(int(staticId));
+    };
+    a.costFolder = [this](qint64 staticId) {
+        // The cost folder takes the document, closes and saves itself.
+        QObject *folder = Vouchers_Create_SenderForm.data();
+        if (!folder)
             return;
-        dialog->db = m_db;
-        dialog->session = m_session;
-        dialog->VoucherType = r.voucherType;
-        dialog->Voucher_id = voucherId;
-        dialog->UsesFhmSignature = r.usesFhmSignature;
-        if (r.voucherType == print::Document || r.voucherType == print::Envelope)
-            dialog->IS_New_Voucher = r.isNew;
-        if (r.voucherType == print::Envelope) {
-            dialog->radio_printType->hide();
-            dialog->FilterNotConverted->show();
-        }
-        if (r.voucherType == print::Adhme)
-            dialog->openAdhmePrint(m_session->User_ID, int(voucherId), 1);
-        dialog->PrepareVoucherPrint(QStringLiteral(" - ") + label);
-        if (showPrintDialog)
-            showPrintDialog(*dialog);
-        if (dialog)
-            dialog->deleteLater();
+        launch::setValue(folder, QStringLiteral("CostFolder_isClosed"), 1);
+        launch::setValue(folder, QStringLiteral("CostFolder_Voucher_StaticID"), staticId);
+        launch::click(folder, QStringLiteral("store"));
+    };
+    return a;
+}
+
+void TVouchers_Create_form::runFollowUp(qint64 voucherId)
+{
+    if (!m_doc || voucherId <= 0)
+        return;
+    FollowUpOpening opening;
+    if (VoucherFormState != StateEdit && VoucherCode_Type_Connected == 1)
+        opening.takeOverStaticId = VoucherNewFromOldStaticID;
+    opening.fromCostFolder = Vouchers_Create_SenderForm && Vouchers_Create_SenderForm->objectName() == QLatin1String("BuysCostFolder_Create_Form");
+    try {
+        m_doc->runFollowUp(voucherId, opening, followUpActions());
+    } catch (const std::exception &e) {
+        // The document is stored; a failed step is told and the form still closes.
+        say(QString::fromUtf8(e.what()), true);
     }
 }
 

@@ -13,6 +13,7 @@
 // AddVouchersDetailsTemp(n) are public slots.
 
 #include "core/ui/frame/ModuleForm.h"
+#include "documents/model/save/AfterStore.h"
 #include "documents/model/save/DocumentValidator.h"
 #include "documents/model/save/PostingApproval.h"
 
@@ -110,8 +111,8 @@ public:
     // The posting approval code the save asks for (the masked prompt by default).
     kovira::docs::ApprovalDialogs approvalDialogs;
     bool CheckUnlockVoucher();
-    // Called after a successful save with the stored document; by default the print
-    // offer (offerPrint).
+    // Called after a successful save with the stored document; by default the follow-up
+    // sequence (runFollowUp).
     std::function<void(qint64 voucherId)> afterStore;
     // Opens the next document after a stored new one with `VoucherStayOpen` 1: by default the
     // main window's command of that name, once this form has closed.
@@ -130,6 +131,12 @@ public:
     // The print step after a store: the print dialogs the document's code asks for, in
     // order, when the print dialog is registered.
     void offerPrint(qint64 voucherId);
+    // One print dialog of the follow-up, until it closes.
+    void printOne(qint64 voucherId, const kovira::docs::PrintRequest &request);
+    // The follow-up after a store: the document session's steps through the dialogs of the
+    // program (followUpActions).
+    void runFollowUp(qint64 voucherId);
+    kovira::docs::FollowUpActions followUpActions();
 
 public slots:
     void FormInitClick();

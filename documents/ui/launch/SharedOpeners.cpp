@@ -3,6 +3,7 @@
 #include "core/model/session/Session.h"
 #include "database/Database.h"
 #include "documents/model/launch/DocumentLaunchers.h"
+#include "documents/ui/followup/SideDialogs.h"
 #include "parties/ui/LedgerForms.h"
 #include "parties/ui/TDirectCustomerTransaction_Form.h"
 
@@ -423,6 +424,74 @@ int SharedOpeners::TransactionPrintDialog(int id)
         m_ctx.tell(systemError());
     }
     return 0;
+}
+
+namespace {
+// A side dialog by class name with the document's static id; its modal result.
+template<typename Dialog>
+int sideDialog(const OpenContext &ctx, const QString &formClass, int staticId)
+{
+    std::unique_ptr<QWidget> form(createDialog(ctx, formClass));
+    auto *dialog = qobject_cast<Dialog *>(form.get());
+    if (!dialog)
+        return 0;
+    dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+    dialog->Set_Voucher_StaticID(staticId);
+    return dialog->ShowMyModal();
+}
+} // namespace
+
+int SharedOpeners::ShowPrintBonus(int staticId) { return sideDialog<TPrintBonus_form>(m_ctx, QStringLiteral("TPrintBonus_form"), staticId); }
+
+int SharedOpeners::ShowVouchersMores(int staticId)
+{
+    return sideDialog<TVouchersMores_form>(m_ctx, QStringLiteral("TVouchersMores_form"), staticId);
+}
+
+QString SharedOpeners::alreadySentQuestion() { return u8("Το παρόν email έχει αποσταλλεί παλαιότερα, θέλετε να συνεχίσετε ;"); }
+
+int SharedOpeners::PickStoredEmail()
+{
+    std::unique_ptr<QWidget> form(createDialog(m_ctx, QStringLiteral("TEmailStored_Select_form")));
+    if (!form)
+        return 0;
+    form->setAttribute(Qt::WA_DeleteOnClose, false);
+    invoke(form.get(), "reopenTemplates");
+    if (showModal(form.get()) != 1)
+        return 0;
+    return form->property("EmailStored_ID").toInt();
+}
+
+void SharedOpeners::ComposeStoredEmail(int EmailStoredId, int CustomerId, int VoucherId, int VoucherStaticId, int WishListId)
+{
+    if (VoucherId == 0 && VoucherStaticId == 0) {
+        ShowEmailEditor(EmailStoredId, CustomerId, 0, 0, WishListId, 1);
+        return;
+    }
+    const qint64 sent = m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM EmailSendTo WHERE EmailSendTo_Voucher_StaticID = :s"
+                                                   " AND EmailSendTo_EmailStored_id = :e AND EmailSendTo_Company_id = :c"),
+                                    {{QStringLiteral("s"), VoucherStaticId}, {QStringLiteral("e"), EmailStoredId}, {QStringLiteral("c"), m_session.Company_ID}})
+                             .toLongLong();
+    if (sent > 0 && !m_ctx.prompts().confirm(QStringLiteral("Email"), alreadySentQuestion(), QString()))
+        return;
+    ShowEmailEditor(EmailStoredId, CustomerId, VoucherId, VoucherStaticId, WishListId, 1);
+}
+
+void SharedOpeners::ShowEmailEditor(int EmailId, int CustomerId, int VoucherId, int VoucherStaticId, int WishListId, int AutoReplace)
+{
+    std::unique_ptr<QWidget> form(createDialog(m_ctx, QStringLiteral("TRichDBEditor_Form")));
+    if (!form)
+        return;
+    form->setAttribute(Qt::WA_DeleteOnClose, false);
+    invoke(form.get(), "Set_EmailID", {EmailId});
+    invoke(form.get(), "Set_Customer_ID", {CustomerId});
+    invoke(form.get(), "Set_Voucher_ID", {VoucherId});
+    invoke(form.get(), "Set_Voucher_StaticID", {VoucherStaticId});
+    invoke(form.get(), "Set_AutoReplace", {AutoReplace});
+    invoke(form.get(), "Set_WishList_ID", {WishListId});
+    if (AutoReplace == 1)
+        click(form.get(), QStringLiteral("Replace_btn"));
+    showModal(form.get());
 }
 
 } // namespace kovira::docs

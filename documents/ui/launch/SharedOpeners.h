@@ -46,6 +46,18 @@ public:
     // Caption and question of the shared document print form by its VoucherType.
     static void PrepareVoucherPrint(QWidget *printForm, const QString &TitleSuffix, const QString &printerName);
 
+    // ---- document side dialogs: the dialog's modal result (1 whenever it closes)
+    int ShowPrintBonus(int VoucherStaticId);
+    int ShowVouchersMores(int VoucherStaticId);
+
+    // ---- stored e-mails
+    // The chosen template's id, 0 when none was chosen.
+    int PickStoredEmail();
+    // For a document whose template was sent before, asks first; then the e-mail editor.
+    void ComposeStoredEmail(int EmailStoredId, int CustomerId, int VoucherId, int VoucherStaticId, int WishListId);
+    void ShowEmailEditor(int EmailId, int CustomerId, int VoucherId, int VoucherStaticId, int WishListId, int AutoReplace);
+    static QString alreadySentQuestion();
+
     // ---- print dialogs
     int VoucherPrintDialog(bool tmp_isNewVoucher, bool tmp_UsesFhmSignature, int tmp_Voucher_id, int tmp_VoucherType,
                            const QString &tmp_Voucher_Parastatiko);
