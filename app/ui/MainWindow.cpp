@@ -18,6 +18,7 @@
 #include "core/model/session/ScratchSlot.h"
 #include "documents/model/launch/DocumentLaunchers.h"
 #include "documents/ui/launch/SharedOpeners.h"
+#include "core/ui/frame/PartyTasks.h"
 #include "documents/model/session/EntryFormLock.h"
 #include "core/model/session/Session.h"
 #include "core/pick/model/SharedLookups.h"
@@ -141,6 +142,7 @@ MainWindow::~MainWindow()
         docs::DocumentLaunchers::setInstance(nullptr);
     if (docs::SharedOpeners::instance() == m_openers.get())
         docs::SharedOpeners::setInstance(nullptr);
+    PartyTasks::installed() = {};
     docs::EntryFormLock::setSink(nullptr);
     if (Session::current() == &m_session)
         Session::setCurrent(nullptr);
@@ -261,6 +263,12 @@ void MainWindow::loadUserContext()
     m_openers->setDocumentLaunchers(m_launchers.get());
     docs::SharedOpeners::setInstance(m_openers.get());
     m_menu->setLauncher(QStringLiteral("SalesRetail"), [this] { m_launchers->SalesRetailLauncher(); });
+    // What the party cards open through the launchers and the shared openers.
+    PartyTasks &tasks = PartyTasks::installed();
+    tasks.transactions = [this](int id, const QString &code, const QString &name) { m_openers->OpenCustomerTransactions(id, code, name); };
+    tasks.voucherCard = [this](int id) { m_openers->OpenCustomerVoucherCard(id); };
+    tasks.newMovement = [this](int id, int type) { m_openers->OpenDirectCustomerTransaction(id, type); };
+    tasks.newDocument = [this](int id, int type) { m_launchers->NewVoucherForCustomer(id, type); };
     // The ledger windows, from the menus and the toolbar without a party.
     const bool movements = FormRegistry::global().has(QStringLiteral("TCustomersTransactions_edit_form"));
     const bool statements = FormRegistry::global().has(QStringLiteral("TReport_CustomerVouchers_Form"));

@@ -1,61 +1,71 @@
 #include "parties/model/PartyLists.h"
-#include "parties/procedures/BranchProcedures.h"
 
 #include "core/model/session/Session.h"
+#include "parties/procedures/CustomerSearchDecl.h"
+#include "products/procedures/ProductProceduresDecl.h"
 #include "database/Database.h"
 #include "database/Procedure.h"
 
+#include <QDateTime>
+#include <QSqlQuery>
+#include <QTime>
+
 namespace kovira::parties {
 
-QStringList PartyChildList::fields(Kind kind)
+namespace {
+
+QDate dateOf(const QVariant &v)
 {
-    switch (kind) {
-    case Kind::Branches:
-        return {QStringLiteral("Branch_Name"),   QStringLiteral("Branch_Address"), QStringLiteral("Branch_District"),
-                QStringLiteral("Branch_City"),   QStringLiteral("Branch_zipcode"), QStringLiteral("Branch_email"),
-                QStringLiteral("Branch_phone1"), QStringLiteral("Branch_phone2"),  QStringLiteral("Branch_fax"),
-                QStringLiteral("Branch_doy_id"), QStringLiteral("Branch_vatstate_id")};
-    case Kind::Contacts:
-        return {QStringLiteral("BranchContact_name"),    QStringLiteral("BranchContact_Brach_id"), QStringLiteral("BranchContact_Position"),
-                QStringLiteral("BranchContact_Address"), QStringLiteral("BranchContact_District"), QStringLiteral("BranchContact_City"),
-                QStringLiteral("BranchContact_phone1"),  QStringLiteral("BranchContact_phone2"),   QStringLiteral("BranchContact_InsidePhone")};
-    case Kind::Phones:
-        return {QStringLiteral("CustomerPhone_Title"), QStringLiteral("CustomerPhone_Phone")};
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate();
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().date();
+    return QDate::fromString(v.toString().left(10), Qt::ISODate);
+}
+
+QDateTime dateTimeOf(const QVariant &v)
+{
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime();
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate().startOfDay();
+    QDateTime t = QDateTime::fromString(v.toString(), Qt::ISODateWithMs);
+    if (!t.isValid())
+        t = QDateTime::fromString(v.toString(), Qt::ISODate);
+    if (!t.isValid())
+        t = QDateTime::fromString(v.toString(), QStringLiteral("dd/MM/yyyy HH:mm"));
+    return t;
+}
+
+QTime timeOf(const QVariant &v)
+{
+    if (v.typeId() == QMetaType::QTime)
+        return v.toTime();
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().time();
+    for (const QString &format : {QStringLiteral("HH:mm"), QStringLiteral("H:mm"), QStringLiteral("HH:mm:ss")}) {
+        const QTime t = QTime::fromString(v.toString().trimmed(), format);
+        if (t.isValid())
+            return t;
     }
     return {};
 }
 
-QStringList PartyChildList::captions(Kind kind)
+} // namespace
+
+PartyChildList::PartyChildList(Database &db, const Session &session, const PartyListDesc &desc)
+    : m_db(db), m_session(session), m_desc(&desc)
 {
-    switch (kind) {
-    case Kind::Branches:
-        return {QStringLiteral("Επωνυμία"), QStringLiteral("Διεύθυνση"), QStringLiteral("Περιοχή"), QStringLiteral("Πόλη"),
-                QStringLiteral("Τ.Κ."),     QStringLiteral("email"),     QStringLiteral("Τηλ 1"),   QStringLiteral("Τηλ 2"),
-                QStringLiteral("Fax"),      QStringLiteral("Δ.Ο.Υ."),    QStringLiteral("Φ.Π.Α.")};
-    case Kind::Contacts:
-        return {QStringLiteral("Ονοματεπώνυμο"), QStringLiteral("Υποκατάστημα"), QStringLiteral("Θέση Εργασίας"),
-                QStringLiteral("Διεύθυνση"),     QStringLiteral("Περιοχή"),      QStringLiteral("Πόλη"),
-                QStringLiteral("Τηλ 1"),         QStringLiteral("Τηλ 2"),        QStringLiteral("Εσωτερικό")};
-    case Kind::Phones:
-        return {QStringLiteral("Περιγραφή"), QStringLiteral("Τηλέφωνο")};
-    }
-    return {};
 }
 
-QString PartyChildList::keyField(Kind kind)
+int PartyChildList::fieldIndex(const QString &field) const
 {
-    switch (kind) {
-    case Kind::Branches:
-        return QStringLiteral("Branch_id");
-    case Kind::Contacts:
-        return QStringLiteral("BranchContact_id");
-    case Kind::Phones:
-        return QStringLiteral("CustomerPhone_id");
-    }
-    return {};
+    const QList<PartyListColumn> &cols = m_desc->columns;
+    for (int c = 0; c < cols.size(); ++c)
+        if (cols.at(c).grid.field.compare(field, Qt::CaseInsensitive) == 0)
+            return c;
+    return -1;
 }
-
-PartyChildList::PartyChildList(Database &db, const Session &session, Kind kind) : m_db(db), m_session(session), m_kind(kind) {}
 
 void PartyChildList::load(qint64 partyId)
 {
@@ -63,42 +73,63 @@ void PartyChildList::load(qint64 partyId)
     m_rows.clear();
     if (partyId <= 0)
         return;
-    ProcResult r;
-    switch (m_kind) {
-    case Kind::Branches:
-        r = proc::SelectBranch(m_db, {.Company_id = m_session.Company_ID, .User_id = m_session.User_ID, .Customer_id = partyId, .Branch_SearchString = QString(), .Search_Type = 0});
-        break;
-    case Kind::Contacts:
-        r = proc::SelectBranchContact(m_db, {.User_id = m_session.User_ID, .Customer_id = partyId, .BranchContact_SearchString = QString(), .Search_Type = 0});
-        break;
-    case Kind::Phones:
-        r = proc::SelectCustomerPhones(m_db, {.User_id = m_session.User_ID, .Customer_id = partyId});
-        break;
+    Params p{{QStringLiteral("@User_id"), m_session.User_ID}, {QStringLiteral("@Customer_id"), partyId}};
+    if (m_desc->generic()) {
+        p.insert(QStringLiteral("@List"), m_desc->name);
+        if (m_from.isValid() && m_to.isValid()) {
+            p.insert(QStringLiteral("@Date_From"), m_from);
+            p.insert(QStringLiteral("@Date_To"), m_to);
+        }
+        p.insert(QStringLiteral("@Year"), m_year);
     }
+    const ProcResult r = m_db.call(m_desc->selectProc, p);
     if (r.resultSets.isEmpty())
         return;
     const ResultSet &rs = r.resultSet(0);
-    const QStringList f = fields(m_kind);
+    const QStringList f = m_desc->fields();
     for (int i = 0; i < rs.rowCount(); ++i) {
         Row row;
-        row.id = rs.value(i, keyField(m_kind)).toLongLong();
+        row.id = rs.value(i, m_desc->key).toLongLong();
         for (const QString &name : f)
             row.values << rs.value(i, name);
         m_rows << row;
     }
 }
 
+void PartyChildList::setPeriod(const QDate &from, const QDate &to)
+{
+    m_from = from;
+    m_to = to;
+    m_year = 0;
+    load(m_party);
+}
+
+void PartyChildList::setYear(int year)
+{
+    m_year = year;
+    m_from = m_to = QDate();
+    load(m_party);
+}
+
+int PartyChildList::firstYear() const
+{
+    int first = QDate::currentDate().year();
+    if (m_desc->dateField.isEmpty() || m_party <= 0)
+        return first;
+    const QVariant v = m_db.scalar(QStringLiteral("SELECT MIN(%1) FROM %2 WHERE %3 = :p").arg(m_desc->dateField, m_desc->table, m_desc->pointer),
+                                   {{QStringLiteral("p"), m_party}});
+    const QDate d = dateOf(v);
+    return d.isValid() && d.year() < first ? d.year() : first;
+}
+
 QVariant PartyChildList::value(int row, const QString &field) const
 {
     if (row < 0 || row >= m_rows.size())
         return {};
-    if (field.compare(keyField(m_kind), Qt::CaseInsensitive) == 0)
+    if (field.compare(m_desc->key, Qt::CaseInsensitive) == 0)
         return m_rows.at(row).id;
-    const QStringList f = fields(m_kind);
-    for (int c = 0; c < f.size(); ++c)
-        if (f.at(c).compare(field, Qt::CaseInsensitive) == 0)
-            return m_rows.at(row).values.value(c);
-    return {};
+    const int c = fieldIndex(field);
+    return c < 0 ? QVariant() : m_rows.at(row).values.value(c);
 }
 
 qint64 PartyChildList::rowId(int row) const { return row >= 0 && row < m_rows.size() ? m_rows.at(row).id : 0; }
@@ -106,27 +137,65 @@ qint64 PartyChildList::rowId(int row) const { return row >= 0 && row < m_rows.si
 int PartyChildList::addRow(const QVariant &partyVatState)
 {
     Row row;
-    for (int c = 0; c < fields(m_kind).size(); ++c)
-        row.values << QVariant();
+    const QDate today = QDate::currentDate();
+    for (const PartyListColumn &c : m_desc->columns) {
+        switch (c.fill) {
+        case InsertFill::Today:
+            row.values << today;
+            break;
+        case InsertFill::Now:
+            row.values << QDateTime(today, QTime::currentTime().addMSecs(-QTime::currentTime().msec()));
+            break;
+        case InsertFill::Midnight:
+            row.values << today.startOfDay();
+            break;
+        case InsertFill::Hundred:
+            row.values << 100;
+            break;
+        case InsertFill::DefaultEmployee:
+            row.values << (m_defaultEmployee > 0 ? QVariant(m_defaultEmployee) : QVariant());
+            break;
+        case InsertFill::CurrentUser:
+            row.values << QVariant(m_session.User_ID);
+            break;
+        case InsertFill::PartyVatState:
+            row.values << partyVatState;
+            break;
+        case InsertFill::None:
+            row.values << QVariant();
+            break;
+        }
+    }
     row.dirty = true;
     m_rows << row;
-    const int r = int(m_rows.size()) - 1;
-    if (m_kind == Kind::Branches)
-        setValue(r, QStringLiteral("Branch_vatstate_id"), partyVatState);
-    return r;
+    return int(m_rows.size()) - 1;
 }
 
 void PartyChildList::setValue(int row, const QString &field, const QVariant &value)
 {
     if (row < 0 || row >= m_rows.size())
         return;
-    const QStringList f = fields(m_kind);
-    for (int c = 0; c < f.size(); ++c) {
-        if (f.at(c).compare(field, Qt::CaseInsensitive) == 0) {
-            m_rows[row].values[c] = value;
-            m_rows[row].dirty = true;
-        }
+    const int c = fieldIndex(field);
+    if (c < 0)
+        return;
+    m_rows[row].values[c] = value;
+    m_rows[row].dirty = true;
+    // A work's hours follow from its times once the end is typed.
+    if (m_desc == &partyLists::works() && field.compare(QLatin1String("CustomerWork_TimeEnd"), Qt::CaseInsensitive) == 0) {
+        const QTime start = timeOf(this->value(row, QStringLiteral("CustomerWork_TimeStart"))), end = timeOf(value);
+        QVariant hours;
+        if (start.isValid() && end.isValid() && end >= start)
+            hours = QTime(0, 0).addSecs(start.secsTo(end)).toString(QStringLiteral("HH:mm"));
+        m_rows[row].values[fieldIndex(QStringLiteral("CustomerWork_hours"))] = hours;
     }
+}
+
+QString PartyChildList::checkValue(int row, const QString &field, const QVariant &value) const
+{
+    if (m_desc->endField.isEmpty() || field.compare(m_desc->endField, Qt::CaseInsensitive) != 0 || value.isNull())
+        return {};
+    const QDateTime start = dateTimeOf(this->value(row, m_desc->startField)), end = dateTimeOf(value);
+    return start.isValid() && end.isValid() && end.time() != QTime(0, 0) && end < start ? m_desc->orderText : QString();
 }
 
 bool PartyChildList::hasPending() const
@@ -137,43 +206,84 @@ bool PartyChildList::hasPending() const
     return false;
 }
 
+void PartyChildList::requestGenerate(int row)
+{
+    if (row < 0 || row >= m_rows.size() || m_desc->generated == Generated::None)
+        return;
+    m_rows[row].generate = true;
+    m_rows[row].dirty = true;
+}
+
+QString PartyChildList::refusalText(int code) const
+{
+    switch (code) {
+    case ListRequired:
+        return m_desc->requiredText;
+    case ListEndBeforeStart:
+        return m_desc->orderText;
+    case ListDuplicate:
+        return m_desc->generated == Generated::Serial ? QStringLiteral("Ο σειριακός αριθμός υπάρχει ήδη σε άλλο προϊόν.")
+                                                      : QStringLiteral("Ο αριθμός σύμβασης υπάρχει ήδη για αυτόν τον τύπο σύμβασης.");
+    case ListNoKind:
+        return QStringLiteral("Επιλέξτε πρώτα τον τύπο της σύμβασης.");
+    default:
+        return QStringLiteral("Η εγγραφή δεν καταχωρήθηκε: ο πελάτης ή η εγγραφή δεν ανήκει στην εταιρεία.");
+    }
+}
+
 bool PartyChildList::post()
 {
+    m_refusal.clear();
+    m_generated.clear();
     if (!hasPending())
         return true;
     if (m_party <= 0)
         return false;
-    const QStringList f = fields(m_kind);
+    const QStringList f = m_desc->storedFields();
     bool ok = true;
     for (Row &row : m_rows) {
         if (!row.dirty)
             continue;
-        QVariantMap values;
-        for (int c = 0; c < f.size(); ++c)
-            values.insert(f.at(c), row.values.at(c));
-        ProcResult r;
-        QString out;
-        switch (m_kind) {
-        case Kind::Branches:
-            r = proc::StoreBranch(m_db, {.User_id = m_session.User_ID, .Customer_id = m_party, .Branch_id = row.id, .Values = values});
-            out = QStringLiteral("@New_Branch_id");
-            break;
-        case Kind::Contacts:
-            r = proc::StoreBranchContact(m_db, {.User_id = m_session.User_ID, .Customer_id = m_party, .BranchContact_id = row.id, .Values = values});
-            out = QStringLiteral("@New_BranchContact_id");
-            break;
-        case Kind::Phones:
-            r = proc::StoreCustomerPhone(m_db, {.User_id = m_session.User_ID, .Customer_id = m_party, .CustomerPhone_id = row.id, .CustomerPhone_Title = values.value(f.at(0)), .CustomerPhone_Phone = values.value(f.at(1))});
-            out = QStringLiteral("@New_CustomerPhone_id");
-            break;
+        // A required column left empty is said before anything is sent.
+        bool missing = false;
+        for (const QString &field : m_desc->required) {
+            const QVariant v = row.values.value(fieldIndex(field));
+            missing = missing || v.isNull() || v.toString().trimmed().isEmpty();
         }
-        if (r.returnValue != 1) {
+        if (missing) {
+            m_refusal = m_desc->requiredText;
             ok = false;
             continue;
         }
-        row.id = r.output(out).toLongLong();
+        QVariantMap values;
+        for (const QString &field : f)
+            values.insert(field, row.values.at(fieldIndex(field)));
+        Params p{{QStringLiteral("@User_id"), m_session.User_ID}, {QStringLiteral("@Customer_id"), m_party}, {m_desc->storeIdParam, row.id}};
+        if (m_desc->valuesAsParams)
+            for (auto it = values.constBegin(); it != values.constEnd(); ++it)
+                p.insert(u'@' + it.key(), it.value());
+        else
+            p.insert(QStringLiteral("@Values"), values);
+        if (m_desc->generic()) {
+            p.insert(QStringLiteral("@List"), m_desc->name);
+            p.insert(QStringLiteral("@Generate"), row.generate ? 1 : 0);
+        }
+        const ProcResult r = m_db.call(m_desc->storeProc, p);
+        if (r.returnValue != 1) {
+            if (m_desc->generic())
+                m_refusal = refusalText(int(r.returnValue));
+            ok = false;
+            continue;
+        }
+        row.id = r.output(m_desc->storeOutParam).toLongLong();
         row.dirty = false;
+        row.generate = false;
+        if (m_desc->generic() && !r.output(QStringLiteral("@Generated")).toString().isEmpty())
+            m_generated = r.output(QStringLiteral("@Generated")).toString();
     }
+    // Stamps and drawn values are the store's: the list shows what was written.
+    if (ok && m_desc->generic())
+        load(m_party);
     return ok;
 }
 
@@ -185,22 +295,101 @@ bool PartyChildList::remove(int row)
         m_rows.removeAt(row);
         return true;
     }
-    ProcResult r;
-    switch (m_kind) {
-    case Kind::Branches:
-        r = proc::Delete_Branch(m_db, {.User_id = m_session.User_ID, .Branch_id = rowId(row)});
-        break;
-    case Kind::Contacts:
-        r = proc::Delete_BranchContact(m_db, {.User_id = m_session.User_ID, .BranchContact_id = rowId(row)});
-        break;
-    case Kind::Phones:
-        r = proc::DeleteCustomerPhone(m_db, {.User_id = m_session.User_ID, .CustomerPhone_id = rowId(row)});
-        break;
-    }
+    const ProcResult r =
+        m_db.call(m_desc->deleteProc, {{QStringLiteral("@User_id"), m_session.User_ID}, {m_desc->deleteIdParam, rowId(row)}});
     if (r.returnValue != 1)
         return false;
     load(m_party);
     return true;
+}
+
+bool PartyChildList::isProductLookupField(const QString &field) const
+{
+    if (m_desc->productCode.isEmpty())
+        return false;
+    // The contract looks the product up from its description too.
+    return field.compare(m_desc->productCode, Qt::CaseInsensitive) == 0
+           || (m_desc == &partyLists::contracts() && field.compare(m_desc->productDescription, Qt::CaseInsensitive) == 0);
+}
+
+bool PartyChildList::isRelativeLookupField(const QString &field) const
+{
+    return m_desc == &partyLists::relatives()
+           && (field.compare(QLatin1String("CustomerRelative_RelativeCustomer_Code"), Qt::CaseInsensitive) == 0
+               || field.compare(QLatin1String("CustomerRelative_RelativeCustomer_Name"), Qt::CaseInsensitive) == 0);
+}
+
+bool PartyChildList::pickProduct(int row, qint64 productId)
+{
+    if (m_desc->productId.isEmpty() || productId <= 0 || row < 0 || row >= m_rows.size())
+        return false;
+    const ProcResult r = proc::SelectProduct(m_db, {.Company_id = m_session.Company_ID, .User_ID = m_session.User_ID, .Product_ID = productId,
+                                                    .Product_SearchString = QString(), .Search_Type = 0});
+    if (r.resultSets.isEmpty() || r.resultSet(0).rowCount() == 0)
+        return false;
+    const ResultSet &rs = r.resultSet(0);
+    setValue(row, m_desc->productCode, rs.value(0, QStringLiteral("product_code")));
+    setValue(row, m_desc->productDescription, rs.value(0, QStringLiteral("product_title")));
+    setValue(row, m_desc->productId, rs.value(0, QStringLiteral("product_id")));
+    return true;
+}
+
+bool PartyChildList::pickRelative(int row, qint64 customerId)
+{
+    if (m_desc != &partyLists::relatives() || customerId <= 0 || row < 0 || row >= m_rows.size())
+        return false;
+    const ProcResult r = proc::SelectCustomer(m_db, {.Company_ID = m_session.Company_ID, .User_ID = m_session.User_ID, .Customer_ID = customerId,
+                                                     .Customer_Type = 1, .Customer_SearchString = QString(), .Search_Type = 0});
+    if (r.resultSets.isEmpty() || r.resultSet(0).rowCount() == 0)
+        return false;
+    const ResultSet &rs = r.resultSet(0);
+    const QVariant first = rs.value(0, QStringLiteral("Customer_FirstName"));
+    const QString last = rs.value(0, QStringLiteral("Customer_LastName")).toString();
+    setValue(row, QStringLiteral("CustomerRelative_RelativeCustomer_id"), rs.value(0, QStringLiteral("Customer_id")));
+    setValue(row, QStringLiteral("CustomerRelative_RelativeCustomer_Code"), rs.value(0, QStringLiteral("Customer_code")));
+    setValue(row, QStringLiteral("CustomerRelative_RelativeCustomer_Name"),
+             first.isNull() || first.toString().isEmpty() ? last : first.toString() + u' ' + last);
+    return true;
+}
+
+QList<int> PartyChildList::pendingRows() const
+{
+    QList<int> rows;
+    for (int r = 0; r < m_rows.size(); ++r)
+        if (m_rows.at(r).dirty)
+            rows << r;
+    return rows;
+}
+
+QString PartyChildList::reciprocalQuestion(int row, const QString &partyTitle) const
+{
+    if (m_desc != &partyLists::relatives() || row < 0 || row >= m_rows.size())
+        return {};
+    const QVariant kind = value(row, QStringLiteral("CustomerRelative_Relationship_id"));
+    const QVariant relative = value(row, QStringLiteral("CustomerRelative_RelativeCustomer_id"));
+    if (kind.isNull() || kind.toString().isEmpty() || relative.toLongLong() <= 0)
+        return {};
+    QSqlQuery &q = m_db.exec(QStringLiteral("SELECT r2.Relationship_id, r2.Relationship_title FROM relationships r1"
+                                            " JOIN relationships r2 ON r2.Relationship_id = r1.Relationship_RelativeRelationship_id"
+                                            " WHERE r1.Relationship_id = :k"),
+                             {{QStringLiteral("k"), kind}});
+    if (!q.next()) {
+        q.finish();
+        return {};
+    }
+    const QVariant reciprocal = q.value(0);
+    const QString title = q.value(1).toString();
+    q.finish();
+    if (m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM CustomersRelatives WHERE CustomerRelative_Customer_id = :r"
+                                   " AND CustomerRelative_RelativeCustomer_id = :p AND CustomerRelative_Relationship_id = :k"),
+                    {{QStringLiteral("r"), relative}, {QStringLiteral("p"), m_party}, {QStringLiteral("k"), reciprocal}})
+            .toLongLong()
+        > 0)
+        return {};
+    const QString name = value(row, QStringLiteral("CustomerRelative_RelativeCustomer_Name")).toString();
+    return QStringLiteral("Εντοπίστηκε συνδεόμενη συγγένια,\rΘέλετε να προστεθεί εγγραφή συγγένιας ως εξής ;") + u'\r' + partyTitle
+           + QStringLiteral(" είναι ") + title + QStringLiteral(" του/της ") + name + u'\r'
+           + QStringLiteral("Η εγγραφή θα προστεθεί στην καρτέλα του/της ") + name + u'\r' + u'\r' + QStringLiteral("Επιθυμείτε να συνεχίσετε ;");
 }
 
 void PartyChildList::setLookup(const QString &field, const LookupItems &items)
@@ -240,12 +429,15 @@ QString PartyChildList::displayText(int row, const QString &field) const
     return v.toString();
 }
 
-PartyChildList::LookupItems PartyChildList::branchItems() const
+PartyChildList::LookupItems PartyChildList::branchItems(bool withCity) const
 {
     LookupItems items;
     for (int r = 0; r < rowCount(); ++r)
-        if (rowId(r) > 0)
-            items.append(qMakePair(QVariant(rowId(r)), value(r, QStringLiteral("Branch_Address")).toString()));
+        if (rowId(r) > 0) {
+            const QString address = value(r, QStringLiteral("Branch_Address")).toString();
+            const QString city = value(r, QStringLiteral("Branch_City")).toString();
+            items.append(qMakePair(QVariant(rowId(r)), withCity && !city.isEmpty() ? city + QStringLiteral(" - ") + address : address));
+        }
     return items;
 }
 

@@ -3,6 +3,8 @@
 #include "core/ui/grid/DataGrid.h"
 #include "core/model/grid/GridModel.h"
 #include "core/ui/grid/GridDelegate.h"
+#include "core/ui/grid/GridServices.h"
+#include "core/model/util/Messages.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -15,20 +17,6 @@ namespace kovira {
 using parties::PartyChildList;
 
 namespace {
-
-QList<GridColumn> columnsOf(PartyChildList::Kind kind)
-{
-    const QStringList f = PartyChildList::fields(kind), c = PartyChildList::captions(kind);
-    QList<GridColumn> cols;
-    for (int i = 0; i < f.size(); ++i) {
-        const bool id = f.at(i).endsWith(QLatin1String("_id"), Qt::CaseInsensitive);
-        GridColumn col(f.at(i), c.at(i), id ? ColumnType::Integer : ColumnType::Text);
-        // The name and the tax office of a branch are kept but not shown.
-        col.visible = !(f.at(i) == QLatin1String("Branch_Name") || f.at(i) == QLatin1String("Branch_doy_id"));
-        cols << col;
-    }
-    return cols;
-}
 
 // Lookup fields of the list show the name of the id and are edited by picking a name.
 class LookupDelegate : public GridDelegate {
@@ -106,6 +94,7 @@ PartyListGrid::PartyListGrid(PartyChildList &list, const QString &name, QWidget 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto *nav = new QHBoxLayout;
+    m_nav = nav;
     auto button = [&](const QString &objectName, const QString &text) {
         auto *b = new QPushButton(text, this);
         b->setObjectName(name + objectName);
@@ -116,11 +105,14 @@ PartyListGrid::PartyListGrid(PartyChildList &list, const QString &name, QWidget 
     QPushButton *insert = button(QStringLiteral("_insert"), QStringLiteral("+"));
     QPushButton *remove = button(QStringLiteral("_delete"), QStringLiteral("-"));
     QPushButton *post = button(QStringLiteral("_post"), QStringLiteral("✓"));
+    QPushButton *exportButton = nullptr;
+    if (list.desc().exportable)
+        exportButton = button(QStringLiteral("_export"), QStringLiteral("Excel"));
     nav->addStretch();
     layout->addLayout(nav);
     m_grid = new DataGrid(this);
     m_grid->setObjectName(name + QStringLiteral("_grid"));
-    m_model = new GridTableModel(columnsOf(list.kind()), this);
+    m_model = new GridTableModel(list.desc().gridColumns(), this);
     m_grid->setModel(m_model);
     m_grid->setEditing(true);
     m_delegate = new LookupDelegate(list, *m_model, this);
@@ -128,9 +120,24 @@ PartyListGrid::PartyListGrid(PartyChildList &list, const QString &name, QWidget 
     layout->addWidget(m_grid);
 
     connect(m_model, &GridDataModel::cellEdited, this, [this](int row, const QString &field, const QVariant &value) {
-        if (!m_filling)
-            m_list.setValue(row, field, value);
+        if (m_filling)
+            return;
+        const QString refused = m_list.checkValue(row, field, value);
+        if (!refused.isEmpty()) {
+            ShowMessageBox(window()->windowTitle(), refused, QString(), false, false, true, QStringLiteral("Error"));
+            // The cell shows the row's value again; the row keeps it.
+            QMetaObject::invokeMethod(this, [this, row] {
+                refill();
+                m_grid->setFocusedRow(row);
+            }, Qt::QueuedConnection);
+            return;
+        }
+        m_list.setValue(row, field, value);
+        if (cellChanged)
+            cellChanged(row, field);
     });
+    if (exportButton)
+        connect(exportButton, &QPushButton::clicked, this, [this] { ExportGridToExcel(m_grid); });
     connect(insert, &QPushButton::clicked, this, [this] {
         const int row = insertRow ? insertRow() : m_list.addRow();
         refill();
@@ -149,7 +156,7 @@ PartyListGrid::PartyListGrid(PartyChildList &list, const QString &name, QWidget 
 void PartyListGrid::refill()
 {
     m_filling = true;
-    const QStringList f = PartyChildList::fields(m_list.kind());
+    const QStringList f = m_list.desc().fields();
     QList<QVariantList> rows;
     for (int r = 0; r < m_list.rowCount(); ++r) {
         QVariantList row;
@@ -169,6 +176,14 @@ QString PartyListGrid::cellText(int row, const QString &field) const
     if (row < 0 || row >= m_model->rowCount() || column < 0)
         return {};
     return static_cast<LookupDelegate *>(m_delegate)->textFor(m_model->index(row, column));
+}
+
+QPushButton *PartyListGrid::addButton(const QString &suffix, const QString &text)
+{
+    auto *b = new QPushButton(text, this);
+    b->setObjectName(objectName() + suffix);
+    m_nav->insertWidget(m_nav->count() - 1, b);
+    return b;
 }
 
 } // namespace kovira

@@ -26,7 +26,7 @@ TCustomersPhones_form::TCustomersPhones_form(QWidget *parent)
 }
 
 TCustomersPhones_form::TCustomersPhones_form(Database &db, const Session &session, QWidget *parent)
-    : ModuleForm(parent), m_list(db, session, parties::PartyChildList::Kind::Phones)
+    : ModuleForm(parent), m_list(db, session, parties::partyLists::phones())
 {
     setObjectName(QStringLiteral("CustomersPhones_form"));
     setProperty("formClass", QStringLiteral("TCustomersPhones_form"));

@@ -1,5 +1,6 @@
 #include "core/ui/frame/VoucherBrowserOpener.h"
 #include "core/ui/frame/RightsWidgets.h"
+#include "core/ui/frame/PartyTasks.h"
 #include "parties/procedures/CustomerRecalc.h"
 #include "parties/ui/Tcustomers_edit_form.h"
 
@@ -20,14 +21,20 @@
 #include "parties/ui/PartyListGrid.h"
 #include "parties/ui/TCustomersPhones_form.h"
 #include "parties/ui/TcustomerAFMGSIS_form.h"
+#include "services/model/web/UrlOpener.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QColor>
 #include <QComboBox>
 #include <QCompleter>
+#include <QDir>
 #include <QDynamicPropertyChangeEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMenu>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -126,7 +133,7 @@ Tcustomers_edit_form::Tcustomers_edit_form(QWidget *parent) : Tcustomers_edit_fo
 
 Tcustomers_edit_form::Tcustomers_edit_form(Database &db, Session &session, int customerType, QWidget *parent)
     : ModuleForm(parent), m_db(db), m_session(session), m_card(std::make_unique<CustomerCard>(db, session, customerType)),
-      m_branches(db, session, PartyChildList::Kind::Branches), m_contacts(db, session, PartyChildList::Kind::Contacts)
+      m_branches(db, session, parties::partyLists::branches()), m_contacts(db, session, parties::partyLists::contacts())
 {
     setObjectName(QStringLiteral("customers_edit_form"));
     setProperty("formClass", QStringLiteral("Tcustomers_edit_form"));
@@ -144,6 +151,7 @@ void Tcustomers_edit_form::setCustomerType(int customerType)
     setWindowTitle(caption());
     m_card->loadParameters();
     applyPages();
+    updateTasks();
     if (QWidget *code = m_editors.value(QStringLiteral("customer_code")))
         static_cast<QLineEdit *>(code)->setReadOnly(m_card->parameters().UseOnlyGeneratedCodes);
     m_branches.load(-1);
@@ -345,9 +353,11 @@ void Tcustomers_edit_form::build()
     m_pages->addTab(branchTab, QStringLiteral("Υποκαταστήματα"));
     QWidget *other = page(QStringLiteral("other_tab"), QStringLiteral("Λοιπά"));
     QWidget *stats = page(QStringLiteral("Statistics_tab"), QStringLiteral("Στατιστικά"));
-    // The services tab and the care tabs of the optical edition; their lists are built
-    // by their own modules, the card only shows, hides and enables the pages.
-    page(QStringLiteral("Services_Tab"), QStringLiteral("Παροχή"));
+    // The care tabs of the optical edition; their lists are built by their own modules,
+    // the card only shows, hides and enables the pages.
+    auto *services = new QWidget(m_pages);
+    services->setObjectName(QStringLiteral("Services_Tab"));
+    m_pages->addTab(services, QStringLiteral("Παροχή"));
     page(QStringLiteral("prescriptions_tab"), QStringLiteral("Συνταγές"));
     page(QStringLiteral("Hearing_Tab"), QStringLiteral("Ακοομετρία"));
     page(QStringLiteral("history_tab"), QStringLiteral("Ιστορικό"));
@@ -526,6 +536,8 @@ void Tcustomers_edit_form::build()
         ->setEchoMode(QLineEdit::Password);
     check(other, QStringLiteral("eshopisActive"), QStringLiteral("Customer_eshopisActive"), QStringLiteral("Ενεργός"));
     m_doctor = combo(other, QStringLiteral("doctor"), QStringLiteral("Customer_doctor_id"), QStringLiteral("Ιατρός :"));
+    buildOtherLists(other);
+    buildServices(services);
 
     // Statistics: kept by the ledger and the recalculation, never typed.
     const QList<QPair<QString, QString>> figures{
@@ -680,6 +692,7 @@ void Tcustomers_edit_form::loadLists()
     fillCombo(static_cast<QComboBox *>(m_editors.value(QStringLiteral("customer_vatstate_id"))), vat);
     m_branches.setLookup(QStringLiteral("Branch_vatstate_id"), vat);
     m_branches.setLookup(QStringLiteral("Branch_doy_id"), doy);
+    cardListLookups();
 }
 
 void Tcustomers_edit_form::toScreen()
@@ -774,6 +787,13 @@ void Tcustomers_edit_form::reloadChildLists()
     m_branches.load(id);
     m_contacts.load(id);
     m_contacts.setLookup(QStringLiteral("BranchContact_Brach_id"), m_branches.branchItems());
+    if (PartyChildList *products = cardList(partyLists::products()))
+        products->setLookup(QStringLiteral("CustomerProduct_Branch_id"), m_branches.branchItems(true));
+    for (CardList &l : m_lists) {
+        l.list->load(id);
+        l.grid->refill();
+    }
+    fillWorksYears();
     m_storageModel->clear();
     if (id > 0) {
         const ProcResult r = proc::SelectCustomerStorages(m_db, {.User_id = m_session.User_ID, .Customer_id = id});
@@ -838,6 +858,11 @@ void Tcustomers_edit_form::store_btnClick()
     m_branches.adoptParty(m_card->customerId());
     m_contacts.post();
     m_branches.post();
+    for (CardList &l : m_lists) {
+        l.list->adoptParty(m_card->customerId());
+        if (l.list->hasPending())
+            postCardList(*l.list, l.grid);
+    }
     m_contacts.setLookup(QStringLiteral("BranchContact_Brach_id"), m_branches.branchItems());
     toScreen();
 }
@@ -987,6 +1012,354 @@ void Tcustomers_edit_form::documentsClick()
     }
     openVoucherBrowser(this, side, m_card->value(QStringLiteral("Customer_Code")).toString(),
                        m_card->value(QStringLiteral("Customer_Lastname")).toString());
+}
+
+
+// ---- the card's lists --------------------------------------------------------------
+
+parties::PartyChildList *Tcustomers_edit_form::cardList(const PartyListDesc &desc) const
+{
+    for (const CardList &l : m_lists)
+        if (&l.list->desc() == &desc)
+            return l.list.get();
+    return nullptr;
+}
+
+PartyListGrid *Tcustomers_edit_form::cardListGrid(const PartyListDesc &desc) const
+{
+    for (const CardList &l : m_lists)
+        if (&l.list->desc() == &desc)
+            return l.grid;
+    return nullptr;
+}
+
+PartyListGrid *Tcustomers_edit_form::addCardList(QWidget *parent, const PartyListDesc &desc, const QString &name)
+{
+    auto list = std::make_unique<PartyChildList>(m_db, m_session, desc);
+    PartyChildList &l = *list;
+    auto *grid = new PartyListGrid(l, name, parent);
+    if (!parent->layout())
+        new QVBoxLayout(parent);
+    parent->layout()->addWidget(grid);
+    grid->insertRow = [this, &l] {
+        if (&l.desc() == &partyLists::calls()) {
+            // The user's default employee, read each time: the parameter may have changed.
+            qint64 employee = 0;
+            if (DataModule *dm = DataModule::instance()) {
+                try {
+                    employee = dm->GetParameter(QStringLiteral("DefaultEmployee_ID")).value1.toLongLong();
+                } catch (const DbError &) {
+                }
+            }
+            l.setDefaultEmployee(employee);
+        }
+        return l.addRow();
+    };
+    grid->deleteRow = [this, &l, grid](int row) {
+        if (ShowMessageBox(caption(), l.desc().confirmText, QString(), true, true, false, QStringLiteral("Attention")) != mrYes)
+            return;
+        if (!l.remove(row))
+            return;
+        grid->refill();
+        ShowMessageBox(caption(), l.desc().doneText, QString(), false, false, true, QStringLiteral("Done"));
+    };
+    grid->postRows = [this, &l, grid] { postCardList(l, grid); };
+    grid->cellChanged = [this, &l, grid](int row, const QString &field) { cardListCellChanged(l, grid, row, field); };
+    m_lists.push_back({std::move(list), grid});
+    return grid;
+}
+
+void Tcustomers_edit_form::postCardList(PartyChildList &list, PartyListGrid *grid)
+{
+    if (&list.desc() == &partyLists::relatives()) {
+        const QString title = m_card->value(QStringLiteral("Customer_Lastname")).toString() + u' '
+                              + m_card->value(QStringLiteral("Customer_Firstname")).toString();
+        for (int row : list.pendingRows()) {
+            const QString question = list.reciprocalQuestion(row, title);
+            if (!question.isEmpty() && ShowMessageBox(caption(), question, QString(), true, true, false, QStringLiteral("Next")) == mrYes)
+                list.requestGenerate(row);
+        }
+    }
+    const bool ok = list.post();
+    grid->refill();
+    if (!ok && !list.lastRefusal().isEmpty())
+        ShowMessageBox(caption(), list.lastRefusal(), QString(), false, false, true, QStringLiteral("Error"));
+    else if (&list.desc() == &partyLists::relatives() && list.lastGenerated() == QLatin1String("1"))
+        ShowMessageBox(caption(), QStringLiteral("Η εγγραφή προστέθηκε με επιτυχία."), QString(), false, false, true, QStringLiteral("Done"));
+}
+
+void Tcustomers_edit_form::cardListCellChanged(PartyChildList &list, PartyListGrid *grid, int row, const QString &field)
+{
+    const bool product = list.isProductLookupField(field), relative = list.isRelativeLookupField(field);
+    if (!product && !relative)
+        return;
+    const QString typed = list.value(row, field).toString();
+    if (typed.trimmed().isEmpty())
+        return;
+    // After the editor has closed: the pick dialog is modal.
+    QMetaObject::invokeMethod(
+        this,
+        [this, &list, grid, row, typed, product] {
+            MainLookups lookups(m_db, m_session);
+            const int id = product ? lookups.ProductsDialog(typed) : lookups.CustomersDialog(typed);
+            if (id <= 0)
+                return; // cancelled: the typed text stays
+            if (product ? list.pickProduct(row, id) : list.pickRelative(row, id))
+                grid->refill();
+        },
+        Qt::QueuedConnection);
+}
+
+void Tcustomers_edit_form::cardListLookups()
+{
+    const qint64 company = m_session.Company_ID;
+    auto set = [&](const PartyListDesc &d, const char *field, const lists::Items &items) {
+        if (PartyChildList *l = cardList(d))
+            l->setLookup(QString::fromLatin1(field), items);
+    };
+    const lists::Items employees = lists::employees(m_db, company);
+    set(partyLists::contracts(), "CustomerContract_Type_id", lists::contractTypes(m_db));
+    set(partyLists::works(), "CustomerWork_Employee_id", employees);
+    set(partyLists::works(), "CustomerWork_Type_id", lists::workTypes(m_db));
+    set(partyLists::comments(), "CustomerComment_Version_id", lists::commentVersions(m_db));
+    set(partyLists::calls(), "CustomerCall_Employee_id", employees);
+    set(partyLists::agreements(), "CustomerAgreement_ProductCategory_id", lists::productCategories(m_db, company, lists::By::Title));
+    set(partyLists::agreements(), "CustomerAgreement_Manufacturer_id", lists::manufacturers(m_db, company));
+    set(partyLists::agreements(), "CustomerAgreement_ManufacturerType_id", lists::manufacturerTypes(m_db, company));
+    set(partyLists::relatives(), "CustomerRelative_Relationship_id", lists::relationships(m_db));
+    for (CardList &l : m_lists)
+        l.grid->refill();
+}
+
+void Tcustomers_edit_form::fillWorksYears()
+{
+    if (!m_worksYear)
+        return;
+    PartyChildList *works = cardList(partyLists::works());
+    const QString kept = m_worksYear->currentText();
+    m_worksYear->clear();
+    m_worksYear->addItem(QStringLiteral("ΟΛΕΣ"), 0);
+    const int last = QDate::currentDate().year();
+    for (int y = works ? works->firstYear() : last; y <= last; ++y)
+        m_worksYear->addItem(QString::number(y), y);
+    const int at = m_worksYear->findText(kept);
+    m_worksYear->setCurrentIndex(at < 0 ? 0 : at);
+}
+
+void Tcustomers_edit_form::buildServices(QWidget *page)
+{
+    auto *layout = new QVBoxLayout(page);
+    auto *inner = new QTabWidget(page);
+    inner->setObjectName(QStringLiteral("Services_PageControl"));
+    layout->addWidget(inner);
+    auto tab = [&](const QString &name, const QString &title) {
+        auto *w = new QWidget(inner);
+        w->setObjectName(name);
+        new QVBoxLayout(w);
+        inner->addTab(w, title);
+        return w;
+    };
+    QWidget *contractsTab = tab(QStringLiteral("Contracts_tab"), QStringLiteral("Συμβάσεις"));
+    QWidget *productsTab = tab(QStringLiteral("Products_tab"), QStringLiteral("Προϊόντα"));
+    QWidget *worksTab = tab(QStringLiteral("Works_tab"), QStringLiteral("Εργασίες"));
+    QWidget *commentsTab = tab(QStringLiteral("Comments_tab"), QStringLiteral(" Παρατηρήσεις"));
+    QWidget *callsTab = tab(QStringLiteral("Calls_tab"), QStringLiteral("Τηλέφωνα"));
+
+    PartyListGrid *contracts = addCardList(contractsTab, partyLists::contracts(), QStringLiteral("CustomersContracts"));
+    PartyListGrid *products = addCardList(productsTab, partyLists::products(), QStringLiteral("CustomersProducts"));
+    auto *yearRow = new QHBoxLayout;
+    yearRow->addWidget(new QLabel(QStringLiteral("Έτος :"), worksTab));
+    m_worksYear = new QComboBox(worksTab);
+    m_worksYear->setObjectName(QStringLiteral("date1"));
+    yearRow->addWidget(m_worksYear);
+    yearRow->addStretch();
+    static_cast<QVBoxLayout *>(worksTab->layout())->addLayout(yearRow);
+    addCardList(worksTab, partyLists::works(), QStringLiteral("CustomersWorks"));
+    addCardList(commentsTab, partyLists::comments(), QStringLiteral("CustomersComments"));
+    addCardList(callsTab, partyLists::calls(), QStringLiteral("CustomersCalls"));
+
+    connect(m_worksYear, &QComboBox::activated, this, [this](int index) {
+        PartyChildList *works = cardList(partyLists::works());
+        if (!works || m_worksYear->itemText(index).isEmpty())
+            return;
+        works->setYear(m_worksYear->itemData(index).toInt());
+        cardListGrid(partyLists::works())->refill();
+    });
+
+    // The contract's number and the product's serial are taken by the store at once.
+    QPushButton *number = contracts->addButton(QStringLiteral("_number"), QStringLiteral("Νέος αριθμός"));
+    connect(number, &QPushButton::clicked, this, [this, contracts] {
+        const int row = contracts->focusedRow();
+        if (row < 0)
+            return;
+        if (ShowMessageBox(QStringLiteral(" Αλλαγή Αριθμού Σύμβασης"), QStringLiteral("Επιθυμείτε να συνεχίσετε  ;"),
+                           QStringLiteral("Ο νεός αριθμός σύμβασης θα είναι ο επόμενος διαθέσιμος."), true, true, false,
+                           QStringLiteral("Attention"))
+            != mrYes)
+            return;
+        contracts->list().requestGenerate(row);
+        postCardList(contracts->list(), contracts);
+    });
+    QPushButton *serial = products->addButton(QStringLiteral("_serial"), QStringLiteral("Νέο SerialNo"));
+    connect(serial, &QPushButton::clicked, this, [this, products] {
+        const int row = products->focusedRow();
+        if (row < 0)
+            return;
+        if (ShowMessageBox(caption(), QStringLiteral("Είστε σίγουρος για τη αλλαγή του SerialNo ;"), QString(), true, true, false,
+                           QStringLiteral("Attention"))
+            != mrYes)
+            return;
+        products->list().requestGenerate(row);
+        postCardList(products->list(), products);
+    });
+
+    // Right button: the list's own menu.
+    auto menuOn = [this](PartyListGrid *grid, std::function<void(QMenu &)> fill) {
+        QAbstractItemView *view = grid->grid()->view();
+        disconnect(view, &QWidget::customContextMenuRequested, grid->grid(), nullptr);
+        connect(view, &QWidget::customContextMenuRequested, this, [view, fill](const QPoint &pos) {
+            QMenu menu(view);
+            fill(menu);
+            menu.exec(view->viewport()->mapToGlobal(pos));
+        });
+    };
+    menuOn(contracts, [this, contracts](QMenu &menu) {
+        menu.addAction(QStringLiteral("Εκτύπωση Σύμβασης"))->setEnabled(false);
+        QAction *limit = menu.addAction(QStringLiteral("Περιορισμός στα όρια σύμβασης"));
+        limit->setObjectName(QStringLiteral("SelectForContractDates"));
+        const int row = contracts->focusedRow();
+        limit->setEnabled(row >= 0);
+        connect(limit, &QAction::triggered, this, [this, contracts, row] {
+            const QDate from = QDate::fromString(contracts->list().value(row, QStringLiteral("CustomerContract_StartDate")).toString().left(10), Qt::ISODate);
+            const QDate to = QDate::fromString(contracts->list().value(row, QStringLiteral("CustomerContract_EndDate")).toString().left(10), Qt::ISODate);
+            cardList(partyLists::works())->setPeriod(from, to);
+            cardList(partyLists::comments())->setPeriod(from, to);
+            cardList(partyLists::calls())->load(m_card->customerId());
+            for (const PartyListDesc *d : {&partyLists::works(), &partyLists::comments(), &partyLists::calls()})
+                cardListGrid(*d)->refill();
+        });
+    });
+    menuOn(products, [](QMenu &menu) {
+        menu.addAction(QStringLiteral("Εκτύπωση ετικέτας CD"))->setEnabled(false);
+        menu.addAction(QStringLiteral("Διαμόρφωση ετικέτας CD"))->setEnabled(false);
+    });
+}
+
+void Tcustomers_edit_form::buildOtherLists(QWidget *page)
+{
+    auto *inner = new QTabWidget(page);
+    inner->setObjectName(QStringLiteral("Other_PageControl"));
+    inner->setMinimumHeight(240);
+    static_cast<QFormLayout *>(page->layout())->addRow(inner);
+    auto tab = [&](const QString &name, const QString &title) {
+        auto *w = new QWidget(inner);
+        w->setObjectName(name);
+        new QVBoxLayout(w);
+        inner->addTab(w, title);
+        return w;
+    };
+    QWidget *filesTab = tab(QStringLiteral("Files_tab"), QStringLiteral(" Αρχεία"));
+    QWidget *agreementsTab = tab(QStringLiteral("Agreements_tab"), QStringLiteral(" Συμφωνίες"));
+    QWidget *relativesTab = tab(QStringLiteral("Relatives_tab"), QStringLiteral("Συγγενείς"));
+    buildTasks(tab(QStringLiteral("Tasks_tab"), QStringLiteral(" Εργασίες")));
+    auto *group = new QGroupBox(QStringLiteral(" Ειδικές συμφωνίες"), agreementsTab);
+    agreementsTab->layout()->addWidget(group);
+
+    PartyListGrid *files = addCardList(filesTab, partyLists::files(), QStringLiteral("CustomersFiles"));
+    addCardList(group, partyLists::agreements(), QStringLiteral("CustomersAgreements"));
+    addCardList(relativesTab, partyLists::relatives(), QStringLiteral("CustomersRelatives"));
+
+    QPushButton *choose = files->addButton(QStringLiteral("_file"), QStringLiteral(" αρχείο "));
+    connect(choose, &QPushButton::clicked, this, [this, files] {
+        const int row = files->focusedRow();
+        if (row < 0)
+            return;
+        const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Επιλογή αρχείου"), QDir::homePath());
+        if (path.isEmpty())
+            return;
+        files->list().setValue(row, QStringLiteral("CustomerFile_Location"), QDir::toNativeSeparators(path));
+        files->refill();
+        files->grid()->setFocusedRow(row);
+    });
+    QPushButton *open = files->addButton(QStringLiteral("_open"), QStringLiteral(" άνοιγμα "));
+    connect(open, &QPushButton::clicked, this, [this, files] {
+        const int row = files->focusedRow();
+        const QString path = files->list().value(row, QStringLiteral("CustomerFile_Location")).toString();
+        if (row < 0 || path.trimmed().isEmpty() || !QFileInfo(path.trimmed()).isFile()) {
+            ShowMessageBox(caption(), QStringLiteral("Δεν υπάρχει αρχείο στην επιλεγμένη διαδρομή."), QString(), false, false, true,
+                           QStringLiteral("Attention"));
+            return;
+        }
+        if (!web::UrlOpener::openUserFile(path))
+            ShowMessageBox(caption(), QStringLiteral("Το αρχείο δεν ανοίγει από το πρόγραμμα."),
+                           QStringLiteral("Ανοίγουν μόνο έγγραφα και εικόνες· προγράμματα και σενάρια εντολών όχι."), false, false, true,
+                           QStringLiteral("Attention"));
+    });
+}
+
+void Tcustomers_edit_form::buildTasks(QWidget *page)
+{
+    auto *group = new QGroupBox(QStringLiteral(" Συνήθεις εργασίες"), page);
+    page->layout()->addWidget(group);
+    auto *grid = new QGridLayout(group);
+    const PartyTasks &hooks = PartyTasks::installed();
+    // A task of the customer: said when none is loaded.
+    auto withCustomer = [this](const QString &missing, std::function<void(int)> run) {
+        return [this, missing, run] {
+            if (m_card->state() == State::Closed || m_card->customerId() <= 0) {
+                ShowMessageBox(caption(), missing, QString(), false, false, true, QStringLiteral("Information"));
+                return;
+            }
+            run(int(m_card->customerId()));
+        };
+    };
+    const QString noCustomer = QStringLiteral("Δεν έχετε επιλέξει πελάτη");
+    auto customerSide = [this] { return m_card->customerType() == 1; };
+    auto add = [&](const char *name, const char *text, std::function<void()> run, std::function<bool()> ready) {
+        auto *b = new QPushButton(QString::fromUtf8(text), group);
+        b->setObjectName(QString::fromLatin1(name));
+        const int n = int(m_tasks.size());
+        grid->addWidget(b, n / 3, n % 3);
+        if (run)
+            connect(b, &QPushButton::clicked, this, run);
+        m_tasks.append(qMakePair(b, ready ? ready : std::function<bool()>([] { return false; })));
+    };
+    add("Report_CustomerVouchers_btn", "Καρτέλα πελάτη", withCustomer(noCustomer + u'.', [](int id) {
+            if (const auto &open = PartyTasks::installed().voucherCard)
+                open(id);
+        }),
+        [customerSide, &hooks] { return customerSide() && bool(hooks.voucherCard); });
+    add("CustomersTransactions_edit_btn", "Διαχείριση κινήσεων", withCustomer(noCustomer, [this](int id) {
+            if (const auto &open = PartyTasks::installed().transactions)
+                open(id, m_card->value(QStringLiteral("Customer_Code")).toString(), m_card->value(QStringLiteral("Customer_Lastname")).toString());
+        }),
+        [customerSide, &hooks] { return customerSide() && bool(hooks.transactions); });
+    add("DirectCustomerTransaction_New_btn", "Νέα κίνηση πελάτη", withCustomer(noCustomer, [](int id) {
+            if (const auto &open = PartyTasks::installed().newMovement)
+                open(id, 1);
+        }),
+        [customerSide, &hooks] { return customerSide() && bool(hooks.newMovement); });
+    add("Sales_Vouchers_create_btn", "Νέο παραστατικό", withCustomer(noCustomer, [this](int id) {
+            if (const auto &open = PartyTasks::installed().newDocument)
+                open(id, m_card->customerType());
+        }),
+        [customerSide, &hooks] { return customerSide() && bool(hooks.newDocument); });
+    // Not opened from the card yet: shown, never enabled.
+    add("Sales_Vouchers_View_btn2", "Ανοιχτές παραγγελίες", {}, {});
+    add("Sales_Vouchers_View_btn1", "Όλες οι παραγγελίες", {}, {});
+    add("Sales_Report_Vouchers_FinalBalance_btn", "Ανεξόφλητα παραστατικά", {}, {});
+    add("Sales_Report_Storage_statistika_btn", "Στατιστικά πωλήσεων", {}, {});
+    add("Sms2Customers_btn", "Sms", {}, {});
+    add("dxBarButton10", "CRM", {}, {});
+    add("remindme", "Υπενθύμισε μου", {}, {});
+    add("banks_btn", "Τραπεζικοί λογαριασμοί", {}, {});
+    m_tasks.last().first->setToolTip(QStringLiteral("Διαχείρηση τραπεζικών λογαριασμών"));
+}
+
+void Tcustomers_edit_form::updateTasks()
+{
+    for (const auto &task : std::as_const(m_tasks))
+        task.first->setEnabled(task.second());
 }
 
 } // namespace kovira

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QCheckBox;
 class QFormLayout;
@@ -69,6 +70,10 @@ public:
     bool ShowPrescription_Tab() const { return m_showPrescriptionTab; }
     parties::PartyChildList &branches() { return m_branches; }
     parties::PartyChildList &contacts() { return m_contacts; }
+    // The card's other lists (services and "Λοιπά"), by their description.
+    parties::PartyChildList *cardList(const parties::PartyListDesc &desc) const;
+    PartyListGrid *cardListGrid(const parties::PartyListDesc &desc) const;
+    QComboBox *worksYear() const { return m_worksYear; }
     void setCustomerType(int customerType);
     // Opening protocol 3; false when the party is not returned (the card stays empty).
     bool openCustomer(qint64 id);
@@ -111,6 +116,15 @@ private:
     // Pages by edition and tab rights, the doctor's editor by edition.
     void applyPages();
     void refreshBranchLookup();
+    PartyListGrid *addCardList(QWidget *parent, const parties::PartyListDesc &desc, const QString &name);
+    void postCardList(parties::PartyChildList &list, PartyListGrid *grid);
+    void cardListCellChanged(parties::PartyChildList &list, PartyListGrid *grid, int row, const QString &field);
+    void cardListLookups();
+    void fillWorksYears();
+    void buildServices(QWidget *page);
+    void buildOtherLists(QWidget *page);
+    void buildTasks(QWidget *page);
+    void updateTasks();
     QString caption() const;
 
     Database &m_db;
@@ -127,6 +141,14 @@ private:
     QComboBox *m_doctor = nullptr;
     QLabel *m_groupColor = nullptr;
     bool m_showPrescriptionTab = false;
+    struct CardList {
+        std::unique_ptr<parties::PartyChildList> list;
+        PartyListGrid *grid = nullptr;
+    };
+    std::vector<CardList> m_lists;
+    QComboBox *m_worksYear = nullptr;
+    // The common tasks and whether each can run (its opener installed, the card's side).
+    QList<QPair<QPushButton *, std::function<bool()>>> m_tasks;
     QHash<QString, QWidget *> m_editors; // column (lower case) → editor
     QList<QPair<QPushButton *, QPushButton *>> m_actions; // new, delete, refresh, store with twins
 };

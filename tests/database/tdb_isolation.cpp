@@ -62,6 +62,23 @@ CompanyRows makeRows(Database &db, const QString &name, const QString &code)
                                " RETURNING BranchContact_id", {{QStringLiteral("c"), customer}});
     add(IdKind::CustomerPhone, "INSERT INTO CustomersPhones (CustomerPhone_Customer_id, CustomerPhone_Phone) VALUES (:c, :t)"
                                " RETURNING CustomerPhone_id", {{QStringLiteral("c"), customer}});
+    // The customer card's lists (a call names its employee).
+    add(IdKind::CustomerContract, "INSERT INTO CustomersContracts (CustomerContract_Customer_id, CustomerContract_CompanyRepresentative) VALUES (:c, :t)"
+                     " RETURNING CustomerContract_id", {{QStringLiteral("c"), customer}});
+    add(IdKind::CustomerProduct, "INSERT INTO CustomersProducts (CustomerProduct_Customer_id, CustomerProduct_Product_Description) VALUES (:c, :t)"
+                     " RETURNING CustomerProduct_id", {{QStringLiteral("c"), customer}});
+    add(IdKind::CustomerWork, "INSERT INTO CustomersWorks (CustomerWork_Customer_id, CustomerWork_text) VALUES (:c, :t)"
+                     " RETURNING CustomerWork_id", {{QStringLiteral("c"), customer}});
+    add(IdKind::CustomerComment, "INSERT INTO CustomersComments (CustomerComment_Customer_id, CustomerComment_Text) VALUES (:c, :t)"
+                     " RETURNING CustomerComment_id", {{QStringLiteral("c"), customer}});
+    add(IdKind::CustomerCall, "INSERT INTO CustomersCalls (CustomerCall_Customer_id, CustomerCall_Info, CustomerCall_Employee_id) VALUES (:c, :t, :e)"
+                     " RETURNING CustomerCall_id", {{QStringLiteral("c"), customer}, {QStringLiteral("e"), 1}});
+    add(IdKind::CustomerFile, "INSERT INTO CustomersFiles (CustomerFile_Customer_id, CustomerFile_info) VALUES (:c, :t)"
+                     " RETURNING CustomerFile_id", {{QStringLiteral("c"), customer}});
+    add(IdKind::CustomerAgreement, "INSERT INTO CustomersAgreements (CustomerAgreement_Customer_id, CustomerAgreement_Product_Description) VALUES (:c, :t)"
+                     " RETURNING CustomerAgreement_id", {{QStringLiteral("c"), customer}});
+    add(IdKind::CustomerRelative, "INSERT INTO CustomersRelatives (CustomerRelative_Customer_id, CustomerRelative_info) VALUES (:c, :t)"
+                     " RETURNING CustomerRelative_id", {{QStringLiteral("c"), customer}});
     add(IdKind::Category, "INSERT INTO ProductsCategories (productCategory_Company_ID, productcategory_title) VALUES (:co, :t)"
                           " RETURNING productcategory_id", {});
     add(IdKind::Manufacturer, "INSERT INTO ProductsManufacturers (manufacturer_company_id, manufacturer_name) VALUES (:co, :t)"

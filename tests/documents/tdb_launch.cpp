@@ -341,7 +341,8 @@ private slots:
     {
         QTest::addColumn<QString>("launcher");
         for (const char *n : {"ShowVoucher", "EditVoucher", "ConvertOneVoucher", "ConvertMultipleVouchers", "VoucherNewFromOld",
-                              "ShowEmptyVoucher", "ShowFullVoucher", "ShowFullVoucher4CostFolder", "ShowPrescriptionVoucher", "SalesRetail"})
+                              "ShowEmptyVoucher", "ShowFullVoucher", "ShowFullVoucher4CostFolder", "ShowPrescriptionVoucher", "SalesRetail",
+                              "NewVoucherForCustomer"})
             QTest::newRow(n) << QString::fromLatin1(n);
     }
     void openEntryFormRefusesEveryLauncherBeforeAnythingIsMade()
@@ -367,6 +368,7 @@ private slots:
         else if (launcher == QLatin1String("ShowFullVoucher")) t.l->ShowFullVoucher(id, 1, 5, list, nullptr, 0);
         else if (launcher == QLatin1String("ShowFullVoucher4CostFolder")) t.l->ShowFullVoucher4CostFolder(id, 2, nullptr);
         else if (launcher == QLatin1String("ShowPrescriptionVoucher")) t.l->ShowPrescriptionVoucher(id, nullptr);
+        else if (launcher == QLatin1String("NewVoucherForCustomer")) QCOMPARE(t.l->NewVoucherForCustomer(int(t.f.customer), 1), 0);
         else QCOMPARE(t.l->SalesRetailLauncher(), 0);
         QCOMPARE(t.told, QStringList{QStringLiteral("Υπάρχει ενεργή φόρμα παραστατικού.")});
         QVERIFY(!t.l->lastForm());

@@ -1,6 +1,7 @@
 // Every code-table editor's entry on a two-company database: insert, edit, store with
 // nothing pending, delete of a row in use and of one not in use, and what the other
 // company sees.
+#include "parties/procedures/PartyListDescs.h"
 #include "database/Procedure.h"
 #include "reference/procedures/tables/TableRules.h"
 #include "reference/model/ReferenceTables.h"
@@ -90,6 +91,14 @@ class TestTablesCodes : public QObject {
     }
 
     // Makes the row `id` of a code table used through `use`; returns the using row's delete.
+    static const kovira::parties::PartyListDesc *listOfTable(const QString &table)
+    {
+        for (const kovira::parties::PartyListDesc *d : kovira::parties::partyLists::all())
+            if (d->table.compare(table, Qt::CaseInsensitive) == 0)
+                return d;
+        return nullptr;
+    }
+
     QString addUse(const kovira::tables::UsageRef &use, qint64 id)
     {
         const QString t = use.table.toLower();
@@ -115,6 +124,13 @@ class TestTablesCodes : public QObject {
             db().exec(QStringLiteral("INSERT INTO EmployeesGroupsConnect (EmployeeGroupConnect_Employee_id, %1) VALUES (:e, :id)")
                           .arg(use.column),
                       {{QStringLiteral("e"), employee}, {QStringLiteral("id"), id}});
+        } else if (const kovira::parties::PartyListDesc *list = listOfTable(use.table)) {
+            // A row of a customer card's list belongs to a customer of the company.
+            const QVariant customer = db().scalar(QStringLiteral("INSERT INTO Customers (Customer_Company_ID, Customer_CustomerType) VALUES (:c, 1)"
+                                                                 " RETURNING Customer_id"),
+                                                  {{QStringLiteral("c"), m_a.company}});
+            db().exec(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (:p, :id)").arg(use.table, list->pointer, use.column),
+                      {{QStringLiteral("p"), customer}, {QStringLiteral("id"), id}});
         } else if (t == QLatin1String("relationships"))
             db().exec(QStringLiteral("INSERT INTO relationships (Relationship_title, %1) VALUES ('Αντίστροφος', :id)").arg(use.column), b);
         else

@@ -203,6 +203,34 @@ Items taxOffices(Database &db) { return rows(db, "Doy", s("SELECT doy_id, doy_ti
 
 Items jobs(Database &db) { return rows(db, "Jobs", s("SELECT job_id, job_title FROM Jobs ORDER BY job_title")); }
 
+Items contractTypes(Database &db)
+{
+    return rows(db, "CustomersContractsTypes",
+                s("SELECT CustomerContractType_id, CustomerContractType_Title FROM CustomersContractsTypes ORDER BY CustomerContractType_Title"));
+}
+
+Items workTypes(Database &db)
+{
+    return rows(db, "CustomersWorksTypes", s("SELECT CustomerWorkType_id, CustomerWorkType_Title FROM CustomersWorksTypes ORDER BY CustomerWorkType_Title"));
+}
+
+Items commentVersions(Database &db)
+{
+    return rows(db, "CustomersCommentsVersions",
+                s("SELECT CustomerCommentVersion_id, CustomerCommentVersion_Title FROM CustomersCommentsVersions ORDER BY CustomerCommentVersion_Title"));
+}
+
+Items relationships(Database &db)
+{
+    return rows(db, "relationships", s("SELECT Relationship_id, Relationship_title FROM relationships ORDER BY Relationship_title"));
+}
+
+Items employees(Database &db, qint64 c)
+{
+    return rows(db, "Employees", s("SELECT Employee_id, Employee_LastName FROM Employees WHERE Employee_Company_id = :c ORDER BY Employee_LastName"),
+                company(c));
+}
+
 Items geocodes(Database &db) { return rows(db, "geocodes", s("SELECT geocode_Id, geocode_titile FROM geocodes ORDER BY geocode_titile")); }
 
 Items countries(Database &db)

@@ -59,6 +59,11 @@ Items jobs(Database &db);                                             // by titl
 Items geocodes(Database &db);                                         // by title
 Items countries(Database &db);                                        // by the country's sort, then title
 Items insuranceFunds(Database &db);                                   // by title
+Items contractTypes(Database &db);                                    // by title
+Items workTypes(Database &db);                                        // by title
+Items commentVersions(Database &db);                                  // by title
+Items relationships(Database &db);                                    // by title
+Items employees(Database &db, qint64 company);                        // by last name
 Items vatExcludes(Database &db, By order);                            // Id or Code
 // The referrer texts the company's parties already use, each once, in order.
 QStringList referrers(Database &db, qint64 company);

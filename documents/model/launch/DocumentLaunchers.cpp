@@ -483,12 +483,22 @@ int DocumentLaunchers::SalesRetailLauncher()
                     u8("Η Διαδικασία δεν θα εκτελεστεί.") + u'\r' + u8("Παρακαλώ επικοινωνείστε με τον υπέυθυνο του συστήματος."));
         return 0;
     }
-    const int id = CreateVoucherForCustomer(customer, 0, QDateTime::currentDateTime(), 0);
+    return NewVoucherForCustomer(customer, 1);
+}
+
+int DocumentLaunchers::NewVoucherForCustomer(int Customer_id, int CustomerType)
+{
+    // The lock first: a refused launch leaves no bare header behind.
+    if (launchersEnabled && !launchersEnabled()) {
+        m_ctx.tell(activeForm());
+        return 0;
+    }
+    const int id = CreateVoucherForCustomer(Customer_id, 0, QDateTime::currentDateTime(), 0);
     if (id <= 0) {
         m_ctx.tell(prepareError());
         return 0;
     }
-    ShowEmptyVoucher(id, 1);
+    ShowEmptyVoucher(id, CustomerType);
     return id;
 }
 

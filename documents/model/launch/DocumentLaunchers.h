@@ -80,6 +80,9 @@ public:
                           int VoucherCode_idForConnection, int VoucherCodeConnect_Type);
     int CreateVoucherForCustomer(int Customer_id, int MyType, const QDateTime &myDate, int myvoucherCode_id);
     void ShowEmptyVoucher(int Voucher_id, int CustomerType);
+    // A new document for the party, opened empty in the entry form: refused, with nothing
+    // made, while an entry form is open. Returns the new document's id, 0 when refused.
+    int NewVoucherForCustomer(int Customer_id, int CustomerType);
     void ShowFullVoucher(int Voucher_id, int CustomerType, int MyVoucherFormState, const QString &MyVoucherSxetika_ids,
                          QObject *SenderForm, int CancelOldVoucher);
     void ShowFullVoucher4CostFolder(int Voucher_id, int CustomerType, QObject *SenderForm);

@@ -193,7 +193,7 @@ QList<CodeTableMember> buildMembers()
                                    "CustomerWorkType_id", "Α.Α", "");
         m.columns = {col("CustomerWorkType_Title", "Περιγραφή"), col("CustomerWorkType_ValuePerHour", "Αξία / ώρα", EditorKind::Money)};
         m.question = QStringLiteral("Είστε σίγουρος για τη διαγραφή του τύπου εργασίας ;");
-        m.usedBy = {use("CustomersWorks", "CustomerWork_CustomerWorkType_id")};
+        m.usedBy = {use("CustomersWorks", "CustomerWork_Type_id")};
         list << centred(m);
     }
     {
@@ -201,7 +201,7 @@ QList<CodeTableMember> buildMembers()
                                    "CustomerContractType_id", "Α.Α", "");
         m.columns = {col("CustomerContractType_Title", "Περιγραφή"), col("CustomerContractType_Template", "Template")};
         m.question = QStringLiteral("Είστε σίγουρος για τη διαγραφή του τύπου σύμβασης ;");
-        m.usedBy = {use("CustomersContracts", "CustomerContract_CustomerContractType_id")};
+        m.usedBy = {use("CustomersContracts", "CustomerContract_Type_id")};
         list << centred(m);
     }
     {

@@ -93,6 +93,32 @@ bool UrlOpener::openAddress(const QString &address)
     return !url.isEmpty() && open(url);
 }
 
+bool UrlOpener::isUserFile(const QString &path)
+{
+    // Documents and pictures only: an allow-list, so a new kind of script is refused too.
+    static const QStringList endings{"pdf", "txt", "csv", "rtf", "doc", "docx", "odt", "xls", "xlsx", "ods", "ppt", "pptx", "odp",
+                                     "jpg", "jpeg", "png", "gif", "bmp", "tif", "tiff", "webp"};
+    const QFileInfo file(path.trimmed());
+    if (path.trimmed().isEmpty() || !file.isFile())
+        return false;
+    // The real file decides: a link named like a document may point to a program.
+    const QFileInfo real(file.canonicalFilePath());
+    return endings.contains(real.suffix().toLower()) && endings.contains(file.suffix().toLower());
+}
+
+bool UrlOpener::openUserFile(const QString &path)
+{
+    if (!isUserFile(path))
+        return false;
+    const QUrl url = QUrl::fromLocalFile(QFileInfo(path.trimmed()).canonicalFilePath());
+    Sink sink;
+    {
+        QMutexLocker lock(&g_mutex);
+        sink = g_sink;
+    }
+    return sink ? sink(url) : QDesktopServices::openUrl(url);
+}
+
 void UrlOpener::setSink(Sink sink)
 {
     QMutexLocker lock(&g_mutex);

@@ -8,9 +8,9 @@
 namespace kovira::web {
 
 // The one road from the program to the system's browser and help viewer. It opens only
-// web pages (http, https) and files of the installed help (file URLs inside
-// HelpInstall::folder()); anything else (other schemes, local files, program files to
-// download) opens nothing. Tests replace the system's opener with a sink.
+// web pages (http, https), files of the installed help (file URLs inside
+// HelpInstall::folder()) and, through openUserFile, documents and pictures a user linked;
+// anything else (other schemes, other local files, program files) opens nothing. Tests replace the system's opener with a sink.
 class UrlOpener {
 public:
     // Hands the URL over; true when it was allowed and the opener took it.
@@ -26,6 +26,12 @@ public:
     static bool isAllowed(const QUrl &url) { return isWebPage(url) || isHelpFile(url); }
     // An address as open() would take it, or an empty URL when it opens nothing.
     static QUrl parse(const QString &address);
+
+    // A file a user linked to a record (a customer's files): an existing document or
+    // picture, by its ending; programs, scripts and anything else are refused.
+    static bool isUserFile(const QString &path);
+    // Opens such a file with the program the system associates with it.
+    static bool openUserFile(const QString &path);
 
     // Null restores QDesktopServices::openUrl.
     static void setSink(Sink sink);

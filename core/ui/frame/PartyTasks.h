@@ -1,0 +1,21 @@
+#pragma once
+
+// What a party card opens in the areas above it: the party's ledger statement and
+// movements browser, a new movement, a new document. The main window installs them; a
+// card shows a task without one disabled.
+#include <QString>
+
+#include <functional>
+
+namespace kovira {
+
+struct PartyTasks {
+    std::function<void(int customerId, const QString &code, const QString &name)> transactions;
+    std::function<void(int customerId)> voucherCard;
+    std::function<void(int customerId, int customerType)> newMovement;
+    std::function<void(int customerId, int customerType)> newDocument;
+
+    static PartyTasks &installed();
+};
+
+} // namespace kovira
