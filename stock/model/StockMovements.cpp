@@ -156,7 +156,7 @@ const QList<Title> &titles()
         {"customer_firstname", "Όνομα", "c.Customer_Firstname", T::Text},
         {"supplier_lastname", "Προμηθευτής", "sp.Customer_Lastname", T::Text},
         {"ProductLot_Code", "Κωδικός Παρτίδας", "lt.ProductLot_Code", T::Text},
-        {"ProductLot_ExpireDate", "Ημ/νία Λήξης", "lt.ProductLot_ExpireDate", T::Date},
+        {"ProductLot_ExpireDate", "Ημ/νία Λήξης", "lt.ProductLot_DateOfExpiry", T::Date},
         {"Security_User_Username", "Χρήστης", "su.Security_User_Username", T::Text},
         {"product_priceLianikhs", "Τιμή Λιανικής", "p.product_priceLianikhs", T::Money},
         {"product_priceXodrikhs", "Τιμή Χονδρικής", "p.product_priceXodrikhs", T::Money},
