@@ -307,6 +307,22 @@ void ProductCard::show(const QString &big, const QString &small, const QString &
         messageBox(cap.isEmpty() ? ProductStoreChecks::caption() : cap, big, small, false, false, true, icon);
 }
 
+// One message per refusal of PostProduct, for the card and the lens card alike; a value
+// refused by a column must not read as a change made elsewhere.
+void ProductCard::showRefusal(int result) const
+{
+    using Step = ProductStoreChecks::Step;
+    auto step = [this](Step st) { show(ProductStoreChecks::message(st).big, ProductStoreChecks::message(st).small); };
+    switch (result) {
+    case PostResult::SameCode: step(Step::SameCode); break;
+    case PostResult::SameBarcode: step(Step::SameBarcode); break;
+    case PostResult::Incomplete: step(Step::NoDescription); break;
+    case PostResult::NoRight: show(QStringLiteral("Δεν έχετε δικαίωμα αποθήκευσης προϊόντων.")); break;
+    case PostResult::BadValue: show(QStringLiteral("Μη αποδεκτή τιμή σε πεδίο του προϊόντος.")); break;
+    default: show(changedMessage()); break;
+    }
+}
+
 int ProductCard::copyProduct()
 {
     if (m_state == RowState::None || m_id <= 0)
@@ -400,25 +416,7 @@ StoreOutcome ProductCard::storeLens()
     }
     const ProcResult r = proc::PostProduct(m_db, {.User_id = m_session.userId, .Company_id = m_session.companyId, .Product_id = isNew ? 0 : m_id, .RowVersion = m_rowVersion, .Values = post});
     if (r.returnValue != PostResult::Stored) {
-        switch (r.returnValue) {
-        case PostResult::SameCode:
-            show(ProductStoreChecks::message(ProductStoreChecks::Step::SameCode).big, ProductStoreChecks::message(ProductStoreChecks::Step::SameCode).small);
-            break;
-        case PostResult::SameBarcode:
-            show(ProductStoreChecks::message(ProductStoreChecks::Step::SameBarcode).big,
-                 ProductStoreChecks::message(ProductStoreChecks::Step::SameBarcode).small);
-            break;
-        case PostResult::Incomplete:
-            show(ProductStoreChecks::message(ProductStoreChecks::Step::NoDescription).big,
-                 ProductStoreChecks::message(ProductStoreChecks::Step::NoDescription).small);
-            break;
-        case PostResult::NoRight:
-            show(QStringLiteral("Δεν έχετε δικαίωμα αποθήκευσης προϊόντων."));
-            break;
-        default:
-            show(changedMessage());
-            break;
-        }
+        showRefusal(r.returnValue);
         return StoreOutcome::Failed;
     }
     has_clicked = false;
@@ -496,25 +494,7 @@ StoreOutcome ProductCard::store()
         result = PostResult::RowChanged;
     }
     if (result != PostResult::Stored) {
-        switch (result) {
-        case PostResult::SameCode:
-            show(ProductStoreChecks::message(ProductStoreChecks::Step::SameCode).big,
-                 ProductStoreChecks::message(ProductStoreChecks::Step::SameCode).small);
-            break;
-        case PostResult::SameBarcode:
-            show(ProductStoreChecks::message(ProductStoreChecks::Step::SameBarcode).big,
-                 ProductStoreChecks::message(ProductStoreChecks::Step::SameBarcode).small);
-            break;
-        case PostResult::NoRight:
-            show(QStringLiteral("Δεν έχετε δικαίωμα αποθήκευσης προϊόντων."));
-            break;
-        case PostResult::BadValue:
-            show(QStringLiteral("Μη αποδεκτή τιμή σε πεδίο του προϊόντος."));
-            break;
-        default:
-            show(changedMessage());
-            break;
-        }
+        showRefusal(result);
         return StoreOutcome::Failed;
     }
 

@@ -142,6 +142,7 @@ private:
     std::optional<QString> returnCode(qint64 codeId, const QString &prefix, int type) const;
     qint64 numberingId(const QString &parameterCode) const;
     bool confirmCodes();
+    void showRefusal(int result) const;
     void show(const QString &big, const QString &small = {}, const QString &icon = QStringLiteral("Error"),
               const QString &cap = {}) const;
     std::optional<QString> defaultEditorText(const QString &hint) const;
