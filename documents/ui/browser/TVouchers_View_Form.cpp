@@ -379,6 +379,8 @@ void TVouchers_View_Form::build()
         if (m_actions)
             runAction([this] { return m_actions->view(focusedRow(), m_side, this); });
     });
+    // The right button opens the browser's action menu, not the grid's own.
+    disconnect(m_grid->view(), &QWidget::customContextMenuRequested, m_grid, nullptr);
     connect(m_grid->view(), &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
         if (QMenu *menu = actionMenu()) {
             menu->exec(m_grid->view()->viewport()->mapToGlobal(pos));
