@@ -108,6 +108,8 @@ QList<IdKindInfo> buildKinds()
                   "Security_User_Company_ID"),
         direct(IdKind::Parameter, "η παράμετρος", "Parameters", "parameter_id", "parameter_company_id"),
         direct(IdKind::StorageCalendar, "το ημερολόγιο αποθήκης", "CalendarsStorages", "CalendarStorage_id", "CalendarStorage_company_id"),
+        viaParent(IdKind::AccountHeader, "το άρθρο λογιστικής", "AccountsHeaders", "AccountHeader_id",
+                  "VouchersCodes p ON p.vouchercode_id = r.AccountHeader_VoucherCode_id", "vouchercode_company_id"),
     };
 }
 

@@ -149,6 +149,9 @@ CompanyRows makeRows(Database &db, const QString &name, const QString &code)
         {{QStringLiteral("v"), c.ids.value(IdKind::Voucher)}, {QStringLiteral("g"), gift}});
     add(IdKind::StorageCalendar, "INSERT INTO CalendarsStorages (CalendarStorage_company_id, CalendarStorage_title) VALUES (:co, :t)"
                                  " RETURNING CalendarStorage_id", {});
+    add(IdKind::AccountHeader, "INSERT INTO AccountsHeaders (AccountHeader_VoucherCode_id, AccountHeader_ShopStorage_id, AccountHeader_Number,"
+                               " AccountHeader_Date, AccountHeader_Title) VALUES (:vc, :st, 1, '2026-01-05', :t) RETURNING AccountHeader_id",
+        {{QStringLiteral("vc"), c.ids.value(IdKind::VoucherCode)}, {QStringLiteral("st"), c.f.storage1}});
     return c;
 }
 
