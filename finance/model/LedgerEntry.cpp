@@ -1,6 +1,7 @@
 #include "finance/model/LedgerEntry.h"
 
 #include "database/Database.h"
+#include "reference/model/ReferenceTables.h"
 #include "finance/procedures/LedgerEntries.h"
 
 #include <QSqlQuery>
@@ -81,7 +82,7 @@ bool EntryLinesModel::chooseAccount(int row, const QString &code, QString *refus
     QSqlQuery &q = m_db.exec(QStringLiteral("SELECT Account_id, Account_code, Account_Description FROM Accounts WHERE Account_code = :c"),
                              {{QStringLiteral("c"), typed}});
     if (!q.next()) {
-        const QString text = QStringLiteral("Ο λογαριασμός «%1» δεν υπάρχει στο λογιστικό σχέδιο.").arg(typed);
+        const QString text = reference::unknownAccountMessage(typed);
         if (refusal)
             *refusal = text;
         Q_EMIT accountRefused(text);

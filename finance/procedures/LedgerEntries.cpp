@@ -1,6 +1,7 @@
 #include "finance/procedures/LedgerEntries.h"
 
 #include "database/Database.h"
+#include "reference/model/ReferenceTables.h"
 #include "database/Procedure.h"
 #include "finance/procedures/LedgerEntryRules.h"
 #include "reference/procedures/DocumentNumbering.h"
@@ -116,7 +117,7 @@ KOVIRA_DEFINE_PROCEDURE(AccountHeader_Store, true,
                          QSqlQuery &a = ctx.exec(QStringLiteral("SELECT Account_id, Account_code, Account_Description FROM Accounts WHERE Account_code = :c"),
                                                  {{QStringLiteral("c"), l.accountCode}});
                          if (!a.next())
-                             return refuseWith(ctx, -4, s("Ο λογαριασμός «%1» δεν υπάρχει στο λογιστικό σχέδιο.").arg(l.accountCode));
+                             return refuseWith(ctx, -4, reference::unknownAccountMessage(l.accountCode));
                          l.accountId = a.value(0).toLongLong();
                          l.accountCode = a.value(1).toString();
                          if (l.title.trimmed().isEmpty())

@@ -110,8 +110,8 @@ TAccounts_form::TAccounts_form(Database &db, Session &session, QWidget *parent)
             showFocused();
     });
 
-    connect(m_code, &QLineEdit::textEdited, this, [this](const QString &t) { writeBack(Code, t); });
-    connect(m_description, &QLineEdit::textEdited, this, [this](const QString &t) { writeBack(Description, t); });
+    connect(m_code, &QLineEdit::textChanged, this, [this](const QString &t) { writeBack(Code, t); });
+    connect(m_description, &QLineEdit::textChanged, this, [this](const QString &t) { writeBack(Description, t); });
     connect(m_info, &QPlainTextEdit::textChanged, this, [this] { writeBack(Info, m_info->toPlainText()); });
     connect(m_type, &QComboBox::currentIndexChanged, this, [this](int i) {
         const QVariant id = m_type->itemData(i);

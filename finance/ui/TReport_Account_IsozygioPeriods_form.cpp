@@ -3,6 +3,7 @@
 #include "core/model/session/DataModule.h"
 #include "core/model/session/Session.h"
 #include "core/ui/frame/FormRegistry.h"
+#include "core/ui/grid/DataGrid.h"
 
 #include <QCheckBox>
 #include <QComboBox>

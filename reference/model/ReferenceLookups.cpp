@@ -107,7 +107,8 @@ ColumnLookups transactionAccountLookups(Database &db, qint64 c)
             {QStringLiteral("TransactionAccount_xrewshProshmo"), signItems()},
             {QStringLiteral("TransactionAccount_xrewsh"), amountItems()},
             {QStringLiteral("TransactionAccount_PistwshProshmo"), signItems()},
-            {QStringLiteral("TransactionAccount_pistwsh"), amountItems()}};
+            {QStringLiteral("TransactionAccount_pistwsh"), amountItems()},
+            {QStringLiteral("TransactionAccount_Account_code"), lists::ledgerAccounts(db)}};
 }
 
 ColumnLookups transactionShopLookups(Database &db, qint64 c) { return {{QStringLiteral("TransactionShop_Shop_id"), lists::shops(db, c, lists::By::Id)}}; }

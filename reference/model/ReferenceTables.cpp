@@ -1,4 +1,5 @@
 #include "reference/model/ReferenceTables.h"
+#include "reference/model/ScopedTable.h"
 
 #include "core/model/lists/CompanyLists.h"
 #include "database/Database.h"
@@ -342,6 +343,24 @@ TableSpec transactionsAccountsSpec()
     s.deleteProcedure = QStringLiteral("DeleteTransactionAccount");
     s.deleteKeyParam = QStringLiteral("@TransactionAccount_id");
     return s;
+}
+
+QString unknownAccountMessage(const QString &code)
+{
+    return QStringLiteral("Ο λογαριασμός «%1» δεν υπάρχει στο λογιστικό σχέδιο.").arg(code);
+}
+
+QString checkAccountCodes(Database &db, const ScopedTable &lines)
+{
+    const QString field = QStringLiteral("TransactionAccount_Account_code");
+    for (int r = 0; r < lines.rowCount(); ++r) {
+        const QString code = lines.value(r, field).toString().trimmed();
+        if (!lines.isDirty(r) || code.isEmpty())
+            continue;
+        if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM Accounts WHERE Account_code = :c"), {{QStringLiteral("c"), code}}).toInt() == 0)
+            return unknownAccountMessage(code);
+    }
+    return QString();
 }
 
 TableSpec transactionsShopsSpec()

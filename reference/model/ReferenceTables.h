@@ -20,6 +20,12 @@ TableSpec voucherCodesSpec();     // VouchersCodes of one family (fix vouchercod
 TableSpec voucherCodesShopsSpec(); // VouchersCodesShops of the visible shops
 TableSpec transactionsSpec();     // Transactions of one kind (fix transaction_type)
 TableSpec transactionsAccountsSpec(); // TransactionsAccounts of the company's kinds
+// The refusal of a ledger account code that the chart does not hold.
+QString unknownAccountMessage(const QString &code);
+// The refusal for the first changed line of `lines` (transactionsAccountsSpec) whose account
+// code the chart does not hold; empty when every typed code is known. Lines not changed keep
+// what they hold. Throws DbError.
+QString checkAccountCodes(Database &db, const ScopedTable &lines);
 TableSpec transactionsShopsSpec(); // TransactionsShops of one kind (fix TransactionShop_Transaction_id)
 
 // Id and text pairs for a drop-down, in the company where the table has one.

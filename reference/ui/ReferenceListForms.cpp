@@ -314,8 +314,14 @@ void Ttransactions_edit_form::showAccounts(bool force)
         return;
     try {
         // Lines typed under the kind that was current are kept, not dropped by the switch.
-        if (m_accounts->hasChanges() && m_accountsKind > 0 && kindId != m_accountsKind)
+        if (m_accounts->hasChanges() && m_accountsKind > 0 && kindId != m_accountsKind) {
+            // A line with a code the chart does not hold stays on screen until corrected.
+            if (const QString refusal = checkAccountCodes(m_db, *m_accounts); !refusal.isEmpty()) {
+                showError(refusal);
+                return;
+            }
             m_accounts->store();
+        }
         m_accountsKind = kindId;
         m_accounts->setFixed(QStringLiteral("TransactionAccount_Transaction_id"), kindId);
         m_accounts->load();
@@ -409,6 +415,11 @@ void Ttransactions_edit_form::afterStore()
 {
     m_linesStored = true;
     try {
+        if (const QString refusal = checkAccountCodes(m_db, *m_accounts); !refusal.isEmpty()) {
+            m_linesStored = false;
+            showError(refusal);
+            return;
+        }
         m_accounts->store();
     } catch (const DbError &e) {
         // The lines keep their typed values so the user can correct them.

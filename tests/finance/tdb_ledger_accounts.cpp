@@ -8,6 +8,9 @@
 #include "finance/model/ChartOfAccounts.h"
 #include "finance/procedures/LedgerProcedures.h"
 #include "finance/ui/LedgerForms.h"
+#include "core/model/lists/CompanyLists.h"
+#include "reference/model/ReferenceLookups.h"
+#include "reference/model/ReferenceTables.h"
 #include "tests/parties/PartiesFixture.h"
 #include "tests/reference/ReferenceFixture.h"
 #include "tests/support/TestMain.h"
@@ -184,7 +187,7 @@ private Q_SLOTS:
         QVERIFY(form->basicData()->isEnabled());
         auto *codeEdit = form->findChild<QLineEdit *>(QStringLiteral("Account_code_txt"));
         QTest::keyClicks(codeEdit, QStringLiteral("50.00.003"));
-        QTest::keyClicks(form->findChild<QLineEdit *>(QStringLiteral("Account_Description_txt")), QString::fromUtf8("Προμηθευτές Ε.Ε."));
+        form->findChild<QLineEdit *>(QStringLiteral("Account_Description_txt"))->setText(QString::fromUtf8("Προμηθευτές Ε.Ε."));
         QComboBox *kinds = form->typeChooser();
         for (int i = 1; i < kinds->count(); ++i)
             QVERIFY2(form->kinds().isLeaf(kinds->itemData(i).toLongLong()), qPrintable(kinds->itemText(i)));
@@ -238,6 +241,46 @@ private Q_SLOTS:
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Accounts WHERE Account_code = :c"), {{QStringLiteral("c"), code}}), left);
         QVERIFY(rowOf(form.get(), other) >= 0);
         QCOMPARE(rowOf(form.get(), code) >= 0, left == 1);
+    }
+
+    // The account column of a movement kind's ledger lines: picked from the chart, a typed
+    // code checked against it, a stored line with an old code left as it is.
+    void movementKindAccountCodes_data()
+    {
+        QTest::addColumn<QString>("typed"); // empty: the stored line is not changed
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("code of the chart") << "70.00.001" << false;
+        QTest::newRow("unknown code") << "99.99.999" << true;
+        QTest::newRow("stored line unchanged") << "" << false;
+    }
+    void movementKindAccountCodes()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, refused);
+        if (!count(QStringLiteral("SELECT COUNT(*) FROM Accounts WHERE Account_code = '70.00.001'")))
+            addAccount(QStringLiteral("70.00.001"), QStringLiteral("Πωλήσεις"));
+        const qint64 kind = db().scalar(QStringLiteral("INSERT INTO Transactions (Transaction_Company_ID, transaction_type, transaction_code, transaction_description)"
+                                                       " VALUES (:c, 1, 'ΤΙΜ', 'Τιμολόγιο') RETURNING transaction_id"),
+                                        {{QStringLiteral("c"), m_a.company}})
+                               .toLongLong();
+        db().exec(QStringLiteral("INSERT INTO TransactionsAccounts (TransactionAccount_Transaction_id, TransactionAccount_Account_code) VALUES (:k, 'ΠΑΛΙΟΣ')"),
+                  {{QStringLiteral("k"), kind}});
+        reference::ScopedTable lines(db(), reference::Scope::fromSession(m_session), reference::transactionsAccountsSpec());
+        lines.setFixed(QStringLiteral("TransactionAccount_Transaction_id"), kind);
+        lines.load();
+        QCOMPARE(lines.rowCount(), 1);
+        if (!typed.isEmpty())
+            lines.setValue(lines.insertRow(), QStringLiteral("TransactionAccount_Account_code"), typed);
+        const QString refusal = reference::checkAccountCodes(db(), lines);
+        QCOMPARE(refusal, refused ? QString::fromUtf8("Ο λογαριασμός «99.99.999» δεν υπάρχει στο λογιστικό σχέδιο.") : QString());
+        // The grid's pick offers the chart by code.
+        const auto lookups = reference::transactionAccountLookups(db(), m_a.company);
+        bool offered = false;
+        for (const auto &[field, items] : lookups)
+            if (field == QLatin1String("TransactionAccount_Account_code"))
+                for (const auto &item : items)
+                    offered = offered || item.first.toString() == QLatin1String("70.00.001");
+        QVERIFY(offered);
     }
 
     void journalsWindow()

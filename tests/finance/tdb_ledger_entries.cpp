@@ -16,21 +16,19 @@ using namespace kovira::finance;
 
 namespace {
 
-// "code:debit:credit" per line, an empty amount left out.
+// "code:debit:credit" per line as the procedure takes it, amounts as typed (empty: none).
 QVariantList linesOf(const QStringList &specs)
 {
-    QList<EntryLine> lines;
+    QVariantList lines;
     for (const QString &spec : specs) {
         const QStringList p = spec.split(u':');
-        EntryLine l;
-        l.accountCode = p.value(0);
-        if (!p.value(1).isEmpty())
-            l.debit = Money::fromString(p.value(1));
-        if (!p.value(2).isEmpty())
-            l.credit = Money::fromString(p.value(2));
-        lines.append(l);
+        QVariantMap line = linesToVariant({EntryLine{}}).first().toMap();
+        line.insert(QStringLiteral("Account_Code"), p.value(0));
+        line.insert(QStringLiteral("Xrewsh"), p.value(1));
+        line.insert(QStringLiteral("Pistwsh"), p.value(2));
+        lines.append(line);
     }
-    return linesToVariant(lines);
+    return lines;
 }
 
 } // namespace
@@ -143,6 +141,7 @@ private Q_SLOTS:
         QTest::newRow("unknown account code") << QStringList{"38.00:10:", "99.99::10"} << -4 << 0;
         QTest::newRow("code typed as an injection") << QStringList{"38.00:10:", "50.00' OR '1'='1::10"} << -4 << 0;
         QTest::newRow("amount not a number") << QStringList{"38.00:δέκα:", "50.00::10"} << -4 << 0;
+        QTest::newRow("amount with text after it") << QStringList{"38.00:10 OR 1:", "50.00::10"} << -4 << 0;
     }
     void balance()
     {

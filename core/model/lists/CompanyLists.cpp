@@ -168,6 +168,18 @@ Items expenses(Database &db, qint64 c)
     return rows(db, "Expenses", s("SELECT Expense_id, Expense_title FROM Expenses WHERE expense_company_id = :c ORDER BY Expense_id"), company(c));
 }
 
+Items ledgerAccounts(Database &db)
+{
+    Items items;
+    if (!tableExists(db, s("Accounts")))
+        return items;
+    QSqlQuery &q = db.exec(s("SELECT Account_code, Account_Description FROM Accounts ORDER BY Account_code"));
+    while (q.next())
+        items.append({q.value(0).toString(), q.value(0).toString() + s(" - ") + q.value(1).toString()});
+    q.finish();
+    return items;
+}
+
 Items salesmen(Database &db, qint64 c)
 {
     return rows(db, "Salesmen", s("SELECT salesman_id, salesman_name FROM Salesmen WHERE salesman_Company_ID = :c ORDER BY salesman_name"),

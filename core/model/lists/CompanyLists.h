@@ -47,6 +47,8 @@ Items shipmentWays(Database &db, qint64 company);                     // by titl
 Items whyMoves(Database &db);                                         // by title
 Items companyVatStates(Database &db, qint64 company);                 // the company's own VAT rows, by id
 Items expenses(Database &db, qint64 company);                         // by id
+// The chart of accounts (shared by the companies), keyed by the code: "code - title", by code.
+Items ledgerAccounts(Database &db);
 Items salesmen(Database &db, qint64 company);                         // by name
 Items ediVoucherTypes(Database &db);                                  // by id
 
