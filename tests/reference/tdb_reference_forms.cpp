@@ -127,6 +127,9 @@ private Q_SLOTS:
                                  "transactions_edit_form", "codes_form", "codesDetails_form", "VouchersCounters_form"})
             test::grantFormRights(d, m_a.user, QString::fromLatin1(form), {QStringLiteral("New"), QStringLiteral("Delete"), QStringLiteral("Store")});
         d.exec(QStringLiteral("INSERT INTO ShopsGroups (ShopGroup_Title) VALUES ('Βόρεια')"));
+        // The ledger accounts the movement kinds' lines name: a line's code must be in the chart.
+        for (const char *code : {"70.00.00", "30.00"})
+            d.exec(QStringLiteral("INSERT INTO Accounts (Account_code, Account_Description) VALUES (:c, :c)"), {{QStringLiteral("c"), QString::fromLatin1(code)}});
         for (const auto *f : {&m_a, &m_b}) {
             for (int type : {1, 2})
                 d.exec(QStringLiteral("INSERT INTO VouchersCodes (vouchercode_company_id, vouchercode_Type, vouchercode_code, vouchercode_description)"
@@ -760,6 +763,22 @@ private Q_SLOTS:
         form.reset();
         db().exec(QStringLiteral("DELETE FROM TransactionsAccounts"));
         db().exec(QStringLiteral("DELETE FROM Transactions WHERE transaction_id = :t"), {{QStringLiteral("t"), other}});
+    }
+
+    // A code the chart does not hold is refused with a message and the line stays typed.
+    void accountLineWithUnknownCodeIsRefused()
+    {
+        Boxes boxes;
+        auto form = kindsForm(1);
+        form->grid()->setFocusedRow(rowOfId(form->table(), m_kindA));
+        button(form.get(), "newAccount_btn")->click();
+        typeCell(form->accountsGrid(), 0, QStringLiteral("TransactionAccount_Account_code"), QStringLiteral("99.99.999"));
+        button(form.get(), "store_btn")->click();
+        QVERIFY(boxes.saw(QStringLiteral("Ο λογαριασμός «99.99.999» δεν υπάρχει στο λογιστικό σχέδιο.")));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM TransactionsAccounts")), 0);
+        QCOMPARE(form->accountsTable()->rowCount(), 1);
+        form.reset();
+        db().exec(QStringLiteral("DELETE FROM TransactionsAccounts"));
     }
 
     void accountLinesAreOnlyOnCustomerAndSupplierPages_data()
