@@ -140,7 +140,7 @@ void LedgerEntry::load(qint64 headerId, qint64 defaultStorage)
             realDate = h.value(6).toDateTime();
             userId = h.value(7).toLongLong();
             isCalculated = h.value(8).toInt();
-            numberedInJournal = !h.value(9).isNull();
+            numberedInJournal = h.value(9).toLongLong() > 0;
         }
     }
     if (m_id <= 0) {

@@ -3,6 +3,7 @@
 #include "database/Database.h"
 #include "reference/model/ReferenceTables.h"
 #include "database/Procedure.h"
+#include "core/model/criteria/Conditions.h"
 #include "finance/procedures/LedgerEntryRules.h"
 #include "reference/procedures/DocumentNumbering.h"
 #include "reference/procedures/ReferenceScope.h"
@@ -59,7 +60,7 @@ KOVIRA_DEFINE_PROCEDURE(AccountHeaderInsert, true,
                      if (!h.next())
                          return ctx.refuse(0);
                      const QDate date = h.value(0).toDate();
-                     const int final = h.value(1).isNull() ? 0 : 1;
+                     const int final = h.value(1).toLongLong() > 0 ? 1 : 0;
                      ctx.exec(QStringLiteral("INSERT INTO AccountsMonthTotals (AccountMonth_Account_id, AccountMonth_VoucherCode_id,"
                                              " AccountMonth_ShopStorage_id, AccountMonth_Year, AccountMonth_Month, AccountMonth_Final,"
                                              " AccountMonth_Xrewsh, AccountMonth_Pistwsh)"
@@ -178,13 +179,40 @@ KOVIRA_DEFINE_PROCEDURE(AccountHeader_Delete, true,
                      const qint64 header = ctx.integer(QStringLiteral("@AccountHeader_id"));
                      if (entryCompany(ctx, header) != reference::userCompany(ctx, user) || entryCompany(ctx, header) == 0)
                          return refuseWith(ctx, -1, s("Το άρθρο δεν βρέθηκε."));
-                     if (!ctx.scalar(QStringLiteral("SELECT AccountHeader_NumberForCalendar FROM AccountsHeaders WHERE AccountHeader_id = :h"),
-                                     {{QStringLiteral("h"), header}})
-                              .isNull())
-                         return refuseWith(ctx, -2, s("Το άρθρο έχει αριθμό θεωρημένου ημερολογίου και δεν διαγράφεται."));
+                     if (ctx.scalar(QStringLiteral("SELECT AccountHeader_NumberForCalendar FROM AccountsHeaders WHERE AccountHeader_id = :h"),
+                                    {{QStringLiteral("h"), header}})
+                             .toLongLong() > 0)
+                         return refuseWith(ctx, -2, s("Το άρθρο έχει πάρει αριθμό ημερολογίου και δεν μπορείτε να τον διαγράψετε."));
                      proc::AccountHeaderInsert(ctx, {.User_ID = user, .AccountHeader_id = header, .Type = -1});
                      const Binds byId{{QStringLiteral("h"), header}};
                      ctx.exec(QStringLiteral("DELETE FROM AccountsTransactions WHERE AccountTransaction_AccountHeader_id = :h"), byId);
                      ctx.exec(QStringLiteral("DELETE FROM AccountsHeaders WHERE AccountHeader_id = :h"), byId);
+                     return 1;
+                 });
+
+KOVIRA_DEFINE_PROCEDURE(AccountsHeaders_List, false,
+                 [](ProcContext &ctx) {
+                     const qint64 user = ctx.integer(QStringLiteral("@User_id"));
+                     QVariantMap binds;
+                     criteria::ConditionBuilder where(ctx.dialect(), binds, QStringLiteral("ah"));
+                     where.equals(QStringLiteral("c.vouchercode_company_id"), reference::userCompany(ctx, user));
+                     where.visibleShops(QStringLiteral("s.storage_shop_id"),
+                                        ctx.scalar(QStringLiteral("SELECT Security_User_Shops2See_Ids FROM Security_Users WHERE Security_User_id = :u"),
+                                                   {{QStringLiteral("u"), user}})
+                                            .toString());
+                     const qint64 code = ctx.integer(QStringLiteral("@VoucherCode_id"));
+                     where.equals(QStringLiteral("h.AccountHeader_VoucherCode_id"), code > 0 ? QVariant(code) : QVariant());
+                     where.days(QStringLiteral("h.AccountHeader_Date"), ctx.date(QStringLiteral("@Date1")), ctx.date(QStringLiteral("@Date2")));
+                     const qint64 storage = ctx.integer(QStringLiteral("@ShopStorage_id"));
+                     where.equals(QStringLiteral("h.AccountHeader_ShopStorage_id"), storage > 0 ? QVariant(storage) : QVariant());
+                     ctx.returnRows(QStringLiteral("SELECT h.AccountHeader_id, h.AccountHeader_Date, COALESCE(c.vouchercode_shortcut, c.vouchercode_code, '') || '-' ||"
+                                                   " CAST(h.AccountHeader_Number AS VARCHAR(10)) AS Parastatiko, c.vouchercode_description, h.AccountHeader_Xrewsh,"
+                                                   " h.AccountHeader_Pistwsh, h.AccountHeader_Number, h.AccountHeader_isCalculated, h.AccountHeader_Title,"
+                                                   " h.AccountHeader_RealDate, s.storage_title, u.Security_User_username, h.AccountHeader_NumberForCalendar"
+                                                   " FROM AccountsHeaders h JOIN VouchersCodes c ON c.vouchercode_id = h.AccountHeader_VoucherCode_id"
+                                                   " JOIN ShopsStorages s ON s.storage_ID = h.AccountHeader_ShopStorage_id"
+                                                   " LEFT JOIN Security_Users u ON u.Security_User_id = h.AccountHeader_User_id WHERE ")
+                                        + where.sql() + QStringLiteral(" ORDER BY h.AccountHeader_Date, h.AccountHeader_id"),
+                                    binds);
                      return 1;
                  });

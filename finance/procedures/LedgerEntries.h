@@ -32,3 +32,13 @@ KOVIRA_DECLARE_PROCEDURE(AccountHeader_Delete, Company,
                          (User_id, required, Int, ActingUser),
                          (AccountHeader_id, required, Int, AccountHeader),
                          (ErrorMessage, out, QString, None))
+
+// The entries manager's list: the company's entries (through their code) in the user's
+// visible shops, of one code, a day range (both ends, only with both) and one storage when
+// given.
+KOVIRA_DECLARE_PROCEDURE(AccountsHeaders_List, Company,
+                         (User_id, required, Int, ActingUser),
+                         (VoucherCode_id, in, Int, VoucherCode, 0),
+                         (Date1, in, QDate, None, QDate()),
+                         (Date2, in, QDate, None, QDate()),
+                         (ShopStorage_id, in, Int, Storage, 0))

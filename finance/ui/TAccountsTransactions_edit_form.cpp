@@ -1,0 +1,164 @@
+#include "finance/ui/TAccountsTransactions_edit_form.h"
+
+#include "core/model/lists/CompanyLists.h"
+#include "core/model/session/DataModule.h"
+#include "core/model/session/Session.h"
+#include "core/ui/dialogs/MessageBox.h"
+#include "core/ui/frame/FormRegistry.h"
+#include "core/ui/frame/FormWindows.h"
+#include "core/ui/grid/DataGrid.h"
+#include "database/DbError.h"
+#include "finance/procedures/LedgerEntries.h"
+#include "finance/ui/TDirectAccountTransaction_form.h"
+#include "reference/procedures/DocumentNumbering.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QMenu>
+#include <QPushButton>
+
+namespace kovira {
+
+namespace {
+
+QList<GridColumn> headerColumns()
+{
+    auto c = [](const char *field, const char *caption, ColumnType type = ColumnType::Text) {
+        GridColumn g(QString::fromLatin1(field), QString::fromUtf8(caption), type);
+        if (type == ColumnType::Money)
+            g.summary = SummaryKind::Sum;
+        return g;
+    };
+    GridColumn id(QStringLiteral("AccountHeader_id"), QString(), ColumnType::Integer);
+    id.visible = false;
+    GridColumn journal(QStringLiteral("AccountHeader_NumberForCalendar"), QString(), ColumnType::Integer);
+    journal.visible = false;
+    return {id,
+            c("AccountHeader_Date", "Ημερομηνία", ColumnType::Date),
+            c("Parastatiko", "Παραστατικό"),
+            c("vouchercode_description", "Παραστατικό"),
+            c("AccountHeader_Xrewsh", "Χρέωση", ColumnType::Money),
+            c("AccountHeader_Pistwsh", "Πίστωση", ColumnType::Money),
+            c("AccountHeader_Number", "Αριθμός", ColumnType::Integer),
+            c("AccountHeader_isCalculated", "Υπολογισμός", ColumnType::Integer),
+            c("AccountHeader_Title", "Αιτιολογία"),
+            c("AccountHeader_RealDate", "Πραγμ. Ημερομηνία", ColumnType::DateTime),
+            c("storage_title", "Αποθ. Χώρος"),
+            c("Security_User_username", "Χρήστης"),
+            journal};
+}
+
+} // namespace
+
+TAccountsTransactions_edit_form::TAccountsTransactions_edit_form(QWidget *parent)
+    : TAccountsTransactions_edit_form(DataModule::instance()->Varnholt(), *Session::current(), parent)
+{
+}
+
+TAccountsTransactions_edit_form::TAccountsTransactions_edit_form(Database &db, Session &session, QWidget *parent)
+    : ReportForm(db, session,
+                 {QStringLiteral("TAccountsTransactions_edit_form"), QStringLiteral("AccountsTransactions_edit_form"),
+                  QStringLiteral(" Διαχείριση Άρθρων Λογιστκής"), QStringLiteral("Διαχείρηση Άρθρων"), QStringLiteral("Λογιστικης")},
+                 headerColumns(), parent)
+{
+    ask = [this](const QString &q) { return ShowMessageBox(windowTitle(), q, QString(), true, true, false, QStringLiteral("Question")) == mrYes; };
+    addPeriod();
+    m_code = new QComboBox(this);
+    m_code->setObjectName(QStringLiteral("AccountHeader_VoucherCode_id"));
+    m_code->addItem(QString(), QVariant());
+    try {
+        for (const auto &[id, title] : lists::voucherCodes(db, session.Company_ID, reference::GeneralLedger))
+            m_code->addItem(title, id);
+    } catch (const DbError &e) {
+        tell(e.message());
+    }
+    filters()->addRow(QStringLiteral("Παραστατικό :"), m_code);
+    addSingleStorage();
+    grid()->setObjectName(QStringLiteral("AccountsHeaders_grid"));
+    if (auto *refresh = findChild<QPushButton *>(QStringLiteral("refresh_btn")))
+        refresh->setText(QStringLiteral("Αναζήτηση"));
+
+    m_rowMenu = new QMenu(this);
+    m_rowMenu->addAction(QStringLiteral("Νέο Άρθρο"), this, &TAccountsTransactions_edit_form::newEntry)->setObjectName(QStringLiteral("add_new"));
+    m_rowMenu->addAction(QStringLiteral("Προβολή Άρθρου"), this, &TAccountsTransactions_edit_form::showEntry)->setObjectName(QStringLiteral("ShowTransaction"));
+    m_rowMenu->addAction(QStringLiteral("Επεξεργασία Άρθρου"), this, &TAccountsTransactions_edit_form::editEntry)->setObjectName(QStringLiteral("Edit_btn"));
+    m_rowMenu->addAction(QStringLiteral("Διαγραφή Άρθρου"), this, &TAccountsTransactions_edit_form::deleteEntry)->setObjectName(QStringLiteral("delete_btn"));
+    disconnect(grid()->view(), &QWidget::customContextMenuRequested, grid(), nullptr);
+    connect(grid()->view(), &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { m_rowMenu->popup(grid()->view()->viewport()->mapToGlobal(pos)); });
+    connect(grid()->view(), &QAbstractItemView::doubleClicked, this, &TAccountsTransactions_edit_form::showEntry);
+    setStartDate(QDate::currentDate());
+    setEndDate(QDate());
+}
+
+Params TAccountsTransactions_edit_form::parameters() const
+{
+    const QVariant storage = storageId();
+    return {{QStringLiteral("@VoucherCode_id"), m_code->currentData().toLongLong()},
+            {QStringLiteral("@Date1"), startDate()},
+            {QStringLiteral("@Date2"), endDate()},
+            {QStringLiteral("@ShopStorage_id"), storage.isNull() ? 0 : storage.toLongLong()}};
+}
+
+qint64 TAccountsTransactions_edit_form::focusedId() const
+{
+    const int row = grid()->focusedRow();
+    return row >= 0 ? const_cast<TAccountsTransactions_edit_form *>(this)->results().value(row, 0).toLongLong() : 0;
+}
+
+TDirectAccountTransaction_form *TAccountsTransactions_edit_form::openEntry(qint64 id, bool view)
+{
+    auto *form = new TDirectAccountTransaction_form(m_db, m_session);
+    FormWindows::showInArea(form, this);
+    if (view) {
+        form->mainPanel()->setEnabled(false);
+        for (const char *name : {"delete_btn", "store_btn"})
+            if (auto *b = form->findChild<QPushButton *>(QString::fromLatin1(name)))
+                b->setEnabled(false);
+    }
+    form->Set_AccountHeader_id(int(id));
+    return form;
+}
+
+TDirectAccountTransaction_form *TAccountsTransactions_edit_form::newEntry() { return openEntry(0, false); }
+
+TDirectAccountTransaction_form *TAccountsTransactions_edit_form::showEntry()
+{
+    const qint64 id = focusedId();
+    return id > 0 ? openEntry(id, true) : nullptr;
+}
+
+TDirectAccountTransaction_form *TAccountsTransactions_edit_form::editEntry()
+{
+    const qint64 id = focusedId();
+    return id > 0 ? openEntry(id, false) : nullptr;
+}
+
+void TAccountsTransactions_edit_form::deleteEntry()
+{
+    const int row = grid()->focusedRow();
+    if (row < 0)
+        return;
+    if (results().value(row, results().columnIndex(QStringLiteral("AccountHeader_NumberForCalendar"))).toLongLong() > 0) {
+        tell(QStringLiteral("Το άρθρο έχει πάρει αριθμό ημερολογίου και δεν μπορείτε να τον διαγράψετε."));
+        return;
+    }
+    if (!ask(QStringLiteral("Το επιλεγμένο άρθρο πρόκειται να διαγραφεί. Συνέχεια ;")))
+        return;
+    try {
+        const ProcResult r = proc::AccountHeader_Delete(m_db, {.User_id = m_session.User_ID, .AccountHeader_id = focusedId()});
+        if (r.returnValue != 1) {
+            tell(r.outputs.value(QStringLiteral("@ErrorMessage")).toString());
+            return;
+        }
+    } catch (const DbError &e) {
+        tell(e.message());
+        return;
+    }
+    tell(QStringLiteral("Η διαγραφή ολοκληρώθηκε."));
+    refresh_btnClick();
+}
+
+KOVIRA_REGISTER_FORM(TAccountsTransactions_edit_form);
+
+} // namespace kovira
