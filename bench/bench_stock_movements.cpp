@@ -93,10 +93,12 @@ Ids populate(Database &db)
     return o;
 }
 
+// Closed at the end of main, while the application and its SQL drivers still exist.
+std::map<std::string, std::unique_ptr<Database>> connections;
+
 Database &connection(const std::string &engine)
 {
-    static std::map<std::string, std::unique_ptr<Database>> open;
-    auto &db = open[engine];
+    auto &db = connections[engine];
     if (!db) {
         db = Database::open(engines.at(engine));
         ids[engine] = populate(*db);
@@ -184,6 +186,7 @@ int main(int argc, char **argv)
                 std::printf("%-9s %-11s %8lld %10.2f %10.2f %6.2f\n", name.c_str(), s.c_str(), rowCounts[s + "/" + name], l / 1e6, b / 1e6, l / b);
         }
     std::fflush(stdout);
+    connections.clear();
     benchmark::Shutdown();
     return 0;
 }
