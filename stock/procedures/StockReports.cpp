@@ -3,6 +3,7 @@
 #include "reference/procedures/Journals.h"
 #include "reference/procedures/KindFlags.h"
 #include "reference/procedures/ReferenceScope.h"
+#include "database/IdListMatch.h"
 
 namespace kovira {
 
@@ -80,11 +81,11 @@ KOVIRA_DEFINE_PROCEDURE(Report_AnalytikoStorage, false, [](ProcContext &ctx) {
                        " LEFT JOIN VouchersCodes vc ON vc.vouchercode_id = v.voucher_vouchercode_id"
                        " LEFT JOIN Customers c ON c.Customer_id = v.voucher_Customer_ID"
                        " WHERE st.StorageTransaction_Product_ID = :p AND st.StorageTransaction_Company_id = :c"
-                       " AND st.StorageTransaction_ShopStorage_ID IN (SELECT id FROM %4)"
+                       " AND %4"
                        " AND %5%6"
                        " ORDER BY st.StorageTransaction_Date, st.StorageTransaction_id")
             .arg(kinds::flagColumn(kinds::QuantityIn, QStringLiteral("t")), kinds::flagColumn(kinds::QuantityOut, QStringLiteral("t")), party,
-                 ctx.dialect().idListSource(QStringLiteral(":storages"), QStringLiteral("storages")),
+                 inIdList(ctx.dialect(), QStringLiteral("st.StorageTransaction_ShopStorage_ID"), QStringLiteral(":storages")),
                  journals::memberSql(journals::Kind::Storage, QStringLiteral("st.StorageTransaction_Transaction_ID"), QStringLiteral(":journal")),
                  period),
         binds);
