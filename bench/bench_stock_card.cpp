@@ -85,6 +85,8 @@ Ids populate(Database &db)
                 {{QStringLiteral("c"), o.company}, {QStringLiteral("out"), out}, {QStringLiteral("in"), in}, {QStringLiteral("p"), o.product},
                  {QStringLiteral("s1"), o.storage1}, {QStringLiteral("s2"), o.storage2}});
     });
+    // As the server's own statistics would be by the time a card is asked for.
+    db.exec(db.engine() == Engine::SQLite ? QStringLiteral("ANALYZE") : QStringLiteral("ANALYZE StoragesTransactions"));
     return o;
 }
 
