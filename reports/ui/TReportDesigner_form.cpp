@@ -48,7 +48,7 @@ TReportDesigner_form::TReportDesigner_form(const QString &fileName, report::Repo
     auto *left = new QVBoxLayout;
     m_items = new QListWidget(this);
     m_items->setObjectName(QStringLiteral("Items_list"));
-    m_items->setMinimumWidth(280);
+    m_items->setMinimumWidth(360);
     left->addWidget(m_items, 1);
     auto *adders = new QHBoxLayout;
     m_field = new QComboBox(this);
@@ -62,6 +62,7 @@ TReportDesigner_form::TReportDesigner_form(const QString &fileName, report::Repo
     addLabel->setObjectName(QStringLiteral("AddLabel_btn"));
     auto *remove = new QPushButton(QStringLiteral("Διαγραφή"), this);
     remove->setObjectName(QStringLiteral("Delete_btn"));
+    left->addWidget(m_field);
     adders->addWidget(addField);
     adders->addWidget(addLabel);
     adders->addWidget(remove);
@@ -268,7 +269,7 @@ void TReportDesigner_form::applyItem()
 QImage TReportDesigner_form::previewImage()
 {
     report::ReportDocument doc(m_design.layout(), report::ReportData{m_sample, {}});
-    return doc.pagesPerCopy() > 0 ? doc.pageImage(0, 72) : QImage();
+    return doc.pagesPerCopy() > 0 ? doc.pageImage(0, 110) : QImage();
 }
 
 void TReportDesigner_form::refreshPreview() { m_preview->setPixmap(QPixmap::fromImage(previewImage())); }
