@@ -250,6 +250,30 @@ QList<CodeTableMember> buildMembers()
         list << centred(m);
     }
     {
+        // The certificate lists are shared by every company; states 1 to 3 are fixed.
+        CodeTableMember m = member("TGiftsCertsStatus_form", "GiftsCertsStatus_btn", " Καταστάσεις Δωροεπιταγών", "GiftsCertsStatus",
+                                   "GiftCertStatus_id", "Α.Α", "");
+        m.columns = {col("GiftCertStatus_Title", "Περιγραφή")};
+        m.newCaption = QStringLiteral("Νέα Εγγραφή");
+        m.arrowKeys = true;
+        m.fixedIds = {1, 2, 3};
+        m.usedBy = {use("GiftsCerts", "GiftCert_GiftCertStatus_id")};
+        byProcedure(m, "Delete_GiftCertStatus", "@GiftCertStatus_id");
+        m.refusedMessage = QStringLiteral("Η κατάσταση έχει δωροεπιταγές και δεν μπορεί να διαγραφεί.");
+        list << at(m, 0, 0);
+    }
+    {
+        CodeTableMember m = member("TGiftsCertsPublishers_form", "GiftsCertsPublishers_btn", " Εκδότες Δωροεπιταγών", "GiftsCertsPublishers",
+                                   "GiftCertPublisher_id", "Α.Α", "");
+        m.columns = {col("GiftCertPublisher_Title", "Περιγραφή")};
+        m.newCaption = QStringLiteral("Νέα Εγγραφή");
+        m.arrowKeys = true;
+        m.usedBy = {use("GiftsCerts", "GiftCert_GiftCertPublisher_id")};
+        byProcedure(m, "Delete_GiftCertPublisher", "@GiftCertPublisher_id");
+        m.refusedMessage = QStringLiteral("Ο εκδότης έχει δωροεπιταγές και δεν μπορεί να διαγραφεί.");
+        list << at(m, 0, 0);
+    }
+    {
         CodeTableMember m = member("TEDIVouchersTypes_form", "EDIVouchersTypes_btn", "EDI Παραστατικών Τύποι", "EDIVouchersTypes",
                                    "EDIVoucherType_id", "Α.Α", "");
         m.columns = {col("EDIVoucherType_Title", "Περιγραφή")};
@@ -476,6 +500,8 @@ CodeTable::DeleteOutcome CodeTable::remove(int row)
         return {true, {}};
     }
     const qint64 key = id(row);
+    if (m_member.fixedIds.contains(key))
+        return {};
     try {
         if (hasChanges())
             if (const QString problem = store(); !problem.isEmpty())
