@@ -38,7 +38,7 @@ Ids populate(Database &db)
     Ids o;
     db.transaction(Database::Mode::Write, [&] {
         const qint64 company = id(db, QStringLiteral("INSERT INTO Companies (company_name) VALUES ('bench_giftcerts') RETURNING company_id"));
-        o.user = id(db, QStringLiteral("INSERT INTO Security_Users (Security_User_Company_ID, Security_User_username) VALUES (:c, :n)"
+        o.user = id(db, QStringLiteral("INSERT INTO Security_Users (Security_User_Company_ID, Security_User_username, Security_User_password) VALUES (:c, :n, 'x')"
                                        " RETURNING Security_User_id"),
                     {{QStringLiteral("c"), company}, {QStringLiteral("n"), QStringLiteral("bench%1").arg(company)}});
         const qint64 form = id(db, QStringLiteral("INSERT INTO Security_Rights (Security_Right_title, Security_Right_component, Security_Right_Type)"
@@ -145,7 +145,7 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n%d certificates in one call\n%-9s %10s %10s %6s\n", kCount, "engine", "issue ms", "bare ms", "ratio");
     for (const auto &[name, settings] : engines) {
-        const double l = timings["issue/" + name], b = timings["bare_issue/" + name];
+        const double l = timings["issue/" + name + "/iterations:5"], b = timings["bare_issue/" + name + "/iterations:5"];
         if (b > 0)
             std::printf("%-9s %10.2f %10.2f %6.2f\n", name.c_str(), l / 1e6, b / 1e6, l / b);
     }
