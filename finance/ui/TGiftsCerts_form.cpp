@@ -3,6 +3,7 @@
 #include "core/model/session/DataModule.h"
 #include "core/model/session/Session.h"
 #include "core/model/util/Messages.h"
+#include "core/ui/frame/ButtonBar.h"
 #include "core/ui/frame/CriteriaEditors.h"
 #include "core/ui/frame/FormRegistry.h"
 #include "core/ui/grid/DataGrid.h"
@@ -41,8 +42,7 @@ const QString kLayout = QStringLiteral("GiftsCerts");
 
 QPushButton *button(QWidget *parent, QBoxLayout *l, const char *name, const char *text)
 {
-    auto *b = new QPushButton(u8(text), parent);
-    b->setObjectName(QLatin1String(name));
+    QPushButton *b = namedButton(parent, QLatin1String(name), u8(text));
     l->addWidget(b);
     return b;
 }

@@ -251,27 +251,24 @@ QList<CodeTableMember> buildMembers()
     }
     {
         // The certificate lists are shared by every company; states 1 to 3 are fixed.
-        CodeTableMember m = member("TGiftsCertsStatus_form", "GiftsCertsStatus_btn", " Καταστάσεις Δωροεπιταγών", "GiftsCertsStatus",
-                                   "GiftCertStatus_id", "Α.Α", "");
-        m.columns = {col("GiftCertStatus_Title", "Περιγραφή")};
-        m.newCaption = QStringLiteral("Νέα Εγγραφή");
-        m.arrowKeys = true;
-        m.fixedIds = {1, 2, 3};
-        m.usedBy = {use("GiftsCerts", "GiftCert_GiftCertStatus_id")};
-        byProcedure(m, "Delete_GiftCertStatus", "@GiftCertStatus_id");
-        m.refusedMessage = QStringLiteral("Η κατάσταση έχει δωροεπιταγές και δεν μπορεί να διαγραφεί.");
-        list << at(m, 0, 0);
-    }
-    {
-        CodeTableMember m = member("TGiftsCertsPublishers_form", "GiftsCertsPublishers_btn", " Εκδότες Δωροεπιταγών", "GiftsCertsPublishers",
-                                   "GiftCertPublisher_id", "Α.Α", "");
-        m.columns = {col("GiftCertPublisher_Title", "Περιγραφή")};
-        m.newCaption = QStringLiteral("Νέα Εγγραφή");
-        m.arrowKeys = true;
-        m.usedBy = {use("GiftsCerts", "GiftCert_GiftCertPublisher_id")};
-        byProcedure(m, "Delete_GiftCertPublisher", "@GiftCertPublisher_id");
-        m.refusedMessage = QStringLiteral("Ο εκδότης έχει δωροεπιταγές και δεν μπορεί να διαγραφεί.");
-        list << at(m, 0, 0);
+        auto giftList = [](const char *formClass, const char *command, const char *caption, const char *table, const char *key,
+                           const char *title, const char *usedBy, const char *procedure, const char *keyParam, const char *refused) {
+            CodeTableMember m = member(formClass, command, caption, table, key, "Α.Α", "");
+            m.columns = {col(title, "Περιγραφή")};
+            m.newCaption = QStringLiteral("Νέα Εγγραφή");
+            m.arrowKeys = true;
+            m.usedBy = {use("GiftsCerts", usedBy)};
+            byProcedure(m, procedure, keyParam).refusedMessage = QString::fromUtf8(refused);
+            return at(m, 0, 0);
+        };
+        CodeTableMember states = giftList("TGiftsCertsStatus_form", "GiftsCertsStatus_btn", " Καταστάσεις Δωροεπιταγών", "GiftsCertsStatus",
+                                          "GiftCertStatus_id", "GiftCertStatus_Title", "GiftCert_GiftCertStatus_id", "Delete_GiftCertStatus",
+                                          "@GiftCertStatus_id", "Η κατάσταση έχει δωροεπιταγές και δεν μπορεί να διαγραφεί.");
+        states.fixedIds = {1, 2, 3};
+        list << states
+             << giftList("TGiftsCertsPublishers_form", "GiftsCertsPublishers_btn", " Εκδότες Δωροεπιταγών", "GiftsCertsPublishers",
+                         "GiftCertPublisher_id", "GiftCertPublisher_Title", "GiftCert_GiftCertPublisher_id", "Delete_GiftCertPublisher",
+                         "@GiftCertPublisher_id", "Ο εκδότης έχει δωροεπιταγές και δεν μπορεί να διαγραφεί.");
     }
     {
         CodeTableMember m = member("TEDIVouchersTypes_form", "EDIVouchersTypes_btn", "EDI Παραστατικών Τύποι", "EDIVouchersTypes",
