@@ -26,3 +26,4 @@ INSERT INTO GiftsCertsStatus (GiftCertStatus_id, GiftCertStatus_Title)
 INSERT INTO GiftsCertsStatus (GiftCertStatus_id, GiftCertStatus_Title)
     SELECT 3, 'Ακυρωμένη' WHERE NOT EXISTS (SELECT 1 FROM GiftsCertsStatus WHERE GiftCertStatus_id = 3);
 --@postgres SELECT setval(pg_get_serial_sequence('giftscertsstatus', 'giftcertstatus_id'), (SELECT MAX(GiftCertStatus_id) FROM GiftsCertsStatus));
+
