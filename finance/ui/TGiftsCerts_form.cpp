@@ -235,19 +235,19 @@ void TGiftsCerts_form::build()
     connect(m_create, &QPushButton::clicked, this, &TGiftsCerts_form::createClick);
     int previous = 0;
     connect(m_pages, &QTabWidget::currentChanged, this, [this, previous](int index) mutable {
-        if (previous == 1 && index != 1)
+        if (previous == 1 && index != 1) {
+            storePending();
             storeLayout();
+        }
         previous = index;
     });
     if (m_list) {
         connect(m_list->model(), &GridDataModel::cellEdited, this, [this](int r) { m_list->edited(r); });
         // A typed row is stored when the focus leaves it.
         connect(m_grid, &DataGrid::focusedRowChanged, this, [this](int now) {
-            const int before = m_lastRow;
+            if (now != m_lastRow)
+                storePending();
             m_lastRow = now;
-            if (before >= 0 && before != now && m_list->isDirty(before))
-                if (const QString problem = m_list->storeRow(before); !problem.isEmpty())
-                    tell(problem);
         });
     }
     resize(900, 600);
@@ -312,6 +312,7 @@ void TGiftsCerts_form::closeEvent(QCloseEvent *event)
         event->ignore(); // the batch finishes or fails as one
         return;
     }
+    storePending();
     if (m_pages->currentIndex() == 1)
         storeLayout();
     ModuleForm::closeEvent(event);
@@ -339,6 +340,7 @@ void TGiftsCerts_form::refresh_btnClick()
 {
     if (!m_list)
         return;
+    storePending();
     criteria::Values v;
     auto text = [this](const char *n) { return qobject_cast<QLineEdit *>(m_controls.value(QLatin1String(n)))->text(); };
     auto id = [this](const char *n) { return qobject_cast<QComboBox *>(m_controls.value(QLatin1String(n)))->currentData(); };
@@ -393,6 +395,7 @@ void TGiftsCerts_form::createClick()
 {
     if (!m_list || m_run)
         return;
+    storePending();
     giftcerts::IssueRequest r;
     r.value = qobject_cast<QLineEdit *>(m_controls.value(QStringLiteral("Value")))->text();
     r.counter = qobject_cast<QSpinBox *>(m_controls.value(QStringLiteral("Counter")))->value();
@@ -446,6 +449,13 @@ QList<qint64> TGiftsCerts_form::selectedIds() const
     return ids;
 }
 
+void TGiftsCerts_form::storePending()
+{
+    if (m_list && m_lastRow >= 0 && m_lastRow < m_list->rowCount() && m_list->isDirty(m_lastRow))
+        if (const QString problem = m_list->storeRow(m_lastRow); !problem.isEmpty())
+            tell(problem);
+}
+
 void TGiftsCerts_form::afterAction()
 {
     m_lastRow = -1;
@@ -454,6 +464,7 @@ void TGiftsCerts_form::afterAction()
 
 void TGiftsCerts_form::limitClick()
 {
+    storePending();
     const QList<qint64> ids = selectedIds();
     if (ids.isEmpty()) {
         tell(giftcerts::noSelectionMessage());
@@ -469,18 +480,21 @@ void TGiftsCerts_form::limitClick()
 
 void TGiftsCerts_form::deleteClick()
 {
+    storePending();
     m_list->remove(selectedIds(), dialogs);
     afterAction();
 }
 
 void TGiftsCerts_form::openClick()
 {
+    storePending();
     m_list->setStatus(selectedIds(), giftcerts::kOpen, dialogs);
     afterAction();
 }
 
 void TGiftsCerts_form::cancelClick()
 {
+    storePending();
     m_list->setStatus(selectedIds(), giftcerts::kCancelled, dialogs);
     afterAction();
 }

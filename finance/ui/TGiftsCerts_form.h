@@ -65,6 +65,8 @@ private:
     void loadRights();
     void showCount();
     void afterAction();
+    // Stores a typed row before the list is read again or the window closes.
+    void storePending();
     QList<qint64> selectedIds() const;
     void storeLayout();
     void tell(const QString &text);

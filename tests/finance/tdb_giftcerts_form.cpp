@@ -149,6 +149,40 @@ private slots:
         QCOMPARE(form->list().rowCount(), 1);
     }
 
+    void typedRowIsStoredBeforeTheListIsReadAgain_data()
+    {
+        QTest::addColumn<QString>("then");
+        QTest::newRow("moving to another row") << "row";
+        QTest::newRow("searching again") << "search";
+        QTest::newRow("an action") << "action";
+        QTest::newRow("closing") << "close";
+    }
+    void typedRowIsStoredBeforeTheListIsReadAgain()
+    {
+        QFETCH(QString, then);
+        auto form = window();
+        form->refresh_btnClick();
+        int row = -1;
+        for (int r = 0; r < form->list().rowCount(); ++r)
+            if (form->list().id(r) == f.cert.value(QStringLiteral("B")))
+                row = r;
+        form->grid()->setFocusedRow(row);
+        GridTableModel *m = form->list().model();
+        QVERIFY(m->setData(m->index(row, m->columnIndex(QStringLiteral("GiftCert_Value"))), QStringLiteral("44,40")));
+        QVERIFY(form->list().isDirty(row));
+        if (then == u"row")
+            form->grid()->setFocusedRow(row == 0 ? 1 : 0);
+        else if (then == u"search")
+            form->refresh_btnClick();
+        else if (then == u"action")
+            form->cancelClick();
+        else
+            form->close();
+        QCOMPARE(f.money(QStringLiteral("SELECT GiftCert_Value FROM GiftsCerts WHERE GiftCert_id = :g"), {{QStringLiteral("g"), f.cert.value(QStringLiteral("B"))}})
+                     .toString(2),
+                 QStringLiteral("44.40"));
+    }
+
     void issueFromTheWindow()
     {
         auto form = window();
