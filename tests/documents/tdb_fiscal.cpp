@@ -10,12 +10,14 @@
 #include "documents/model/print/FiscalExchange.h"
 #include "documents/procedures/print/FiscalProcedures.h"
 #include "documents/ui/print/TVoucherPrint_Form.h"
+#include "tests/documents/UserParameters.h"
 #include "tests/reference/ReferenceFixture.h"
 #include "tests/support/TestMain.h"
 
 #include <QDir>
 #include <QFile>
 #include <QMutex>
+#include <QGroupBox>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -141,15 +143,16 @@ struct FiscalFixture {
     // Value1..3 of one of the user's parameters; a null value stays null.
     void parameter(const QString &name, const QVariant &v1, const QVariant &v2 = QVariant(), const QVariant &v3 = QVariant())
     {
-        db().exec(s("INSERT INTO Parameters (parameter_company_id, parameter_type, parameter_code)"
-                    " SELECT :co, 'user', :c WHERE NOT EXISTS (SELECT 1 FROM Parameters p WHERE p.parameter_type = 'user'"
-                    " AND p.parameter_code = :c2 AND p.parameter_company_id = :co2)"),
-                  {{s("co"), a.company}, {s("c"), name}, {s("c2"), name}, {s("co2"), a.company}});
-        db().exec(s("DELETE FROM Security_UsersParameters WHERE Security_UserParameter_User_id = :u AND Security_UserParameter_Code = :c"),
-                  {{s("u"), a.user}, {s("c"), name}});
-        db().exec(s("INSERT INTO Security_UsersParameters (Security_UserParameter_User_id, Security_UserParameter_Code, Security_UserParameter_Value1,"
-                    " Security_UserParameter_Value2, Security_UserParameter_Value3) VALUES (:u, :c, :v1, :v2, :v3)"),
-                  {{s("u"), a.user}, {s("c"), name}, {s("v1"), v1}, {s("v2"), v2}, {s("v3"), v3}});
+        setUserParameter(db(), a.company, a.user, name, v1, v2, v3);
+    }
+
+    // An export that may go ahead: folder, switched on, rec + insert + .txt, the format.
+    void adhmeParameters(const QString &folder, const QString &insert, const QString &format)
+    {
+        parameter(s("ADHME_Directory"), folder);
+        parameter(s("ADHME_Enable"), s("1"));
+        parameter(s("ADHME_Filename"), s("rec"), insert, s(".txt"));
+        parameter(s("ADHME_Type"), format);
     }
 
     struct Line {
@@ -396,6 +399,78 @@ private slots:
         Workstation::setFolder(QString());
     }
 
+    void textPrinterTakesTheCodesTemplate_data()
+    {
+        QTest::addColumn<bool>("withTemplate");
+        QTest::addColumn<bool>("dosGreek");
+        QTest::newRow("DOS Greek") << true << true;
+        QTest::newRow("Windows-1253") << true << false;
+        QTest::newRow("code without a text template") << false << true;
+    }
+    void textPrinterTakesTheCodesTemplate()
+    {
+        QFETCH(bool, withTemplate);
+        QFETCH(bool, dosGreek);
+        QTemporaryDir dir;
+        f.deviceTemplate();
+        f.db().exec(s("UPDATE VouchersCodes SET vouchercode_Template_id = :t WHERE vouchercode_id = :c"),
+                    {{s("t"), withTemplate ? QVariant(1) : QVariant()}, {s("c"), f.code}});
+        const qint64 v = f.voucher({f.coffeeLine()}, f.code);
+        print::VoucherPrintJob job(f.db(), f.session);
+        job.Voucher_id = v;
+        job.RawOutput = true;
+        job.RawPrinterName = s("file:") + dir.filePath(s("lp.bin"));
+        job.RawDosGreek = dosGreek;
+        job.output = [](report::ReportDocument &, const print::PrinterChoice &, QString *) { return false; };
+        const auto outcome = job.run();
+        QCOMPARE(f.printed(v), withTemplate ? 1 : 0);
+        if (!withTemplate) {
+            QCOMPARE(int(outcome), int(print::VoucherPrintJob::Outcome::TemplateMissing));
+            QCOMPARE(job.message(), print::VoucherPrintJob::noTextTemplateText());
+            QVERIFY(!QFile::exists(dir.filePath(s("lp.bin"))));
+            return;
+        }
+        QCOMPARE(int(outcome), int(print::VoucherPrintJob::Outcome::Printed));
+        const QByteArray bytes = fileBytes(dir.filePath(s("lp.bin")));
+        // One page of 2 + 6 + 2 - 1 lines, each ended by LF CR; Α is 128 in CP737, 0xC1 in Windows-1253.
+        QCOMPARE(bytes.count("\n\r"), 9);
+        QCOMPARE(bytes.at(0), dosGreek ? char(128) : char(0xC1));
+        QVERIFY(bytes.contains("ABC       7,00\n\r"));
+    }
+
+    void textPrinterIsOfferedWhenTheInstallationAsks_data()
+    {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<bool>("offered");
+        QTest::addColumn<QString>("printer");
+        QTest::newRow("no settings file") << QByteArray() << false << QString();
+        QTest::newRow("switched on") << QByteArray("[RawPrinter]\r\nEnabled=1\r\nDevice=  Epson LQ,winspool,LPT1:\r\n") << true << s("Epson LQ");
+        QTest::newRow("switched off") << QByteArray("[RawPrinter]\r\nEnabled=0\r\nDevice=Oki\r\n") << false << s("Oki");
+    }
+    void textPrinterIsOfferedWhenTheInstallationAsks()
+    {
+        QFETCH(QByteArray, ini);
+        QFETCH(bool, offered);
+        QFETCH(QString, printer);
+        QTemporaryDir home;
+        Workstation::setFolder(home.path());
+        if (!ini.isNull()) {
+            QFile file(QDir(home.path()).filePath(s("kovira.ini")));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(ini);
+        }
+        TVoucherPrint_Form form;
+        form.setAttribute(Qt::WA_DeleteOnClose, false);
+        form.db = &f.db();
+        form.session = &f.session;
+        form.Voucher_id = f.voucher({f.coffeeLine()}, f.code);
+        form.show();
+        QCOMPARE(form.radio_text->isVisible(), offered);
+        QCOMPARE(form.PrinterName, printer);
+        form.hide();
+        Workstation::setFolder(QString());
+    }
+
     void signatureIsStoredInTheUsersCompanyOnly()
     {
         const qint64 v = f.voucher({f.coffeeLine()}, f.code);
@@ -566,10 +641,7 @@ private slots:
     void exportReplacesTheOldFileAndWritesLongReceiptsWhole()
     {
         QTemporaryDir dir;
-        f.parameter(s("ADHME_Directory"), dir.path());
-        f.parameter(s("ADHME_Enable"), s("1"));
-        f.parameter(s("ADHME_Filename"), s("rec"), s("user_id"), s(".txt"));
-        f.parameter(s("ADHME_Type"), s("1"));
+        f.adhmeParameters(dir.path(), s("user_id"), s("1"));
         const QString path = QDir(dir.path()).filePath(s("rec%1.txt").arg(f.a.user));
         {
             QFile old(path);
@@ -592,10 +664,7 @@ private slots:
     void failedWriteKeepsTheOldFile()
     {
         QTemporaryDir dir;
-        f.parameter(s("ADHME_Directory"), dir.path());
-        f.parameter(s("ADHME_Enable"), s("1"));
-        f.parameter(s("ADHME_Filename"), s("rec"), s("x"), s(".txt"));
-        f.parameter(s("ADHME_Type"), s("1"));
+        f.adhmeParameters(dir.path(), s("x"), s("1"));
         const QString path = QDir(dir.path()).filePath(s("rec.txt"));
         {
             QFile old(path);
@@ -626,10 +695,7 @@ private slots:
     void dialogExportsWithoutAskingWhenTheSessionSaysSo()
     {
         QTemporaryDir dir;
-        f.parameter(s("ADHME_Directory"), dir.path());
-        f.parameter(s("ADHME_Enable"), s("1"));
-        f.parameter(s("ADHME_Filename"), s("rec"), s("user_id"), s(".txt"));
-        f.parameter(s("ADHME_Type"), s("4"));
+        f.adhmeParameters(dir.path(), s("user_id"), s("4"));
         f.session.ADHME_AutoPrint = true;
         const qint64 v = f.voucher({f.coffeeLine()}, f.code);
         TVoucherPrint_Form form;
@@ -644,6 +710,7 @@ private slots:
         form.show();
         QCOMPARE(shown, QStringList());
         QVERIFY(form.CloseTheForm);
+        QVERIFY(form.radio_printType->isHidden()); // a file for the register: no printer choice
         QCOMPARE(fileBytes(QDir(dir.path()).filePath(s("rec%1.txt").arg(f.a.user))),
                  TextCodec::encode(s("S|Ροφήματα|2.00|3.50|24.00||0.00\r\nCMT|Καφές, φίλτρου\r\nPAY\r\n"), Codepage::Windows1253));
         QCOMPARE(f.printed(v), 1);

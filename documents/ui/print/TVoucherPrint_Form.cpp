@@ -224,6 +224,7 @@ void TVoucherPrint_Form::activate()
         offerTextPrinter(settings.rawPrinterEnabled, settings.rawPrinterDevice, settings.rawPrinterDosGreek);
     }
     if (VoucherType == print::Adhme) {
+        radio_printType->hide(); // the register takes a file: no printer, preview or PDF
         ADHME_AutoPrintButton->click();
         return;
     }

@@ -223,6 +223,16 @@ bool RawPrinter::BeginDoc()
     return m_level == 3;
 }
 
+bool RawPrinter::closeFromOne()
+{
+    if (m_level == 1) {
+        m_backend->closePrinter();
+        m_backend.reset();
+        m_level = 0;
+    }
+    return m_level == 0;
+}
+
 bool RawPrinter::EndDoc()
 {
     if (m_level == 3)
@@ -232,12 +242,7 @@ bool RawPrinter::EndDoc()
             return false;
         m_level = 1;
     }
-    if (m_level == 1) {
-        m_backend->closePrinter();
-        m_backend.reset();
-        m_level = 0;
-    }
-    return m_level == 0;
+    return closeFromOne();
 }
 
 bool RawPrinter::Abort()
@@ -246,12 +251,7 @@ bool RawPrinter::Abort()
         m_backend->abortDocument();
         m_level = 1;
     }
-    if (m_level == 1) {
-        m_backend->closePrinter();
-        m_backend.reset();
-        m_level = 0;
-    }
-    return m_level == 0;
+    return closeFromOne();
 }
 
 qint64 RawPrinter::Write(const char *buffer, qint64 count)

@@ -75,6 +75,7 @@ public:
     bool LF();
 
 private:
+    bool closeFromOne(); // level 1 → 0
     std::unique_ptr<RawBackend> m_backend;
     int m_level = 0;
 };
