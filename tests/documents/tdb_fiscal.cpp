@@ -436,6 +436,9 @@ private slots:
         QCOMPARE(bytes.count("\n\r"), 9);
         QCOMPARE(bytes.at(0), dosGreek ? char(128) : char(0xC1));
         QVERIFY(bytes.contains("ABC       7,00\n\r"));
+        // Latin a-z go upper case, Greek keeps its case.
+        QCOMPARE(print::rawPrinterLine(s("abc-z Ωω"), dosGreek),
+                 dosGreek ? QByteArray("ABC-Z ") + char(151) + char(224) : QByteArray("ABC-Z ") + char(0xD9) + char(0xF9));
     }
 
     void textPrinterIsOfferedWhenTheInstallationAsks_data()

@@ -1,4 +1,5 @@
 #include "documents/model/print/VoucherPrint.h"
+#include "core/types/TextCodec.h"
 #include "documents/procedures/print/VoucherPrintProcedures.h"
 #include "core/procedures/SessionProcedures.h"
 
@@ -79,6 +80,15 @@ int wholeNumber(const QVariant &value)
     if (!ok)
         throw std::invalid_argument("not a whole number");
     return n;
+}
+
+QByteArray rawPrinterLine(const QString &line, bool dosGreek)
+{
+    QString upper = line;
+    for (QChar &c : upper)
+        if (c >= u'a' && c <= u'z')
+            c = QChar(c.unicode() - 'a' + 'A');
+    return dosGreek ? report::ConvertLineForDosPrinter(upper) : TextCodec::encode(upper, Codepage::Windows1253);
 }
 
 report::ReportOptions documentOptions(const Session &session, int copies, const QString &documentName)
@@ -244,8 +254,7 @@ VoucherPrintJob::Outcome VoucherPrintJob::printRaw()
         return Outcome::Failed;
     }
     for (const QString &line : lines) {
-        const bool ok = RawDosGreek ? printer.WriteLn(report::ConvertLineForDosPrinter(line)) : printer.WriteLn(line);
-        if (!ok) {
+        if (!printer.WriteLn(rawPrinterLine(line, RawDosGreek))) {
             printer.Abort();
             throw std::runtime_error("raw write failed");
         }

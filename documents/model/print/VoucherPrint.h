@@ -46,6 +46,10 @@ PrinterChoice printerChoice(const QString &defaultVoucherPrinter);
 // A parameter value that must be a whole number (copies); std::invalid_argument otherwise.
 int wholeNumber(const QVariant &value);
 
+// A line as the dialog's text printers take it: latin a-z upper-cased (the printers'
+// own fonts), then in the DOS Greek code page or Windows-1253.
+QByteArray rawPrinterLine(const QString &line, bool dosGreek);
+
 // The options every document print gets from the session: copy titles, the last-page
 // footer rule, the user's hidden fields.
 report::ReportOptions documentOptions(const Session &session, int copies, const QString &documentName);
