@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QMutex>
 #include <QGroupBox>
+#include <QLabel>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -377,7 +378,13 @@ private slots:
         form.fiscalOptions.settleMs = 0;
         form.fiscalOptions.maxAttempts = 2;
         QStringList shown;
-        form.showMessage = [&](const QString &m) { shown << m; };
+        form.PrepareVoucherPrint(QString());
+        form.showMessage = [&](const QString &m) {
+            shown << m;
+            // A repeat is announced while the dialog still says what it waits for.
+            if (m.startsWith(s("Παρουσιάστηκε σφάλμα στη σήμανση")))
+                QCOMPARE(form.question->text(), s("Αναμονή απάντησης από τον φορολογικό μηχανισμό…"));
+        };
         int printedTimes = 0;
         form.output = [&](report::ReportDocument &, const print::PrinterChoice &, QString *) {
             ++printedTimes;
@@ -389,6 +396,7 @@ private slots:
         QCOMPARE(f.signature(v).toString(), stored.toString());
         QCOMPARE(f.printed(v), outputs);
         QVERIFY(!form.IS_New_Voucher); // one exchange per dialog
+        QCOMPARE(form.question->text(), s("Επιθυμείτε εκτύπωση του παραστατικού ;"));
         if (outputs) {
             // The device got the document laid out with template 1.
             const QString request = TextCodec::decode(device.requests().value(0), Codepage::Windows1253);

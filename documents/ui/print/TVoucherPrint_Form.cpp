@@ -282,14 +282,21 @@ void TVoucherPrint_Form::FHM_ButtonClick()
     m_signing = {};
     if (!database || !s)
         return;
+    // The dialog says what it waits for; its buttons rest until the device answers.
     m_exchanging = true;
-    setEnabled(false);
+    const QString asked = question->text();
+    question->setText(QStringLiteral("Αναμονή απάντησης από τον φορολογικό μηχανισμό…"));
+    const QList<QWidget *> resting{no, cxButton3, radio_printType, FilterNotConverted, MultipleRTMS_panel};
+    for (QWidget *w : resting)
+        w->setEnabled(false);
     try {
         m_signing = print::signVoucher(*database, *s, Voucher_id, [this](const QString &m) { message(m); }, fiscalOptions);
     } catch (const std::exception &) {
         m_signing = {};
     }
-    setEnabled(true);
+    for (QWidget *w : resting)
+        w->setEnabled(true);
+    question->setText(asked);
     m_exchanging = false;
 }
 
