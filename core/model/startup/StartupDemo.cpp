@@ -291,6 +291,7 @@ const FormRightsItem formRightsCatalogue[] = {
     {"VouchersCodesConnect_Form", "Επεξεργασία Συνδυασμών Παραστατικών"},
     {"VouchersCodesConnectProductCategories_Form", "Συνδυασμοί Παραστατικών με Κατηγορίες ειδών"},
     {"EDIVouchers_form", "EDI Παραστατικών παραμετροποίηση"},
+    {"Bills_Edit_Form", "Διαχείριση Αξιογράφων"},
 };
 
 // A new database gets the rights catalogue of its forms; users get their grant rows from
