@@ -19,9 +19,11 @@ namespace {
 QString u8(const char *t) { return QString::fromUtf8(t); }
 
 GridColumn col(const char *field, const char *caption, ColumnType type = ColumnType::Text, SummaryKind summary = SummaryKind::None,
-               bool visible = true)
+               bool visible = true, int width = 0)
 {
     GridColumn c(QString::fromLatin1(field), QString::fromUtf8(caption), type);
+    if (width > 0)
+        c.width = width;
     c.readOnly = true;
     c.summary = summary;
     c.visible = visible;
@@ -35,12 +37,17 @@ QVariant day(const QDate &d) { return d.isValid() ? QVariant(d.startOfDay()) : Q
 QList<GridColumn> billsColumns()
 {
     using T = ColumnType;
-    return {col("bill_code", "Κωδικός"), col("bill_number", "Αριθμός"), col("billstate_title", "Κατάσταση"), col("billtype_title", "Τύπος"),
-            col("billwhereis_title", "Βρίσκεται εις"), col("bank_title", "Τράπεζα"), col("bill_issuedByCustomer_Code", "Εκδόθηκε από(κωδ.)"),
-            col("bill_issuedByCustomer_Lastname", "Εκδόθηκε από(Επών.)"), col("bill_TakenByCustomer_Code", "Ελήφθη από(Κωδ.)"),
-            col("bill_TakenByCustomer_LastName", "Ελήφθη από(Επων.)"), col("bill_dateofIssue", "Ημερ.Έκδοσης", T::Date),
-            col("bill_dateOfExpiry", "Ημερ.Λήξης", T::Date), col("bill_dateofPayment", "Ημερ.Πληρωμής", T::Date),
-            col("bill_value", "Αξία", T::Money), col("bill_info", "Παρατηρήσεις"), col("bill_id", "Α/Α", T::Integer, SummaryKind::None, false),
+    const SummaryKind none = SummaryKind::None;
+    return {col("bill_code", "Κωδικός", T::Text, none, true, 90), col("bill_number", "Αριθμός", T::Text, none, true, 90),
+            col("billstate_title", "Κατάσταση", T::Text, none, true, 80), col("billtype_title", "Τύπος", T::Text, none, true, 70),
+            col("billwhereis_title", "Βρίσκεται εις", T::Text, none, true, 80), col("bank_title", "Τράπεζα", T::Text, none, true, 80),
+            col("bill_issuedByCustomer_Code", "Εκδόθηκε από(κωδ.)", T::Text, none, true, 60),
+            col("bill_issuedByCustomer_Lastname", "Εκδόθηκε από(Επών.)", T::Text, none, true, 110),
+            col("bill_TakenByCustomer_Code", "Ελήφθη από(Κωδ.)", T::Text, none, true, 60),
+            col("bill_TakenByCustomer_LastName", "Ελήφθη από(Επων.)", T::Text, none, true, 110),
+            col("bill_dateofIssue", "Ημερ.Έκδοσης", T::Date, none, true, 75), col("bill_dateOfExpiry", "Ημερ.Λήξης", T::Date, none, true, 75),
+            col("bill_dateofPayment", "Ημερ.Πληρωμής", T::Date, none, true, 75), col("bill_value", "Αξία", T::Money, none, true, 75),
+            col("bill_info", "Παρατηρήσεις", T::Text, none, true, 100), col("bill_id", "Α/Α", T::Integer, SummaryKind::None, false),
             col("bill_interest", "Τόκος", T::Money, SummaryKind::None, false), col("bill_sum", "Σύνολο", T::Money, SummaryKind::None, false),
             col("customer_code", "Κωδ. Πελάτη", T::Text, SummaryKind::None, false),
             col("customer_lastname", "Επωνυμία", T::Text, SummaryKind::None, false)};
@@ -128,6 +135,8 @@ void TReport_Customers_Bills_form::openRow(int row)
 bool TReport_Customers_Bills_form::printToPdf(const QString &path, QString *error)
 {
     ReportLink link = ReportLink::forTitle(windowTitle().trimmed() + QStringLiteral(" — ") + m_session.Company_Name, QStringLiteral("Kovira Report"));
+    // Fifteen columns read on a landscape page.
+    link.pageSize = QPageSize(QSizeF(297.18, 210.82), QPageSize::Millimeter, QStringLiteral("ComponentPrinter"), QPageSize::ExactMatch);
     return writeGridPdf(*grid(), link, path, error);
 }
 
