@@ -23,8 +23,12 @@ ALTER TABLE Bills ADD COLUMN bill_info VARCHAR(4000);
 
 -- One code per cheque of a company: two cards storing at once cannot share one.
 CREATE UNIQUE INDEX IF NOT EXISTS UX_Bills_Code ON Bills (bill_Company_ID, bill_code);
--- The register's order and shop scope, and the latest cheque of a user.
-CREATE INDEX IF NOT EXISTS IX_Bills_Number ON Bills (bill_Company_ID, bill_number, bill_id);
+-- The register's first page: the company's cheques in the grid's order of numbers (the
+-- folded text, then the key); and the latest cheque of a user.
+--@sqlite CREATE INDEX IF NOT EXISTS IX_Bills_Number ON Bills (bill_Company_ID, kfold(bill_number), bill_id);
+--@postgres CREATE INDEX IF NOT EXISTS IX_Bills_Number ON Bills (bill_Company_ID, (kfold(bill_number)), bill_id);
+-- The count of the company's cheques in the user's shops, from the index alone.
+CREATE INDEX IF NOT EXISTS IX_Bills_Shop ON Bills (bill_Company_ID, Bill_Shop_id, bill_id);
 CREATE INDEX IF NOT EXISTS IX_Bills_User ON Bills (bill_User_ID, bill_Company_ID, bill_id);
 -- The party reports: a party's cheques by due date.
 CREATE INDEX IF NOT EXISTS IX_Bills_Issuer ON Bills (bill_Company_ID, bill_issuedByCustomer_id, bill_dateOfExpiry);

@@ -94,7 +94,6 @@ RegisterQuery registerQuery(const Dialect &dialect, const RegisterFilters &f, qi
     b.add(laterCriteria(), v);
     q.filtered = !b.isEmpty();
     b.add(QStringLiteral("bill_Company_ID = %1").arg(b.bind(company)));
-    b.add(QStringLiteral("bill_id <> -1"));
     b.visibleShops(QStringLiteral("Bill_Shop_id"), visibleShops);
     q.condition = b.sql();
     return q;
@@ -144,23 +143,32 @@ const QList<Col> &columns()
 
 } // namespace
 
-ServerModeSource registerSource(const QString &condition, const QVariantMap &binds)
+ServerModeSource registerSource(const Dialect &dialect, const QString &condition, const QVariantMap &binds)
 {
     ServerModeSource src;
     src.table = QStringLiteral("Bills");
     src.keyField = QStringLiteral("bill_id");
+    // The cheque's own columns are counted, sorted and paged over the table alone; the
+    // titles of its codes are read per window of rows, by their keys.
+    static const QStringList titled{QStringLiteral("billstate_title"), QStringLiteral("billtype_title"), QStringLiteral("billwhereis_title"),
+                                    QStringLiteral("bank_title"),      QStringLiteral("CompanyAccount_2Show"), QStringLiteral("Etos"),
+                                    QStringLiteral("Mhnas"),           QStringLiteral("ShopGroup_Title"),  QStringLiteral("ShopGroup_AFM")};
     for (const Col &c : columns()) {
         GridColumn g(QString::fromLatin1(c.field), QString::fromUtf8(c.caption), c.type);
         g.readOnly = true;
         g.summary = c.summary;
-        src.columns << g;
+        if (titled.contains(g.field))
+            src.attached << g;
+        else
+            src.columns << g;
     }
-    // Named as the table, so the condition reads the joined row's own columns.
-    src.fromSql = QStringLiteral(
-        "(SELECT b.*, bs.billstate_title, bt.billtype_title, bw.billwhereis_title, bk.bank_title, sg.ShopGroup_Title, sg.ShopGroup_AFM,"
+    src.condition = condition;
+    src.binds = binds;
+    src.attachedSql = QStringLiteral(
+        "SELECT b.bill_id, bs.billstate_title, bt.billtype_title, bw.billwhereis_title, bk.bank_title,"
         " '[' || COALESCE(ak.bank_title, '') || '] - ' || COALESCE(ca.CompanyAccount_Code, '') AS CompanyAccount_2Show,"
         " CAST(SUBSTR(CAST(b.bill_dateOfExpiry AS VARCHAR(30)), 1, 4) AS INTEGER) AS Etos,"
-        " CAST(SUBSTR(CAST(b.bill_dateOfExpiry AS VARCHAR(30)), 6, 2) AS INTEGER) AS Mhnas"
+        " CAST(SUBSTR(CAST(b.bill_dateOfExpiry AS VARCHAR(30)), 6, 2) AS INTEGER) AS Mhnas, sg.ShopGroup_Title, sg.ShopGroup_AFM"
         " FROM Bills b"
         " LEFT JOIN BillsStates bs ON bs.billstate_id = b.bill_billstate_id"
         " LEFT JOIN BillsTypes bt ON bt.billtype_id = b.bill_billtype_id"
@@ -168,9 +176,9 @@ ServerModeSource registerSource(const QString &condition, const QVariantMap &bin
         " LEFT JOIN Banks bk ON bk.bank_id = b.bill_bank_id"
         " LEFT JOIN CompaniesAccounts ca ON ca.CompanyAccount_id = b.bill_CompanyAccount_id"
         " LEFT JOIN Banks ak ON ak.bank_id = ca.CompanyAccount_bank_id"
-        " LEFT JOIN ShopsGroups sg ON sg.ShopGroup_id = b.bill_ShopGroup_id) Bills");
-    src.condition = condition;
-    src.binds = binds;
+        " LEFT JOIN ShopsGroups sg ON sg.ShopGroup_id = b.bill_ShopGroup_id"
+        " WHERE b.bill_id IN (SELECT id FROM %1)")
+                          .arg(dialect.idListSource(QStringLiteral(":gq_keys"), QStringLiteral("keys")));
     return src;
 }
 

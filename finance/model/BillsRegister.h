@@ -50,7 +50,7 @@ struct RegisterQuery {
 RegisterQuery registerQuery(const Dialect &dialect, const RegisterFilters &f, qint64 company, const QString &visibleShops);
 
 // The result grid's rows: every column of Bills with the titles, sorted by number.
-ServerModeSource registerSource(const QString &condition, const QVariantMap &binds);
+ServerModeSource registerSource(const Dialect &dialect, const QString &condition, const QVariantMap &binds);
 // The columns the grid shows, in order, and the ones the chooser offers hidden.
 QStringList registerShownColumns();
 QStringList registerChooserColumns();

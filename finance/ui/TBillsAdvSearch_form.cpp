@@ -339,7 +339,7 @@ void TBillsAdvSearch_form::refresh_btnClick()
         return;
     }
     try {
-        auto model = std::make_unique<ServerModeModel>(m_db, finance::registerSource(q.condition, q.binds));
+        auto model = std::make_unique<ServerModeModel>(m_db, finance::registerSource(m_db.dialect(), q.condition, q.binds));
         connect(model.get(), &ServerModeModel::fetchFailed, this, [this](const QString &m) { tell(m); });
         const int number = finance::registerShownColumns().indexOf(QStringLiteral("bill_number"));
         model->sort(number, Qt::AscendingOrder);

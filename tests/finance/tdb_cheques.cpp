@@ -48,7 +48,7 @@ class TestCheques : public QObject {
         const finance::RegisterQuery q = finance::registerQuery(db().dialect(), f, m_a.company, shops);
         if (!q.error.isEmpty())
             return {q.error};
-        const ServerModeSource src = finance::registerSource(q.condition, q.binds);
+        const ServerModeSource src = finance::registerSource(db().dialect(), q.condition, q.binds);
         const ResultSet r = ResultSet::fromQuery(
             db().exec(QStringLiteral("SELECT bill_code FROM %1 WHERE %2 ORDER BY bill_code").arg(src.fromItem(), src.condition), src.binds));
         QStringList out;
