@@ -126,7 +126,10 @@ void TBillsAdvSearch_form::build()
     auto *cols = new QHBoxLayout(filtersPage);
     auto *box = new QGroupBox(filtersPage);
     auto *g = new QGridLayout(box);
-    cols->addWidget(box, 1);
+    auto *main = new QVBoxLayout;
+    main->addWidget(box);
+    main->addStretch();
+    cols->addLayout(main, 1);
     int row = 0;
     auto line = [box](const char *name) {
         auto *e = new QLineEdit(box);
@@ -255,7 +258,9 @@ void TBillsAdvSearch_form::build()
         FormWindows::showInArea(card, this);
         QMetaObject::invokeMethod(card, "openBill", Q_ARG(int, int(id)));
     });
+    // The right button opens the register's own menu, not the grid's cell menu.
     m_grid->view()->setContextMenuPolicy(Qt::CustomContextMenu);
+    disconnect(m_grid->view(), &QWidget::customContextMenuRequested, m_grid, nullptr);
     connect(m_grid->view(), &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
         QMenu menu(this);
         QAction *paid = menu.addAction(u8("Μετατροπή σε εξοφλημένα"));
