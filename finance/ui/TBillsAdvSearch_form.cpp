@@ -14,8 +14,9 @@
 #include "core/ui/grid/GridServices.h"
 #include "database/DbError.h"
 #include "database/Dialect.h"
+#include "finance/model/ChequeLists.h"
 #include "finance/procedures/Cheques.h"
-#include "parties/procedures/CustomerSearchDecl.h"
+#include "finance/ui/ChequeWidgets.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -37,26 +38,6 @@ namespace {
 QString u8(const char *t) { return QString::fromUtf8(t); }
 const QString kLayout = QStringLiteral("BillsAdvSearch");
 
-lists::Items rows(Database &db, const QString &sql, const Binds &b = {})
-{
-    lists::Items out;
-    try {
-        const ResultSet r = ResultSet::fromQuery(db.exec(sql, b));
-        for (const QVariantList &row : r.rows)
-            out << qMakePair(QVariant(row.at(0).toLongLong()), row.at(1).toString());
-    } catch (const DbError &) {
-    }
-    return out;
-}
-
-void fill(QComboBox *box, const lists::Items &items)
-{
-    const QSignalBlocker block(box);
-    box->clear();
-    box->addItem(QString(), QVariant());
-    for (const auto &[id, title] : items)
-        box->addItem(title, id);
-}
 } // namespace
 
 TBillsAdvSearch_form::TBillsAdvSearch_form(QWidget *parent)
@@ -273,17 +254,13 @@ void TBillsAdvSearch_form::build()
 
 void TBillsAdvSearch_form::loadLists()
 {
-    const qint64 c = m_session.Company_ID;
-    fill(m_type, rows(m_db, QStringLiteral("SELECT billtype_id, billtype_title FROM BillsTypes ORDER BY billtype_title, billtype_id")));
-    fill(m_state, rows(m_db, QStringLiteral("SELECT billstate_id, billstate_title FROM BillsStates ORDER BY billstate_id")));
-    fill(m_whereIs, rows(m_db, QStringLiteral("SELECT billwhereis_id, billwhereis_title FROM BillsWhereIs ORDER BY billwhereis_title, billwhereis_id")));
-    fill(m_bank, lists::banks(m_db, c));
-    fill(m_account, rows(m_db,
-                         QStringLiteral("SELECT ca.CompanyAccount_id, '[' || COALESCE(b.bank_title, '') || '] - ' || COALESCE(ca.CompanyAccount_Code, '')"
-                                        " FROM CompaniesAccounts ca LEFT JOIN Banks b ON b.bank_id = ca.CompanyAccount_bank_id"
-                                        " WHERE ca.CompanyAccount_Company_id = :c ORDER BY ca.CompanyAccount_id"),
-                         {{QStringLiteral("c"), c}}));
-    fill(m_shopGroup, lists::shopGroups(m_db));
+    const finance::ChequeLists l = finance::chequeLists(m_db, m_session.Company_ID);
+    fillLookup(m_type, l.types);
+    fillLookup(m_state, l.states);
+    fillLookup(m_whereIs, l.locations);
+    fillLookup(m_bank, l.banks);
+    fillLookup(m_account, l.accounts);
+    fillLookup(m_shopGroup, l.shopGroups);
 }
 
 QDate TBillsAdvSearch_form::startExpiry() const { return criteria::dateOf(m_expiry1); }
@@ -423,15 +400,12 @@ void TBillsAdvSearch_form::pickSide(Side &side, bool byName, bool byEnter, bool 
         return;
     }
     try {
-        const ProcResult r = proc::SelectCustomer(m_db, {.Company_ID = m_session.Company_ID, .User_ID = m_session.User_ID, .Customer_ID = id,
-                                                         .Customer_Type = side.type, .Customer_SearchString = byEnter ? QString() : edit->text(),
-                                                         .Search_Type = 0});
-        const ResultSet &rs = r.resultSet();
-        if (rs.rowCount() == 0)
+        const auto party = finance::pickedParty(m_db, m_session, id, side.type, byEnter ? QString() : edit->text());
+        if (!party)
             return;
-        side.code->setText(rs.value(0, QStringLiteral("Customer_code")).toString());
-        side.name->setText(rs.value(0, QStringLiteral("Customer_lastname")).toString());
-        side.id = rs.value(0, QStringLiteral("Customer_id")).toLongLong();
+        side.code->setText(party->code);
+        side.name->setText(party->name);
+        side.id = party->rememberedId;
     } catch (const DbError &e) {
         tell(e.message());
     }
