@@ -20,6 +20,7 @@
 #include "reference/procedures/NumberingDecl.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFormLayout>
@@ -714,6 +715,19 @@ void Tbills_edit_form::CustomerUpdate_btnClick()
         set("info", h.info);
     if (auto *b = form->findChild<QPushButton *>(QStringLiteral("Vouchers2Pay_btn")))
         b->hide();
+    // The entry's defaults, as the menu's new movement gets them.
+    auto pick = [form](const char *name, int id) {
+        if (auto *c = form->findChild<QComboBox *>(QLatin1String(name)); c && id > 0)
+            c->setCurrentIndex(qMax(0, c->findData(qint64(id))));
+    };
+    pick("shopstorage", m_session.ShopStorageForVouchers);
+    pick("salesman_id", m_session.DefaultSalesman_id);
+    if (auto *c = form->findChild<QComboBox *>(QStringLiteral("shopstorage")))
+        c->setEnabled(!m_session.TransactionLockStorage);
+    if (auto *d = form->findChild<QDateEdit *>(QStringLiteral("date_edit")))
+        d->setReadOnly(m_session.TransactionLockDate);
+    if (auto *o = form->findChild<QCheckBox *>(QStringLiteral("Offline_chkbox")))
+        o->setChecked(m_session.Offline);
     FormWindows::showInArea(form, this);
     QMetaObject::invokeMethod(form, "TransactionLookup", Q_ARG(QString, QStringLiteral("*")));
     try {
