@@ -169,15 +169,15 @@ ServerModeSource registerSource(const Dialect &dialect, const QString &condition
         " '[' || COALESCE(ak.bank_title, '') || '] - ' || COALESCE(ca.CompanyAccount_Code, '') AS CompanyAccount_2Show,"
         " CAST(SUBSTR(CAST(b.bill_dateOfExpiry AS VARCHAR(30)), 1, 4) AS INTEGER) AS Etos,"
         " CAST(SUBSTR(CAST(b.bill_dateOfExpiry AS VARCHAR(30)), 6, 2) AS INTEGER) AS Mhnas, sg.ShopGroup_Title, sg.ShopGroup_AFM"
-        " FROM Bills b"
+        // The window's keys drive the joins: over a semi-join PostgreSQL hashes the whole table.
+        " FROM %1 JOIN Bills b ON b.bill_id = keys.id"
         " LEFT JOIN BillsStates bs ON bs.billstate_id = b.bill_billstate_id"
         " LEFT JOIN BillsTypes bt ON bt.billtype_id = b.bill_billtype_id"
         " LEFT JOIN BillsWhereIs bw ON bw.billwhereis_id = b.bill_billwhereis_id"
         " LEFT JOIN Banks bk ON bk.bank_id = b.bill_bank_id"
         " LEFT JOIN CompaniesAccounts ca ON ca.CompanyAccount_id = b.bill_CompanyAccount_id"
         " LEFT JOIN Banks ak ON ak.bank_id = ca.CompanyAccount_bank_id"
-        " LEFT JOIN ShopsGroups sg ON sg.ShopGroup_id = b.bill_ShopGroup_id"
-        " WHERE b.bill_id IN (SELECT id FROM %1)")
+        " LEFT JOIN ShopsGroups sg ON sg.ShopGroup_id = b.bill_ShopGroup_id")
                           .arg(dialect.idListSource(QStringLiteral(":gq_keys"), QStringLiteral("keys")));
     return src;
 }
