@@ -812,6 +812,47 @@ bool sameValues(const VoucherDetailLine &a, const VoucherDetailLine &b)
 
 } // namespace
 
+void DocumentSession::setDocumentDiscount(std::optional<Money> percentage)
+{
+    Money v = percentage.value_or(Money());
+    if (v.isNegative() || v > Money(100))
+        v = Money();
+    m_header.insert(QStringLiteral("voucher_discount"), v.round(2).toVariant());
+    // The recalculation gives each line the header's percentage as its second discount
+    // (none on a negative price) and calculates it forward.
+    for (SessionLine &l : m_lines) {
+        if (!l.calc.hasProduct())
+            continue;
+        l.calc.VoucherDetail_CalcFrom.clear();
+        l.dirty = true;
+    }
+    recalcDocument(true);
+}
+
+Money DocumentSession::setDocumentDiscountAmount(std::optional<Money> amount)
+{
+    const Money a = amount.value_or(Money());
+    m_header.insert(QStringLiteral("voucher_discount"), Money().toVariant());
+    std::vector<VoucherDetailLine> calc;
+    for (SessionLine &l : m_lines) {
+        if (!l.calc.hasProduct())
+            continue;
+        l.calc.VoucherDetail_DiscountPercentage = Money();
+        l.calc.VoucherDetail_DiscountPercentage1 = Money();
+        l.calc.VoucherDetail_DiscountValue = Money();
+        l.calc.VoucherDetail_CalcFrom.clear();
+        l.dirty = true;
+        calc.push_back(l.calc);
+    }
+    // The base without any discount, computed aside: the lines are written once, below.
+    const LineCalcSettings settings = calcSettings();
+    const VoucherHeaderTotals base = HeaderTotals(RecalcDocument(calc, settings));
+    const Money b = m_customerType == 1 && settings.VoucherCode_OnValidateVatCalculate ? base.voucher_totalvalue : base.voucher_netvalue;
+    const Money c = b.isZero() ? Money() : mulDivRound(a, Money(100), b, 2);
+    setDocumentDiscount(c);
+    return money(m_header.value(QStringLiteral("voucher_discount")));
+}
+
 void DocumentSession::UpdateDetailRecord() { recalcDocument(true); }
 
 void DocumentSession::recalcTotals() { recalcDocument(!noUpdateDetailRecord); }

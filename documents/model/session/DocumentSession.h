@@ -100,6 +100,7 @@ public:
     bool chooseCode(qint64 vouchercodeId);
     bool selectCodeByShortcut(const QString &shortcut);
     const QVariantMap &code() const { return m_code; } // empty until chosen
+    bool hasCode() const { return !m_code.isEmpty(); }
     LineCalcSettings calcSettings() const;
 
     // ---- party (a row of `Customers`)
@@ -173,6 +174,17 @@ public:
     // document is recalculated. A free line stays as it is.
     void deleteLine(int row);
     bool noUpdateDetailRecord = false;
+
+    // ---- document discount (the lines' second discount)
+    // The percentage typed into "Έκπτωση (%) :": empty, below 0 or above 100 count as 0.
+    // Every product line takes it as its second discount (a negative-price line takes none)
+    // and is calculated forward; the document is recalculated once.
+    void setDocumentDiscount(std::optional<Money> percentage);
+    // The amount typed into "Έκπτωση :" (empty: 0). The lines' own discounts are cleared and
+    // the amount becomes the percentage of the undiscounted base (the total of a sale whose
+    // prices include VAT, otherwise the net value; a base of 0 gives 0 %), rounded to cents,
+    // which is then applied as above. Returns that percentage.
+    Money setDocumentDiscountAmount(std::optional<Money> amount);
 
     // Recalculates every line, spreads the VAT cents the lines' rounding misses, sets the
     // header totals and writes changed lines.

@@ -34,7 +34,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -48,6 +51,7 @@
 #include <QMdiArea>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QShortcut>
 #include <QSystemTrayIcon>
 #include <QTableView>
@@ -75,6 +79,40 @@ QPushButton *button(const char *name, const QString &text, QWidget *parent)
     auto *b = new QPushButton(text, parent);
     b->setObjectName(QString::fromLatin1(name));
     return b;
+}
+
+// The user switch's prompt: the user's name and the masked secret code.
+std::optional<std::pair<QString, QString>> askUserAndSecret(QWidget *parent)
+{
+    QDialog dialog(parent);
+    dialog.setObjectName(QStringLiteral("UserSwitch_dialog"));
+    dialog.setWindowTitle(QStringLiteral("Αλλαγή Χρήστη για Καταχώρηση Παραστατικού"));
+    auto *form = new QFormLayout(&dialog);
+    auto *name = new QLineEdit(&dialog);
+    name->setObjectName(QStringLiteral("UserName_edit"));
+    auto *secret = new QLineEdit(&dialog);
+    secret->setObjectName(QStringLiteral("SecretPass_edit"));
+    secret->setEchoMode(QLineEdit::Password);
+    form->addRow(QStringLiteral("Χρήστης :"), name);
+    form->addRow(QStringLiteral("Παρακαλώ εισάγετε μυστικό κωδικό χρήστη"), secret);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Άκυρο"));
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    form->addRow(buttons);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return std::make_pair(name->text(), secret->text());
+}
+
+// A typed amount: empty is 0; the validator lets only digits, one sign and one decimal mark in.
+Money typedAmount(const QLineEdit *e)
+{
+    QString t = e->text().trimmed();
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const Money m = Money::fromString(t, &ok);
+    return t.isEmpty() || !ok ? Money() : m;
 }
 
 // Amounts with the locale's decimal sign (the Greek comma).
@@ -152,6 +190,19 @@ void TVouchers_Create_form::build()
     auto *party = new QGridLayout(RzGroupBox1);
     VoucherCode = new QComboBox(RzGroupBox1);
     VoucherCode->setObjectName(QStringLiteral("VoucherCode"));
+    // A shortcut is typed (shown in upper case) or picked from the drop-down or the list.
+    VoucherCode->setEditable(true);
+    VoucherCode->setInsertPolicy(QComboBox::NoInsert);
+    VoucherCode->lineEdit()->installEventFilter(this);
+    connect(VoucherCode->lineEdit(), &QLineEdit::textEdited, this, [this](const QString &t) {
+        const int at = VoucherCode->lineEdit()->cursorPosition();
+        VoucherCode->lineEdit()->setText(t.toUpper());
+        VoucherCode->lineEdit()->setCursorPosition(at);
+    });
+    VoucherCodeLookup_btn = button("VoucherCodeLookup_btn", QStringLiteral("..."), RzGroupBox1);
+    auto *codeChoiceRow = new QHBoxLayout;
+    codeChoiceRow->addWidget(VoucherCode, 1);
+    codeChoiceRow->addWidget(VoucherCodeLookup_btn);
     VoucherNumber = readOnlyEdit("VoucherNumber", RzGroupBox1);
     date_edit = new QDateEdit(RzGroupBox1);
     date_edit->setObjectName(QStringLiteral("date_edit"));
@@ -173,6 +224,13 @@ void TVouchers_Create_form::build()
     address_edit = new QLineEdit(RzGroupBox1);
     address_edit->setObjectName(QStringLiteral("address_edit"));
     address_edit->setReadOnly(true);
+    Branch = new QLineEdit(RzGroupBox1);
+    Branch->setObjectName(QStringLiteral("Branch"));
+    Branch->setReadOnly(true);
+    BranchLookup_btn = button("BranchLookup_btn", QStringLiteral("..."), RzGroupBox1);
+    auto *branchRow = new QHBoxLayout;
+    branchRow->addWidget(Branch, 1);
+    branchRow->addWidget(BranchLookup_btn);
     shopstorage = new QComboBox(RzGroupBox1);
     shopstorage->setObjectName(QStringLiteral("shopstorage"));
     vatstate_combo = new QComboBox(RzGroupBox1);
@@ -183,13 +241,14 @@ void TVouchers_Create_form::build()
     info->setObjectName(QStringLiteral("info"));
     info->setMaxLength(1000);
     const QList<QPair<QString, QObject *>> partyRows{
-        {QStringLiteral("Παραστατικό"), VoucherCode},
+        {QStringLiteral("Παραστατικό"), codeChoiceRow},
         {QStringLiteral("Αριθμός"), VoucherNumber},
         {QStringLiteral("Ημερομηνία"), date_edit},
         {QStringLiteral("Ημ. Παράδοσης"), date_ofDelivery},
         {QStringLiteral("Κωδικός"), codeRow},
         {QStringLiteral("Επωνυμία"), name_edit},
         {QStringLiteral("Διεύθυνση"), address_edit},
+        {QStringLiteral("Υποκατάστημα"), branchRow},
         {QStringLiteral("Αποθ. Χώρος"), shopstorage},
         {QStringLiteral("Καθεστώς ΦΠΑ"), vatstate_combo},
         {QStringLiteral("Τρόπος Πληρωμής"), paymentway},
@@ -264,6 +323,7 @@ void TVouchers_Create_form::build()
     VoucherDiscount_Percentage = readOnlyEdit("VoucherDiscount_Percentage", RzGroupBox3);
     VoucherDiscount_Percentage->setReadOnly(false);
     VoucherDiscount_Value = readOnlyEdit("VoucherDiscount_Value", RzGroupBox3);
+    VoucherDiscount_Value->setReadOnly(false);
     Voucher_expenses = readOnlyEdit("Voucher_expenses", RzGroupBox3);
     SumDetails = readOnlyEdit("SumDetails", RzGroupBox3);
     Voucher_ExpensesVatValue = readOnlyEdit("Voucher_ExpensesVatValue", RzGroupBox3);
@@ -274,7 +334,7 @@ void TVouchers_Create_form::build()
     FinalValue = readOnlyEdit("FinalValue", RzGroupBox3);
     FHM_Code = readOnlyEdit("FHM_Code", RzGroupBox3);
     const QList<QPair<QString, QLineEdit *>> cells{
-        {QStringLiteral("Έκπτωση %"), VoucherDiscount_Percentage}, {QStringLiteral("Αξία Έκπτωσης"), VoucherDiscount_Value},
+        {QStringLiteral("Έκπτωση (%) :"), VoucherDiscount_Percentage}, {QStringLiteral("Έκπτωση :"), VoucherDiscount_Value},
         {QStringLiteral("Ποσότητα"), SumDetails},                   {QStringLiteral("Επιβαρύνσεις"), Voucher_expenses},
         {QStringLiteral("ΦΠΑ Επιβαρύνσεων"), Voucher_ExpensesVatValue}, {QStringLiteral("Καθαρή Αξία Ειδών"), Voucher_ProductsNetValue},
         {QStringLiteral("ΦΠΑ Ειδών"), Voucher_ProductsVatValue},     {QStringLiteral("Καθαρή Αξία"), FinalSum},
@@ -309,6 +369,23 @@ void TVouchers_Create_form::build()
     });
     connect(addLines, &QPushButton::clicked, this, [this] { AddVouchersDetailsTemp(10); });
     connect(VoucherCode, &QComboBox::activated, this, &TVouchers_Create_form::codeChosen);
+    connect(VoucherCodeLookup_btn, &QPushButton::clicked, this, &TVouchers_Create_form::VoucherCodePropertiesButtonClick);
+    connect(BranchLookup_btn, &QPushButton::clicked, this, &TVouchers_Create_form::BranchPropertiesButtonClick);
+    connect(VoucherNumber, &QLineEdit::editingFinished, this, [this] {
+        if (m_filling || !m_doc || VoucherNumber->isReadOnly())
+            return;
+        bool ok = false;
+        const qint64 n = VoucherNumber->text().trimmed().toLongLong(&ok);
+        m_doc->setValue(QStringLiteral("voucher_number"), ok && n > 0 ? QVariant(n) : QVariant(QMetaType(QMetaType::LongLong)));
+        if (VoucherCustomer_Type == 2 && !ok)
+            say(QStringLiteral("Ο Αριθμός Παραστατικού δεν μπορεί να είναι άδειος."));
+    });
+    VoucherNumber->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^\\d{0,9}$")), VoucherNumber));
+    // Leaving the header box for another part of the form.
+    connect(qApp, &QApplication::focusChanged, RzGroupBox1, [this](QWidget *old, QWidget *now) {
+        if (old && RzGroupBox1->isAncestorOf(old) && now && isAncestorOf(now) && !RzGroupBox1->isAncestorOf(now))
+            checkSamePurchaseNumber();
+    });
     connect(code_edit, &QLineEdit::editingFinished, this, &TVouchers_Create_form::partyCodeEntered);
     connect(CustomerLookup_btn, &QPushButton::clicked, this, &TVouchers_Create_form::lookupParty);
     connect(NoUpdateDetailRecord, &QCheckBox::toggled, this, [this](bool on) {
@@ -320,18 +397,25 @@ void TVouchers_Create_form::build()
     connect(date_edit, &QDateEdit::dateChanged, this, [this] { headerEdited(); });
     connect(date_ofDelivery, &QDateEdit::dateChanged, this, [this] { headerEdited(); });
     connect(info, &QLineEdit::editingFinished, this, [this] { headerEdited(); });
+    // Amounts with a comma or a point, two decimals; an empty editor counts as 0.
+    auto *amounts = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^-?\\d{0,12}([.,]\\d{0,2})?$")), this);
+    VoucherDiscount_Percentage->setValidator(amounts);
+    VoucherDiscount_Value->setValidator(amounts);
+    // Only a typed change applies: leaving the editor unchanged keeps the lines as they are.
     connect(VoucherDiscount_Percentage, &QLineEdit::editingFinished, this, [this] {
-        if (!m_doc)
-            return;
-        bool ok = false;
-        const Money d = Money::fromString(VoucherDiscount_Percentage->text().replace(QLatin1Char(','), QLatin1Char('.')), &ok);
-        if (ok && !d.isNegative() && d <= Money(100)) {
-            m_doc->setValue(QStringLiteral("voucher_discount"), d.toVariant());
-            m_doc->UpdateDetailRecord();
-            m_model->refresh();
-        }
-        showTotals();
+        if (VoucherDiscount_Percentage->isModified())
+            discountPercentageEntered();
     });
+    connect(VoucherDiscount_Value, &QLineEdit::editingFinished, this, [this] {
+        if (VoucherDiscount_Value->isModified())
+            discountValueEntered();
+    });
+    connect(VoucherDiscount_Percentage, &QLineEdit::returnPressed, this, [this] {
+        VoucherDiscount_Value->setFocus(Qt::TabFocusReason);
+        VoucherDiscount_Value->selectAll();
+    });
+    for (QLineEdit *e : {VoucherDiscount_Value, Voucher_expenses, Voucher_ProductsNetValue, Voucher_ProductsVatValue})
+        connect(e, &QLineEdit::returnPressed, this, [this] { store->setFocus(Qt::TabFocusReason); });
     connect(m_model, &VoucherLinesModel::linesChanged, this, &TVouchers_Create_form::showTotals);
     connect(m_model, &VoucherLinesModel::refused, this, [this](int, const QString &message) { say(message, false); });
     connect(MergeLines_Check, &QCheckBox::toggled, this, [this](bool on) { m_model->mergeLines = on; });
@@ -357,6 +441,10 @@ void TVouchers_Create_form::build()
         if (VoucherFormState != StateView && store->isVisible() && store->isEnabled())
             storeClick();
     });
+
+    auto *f9 = new QShortcut(QKeySequence(Qt::Key_F9), this);
+    f9->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(f9, &QShortcut::activated, this, &TVouchers_Create_form::CheckPassToEnableDiscounts);
 
     askRecoverLines = [this] {
         return ShowMessageBox(QStringLiteral(" Υπάρχει ανοικτό παραστατικό"), QStringLiteral("Επιθυμείτε να φορτωθούν τα στοιχεία ;"),
@@ -387,6 +475,47 @@ void TVouchers_Create_form::build()
         return ok ? std::optional<QString>(code) : std::nullopt;
     };
     approvalDialogs.tell = [this](const QString &text) { say(text); };
+    discountDialogs.askCode = [this]() -> std::optional<QString> {
+        bool ok = false;
+        const QString code = QInputDialog::getText(this, QStringLiteral("Εισάγετε αναγνωριστικό"), QStringLiteral("Κωδικός Εκπτώσεων"),
+                                                   QLineEdit::Password, QString(), &ok);
+        return ok ? std::optional<QString>(code) : std::nullopt;
+    };
+    discountDialogs.tell = [this](const QString &text) { say(text); };
+    userSwitchDialogs.askUser = [this] { return askUserAndSecret(this); };
+    pickVoucherCode = [this]() -> qint64 {
+        MainLookups lookups(*m_db, *m_session);
+        return VoucherCustomer_Type == 2 ? lookups.VoucherCodesBuysDialog(QStringLiteral("*"), VoucherCode_id_Connected, VoucherCode_Type_Connected)
+                                         : lookups.VoucherCodesSalesDialog(QStringLiteral("*"), VoucherCode_id_Connected, VoucherCode_Type_Connected);
+    };
+    pickBranch = [this](qint64 customer) -> qint64 { return MainLookups(*m_db, *m_session).BranchesDialog(int(customer)); };
+    askBranchChange = [] {
+        return ShowMessageBox(QString(), QStringLiteral("Πρόκειται να αλλάξουν τα στοιχεία τιμολόγησης, βάση του υποκαταστήματος.\rΕιστε σίγουρος;"),
+                              QString(), true, true, false, QStringLiteral("Confirmation"))
+               == mrYes;
+    };
+    askVatChange = [] {
+        return ShowMessageBox(QStringLiteral(" Αλλαγή κλάσης ΦΠΑ"), QStringLiteral("Συνέχεια ;"),
+                              QStringLiteral("Θα χρησιμοποιηθεί η κλάση ΦΠΑ του επιλεγμένου υποκαταστήματος."), true, true, false,
+                              QStringLiteral("Attention"))
+               == mrYes;
+    };
+    askSameVoucher = [] {
+        return ShowMessageBox(QStringLiteral(" Έλεγχος αρίθμισης παραστατικού"), QStringLiteral("Επιθυμείτε να συνεχίσετε την καταχώρηση ;"),
+                              QStringLiteral("Υπάρχει καταχωρημένο παραστατικό του επιλεγμένου προμηθευτή με ίδια αρίθμιση."), true, true, false,
+                              QStringLiteral("Attention"))
+               == mrYes;
+    };
+    numberingDialogs.askNumber = [this](const QString &current) -> std::optional<QString> {
+        bool ok = false;
+        const QString answer = QInputDialog::getText(this, QStringLiteral("Αρίθμηση Παραστατικού"),
+                                                     QStringLiteral("Παρακαλείστε να δείτε τον αριθμό του τελευταίου εκτυπωμένου παραστατικού"
+                                                                    " και να εισάγετε τον αριθμό που είναι τώρα να τυπωθεί."),
+                                                     QLineEdit::Normal, current, &ok);
+        return ok ? std::optional<QString>(answer) : std::nullopt;
+    };
+    numberingDialogs.tell = [this](const QString &text) { say(text); };
+    userSwitchDialogs.tell = [this](const QString &text) { say(text); };
     saveDialogs.approvalCode = [this] { return CheckUnlockVoucher(); };
     afterStore = [this](qint64 voucherId) { runFollowUp(voucherId); };
     openNextDocument = [](const QString &command) {
@@ -461,6 +590,7 @@ FollowUpActions TVouchers_Create_form::followUpActions()
         proc::CreateMessage(*m_db, {.User_id = m_session->User_ID, .Company_id = m_session->Company_ID,
                                     .Shop_id = m_session->User_Shop_Id.toLongLong(), .User2Remind = user2Remind, .Title = title, .info = info});
     };
+    a.userSwitch = [this] { ChangeUserFromPass(); };
     a.settlement = [this](qint64 staticId, qint64 voucherId) { ShowVoucherTransactions(int(voucherId), int(staticId), this); };
     a.changeDue = [this](Money due) {
         TVoucherResta_form dialog(this);
@@ -603,17 +733,12 @@ void TVouchers_Create_form::FormInitClick()
     shopstorage->setEnabled(!m_session->VoucherLockStorage);
     m_doc->formInit();
     LastDetailRecord = m_doc->LastDetailRecord();
-    if (VoucherCustomer_Type == 1) {
-        m_model->priceReadOnly = !m_session->Voucher_Sale_EditProductPrice;
-        m_model->discountReadOnly = !m_session->Voucher_Sale_EditProductDiscount;
-        VoucherDiscount_Percentage->setReadOnly(!m_session->Voucher_Sale_EditSumDiscount);
-    }
+    applyDiscountRights();
     NoUpdateDetailRecord->setChecked(m_session->DoNotUpdateDetailRecord);
     MergeLines_Check->setChecked(m_session->MergeSameProductLines);
     m_model->mergeLines = MergeLines_Check->isChecked();
     GoToNextLineOnEnter_Check->setChecked(m_session->GoToNextLineOnEnter);
     GoToNextLineOnEnter_CheckPropertiesEditValueChanged();
-    m_model->discount1ReadOnly = UnlockDiscountF9 == 0;
     voucherDetail_Grid->doFocusedRecordChanged = true;
     if (m_session->SerialNo_Enable)
         CheckSerials_check->setChecked(VoucherCustomer_Type == 1 ? m_session->SerialNo_forSales : m_session->SerialNo_forBuys);
@@ -702,6 +827,10 @@ void TVouchers_Create_form::showHeader()
     code_edit->setText(h.value(QStringLiteral("voucher_customer_code")).toString());
     name_edit->setText(h.value(QStringLiteral("voucher_customer_name")).toString());
     address_edit->setText(h.value(QStringLiteral("voucher_customer_address")).toString());
+    Branch->setText(h.value(QStringLiteral("voucher_customer_branch_id")).toLongLong() > 0 ? h.value(QStringLiteral("voucher_customer_address")).toString()
+                                                                                         : QString());
+    // A purchase carries the supplier's number; a sale takes its number from the counter.
+    VoucherNumber->setReadOnly(VoucherCustomer_Type != 2 || VoucherFormState == StateView);
     info->setText(h.value(QStringLiteral("voucher_info")).toString());
     auto pick = [](QComboBox *box, const QVariant &v) {
         const int i = box->findData(v.toLongLong());
@@ -752,14 +881,100 @@ void TVouchers_Create_form::codeChosen(int index)
 {
     if (m_filling || !m_doc)
         return;
-    const qint64 id = VoucherCode->itemData(index).toLongLong();
-    if (id > 0 && m_doc->chooseCode(id)) {
+    // Picked in the drop-down: as from the list.
+    applyCode(VoucherCode->itemData(index).toLongLong(), true);
+}
+
+void TVouchers_Create_form::applyCode(qint64 id, bool fromList)
+{
+    const bool chosen = id > 0 && (fromList ? m_doc->chooseCode(id) : m_doc->selectCodeById(id));
+    if (chosen) {
+        VoucherCode_id = int(id);
         m_doc->UpdateDetailRecord();
         m_model->refresh();
     } else {
         m_doc->setValue(QStringLiteral("voucher_vouchercode_id"), 0);
     }
     showHeader();
+}
+
+bool TVouchers_Create_form::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == VoucherCode->lineEdit() && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            VoucherCodeEntered();
+            return true;
+        }
+    }
+    return ModuleForm::eventFilter(watched, event);
+}
+
+void TVouchers_Create_form::VoucherCodeEntered()
+{
+    if (!m_doc || VoucherFormState == StateView)
+        return;
+    const QString typed = VoucherCode->currentText().trimmed().toUpper();
+    const bool isNew = VoucherFormState != StateEdit;
+    if (isNew && !typed.isEmpty() && m_doc->selectCodeByShortcut(typed)) {
+        applyCode(m_doc->value(QStringLiteral("voucher_vouchercode_id")).toLongLong(), false);
+        VoucherNumber->setFocus(Qt::OtherFocusReason);
+        VoucherNumber->selectAll();
+        return;
+    }
+    if (!isNew)
+        return;
+    const qint64 picked = pickVoucherCode ? pickVoucherCode() : 0;
+    if (picked <= 0) {
+        showHeader();
+        return;
+    }
+    applyCode(picked, true);
+    if (m_session->Offline && m_doc->hasCode()) {
+        HeaderControls::offlineNumbering(*m_doc, numberingDialogs);
+        showHeader();
+    }
+    VoucherNumber->setFocus(Qt::OtherFocusReason);
+    VoucherNumber->selectAll();
+}
+
+void TVouchers_Create_form::VoucherCodePropertiesButtonClick()
+{
+    if (!m_doc || VoucherFormState == StateView || VoucherFormState == StateEdit)
+        return;
+    const qint64 picked = pickVoucherCode ? pickVoucherCode() : 0;
+    if (picked > 0)
+        applyCode(picked, true);
+}
+
+void TVouchers_Create_form::BranchPropertiesButtonClick()
+{
+    if (!m_doc || VoucherFormState == StateView)
+        return;
+    if (!m_doc->hasCustomer()) {
+        say(VoucherCustomer_Type == 2 ? QStringLiteral("Πρέπει να επιλεγεί Προμηθευτής.") : QStringLiteral("Πρέπει να επιλεγεί Πελάτης."));
+        return;
+    }
+    const qint64 customer = m_doc->value(QStringLiteral("voucher_Customer_ID")).toLongLong();
+    const qint64 branch = pickBranch ? pickBranch(customer) : 0;
+    if (branch <= 0 || !(askBranchChange && askBranchChange()))
+        return;
+    headerEdited();
+    if (HeaderControls::applyBranch(*m_doc, branch, askVatChange))
+        showHeader();
+}
+
+void TVouchers_Create_form::checkSamePurchaseNumber()
+{
+    if (!m_doc || VoucherCustomer_Type != 2 || CheckSameVoucher == 1 || !m_doc->hasCustomer())
+        return;
+    if (VoucherFormState != StateNew && VoucherFormState != StateNewFromOld && VoucherFormState != StateConversion && VoucherFormState != StatePrefilled)
+        return;
+    if (HeaderControls::samePurchaseNumberCount(*m_doc) == 0)
+        return;
+    CheckSameVoucher = 1;
+    if (!(askSameVoucher && askSameVoucher()))
+        QTimer::singleShot(0, this, &TVouchers_Create_form::close_btnClick);
 }
 
 void TVouchers_Create_form::partyCodeEntered()
@@ -1016,6 +1231,67 @@ void TVouchers_Create_form::storeClick()
         afterStore(outcome.voucherId);
     m_closingConfirmed = true;
     close();
+}
+
+void TVouchers_Create_form::applyDiscountRights()
+{
+    // Sales only; an accepted discount code keeps everything open for this document.
+    const bool sales = VoucherCustomer_Type == 1;
+    const bool unlocked = UnlockDiscountF9 == 1;
+    m_model->priceReadOnly = sales && !unlocked && !m_session->Voucher_Sale_EditProductPrice;
+    m_model->discountReadOnly = sales && !unlocked && !m_session->Voucher_Sale_EditProductDiscount;
+    m_model->discount1ReadOnly = !unlocked;
+    const bool sumReadOnly = VoucherFormState == StateView || (sales && !unlocked && !m_session->Voucher_Sale_EditSumDiscount);
+    VoucherDiscount_Percentage->setReadOnly(sumReadOnly);
+    VoucherDiscount_Value->setReadOnly(sumReadOnly);
+}
+
+void TVouchers_Create_form::discountPercentageEntered()
+{
+    if (!m_doc || VoucherFormState == StateView)
+        return;
+    DetailPostFlag = false;
+    m_doc->setDocumentDiscount(typedAmount(VoucherDiscount_Percentage));
+    DetailPostFlag = true;
+    m_model->refresh();
+    showTotals();
+}
+
+void TVouchers_Create_form::discountValueEntered()
+{
+    if (!m_doc || VoucherFormState == StateView)
+        return;
+    DetailPostFlag = false;
+    m_doc->setDocumentDiscountAmount(typedAmount(VoucherDiscount_Value));
+    DetailPostFlag = true;
+    m_model->refresh();
+    showTotals();
+}
+
+void TVouchers_Create_form::CheckPassToEnableDiscounts()
+{
+    if (!m_doc || VoucherFormState == StateView || VoucherCustomer_Type != 1)
+        return;
+    headerEdited();
+    DetailPostFlag = false;
+    const DiscountUnlock r = DiscountApproval::CheckPassToEnableDiscounts(*m_doc, discountDialogs);
+    DetailPostFlag = true;
+    if (r.outcome == DiscountUnlock::Granted) {
+        m_model->refresh();
+        showTotals();
+        store->setFocus(Qt::OtherFocusReason);
+    } else if (r.outcome == DiscountUnlock::Unlocked) {
+        UnlockDiscountF9 = 1;
+        applyDiscountRights();
+        m_model->refresh();
+    }
+}
+
+void TVouchers_Create_form::ChangeUserFromPass()
+{
+    if (!m_db || !m_session || m_storedId <= 0)
+        return;
+    UserSwitch::ChangeUserFromPass(*m_db, *m_session, m_storedId, userSwitchDialogs);
 }
 
 bool TVouchers_Create_form::CheckUnlockVoucher()

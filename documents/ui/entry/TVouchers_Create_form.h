@@ -16,6 +16,8 @@
 #include "documents/model/save/AfterStore.h"
 #include "documents/model/save/DocumentValidator.h"
 #include "documents/model/save/PostingApproval.h"
+#include "documents/model/save/UserSwitch.h"
+#include "documents/model/session/HeaderControls.h"
 
 #include <QPointer>
 
@@ -111,6 +113,32 @@ public:
     // The posting approval code the save asks for (the masked prompt by default).
     kovira::docs::ApprovalDialogs approvalDialogs;
     bool CheckUnlockVoucher();
+    // The discount code of F9 (the masked prompt "Κωδικός Εκπτώσεων" by default).
+    kovira::docs::ApprovalDialogs discountDialogs;
+    // The user switch after a store (name and masked secret code by default).
+    kovira::docs::UserSwitchDialogs userSwitchDialogs;
+    // The header's lists and questions; tests may replace them.
+    std::function<qint64()> pickVoucherCode;              // the side's code list (0: none)
+    std::function<qint64(qint64 customerId)> pickBranch;  // the party's branches (0: none)
+    std::function<bool()> askBranchChange;                // " Πρόκειται να αλλάξουν τα στοιχεία τιμολόγησης…"
+    std::function<bool()> askVatChange;                   // " Αλλαγή κλάσης ΦΠΑ"
+    std::function<bool()> askSameVoucher;                 // " Έλεγχος αρίθμισης παραστατικού": true goes on
+    kovira::docs::NumberingDialogs numberingDialogs;      // offline numbering prompt
+    // Enter in the code: the typed shortcut (upper case) chooses the code and keeps the
+    // header's payment way and reason; an unknown one opens the list.
+    void VoucherCodeEntered();
+    // The code's list button: a picked code also brings its payment way and reason.
+    void VoucherCodePropertiesButtonClick();
+    // The branch's list button: the party's branch as billing address.
+    void BranchPropertiesButtonClick();
+    // Leaving the header of a purchase: a number the supplier already used is asked about
+    // once per opening; "No" closes the form.
+    void checkSamePurchaseNumber();
+    // F9: a sales document's discount code; an accepted code without maximum opens the
+    // price, discount and line-value cells and the document discount editors.
+    void CheckPassToEnableDiscounts();
+    // The user switch of the follow-up, on the stored document.
+    void ChangeUserFromPass();
     // Called after a successful save with the stored document; by default the follow-up
     // sequence (runFollowUp).
     std::function<void(qint64 voucherId)> afterStore;
@@ -169,6 +197,7 @@ public slots:
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void build();
@@ -180,6 +209,10 @@ private:
     void lookupParty();
     void headerEdited();
     void showTotals();
+    void applyCode(qint64 id, bool fromList);
+    void discountPercentageEntered();
+    void discountValueEntered();
+    void applyDiscountRights();
     void say(const QString &text, bool error = false);
     void fillMeasures();
     void placeProductById(int row, qint64 productId, bool merge);
@@ -200,11 +233,11 @@ private:
     QLCDNumber *digital_finalvalue = nullptr;
     QPushButton *store = nullptr, *close_btn = nullptr, *refresh_btn = nullptr, *delete_ = nullptr;
     QPushButton *FormInit = nullptr, *UpdateDetailRecord = nullptr, *RefreshVouchersDetailsTemp = nullptr;
-    QPushButton *CustomerLookup_btn = nullptr;
+    QPushButton *CustomerLookup_btn = nullptr, *VoucherCodeLookup_btn = nullptr, *BranchLookup_btn = nullptr;
     QGroupBox *RzGroupBox1 = nullptr, *RzGroupBox2 = nullptr, *RzGroupBox3 = nullptr;
     QPushButton *payment_btn = nullptr;
     QComboBox *VoucherCode = nullptr, *shopstorage = nullptr, *vatstate_combo = nullptr, *paymentway = nullptr;
-    QLineEdit *VoucherNumber = nullptr, *code_edit = nullptr, *name_edit = nullptr, *address_edit = nullptr, *info = nullptr;
+    QLineEdit *VoucherNumber = nullptr, *code_edit = nullptr, *name_edit = nullptr, *address_edit = nullptr, *info = nullptr, *Branch = nullptr;
     QDateEdit *date_edit = nullptr, *date_ofDelivery = nullptr;
     kovira::docs::VoucherDetailGrid *voucherDetail_Grid = nullptr;
     QCheckBox *NoUpdateDetailRecord = nullptr, *CheckSerials_check = nullptr, *MergeLines_Check = nullptr, *GoToNextLineOnEnter_Check = nullptr;
