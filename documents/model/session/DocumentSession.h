@@ -156,6 +156,19 @@ public:
     // force and its discounts and policies again, is calculated forward and written; the
     // document is recalculated once. Without a price level the prices stay as they are.
     void setAllPrices();
+    // The line menu's price and VAT actions, on one line (`only`) or on every product line,
+    // each with one recalculation of the document at the end:
+    // DefaultPrices "Εφαρμογή Προεπίλ. Τιμών": the level's price, then the policies;
+    // PricePolicy "Εφαρμογή Τιμ.Πολιτικής": the policies only; Vat "Υπολογισμός ΦΠΑ": the
+    // VAT state under the header's regime, the calculation direction kept.
+    enum class LinePricing { DefaultPrices, PricePolicy, Vat };
+    void repriceLines(std::optional<int> only, LinePricing what);
+    // "Προηγ. Τιμή συναλλασόμενου σε όλα": each product line the party bought (or sold us)
+    // before takes its last price; none without a party. Returns the lines changed.
+    int setAllLastPrices();
+    // The six information captions of the line menu for a line's product ("Διαθέσιμα" …
+    // padded to 16, then " [ value ] "); empty values for a free line.
+    QStringList lineInfoCaptions(int row) const;
     // The pricing of this document's lines: code, party, regime and price level in force.
     pricing::LinePricingContext pricingContext() const;
     // `calculate` false stores the value only (a purchase code that calculates on

@@ -47,6 +47,7 @@
 #include <QLCDNumber>
 #include <QLabel>
 #include <QLocale>
+#include <QMenu>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QPointer>
@@ -441,6 +442,10 @@ void TVouchers_Create_form::build()
         if (VoucherFormState != StateView && store->isVisible() && store->isEnabled())
             storeClick();
     });
+
+    buildLineMenu();
+    voucherDetail_Grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(voucherDetail_Grid, &QWidget::customContextMenuRequested, this, &TVouchers_Create_form::voucherDetail_GridMouseDown);
 
     auto *f9 = new QShortcut(QKeySequence(Qt::Key_F9), this);
     f9->setContext(Qt::WidgetWithChildrenShortcut);
@@ -1292,6 +1297,186 @@ void TVouchers_Create_form::ChangeUserFromPass()
     if (!m_db || !m_session || m_storedId <= 0)
         return;
     UserSwitch::ChangeUserFromPass(*m_db, *m_session, m_storedId, userSwitchDialogs);
+}
+
+void TVouchers_Create_form::buildLineMenu()
+{
+    popup = new QMenu(this);
+    popup->setObjectName(QStringLiteral("popup"));
+    auto item = [](QMenu *menu, const char *name, const QString &caption) {
+        QAction *a = menu->addAction(caption);
+        a->setObjectName(QString::fromLatin1(name));
+        return a;
+    };
+    for (const char *name : {"free", "blocked", "waiting", "paraggelia", "security", "priceLastBuy"})
+        item(popup, name, QString());
+    popup->addSeparator();
+    QMenu *prices = popup->addMenu(QStringLiteral("Τιμολογιακές πολιτικές"));
+    prices->setObjectName(QStringLiteral("PricesMenu"));
+    connect(item(prices, "Voucher_SetLastPrice", QStringLiteral("Προηγ. Τιμή συναλλασόμενου σε όλα")), &QAction::triggered, this,
+            &TVouchers_Create_form::Voucher_SetLastPriceClick);
+    prices->addSeparator();
+    connect(item(prices, "ExecuteBP_btn", QStringLiteral("Εφαρμογή Τιμ.Πολιτικής σε επιλεγμένο")), &QAction::triggered, this,
+            &TVouchers_Create_form::ExecuteBP_btnClick);
+    connect(item(prices, "ExecuteBPAll_btn", QStringLiteral("Εφαρμογή Τιμ.Πολιτικής σε όλα")), &QAction::triggered, this,
+            &TVouchers_Create_form::ExecuteBPAll_btnClick);
+    prices->addSeparator();
+    connect(item(prices, "SetPrices_btn", QStringLiteral("Εφαρμογή Προεπίλ. Τιμών σε επιλεγμένο")), &QAction::triggered, this,
+            &TVouchers_Create_form::SetPrices_btnClick);
+    connect(item(prices, "SetAllPrices_btn", QStringLiteral("Εφαρμογή Προεπίλ. Τιμών σε όλα")), &QAction::triggered, this,
+            &TVouchers_Create_form::SetAllPrices_btnClick);
+    QMenu *tasks = popup->addMenu(QStringLiteral("Εργασίες Παραστατικού"));
+    tasks->setObjectName(QStringLiteral("VoucherTasksMenu"));
+    // The list import, the line clearing, the export and the column chooser come with the
+    // grid's own work; shown, not yet active.
+    item(tasks, "ImportProductsToVouchers", QStringLiteral("Εισαγωγή προϊόντων από λίστα"))->setEnabled(false);
+    connect(item(tasks, "Voucher_NoDupsDetailsTemp", QStringLiteral("Σύμπτυξη ποσοτήτων γραμμών")), &QAction::triggered, this,
+            &TVouchers_Create_form::Voucher_NoDupsDetailsTempClick);
+    connect(item(tasks, "SetAllVat", QStringLiteral("Υπολογισμός ΦΠΑ")), &QAction::triggered, this, &TVouchers_Create_form::SetAllVatClick);
+    item(tasks, "ClearVouchersDetailsTemp", QStringLiteral("Καθαρισμός Προϊόντων παραστατικού"))->setEnabled(false);
+    connect(item(tasks, "AddDetailTempbtn", QStringLiteral("Πρόσθεση 10 γραμμών")), &QAction::triggered, this, [this] { AddVouchersDetailsTemp(10); });
+    item(tasks, "Export2Excel", QStringLiteral("Εξαγωγή σε Excel"))->setEnabled(false);
+    item(tasks, "Customise_btn", QStringLiteral("Διαμόρφωση"))->setEnabled(false);
+    QMenu *product = popup->addMenu(QStringLiteral("Εργασίες επιλεγμένου προϊόντος"));
+    product->setObjectName(QStringLiteral("ProductTasksMenu"));
+    connect(item(product, "productEdit", QStringLiteral("Διαχείριση Είδους")), &QAction::triggered, this, &TVouchers_Create_form::productEditClick);
+    connect(item(product, "ProcicesSold_btn", QStringLiteral("Προηγούμενες Τιμές")), &QAction::triggered, this,
+            &TVouchers_Create_form::ProcicesSold_btnClick);
+    connect(item(product, "RelatedProducts_btn", QStringLiteral("Συσχετιζόμενα Προϊόντα")), &QAction::triggered, this,
+            &TVouchers_Create_form::RelatedProducts_btnClick);
+    product->addSeparator();
+    // Lots and serial numbers are wired by their own work.
+    item(product, "SelectLot", QStringLiteral("Επιλογή Παρτίδας"))->setEnabled(false);
+    item(product, "DeselectLot", QStringLiteral("Αποεπιλογή Παρτίδας"))->setEnabled(false);
+    item(product, "NewLot", QStringLiteral("Νέα παρτίδα"))->setEnabled(false);
+    product->addSeparator();
+    item(product, "SerialNoBtn", QStringLiteral("Σειριακοί Αριθμοί"))->setEnabled(false);
+}
+
+void TVouchers_Create_form::prepareLineMenu(int row)
+{
+    if (!m_doc)
+        return;
+    m_menuRow = row;
+    // A viewed document offers no price, VAT, clearing or add-lines items.
+    if (VoucherFormState == StateView)
+        for (const char *name : {"ExecuteBP_btn", "ExecuteBPAll_btn", "SetPrices_btn", "SetAllPrices_btn", "SetAllVat", "ClearVouchersDetailsTemp",
+                                 "AddDetailTempbtn"})
+            if (QAction *a = popup->findChild<QAction *>(QString::fromLatin1(name), Qt::FindChildrenRecursively))
+                a->setVisible(false);
+    const QStringList captions = m_doc->lineInfoCaptions(row);
+    const char *const names[] = {"free", "blocked", "waiting", "paraggelia", "security", "priceLastBuy"};
+    for (int i = 0; i < 6; ++i)
+        if (QAction *a = popup->findChild<QAction *>(QString::fromLatin1(names[i])))
+            a->setText(captions.value(i));
+}
+
+void TVouchers_Create_form::voucherDetail_GridMouseDown(const QPoint &pos)
+{
+    const QModelIndex at = voucherDetail_Grid->indexAt(pos);
+    prepareLineMenu(at.isValid() ? at.row() : voucherDetail_Grid->currentIndex().row());
+    popup->popup(voucherDetail_Grid->viewport()->mapToGlobal(pos));
+}
+
+void TVouchers_Create_form::lineAction(int row, const std::function<void()> &work)
+{
+    if (!m_doc || VoucherFormState == StateView)
+        return;
+    const QModelIndex focused = voucherDetail_Grid->currentIndex();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    voucherDetail_Grid->setUpdatesEnabled(false);
+    DetailPostFlag = false;
+    const bool noUpdate = m_doc->noUpdateDetailRecord;
+    m_doc->noUpdateDetailRecord = false;
+    Q_UNUSED(row);
+    work();
+    m_doc->noUpdateDetailRecord = noUpdate;
+    DetailPostFlag = true;
+    m_model->refresh();
+    if (focused.isValid())
+        voucherDetail_Grid->setCurrentIndex(m_model->index(focused.row(), focused.column()));
+    voucherDetail_Grid->setUpdatesEnabled(true);
+    QApplication::restoreOverrideCursor();
+    showTotals();
+}
+
+void TVouchers_Create_form::Voucher_SetLastPriceClick()
+{
+    if (m_doc && m_doc->hasCustomer())
+        lineAction(-1, [this] { m_doc->setAllLastPrices(); });
+}
+
+void TVouchers_Create_form::ExecuteBP_btnClick()
+{
+    const int row = m_menuRow >= 0 ? m_menuRow : voucherDetail_Grid->currentIndex().row();
+    lineAction(row, [this, row] { m_doc->repriceLines(row, DocumentSession::LinePricing::PricePolicy); });
+}
+
+void TVouchers_Create_form::ExecuteBPAll_btnClick()
+{
+    lineAction(-1, [this] { m_doc->repriceLines(std::nullopt, DocumentSession::LinePricing::PricePolicy); });
+}
+
+void TVouchers_Create_form::SetPrices_btnClick()
+{
+    const int row = m_menuRow >= 0 ? m_menuRow : voucherDetail_Grid->currentIndex().row();
+    lineAction(row, [this, row] { m_doc->repriceLines(row, DocumentSession::LinePricing::DefaultPrices); });
+}
+
+void TVouchers_Create_form::SetAllPrices_btnClick()
+{
+    lineAction(-1, [this] { m_doc->setAllPrices(); });
+}
+
+void TVouchers_Create_form::SetAllVatClick()
+{
+    headerEdited();
+    lineAction(-1, [this] { m_doc->repriceLines(std::nullopt, DocumentSession::LinePricing::Vat); });
+}
+
+namespace {
+qint64 lineProduct(DocumentSession *doc, int row)
+{
+    return doc && row >= 0 && row < doc->lines().size() ? doc->lines().at(row).calc.VoucherDetail_Product_id : 0;
+}
+} // namespace
+
+void TVouchers_Create_form::productEditClick()
+{
+    const qint64 product = lineProduct(m_doc.get(), m_menuRow);
+    if (product <= 0)
+        return;
+    launch::OpenContext ctx;
+    for (QWidget *w = parentWidget(); w && !ctx.mdi; w = w->parentWidget())
+        ctx.mdi = qobject_cast<QMdiArea *>(w);
+    ctx.mainWindow = ctx.mdi ? ctx.mdi->window() : window();
+    ctx.inform = [this](const QString &text) { say(text); };
+    if (auto *card = qobject_cast<kovira::Tproducts_edit_form *>(launch::openChild(ctx, QStringLiteral("Tproducts_edit_form"))))
+        card->openProduct(product);
+}
+
+void TVouchers_Create_form::ProcicesSold_btnClick()
+{
+    const qint64 product = lineProduct(m_doc.get(), m_menuRow);
+    if (product <= 0 || !m_db || !m_session)
+        return;
+    auto *prices = new TPricesSold_form(*m_db, *m_session);
+    prices->openFor(m_doc->value(QStringLiteral("voucher_Customer_ID")).toLongLong(), product, m_doc->lines().at(m_menuRow).description);
+    launch::OpenContext ctx;
+    for (QWidget *w = parentWidget(); w && !ctx.mdi; w = w->parentWidget())
+        ctx.mdi = qobject_cast<QMdiArea *>(w);
+    ctx.mainWindow = ctx.mdi ? ctx.mdi->window() : window();
+    launch::showChild(ctx, prices);
+}
+
+void TVouchers_Create_form::RelatedProducts_btnClick()
+{
+    const qint64 product = lineProduct(m_doc.get(), m_menuRow);
+    // Only for a document with a code or a party.
+    if (product <= 0 || (!m_doc->hasCode() && m_doc->value(QStringLiteral("voucher_customer_name")).toString().isEmpty()))
+        return;
+    if (SharedOpeners *o = SharedOpeners::instance())
+        o->ShowRelatedProducts(int(product));
 }
 
 bool TVouchers_Create_form::CheckUnlockVoucher()

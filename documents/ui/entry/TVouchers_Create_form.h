@@ -33,6 +33,7 @@ class QLineEdit;
 class QPushButton;
 class QTableView;
 class QCheckBox;
+class QMenu;
 
 namespace kovira {
 class Database;
@@ -134,6 +135,20 @@ public:
     // Leaving the header of a purchase: a number the supplier already used is asked about
     // once per opening; "No" closes the form.
     void checkSamePurchaseNumber();
+    // The line menu ("popup"): the right click prepares it for the clicked line and opens it.
+    QMenu *lineMenu() const { return popup; }
+    void prepareLineMenu(int row);
+    void voucherDetail_GridMouseDown(const QPoint &pos);
+    // Its actions (the focused line's product for the single-line ones).
+    void Voucher_SetLastPriceClick();
+    void ExecuteBP_btnClick();
+    void ExecuteBPAll_btnClick();
+    void SetPrices_btnClick();
+    void SetAllPrices_btnClick();
+    void SetAllVatClick();
+    void productEditClick();
+    void ProcicesSold_btnClick();
+    void RelatedProducts_btnClick();
     // F9: a sales document's discount code; an accepted code without maximum opens the
     // price, discount and line-value cells and the document discount editors.
     void CheckPassToEnableDiscounts();
@@ -210,6 +225,12 @@ private:
     void headerEdited();
     void showTotals();
     void applyCode(qint64 id, bool fromList);
+    void buildLineMenu();
+    // A price or VAT action on all lines (row -1) or the focused one: repainting off, one
+    // recalculation, the focus back on the same cell.
+    void lineAction(int row, const std::function<void()> &work);
+    int m_menuRow = -1;
+    QMenu *popup = nullptr;
     void discountPercentageEntered();
     void discountValueEntered();
     void applyDiscountRights();
