@@ -9,7 +9,9 @@
 #include "tests/support/TestMain.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -282,6 +284,135 @@ private Q_SLOTS:
         number->setText(QString());
         emit number->editingFinished();
         QCOMPARE(told, QStringList{QStringLiteral("Ο Αριθμός Παραστατικού δεν μπορεί να είναι άδειος.")});
+        form->close();
+    }
+
+    void enterWalksTheHeader()
+    {
+        QPointer<TVouchers_Create_form> form = openForm(2);
+        auto *number = form->findChild<QLineEdit *>(QStringLiteral("VoucherNumber"));
+        auto *date = form->findChild<QDateEdit *>(QStringLiteral("date_edit"));
+        auto *code = form->findChild<QLineEdit *>(QStringLiteral("code_edit"));
+        QApplication::setActiveWindow(form);
+        number->setFocus();
+        number->clear();
+        QTest::keyClick(number, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(number)); // an empty number stays
+        number->setText(QStringLiteral("15"));
+        QTest::keyClick(number, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(date));
+        QTest::keyClick(date, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(code));
+        party(form, QStringLiteral("Σ-200"));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(form->findChild<QDateEdit *>(QStringLiteral("date_ofDelivery"))));
+        form->close();
+    }
+
+    void partyByName_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("secondNamesake");
+        QTest::addColumn<int>("listOpened");
+        QTest::addColumn<QString>("chosen"); // party code, empty: none
+        QTest::addColumn<QStringList>("messages");
+        QTest::newRow("one found") << QStringLiteral("Παπαδόπουλος") << false << 0 << QStringLiteral("Π-100") << QStringList();
+        QTest::newRow("several: the list") << QStringLiteral("Παπαδόπουλος") << true << 1 << QStringLiteral("Π-101") << QStringList();
+        QTest::newRow("none") << QStringLiteral("Ζζζζ") << false << 0 << QString()
+                              << QStringList{QStringLiteral("Δεν βρέθηκαν εγγραφές με αυτά τα στοιχεία.")};
+    }
+    void partyByName()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, secondNamesake);
+        QFETCH(int, listOpened);
+        QFETCH(QString, chosen);
+        QFETCH(QStringList, messages);
+        qint64 namesake = 0;
+        if (secondNamesake)
+            namesake = test::insertId(f.db(),
+                                      QStringLiteral("INSERT INTO Customers (Customer_Company_ID, Customer_CustomerType, Customer_Shop_id, Customer_Code,"
+                                                     " Customer_Lastname) VALUES (:c, 1, :s, 'Π-101', 'Παπαδόπουλος Νίκος') RETURNING Customer_id"),
+                                      {{QStringLiteral("c"), f.a.company}, {QStringLiteral("s"), f.a.shop1}});
+        QPointer<TVouchers_Create_form> form = openForm();
+        int lists = 0;
+        form->pickParty = [&](const QString &text) {
+            ++lists;
+            [&] { QCOMPARE(text, typed); }();
+            return namesake;
+        };
+        auto *name = form->findChild<QLineEdit *>(QStringLiteral("name_edit"));
+        QVERIFY(!name->isReadOnly());
+        name->setFocus();
+        name->setText(typed);
+        QTest::keyClick(name, Qt::Key_Return);
+        QCOMPARE(lists, listOpened);
+        QCOMPARE(told, messages);
+        QCOMPARE(form->documentSession()->value(QStringLiteral("voucher_customer_code")).toString(), chosen);
+        form->close();
+    }
+
+    void reasonListSetsOrKeepsTheReason()
+    {
+        QPointer<TVouchers_Create_form> form = openForm();
+        form->pickReason = [] { return QStringLiteral("Επιστροφή ελαττωματικών"); };
+        form->findChild<QPushButton *>(QStringLiteral("VouchersInfosbtn"))->click();
+        QCOMPARE(form->documentSession()->value(QStringLiteral("voucher_info")).toString(), QStringLiteral("Επιστροφή ελαττωματικών"));
+        form->pickReason = [] { return QString(); };
+        form->findChild<QPushButton *>(QStringLiteral("VouchersInfosbtn"))->click();
+        QCOMPARE(form->documentSession()->value(QStringLiteral("voucher_info")).toString(), QStringLiteral("Επιστροφή ελαττωματικών"));
+        QCOMPARE(form->findChild<QLineEdit *>(QStringLiteral("info"))->text(), QStringLiteral("Επιστροφή ελαττωματικών"));
+        form->close();
+    }
+
+    void eInvoicingIndicator_data()
+    {
+        QTest::addColumn<int>("side");
+        QTest::addColumn<QString>("region");
+        QTest::addColumn<int>("enabled");
+        QTest::addColumn<int>("codeFlag");
+        QTest::addColumn<QString>("shown"); // which image, empty: neither
+        QTest::newRow("sale, code sends") << 1 << QStringLiteral("1") << 1 << 1 << QStringLiteral("Mydata_Active");
+        QTest::newRow("sale, code does not send") << 1 << QStringLiteral("1") << 1 << 0 << QStringLiteral("Mydata_NotActive");
+        QTest::newRow("service off") << 1 << QStringLiteral("1") << 0 << 1 << QString();
+        QTest::newRow("English region") << 1 << QStringLiteral("2") << 1 << 1 << QString();
+        QTest::newRow("purchase") << 2 << QStringLiteral("1") << 1 << 1 << QString();
+    }
+    void eInvoicingIndicator()
+    {
+        QFETCH(int, side);
+        QFETCH(QString, region);
+        QFETCH(int, enabled);
+        QFETCH(int, codeFlag);
+        QFETCH(QString, shown);
+        f.db().exec(QStringLiteral("UPDATE VouchersCodesShops SET VoucherCodeShop_MyData = :f"), {{QStringLiteral("f"), codeFlag}});
+        s.Region = region;
+        s.AADEMYDATA_Enabled = enabled;
+        QPointer<TVouchers_Create_form> form = openForm(side);
+        auto *code = form->findChild<QComboBox *>(QStringLiteral("VoucherCode"));
+        const int i = code->findText(side == 1 ? QStringLiteral("ΤΔΑ") : QStringLiteral("ΤΑΓ"));
+        code->setCurrentIndex(i);
+        emit code->activated(i);
+        for (const QString name : {QStringLiteral("Mydata_Active"), QStringLiteral("Mydata_NotActive")})
+            QCOMPARE(form->findChild<QLabel *>(name)->isVisible(), name == shown);
+        form->close();
+    }
+
+    void manualValuationOffClearsTheAmounts()
+    {
+        QPointer<TVouchers_Create_form> form = openForm();
+        auto *use = form->findChild<QCheckBox *>(QStringLiteral("voucher_manualuse"));
+        auto *net = form->findChild<QLineEdit *>(QStringLiteral("voucher_manualNetValue"));
+        QVERIFY(!net->isEnabled());
+        use->setChecked(true);
+        QVERIFY(net->isEnabled());
+        net->setText(QStringLiteral("120,50"));
+        emit net->editingFinished();
+        QCOMPARE(Money::fromVariant(form->documentSession()->value(QStringLiteral("voucher_manualNetValue"))), Money::fromVariant(QStringLiteral("120.50")));
+        QCOMPARE(form->documentSession()->value(QStringLiteral("voucher_manualUse")).toInt(), 1);
+        use->setChecked(false);
+        QVERIFY(!net->isEnabled());
+        QCOMPARE(Money::fromVariant(form->documentSession()->value(QStringLiteral("voucher_manualNetValue"))), Money());
+        QCOMPARE(form->documentSession()->value(QStringLiteral("voucher_manualUse")).toInt(), 0);
         form->close();
     }
 };

@@ -5,6 +5,7 @@
 #include "database/Procedure.h"
 #include "documents/model/save/AfterStore.h"
 #include "documents/model/session/DocumentSession.h"
+#include "parties/procedures/CustomerSearchDecl.h"
 #include "reference/procedures/VoucherCodesProcedures.h"
 
 #include <QSqlQuery>
@@ -69,6 +70,23 @@ bool HeaderControls::applyBranch(DocumentSession &s, qint64 branchId, const std:
     const QString place = (city + QLatin1Char(' ') + address).left(200);
     s.setValue(s.customerType() == 1 ? QStringLiteral("voucher_DestinationPlace") : QStringLiteral("voucher_loadingPlace"), place);
     return true;
+}
+
+QList<qint64> HeaderControls::partiesByText(const DocumentSession &s, const QString &text)
+{
+    QList<qint64> ids;
+    if (text.trimmed().isEmpty())
+        return ids;
+    const ProcResult r = proc::SelectCustomer(s.db(), {.Company_ID = s.session().Company_ID, .User_ID = s.session().User_ID,
+                                                       .Customer_Type = s.customerType(), .Customer_SearchString = text.trimmed(), .Search_Type = 1});
+    const ResultSet &rs = r.resultSet(0);
+    for (int c = 0; c < rs.columns.size(); ++c)
+        if (rs.columns.at(c).compare(QLatin1String("Customer_id"), Qt::CaseInsensitive) == 0) {
+            for (const QVariantList &row : rs.rows)
+                ids << row.at(c).toLongLong();
+            return ids;
+        }
+    return ids;
 }
 
 int HeaderControls::samePurchaseNumberCount(const DocumentSession &s)

@@ -4,6 +4,7 @@
 // numbering prompt of offline work, the party's branch as billing address and the question
 // about a purchase number the supplier has already used. The form asks through callbacks.
 
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -36,6 +37,10 @@ public:
     // VAT regime than the header, `askVatChange` decides whether it is taken. False when
     // the branch is not the chosen party's.
     static bool applyBranch(DocumentSession &s, qint64 branchId, const std::function<bool()> &askVatChange);
+
+    // The parties of the document's side whose name, code or other searched text matches
+    // `text` (the party search by text), by id.
+    static QList<qint64> partiesByText(const DocumentSession &s, const QString &text);
 
     // Stored documents of the chosen supplier with this code and this number.
     static int samePurchaseNumberCount(const DocumentSession &s);

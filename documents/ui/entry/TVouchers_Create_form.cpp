@@ -175,7 +175,18 @@ void TVouchers_Create_form::build()
     delete_ = button("delete_", QStringLiteral("Διαγραφή"), VoucherPanel);
     refresh_btn->hide();
     delete_->hide();
+    // The e-invoicing indicator: which of the two shows depends on the chosen code.
+    Mydata_Active = new QLabel(QStringLiteral("myDATA ✔"), VoucherPanel);
+    Mydata_Active->setObjectName(QStringLiteral("Mydata_Active"));
+    Mydata_Active->setStyleSheet(QStringLiteral("color: #1b7a1b; font-weight: bold;"));
+    Mydata_NotActive = new QLabel(QStringLiteral("myDATA ✘"), VoucherPanel);
+    Mydata_NotActive->setObjectName(QStringLiteral("Mydata_NotActive"));
+    Mydata_NotActive->setStyleSheet(QStringLiteral("color: #9a9a9a;"));
+    Mydata_Active->hide();
+    Mydata_NotActive->hide();
     top->addWidget(Label12, 1);
+    top->addWidget(Mydata_Active);
+    top->addWidget(Mydata_NotActive);
     top->addWidget(digital_finalvalue);
     top->addWidget(payment_btn);
     top->addWidget(store);
@@ -221,7 +232,7 @@ void TVouchers_Create_form::build()
     codeRow->addWidget(CustomerLookup_btn);
     name_edit = new QLineEdit(RzGroupBox1);
     name_edit->setObjectName(QStringLiteral("name_edit"));
-    name_edit->setReadOnly(true);
+    name_edit->installEventFilter(this);
     address_edit = new QLineEdit(RzGroupBox1);
     address_edit->setObjectName(QStringLiteral("address_edit"));
     address_edit->setReadOnly(true);
@@ -241,6 +252,12 @@ void TVouchers_Create_form::build()
     info = new QLineEdit(RzGroupBox1);
     info->setObjectName(QStringLiteral("info"));
     info->setMaxLength(1000);
+    VouchersInfosbtn = button("VouchersInfosbtn", QStringLiteral("..."), RzGroupBox1);
+    auto *infoRow = new QHBoxLayout;
+    infoRow->addWidget(info, 1);
+    infoRow->addWidget(VouchersInfosbtn);
+    for (QWidget *w : {static_cast<QWidget *>(VoucherNumber), static_cast<QWidget *>(date_edit), static_cast<QWidget *>(date_ofDelivery)})
+        w->installEventFilter(this);
     const QList<QPair<QString, QObject *>> partyRows{
         {QStringLiteral("Παραστατικό"), codeChoiceRow},
         {QStringLiteral("Αριθμός"), VoucherNumber},
@@ -253,7 +270,7 @@ void TVouchers_Create_form::build()
         {QStringLiteral("Αποθ. Χώρος"), shopstorage},
         {QStringLiteral("Καθεστώς ΦΠΑ"), vatstate_combo},
         {QStringLiteral("Τρόπος Πληρωμής"), paymentway},
-        {QStringLiteral("Σχόλια"), info},
+        {QStringLiteral("Σχόλια"), infoRow},
     };
     const int partyHalf = int(partyRows.size() + 1) / 2;
     for (int i = 0; i < partyRows.size(); ++i) {
@@ -350,6 +367,22 @@ void TVouchers_Create_form::build()
     totals->addWidget(new QLabel(QStringLiteral("ΦΟΡΟΛΟΓΙΚΗ ΣΗΜΑΝΣΗ :"), RzGroupBox3), 2, 0);
     totals->addWidget(FHM_Code, 2, 1, 1, 9);
     main->addWidget(RzGroupBox3);
+    ManualValuation_box = new QGroupBox(QStringLiteral("Χειροκίνητη Αποτίμηση"), VoucherPanel);
+    ManualValuation_box->setObjectName(QStringLiteral("ManualValuation_box"));
+    auto *manual = new QHBoxLayout(ManualValuation_box);
+    voucher_manualuse = new QCheckBox(QStringLiteral("Χρήση χειροκίνητων αποτιμήσεων για υπολογισμό ΜΥΦ"), ManualValuation_box);
+    voucher_manualuse->setObjectName(QStringLiteral("voucher_manualuse"));
+    manual->addWidget(voucher_manualuse);
+    voucher_manualNetValue = readOnlyEdit("voucher_manualNetValue", ManualValuation_box);
+    voucher_manualVatValue = readOnlyEdit("voucher_manualVatValue", ManualValuation_box);
+    voucher_manualTotalValue = readOnlyEdit("voucher_manualTotalValue", ManualValuation_box);
+    for (const auto &[label, edit] : {std::pair{"Καθαρή", voucher_manualNetValue}, std::pair{"ΦΠΑ", voucher_manualVatValue},
+                                      std::pair{"Σύνολο", voucher_manualTotalValue}}) {
+        edit->setReadOnly(false);
+        manual->addWidget(new QLabel(QString::fromUtf8(label), ManualValuation_box));
+        manual->addWidget(edit);
+    }
+    main->addWidget(ManualValuation_box);
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(UpdateDetailRecord);
     bottom->addStretch();
@@ -370,6 +403,18 @@ void TVouchers_Create_form::build()
     });
     connect(addLines, &QPushButton::clicked, this, [this] { AddVouchersDetailsTemp(10); });
     connect(VoucherCode, &QComboBox::activated, this, &TVouchers_Create_form::codeChosen);
+    connect(VouchersInfosbtn, &QPushButton::clicked, this, &TVouchers_Create_form::VouchersInfosbtnPropertiesButtonClick);
+    connect(voucher_manualuse, &QCheckBox::toggled, this, &TVouchers_Create_form::voucher_manualusePropertiesChange);
+    for (QLineEdit *e : {voucher_manualNetValue, voucher_manualVatValue, voucher_manualTotalValue}) {
+        e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^-?\\d{0,12}([.,]\\d{0,2})?$")), e));
+        connect(e, &QLineEdit::editingFinished, this, [this, e] {
+            if (!m_filling && m_doc)
+                m_doc->setValue(e->objectName() == QLatin1String("voucher_manualNetValue")   ? QStringLiteral("voucher_manualNetValue")
+                                : e->objectName() == QLatin1String("voucher_manualVatValue") ? QStringLiteral("voucher_manualVatValue")
+                                                                                             : QStringLiteral("voucher_manualTotalValue"),
+                                typedAmount(e).toVariant());
+        });
+    }
     connect(VoucherCodeLookup_btn, &QPushButton::clicked, this, &TVouchers_Create_form::VoucherCodePropertiesButtonClick);
     connect(BranchLookup_btn, &QPushButton::clicked, this, &TVouchers_Create_form::BranchPropertiesButtonClick);
     connect(VoucherNumber, &QLineEdit::editingFinished, this, [this] {
@@ -520,6 +565,11 @@ void TVouchers_Create_form::build()
         return ok ? std::optional<QString>(answer) : std::nullopt;
     };
     numberingDialogs.tell = [this](const QString &text) { say(text); };
+    pickParty = [this](const QString &text) -> qint64 {
+        MainLookups lookups(*m_db, *m_session);
+        return VoucherCustomer_Type == 2 ? lookups.SuppliersDialog(text) : lookups.CustomersDialog(text);
+    };
+    pickReason = [this] { return MainLookups(*m_db, *m_session).VouchersInfosDialog(); };
     userSwitchDialogs.tell = [this](const QString &text) { say(text); };
     saveDialogs.approvalCode = [this] { return CheckUnlockVoucher(); };
     afterStore = [this](qint64 voucherId) { runFollowUp(voucherId); };
@@ -782,6 +832,7 @@ bool TVouchers_Create_form::loadDocument(qint64 voucherId)
         m_model->readOnly = true;
         RzGroupBox1->setEnabled(false);
         RzGroupBox3->setEnabled(false);
+        ManualValuation_box->setEnabled(false);
     }
     if (VoucherFormState == StateEdit) {
         VoucherCode->setEnabled(false);
@@ -834,6 +885,13 @@ void TVouchers_Create_form::showHeader()
     address_edit->setText(h.value(QStringLiteral("voucher_customer_address")).toString());
     Branch->setText(h.value(QStringLiteral("voucher_customer_branch_id")).toLongLong() > 0 ? h.value(QStringLiteral("voucher_customer_address")).toString()
                                                                                          : QString());
+    name_edit->setReadOnly(VoucherFormState == StateView || VoucherFormState == StateEdit);
+    voucher_manualuse->setChecked(h.value(QStringLiteral("voucher_manualUse")).toInt() == 1);
+    voucher_manualNetValue->setText(moneyText(h.value(QStringLiteral("voucher_manualNetValue"))));
+    voucher_manualVatValue->setText(moneyText(h.value(QStringLiteral("voucher_manualVatValue"))));
+    voucher_manualTotalValue->setText(moneyText(h.value(QStringLiteral("voucher_manualTotalValue"))));
+    voucher_manualusePropertiesChange();
+    MyDataLogo();
     // A purchase carries the supplier's number; a sale takes its number from the counter.
     VoucherNumber->setReadOnly(VoucherCustomer_Type != 2 || VoucherFormState == StateView);
     info->setText(h.value(QStringLiteral("voucher_info")).toString());
@@ -905,12 +963,38 @@ void TVouchers_Create_form::applyCode(qint64 id, bool fromList)
 
 bool TVouchers_Create_form::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == VoucherCode->lineEdit() && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            VoucherCodeEntered();
-            return true;
+    if (event->type() != QEvent::KeyPress)
+        return ModuleForm::eventFilter(watched, event);
+    const int key = static_cast<QKeyEvent *>(event)->key();
+    if (key != Qt::Key_Return && key != Qt::Key_Enter)
+        return ModuleForm::eventFilter(watched, event);
+    // The header's keyboard order.
+    if (watched == VoucherCode->lineEdit()) {
+        VoucherCodeEntered();
+        return true;
+    }
+    if (watched == VoucherNumber) {
+        if (!VoucherNumber->text().trimmed().isEmpty())
+            date_edit->setFocus(Qt::TabFocusReason);
+        return true;
+    }
+    if (watched == date_edit) {
+        code_edit->setFocus(Qt::TabFocusReason);
+        return true;
+    }
+    if (watched == name_edit) {
+        name_editKeyDown();
+        return true;
+    }
+    if (watched == date_ofDelivery) {
+        if (m_doc) {
+            m_doc->UpdateDetailRecord();
+            m_model->refresh();
+            showTotals();
         }
+        voucherDetail_Grid->setFocus(Qt::TabFocusReason);
+        voucherDetail_Grid->focusCodeCell(voucherDetail_Grid->entryRow());
+        return true;
     }
     return ModuleForm::eventFilter(watched, event);
 }
@@ -994,6 +1078,7 @@ void TVouchers_Create_form::partyCodeEntered()
         return;
     }
     SetCustomersValues();
+    partyChosen();
 }
 
 void TVouchers_Create_form::lookupParty()
@@ -1003,8 +1088,73 @@ void TVouchers_Create_form::lookupParty()
     MainLookups lookups(*m_db, *m_session);
     const QString search = code_edit->text().trimmed();
     const int id = VoucherCustomer_Type == 2 ? lookups.SuppliersDialog(search) : lookups.CustomersDialog(search);
-    if (id > 0 && m_doc->setCustomerById(id))
+    if (id > 0 && m_doc->setCustomerById(id)) {
         SetCustomersValues();
+        partyChosen();
+    }
+}
+
+void TVouchers_Create_form::partyChosen()
+{
+    // The header goes on with the delivery date (the form has no salesman box).
+    date_ofDelivery->setFocus(Qt::TabFocusReason);
+}
+
+void TVouchers_Create_form::name_editKeyDown()
+{
+    if (!m_doc || VoucherFormState == StateView || VoucherFormState == StateEdit)
+        return;
+    const QString typed = name_edit->text().trimmed();
+    const QList<qint64> found = HeaderControls::partiesByText(*m_doc, typed);
+    qint64 id = found.size() == 1 ? found.first() : 0;
+    if (found.isEmpty()) {
+        say(QStringLiteral("Δεν βρέθηκαν εγγραφές με αυτά τα στοιχεία."));
+        name_edit->selectAll();
+        return;
+    }
+    if (found.size() > 1) {
+        id = pickParty ? pickParty(typed) : 0;
+        name_edit->selectAll();
+    }
+    if (id > 0 && m_doc->setCustomerById(id)) {
+        SetCustomersValues();
+        partyChosen();
+    }
+}
+
+void TVouchers_Create_form::VouchersInfosbtnPropertiesButtonClick()
+{
+    if (!m_doc || VoucherFormState == StateView)
+        return;
+    const QString text = pickReason ? pickReason() : QString();
+    if (text.isEmpty())
+        return;
+    info->setText(text.left(info->maxLength()));
+    m_doc->setValue(QStringLiteral("voucher_info"), info->text());
+}
+
+void TVouchers_Create_form::MyDataLogo()
+{
+    const bool applies = m_session && VoucherCustomer_Type == 1 && m_session->Region == QLatin1String("1") && m_session->AADEMYDATA_Enabled == 1;
+    const bool active = applies && m_doc && rowFlag(m_doc->code(), "VoucherCodeShop_MyData");
+    Mydata_Active->setVisible(applies && active);
+    Mydata_NotActive->setVisible(applies && !active);
+}
+
+void TVouchers_Create_form::voucher_manualusePropertiesChange()
+{
+    const bool on = voucher_manualuse->isChecked();
+    for (QLineEdit *e : {voucher_manualNetValue, voucher_manualVatValue, voucher_manualTotalValue}) {
+        e->setEnabled(on);
+        if (!on)
+            e->setText(moneyText(Money().toVariant()));
+    }
+    if (m_filling || !m_doc)
+        return;
+    m_doc->setValue(QStringLiteral("voucher_manualUse"), on ? 1 : 0);
+    if (!on)
+        for (const char *c : {"voucher_manualNetValue", "voucher_manualVatValue", "voucher_manualTotalValue"})
+            m_doc->setValue(QString::fromLatin1(c), Money().toVariant());
 }
 
 void TVouchers_Create_form::SetCustomersValues()

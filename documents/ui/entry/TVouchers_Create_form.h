@@ -135,6 +135,16 @@ public:
     // Leaving the header of a purchase: a number the supplier already used is asked about
     // once per opening; "No" closes the form.
     void checkSamePurchaseNumber();
+    std::function<qint64(const QString &text)> pickParty; // the side's party list (0: none)
+    std::function<QString()> pickReason;                  // the company's standard texts (empty: none)
+    // Enter in the name: the party by its name (one found: chosen; several: the list).
+    void name_editKeyDown();
+    // The reason button: a standard text becomes the document's reason.
+    void VouchersInfosbtnPropertiesButtonClick();
+    // The e-invoicing indicator of a sales code (Greek region with myDATA on).
+    void MyDataLogo();
+    // "Χειροκίνητη Αποτίμηση": the three amounts only while the switch is on.
+    void voucher_manualusePropertiesChange();
     // The line menu ("popup"): the right click prepares it for the clicked line and opens it.
     QMenu *lineMenu() const { return popup; }
     void prepareLineMenu(int row);
@@ -254,6 +264,12 @@ private:
     QLCDNumber *digital_finalvalue = nullptr;
     QPushButton *store = nullptr, *close_btn = nullptr, *refresh_btn = nullptr, *delete_ = nullptr;
     QPushButton *FormInit = nullptr, *UpdateDetailRecord = nullptr, *RefreshVouchersDetailsTemp = nullptr;
+    QLabel *Mydata_Active = nullptr, *Mydata_NotActive = nullptr;
+    QGroupBox *ManualValuation_box = nullptr;
+    QCheckBox *voucher_manualuse = nullptr;
+    QLineEdit *voucher_manualNetValue = nullptr, *voucher_manualVatValue = nullptr, *voucher_manualTotalValue = nullptr;
+    QPushButton *VouchersInfosbtn = nullptr;
+    void partyChosen();
     QPushButton *CustomerLookup_btn = nullptr, *VoucherCodeLookup_btn = nullptr, *BranchLookup_btn = nullptr;
     QGroupBox *RzGroupBox1 = nullptr, *RzGroupBox2 = nullptr, *RzGroupBox3 = nullptr;
     QPushButton *payment_btn = nullptr;
