@@ -927,13 +927,23 @@ void DocumentSession::recalcDocument(bool reprice)
     const LineCalcSettings settings = calcSettings();
     const VoucherTotals totals = reprice ? RecalcDocument(calc, settings) : SumDetails(calc, settings.VoucherCode_OnValidateVatCalculate);
     if (reprice) {
+        std::vector<int> toWrite;
         for (size_t k = 0; k < calc.size(); ++k) {
             SessionLine &l = m_lines[rows[k]];
             const bool changed = !sameValues(l.calc, calc[k]);
             l.calc = calc[k];
             if (l.dirty || changed)
-                writeLine(rows[k]);
+                toWrite.push_back(rows[k]);
         }
+        // Many changed lines go in one transaction: one commit instead of one per line.
+        if (toWrite.size() > 1)
+            m_db.transaction(Database::Mode::Write, [&] {
+                for (int row : toWrite)
+                    writeLine(row);
+            });
+        else
+            for (int row : toWrite)
+                writeLine(row);
     }
     setHeaderTotals(totals);
 }
