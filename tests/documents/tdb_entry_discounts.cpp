@@ -6,6 +6,7 @@
 #include "documents/model/session/DocumentSession.h"
 #include "documents/model/session/EntryFormLock.h"
 #include "documents/ui/entry/TVouchers_Create_form.h"
+#include "tests/documents/EntryFormFixture.h"
 #include "tests/documents/tdb_entryFixture.h"
 #include "tests/support/TestMain.h"
 
@@ -86,14 +87,7 @@ class TestEntryDiscounts : public QObject {
     // A new sales document in the form with two lines and the customer.
     QPointer<TVouchers_Create_form> openForm(int side = 1, bool withParty = true)
     {
-        auto *form = new TVouchers_Create_form(f.db(), s);
-        form->askRecoverLines = [] { return true; };
-        form->askDiscard = [] { return true; };
-        form->tell = [this](const QString &text, bool) { told << text; };
-        form->afterStore = nullptr;
-        form->VoucherCustomer_Type = side;
-        form->show();
-        form->FormInitClick();
+        QPointer<TVouchers_Create_form> form = test::newEntryForm(f.db(), s, side, told);
         auto *code = form->findChild<QComboBox *>(QStringLiteral("VoucherCode"));
         const int i = code->findText(side == 1 ? QStringLiteral("ΤΔΑ") : QStringLiteral("ΤΑΓ"));
         code->setCurrentIndex(i);

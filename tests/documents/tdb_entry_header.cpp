@@ -5,6 +5,7 @@
 #include "documents/model/session/HeaderControls.h"
 #include "documents/ui/entry/TVouchers_Create_form.h"
 #include "reference/procedures/VoucherCodesProcedures.h"
+#include "tests/documents/EntryFormFixture.h"
 #include "tests/documents/tdb_entryFixture.h"
 #include "tests/support/TestMain.h"
 
@@ -26,17 +27,7 @@ class TestEntryHeader : public QObject {
     Session s;
     QStringList told;
 
-    QPointer<TVouchers_Create_form> openForm(int side = 1)
-    {
-        auto *form = new TVouchers_Create_form(f.db(), s);
-        form->askRecoverLines = [] { return true; };
-        form->askDiscard = [] { return true; };
-        form->tell = [this](const QString &text, bool) { told << text; };
-        form->VoucherCustomer_Type = side;
-        form->show();
-        form->FormInitClick();
-        return form;
-    }
+    QPointer<TVouchers_Create_form> openForm(int side = 1) { return test::newEntryForm(f.db(), s, side, told); }
 
     void party(TVouchers_Create_form *form, const QString &code)
     {

@@ -4,6 +4,7 @@
 #include "documents/model/session/DocumentSession.h"
 #include "documents/model/session/EntryFormLock.h"
 #include "documents/ui/entry/TVouchers_Create_form.h"
+#include "tests/documents/EntryFormFixture.h"
 #include "tests/documents/tdb_entryFixture.h"
 #include "tests/support/TestMain.h"
 
@@ -25,13 +26,7 @@ class TestEntryLineMenu : public QObject {
 
     QPointer<TVouchers_Create_form> openForm(const QStringList &codes)
     {
-        auto *form = new TVouchers_Create_form(f.db(), s);
-        form->askRecoverLines = [] { return true; };
-        form->askDiscard = [] { return true; };
-        form->tell = [this](const QString &text, bool) { told << text; };
-        form->afterStore = nullptr;
-        form->show();
-        form->FormInitClick();
+        QPointer<TVouchers_Create_form> form = test::newEntryForm(f.db(), s, 1, told);
         chooseCode(form, QStringLiteral("ΤΔΑ"));
         auto *party = form->findChild<QLineEdit *>(QStringLiteral("code_edit"));
         party->setText(QStringLiteral("Π-100"));

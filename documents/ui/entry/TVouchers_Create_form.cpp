@@ -1273,12 +1273,19 @@ void TVouchers_Create_form::placeProductById(int row, qint64 productId, bool mer
     voucherDetail_Grid->afterProductPlaced();
 }
 
-void TVouchers_Create_form::openProductCard(int button)
+launch::OpenContext TVouchers_Create_form::openContext()
 {
+    // The windows this form opens go where it lives: the main window's area.
     launch::OpenContext ctx;
     for (QWidget *w = parentWidget(); w && !ctx.mdi; w = w->parentWidget())
         ctx.mdi = qobject_cast<QMdiArea *>(w);
     ctx.mainWindow = ctx.mdi ? ctx.mdi->window() : window();
+    return ctx;
+}
+
+void TVouchers_Create_form::openProductCard(int button)
+{
+    launch::OpenContext ctx = openContext();
     ctx.inform = [this](const QString &text) { say(text); };
     // The cards work on the main connection of the logged-in program.
     if (!DataModule::instance() || !DataModule::instance()->hasMain()) {
@@ -1401,23 +1408,19 @@ void TVouchers_Create_form::applyDiscountRights()
     VoucherDiscount_Value->setReadOnly(sumReadOnly);
 }
 
-void TVouchers_Create_form::discountPercentageEntered()
-{
-    if (!m_doc || VoucherFormState == StateView)
-        return;
-    DetailPostFlag = false;
-    m_doc->setDocumentDiscount(typedAmount(VoucherDiscount_Percentage));
-    DetailPostFlag = true;
-    m_model->refresh();
-    showTotals();
-}
+void TVouchers_Create_form::discountPercentageEntered() { documentDiscountEntered(false); }
 
-void TVouchers_Create_form::discountValueEntered()
+void TVouchers_Create_form::discountValueEntered() { documentDiscountEntered(true); }
+
+void TVouchers_Create_form::documentDiscountEntered(bool amount)
 {
     if (!m_doc || VoucherFormState == StateView)
         return;
     DetailPostFlag = false;
-    m_doc->setDocumentDiscountAmount(typedAmount(VoucherDiscount_Value));
+    if (amount)
+        m_doc->setDocumentDiscountAmount(typedAmount(VoucherDiscount_Value));
+    else
+        m_doc->setDocumentDiscount(typedAmount(VoucherDiscount_Percentage));
     DetailPostFlag = true;
     m_model->refresh();
     showTotals();
@@ -1596,10 +1599,7 @@ void TVouchers_Create_form::productEditClick()
     const qint64 product = lineProduct(m_doc.get(), m_menuRow);
     if (product <= 0)
         return;
-    launch::OpenContext ctx;
-    for (QWidget *w = parentWidget(); w && !ctx.mdi; w = w->parentWidget())
-        ctx.mdi = qobject_cast<QMdiArea *>(w);
-    ctx.mainWindow = ctx.mdi ? ctx.mdi->window() : window();
+    launch::OpenContext ctx = openContext();
     ctx.inform = [this](const QString &text) { say(text); };
     if (auto *card = qobject_cast<kovira::Tproducts_edit_form *>(launch::openChild(ctx, QStringLiteral("Tproducts_edit_form"))))
         card->openProduct(product);
@@ -1612,10 +1612,7 @@ void TVouchers_Create_form::ProcicesSold_btnClick()
         return;
     auto *prices = new TPricesSold_form(*m_db, *m_session);
     prices->openFor(m_doc->value(QStringLiteral("voucher_Customer_ID")).toLongLong(), product, m_doc->lines().at(m_menuRow).description);
-    launch::OpenContext ctx;
-    for (QWidget *w = parentWidget(); w && !ctx.mdi; w = w->parentWidget())
-        ctx.mdi = qobject_cast<QMdiArea *>(w);
-    ctx.mainWindow = ctx.mdi ? ctx.mdi->window() : window();
+    launch::OpenContext ctx = openContext();
     launch::showChild(ctx, prices);
 }
 

@@ -18,6 +18,7 @@
 #include "documents/model/save/PostingApproval.h"
 #include "documents/model/save/UserSwitch.h"
 #include "documents/model/session/HeaderControls.h"
+#include "documents/ui/launch/FormParts.h"
 
 #include <QPointer>
 
@@ -243,11 +244,13 @@ private:
     QMenu *popup = nullptr;
     void discountPercentageEntered();
     void discountValueEntered();
+    void documentDiscountEntered(bool amount);
     void applyDiscountRights();
     void say(const QString &text, bool error = false);
     void fillMeasures();
     void placeProductById(int row, qint64 productId, bool merge);
     void openProductCard(int button);
+    kovira::launch::OpenContext openContext();
 
     kovira::Database *m_db = nullptr;
     kovira::Session *m_session = nullptr;
