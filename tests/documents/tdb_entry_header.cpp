@@ -79,7 +79,8 @@ private Q_SLOTS:
             return f.salesCode;
         };
         auto *code = form->findChild<QComboBox *>(QStringLiteral("VoucherCode"));
-        code->lineEdit()->setFocus();
+        QApplication::setActiveWindow(form);
+        code->setFocus();
         code->lineEdit()->clear();
         // Greek letters as the keyboard sends them (no key code, the text only).
         for (const QChar c : typed) {
@@ -88,13 +89,15 @@ private Q_SLOTS:
         }
         if (!listOpens)
             QCOMPARE(code->lineEdit()->text(), typed.toUpper());
-        QTest::keyClick(code->lineEdit(), Qt::Key_Return);
+        QTest::keyClick(code, Qt::Key_Return); // the combo takes the key, as a keyboard gives it
         QCOMPARE(lists, listOpens ? 1 : 0);
         QCOMPARE(form->documentSession()->value(QStringLiteral("voucher_vouchercode_id")).toLongLong(), f.salesCode);
         QCOMPARE(form->VoucherCode_id, int(f.salesCode));
         QCOMPARE(code->currentText(), QStringLiteral("ΤΔΑ"));
         QCOMPARE(form->findChild<QLabel *>(QStringLiteral("Label12"))->text(), QStringLiteral("Τιμολόγιο - Δελτίο Αποστολής"));
         QCOMPARE(form->documentSession()->value(QStringLiteral("voucher_paymentway_id")).toLongLong(), paymentWay);
+        // The header goes on with the number.
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(form->findChild<QLineEdit *>(QStringLiteral("VoucherNumber"))));
         form->close();
     }
 
@@ -146,7 +149,7 @@ private Q_SLOTS:
         form->pickVoucherCode = [&] { return f.salesCode; };
         auto *code = form->findChild<QComboBox *>(QStringLiteral("VoucherCode"));
         code->lineEdit()->setFocus();
-        QTest::keyClick(code->lineEdit(), Qt::Key_Return); // empty: the list, then the prompt
+        QTest::keyClick(code, Qt::Key_Return); // empty: the list, then the prompt
         QCOMPARE(n, asked);
         QCOMPARE(int(told.size()), messages);
         QCOMPARE(form->documentSession()->value(QStringLiteral("voucher_number")).toLongLong(), number);

@@ -205,6 +205,10 @@ void TVouchers_Create_form::build()
     // A shortcut is typed (shown in upper case) or picked from the drop-down or the list.
     VoucherCode->setEditable(true);
     VoucherCode->setInsertPolicy(QComboBox::NoInsert);
+    // A typed shortcut is looked up on Enter only; completing it would pick from the list.
+    VoucherCode->setCompleter(nullptr);
+    // The combo receives the keys and hands them to its line edit: Enter is taken here.
+    VoucherCode->installEventFilter(this);
     VoucherCode->lineEdit()->installEventFilter(this);
     connect(VoucherCode->lineEdit(), &QLineEdit::textEdited, this, [this](const QString &t) {
         const int at = VoucherCode->lineEdit()->cursorPosition();
@@ -969,7 +973,7 @@ bool TVouchers_Create_form::eventFilter(QObject *watched, QEvent *event)
     if (key != Qt::Key_Return && key != Qt::Key_Enter)
         return ModuleForm::eventFilter(watched, event);
     // The header's keyboard order.
-    if (watched == VoucherCode->lineEdit()) {
+    if (watched == VoucherCode || watched == VoucherCode->lineEdit()) {
         VoucherCodeEntered();
         return true;
     }
