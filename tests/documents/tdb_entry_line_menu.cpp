@@ -10,6 +10,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QLocale>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -67,7 +68,9 @@ private Q_SLOTS:
         QTest::addColumn<int>("row");
         QTest::addColumn<QStringList>("captions");
         auto caption = [](const char *label, const char *value) {
-            return QString::fromUtf8(label).leftJustified(16, u' ') + QStringLiteral(" [ ") + QString::fromLatin1(value) + QStringLiteral(" ] ");
+            // Numbers with the locale's decimal sign, as the form shows them.
+            return QString::fromUtf8(label).leftJustified(16, u' ') + QStringLiteral(" [ ")
+                 + QString::fromLatin1(value).replace(u'.', QLocale().decimalPoint()) + QStringLiteral(" ] ");
         };
         QTest::newRow("product line") << 0
                                       << QStringList{caption("Διαθέσιμα", "12.00"), caption("Δεσμευμένα", "2.00"), caption("Αναμενόμενα", "5.00"),

@@ -12,6 +12,7 @@
 #include "documents/procedures/pricing/PricingProcedures.h"
 #include "core/procedures/SessionProcedures.h"
 
+#include <QLocale>
 #include <QSqlQuery>
 
 namespace kovira::docs {
@@ -656,7 +657,8 @@ QStringList DocumentSession::lineInfoCaptions(int row) const
                                  {{QStringLiteral("p"), m_lines.at(row).calc.VoucherDetail_Product_id}, {QStringLiteral("c"), m_session.Company_ID}});
         if (q.next())
             for (int i = 0; i < 6; ++i)
-                values[i] = q.value(i).isNull() ? QString() : Money::fromVariant(q.value(i)).toString(i == 5 ? 4 : 2);
+                values[i] = q.value(i).isNull() ? QString()
+                                                : Money::fromVariant(q.value(i)).toString(i == 5 ? 4 : 2).replace(u'.', QLocale().decimalPoint());
     }
     QStringList out;
     for (int i = 0; i < 6; ++i)

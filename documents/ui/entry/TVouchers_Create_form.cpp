@@ -82,6 +82,21 @@ QPushButton *button(const char *name, const QString &text, QWidget *parent)
     return b;
 }
 
+// A one-line prompt with Greek buttons; nullopt when cancelled.
+std::optional<QString> askText(QWidget *parent, const QString &title, const QString &label, QLineEdit::EchoMode echo, const QString &text = QString())
+{
+    QInputDialog dialog(parent);
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(label);
+    dialog.setTextEchoMode(echo);
+    dialog.setTextValue(text);
+    dialog.setOkButtonText(QStringLiteral("OK"));
+    dialog.setCancelButtonText(QStringLiteral("Άκυρο"));
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.textValue();
+}
+
 // The user switch's prompt: the user's name and the masked secret code.
 std::optional<std::pair<QString, QString>> askUserAndSecret(QWidget *parent)
 {
@@ -522,18 +537,12 @@ void TVouchers_Create_form::build()
                               QStringLiteral("Attention"))
                == mrYes;
     };
-    approvalDialogs.askCode = [this]() -> std::optional<QString> {
-        bool ok = false;
-        const QString code = QInputDialog::getText(this, QStringLiteral("Εισάγετε αναγνωριστικό"), QStringLiteral("Κωδικός Καταχώρησης"),
-                                                   QLineEdit::Password, QString(), &ok);
-        return ok ? std::optional<QString>(code) : std::nullopt;
+    approvalDialogs.askCode = [this] {
+        return askText(this, QStringLiteral("Εισάγετε αναγνωριστικό"), QStringLiteral("Κωδικός Καταχώρησης"), QLineEdit::Password);
     };
     approvalDialogs.tell = [this](const QString &text) { say(text); };
-    discountDialogs.askCode = [this]() -> std::optional<QString> {
-        bool ok = false;
-        const QString code = QInputDialog::getText(this, QStringLiteral("Εισάγετε αναγνωριστικό"), QStringLiteral("Κωδικός Εκπτώσεων"),
-                                                   QLineEdit::Password, QString(), &ok);
-        return ok ? std::optional<QString>(code) : std::nullopt;
+    discountDialogs.askCode = [this] {
+        return askText(this, QStringLiteral("Εισάγετε αναγνωριστικό"), QStringLiteral("Κωδικός Εκπτώσεων"), QLineEdit::Password);
     };
     discountDialogs.tell = [this](const QString &text) { say(text); };
     userSwitchDialogs.askUser = [this] { return askUserAndSecret(this); };
@@ -560,13 +569,11 @@ void TVouchers_Create_form::build()
                               QStringLiteral("Attention"))
                == mrYes;
     };
-    numberingDialogs.askNumber = [this](const QString &current) -> std::optional<QString> {
-        bool ok = false;
-        const QString answer = QInputDialog::getText(this, QStringLiteral("Αρίθμηση Παραστατικού"),
-                                                     QStringLiteral("Παρακαλείστε να δείτε τον αριθμό του τελευταίου εκτυπωμένου παραστατικού"
-                                                                    " και να εισάγετε τον αριθμό που είναι τώρα να τυπωθεί."),
-                                                     QLineEdit::Normal, current, &ok);
-        return ok ? std::optional<QString>(answer) : std::nullopt;
+    numberingDialogs.askNumber = [this](const QString &current) {
+        return askText(this, QStringLiteral("Αρίθμηση Παραστατικού"),
+                       QStringLiteral("Παρακαλείστε να δείτε τον αριθμό του τελευταίου εκτυπωμένου παραστατικού"
+                                      " και να εισάγετε τον αριθμό που είναι τώρα να τυπωθεί."),
+                       QLineEdit::Normal, current);
     };
     numberingDialogs.tell = [this](const QString &text) { say(text); };
     pickParty = [this](const QString &text) -> qint64 {
@@ -978,7 +985,8 @@ bool TVouchers_Create_form::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     if (watched == VoucherNumber) {
-        if (!VoucherNumber->text().trimmed().isEmpty())
+        // A sale's number comes from the counter at the store: nothing to type there.
+        if (!VoucherNumber->text().trimmed().isEmpty() || VoucherNumber->isReadOnly())
             date_edit->setFocus(Qt::TabFocusReason);
         return true;
     }
