@@ -409,6 +409,43 @@ private Q_SLOTS:
         QCOMPARE(form->documentSession()->value(QStringLiteral("voucher_manualUse")).toInt(), 0);
         form->close();
     }
+
+    void partyCardOpensTheSidesCard_data()
+    {
+        QTest::addColumn<int>("side");
+        QTest::addColumn<QString>("party");
+        QTest::addColumn<QString>("card");
+        QTest::newRow("sale") << 1 << QStringLiteral("Π-100") << QStringLiteral("Tcustomers_edit_form");
+        QTest::newRow("purchase") << 2 << QStringLiteral("Σ-200") << QStringLiteral("Tsuppliers_edit_form");
+    }
+    void partyCardOpensTheSidesCard()
+    {
+        QFETCH(int, side);
+        QFETCH(QString, party);
+        QFETCH(QString, card);
+        QPointer<TVouchers_Create_form> form = openForm(side);
+        QStringList opened;
+        form->openPartyCard = [&](const QString &cls, qint64 id) { opened << cls + QLatin1Char(':') + QString::number(id); };
+        auto *button = form->findChild<QPushButton *>(QStringLiteral("CustomerCard_btn"));
+        button->click(); // no party yet: nothing
+        QCOMPARE(opened, QStringList());
+        this->party(form, party);
+        button->click();
+        QCOMPARE(opened, QStringList{card + QLatin1Char(':') + QString::number(side == 1 ? f.customer : f.supplier)});
+        form->close();
+    }
+
+    void chosenVatRegimeGoesToTheLines()
+    {
+        QPointer<TVouchers_Create_form> form = openForm();
+        QApplication::setActiveWindow(form);
+        auto *vat = form->findChild<QComboBox *>(QStringLiteral("vatstate_combo"));
+        vat->setFocus();
+        emit vat->activated(vat->currentIndex());
+        auto *grid = form->findChild<QWidget *>(QStringLiteral("voucherDetail_Grid"));
+        QVERIFY(QApplication::focusWidget() == grid || grid->isAncestorOf(QApplication::focusWidget()));
+        form->close();
+    }
 };
 
 KOVIRA_DB_TEST_MAIN(TestEntryHeader)

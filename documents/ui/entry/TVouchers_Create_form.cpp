@@ -27,6 +27,7 @@
 #include "documents/ui/followup/SideDialogs.h"
 #include "documents/ui/launch/SharedOpeners.h"
 #include "parties/procedures/PartyMessages.h"
+#include "parties/ui/Tcustomers_edit_form.h"
 #include "products/ui/Tproducts_edit_form.h"
 
 #include <QAbstractButton>
@@ -249,6 +250,8 @@ void TVouchers_Create_form::build()
     auto *codeRow = new QHBoxLayout;
     codeRow->addWidget(code_edit);
     codeRow->addWidget(CustomerLookup_btn);
+    CustomerCard_btn = button("CustomerCard_btn", QStringLiteral("Καρτέλα"), RzGroupBox1);
+    codeRow->addWidget(CustomerCard_btn);
     name_edit = new QLineEdit(RzGroupBox1);
     name_edit->setObjectName(QStringLiteral("name_edit"));
     name_edit->installEventFilter(this);
@@ -422,6 +425,12 @@ void TVouchers_Create_form::build()
     });
     connect(addLines, &QPushButton::clicked, this, [this] { AddVouchersDetailsTemp(10); });
     connect(VoucherCode, &QComboBox::activated, this, &TVouchers_Create_form::codeChosen);
+    connect(CustomerCard_btn, &QPushButton::clicked, this, &TVouchers_Create_form::code_editCardButtonClick);
+    // A chosen VAT regime sends the user on to the lines.
+    connect(vatstate_combo, &QComboBox::activated, this, [this] {
+        voucherDetail_Grid->setFocus(Qt::OtherFocusReason);
+        voucherDetail_Grid->focusCodeCell(voucherDetail_Grid->entryRow());
+    });
     connect(VouchersInfosbtn, &QPushButton::clicked, this, &TVouchers_Create_form::VouchersInfosbtnPropertiesButtonClick);
     connect(voucher_manualuse, &QCheckBox::toggled, this, &TVouchers_Create_form::voucher_manualusePropertiesChange);
     for (QLineEdit *e : {voucher_manualNetValue, voucher_manualVatValue, voucher_manualTotalValue}) {
@@ -579,6 +588,17 @@ void TVouchers_Create_form::build()
     pickParty = [this](const QString &text) -> qint64 {
         MainLookups lookups(*m_db, *m_session);
         return VoucherCustomer_Type == 2 ? lookups.SuppliersDialog(text) : lookups.CustomersDialog(text);
+    };
+    openPartyCard = [this](const QString &cls, qint64 id) {
+        launch::OpenContext ctx = openContext();
+        ctx.inform = [this](const QString &text) { say(text); };
+        // The cards work on the main connection of the logged-in program.
+        if (!DataModule::instance() || !DataModule::instance()->hasMain()) {
+            say(launch::notAvailableMessage(cls));
+            return;
+        }
+        if (auto *card = qobject_cast<kovira::Tcustomers_edit_form *>(launch::openChild(ctx, cls)))
+            card->openCustomer(id);
     };
     pickReason = [this] { return MainLookups(*m_db, *m_session).VouchersInfosDialog(); };
     userSwitchDialogs.tell = [this](const QString &text) { say(text); };
@@ -1132,6 +1152,14 @@ void TVouchers_Create_form::name_editKeyDown()
         SetCustomersValues();
         partyChosen();
     }
+}
+
+void TVouchers_Create_form::code_editCardButtonClick()
+{
+    if (!m_doc || !m_doc->hasCustomer() || !openPartyCard)
+        return;
+    openPartyCard(VoucherCustomer_Type == 2 ? QStringLiteral("Tsuppliers_edit_form") : QStringLiteral("Tcustomers_edit_form"),
+                  m_doc->value(QStringLiteral("voucher_Customer_ID")).toLongLong());
 }
 
 void TVouchers_Create_form::VouchersInfosbtnPropertiesButtonClick()

@@ -137,6 +137,11 @@ public:
     // once per opening; "No" closes the form.
     void checkSamePurchaseNumber();
     std::function<qint64(const QString &text)> pickParty; // the side's party list (0: none)
+    // Opens the chosen party's card: the card's class and the party (the card in a new
+    // window by default).
+    std::function<void(const QString &cardClass, qint64 partyId)> openPartyCard;
+    // The card button of the party code: the customer's or supplier's card.
+    void code_editCardButtonClick();
     std::function<QString()> pickReason;                  // the company's standard texts (empty: none)
     // Enter in the name: the party by its name (one found: chosen; several: the list).
     void name_editKeyDown();
@@ -273,6 +278,7 @@ private:
     QLineEdit *voucher_manualNetValue = nullptr, *voucher_manualVatValue = nullptr, *voucher_manualTotalValue = nullptr;
     QPushButton *VouchersInfosbtn = nullptr;
     void partyChosen();
+    QPushButton *CustomerCard_btn = nullptr;
     QPushButton *CustomerLookup_btn = nullptr, *VoucherCodeLookup_btn = nullptr, *BranchLookup_btn = nullptr;
     QGroupBox *RzGroupBox1 = nullptr, *RzGroupBox2 = nullptr, *RzGroupBox3 = nullptr;
     QPushButton *payment_btn = nullptr;
