@@ -220,6 +220,13 @@ QList<CodeTableMember> buildMembers()
         list << centred(m);
     }
     {
+        CodeTableMember m = member("TBills_Types_form", "Bills_types_btn", " Είδη Αξιογράφων", "BillsTypes", "billtype_id", "Α.Α", "");
+        m.columns = {col("billtype_title", "Περιγραφή")};
+        m.note = QStringLiteral("Καρτέλα  Επεξεργασίας  Ειδών Αξιογράφων. Προσοχή: οι αλλαγές μπορεί να επηρεάσουν υπάρχοντα αξιόγραφα.");
+        m.usedBy = {use("Bills", "bill_billtype_id")};
+        list << centred(m);
+    }
+    {
         CodeTableMember m = member("Tgeocodes_form", "Geocodes_btn", "Γεωγραφικές περιοχές", "geocodes", "geocode_Id", "A/A", "");
         m.columns = {col("geocode_titile", "Περιγραφή")};
         m.usedBy = {use("Customers", "Customer_geocode_id")};
@@ -248,6 +255,27 @@ QList<CodeTableMember> buildMembers()
         m.columns = {col("VoucherInfo_Title", "Περιγραφή")};
         m.usedBy = {use("Vouchers", "Voucher_VoucherInfo_id")};
         list << centred(m);
+    }
+    {
+        // The certificate lists are shared by every company; states 1 to 3 are fixed.
+        auto giftList = [](const char *formClass, const char *command, const char *caption, const char *table, const char *key,
+                           const char *title, const char *usedBy, const char *procedure, const char *keyParam, const char *refused) {
+            CodeTableMember m = member(formClass, command, caption, table, key, "Α.Α", "");
+            m.columns = {col(title, "Περιγραφή")};
+            m.newCaption = QStringLiteral("Νέα Εγγραφή");
+            m.arrowKeys = true;
+            m.usedBy = {use("GiftsCerts", usedBy)};
+            byProcedure(m, procedure, keyParam).refusedMessage = QString::fromUtf8(refused);
+            return at(m, 0, 0);
+        };
+        CodeTableMember states = giftList("TGiftsCertsStatus_form", "GiftsCertsStatus_btn", " Καταστάσεις Δωροεπιταγών", "GiftsCertsStatus",
+                                          "GiftCertStatus_id", "GiftCertStatus_Title", "GiftCert_GiftCertStatus_id", "Delete_GiftCertStatus",
+                                          "@GiftCertStatus_id", "Η κατάσταση έχει δωροεπιταγές και δεν μπορεί να διαγραφεί.");
+        states.fixedIds = {1, 2, 3};
+        list << states
+             << giftList("TGiftsCertsPublishers_form", "GiftsCertsPublishers_btn", " Εκδότες Δωροεπιταγών", "GiftsCertsPublishers",
+                         "GiftCertPublisher_id", "GiftCertPublisher_Title", "GiftCert_GiftCertPublisher_id", "Delete_GiftCertPublisher",
+                         "@GiftCertPublisher_id", "Ο εκδότης έχει δωροεπιταγές και δεν μπορεί να διαγραφεί.");
     }
     {
         CodeTableMember m = member("TEDIVouchersTypes_form", "EDIVouchersTypes_btn", "EDI Παραστατικών Τύποι", "EDIVouchersTypes",
@@ -476,6 +504,8 @@ CodeTable::DeleteOutcome CodeTable::remove(int row)
         return {true, {}};
     }
     const qint64 key = id(row);
+    if (m_member.fixedIds.contains(key))
+        return {};
     try {
         if (hasChanges())
             if (const QString problem = store(); !problem.isEmpty())
