@@ -301,6 +301,8 @@ const FormRightsItem formRightsCatalogue[] = {
     {"EDIVouchers_form", "EDI Παραστατικών παραμετροποίηση"},
     {"GiftsCerts_form", "Διαχείριση Δωροεπιταγών"},
     {"Bills_Edit_Form", "Διαχείριση Αξιογράφων"},
+    {"Accounts_form", "Λογιστικό Σχέδιο"},
+    {"Accounts_Calendars_edit_form", "Ημερολόγια Γενικής Λογιστικής"},
 };
 
 // A new database gets the rights catalogue of its forms; users get their grant rows from
