@@ -147,8 +147,14 @@ TDirectAccountTransaction_form::TDirectAccountTransaction_form(Database &db, Ses
     });
     connect(m_entry->lines(), &finance::EntryLinesModel::accountRefused, this, [this](const QString &text) { tell(text, true); });
     connect(m_entry->lines(), &QAbstractItemModel::dataChanged, this, [this] {
-        if (!m_filling)
-            keepOneEmptyLine();
+        if (m_filling)
+            return;
+        keepOneEmptyLine();
+        // The totals follow the typing; lines without an account go only at CalcDetails.
+        QList<finance::EntryLine> lines = m_entry->lines()->lines();
+        const finance::EntryTotals t = finance::calcDetails(lines);
+        m_debit->setText(t.debit.toString(2));
+        m_credit->setText(t.credit.toString(2));
     });
     move(10, 10);
 }
