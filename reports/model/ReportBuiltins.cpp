@@ -26,7 +26,8 @@ QStringList ReportTemplates::builtInNames()
             QStringLiteral("customers_results.rtm"), QStringLiteral("suppliers_results.rtm"),
             QStringLiteral("vouchers_results.rtm"),  QStringLiteral("report_customervouchersdetails.rtm"),
             QStringLiteral("stock_card.rtm"),        QStringLiteral("transaction.rtm"),
-            QStringLiteral("storages_results.rtm")};
+            QStringLiteral("storages_results.rtm"),  QStringLiteral("party_ledger.rtm"),
+            QStringLiteral("party_balances.rtm")};
 }
 
 } // namespace kovira::report
