@@ -669,7 +669,7 @@ TReport_Customer_Balance_form::TReport_Customer_Balance_form(QWidget *parent)
 
 TReport_Customer_Balance_form::TReport_Customer_Balance_form(Database &db, Session &session, QWidget *parent)
     : PartyReportForm(db, session, texts("TReport_Customer_Balance_form", " Υπόλοιπα Πελατών", "Υπόλοιπα", "BalanceCustomer_gridDBTableView1"),
-                      QList<GridColumn>{col("customer_code", "Κωδικός"), col("customer_lastname", "Πελάτης"), col("customer_firstname", ""),
+                      QList<GridColumn>{col("customer_code", "Κωδικός"), col("customer_lastname", "Πελάτης"), col("customer_firstname", " "),
                                         col("customer_phone1", "Τηλέφωνο 1"), col("salesman_name", "Πωλητής"),
                                         col("customer_balance", "Συνολικό Υπόλοιπο", ColumnType::Money),
                                         money("CustomerStorage_Customer_Balance", "Υπόλοιπο Αποθ.Χώρου"), col("storage_title", "Αποθηκευτικός Χώρος"),
