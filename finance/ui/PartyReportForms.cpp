@@ -424,7 +424,8 @@ void TReport_Customers_statistika_form::sideChanged()
     for (const char *name : {"Label8", "Customer_FirstName"})
         if (auto *w = findChild<QWidget *>(QLatin1String(name)))
             w->setVisible(customers);
-    m_insurance->setVisible(customers && m_session.Program_ID == 2);
+    if (m_insurance)
+        m_insurance->setVisible(customers && m_session.Program_ID == 2);
 }
 
 Params TReport_Customers_statistika_form::parameters() const

@@ -22,6 +22,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QGroupBox>
+
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -612,6 +614,44 @@ private slots:
     }
 
     // ---- windows ----------------------------------------------------------------------
+
+    void everyWindowTakesItsSide_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<int>("side");
+        for (const char *name : {"TReport_Customers_analytiko_form", "TReport_Customers_geniko_form", "TReport_Customers_Isozygio_form",
+                                 "TReport_Customers_statistika_form", "TReport_Customers_BalanceToDate_form", "TReport_Customer_TopTziros_form",
+                                 "TReport_Customer_Balance_form", "TReport_Customer_NotMoved_form"})
+            for (int side : {1, 2})
+                QTest::addRow("%s %d", name, side) << QString::fromLatin1(name) << side;
+    }
+    void everyWindowTakesItsSide()
+    {
+        QFETCH(QString, form);
+        QFETCH(int, side);
+        QVERIFY(FormRegistry::global().has(form));
+        const QHash<QString, std::function<QWidget *()>> make{
+            {QStringLiteral("TReport_Customers_analytiko_form"), [this] { return new TReport_Customers_analytiko_form(f.db(), f.session); }},
+            {QStringLiteral("TReport_Customers_geniko_form"), [this] { return new TReport_Customers_geniko_form(f.db(), f.session); }},
+            {QStringLiteral("TReport_Customers_Isozygio_form"), [this] { return new TReport_Customers_Isozygio_form(f.db(), f.session); }},
+            {QStringLiteral("TReport_Customers_statistika_form"), [this] { return new TReport_Customers_statistika_form(f.db(), f.session); }},
+            {QStringLiteral("TReport_Customers_BalanceToDate_form"), [this] { return new TReport_Customers_BalanceToDate_form(f.db(), f.session); }},
+            {QStringLiteral("TReport_Customer_TopTziros_form"), [this] { return new TReport_Customer_TopTziros_form(f.db(), f.session); }},
+            {QStringLiteral("TReport_Customer_Balance_form"), [this] { return new TReport_Customer_Balance_form(f.db(), f.session); }},
+            {QStringLiteral("TReport_Customer_NotMoved_form"), [this] { return new TReport_Customer_NotMoved_form(f.db(), f.session); }}};
+        std::unique_ptr<QWidget> w(make.value(form)());
+        w->setProperty("CustomerType", side);
+        auto *report = qobject_cast<ReportForm *>(w.get());
+        QVERIFY(report);
+        const int name = report->results().columnIndex(QStringLiteral("customer_lastname"));
+        if (form != QLatin1String("TReport_Customers_BalanceToDate_form"))
+            QCOMPARE(report->results().column(name).title(), side == 2 ? u8("Προμηθευτής") : u8("Πελάτης"));
+        QCOMPARE(w->findChild<QLabel *>(QStringLiteral("Label13"))->text(), side == 2 ? u8("Εκτυπώσεις Προμηθευτών") : u8("Εκτυπώσεις Πελατών"));
+        QCOMPARE(w->findChild<QGroupBox *>(QStringLiteral("RzGroupBox4"))->title(), side == 2 ? u8(" Επιλογή Προμηθευτών ") : u8(" Επιλογή Πελατών "));
+        // The journals, where the report has them, are the side's.
+        if (auto *journals = w->findChild<QComboBox *>(QStringLiteral("Calendar")))
+            QCOMPARE(journals->findData(journal) >= 0, side == 1);
+    }
 
     void analyticWindowRunsAndPrints()
     {
