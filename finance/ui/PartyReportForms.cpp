@@ -221,6 +221,37 @@ void PartyReportForm::openRowParty(int row)
     openPartyCard(rowValue(row, QStringLiteral("Customer_ID")).toLongLong(), side.isNull() ? customerType() : side.toInt());
 }
 
+void PartyReportForm::addUnpaidAction(QMenu *menu, int row)
+{
+    QAction *balances = menu->addAction(u8("Υπόλοιπα Παραστατικών"));
+    balances->setObjectName(QStringLiteral("balances_btn"));
+    // The unpaid-documents report opens once it is built.
+    balances->setEnabled(FormRegistry::global().has(QStringLiteral("TReport_Vouchers_FinalBalance_Form")));
+    connect(balances, &QAction::triggered, this, [this, row] {
+        QWidget *w = FormRegistry::global().create(QStringLiteral("TReport_Vouchers_FinalBalance_Form"));
+        if (!w)
+            return;
+        FormWindows::showInArea(w, this);
+        const QVariant side = rowValue(row, QStringLiteral("Customer_CustomerType"));
+        w->setProperty("CustomerType", side.isNull() ? customerType() : side.toInt());
+        for (const auto &[name, field] : {std::pair{"code1", "customer_code"}, {"customer_lastname", "customer_lastname"},
+                                          {"Customer_FirstName", "customer_firstname"}})
+            if (auto *e = w->findChild<QLineEdit *>(QLatin1String(name)))
+                e->setText(rowValue(row, QLatin1String(field)).toString());
+        if (auto *b = w->findChild<QPushButton *>(QStringLiteral("refresh_btn")))
+            b->click();
+    });
+}
+
+void PartyReportForm::menuOnRows(const std::function<QMenu *()> &build)
+{
+    grid()->view()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(grid()->view(), &QWidget::customContextMenuRequested, this, [this, build](const QPoint &pos) {
+        if (QMenu *m = build())
+            m->popup(grid()->view()->viewport()->mapToGlobal(pos));
+    });
+}
+
 void PartyReportForm::notBuilt(QAction *action)
 {
     m_resultActions.removeAll(action);
@@ -482,6 +513,19 @@ TReport_Customers_BalanceToDate_form::TReport_Customers_BalanceToDate_form(Datab
     addMonthYear(u8("Μήνας :"), true);
     addStorages(false);
     notBuilt(m_print);
+    menuOnRows([this] { return rowMenu(); });
+}
+
+QMenu *TReport_Customers_BalanceToDate_form::rowMenu()
+{
+    const int row = grid()->focusedRow();
+    if (row < 0)
+        return nullptr;
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("PopupMenu1"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    addUnpaidAction(menu, row);
+    return menu;
 }
 
 void TReport_Customers_BalanceToDate_form::prepareRun()
@@ -493,7 +537,6 @@ void TReport_Customers_BalanceToDate_form::prepareRun()
 
 Params TReport_Customers_BalanceToDate_form::parameters() const
 {
-    m_grouped->isChecked();
     return {{QStringLiteral("@Start_Customer_Code"), partyCode()},
             {QStringLiteral("@End_Month"), month() > 0 ? QVariant(month()) : QVariant()},
             {QStringLiteral("@End_Year"), year()},
@@ -743,11 +786,7 @@ TReport_Customer_Balance_form::TReport_Customer_Balance_form(Database &db, Sessi
         else if (pages()->currentWidget() != pages()->widget(0))
             PrintGrid(grid(), windowTitle());
     });
-    grid()->view()->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(grid()->view(), &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
-        if (QMenu *m = rowMenu())
-            m->popup(grid()->view()->viewport()->mapToGlobal(pos));
-    });
+    menuOnRows([this] { return rowMenu(); });
 }
 
 void TReport_Customer_Balance_form::sideChanged()
@@ -863,23 +902,7 @@ QMenu *TReport_Customer_Balance_form::rowMenu()
     auto *menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("PopupMenu1"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    QAction *balances = menu->addAction(u8("Υπόλοιπα Παραστατικών"));
-    balances->setObjectName(QStringLiteral("balances_btn"));
-    // The unpaid-documents report and the CRM window open once they are built.
-    balances->setEnabled(FormRegistry::global().has(QStringLiteral("TReport_Vouchers_FinalBalance_Form")));
-    connect(balances, &QAction::triggered, this, [this, row] {
-        QWidget *w = FormRegistry::global().create(QStringLiteral("TReport_Vouchers_FinalBalance_Form"));
-        if (!w)
-            return;
-        FormWindows::showInArea(w, this);
-        w->setProperty("CustomerType", rowValue(row, QStringLiteral("Customer_CustomerType")));
-        for (const auto &[name, field] : {std::pair{"code1", "customer_code"}, {"customer_lastname", "customer_lastname"},
-                                          {"Customer_FirstName", "customer_firstname"}})
-            if (auto *e = w->findChild<QLineEdit *>(QLatin1String(name)))
-                e->setText(rowValue(row, QLatin1String(field)).toString());
-        if (auto *b = w->findChild<QPushButton *>(QStringLiteral("refresh_btn")))
-            b->click();
-    });
+    addUnpaidAction(menu, row);
     if (customers) {
         QAction *crm = menu->addAction(u8("Προβολή CRM"));
         crm->setObjectName(QStringLiteral("crm_btn"));
@@ -962,11 +985,7 @@ TReport_Customer_NotMoved_form::TReport_Customer_NotMoved_form(Database &db, Ses
     grid()->view()->setSelectionMode(QAbstractItemView::ExtendedSelection);
     notBuilt(m_print);
     m_customise->setVisible(false);
-    grid()->view()->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(grid()->view(), &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
-        if (QMenu *m = rowMenu())
-            m->popup(grid()->view()->viewport()->mapToGlobal(pos));
-    });
+    menuOnRows([this] { return rowMenu(); });
 }
 
 namespace {

@@ -39,6 +39,10 @@ protected:
     // The party card of the row, by the row's side or else the window's.
     void openRowParty(int row);
     QString nameCaption() const;
+    // "Υπόλοιπα Παραστατικών" of a row: the unpaid-documents report on the row's party, run.
+    void addUnpaidAction(QMenu *menu, int row);
+    // The right button on the results opens the menu `build` makes (none: nothing).
+    void menuOnRows(const std::function<QMenu *()> &build);
     // A result action that is not built yet (its window or print): shown, never enabled.
     void notBuilt(QAction *action);
 
@@ -112,6 +116,7 @@ class TReport_Customers_BalanceToDate_form : public PartyReportForm {
 public:
     explicit TReport_Customers_BalanceToDate_form(QWidget *parent = nullptr);
     TReport_Customers_BalanceToDate_form(Database &db, Session &session, QWidget *parent = nullptr);
+    QMenu *rowMenu();
 
 protected:
     void prepareRun() override;
@@ -124,7 +129,6 @@ protected:
 private:
     QComboBox *m_kind = nullptr;
     QCheckBox *m_grouped = nullptr;
-    bool m_ranGrouped = false;
 };
 
 class TReport_Customer_TopTziros_form : public PartyReportForm {

@@ -28,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -752,6 +753,47 @@ private slots:
                 if (QColor(chart.pixel(x, y)).saturation() > 100)
                     ++coloured;
         QVERIFY2(coloured > 20, "the chart draws no columns");
+    }
+
+    // "Υπόλοιπα Παραστατικών" hands the row's party to the unpaid-documents report and runs it.
+    void ageingHandsThePartyToTheUnpaidBalances()
+    {
+        party(2, QStringLiteral("S7"), u8("Σταθόπουλος"));
+        move(QStringLiteral("S7"), QDate(2026, 1, 5), QStringLiteral("0"), QStringLiteral("40"));
+        recalcAll();
+        TReport_Customers_BalanceToDate_form form(f.db(), f.session);
+        form.setProperty("CustomerType", 2);
+        form.setMonth(3);
+        form.setYear(2026);
+        QVERIFY(run(form));
+        QCOMPARE(form.results().rowCount(), 1);
+        form.grid()->setFocusedRow(0);
+        QMenu *none = form.rowMenu();
+        QVERIFY(!none->findChild<QAction *>(QStringLiteral("balances_btn"))->isEnabled()); // not built yet: shown, disabled
+        delete none;
+        QPointer<QWidget> opened;
+        int clicks = 0;
+        FormRegistry::global().replace(QStringLiteral("TReport_Vouchers_FinalBalance_Form"), [&](QWidget *parent) -> QWidget * {
+            auto *w = new QWidget(parent);
+            for (const char *name : {"code1", "customer_lastname", "Customer_FirstName"})
+                (new QLineEdit(w))->setObjectName(QLatin1String(name));
+            auto *refresh = new QPushButton(w);
+            refresh->setObjectName(QStringLiteral("refresh_btn"));
+            connect(refresh, &QPushButton::clicked, w, [&clicks] { ++clicks; });
+            opened = w;
+            return w;
+        });
+        QMenu *menu = form.rowMenu();
+        QAction *balances = menu->findChild<QAction *>(QStringLiteral("balances_btn"));
+        QVERIFY(balances->isEnabled());
+        balances->trigger();
+        delete menu;
+        QVERIFY(opened);
+        QCOMPARE(opened->property("CustomerType").toInt(), 2);
+        QCOMPARE(opened->findChild<QLineEdit *>(QStringLiteral("code1"))->text(), QStringLiteral("S7"));
+        QCOMPARE(opened->findChild<QLineEdit *>(QStringLiteral("customer_lastname"))->text(), u8("Σταθόπουλος"));
+        QCOMPARE(clicks, 1);
+        delete opened.data();
     }
 
     void notMovedWindowQueuesTheSelectedParties()
