@@ -147,8 +147,9 @@ void ageingBare(benchmark::State &state, const std::string &engine)
 {
     Database &db = connection(engine);
     const Ids o = ids[engine];
+    // The same grouped pass and the same party columns the report returns.
     const QString sql = QStringLiteral(
-        "SELECT c.Customer_id, c.Customer_Code, c.Customer_Lastname, b.CustomerBalance_ShopStorage_id,"
+        "SELECT %1, g.* FROM (SELECT b.CustomerBalance_Customer_id AS pid, b.CustomerBalance_ShopStorage_id AS sid,"
         " SUM(CASE WHEN b.CustomerBalance_Year < ? THEN b.CustomerBalance_Xrewsh ELSE 0 END),"
         " SUM(CASE WHEN b.CustomerBalance_Year < ? THEN b.CustomerBalance_Pistwsh ELSE 0 END),"
         " SUM(CASE WHEN b.CustomerBalance_Year = ? AND b.CustomerBalance_Month < ? THEN b.CustomerBalance_Xrewsh ELSE 0 END),"
@@ -157,7 +158,8 @@ void ageingBare(benchmark::State &state, const std::string &engine)
         " SUM(CASE WHEN b.CustomerBalance_Year = ? AND b.CustomerBalance_Month = ? THEN b.CustomerBalance_Pistwsh ELSE 0 END)"
         " FROM CustomersBalances b JOIN Customers c ON c.Customer_id = b.CustomerBalance_Customer_id"
         " WHERE b.CustomerBalance_company_id = ? AND c.Customer_CustomerType = 1 AND b.CustomerBalance_ShopStorage_id IN (?, ?)"
-        " GROUP BY c.Customer_id, c.Customer_Code, c.Customer_Lastname, b.CustomerBalance_ShopStorage_id ORDER BY c.Customer_Lastname, c.Customer_id");
+        " GROUP BY b.CustomerBalance_Customer_id, b.CustomerBalance_ShopStorage_id) g JOIN Customers c ON c.Customer_id = g.pid"
+        " ORDER BY c.Customer_Lastname, c.Customer_id").arg(finance::partyColumnsSql());
     const QVariantList values{2025, 2025, 2025, 6, 2025, 6, 2025, 6, 2025, 6, o.company, o.storage1, o.storage2};
     for (auto _ : state)
         bench::bareQuery(state, db, sql, values);
@@ -177,11 +179,12 @@ void balancesBare(benchmark::State &state, const std::string &engine)
     Database &db = connection(engine);
     const Ids o = ids[engine];
     const QString sql = QStringLiteral(
-        "SELECT c.Customer_id, c.Customer_Code, c.Customer_Lastname, c.Customer_balance, cs.CustomerStorage_Customer_Balance, ss.storage_title"
+        "SELECT %1, cs.CustomerStorage_Customer_Balance, ss.storage_title"
         " FROM CustomersStorages cs JOIN Customers c ON c.Customer_id = cs.CustomerStorage_customer_id"
         " JOIN ShopsStorages ss ON ss.storage_id = cs.CustomerStorage_ShopStorage_id"
         " WHERE cs.CustomerStorage_company_id = ? AND c.Customer_CustomerType = 1 AND cs.CustomerStorage_ShopStorage_id IN (?, ?)"
-        " AND COALESCE(c.Customer_balance, 0) <> 0 ORDER BY COALESCE(c.Customer_balance, 0) DESC, c.Customer_Lastname, c.Customer_id");
+        " AND COALESCE(c.Customer_balance, 0) <> 0 ORDER BY COALESCE(c.Customer_balance, 0) DESC, c.Customer_Lastname, c.Customer_id")
+                            .arg(finance::partyColumnsSql());
     const QVariantList values{o.company, o.storage1, o.storage2};
     for (auto _ : state)
         bench::bareQuery(state, db, sql, values);
@@ -203,10 +206,11 @@ void monthsBare(benchmark::State &state, const std::string &engine)
     QString sums;
     for (int m = 1; m <= 12; ++m)
         sums += QStringLiteral(" SUM(CASE WHEN CustomerTransaction_Month = %1 THEN CustomerTransaction_TzirosValue ELSE 0 END),").arg(m);
-    const QString sql = QStringLiteral("SELECT CustomerTransaction_Customer_ID,%1 SUM(CustomerTransaction_TzirosValue) FROM CustomersTransactions"
+    const QString sql = QStringLiteral("SELECT %2, g.* FROM (SELECT CustomerTransaction_Customer_ID AS pid,%1 SUM(CustomerTransaction_TzirosValue) AS total"
+                                       " FROM CustomersTransactions"
                                        " WHERE CustomerTransaction_Company_id = ? AND CustomerTransaction_Year = 2025 AND CustomerTransaction_ShopStorage_id IN (?, ?)"
-                                       " GROUP BY CustomerTransaction_Customer_ID ORDER BY 14 DESC")
-                            .arg(sums);
+                                       " GROUP BY CustomerTransaction_Customer_ID) g JOIN Customers c ON c.Customer_id = g.pid ORDER BY g.total DESC")
+                            .arg(sums, finance::partyColumnsSql());
     const QVariantList values{o.company, o.storage1, o.storage2};
     for (auto _ : state)
         bench::bareQuery(state, db, sql, values);

@@ -11,7 +11,27 @@
 
 namespace kovira {
 
+namespace {
+// The party's columns every report row carries.
+const char *kPartyColumns =
+    "c.Customer_id AS Customer_ID, c.Customer_Code AS customer_code, c.Customer_Lastname AS customer_lastname,"
+    " c.Customer_Firstname AS customer_firstname, c.Customer_CustomerType AS Customer_CustomerType,"
+    " c.Customer_Address AS customer_address, c.Customer_AddressNumber AS customer_addressnumber,"
+    " c.Customer_District AS customer_district, c.Customer_City AS customer_city, c.Customer_Zipcode AS customer_zipcode,"
+    " c.Customer_contact AS customer_contact, c.Customer_Phone1 AS customer_phone1, c.Customer_Phone2 AS customer_phone2,"
+    " c.Customer_CellPhone AS customer_cellphone, c.Customer_email AS customer_email, c.Customer_Fax AS customer_fax,"
+    " c.Customer_AFM AS customer_afm, c.Customer_creditlimit AS customer_creditlimit, c.Customer_discount AS customer_discount,"
+    " c.Customer_balance AS customer_balance, c.Customer_sumTziros AS customer_sumtziros,"
+    " c.Customer_xrewsh_dateoflast AS customer_xrewsh_dateoflast, c.Customer_pistwsh_dateoflast AS customer_pistwsh_dateoflast,"
+    " c.Customer_salesman_id AS customer_salesman_id, c.Customer_CustomerGroup_id AS customer_customergroup_id,"
+    " c.Customer_ExistsInArchive AS customer_existsinarchive, c.Customer_info AS customer_info,"
+    " c.Customer_freefield1 AS customer_freefield1, c.Customer_freefield2 AS customer_freefield2,"
+    " c.Customer_freefield3 AS customer_freefield3";
+} // namespace
+
 namespace finance {
+
+QString partyColumnsSql() { return QLatin1String(kPartyColumns); }
 
 BalanceParts balanceParts(const QString &yearExpr, const QString &monthExpr, const QString &value)
 {
@@ -102,21 +122,7 @@ QString journalCondition(ProcContext &ctx, const Scope &sc, const QVariant &jour
     return QStringLiteral(" AND ") + journals::memberSql(k.kind, QStringLiteral("ct.CustomerTransaction_Transaction_ID"), QStringLiteral(":journal"));
 }
 
-// The party's columns every report row carries.
-const char *kPartyColumns =
-    "c.Customer_id AS Customer_ID, c.Customer_Code AS customer_code, c.Customer_Lastname AS customer_lastname,"
-    " c.Customer_Firstname AS customer_firstname, c.Customer_CustomerType AS Customer_CustomerType,"
-    " c.Customer_Address AS customer_address, c.Customer_AddressNumber AS customer_addressnumber,"
-    " c.Customer_District AS customer_district, c.Customer_City AS customer_city, c.Customer_Zipcode AS customer_zipcode,"
-    " c.Customer_contact AS customer_contact, c.Customer_Phone1 AS customer_phone1, c.Customer_Phone2 AS customer_phone2,"
-    " c.Customer_CellPhone AS customer_cellphone, c.Customer_email AS customer_email, c.Customer_Fax AS customer_fax,"
-    " c.Customer_AFM AS customer_afm, c.Customer_creditlimit AS customer_creditlimit, c.Customer_discount AS customer_discount,"
-    " c.Customer_balance AS customer_balance, c.Customer_sumTziros AS customer_sumtziros,"
-    " c.Customer_xrewsh_dateoflast AS customer_xrewsh_dateoflast, c.Customer_pistwsh_dateoflast AS customer_pistwsh_dateoflast,"
-    " c.Customer_salesman_id AS customer_salesman_id, c.Customer_CustomerGroup_id AS customer_customergroup_id,"
-    " c.Customer_ExistsInArchive AS customer_existsinarchive, c.Customer_info AS customer_info,"
-    " c.Customer_freefield1 AS customer_freefield1, c.Customer_freefield2 AS customer_freefield2,"
-    " c.Customer_freefield3 AS customer_freefield3";
+
 
 // The movement rows of the analytic ledger and the statistics, with the running figures
 // per party added in date then id order.

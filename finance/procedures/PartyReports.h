@@ -21,6 +21,9 @@ struct BalanceParts {
 };
 BalanceParts balanceParts(const QString &yearExpr, const QString &monthExpr, const QString &value);
 
+// The party's columns every report row carries, over the party aliased `c`.
+QString partyColumnsSql();
+
 } // namespace kovira::finance
 
 // The movements of the side's parties (one party when a code is given: the range from
