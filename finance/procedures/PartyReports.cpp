@@ -175,7 +175,7 @@ void returnMovements(ProcContext &ctx, const Scope &sc, const QString &condition
           << runCredit.toVariant() << (remaining > Money() ? remaining : Money()).toVariant()
           << (remaining < Money() ? Money() - remaining : Money()).toVariant();
     }
-    ctx.returnRows(rows);
+    ctx.returnRows(std::move(rows));
 }
 
 void addPeriod(const QDate &start, const QDate &end, QString &conditions, Binds &binds)
@@ -300,7 +300,7 @@ KOVIRA_DEFINE_PROCEDURE(Report_GenikoCustomer, false, [](ProcContext &ctx) {
         out.rows << (r.mid(0, 5) + QVariantList{pd.toVariant(), pc.toVariant(), sided(sc.side, pd, pc).toVariant(), md.toVariant(),
                                                  mc.toVariant(), sided(sc.side, md, mc).toVariant()});
     }
-    ctx.returnRows(out);
+    ctx.returnRows(std::move(out));
     return 0;
 });
 
@@ -353,7 +353,7 @@ KOVIRA_DEFINE_PROCEDURE(Report_IsozygioCustomer, false, [](ProcContext &ctx) {
         Money total;
         out.rows << (r.mid(0, 5) + ageingRow(sc.side, r, 5, &total));
     }
-    ctx.returnRows(out);
+    ctx.returnRows(std::move(out));
     return 0;
 });
 
@@ -401,7 +401,7 @@ KOVIRA_DEFINE_PROCEDURE(Report_BalanceToDate, false, [](ProcContext &ctx) {
         if (keptByKind(kind, total))
             out.rows << row;
     }
-    ctx.returnRows(out);
+    ctx.returnRows(std::move(out));
     return 0;
 });
 
@@ -431,7 +431,7 @@ KOVIRA_DEFINE_PROCEDURE(Report_TopTzirosCustomer, false, [](ProcContext &ctx) {
     ResultSet out;
     // The window never sends an empty list; asked so, the report has nothing to count.
     if (requested.isEmpty() || sc.storages.isEmpty()) {
-        ctx.returnRows(out);
+        ctx.returnRows(std::move(out));
         return 0;
     }
     Binds binds{{QStringLiteral("co"), sc.company}, {QStringLiteral("side"), sc.side}, {QStringLiteral("storages"), sc.storages},
@@ -510,7 +510,7 @@ KOVIRA_DEFINE_PROCEDURE(Report_TopTzirosCustomer, false, [](ProcContext &ctx) {
             if (c.size() == 5 && c.startsWith(u'y'))
                 c = c.mid(1);
     }
-    ctx.returnRows(out);
+    ctx.returnRows(std::move(out));
     return 0;
 });
 
@@ -590,7 +590,7 @@ KOVIRA_DEFINE_PROCEDURE(Report_BalanceCustomer, false, [](ProcContext &ctx) {
     };
     for (QVariantList &r : out.rows)
         r << months(r.at(lastDebit)) << months(r.at(lastCredit));
-    ctx.returnRows(out);
+    ctx.returnRows(std::move(out));
     return 0;
 });
 
