@@ -18,6 +18,7 @@
 #include "database/Database.h"
 #include "database/Procedure.h"
 #include "parties/model/TaxRegistry.h"
+#include "parties/ui/CustomerCardPrintMenu.h"
 #include "parties/ui/PartyListGrid.h"
 #include "parties/ui/TCustomersPhones_form.h"
 #include "parties/ui/TcustomerAFMGSIS_form.h"
@@ -616,6 +617,8 @@ void Tcustomers_edit_form::build()
     close->setObjectName(QStringLiteral("close_btn"));
     connect(close, &QPushButton::clicked, this, &QWidget::close);
     panel->addWidget(close);
+    bar->addWidget(customerprints::menuButton(this, m_db, m_session, [this] { return m_card->customerId(); },
+                                              [this] { refresh_btnClick(); }));
     m_search = new QLineEdit(this);
     m_search->setObjectName(QStringLiteral("Search_txt1"));
     connect(m_search, &QLineEdit::returnPressed, this, &Tcustomers_edit_form::Search_txt1Enter);
@@ -1224,10 +1227,14 @@ void Tcustomers_edit_form::buildServices(QWidget *page)
         });
     };
     menuOn(contracts, [this, contracts](QMenu &menu) {
-        menu.addAction(QStringLiteral("Εκτύπωση Σύμβασης"))->setEnabled(false);
+        const int row = contracts->focusedRow();
+        const qint64 contractId = row >= 0 ? contracts->list().value(row, QStringLiteral("CustomerContract_id")).toLongLong() : 0;
+        QAction *print = menu.addAction(QStringLiteral("Εκτύπωση Σύμβασης"));
+        print->setObjectName(QStringLiteral("ContractPrint"));
+        print->setEnabled(contractId > 0);
+        connect(print, &QAction::triggered, this, [this, contractId] { customerprints::printContract(this, m_db, m_session, contractId); });
         QAction *limit = menu.addAction(QStringLiteral("Περιορισμός στα όρια σύμβασης"));
         limit->setObjectName(QStringLiteral("SelectForContractDates"));
-        const int row = contracts->focusedRow();
         limit->setEnabled(row >= 0);
         connect(limit, &QAction::triggered, this, [this, contracts, row] {
             const QDate from = QDate::fromString(contracts->list().value(row, QStringLiteral("CustomerContract_StartDate")).toString().left(10), Qt::ISODate);
@@ -1239,9 +1246,16 @@ void Tcustomers_edit_form::buildServices(QWidget *page)
                 cardListGrid(*d)->refill();
         });
     });
-    menuOn(products, [](QMenu &menu) {
-        menu.addAction(QStringLiteral("Εκτύπωση ετικέτας CD"))->setEnabled(false);
-        menu.addAction(QStringLiteral("Διαμόρφωση ετικέτας CD"))->setEnabled(false);
+    menuOn(products, [this, products](QMenu &menu) {
+        const int row = products->focusedRow();
+        const qint64 productRow = row >= 0 ? products->list().value(row, QStringLiteral("CustomerProduct_id")).toLongLong() : 0;
+        QAction *label = menu.addAction(QStringLiteral("Εκτύπωση ετικέτας CD"));
+        label->setObjectName(QStringLiteral("serailsPrint"));
+        label->setEnabled(productRow > 0);
+        connect(label, &QAction::triggered, this, [this, productRow] { customerprints::printProductLabel(this, m_db, m_session, productRow); });
+        QAction *design = menu.addAction(QStringLiteral("Διαμόρφωση ετικέτας CD"));
+        design->setObjectName(QStringLiteral("dxBarButton4"));
+        connect(design, &QAction::triggered, this, [this] { customerprints::designProductLabel(this); });
     });
 }
 

@@ -32,7 +32,9 @@ qint64 productUses(ProcContext &ctx, qint64 productId)
 {
     const QList<reference::Reference> refs =
         reference::referencesTo(ctx, productId,
-                                {QStringLiteral("product\\_id"), QStringLiteral("%\\_product\\_id"), QStringLiteral("%realproduct\\_id")},
+                                // Related products name both sides as product1/product2.
+                                {QStringLiteral("product\\_id"), QStringLiteral("%\\_product\\_id"), QStringLiteral("%realproduct\\_id"),
+                                 QStringLiteral("%\\_product1\\_id"), QStringLiteral("%\\_product2\\_id")},
                                 {QStringLiteral("products")});
     const qint64 children = ctx.scalar(QStringLiteral("SELECT COUNT(*) FROM Products WHERE Product_Parent_id = :id"),
                                        {{QStringLiteral("id"), productId}})

@@ -1,5 +1,6 @@
 #include "reports/model/ReportTemplate.h"
 
+#include <QDir>
 #include <QFile>
 
 namespace kovira::report {
@@ -20,14 +21,14 @@ QByteArray ReportTemplates::builtIn(const QString &name)
     return f.readAll();
 }
 
+// Every layout under reports/resources/ travels in; the list is read from the resources so a
+// new built-in needs no edit here.
 QStringList ReportTemplates::builtInNames()
 {
-    return {QStringLiteral("invoice.rtm"),           QStringLiteral("envelope.rtm"),
-            QStringLiteral("customers_results.rtm"), QStringLiteral("suppliers_results.rtm"),
-            QStringLiteral("vouchers_results.rtm"),  QStringLiteral("report_customervouchersdetails.rtm"),
-            QStringLiteral("stock_card.rtm"),        QStringLiteral("transaction.rtm"),
-            QStringLiteral("storages_results.rtm"),  QStringLiteral("party_ledger.rtm"),
-            QStringLiteral("party_balances.rtm")};
+    QStringList names = QDir(QStringLiteral(":/reports")).entryList(QDir::Files, QDir::Name);
+    for (QString &n : names)
+        n = n.toLower();
+    return names;
 }
 
 } // namespace kovira::report

@@ -10,6 +10,11 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRegularExpression>
+#include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 
 namespace kovira::report {
 
@@ -50,7 +55,47 @@ QDateTime dateTimeOf(const QVariant &v)
     return dt;
 }
 
+// Rich text is laid out at a fixed 96 dots an inch, whatever the screen, so the preview, the
+// printer and the PDF break its lines alike; painting scales it to the device.
+constexpr qreal kTextDpi = 96.0;
+
+void setUpText(QTextDocument &doc, const QString &text, const QFont &font, qreal widthMm)
+{
+    static QImage device = [] {
+        QImage img(1, 1, QImage::Format_RGB32);
+        img.setDotsPerMeterX(qRound(kTextDpi / 0.0254));
+        img.setDotsPerMeterY(qRound(kTextDpi / 0.0254));
+        return img;
+    }();
+    doc.documentLayout()->setPaintDevice(&device);
+    doc.setDefaultFont(font);
+    doc.setDocumentMargin(0);
+    if (Qt::mightBeRichText(text))
+        doc.setHtml(text);
+    else
+        doc.setPlainText(text);
+    doc.setTextWidth(widthMm / 25.4 * kTextDpi);
+}
+
 } // namespace
+
+QString mergeFields(const QString &text, const ReportTable &table, int row)
+{
+    static const QRegularExpression field(QStringLiteral("«([^«»<>]{1,128})»"));
+    const bool rich = Qt::mightBeRichText(text);
+    QString out;
+    qsizetype at = 0;
+    for (auto it = field.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out += text.mid(at, m.capturedStart() - at);
+        const QVariant v = table.value(row, m.captured(1).trimmed());
+        const QString shown = formatValue(v, QString());
+        out += rich ? shown.toHtmlEscaped() : shown;
+        at = m.capturedEnd();
+    }
+    out += text.mid(at);
+    return out;
+}
 
 QString formatValue(const QVariant &value, const QString &format)
 {
@@ -175,10 +220,12 @@ void ReportDocument::layout()
     ensureLayout();
 }
 
-qreal ReportDocument::bandHeight(const ReportBand &band) const
+qreal ReportDocument::bandHeight(const ReportBand &band, int row)
 {
     qreal h = band.height;
     for (const ReportObject &obj : band.objects) {
+        if (obj.kind == ReportObject::Kind::RichText && obj.stretch && obj.visible && row >= 0)
+            h = std::max(h, obj.rect.y() + std::max(obj.rect.height(), richTextHeight(obj, m_data.main, row)));
         if (obj.kind != ReportObject::Kind::SubReport || !obj.bands || !obj.visible)
             continue;
         const ReportTable *table = m_data.pipeline(obj.pipeline);
@@ -189,6 +236,38 @@ qreal ReportDocument::bandHeight(const ReportBand &band) const
         h = std::max(h, obj.rect.y() + sub);
     }
     return h;
+}
+
+qreal ReportDocument::textBreak(const ReportBand &band, int row, qreal from, qreal room)
+{
+    for (const ReportObject &obj : band.objects) {
+        if (obj.kind != ReportObject::Kind::RichText || !obj.stretch || !obj.visible)
+            continue;
+        QTextDocument doc;
+        setUpText(doc, mergeFields(obj.text, m_data.main, row), fontFor(obj.font), obj.rect.width());
+        // The lowest line end that fits, measured from the band's top.
+        qreal best = 0;
+        for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+            const QTextLayout *tl = b.layout();
+            const qreal top = doc.documentLayout()->blockBoundingRect(b).top();
+            for (int i = 0; i < tl->lineCount(); ++i) {
+                const QTextLine line = tl->lineAt(i);
+                const qreal end = obj.rect.y() + (top + line.y() + line.height()) / kTextDpi * 25.4;
+                if (end > from && end - from <= room)
+                    best = std::max(best, end - from);
+            }
+        }
+        if (best > 1)
+            return best;
+    }
+    return room;
+}
+
+qreal ReportDocument::richTextHeight(const ReportObject &obj, const ReportTable &table, int row)
+{
+    QTextDocument doc;
+    setUpText(doc, mergeFields(obj.text, table, row), fontFor(obj.font), obj.rect.width());
+    return doc.size().height() / kTextDpi * 25.4;
 }
 
 void ReportDocument::ensureLayout()
@@ -232,16 +311,39 @@ void ReportDocument::ensureLayout()
 
     qreal y = top;
     m_pages.append(LaidOutPage{});
+    // A label sheet's detail band fills its columns left to right before it moves down.
+    int column = 0;
+    qreal lineY = y;
+    auto newPage = [&] {
+        m_pages.append(LaidOutPage{});
+        y = top;
+    };
     auto place = [&](const ReportBand *band, int row, int first, int last) {
-        const qreal h = bandHeight(*band);
-        if (y + h > bottom + 0.001 && !m_pages.last().bands.isEmpty()) {
-            m_pages.append(LaidOutPage{});
-            y = top;
+        const qreal h = bandHeight(*band, row);
+        if (band->columns > 1 && column > 0 && !m_pages.last().bands.isEmpty() && m_pages.last().bands.last().band == band) {
+            m_pages.last().bands.append(PlacedBand{band, lineY, h, row, first, last, column * (band->columnWidth + band->columnGap)});
+            column = (column + 1) % band->columns;
+            return;
         }
+        column = 0;
+        if (y + h > bottom + 0.001 && !m_pages.last().bands.isEmpty())
+            newPage();
         if (m_pages.last().row < 0)
             m_pages.last().row = row;
-        m_pages.last().bands.append(PlacedBand{band, y, h, row, first, last});
-        y += h;
+        // A stretched text taller than the room left goes on over as many pages as it needs.
+        qreal done = 0;
+        while (h - done > bottom - y + 0.001 && bottom - y > 1) {
+            const qreal slice = textBreak(*band, row, done, bottom - y);
+            m_pages.last().bands.append(PlacedBand{band, y, slice, row, first, last, 0, done, true});
+            done += slice;
+            newPage();
+            m_pages.last().row = row;
+        }
+        lineY = y;
+        m_pages.last().bands.append(PlacedBand{band, y, h - done, row, first, last, 0, done, done > 0});
+        y += h - done;
+        if (band->columns > 1)
+            column = 1 % band->columns;
     };
     auto headersOf = [&](const QString &group, int row) {
         for (const ReportBand *b : groupHeaders)
@@ -337,6 +439,8 @@ QString ReportDocument::objectText(const ReportObject &obj, const PlacedBand &pl
         }
         return t;
     }
+    if (obj.kind == ReportObject::Kind::RichText)
+        return mergeFields(obj.text, table, placed.row);
     if (obj.kind != ReportObject::Kind::Field)
         return {};
     const QVariant v = obj.aggregate.isEmpty() ? table.value(placed.row, obj.field) : aggregate(obj, placed, table);
@@ -368,6 +472,18 @@ void ReportDocument::paintObject(QPainter &painter, const ReportObject &obj, con
         return;
     case ReportObject::Kind::SubReport:
         return;
+    case ReportObject::Kind::RichText: {
+        if (obj.frame)
+            painter.drawRect(px);
+        QTextDocument doc;
+        setUpText(doc, text, fontFor(obj.font), mm.width());
+        painter.save();
+        painter.translate(px.topLeft());
+        painter.scale(sx * 25.4 / kTextDpi, sy * 25.4 / kTextDpi);
+        doc.drawContents(&painter);
+        painter.restore();
+        return;
+    }
     default: break;
     }
     if (obj.frame)
@@ -391,7 +507,18 @@ void ReportDocument::paintBand(QPainter &painter, const PlacedBand &placed, cons
             visible = (obj.name.compare(kFooterOnlyLastPage, Qt::CaseInsensitive) == 0) != lastPage;
         if (!visible || isHidden(obj))
             continue;
-        const QRectF mm = obj.rect.translated(x0, placed.y);
+        const QRectF mm = obj.rect.translated(x0 + placed.x, placed.y - placed.offset);
+        if (placed.slice) {
+            // A slice of a stretched band: only its part of the page is painted.
+            painter.save();
+            painter.setClipRect(QRectF(0, placed.y * sy, 1e6, placed.height * sy));
+            paintObject(painter, obj, obj.kind == ReportObject::Kind::RichText && obj.stretch
+                                          ? QRectF(mm.topLeft(), QSizeF(mm.width(), placed.offset + placed.height))
+                                          : mm,
+                        objectText(obj, placed, table, copy, page), sx, sy);
+            painter.restore();
+            continue;
+        }
         if (obj.kind == ReportObject::Kind::SubReport) {
             const ReportTable *sub = m_data.pipeline(obj.pipeline);
             if (!sub || !obj.bands)

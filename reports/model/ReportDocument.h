@@ -72,6 +72,9 @@ struct PlacedBand {
     int row = -1;     // the data row the band shows (-1: none)
     int first = 0;    // rows the band's aggregates cover, [first, last]
     int last = -1;
+    qreal x = 0;      // millimetres right of the margin (a column of a label sheet)
+    qreal offset = 0; // millimetres of a stretched band already printed on earlier pages
+    bool slice = false; // one page's part of a band taller than the room it had
 };
 
 struct LaidOutPage {
@@ -94,6 +97,12 @@ public:
     void layout();
     int pagesPerCopy();
     int pageCount(); // all copies
+    // Where each band landed on the pages of one copy (for tests and the designer).
+    const QList<LaidOutPage> &laidOutPages()
+    {
+        ensureLayout();
+        return m_pages;
+    }
 
     // Page `index` (0-based over all copies) in device pixels of `dpi`.
     void paintPage(QPainter &painter, int index, qreal dpiX, qreal dpiY);
@@ -116,7 +125,12 @@ public:
 
 private:
     void ensureLayout();
-    qreal bandHeight(const ReportBand &band) const;
+    qreal bandHeight(const ReportBand &band, int row = -1);
+    // The height a stretching rich text needs for that row, in millimetres.
+    qreal richTextHeight(const ReportObject &obj, const ReportTable &table, int row);
+    // Where a stretched band breaks on a page with `room` millimetres left, `from` millimetres
+    // into it: at the end of the last text line that fits, so no line is cut in two.
+    qreal textBreak(const ReportBand &band, int row, qreal from, qreal room);
     void paintBand(QPainter &painter, const PlacedBand &placed, const ReportTable &table, qreal x0, qreal sx, qreal sy,
                    int copy, int page, bool lastPage);
     void paintObject(QPainter &painter, const ReportObject &obj, const QRectF &mmRect, const QString &text, qreal sx,
@@ -133,6 +147,9 @@ private:
     bool m_copyTitleMissing = false;
     QDateTime m_printed = QDateTime::currentDateTime(); // {printed}: one time on every page
 };
+
+// A rich text with its «column» merge fields replaced by the row's values (escaped as text).
+QString mergeFields(const QString &text, const ReportTable &table, int row);
 
 // A value as the format asks: "#,0.00" groups thousands, the decimals follow the point;
 // "date", "time", "datetime"; Greek separators (1.234,56).

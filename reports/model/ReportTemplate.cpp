@@ -30,6 +30,7 @@ struct ObjectKindName {
 constexpr ObjectKindName objectKinds[] = {
     {ReportObject::Kind::Label, "label"}, {ReportObject::Kind::Field, "field"},       {ReportObject::Kind::Line, "line"},
     {ReportObject::Kind::Rect, "rect"},   {ReportObject::Kind::SubReport, "subreport"},
+    {ReportObject::Kind::RichText, "richtext"},
 };
 
 ReportFont fontFrom(const QJsonObject &o)
@@ -104,6 +105,7 @@ bool objectFrom(const QJsonObject &o, ReportObject *obj, QString *error)
     obj->frame = o.value(QStringLiteral("frame")).toBool(false);
     obj->wrap = o.value(QStringLiteral("wrap")).toBool(false);
     obj->visible = o.value(QStringLiteral("visible")).toBool(true);
+    obj->stretch = o.value(QStringLiteral("stretch")).toBool(false);
     obj->pipeline = o.value(QStringLiteral("pipeline")).toString();
     if (obj->kind == ReportObject::Kind::SubReport) {
         obj->bands = std::make_shared<QList<ReportBand>>();
@@ -132,6 +134,14 @@ bool bandsFrom(const QJsonArray &array, QList<ReportBand> *out, QString *error)
         }
         band.height = b.value(QStringLiteral("height")).toDouble();
         band.group = b.value(QStringLiteral("group")).toString();
+        band.columns = b.value(QStringLiteral("columns")).toInt(1);
+        band.columnWidth = b.value(QStringLiteral("columnWidth")).toDouble(0);
+        band.columnGap = b.value(QStringLiteral("columnGap")).toDouble(0);
+        if (band.columns < 1 || band.columns > 20 || band.columnWidth < 0 || band.columnGap < 0) {
+            if (error)
+                *error = QStringLiteral("Μη αποδεκτές στήλες ζώνης: %1").arg(band.columns);
+            return false;
+        }
         if (band.height < 0 || band.height > 1000) {
             if (error)
                 *error = QStringLiteral("Μη αποδεκτό ύψος ζώνης: %1").arg(band.height);
@@ -189,6 +199,8 @@ QJsonObject objectTo(const ReportObject &obj)
         o.insert(QStringLiteral("wrap"), true);
     if (!obj.visible)
         o.insert(QStringLiteral("visible"), false);
+    if (obj.stretch)
+        o.insert(QStringLiteral("stretch"), true);
     put("pipeline", obj.pipeline);
     if (obj.bands)
         o.insert(QStringLiteral("bands"), bandsTo(*obj.bands));
@@ -206,6 +218,11 @@ QJsonArray bandsTo(const QList<ReportBand> &bands)
         b.insert(QStringLiteral("height"), band.height);
         if (!band.group.isEmpty())
             b.insert(QStringLiteral("group"), band.group);
+        if (band.columns > 1) {
+            b.insert(QStringLiteral("columns"), band.columns);
+            b.insert(QStringLiteral("columnWidth"), band.columnWidth);
+            b.insert(QStringLiteral("columnGap"), band.columnGap);
+        }
         QJsonArray objects;
         for (const ReportObject &obj : band.objects)
             objects.append(objectTo(obj));

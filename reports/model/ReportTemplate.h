@@ -12,11 +12,12 @@
 //   }
 //
 // band:   {"type": "pageHeader" | "groupHeader" | "detail" | "groupFooter" | "summary" | "pageFooter",
-//          "height": mm, "group": "field" (group bands), "objects": [ object, ... ]}
+//          "height": mm, "group": "field" (group bands), "objects": [ object, ... ],
+//          "columns": n, "columnWidth": mm, "columnGap": mm}   // detail: rows across n columns (label sheets)
 //         The page header and footer print on every page, the detail once per row, a group
 //         header when its field's value changes (footer before the next header), the summary
 //         after the last row. A band that would cross the page footer starts a new page.
-// object: {"type": "label" | "field" | "line" | "rect" | "subreport",
+// object: {"type": "label" | "field" | "line" | "rect" | "subreport" | "richtext",
 //          "name": "PaperTitle",               // callers and the print options find objects by name
 //          "x": mm, "y": mm, "w": mm, "h": mm,  // inside the band
 //          "text": "...",                      // label; {page}, {pages}, {copy}, {copyTitle}, {printed} expand
@@ -29,7 +30,10 @@
 //          "font": {"size": 10, "bold": true, "italic": false, "family": "..."},
 //          "frame": false, "wrap": false, "visible": true,
 //          "pipeline": "VouchersVats_pipe", "bands": [ ... ]   // subreport: its own bands over that pipeline
+//          "stretch": true                      // richtext: the band grows with the text, over pages
 //         }
+// richtext: "text" is Qt rich text (HTML) or plain text; a merge field «column» is replaced by
+// that column of the band's row (escaped), so letters and contracts merge a party's data.
 // Unknown keys are ignored, so newer files still load.
 
 #include <QFont>
@@ -55,7 +59,7 @@ struct ReportFont {
 struct ReportBand;
 
 struct ReportObject {
-    enum class Kind { Label, Field, Line, Rect, SubReport };
+    enum class Kind { Label, Field, Line, Rect, SubReport, RichText };
     Kind kind = Kind::Label;
     QString name;
     QRectF rect; // millimetres, relative to the band
@@ -70,6 +74,7 @@ struct ReportObject {
     bool frame = false;
     bool wrap = false;
     bool visible = true;
+    bool stretch = false;                    // richtext
     QString pipeline;                        // subreport
     std::shared_ptr<QList<ReportBand>> bands; // subreport's own bands
 };
@@ -80,6 +85,9 @@ struct ReportBand {
     qreal height = 0; // millimetres
     QString group;    // group bands: the field whose change starts a group
     QList<ReportObject> objects;
+    int columns = 1;        // detail: rows placed across this many columns, then down
+    qreal columnWidth = 0;  // millimetres
+    qreal columnGap = 0;
 };
 
 class ReportTemplate {

@@ -8,6 +8,7 @@
 #include "core/ui/grid/PivotGrid.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QAbstractItemModelTester>
 #include <QDialog>
 #include <QLineEdit>
@@ -431,6 +432,52 @@ private Q_SLOTS:
         chooser->findChild<QAbstractButton *>(QStringLiteral("PivotAdd"))->click();
         QCOMPARE(pivot.fieldArea(QStringLiteral("Shop")), PivotArea::Row);
         QCOMPARE(list->count(), 0);
+    }
+
+    // A date typed into a date cell goes day, month, year, and Tab stores it.
+    void typedDateFillsDayMonthYear_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("F2") << "f2";
+        QTest::newRow("double click") << "click";
+    }
+    void typedDateFillsDayMonthYear()
+    {
+        QFETCH(QString, how);
+        Fixture f;
+        f.grid.setEditing(true);
+        f.grid.resize(800, 300);
+        f.grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.grid));
+        QApplication::setActiveWindow(&f.grid);
+        QVERIFY(QTest::qWaitForWindowActive(&f.grid));
+        QAbstractItemView *view = f.grid.view();
+        int dateColumn = -1;
+        for (int c = 0; c < view->model()->columnCount(); ++c)
+            if (view->model()->headerData(c, Qt::Horizontal, GridDataModel::FieldRole).toString() == QLatin1String("Customer_dateofEntry"))
+                dateColumn = c;
+        QVERIFY(dateColumn >= 0);
+        const QModelIndex cell = view->model()->index(0, dateColumn);
+        view->setFocus();
+        view->setCurrentIndex(cell);
+        if (how == QLatin1String("f2"))
+            QTest::keyClick(view, Qt::Key_F2);
+        else if (how == QLatin1String("click")) {
+            const QPoint at = view->visualRect(cell).center();
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+        }
+        QString typed = QStringLiteral("31122026");
+        if (how == QLatin1String("key")) {
+            // Keys come one by one through the event loop, as a keyboard's do.
+            QTest::keyClicks(view, typed.left(1));
+            QCoreApplication::processEvents();
+
+            typed = typed.mid(1);
+        }
+        QTest::keyClicks(QApplication::focusWidget(), typed);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(view->model()->data(cell, Qt::EditRole).toDate(), QDate(2026, 12, 31));
     }
 };
 

@@ -6,6 +6,7 @@
 #include "documents/procedures/print/VoucherPrintData.h"
 #include "documents/model/print/VoucherPrint.h"
 #include "documents/ui/print/TVoucherPrint_Form.h"
+#include "tests/documents/UserParameters.h"
 #include "tests/reference/ReferenceFixture.h"
 #include "tests/support/TestMain.h"
 
@@ -118,18 +119,7 @@ struct PrintFixture {
         return id;
     }
 
-    void parameter(const QString &codeName, const QString &value)
-    {
-        db().exec(QStringLiteral("INSERT INTO Parameters (parameter_company_id, parameter_type, parameter_code)"
-                                 " SELECT :co, 'user', :c WHERE NOT EXISTS (SELECT 1 FROM Parameters p WHERE p.parameter_type = 'user'"
-                                 " AND p.parameter_code = :c2 AND p.parameter_company_id = :co2)"),
-                  {{QStringLiteral("co"), a.company}, {QStringLiteral("c"), codeName}, {QStringLiteral("c2"), codeName}, {QStringLiteral("co2"), a.company}});
-        db().exec(QStringLiteral("DELETE FROM Security_UsersParameters WHERE Security_UserParameter_User_id = :u AND Security_UserParameter_Code = :c"),
-                  {{QStringLiteral("u"), a.user}, {QStringLiteral("c"), codeName}});
-        db().exec(QStringLiteral("INSERT INTO Security_UsersParameters (Security_UserParameter_User_id, Security_UserParameter_Code,"
-                                 " Security_UserParameter_Value1) VALUES (:u, :c, :v)"),
-                  {{QStringLiteral("u"), a.user}, {QStringLiteral("c"), codeName}, {QStringLiteral("v"), value}});
-    }
+    void parameter(const QString &codeName, const QString &value) { setUserParameter(db(), a.company, a.user, codeName, value); }
 
     ResultSet print(qint64 voucherId)
     {

@@ -2,6 +2,7 @@
 // through their procedures, and the rows another product declared.
 #include "products/model/ProductChildLists.h"
 #include "products/procedures/ProductLists.h"
+#include "products/procedures/ProductProceduresDecl.h"
 #include "tests/products/ProductFixture.h"
 #include "tests/support/TestMain.h"
 
@@ -154,6 +155,25 @@ private slots:
         QCOMPARE(own->deleteSimilar(foreignRow), -1);
         QCOMPARE(count(QStringLiteral("ProductsSimilars")), 2);
         QCOMPARE(declaredElsewhere->similars().value(0, QStringLiteral("product_code")).toString(), QStringLiteral("P1"));
+    }
+
+    // A product related to another, on either side, is linked: deleting it deactivates it
+    // and keeps the relation, rather than leaving the other side pointing at nothing.
+    void aRelatedProductIsDeactivatedNotDeleted_data()
+    {
+        QTest::addColumn<bool>("declaredByIt");
+        QTest::newRow("it declared the relation") << true;
+        QTest::newRow("the other product declared it") << false;
+    }
+    void aRelatedProductIsDeactivatedNotDeleted()
+    {
+        QFETCH(bool, declaredByIt);
+        QCOMPARE(lists(declaredByIt ? p1 : p2)->storeSimilar(0, declaredByIt ? p2 : p1), 1);
+        QCOMPARE(proc::DeleteProduct(f.db(), {.User_id = f.a.user, .Product_id = p1}).returnValue, 0);
+        QCOMPARE(f.db().scalar(QStringLiteral("SELECT Product_notActive FROM Products WHERE product_id = :id"), {{QStringLiteral("id"), p1}}).toInt(), 1);
+        QCOMPARE(count(QStringLiteral("ProductsSimilars")), 1);
+        // P3 has no link and goes.
+        QCOMPARE(proc::DeleteProduct(f.db(), {.User_id = f.a.user, .Product_id = p3}).returnValue, 1);
     }
 
     void stockPerStorageOfTheProduct()

@@ -130,6 +130,8 @@ private Q_SLOTS:
                                                              << "ab        X";
         QTest::newRow("wide field swallows what follows") << "@F X" << 8 << Left << false << false << D << QVariant("ab") << "ab      ";
         QTest::newRow("number with decimals") << "@F" << 12 << Right << true << true << D << QVariant("1234567.5") << "1.234.567,50";
+        QTest::newRow("1234.5 the Greek way, right in its width") << "@F" << 10 << Right << true << true << D << QVariant(1234.5) << "  1.234,50";
+        QTest::newRow("1234.5 in the footer") << "@F" << 8 << Left << true << true << F << QVariant("1234.5") << "1.234,50";
         QTest::newRow("number without decimals rounds") << "@F" << 6 << Right << true << false << D << QVariant(2.5) << "     3";
         QTest::newRow("negative number") << "@F" << 9 << Right << true << true << F << QVariant(-1234.5) << "-1.234,50";
         QTest::newRow("null number is zero") << "@F" << 5 << Right << true << true << D << QVariant() << " 0,00";
@@ -161,6 +163,91 @@ private Q_SLOTS:
         data.columns = {QStringLiteral("COL")};
         data.rows = {{value}};
         QCOMPARE(fillLine(t, line, data, 0, Block(block)), expected);
+    }
+
+    void fieldColumnsShiftWhatFollows_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("expected");
+        // "@" at column 1, a two-letter code of width 5, spaces in columns 4 to 7, X in column 8:
+        // the value fills columns 1 to 5, template columns 5 to 7 follow, X lands in column 9.
+        QTest::newRow("two-letter code, four spaces, X") << "@AB    X" << "Κώστα   X";
+        QTest::newRow("code ends the line") << "Όνομα: @AB" << "Όνομα: Κώστα";
+        QTest::newRow("unknown code vanishes with its @") << "@ZZ    X" << "ZZ    X";
+    }
+    void fieldColumnsShiftWhatFollows()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, expected);
+        PrintTemplate t;
+        t.fields = {{QStringLiteral("AB"), QStringLiteral("name"), {}, Left, 5, false, false}};
+        ResultSet data;
+        data.columns = {QStringLiteral("name")};
+        data.rows = {{QStringLiteral("Κώσταντίνος")}};
+        QCOMPARE(fillLine(t, line, data, 0, Block::Details), expected);
+        if (line.startsWith(QLatin1String("@AB")))
+            QCOMPARE(expected.indexOf(u'X') + 1, 9);
+    }
+
+    // The device's page: H 10, D 20, F 5 and a three-line header, so 34 lines a page and
+    // 16 document lines on a first page (full when the line counter reaches 26).
+    void deviceLayoutPages_data()
+    {
+        QTest::addColumn<int>("lines");
+        QTest::newRow("25 lines over two pages") << 25;
+        QTest::newRow("16 lines fill the page on the last one") << 16;
+    }
+    void deviceLayoutPages()
+    {
+        QFETCH(int, lines);
+        PrintTemplate t;
+        t.header = QStringLiteral("ΑΠΟΔΕΙΞΗ @NUM\nΠελάτης\n----\n");
+        t.details = QStringLiteral("@CODE @TOTAL\n");
+        t.footer = QStringLiteral("ΣΥΝΟΛΟ @SUM\nΕυχαριστούμε\n");
+        t.headerRows = 10;
+        t.detailsRows = 20;
+        t.footerRows = 5;
+        t.fields = {{QStringLiteral("NUM"), QStringLiteral("voucher_number"), {}, Left, 4, false, false},
+                    {QStringLiteral("CODE"), QStringLiteral("voucherdetail_productcode"), {}, Left, 6, false, false},
+                    {QStringLiteral("TOTAL"), QStringLiteral("VoucherDetail_FinalPrice"), {}, Right, 9, true, true},
+                    {QStringLiteral("SUM"), QStringLiteral("voucher_totalvalue"), {}, Right, 9, true, true}};
+        ResultSet data;
+        data.columns = {QStringLiteral("voucher_number"), QStringLiteral("voucherdetail_productcode"), QStringLiteral("VoucherDetail_FinalPrice"),
+                        QStringLiteral("voucher_totalvalue")};
+        for (int i = 1; i <= lines; ++i)
+            data.rows.append({7, QStringLiteral("K%1").arg(i), QStringLiteral("10.5"), QStringLiteral("262.5")});
+        const QStringList out = render(t, data);
+        const auto line = [](int i) { return QStringLiteral("K%1").arg(i).leftJustified(7, u' ') + QStringLiteral("    10,50"); };
+        QStringList expected{QStringLiteral("ΑΠΟΔΕΙΞΗ 7   "), QStringLiteral("Πελάτης"), QStringLiteral("----")};
+        while (expected.size() < 9)
+            expected << QString();
+        for (int i = 1; i <= qMin(lines, 16); ++i)
+            expected << line(i);
+        if (lines > 16) {
+            expected << carriedLine(carriedToText(), Money::fromString(QStringLiteral("168")));
+            expected << QString() << QString() << QString();
+            expected << QString() << QString() << QString() << QString() << QString();
+            QCOMPARE(expected.size(), 34);
+            expected << QStringLiteral("ΑΠΟΔΕΙΞΗ 7   ") << QStringLiteral("Πελάτης") << QStringLiteral("----");
+            while (expected.size() < 34 + 9)
+                expected << QString();
+            expected << carriedLine(carriedFromText(), Money::fromString(QStringLiteral("168")));
+            for (int i = 17; i <= lines; ++i)
+                expected << line(i);
+            for (int k = 0; k < 10; ++k)
+                expected << QString();
+        }
+        // The footer follows the last document line at once when that line filled the page.
+        expected << QStringLiteral("ΣΥΝΟΛΟ    262,50") << QStringLiteral("Ευχαριστούμε");
+        while (expected.size() % 34 != 0)
+            expected << QString();
+        QCOMPARE(out.size(), expected.size());
+        for (int i = 0; i < out.size(); ++i)
+            QVERIFY2(out.at(i) == expected.at(i), qPrintable(QStringLiteral("line %1: [%2] != [%3]").arg(i + 1).arg(out.at(i), expected.at(i))));
+        QCOMPARE(out.size(), lines > 16 ? 68 : 34);
+        const QString carried = carriedLine(carriedToText(), Money::fromString(QStringLiteral("168")));
+        QCOMPARE(carried.size(), 61);
+        QVERIFY(carried.endsWith(QStringLiteral(" 168,00")));
     }
 
     void carriedLineIsSixtyOneCharacters_data()

@@ -7,6 +7,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -340,6 +343,84 @@ private slots:
         QFETCH(bool, safe);
         QCOMPARE(ReportTemplates::isSafeName(name), safe);
         QCOMPARE(ReportTemplates::filePath(name).isEmpty(), !safe);
+    }
+
+    // Label sheets: rows fill the columns left to right, then the next line; a full page of
+    // lines goes on to the next page.
+    void labelColumnsFillAcrossThenDown_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("pages");
+        QTest::newRow("one label") << 1 << 1;
+        QTest::newRow("seven labels") << 7 << 1;
+        QTest::newRow("a full sheet") << 30 << 1;
+        QTest::newRow("one more than a sheet") << 31 << 2;
+    }
+    void labelColumnsFillAcrossThenDown()
+    {
+        QFETCH(int, rows);
+        QFETCH(int, pages);
+        // 100 mm page without margins: 10 lines of 10 mm, three 30 mm columns 5 mm apart.
+        ReportTemplate t = tinyTemplate("{\"type\":\"detail\",\"height\":10,\"columns\":3,\"columnWidth\":30,\"columnGap\":5,"
+                                        "\"objects\":[{\"type\":\"field\",\"field\":\"n\",\"w\":30,\"h\":10}]}");
+        QList<QVariantMap> data;
+        for (int i = 0; i < rows; ++i)
+            data.append({{QStringLiteral("n"), i}});
+        ReportDocument doc(t, ReportData{ReportTable::fromMaps(data), {}});
+        QCOMPARE(doc.pagesPerCopy(), pages);
+        int seen = 0;
+        for (const LaidOutPage &page : doc.laidOutPages())
+            for (const PlacedBand &b : page.bands) {
+                const int onPage = b.row % 30;
+                QCOMPARE(b.x, (onPage % 3) * 35.0);
+                QCOMPARE(b.y, (onPage / 3) * 10.0);
+                QCOMPARE(b.row, seen++);
+            }
+        QCOMPARE(seen, rows);
+        // The round trip keeps the columns.
+        ReportTemplate again;
+        QVERIFY(ReportTemplate::parse(t.toJson(), &again));
+        QCOMPARE(again.bands.at(0).columns, 3);
+        QCOMPARE(again.bands.at(0).columnWidth, 30.0);
+    }
+
+    void mergeFields_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("merged");
+        QTest::newRow("plain") << "Αγαπητέ «Customer_LastName»," << "Αγαπητέ Παπαδόπουλος & <Σία>,";
+        QTest::newRow("rich text escapes the value") << "<p>«customer_lastname»</p>" << "<p>Παπαδόπουλος &amp; &lt;Σία&gt;</p>";
+        QTest::newRow("a date as a date") << "Από «since»" << "Από 05/03/2025";
+        QTest::newRow("an unknown column is empty") << "[«nothing»]" << "[]";
+        QTest::newRow("no fields") << "Χωρίς πεδία" << "Χωρίς πεδία";
+    }
+    void mergeFields()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, merged);
+        const ReportTable table = ReportTable::fromMaps({{{QStringLiteral("Customer_LastName"), QStringLiteral("Παπαδόπουλος & <Σία>")},
+                                                          {QStringLiteral("since"), QDate(2025, 3, 5)}}});
+        QCOMPARE(report::mergeFields(text, table, 0), merged);
+    }
+
+    // A letter longer than a page goes on over the next pages, broken between lines: every
+    // line is printed once.
+    void stretchedRichTextGoesOverPagesWholeLines()
+    {
+        QString html = QStringLiteral("<p>Προς «name»</p>");
+        for (int i = 1; i <= 120; ++i)
+            html += QStringLiteral("<p>Γραμμή %1 του κειμένου</p>").arg(i);
+        QJsonObject obj{{QStringLiteral("type"), QStringLiteral("richtext")}, {QStringLiteral("text"), html},
+                        {QStringLiteral("w"), 90}, {QStringLiteral("h"), 10}, {QStringLiteral("stretch"), true}};
+        const QByteArray band = "{\"type\":\"detail\",\"height\":10,\"objects\":[" + QJsonDocument(obj).toJson(QJsonDocument::Compact) + "]}";
+        ReportDocument doc(tinyTemplate(band), ReportData{ReportTable::fromMaps({{{QStringLiteral("name"), QStringLiteral("Νίκο")}}}), {}});
+        QVERIFY(doc.pagesPerCopy() > 2);
+        QTemporaryDir dir;
+        QVERIFY(doc.exportPdf(dir.filePath(QStringLiteral("letter.pdf"))));
+        const QString all = pdfPages(dir.filePath(QStringLiteral("letter.pdf"))).join(u'\n');
+        QCOMPARE(all.count(QStringLiteral("Προς Νίκο")), 1);
+        for (int i = 1; i <= 120; ++i)
+            QVERIFY2(all.count(QRegularExpression(QStringLiteral("Γραμμή %1 του").arg(i))) == 1, qPrintable(QString::number(i)));
     }
 
     void pdfToAMissingFolderFails()

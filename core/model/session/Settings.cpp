@@ -36,6 +36,9 @@ InstallationSettings InstallationSettings::loadFile(const QString &path)
     s.cardRelayHost = ini.value(u"Payments", u"RelayHost").trimmed();
     if (const QString currency = ini.value(u"Payments", u"Currency").trimmed(); !currency.isEmpty())
         s.cardCurrency = currency;
+    s.rawPrinterEnabled = ini.value(u"RawPrinter", u"Enabled").trimmed() == QLatin1String("1");
+    s.rawPrinterDevice = ini.value(u"RawPrinter", u"Device").trimmed();
+    s.rawPrinterDosGreek = ini.value(u"RawPrinter", u"DosGreek", QStringLiteral("1")).trimmed() != QLatin1String("0");
     return s;
 }
 

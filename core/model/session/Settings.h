@@ -21,6 +21,10 @@ namespace kovira {
 //   [Payments]    CardGateway=TRANZILA          the card gateway's identifier a payment way carries in PaymentWay_Type
 //                 RelayHost=pay.example.net     host of the card-payment relay page (https, path /payment.php); empty: no card charges
 //                 Currency=1                    the currency a card charge starts with (1 NIS, 2 USD, 978 EURO, 826 GBP)
+//   [RawPrinter]  Enabled=0                     1: the document print dialog offers the text printer
+//                 Device=                       the text printer: a CUPS queue, "name,driver,port", file:/path or
+//                                               socket://host[:9100] (empty: the CUPS default)
+//                 DosGreek=1                    1: Greek in the DOS code page 737; 0: Windows-1253
 class InstallationSettings {
 public:
     static QString fileName() { return QStringLiteral("kovira.ini"); }
@@ -39,6 +43,9 @@ public:
     QString cardGateway = QStringLiteral("TRANZILA");
     QString cardRelayHost;
     QString cardCurrency = QStringLiteral("1");
+    bool rawPrinterEnabled = false;
+    QString rawPrinterDevice;
+    bool rawPrinterDosGreek = true;
 
     // A hosted server: its name, without regard to case, ends with the hosting domain or
     // is one of the hosted server names.

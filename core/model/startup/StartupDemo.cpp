@@ -39,6 +39,10 @@ const Default defaults[] = {
     {"PlaySounds", "user", "0"},
     {"RegionalSettingsEnforced", "user", "0"},
     {"OnLine", "system", "1"},
+    {"ADHME_Enable", "user", "0"},
+    {"ADHME_Type", "user", "1"},
+    {"ADHME_Directory", "user", ""},
+    {"ADHME_Filename", "user", "rec"},
 };
 
 // What the parameters grid, the wizard and the user card show for each code.
@@ -89,6 +93,10 @@ const std::pair<const char *, const char *> titles[] = {
     {"AADEMYDATA_Enabled", "Διαβίβαση στην ηλεκτρονική τιμολόγηση ΑΑΔΕ"},
     {"CannotChangeDate", "Χωρίς αλλαγή ημερομηνίας σε παραστατικά και κινήσεις"},
     {"FHM_Directory", "Φάκελος ανταλλαγής με τον φορολογικό μηχανισμό"},
+    {"ADHME_Enable", "Αποστολή παραστατικών στην ταμειακή μηχανή (ΑΔΗΜΕ)"},
+    {"ADHME_Type", "Μορφή της ταμειακής μηχανής (1 CASIO, 2 ICS, 3 SUPERCASH S, 4 FTEXT - SOLIDUS)"},
+    {"ADHME_Directory", "Φάκελος του αρχείου της ταμειακής μηχανής"},
+    {"ADHME_Filename", "Όνομα αρχείου ταμειακής (αρχή, user_id για τον κωδικό χρήστη, κατάληξη)"},
     {"VoucherDontConvertEditOtherShopStorage", "Χωρίς διόρθωση και μετατροπή παραστατικών άλλου χώρου"},
     {"PossibleShopStorageViolation", "Προειδοποίηση για άλλον αποθηκευτικό χώρο"},
     {"UniqueAFMEnforced", "Μοναδικό ΑΦΜ συναλλασσομένων"},
@@ -291,6 +299,7 @@ const FormRightsItem formRightsCatalogue[] = {
     {"VouchersCodesConnect_Form", "Επεξεργασία Συνδυασμών Παραστατικών"},
     {"VouchersCodesConnectProductCategories_Form", "Συνδυασμοί Παραστατικών με Κατηγορίες ειδών"},
     {"EDIVouchers_form", "EDI Παραστατικών παραμετροποίηση"},
+    {"GiftsCerts_form", "Διαχείριση Δωροεπιταγών"},
 };
 
 // A new database gets the rights catalogue of its forms; users get their grant rows from

@@ -147,6 +147,9 @@ void GridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) cons
             dt->setDate(value.toDate().isValid() ? value.toDate() : QDate::currentDate());
         else
             dt->setDateTime(value.toDateTime().isValid() ? value.toDateTime() : QDateTime::currentDateTime());
+        // Typing starts at the day, wherever the cursor was left.
+        dt->setCurrentSection(QDateTimeEdit::DaySection);
+        dt->setSelectedSection(QDateTimeEdit::DaySection);
     } else if (auto *line = qobject_cast<QLineEdit *>(editor)) {
         line->setText(editText(value, typeOf(index)));
     } else {

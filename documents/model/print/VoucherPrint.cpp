@@ -1,4 +1,5 @@
 #include "documents/model/print/VoucherPrint.h"
+#include "core/types/TextCodec.h"
 #include "documents/procedures/print/VoucherPrintProcedures.h"
 #include "core/procedures/SessionProcedures.h"
 
@@ -6,6 +7,8 @@
 #include "core/model/session/Session.h"
 #include "database/Procedure.h"
 #include "documents/procedures/print/VoucherPrintData.h"
+#include "reference/model/printing/PrintTemplate.h"
+#include "reports/model/raw/RawPrinter.h"
 
 namespace kovira::print {
 
@@ -79,6 +82,15 @@ int wholeNumber(const QVariant &value)
     return n;
 }
 
+QByteArray rawPrinterLine(const QString &line, bool dosGreek)
+{
+    QString upper = line;
+    for (QChar &c : upper)
+        if (c >= u'a' && c <= u'z')
+            c = QChar(c.unicode() - 'a' + 'A');
+    return dosGreek ? report::ConvertLineForDosPrinter(upper) : TextCodec::encode(upper, Codepage::Windows1253);
+}
+
 report::ReportOptions documentOptions(const Session &session, int copies, const QString &documentName)
 {
     report::ReportOptions o;
@@ -116,18 +128,26 @@ VoucherPrintJob::Outcome VoucherPrintJob::run()
 {
     m_message.clear();
     m_copyTitleFailed = false;
+    m_signed = false;
     try {
         Outcome outcome = Outcome::NotPrinted; // the tax-device export has its own dialog step
         if (VoucherType == Document)
             outcome = printDocument();
         else if (VoucherType == Envelope)
             outcome = printEnvelope();
-        // Only a document that reached the printer (or its file) counts as printed.
-        if (outcome == Outcome::Printed)
+        // Only a document that reached the printer (or its file), or that the fiscal device
+        // signed (and printed), counts as printed.
+        if (outcome == Outcome::Printed || m_signed)
             proc::Voucher_SetIsPrinted(m_db, {.User_id = m_session.User_ID, .Voucher_id = Voucher_id});
         return outcome;
     } catch (const std::exception &) {
         m_message = systemErrorText();
+        if (m_signed) {
+            try {
+                proc::Voucher_SetIsPrinted(m_db, {.User_id = m_session.User_ID, .Voucher_id = Voucher_id});
+            } catch (const std::exception &) {
+            }
+        }
         return Outcome::Failed;
     }
 }
@@ -148,9 +168,18 @@ VoucherPrintJob::Outcome VoucherPrintJob::printDocument()
 {
     if (IS_New_Voucher && parameter(QStringLiteral("FHM_Enable")).toString().trimmed() == QLatin1String("1")) {
         IS_New_Voucher = false;
-        if (UsesFhmSignature && runFiscalExchange)
-            runFiscalExchange();
+        if (UsesFhmSignature) {
+            const FiscalSigning signing = runFiscalExchange ? runFiscalExchange() : signVoucher(m_db, m_session, Voucher_id, {});
+            if (!signing.signed_()) {
+                // Printing it as if signed would hand out an unsigned document.
+                m_message = signing.message.isEmpty() ? systemErrorText() : signing.message;
+                return signing.outcome == FiscalExchange::Outcome::Failed && signing.message.isEmpty() ? Outcome::Failed : Outcome::NotSigned;
+            }
+            m_signed = true;
+        }
     }
+    if (RawOutput)
+        return printRaw();
     const ProcResult data = proc::VoucherGet4Print(m_db, {.User_id = m_session.User_ID, .Voucher_ID = Voucher_id});
     const ResultSet &rows = data.resultSet(0);
     RTM2Print = documentTemplate(rows.value(0, QStringLiteral("VoucherCodeShop_RTM")), rows.value(0, QStringLiteral("VoucherCode_RTM")), RTMChoice);
@@ -207,6 +236,32 @@ VoucherPrintJob::Outcome VoucherPrintJob::printEnvelope()
     reportData.main = rows;
     report::ReportDocument doc(std::move(tpl), std::move(reportData), options);
     return send(doc);
+}
+
+VoucherPrintJob::Outcome VoucherPrintJob::printRaw()
+{
+    const QStringList lines = printing::renderVoucher(m_db, m_session.User_ID, Voucher_id);
+    if (lines.isEmpty()) {
+        m_message = noTextTemplateText();
+        return Outcome::TemplateMissing;
+    }
+    report::RawPrinter printer;
+    printer.PrinterName = RawPrinterName;
+    printer.DeviceEntry = RawDeviceEntry;
+    printer.DocumentTitle = QStringLiteral("Kovira %1").arg(Voucher_id);
+    if (!printer.BeginDoc()) {
+        m_message = rawPrinterText(printer.PrinterName);
+        return Outcome::Failed;
+    }
+    for (const QString &line : lines) {
+        if (!printer.WriteLn(rawPrinterLine(line, RawDosGreek))) {
+            printer.Abort();
+            throw std::runtime_error("raw write failed");
+        }
+    }
+    if (!printer.EndDoc())
+        throw std::runtime_error("raw end failed");
+    return Outcome::Printed;
 }
 
 } // namespace kovira::print

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "documents/model/print/FiscalExchange.h"
 #include "reports/model/ReportDocument.h"
 
 #include <QString>
@@ -45,6 +46,10 @@ PrinterChoice printerChoice(const QString &defaultVoucherPrinter);
 // A parameter value that must be a whole number (copies); std::invalid_argument otherwise.
 int wholeNumber(const QVariant &value);
 
+// A line as the dialog's text printers take it: latin a-z upper-cased (the printers'
+// own fonts), then in the DOS Greek code page or Windows-1253.
+QByteArray rawPrinterLine(const QString &line, bool dosGreek);
+
 // The options every document print gets from the session: copy titles, the last-page
 // footer rule, the user's hidden fields.
 report::ReportOptions documentOptions(const Session &session, int copies, const QString &documentName);
@@ -60,6 +65,7 @@ public:
         Printed,          // the report went to the output: the document is marked printed
         NotPrinted,       // the laser-print parameter is not 1, or the user cancelled: not marked
         TemplateMissing,  // the template file is not there (message() says which)
+        NotSigned,        // the fiscal device did not sign it: nothing printed (message() says why)
         Failed            // any error: the system-error message
     };
 
@@ -73,9 +79,15 @@ public:
     QString RTMChoice; // the entry chosen in RTM_combo, when the setting lists several
     QString RTM2Print; // set by run()
     int SumTitle2Pick = 0;
+    // The text printer in place of the report: the document's text template sent raw.
+    bool RawOutput = false;
+    QString RawPrinterName; // empty: the default printer
+    QString RawDeviceEntry; // the configured "name,driver,port" the default comes from
+    bool RawDosGreek = true; // Greek in code page 737, else Windows-1253
 
-    // Called once before anything is printed when the fiscal exchange is due.
-    std::function<void()> runFiscalExchange;
+    // Called once before anything is printed when the fiscal exchange is due (the dialog's
+    // FHM_Button); without it the job signs through signVoucher itself.
+    std::function<FiscalSigning()> runFiscalExchange;
     // Prints the report; false and *error when it fails, false and no error when the user
     // cancelled or only looked at it. Tests write a PDF instead.
     std::function<bool(report::ReportDocument &, const PrinterChoice &, QString *error)> output;
@@ -86,6 +98,11 @@ public:
 
     static QString missingDocumentText() { return QStringLiteral("Δεν βρέθηκε το αρχείο εκτύπωσης του παραστατικού."); }
     static QString missingEnvelopeText() { return QStringLiteral("Δεν βρέθηκε το αρχείο εκτύπωσης του φακέλου."); }
+    static QString noTextTemplateText() { return QStringLiteral("Ο κωδικός του παραστατικού δεν έχει φόρμα εκτύπωσης κειμένου."); }
+    static QString rawPrinterText(const QString &name)
+    {
+        return QStringLiteral("Ο εκτυπωτής κειμένου «%1» δεν είναι διαθέσιμος.").arg(name);
+    }
     static QString systemErrorText() { return QStringLiteral("Εντοπίστηκε σφάλμα συστήματος.\rΠαρακαλώ, προσπαθήστε ξανά."); }
     static QString pageStartErrorText()
     {
@@ -96,12 +113,14 @@ private:
     QVariant parameter(const QString &code);
     Outcome printDocument();
     Outcome printEnvelope();
+    Outcome printRaw();
     Outcome send(report::ReportDocument &doc);
 
     Database &m_db;
     const Session &m_session;
     QString m_message;
     bool m_copyTitleFailed = false;
+    bool m_signed = false;
 };
 
 } // namespace kovira::print

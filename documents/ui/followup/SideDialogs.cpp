@@ -50,6 +50,19 @@ QLineEdit *readOnlyEdit(QWidget *parent, const char *name)
     return e;
 }
 
+// The bold, centred "[ document ]" heading the side dialogs open with.
+QLabel *headerLabel(QWidget *parent, int sizeStep)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(QStringLiteral("header_lbl"));
+    label->setAlignment(Qt::AlignCenter);
+    QFont bold = label->font();
+    bold.setBold(true);
+    bold.setPointSize(bold.pointSize() + sizeStep);
+    label->setFont(bold);
+    return label;
+}
+
 void mainDatabase(Database *&db, const Session *&session)
 {
     DataModule *dm = DataModule::instance();
@@ -277,13 +290,7 @@ void TPrintBonus_form::build()
     setProperty("formClass", QStringLiteral("TPrintBonus_form"));
     setWindowTitle(u8(" Εκτύπωση Bonus"));
     auto *layout = new QVBoxLayout(this);
-    header_lbl = new QLabel(this);
-    header_lbl->setObjectName(QStringLiteral("header_lbl"));
-    header_lbl->setAlignment(Qt::AlignCenter);
-    QFont bold = header_lbl->font();
-    bold.setBold(true);
-    bold.setPointSize(bold.pointSize() + 2);
-    header_lbl->setFont(bold);
+    header_lbl = headerLabel(this, 2);
     layout->addWidget(header_lbl);
     auto *form = new QFormLayout;
     TotalValue = readOnlyEdit(this, "Voucher_TotalValue");
@@ -400,12 +407,7 @@ void TVouchersMores_form::build()
     setProperty("formClass", QStringLiteral("TVouchersMores_form"));
     setWindowTitle(u8(" Επιπλέον πληροφορίες παραστατικού"));
     auto *layout = new QVBoxLayout(this);
-    header_lbl = new QLabel(this);
-    header_lbl->setObjectName(QStringLiteral("header_lbl"));
-    header_lbl->setAlignment(Qt::AlignCenter);
-    QFont bold = header_lbl->font();
-    bold.setBold(true);
-    header_lbl->setFont(bold);
+    header_lbl = headerLabel(this, 0);
     layout->addWidget(header_lbl);
     auto *columns = new QHBoxLayout;
     auto *left = new QFormLayout;

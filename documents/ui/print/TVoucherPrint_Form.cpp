@@ -5,10 +5,14 @@
 #include "core/ui/frame/FormRegistry.h"
 #include "core/ui/dialogs/MessageBox.h"
 #include "core/model/session/Session.h"
+#include "core/model/session/Settings.h"
+#include "documents/model/print/AdhmeExport.h"
 #include "core/model/session/Workstation.h"
+#include "reports/model/raw/RawPrinter.h"
 #include "reports/ui/TPrint_Template_Form.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
@@ -84,10 +88,14 @@ TVoucherPrint_Form::TVoucherPrint_Form(QWidget *parent) : ModuleForm(parent, Qt:
     radio_pdf = new QRadioButton(QStringLiteral("PDF"), radio_printType);
     radio_printer->setObjectName(QStringLiteral("radio_printer"));
     radio_pdf->setObjectName(QStringLiteral("radio_pdf"));
+    radio_text = new QRadioButton(QStringLiteral("Εκτυπωτής κειμένου"), radio_printType);
+    radio_text->setObjectName(QStringLiteral("radio_text"));
+    radio_text->hide();
     radio_printer->setChecked(true);
     radios->addWidget(radio_printer);
     radios->addWidget(radio_preview);
     radios->addWidget(radio_pdf);
+    radios->addWidget(radio_text);
     layout->addWidget(radio_printType);
 
     MultipleRTMS_panel = new QWidget(this);
@@ -135,7 +143,28 @@ TVoucherPrint_Form::TVoucherPrint_Form(QWidget *parent) : ModuleForm(parent, Qt:
     connect(cxButton3, &QPushButton::clicked, this, &TVoucherPrint_Form::cxButton3Click);
     connect(Yes_btn, &QPushButton::clicked, this, &TVoucherPrint_Form::Yes_btnClick);
     connect(ADHME_AutoPrintButton, &QPushButton::clicked, this, &TVoucherPrint_Form::ADHME_AutoPrintButtonClick);
+    connect(FHM_Button, &QPushButton::clicked, this, &TVoucherPrint_Form::FHM_ButtonClick);
     connect(RTM_combo, &QComboBox::currentIndexChanged, this, [this](int index) { Yes_btn->setEnabled(index >= 0); });
+}
+
+void TVoucherPrint_Form::offerTextPrinter(bool offer, const QString &device, bool dosGreek)
+{
+    radio_text->setVisible(offer);
+    if (!offer && radio_text->isChecked())
+        radio_printer->setChecked(true);
+    m_rawDevice = device;
+    m_rawDosGreek = dosGreek;
+    PrinterName = report::DefaultPrinterName(device);
+    PrinterConversion = dosGreek ? 1 : 0;
+}
+
+void TVoucherPrint_Form::closeEvent(QCloseEvent *event)
+{
+    if (m_exchanging) {
+        event->ignore();
+        return;
+    }
+    ModuleForm::closeEvent(event);
 }
 
 void TVoucherPrint_Form::PrepareVoucherPrint(const QString &suffix)
@@ -190,7 +219,12 @@ void TVoucherPrint_Form::paintEvent(QPaintEvent *event)
 
 void TVoucherPrint_Form::activate()
 {
+    if (VoucherType == print::Document && !radio_text->isVisible() && m_rawDevice.isEmpty()) {
+        const InstallationSettings settings = InstallationSettings::load();
+        offerTextPrinter(settings.rawPrinterEnabled, settings.rawPrinterDevice, settings.rawPrinterDosGreek);
+    }
     if (VoucherType == print::Adhme) {
+        radio_printType->hide(); // the register takes a file: no printer, preview or PDF
         ADHME_AutoPrintButton->click();
         return;
     }
@@ -241,6 +275,38 @@ void TVoucherPrint_Form::message(const QString &text)
         ShowMessageBox(windowTitle(), text, QString(), false, false, true, QStringLiteral("Attention"));
 }
 
+void TVoucherPrint_Form::FHM_ButtonClick()
+{
+    Database *database = db ? db : (DataModule::instance() && DataModule::instance()->hasMain() ? &DataModule::instance()->Varnholt() : nullptr);
+    const Session *s = session ? session : Session::current();
+    m_signing = {};
+    if (!database || !s)
+        return;
+    // The dialog says what it waits for; its buttons rest until the device answers.
+    m_exchanging = true;
+    const QString asked = question->text();
+    question->setText(QStringLiteral("Αναμονή απάντησης από τον φορολογικό μηχανισμό…"));
+    const QList<QWidget *> resting{no, cxButton3, radio_printType, FilterNotConverted, MultipleRTMS_panel};
+    for (QWidget *w : resting)
+        w->setEnabled(false);
+    try {
+        m_signing = print::signVoucher(*database, *s, Voucher_id, [this](const QString &m) { message(m); }, fiscalOptions);
+    } catch (const std::exception &) {
+        m_signing = {};
+    }
+    for (QWidget *w : resting)
+        w->setEnabled(true);
+    question->setText(asked);
+    m_exchanging = false;
+}
+
+void TVoucherPrint_Form::exportAdhme(Database &database, const Session &s)
+{
+    const print::AdhmeResult r = print::exportAdhme(database, s, Voucher_id, m_adhmeType);
+    if (!r.message.isEmpty())
+        message(r.message);
+}
+
 void TVoucherPrint_Form::yesClick()
 {
     yes->setEnabled(false);
@@ -248,6 +314,12 @@ void TVoucherPrint_Form::yesClick()
     const Session *s = session ? session : Session::current();
     if (!database || !s) {
         message(print::VoucherPrintJob::systemErrorText());
+        yes->setEnabled(true);
+        close();
+        return;
+    }
+    if (VoucherType == print::Adhme) {
+        exportAdhme(*database, *s);
         yes->setEnabled(true);
         close();
         return;
@@ -260,7 +332,14 @@ void TVoucherPrint_Form::yesClick()
     job.FilterNotConverted = FilterNotConverted->isChecked();
     if (RTM_combo->count() > 0)
         job.RTMChoice = RTM_combo->currentText();
-    job.runFiscalExchange = [this] { FHM_Button->click(); };
+    job.runFiscalExchange = [this] {
+        FHM_Button->click();
+        return m_signing;
+    };
+    job.RawOutput = radio_text->isVisible() && radio_text->isChecked();
+    job.RawPrinterName = PrinterName;
+    job.RawDeviceEntry = m_rawDevice;
+    job.RawDosGreek = m_rawDosGreek;
     const bool pdf = radio_pdf->isChecked();
     const bool preview = radio_preview->isChecked();
     job.output = output ? output : [this, pdf, preview](report::ReportDocument &doc, const print::PrinterChoice &choice, QString *error) {
@@ -274,7 +353,8 @@ void TVoucherPrint_Form::yesClick()
     SumTitle2Pick = job.SumTitle2Pick;
     if (job.copyTitleFailed())
         message(print::VoucherPrintJob::pageStartErrorText());
-    if (outcome == print::VoucherPrintJob::Outcome::TemplateMissing || outcome == print::VoucherPrintJob::Outcome::Failed)
+    if (outcome == print::VoucherPrintJob::Outcome::TemplateMissing || outcome == print::VoucherPrintJob::Outcome::Failed
+        || outcome == print::VoucherPrintJob::Outcome::NotSigned)
         message(job.message());
     yes->setEnabled(true);
     close();
@@ -284,9 +364,9 @@ void TVoucherPrint_Form::noClick() { close(); }
 
 void TVoucherPrint_Form::openAdhmePrint(int userId, int voucherId, int type)
 {
-    Q_UNUSED(userId);
-    Q_UNUSED(type);
+    Q_UNUSED(userId); // the session's user exports: the layer checks the document is of its company
     Voucher_id = voucherId;
+    m_adhmeType = type;
 }
 
 void TVoucherPrint_Form::cxButton3Click()
@@ -307,6 +387,7 @@ void VoucherPrintDialog(bool isNew, bool usesFhmSignature, qint64 voucherId, int
         form->radio_printType->hide();
         form->FilterNotConverted->show();
     }
+
     form->PrepareVoucherPrint(label.isEmpty() ? QString() : QStringLiteral(" - ") + label);
     QPointer<TVoucherPrint_Form> guard(form);
     form->exec();

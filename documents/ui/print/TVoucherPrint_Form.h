@@ -59,6 +59,7 @@ public:
     QPushButton *Yes_btn = nullptr;
     QGroupBox *radio_printType = nullptr;
     QRadioButton *radio_printer = nullptr, *radio_preview = nullptr, *radio_pdf = nullptr; // where a document goes
+    QRadioButton *radio_text = nullptr; // the text printer, offered when the installation asks for it
 
     // Caption and question by kind, copy titles, counters reset.
     void PrepareVoucherPrint(const QString &suffix);
@@ -72,6 +73,12 @@ public:
     std::function<bool(report::ReportDocument &, const print::PrinterChoice &, QString *error)> output;
     // Messages the dialog shows (a test answers them without a window).
     std::function<void(const QString &)> showMessage;
+    // The fiscal exchange's waits (tests shorten them).
+    print::FiscalOptions fiscalOptions;
+    // The last exchange of FHM_Button.
+    print::FiscalSigning lastSigning() const { return m_signing; }
+    // Offers the text printer (the installation setting, read when the dialog is made).
+    void offerTextPrinter(bool offer, const QString &device, bool dosGreek);
 
 public slots:
     void yesClick();
@@ -79,17 +86,26 @@ public slots:
     void cxButton3Click();
     void Yes_btnClick();
     void ADHME_AutoPrintButtonClick();
-    // The opener's step for the tax-device export; the export itself is not built yet.
+    // One exchange with the fiscal signature device for the dialog's document.
+    void FHM_ButtonClick();
+    // The opener's step for the tax-device export: the document and the kind of text.
     void openAdhmePrint(int userId, int voucherId, int type);
 
 protected:
     void showEvent(QShowEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void activate();
     void message(const QString &text);
+    void exportAdhme(Database &database, const Session &s);
     bool m_activated = false;
+    bool m_exchanging = false; // the dialog stays open while the device is awaited
+    print::FiscalSigning m_signing;
+    int m_adhmeType = 1;
+    QString m_rawDevice;
+    bool m_rawDosGreek = true;
 };
 
 // Opens the dialog as the main window's VoucherPrintDialog does.

@@ -250,6 +250,27 @@ QList<CodeTableMember> buildMembers()
         list << centred(m);
     }
     {
+        // The certificate lists are shared by every company; states 1 to 3 are fixed.
+        auto giftList = [](const char *formClass, const char *command, const char *caption, const char *table, const char *key,
+                           const char *title, const char *usedBy, const char *procedure, const char *keyParam, const char *refused) {
+            CodeTableMember m = member(formClass, command, caption, table, key, "Α.Α", "");
+            m.columns = {col(title, "Περιγραφή")};
+            m.newCaption = QStringLiteral("Νέα Εγγραφή");
+            m.arrowKeys = true;
+            m.usedBy = {use("GiftsCerts", usedBy)};
+            byProcedure(m, procedure, keyParam).refusedMessage = QString::fromUtf8(refused);
+            return at(m, 0, 0);
+        };
+        CodeTableMember states = giftList("TGiftsCertsStatus_form", "GiftsCertsStatus_btn", " Καταστάσεις Δωροεπιταγών", "GiftsCertsStatus",
+                                          "GiftCertStatus_id", "GiftCertStatus_Title", "GiftCert_GiftCertStatus_id", "Delete_GiftCertStatus",
+                                          "@GiftCertStatus_id", "Η κατάσταση έχει δωροεπιταγές και δεν μπορεί να διαγραφεί.");
+        states.fixedIds = {1, 2, 3};
+        list << states
+             << giftList("TGiftsCertsPublishers_form", "GiftsCertsPublishers_btn", " Εκδότες Δωροεπιταγών", "GiftsCertsPublishers",
+                         "GiftCertPublisher_id", "GiftCertPublisher_Title", "GiftCert_GiftCertPublisher_id", "Delete_GiftCertPublisher",
+                         "@GiftCertPublisher_id", "Ο εκδότης έχει δωροεπιταγές και δεν μπορεί να διαγραφεί.");
+    }
+    {
         CodeTableMember m = member("TEDIVouchersTypes_form", "EDIVouchersTypes_btn", "EDI Παραστατικών Τύποι", "EDIVouchersTypes",
                                    "EDIVoucherType_id", "Α.Α", "");
         m.columns = {col("EDIVoucherType_Title", "Περιγραφή")};
@@ -476,6 +497,8 @@ CodeTable::DeleteOutcome CodeTable::remove(int row)
         return {true, {}};
     }
     const qint64 key = id(row);
+    if (m_member.fixedIds.contains(key))
+        return {};
     try {
         if (hasChanges())
             if (const QString problem = store(); !problem.isEmpty())

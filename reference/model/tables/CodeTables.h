@@ -53,6 +53,7 @@ struct CodeTableMember {
     QString question;      // empty: deletes without asking
     QString doneMessage;   // procedure deletes: shown on 1
     QString refusedMessage; // procedure deletes: shown otherwise (empty: nothing)
+    QList<qint64> fixedIds; // rows the system relies on: the delete does nothing on them
     bool arrowKeys = false;
     Placement placement = Placement::Designed;
     QPoint position;

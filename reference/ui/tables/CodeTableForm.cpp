@@ -128,6 +128,8 @@ void CodeTableForm::delete_btnClick()
     if (row < 0 || row >= m_table->rowCount())
         return;
     const CodeTableMember &m = m_table->member();
+    if (!m_table->rows()->isNew(row) && m.fixedIds.contains(m_table->id(row)))
+        return;
     if (!m.question.isEmpty()
         && ShowMessageBox(m.caption.trimmed(), m.question, QString(), true, true, false, QStringLiteral("Attention")) != mrYes)
         return;
@@ -214,6 +216,8 @@ KOVIRA_CODE_TABLE_FORM(Tgeocodes_form);
 KOVIRA_CODE_TABLE_FORM(TVouchersStates_form);
 KOVIRA_CODE_TABLE_FORM(TVouchersDetailsStates_form);
 KOVIRA_CODE_TABLE_FORM(TVouchersInfos_form);
+KOVIRA_CODE_TABLE_FORM(TGiftsCertsStatus_form);
+KOVIRA_CODE_TABLE_FORM(TGiftsCertsPublishers_form);
 KOVIRA_CODE_TABLE_FORM(TEDIVouchersTypes_form);
 KOVIRA_CODE_TABLE_FORM(TBonusLevelsPerReceipt_form);
 KOVIRA_CODE_TABLE_FORM(TBonusLevelsPerTziros_form);
