@@ -68,16 +68,6 @@ Scope scopeOf(ProcContext &ctx, const QString &sideParam, const QString &request
 // suppliers.
 Money sided(int side, const Money &debit, const Money &credit) { return side == 2 ? credit - debit : debit - credit; }
 
-bool keptByKind(int kind, const Money &balance)
-{
-    switch (kind) {
-    case 1: return true;
-    case 2: return balance > Money();
-    case 3: return balance < Money();
-    default: return balance != Money();
-    }
-}
-
 QDate dateParam(ProcContext &ctx, const char *name)
 {
     const QString n = QString::fromLatin1(name);
@@ -369,39 +359,37 @@ KOVIRA_DEFINE_PROCEDURE(Report_BalanceToDate, false, [](ProcContext &ctx) {
                 {QStringLiteral("side"), sc.side}, {QStringLiteral("storages"), sc.storages}};
     const QString code = codeCondition(ctx.text(QStringLiteral("@Start_Customer_Code")), QString(), binds);
     // One grouped pass over the monthly balances: every pair with rows in any year, its
-    // figures summed by the part of the balance each month falls in.
+    // figures summed by the part of the balance each month falls in; the outer select
+    // adds the balances and keeps the rows of the kind (rounded as money is).
+    binds.add(QStringLiteral("sign"), sc.side == 2 ? -1 : 1);
     const QString storageKey = grouped ? QString() : QStringLiteral(", b.CustomerBalance_ShopStorage_id");
-    const ResultSet rows = ctx.select(
-        QStringLiteral("SELECT %1, ss.storage_title, bk.bank_title AS Bank_title, ba.BankAccount_Number, g.*"
-                       " FROM (SELECT b.CustomerBalance_Customer_id AS pid%2 AS sid, %3"
+    const QString debit = QStringLiteral("(g.ad + g.ed + g.md)"), credit = QStringLiteral("(g.ac + g.ec + g.mc)");
+    const QString total = QStringLiteral("ROUND(:sign * (%1 - %2), 4)").arg(debit, credit);
+    const QString kept = kind == 1 ? QString()
+                         : QStringLiteral(" WHERE %1 %2 0").arg(total, kind == 2 ? QStringLiteral(">") : kind == 3 ? QStringLiteral("<") : QStringLiteral("<>"));
+    ctx.returnRows(
+        QStringLiteral("SELECT %1, %2 AS storage_title, bk.bank_title AS Bank_title, ba.BankAccount_Number, %3 AS CustomerBalance_ShopStorage_id,"
+                       " g.ad AS APOGRAFH_XrewshValue, g.ac AS APOGRAFH_PistwshValue, g.ed AS THISYEAR_XrewshValue, g.ec AS THISYEAR_PistwshValue,"
+                       " g.md AS MHNA_XrewshValue, g.mc AS MHNA_PistwshValue, :sign * (g.md - g.mc) AS MHNA_Ypoloipo,"
+                       " %4 AS Proodeftika_Xrewsh, %5 AS Proodeftika_Pistwsh, %6 AS Proodeftika_Ypoloipo"
+                       " FROM (SELECT b.CustomerBalance_Customer_id AS pid%7 AS sid, %8"
                        " FROM CustomersBalances b JOIN Customers c ON c.Customer_id = b.CustomerBalance_Customer_id"
                        " WHERE b.CustomerBalance_company_id = :co AND c.Customer_Company_ID = :co AND c.Customer_CustomerType = :side"
-                       " AND b.CustomerBalance_ShopStorage_id IN (SELECT id FROM %4)%5"
-                       " GROUP BY b.CustomerBalance_Customer_id%6) g"
+                       " AND b.CustomerBalance_ShopStorage_id IN (SELECT id FROM %9)%10"
+                       " GROUP BY b.CustomerBalance_Customer_id%11) g"
                        " JOIN Customers c ON c.Customer_id = g.pid"
                        " LEFT JOIN ShopsStorages ss ON ss.storage_id = g.sid"
                        " LEFT JOIN BanksAccounts ba ON ba.bankaccount_id = (SELECT MIN(x.bankaccount_id) FROM BanksAccounts x WHERE x.BankAccount_Customer_id = c.Customer_id)"
-                       " LEFT JOIN Banks bk ON bk.bank_id = ba.BankAccount_Bank_id"
+                       " LEFT JOIN Banks bk ON bk.bank_id = ba.BankAccount_Bank_id%12"
                        " ORDER BY c.Customer_Lastname, c.Customer_id, ss.storage_title")
-            .arg(QLatin1String(kPartyColumns), grouped ? QStringLiteral(", 0") : storageKey,
+            .arg(QLatin1String(kPartyColumns), grouped ? QStringLiteral("NULL") : QStringLiteral("ss.storage_title"),
+                 grouped ? QStringLiteral("NULL") : QStringLiteral("g.sid"), debit, credit, QStringLiteral(":sign * (%1 - %2)").arg(debit, credit),
+                 grouped ? QStringLiteral(", 0") : storageKey,
                  ageingSums(QStringLiteral("b.CustomerBalance_Year"), QStringLiteral("b.CustomerBalance_Month"), QStringLiteral("b.CustomerBalance_Xrewsh"),
                             QStringLiteral("b.CustomerBalance_Pistwsh")),
-                 ctx.dialect().idListSource(QStringLiteral(":storages"), QStringLiteral("storages")), code, storageKey),
+                 ctx.dialect().idListSource(QStringLiteral(":storages"), QStringLiteral("storages")))
+            .arg(code, storageKey, kept),
         binds);
-    ResultSet out;
-    const int sums = rows.column(QStringLiteral("ad"));
-    const int head = rows.column(QStringLiteral("pid"));
-    out.columns = rows.columns.mid(0, head) + QStringList{QStringLiteral("CustomerBalance_ShopStorage_id")} + ageingFigures();
-    for (const QVariantList &r : rows.rows) {
-        Money total;
-        QVariantList row = r.mid(0, head) << (grouped ? QVariant() : r.at(head + 1));
-        row += ageingRow(sc.side, r, sums, &total);
-        if (grouped)
-            row[rows.column(QStringLiteral("storage_title"))] = QVariant();
-        if (keptByKind(kind, total))
-            out.rows << row;
-    }
-    ctx.returnRows(std::move(out));
     return 0;
 });
 
