@@ -553,9 +553,14 @@ KOVIRA_DEFINE_PROCEDURE(Report_BalanceCustomer, false, [](ProcContext &ctx) {
     // the two columns are empty.
     const QString crmColumns = QStringLiteral("NULL AS CustomerCrmApp_id, NULL AS CustomerCrmApp_date, NULL AS CustomerCrmApp_Type");
     const QString crmJoin;
-    ResultSet out = ctx.select(
+    // Whole months of 30 days since the last debit and credit.
+    binds.add(QStringLiteral("today"), QDate::currentDate());
+    const QString months = QStringLiteral("%1 / 30 AS MonthsFromLastXrewsh, %2 / 30 AS MonthsFromLastPistwsh")
+                               .arg(ctx.dialect().daysBetween(QStringLiteral("c.Customer_xrewsh_dateoflast"), QStringLiteral(":today")),
+                                    ctx.dialect().daysBetween(QStringLiteral("c.Customer_pistwsh_dateoflast"), QStringLiteral(":today")));
+    ctx.returnRows(
         QStringLiteral("SELECT %1, sm.salesman_name, cs.CustomerStorage_Customer_Balance, cs.CustomerStorage_ShopStorage_id, ss.storage_title,"
-                       " sh.shop_ShopGroup_id AS Shop_ShopGroup_id, sg.ShopGroup_Title, %2"
+                       " sh.shop_ShopGroup_id AS Shop_ShopGroup_id, sg.ShopGroup_Title, %2, %9"
                        " FROM CustomersStorages cs JOIN Customers c ON c.Customer_id = cs.CustomerStorage_customer_id"
                        " JOIN ShopsStorages ss ON ss.storage_id = cs.CustomerStorage_ShopStorage_id"
                        " LEFT JOIN Shops sh ON sh.shop_id = ss.storage_shop_id"
@@ -566,19 +571,9 @@ KOVIRA_DEFINE_PROCEDURE(Report_BalanceCustomer, false, [](ProcContext &ctx) {
                        " AND %5 >= :lo AND %5 <= :hi%6"
                        " ORDER BY %7%8")
             .arg(QLatin1String(kPartyColumns), crmColumns, crmJoin, ctx.dialect().idListSource(QStringLiteral(":storages"), QStringLiteral("storages")),
-                 balance, conditions, order, max > 0 ? ctx.dialect().limit(max) : QString()),
+                 balance, conditions, order, max > 0 ? ctx.dialect().limit(max) : QString())
+            .arg(months),
         binds);
-    // Whole months of 30 days since the last debit and credit.
-    const QDate today = QDate::currentDate();
-    const int lastDebit = out.column(QStringLiteral("customer_xrewsh_dateoflast")), lastCredit = out.column(QStringLiteral("customer_pistwsh_dateoflast"));
-    out.columns << QStringLiteral("MonthsFromLastXrewsh") << QStringLiteral("MonthsFromLastPistwsh");
-    auto months = [&today](const QVariant &v) {
-        const QDate d = dateOf(v);
-        return d.isValid() ? QVariant(double(d.daysTo(today) / 30)) : QVariant();
-    };
-    for (QVariantList &r : out.rows)
-        r << months(r.at(lastDebit)) << months(r.at(lastCredit));
-    ctx.returnRows(std::move(out));
     return 0;
 });
 

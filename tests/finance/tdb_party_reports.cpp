@@ -422,6 +422,11 @@ private slots:
                                                                    .MaxRecords = max})
                                  .resultSet(0);
         QCOMPARE(shown(rs, {QStringLiteral("customer_balance"), QStringLiteral("CustomerStorage_Customer_Balance")}), rows);
+        // A's last debit was on 6/1/2026 and it has no credit: whole months of 30 days.
+        if (rows.first().startsWith(u'A')) {
+            QCOMPARE(rs.value(0, QStringLiteral("MonthsFromLastXrewsh")).toInt(), int(QDate(2026, 1, 6).daysTo(QDate::currentDate()) / 30));
+            QVERIFY(rs.value(0, QStringLiteral("MonthsFromLastPistwsh")).isNull());
+        }
     }
 
     void balancesRefuseAnOrderOutsideTheThree()
