@@ -144,6 +144,8 @@ IdKind columnKind(const QString &column)
         {QStringLiteral("product_id"), IdKind::Product},
         {QStringLiteral("shop_id"), IdKind::Shop},
         {QStringLiteral("transaction_id"), IdKind::Transaction},
+        {QStringLiteral("bill_bank_id"), IdKind::Bank},
+        {QStringLiteral("companyaccount_id"), IdKind::CompanyAccount},
     };
     const QString c = column.toLower();
     for (const auto &[suffix, kind] : suffixes)

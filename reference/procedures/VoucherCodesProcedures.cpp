@@ -231,4 +231,21 @@ KOVIRA_DEFINE_PROCEDURE(VoucherCodesShops_TakeNumber, true,
                      return 1;
                  });
 
+KOVIRA_DEFINE_PROCEDURE(VoucherCodesShops_MoveNumber, true, [](ProcContext &ctx) {
+    const qint64 user = ctx.integer(QStringLiteral("@User_id"));
+    const qint64 company = userCompany(ctx, user);
+    const qint64 shop = userShop(ctx, user);
+    if (company == 0 || shop <= 0)
+        return ctx.refuse(-1);
+    QSqlQuery &q = ctx.exec(QStringLiteral("UPDATE VouchersCodesShops SET VoucherCodeShop_number = :n"
+                                           " WHERE VoucherCodeShop_VoucherCode_id = :id AND VoucherCodeShop_Shop_id = :s"
+                                           " AND VoucherCodeShop_Company_ID = :c AND VoucherCodeShop_number < :n2"),
+                            {{QStringLiteral("n"), ctx.integer(QStringLiteral("@Number"))},
+                             {QStringLiteral("id"), ctx.integer(QStringLiteral("@VoucherCode_id"))},
+                             {QStringLiteral("s"), shop},
+                             {QStringLiteral("c"), company},
+                             {QStringLiteral("n2"), ctx.integer(QStringLiteral("@Number"))}});
+    return q.numRowsAffected() > 0 ? 1 : 0;
+});
+
 } // namespace kovira

@@ -15,6 +15,12 @@ KOVIRA_DECLARE_PROCEDURE(Delete_VoucherCode, Company,
                          (VoucherCode_id, required, Int, VoucherCode))
 KOVIRA_DECLARE_PROCEDURE(VoucherCodesShops_Update, Company,
                          (User_ID, in, Int, ActingUser, 0))
+// Offline work: the counter of the code in the user's shop moves on to `Number` (the next
+// number to print), never back. 1 when it moved, 0 when it already stood there or beyond.
+KOVIRA_DECLARE_PROCEDURE(VoucherCodesShops_MoveNumber, Company,
+                         (User_id, required, Int, ActingUser),
+                         (VoucherCode_id, required, Int, VoucherCode),
+                         (Number, required, Int, None))
 KOVIRA_DECLARE_PROCEDURE(VoucherCodesShops_TakeNumber, Company,
                          (User_id, required, Int, ActingUser),
                          (VoucherCode_id, required, Int, VoucherCode),

@@ -300,6 +300,7 @@ const FormRightsItem formRightsCatalogue[] = {
     {"VouchersCodesConnectProductCategories_Form", "Συνδυασμοί Παραστατικών με Κατηγορίες ειδών"},
     {"EDIVouchers_form", "EDI Παραστατικών παραμετροποίηση"},
     {"GiftsCerts_form", "Διαχείριση Δωροεπιταγών"},
+    {"Bills_Edit_Form", "Διαχείριση Αξιογράφων"},
 };
 
 // A new database gets the rights catalogue of its forms; users get their grant rows from

@@ -250,14 +250,24 @@ KOVIRA_DEFINE_PROCEDURE(SelectInsurance, false,
                  });
 
 // Cheques and bills of the company. @Search_Type 0: the cheque @Bill_ID (none for -1);
-// 1: the cheques whose issuer holds the text (all for an empty text), by expiry.
+// 1: the cheques whose issuer holds the text (all for an empty text), by expiry;
+// 2: the latest cheque the user stored in the company (the card's copy of last values).
 KOVIRA_DEFINE_PROCEDURE(SelectBill, false,
                  [](ProcContext &ctx) {
                      const Dialect &d = ctx.dialect();
                      const QString text = searchText(ctx, QStringLiteral("@Bill_SearchString"), 500);
                      Binds binds{{QStringLiteral("c"), userCompany(ctx, ctx.integer(QStringLiteral("@User_ID")))}};
                      QString filter;
-                     if (ctx.integer(QStringLiteral("@Search_Type")) == 0) {
+                     const qint64 type = ctx.integer(QStringLiteral("@Search_Type"));
+                     if (type == 2) {
+                         binds.add(QStringLiteral("u"), ctx.integer(QStringLiteral("@User_ID")));
+                         ctx.returnRows(s("SELECT b.* FROM Bills b WHERE b.bill_Company_ID = :c AND b.bill_User_ID = :u"
+                                          " ORDER BY b.bill_id DESC")
+                                            + d.limit(1),
+                                        binds);
+                         return 1;
+                     }
+                     if (type == 0) {
                          filter = QStringLiteral(" AND b.bill_id = :id");
                          binds.add(QStringLiteral("id"), ctx.integer(QStringLiteral("@Bill_ID")));
                      } else if (!text.isEmpty()) {

@@ -9,8 +9,10 @@
 #include "documents/model/pricing/LineEntryRules.h"
 #include "documents/procedures/browser/BrowserActions.h"
 #include "documents/procedures/followup/FollowUpProcedures.h"
+#include "documents/procedures/pricing/PricingProcedures.h"
 #include "core/procedures/SessionProcedures.h"
 
+#include <QLocale>
 #include <QSqlQuery>
 
 namespace kovira::docs {
@@ -565,12 +567,17 @@ void DocumentSession::mergeDuplicateLines()
     SetLastDetailRecord();
 }
 
-void DocumentSession::setAllPrices()
+void DocumentSession::setAllPrices() { repriceLines(std::nullopt, LinePricing::DefaultPrices); }
+
+void DocumentSession::repriceLines(std::optional<int> only, LinePricing what)
 {
     if (ProcedureRegistry::global().find(QStringLiteral("SelectProduct4Voucher"))) {
         pricing::LinePricer pricer(m_db, pricingContext());
         QStringList told;
-        for (SessionLine &l : m_lines) {
+        for (int row = 0; row < m_lines.size(); ++row) {
+            if (only && *only != row)
+                continue;
+            SessionLine &l = m_lines[row];
             if (!l.calc.hasProduct())
                 continue;
             const QVariantMap product = pricer.productById(l.calc.VoucherDetail_Product_id);
@@ -580,19 +587,29 @@ void DocumentSession::setAllPrices()
                                {QStringLiteral("voucherdetail_vatstate_percentage"), l.calc.VoucherDetail_VatState_Percentage.toVariant()}};
             QStringList messages;
             QList<pricing::Balloon> balloons;
-            pricer.SetProductPrice(product, values, messages);
-            pricer.SetProductBP(product, values, l.calc.VoucherDetail_Quantity, balloons);
-            l.calc.VoucherDetail_ProductPrice = money(values.value(QStringLiteral("voucherdetail_productprice"))).round(2);
-            if (values.contains(QStringLiteral("voucherdetail_discountpercentage1")))
-                l.calc.VoucherDetail_DiscountPercentage1 = money(values.value(QStringLiteral("voucherdetail_discountpercentage1")));
-            if (values.contains(QStringLiteral("voucherdetail_discountpercentage")))
-                l.calc.VoucherDetail_DiscountPercentage = money(values.value(QStringLiteral("voucherdetail_discountpercentage")));
-            if (values.contains(QStringLiteral("voucherdetail_productdescription")))
-                l.description = values.value(QStringLiteral("voucherdetail_productdescription")).toString().left(400);
-            if (values.contains(QStringLiteral("voucherdetail_BPused")))
-                l.bpUsed = values.value(QStringLiteral("voucherdetail_BPused")).toInt() != 0;
-            l.calc.VoucherDetail_CalcFrom.clear();
-            l.dirty = true;
+            if (what == LinePricing::Vat) {
+                pricer.SetVat(l.calc.VoucherDetail_Product_id, values, messages);
+                l.calc.VoucherDetail_VatState_Percentage = money(values.value(QStringLiteral("voucherdetail_vatstate_percentage")));
+                l.calc.VoucherDetail_VatState_id = values.value(QStringLiteral("voucherdetail_vatstate_id")).toLongLong();
+                l.vatExcludeId = values.value(QStringLiteral("voucherdetail_vatexclude_id")).toLongLong();
+                // The calculation keeps its direction.
+                l.dirty = true;
+            } else {
+                if (what == LinePricing::DefaultPrices)
+                    pricer.SetProductPrice(product, values, messages);
+                pricer.SetProductBP(product, values, l.calc.VoucherDetail_Quantity, balloons);
+                l.calc.VoucherDetail_ProductPrice = money(values.value(QStringLiteral("voucherdetail_productprice"))).round(2);
+                if (values.contains(QStringLiteral("voucherdetail_discountpercentage1")))
+                    l.calc.VoucherDetail_DiscountPercentage1 = money(values.value(QStringLiteral("voucherdetail_discountpercentage1")));
+                if (values.contains(QStringLiteral("voucherdetail_discountpercentage")))
+                    l.calc.VoucherDetail_DiscountPercentage = money(values.value(QStringLiteral("voucherdetail_discountpercentage")));
+                if (values.contains(QStringLiteral("voucherdetail_productdescription")))
+                    l.description = values.value(QStringLiteral("voucherdetail_productdescription")).toString().left(400);
+                if (values.contains(QStringLiteral("voucherdetail_BPused")))
+                    l.bpUsed = values.value(QStringLiteral("voucherdetail_BPused")).toInt() != 0;
+                l.calc.VoucherDetail_CalcFrom.clear();
+                l.dirty = true;
+            }
             for (const QString &m : std::as_const(messages))
                 if (!told.contains(m))
                     told << m; // the same missing level is told once, not per line
@@ -605,6 +622,48 @@ void DocumentSession::setAllPrices()
                 lineMessage(m);
     }
     recalcDocument(true);
+}
+
+int DocumentSession::setAllLastPrices()
+{
+    const qint64 party = field(m_customer, QStringLiteral("Customer_id")).toLongLong();
+    if (party <= 0)
+        return 0;
+    int changed = 0;
+    for (SessionLine &l : m_lines) {
+        if (!l.calc.hasProduct())
+            continue;
+        const ProcResult r = proc::Voucher_SetLastPrice(m_db, {.Company_ID = m_session.Company_ID, .User_ID = m_session.User_ID, .Customer_ID = party,
+                                                               .Product_ID = l.calc.VoucherDetail_Product_id, .Customer_Type = m_customerType,
+                                                               .Price = l.calc.VoucherDetail_ProductPrice.toString(4)});
+        if (r.returnValue != 1)
+            continue;
+        l.calc.VoucherDetail_ProductPrice = money(r.output(QStringLiteral("@Price"))).round(2);
+        l.calc.VoucherDetail_CalcFrom.clear();
+        l.dirty = true;
+        ++changed;
+    }
+    recalcDocument(true);
+    return changed;
+}
+
+QStringList DocumentSession::lineInfoCaptions(int row) const
+{
+    static const char *const labels[] = {"Διαθέσιμα", "Δεσμευμένα", "Αναμενόμενα", "Όριο Παραγγ.", "Όριο Ασφαλείας", "Τελ.Τιμή Αγοράς"};
+    QStringList values(6);
+    if (row >= 0 && row < m_lines.size() && m_lines.at(row).calc.hasProduct()) {
+        QSqlQuery &q = m_db.exec(QStringLiteral("SELECT product_freeQuantity, product_blockedquantity, product_Waiting, product_OrderLimit,"
+                                                " product_securityLimit, product_priceLastBuy FROM Products WHERE product_id = :p AND product_company_id = :c"),
+                                 {{QStringLiteral("p"), m_lines.at(row).calc.VoucherDetail_Product_id}, {QStringLiteral("c"), m_session.Company_ID}});
+        if (q.next())
+            for (int i = 0; i < 6; ++i)
+                values[i] = q.value(i).isNull() ? QString()
+                                                : Money::fromVariant(q.value(i)).toString(i == 5 ? 4 : 2).replace(u'.', QLocale().decimalPoint());
+    }
+    QStringList out;
+    for (int i = 0; i < 6; ++i)
+        out << QString::fromUtf8(labels[i]).leftJustified(16, QLatin1Char(' ')) + QStringLiteral(" [ ") + values.at(i) + QStringLiteral(" ] ");
+    return out;
 }
 
 void DocumentSession::deleteLine(int row)
@@ -812,6 +871,47 @@ bool sameValues(const VoucherDetailLine &a, const VoucherDetailLine &b)
 
 } // namespace
 
+void DocumentSession::setDocumentDiscount(std::optional<Money> percentage)
+{
+    Money v = percentage.value_or(Money());
+    if (v.isNegative() || v > Money(100))
+        v = Money();
+    m_header.insert(QStringLiteral("voucher_discount"), v.round(2).toVariant());
+    // The recalculation gives each line the header's percentage as its second discount
+    // (none on a negative price) and calculates it forward.
+    for (SessionLine &l : m_lines) {
+        if (!l.calc.hasProduct())
+            continue;
+        l.calc.VoucherDetail_CalcFrom.clear();
+        l.dirty = true;
+    }
+    recalcDocument(true);
+}
+
+Money DocumentSession::setDocumentDiscountAmount(std::optional<Money> amount)
+{
+    const Money a = amount.value_or(Money());
+    m_header.insert(QStringLiteral("voucher_discount"), Money().toVariant());
+    std::vector<VoucherDetailLine> calc;
+    for (SessionLine &l : m_lines) {
+        if (!l.calc.hasProduct())
+            continue;
+        l.calc.VoucherDetail_DiscountPercentage = Money();
+        l.calc.VoucherDetail_DiscountPercentage1 = Money();
+        l.calc.VoucherDetail_DiscountValue = Money();
+        l.calc.VoucherDetail_CalcFrom.clear();
+        l.dirty = true;
+        calc.push_back(l.calc);
+    }
+    // The base without any discount, computed aside: the lines are written once, below.
+    const LineCalcSettings settings = calcSettings();
+    const VoucherHeaderTotals base = HeaderTotals(RecalcDocument(calc, settings));
+    const Money b = m_customerType == 1 && settings.VoucherCode_OnValidateVatCalculate ? base.voucher_totalvalue : base.voucher_netvalue;
+    const Money c = b.isZero() ? Money() : mulDivRound(a, Money(100), b, 2);
+    setDocumentDiscount(c);
+    return money(m_header.value(QStringLiteral("voucher_discount")));
+}
+
 void DocumentSession::UpdateDetailRecord() { recalcDocument(true); }
 
 void DocumentSession::recalcTotals() { recalcDocument(!noUpdateDetailRecord); }
@@ -829,13 +929,23 @@ void DocumentSession::recalcDocument(bool reprice)
     const LineCalcSettings settings = calcSettings();
     const VoucherTotals totals = reprice ? RecalcDocument(calc, settings) : SumDetails(calc, settings.VoucherCode_OnValidateVatCalculate);
     if (reprice) {
+        std::vector<int> toWrite;
         for (size_t k = 0; k < calc.size(); ++k) {
             SessionLine &l = m_lines[rows[k]];
             const bool changed = !sameValues(l.calc, calc[k]);
             l.calc = calc[k];
             if (l.dirty || changed)
-                writeLine(rows[k]);
+                toWrite.push_back(rows[k]);
         }
+        // Many changed lines go in one transaction: one commit instead of one per line.
+        if (toWrite.size() > 1)
+            m_db.transaction(Database::Mode::Write, [&] {
+                for (int row : toWrite)
+                    writeLine(row);
+            });
+        else
+            for (int row : toWrite)
+                writeLine(row);
     }
     setHeaderTotals(totals);
 }

@@ -100,6 +100,7 @@ public:
     bool chooseCode(qint64 vouchercodeId);
     bool selectCodeByShortcut(const QString &shortcut);
     const QVariantMap &code() const { return m_code; } // empty until chosen
+    bool hasCode() const { return !m_code.isEmpty(); }
     LineCalcSettings calcSettings() const;
 
     // ---- party (a row of `Customers`)
@@ -155,6 +156,19 @@ public:
     // force and its discounts and policies again, is calculated forward and written; the
     // document is recalculated once. Without a price level the prices stay as they are.
     void setAllPrices();
+    // The line menu's price and VAT actions, on one line (`only`) or on every product line,
+    // each with one recalculation of the document at the end:
+    // DefaultPrices "Εφαρμογή Προεπίλ. Τιμών": the level's price, then the policies;
+    // PricePolicy "Εφαρμογή Τιμ.Πολιτικής": the policies only; Vat "Υπολογισμός ΦΠΑ": the
+    // VAT state under the header's regime, the calculation direction kept.
+    enum class LinePricing { DefaultPrices, PricePolicy, Vat };
+    void repriceLines(std::optional<int> only, LinePricing what);
+    // "Προηγ. Τιμή συναλλασόμενου σε όλα": each product line the party bought (or sold us)
+    // before takes its last price; none without a party. Returns the lines changed.
+    int setAllLastPrices();
+    // The six information captions of the line menu for a line's product ("Διαθέσιμα" …
+    // padded to 16, then " [ value ] "); empty values for a free line.
+    QStringList lineInfoCaptions(int row) const;
     // The pricing of this document's lines: code, party, regime and price level in force.
     pricing::LinePricingContext pricingContext() const;
     // `calculate` false stores the value only (a purchase code that calculates on
@@ -173,6 +187,17 @@ public:
     // document is recalculated. A free line stays as it is.
     void deleteLine(int row);
     bool noUpdateDetailRecord = false;
+
+    // ---- document discount (the lines' second discount)
+    // The percentage typed into "Έκπτωση (%) :": empty, below 0 or above 100 count as 0.
+    // Every product line takes it as its second discount (a negative-price line takes none)
+    // and is calculated forward; the document is recalculated once.
+    void setDocumentDiscount(std::optional<Money> percentage);
+    // The amount typed into "Έκπτωση :" (empty: 0). The lines' own discounts are cleared and
+    // the amount becomes the percentage of the undiscounted base (the total of a sale whose
+    // prices include VAT, otherwise the net value; a base of 0 gives 0 %), rounded to cents,
+    // which is then applied as above. Returns that percentage.
+    Money setDocumentDiscountAmount(std::optional<Money> amount);
 
     // Recalculates every line, spreads the VAT cents the lines' rounding misses, sets the
     // header totals and writes changed lines.

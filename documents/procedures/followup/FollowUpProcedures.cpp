@@ -1,6 +1,8 @@
 #include "documents/procedures/followup/FollowUpProcedures.h"
 
 #include "core/types/Money.h"
+#include "core/procedures/LogProcedures.h"
+#include "core/procedures/PasswordHash.h"
 #include "database/Dialect.h"
 #include "documents/procedures/browser/BrowserActions.h"
 #include "documents/procedures/print/NumToWords.h"
@@ -106,6 +108,46 @@ KOVIRA_DEFINE_PROCEDURE(Voucher_AfterStore, true, [](ProcContext &ctx) -> int {
     // 4. The total in words.
     if (proc::Voucher_SetTotalInWords(ctx, {.User_id = user, .Voucher_id = voucher}).returnValue != 1)
         return ctx.refuse(-1);
+    return 1;
+});
+
+KOVIRA_DEFINE_PROCEDURE(UpdateVoucherFromSecretPass, true, [](ProcContext &ctx) -> int {
+    const qint64 acting = ctx.integer(s("@User_id"));
+    const qint64 company = reference::userCompany(ctx, acting);
+    const QString name = ctx.text(s("@Username")).trimmed().toCaseFolded();
+    const QString secret = ctx.text(s("@SecretPass"));
+    if (name.isEmpty() || secret.isEmpty())
+        return ctx.refuse(-1);
+    // Names are unique within the company under case folding (the user card's rule).
+    const ResultSet users = ctx.select(s("SELECT Security_User_id, Security_User_username, Security_User_secretpass FROM Security_Users"
+                                         " WHERE Security_User_Company_ID = :c AND Security_User_active = 1"
+                                         " AND Security_User_secretpass IS NOT NULL AND Security_User_secretpass <> ''"),
+                                       {{s("c"), company}});
+    qint64 found = 0;
+    QString foundName;
+    for (const QVariantList &row : users.rows)
+        if (row.at(1).toString().trimmed().toCaseFolded() == name) {
+            if (PasswordHash::verify(secret, row.at(2).toString())) {
+                found = row.at(0).toLongLong();
+                foundName = row.at(1).toString();
+            }
+            break;
+        }
+    if (found <= 0)
+        return ctx.refuse(-1);
+    const qint64 staticId = ctx.integer(s("@Voucher_id"));
+    const ResultSet v = ctx.select(s("SELECT Voucher_id, voucher_User_ID FROM Vouchers WHERE Voucher_StaticID = :st AND Voucher_Company_ID = :c"
+                                     " AND Voucher_myMode = 0"),
+                                   {{s("st"), staticId}, {s("c"), company}});
+    if (v.rowCount() != 1)
+        return ctx.refuse(-1);
+    ctx.exec(s("UPDATE Vouchers SET voucher_User_ID = :u WHERE Voucher_id = :v"), {{s("u"), found}, {s("v"), v.rows.at(0).at(0)}});
+    proc::InsertLog(ctx, {.User_id = acting,
+                          .Log_Description = s("Αλλαγή χρήστη παραστατικού %1 (χρήστης %2) σε %3")
+                                                 .arg(staticId)
+                                                 .arg(v.rows.at(0).at(1).toLongLong())
+                                                 .arg(foundName)});
+    ctx.setOutput(s("@Switched_User_id"), found);
     return 1;
 });
 

@@ -44,6 +44,18 @@ KOVIRA_DECLARE_PROCEDURE(VoucherMore_Store, Company,
                          (Voucher_StaticID, required, Int, VoucherStatic),
                          (Values, required, QVariantMap, Record))
 
+// The user switch after a store: the user of the company named `Username` whose secret code
+// is `SecretPass` (kept as a salted slow hash, so the name finds the one row to check)
+// becomes the user of the document's current version, and the switch is logged. 1 and
+// `Switched_User_id` on success; -1 (nothing written) when no active user of the company
+// has that name and secret code.
+KOVIRA_DECLARE_PROCEDURE(UpdateVoucherFromSecretPass, Company,
+                         (User_id, required, Int, ActingUser),
+                         (Username, required, QString, None),
+                         (SecretPass, required, QString, None),
+                         (Voucher_id, required, Int, VoucherStatic),
+                         (Switched_User_id, out, Int, None))
+
 namespace kovira::docs::followup {
 
 // The columns of VouchersMores the extra-data dialog edits, in the dialog's order.

@@ -7,6 +7,8 @@
 #include "documents/procedures/pricing/PricingProcedures.h"
 #include "reference/procedures/tables/TablesProcedures.h"
 #include "core/procedures/SessionProcedures.h"
+#include "core/types/Money.h"
+#include "database/Dialect.h"
 #include "database/Procedure.h"
 #include "documents/procedures/pricing/PricingRules.h"
 #include "reference/procedures/ReferenceScope.h"
@@ -448,3 +450,24 @@ KOVIRA_DEFINE_PROCEDURE(Voucher_ProductBPsAll, false,
                      ctx.returnRows(out);
                      return 1;
                  });
+
+KOVIRA_DEFINE_PROCEDURE(Voucher_SetLastPrice, false, [](ProcContext &ctx) -> int {
+    const qint64 company = kovira::reference::userCompany(ctx, ctx.integer(QStringLiteral("@User_ID")));
+    const QVariant price = ctx.scalar(QStringLiteral("SELECT t.StorageTransaction_ProductPrice FROM StoragesTransactions t"
+                                                     " JOIN Vouchers v ON v.Voucher_id = t.StorageTransaction_Voucher_ID"
+                                                     " JOIN VouchersCodes vc ON vc.vouchercode_id = v.voucher_vouchercode_id"
+                                                     " WHERE t.StorageTransaction_Company_id = :c AND v.Voucher_Company_ID = :c2"
+                                                     " AND t.StorageTransaction_Product_ID = :p AND v.voucher_Customer_ID = :cu"
+                                                     " AND vc.vouchercode_Type = :t AND v.Voucher_myMode = 0 AND COALESCE(v.Voucher_Canceled, 0) <> 1"
+                                                     " ORDER BY t.StorageTransaction_Date DESC, t.StorageTransaction_id DESC ")
+                                          + ctx.dialect().limit(1),
+                                      {{QStringLiteral("c"), company},
+                                       {QStringLiteral("c2"), company},
+                                       {QStringLiteral("p"), ctx.integer(QStringLiteral("@Product_ID"))},
+                                       {QStringLiteral("cu"), ctx.integer(QStringLiteral("@Customer_ID"))},
+                                       {QStringLiteral("t"), ctx.integer(QStringLiteral("@Customer_Type")) == 2 ? 2 : 1}});
+    if (!price.isValid() || price.isNull())
+        return 0;
+    ctx.setOutput(QStringLiteral("@Price"), Money::fromVariant(price).toString(4));
+    return 1;
+});

@@ -24,6 +24,16 @@ KOVIRA_DECLARE_PROCEDURE(SelectProductInAgreements, Company,
                          (Product_id, required, Int, Product),
                          (Discount, out, Double, None, 0.0),
                          (Price, out, Double, None, 0.0))
+// The party's last price for the product: the unit price of the newest line of the side's
+// stored documents (1 sales, 2 purchases) to `Customer_ID`, current versions and not
+// cancelled. 1 with `Price` set; 0 and `Price` unchanged when the party never had it.
+KOVIRA_DECLARE_PROCEDURE(Voucher_SetLastPrice, Company,
+                         (Company_ID, in, Int, Company, 0),
+                         (User_ID, required, Int, ActingUser),
+                         (Customer_ID, required, Int, Customer),
+                         (Product_ID, required, Int, Product),
+                         (Customer_Type, in, Int, None, 1),
+                         (Price, inOut, QString, None, QString()))
 KOVIRA_DECLARE_PROCEDURE(Voucher_ProductBPs, Company,
                          (User_id, required, Int, ActingUser),
                          (Customer_id, in, Int, Customer, 0),

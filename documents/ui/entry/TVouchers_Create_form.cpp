@@ -27,6 +27,7 @@
 #include "documents/ui/followup/SideDialogs.h"
 #include "documents/ui/launch/SharedOpeners.h"
 #include "parties/procedures/PartyMessages.h"
+#include "parties/ui/Tcustomers_edit_form.h"
 #include "products/ui/Tproducts_edit_form.h"
 
 #include <QAbstractButton>
@@ -34,7 +35,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -44,10 +48,12 @@
 #include <QLCDNumber>
 #include <QLabel>
 #include <QLocale>
+#include <QMenu>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QShortcut>
 #include <QSystemTrayIcon>
 #include <QTableView>
@@ -75,6 +81,55 @@ QPushButton *button(const char *name, const QString &text, QWidget *parent)
     auto *b = new QPushButton(text, parent);
     b->setObjectName(QString::fromLatin1(name));
     return b;
+}
+
+// A one-line prompt with Greek buttons; nullopt when cancelled.
+std::optional<QString> askText(QWidget *parent, const QString &title, const QString &label, QLineEdit::EchoMode echo, const QString &text = QString())
+{
+    QInputDialog dialog(parent);
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(label);
+    dialog.setTextEchoMode(echo);
+    dialog.setTextValue(text);
+    dialog.setOkButtonText(QStringLiteral("OK"));
+    dialog.setCancelButtonText(QStringLiteral("Άκυρο"));
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.textValue();
+}
+
+// The user switch's prompt: the user's name and the masked secret code.
+std::optional<std::pair<QString, QString>> askUserAndSecret(QWidget *parent)
+{
+    QDialog dialog(parent);
+    dialog.setObjectName(QStringLiteral("UserSwitch_dialog"));
+    dialog.setWindowTitle(QStringLiteral("Αλλαγή Χρήστη για Καταχώρηση Παραστατικού"));
+    auto *form = new QFormLayout(&dialog);
+    auto *name = new QLineEdit(&dialog);
+    name->setObjectName(QStringLiteral("UserName_edit"));
+    auto *secret = new QLineEdit(&dialog);
+    secret->setObjectName(QStringLiteral("SecretPass_edit"));
+    secret->setEchoMode(QLineEdit::Password);
+    form->addRow(QStringLiteral("Χρήστης :"), name);
+    form->addRow(QStringLiteral("Παρακαλώ εισάγετε μυστικό κωδικό χρήστη"), secret);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Άκυρο"));
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    form->addRow(buttons);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return std::make_pair(name->text(), secret->text());
+}
+
+// A typed amount: empty is 0; the validator lets only digits, one sign and one decimal mark in.
+Money typedAmount(const QLineEdit *e)
+{
+    QString t = e->text().trimmed();
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const Money m = Money::fromString(t, &ok);
+    return t.isEmpty() || !ok ? Money() : m;
 }
 
 // Amounts with the locale's decimal sign (the Greek comma).
@@ -136,7 +191,18 @@ void TVouchers_Create_form::build()
     delete_ = button("delete_", QStringLiteral("Διαγραφή"), VoucherPanel);
     refresh_btn->hide();
     delete_->hide();
+    // The e-invoicing indicator: which of the two shows depends on the chosen code.
+    Mydata_Active = new QLabel(QStringLiteral("myDATA ✔"), VoucherPanel);
+    Mydata_Active->setObjectName(QStringLiteral("Mydata_Active"));
+    Mydata_Active->setStyleSheet(QStringLiteral("color: #1b7a1b; font-weight: bold;"));
+    Mydata_NotActive = new QLabel(QStringLiteral("myDATA ✘"), VoucherPanel);
+    Mydata_NotActive->setObjectName(QStringLiteral("Mydata_NotActive"));
+    Mydata_NotActive->setStyleSheet(QStringLiteral("color: #9a9a9a;"));
+    Mydata_Active->hide();
+    Mydata_NotActive->hide();
     top->addWidget(Label12, 1);
+    top->addWidget(Mydata_Active);
+    top->addWidget(Mydata_NotActive);
     top->addWidget(digital_finalvalue);
     top->addWidget(payment_btn);
     top->addWidget(store);
@@ -152,6 +218,23 @@ void TVouchers_Create_form::build()
     auto *party = new QGridLayout(RzGroupBox1);
     VoucherCode = new QComboBox(RzGroupBox1);
     VoucherCode->setObjectName(QStringLiteral("VoucherCode"));
+    // A shortcut is typed (shown in upper case) or picked from the drop-down or the list.
+    VoucherCode->setEditable(true);
+    VoucherCode->setInsertPolicy(QComboBox::NoInsert);
+    // A typed shortcut is looked up on Enter only; completing it would pick from the list.
+    VoucherCode->setCompleter(nullptr);
+    // The combo receives the keys and hands them to its line edit: Enter is taken here.
+    VoucherCode->installEventFilter(this);
+    VoucherCode->lineEdit()->installEventFilter(this);
+    connect(VoucherCode->lineEdit(), &QLineEdit::textEdited, this, [this](const QString &t) {
+        const int at = VoucherCode->lineEdit()->cursorPosition();
+        VoucherCode->lineEdit()->setText(t.toUpper());
+        VoucherCode->lineEdit()->setCursorPosition(at);
+    });
+    VoucherCodeLookup_btn = button("VoucherCodeLookup_btn", QStringLiteral("..."), RzGroupBox1);
+    auto *codeChoiceRow = new QHBoxLayout;
+    codeChoiceRow->addWidget(VoucherCode, 1);
+    codeChoiceRow->addWidget(VoucherCodeLookup_btn);
     VoucherNumber = readOnlyEdit("VoucherNumber", RzGroupBox1);
     date_edit = new QDateEdit(RzGroupBox1);
     date_edit->setObjectName(QStringLiteral("date_edit"));
@@ -167,12 +250,21 @@ void TVouchers_Create_form::build()
     auto *codeRow = new QHBoxLayout;
     codeRow->addWidget(code_edit);
     codeRow->addWidget(CustomerLookup_btn);
+    CustomerCard_btn = button("CustomerCard_btn", QStringLiteral("Καρτέλα"), RzGroupBox1);
+    codeRow->addWidget(CustomerCard_btn);
     name_edit = new QLineEdit(RzGroupBox1);
     name_edit->setObjectName(QStringLiteral("name_edit"));
-    name_edit->setReadOnly(true);
+    name_edit->installEventFilter(this);
     address_edit = new QLineEdit(RzGroupBox1);
     address_edit->setObjectName(QStringLiteral("address_edit"));
     address_edit->setReadOnly(true);
+    Branch = new QLineEdit(RzGroupBox1);
+    Branch->setObjectName(QStringLiteral("Branch"));
+    Branch->setReadOnly(true);
+    BranchLookup_btn = button("BranchLookup_btn", QStringLiteral("..."), RzGroupBox1);
+    auto *branchRow = new QHBoxLayout;
+    branchRow->addWidget(Branch, 1);
+    branchRow->addWidget(BranchLookup_btn);
     shopstorage = new QComboBox(RzGroupBox1);
     shopstorage->setObjectName(QStringLiteral("shopstorage"));
     vatstate_combo = new QComboBox(RzGroupBox1);
@@ -182,18 +274,25 @@ void TVouchers_Create_form::build()
     info = new QLineEdit(RzGroupBox1);
     info->setObjectName(QStringLiteral("info"));
     info->setMaxLength(1000);
+    VouchersInfosbtn = button("VouchersInfosbtn", QStringLiteral("..."), RzGroupBox1);
+    auto *infoRow = new QHBoxLayout;
+    infoRow->addWidget(info, 1);
+    infoRow->addWidget(VouchersInfosbtn);
+    for (QWidget *w : {static_cast<QWidget *>(VoucherNumber), static_cast<QWidget *>(date_edit), static_cast<QWidget *>(date_ofDelivery)})
+        w->installEventFilter(this);
     const QList<QPair<QString, QObject *>> partyRows{
-        {QStringLiteral("Παραστατικό"), VoucherCode},
+        {QStringLiteral("Παραστατικό"), codeChoiceRow},
         {QStringLiteral("Αριθμός"), VoucherNumber},
         {QStringLiteral("Ημερομηνία"), date_edit},
         {QStringLiteral("Ημ. Παράδοσης"), date_ofDelivery},
         {QStringLiteral("Κωδικός"), codeRow},
         {QStringLiteral("Επωνυμία"), name_edit},
         {QStringLiteral("Διεύθυνση"), address_edit},
+        {QStringLiteral("Υποκατάστημα"), branchRow},
         {QStringLiteral("Αποθ. Χώρος"), shopstorage},
         {QStringLiteral("Καθεστώς ΦΠΑ"), vatstate_combo},
         {QStringLiteral("Τρόπος Πληρωμής"), paymentway},
-        {QStringLiteral("Σχόλια"), info},
+        {QStringLiteral("Σχόλια"), infoRow},
     };
     const int partyHalf = int(partyRows.size() + 1) / 2;
     for (int i = 0; i < partyRows.size(); ++i) {
@@ -264,6 +363,7 @@ void TVouchers_Create_form::build()
     VoucherDiscount_Percentage = readOnlyEdit("VoucherDiscount_Percentage", RzGroupBox3);
     VoucherDiscount_Percentage->setReadOnly(false);
     VoucherDiscount_Value = readOnlyEdit("VoucherDiscount_Value", RzGroupBox3);
+    VoucherDiscount_Value->setReadOnly(false);
     Voucher_expenses = readOnlyEdit("Voucher_expenses", RzGroupBox3);
     SumDetails = readOnlyEdit("SumDetails", RzGroupBox3);
     Voucher_ExpensesVatValue = readOnlyEdit("Voucher_ExpensesVatValue", RzGroupBox3);
@@ -274,7 +374,7 @@ void TVouchers_Create_form::build()
     FinalValue = readOnlyEdit("FinalValue", RzGroupBox3);
     FHM_Code = readOnlyEdit("FHM_Code", RzGroupBox3);
     const QList<QPair<QString, QLineEdit *>> cells{
-        {QStringLiteral("Έκπτωση %"), VoucherDiscount_Percentage}, {QStringLiteral("Αξία Έκπτωσης"), VoucherDiscount_Value},
+        {QStringLiteral("Έκπτωση (%) :"), VoucherDiscount_Percentage}, {QStringLiteral("Έκπτωση :"), VoucherDiscount_Value},
         {QStringLiteral("Ποσότητα"), SumDetails},                   {QStringLiteral("Επιβαρύνσεις"), Voucher_expenses},
         {QStringLiteral("ΦΠΑ Επιβαρύνσεων"), Voucher_ExpensesVatValue}, {QStringLiteral("Καθαρή Αξία Ειδών"), Voucher_ProductsNetValue},
         {QStringLiteral("ΦΠΑ Ειδών"), Voucher_ProductsVatValue},     {QStringLiteral("Καθαρή Αξία"), FinalSum},
@@ -289,6 +389,22 @@ void TVouchers_Create_form::build()
     totals->addWidget(new QLabel(QStringLiteral("ΦΟΡΟΛΟΓΙΚΗ ΣΗΜΑΝΣΗ :"), RzGroupBox3), 2, 0);
     totals->addWidget(FHM_Code, 2, 1, 1, 9);
     main->addWidget(RzGroupBox3);
+    ManualValuation_box = new QGroupBox(QStringLiteral("Χειροκίνητη Αποτίμηση"), VoucherPanel);
+    ManualValuation_box->setObjectName(QStringLiteral("ManualValuation_box"));
+    auto *manual = new QHBoxLayout(ManualValuation_box);
+    voucher_manualuse = new QCheckBox(QStringLiteral("Χρήση χειροκίνητων αποτιμήσεων για υπολογισμό ΜΥΦ"), ManualValuation_box);
+    voucher_manualuse->setObjectName(QStringLiteral("voucher_manualuse"));
+    manual->addWidget(voucher_manualuse);
+    voucher_manualNetValue = readOnlyEdit("voucher_manualNetValue", ManualValuation_box);
+    voucher_manualVatValue = readOnlyEdit("voucher_manualVatValue", ManualValuation_box);
+    voucher_manualTotalValue = readOnlyEdit("voucher_manualTotalValue", ManualValuation_box);
+    for (const auto &[label, edit] : {std::pair{"Καθαρή", voucher_manualNetValue}, std::pair{"ΦΠΑ", voucher_manualVatValue},
+                                      std::pair{"Σύνολο", voucher_manualTotalValue}}) {
+        edit->setReadOnly(false);
+        manual->addWidget(new QLabel(QString::fromUtf8(label), ManualValuation_box));
+        manual->addWidget(edit);
+    }
+    main->addWidget(ManualValuation_box);
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(UpdateDetailRecord);
     bottom->addStretch();
@@ -309,6 +425,41 @@ void TVouchers_Create_form::build()
     });
     connect(addLines, &QPushButton::clicked, this, [this] { AddVouchersDetailsTemp(10); });
     connect(VoucherCode, &QComboBox::activated, this, &TVouchers_Create_form::codeChosen);
+    connect(CustomerCard_btn, &QPushButton::clicked, this, &TVouchers_Create_form::code_editCardButtonClick);
+    // A chosen VAT regime sends the user on to the lines.
+    connect(vatstate_combo, &QComboBox::activated, this, [this] {
+        voucherDetail_Grid->setFocus(Qt::OtherFocusReason);
+        voucherDetail_Grid->focusCodeCell(voucherDetail_Grid->entryRow());
+    });
+    connect(VouchersInfosbtn, &QPushButton::clicked, this, &TVouchers_Create_form::VouchersInfosbtnPropertiesButtonClick);
+    connect(voucher_manualuse, &QCheckBox::toggled, this, &TVouchers_Create_form::voucher_manualusePropertiesChange);
+    for (QLineEdit *e : {voucher_manualNetValue, voucher_manualVatValue, voucher_manualTotalValue}) {
+        e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^-?\\d{0,12}([.,]\\d{0,2})?$")), e));
+        connect(e, &QLineEdit::editingFinished, this, [this, e] {
+            if (!m_filling && m_doc)
+                m_doc->setValue(e->objectName() == QLatin1String("voucher_manualNetValue")   ? QStringLiteral("voucher_manualNetValue")
+                                : e->objectName() == QLatin1String("voucher_manualVatValue") ? QStringLiteral("voucher_manualVatValue")
+                                                                                             : QStringLiteral("voucher_manualTotalValue"),
+                                typedAmount(e).toVariant());
+        });
+    }
+    connect(VoucherCodeLookup_btn, &QPushButton::clicked, this, &TVouchers_Create_form::VoucherCodePropertiesButtonClick);
+    connect(BranchLookup_btn, &QPushButton::clicked, this, &TVouchers_Create_form::BranchPropertiesButtonClick);
+    connect(VoucherNumber, &QLineEdit::editingFinished, this, [this] {
+        if (m_filling || !m_doc || VoucherNumber->isReadOnly())
+            return;
+        bool ok = false;
+        const qint64 n = VoucherNumber->text().trimmed().toLongLong(&ok);
+        m_doc->setValue(QStringLiteral("voucher_number"), ok && n > 0 ? QVariant(n) : QVariant(QMetaType(QMetaType::LongLong)));
+        if (VoucherCustomer_Type == 2 && !ok)
+            say(QStringLiteral("Ο Αριθμός Παραστατικού δεν μπορεί να είναι άδειος."));
+    });
+    VoucherNumber->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^\\d{0,9}$")), VoucherNumber));
+    // Leaving the header box for another part of the form.
+    connect(qApp, &QApplication::focusChanged, RzGroupBox1, [this](QWidget *old, QWidget *now) {
+        if (old && RzGroupBox1->isAncestorOf(old) && now && isAncestorOf(now) && !RzGroupBox1->isAncestorOf(now))
+            checkSamePurchaseNumber();
+    });
     connect(code_edit, &QLineEdit::editingFinished, this, &TVouchers_Create_form::partyCodeEntered);
     connect(CustomerLookup_btn, &QPushButton::clicked, this, &TVouchers_Create_form::lookupParty);
     connect(NoUpdateDetailRecord, &QCheckBox::toggled, this, [this](bool on) {
@@ -320,18 +471,25 @@ void TVouchers_Create_form::build()
     connect(date_edit, &QDateEdit::dateChanged, this, [this] { headerEdited(); });
     connect(date_ofDelivery, &QDateEdit::dateChanged, this, [this] { headerEdited(); });
     connect(info, &QLineEdit::editingFinished, this, [this] { headerEdited(); });
+    // Amounts with a comma or a point, two decimals; an empty editor counts as 0.
+    auto *amounts = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^-?\\d{0,12}([.,]\\d{0,2})?$")), this);
+    VoucherDiscount_Percentage->setValidator(amounts);
+    VoucherDiscount_Value->setValidator(amounts);
+    // Only a typed change applies: leaving the editor unchanged keeps the lines as they are.
     connect(VoucherDiscount_Percentage, &QLineEdit::editingFinished, this, [this] {
-        if (!m_doc)
-            return;
-        bool ok = false;
-        const Money d = Money::fromString(VoucherDiscount_Percentage->text().replace(QLatin1Char(','), QLatin1Char('.')), &ok);
-        if (ok && !d.isNegative() && d <= Money(100)) {
-            m_doc->setValue(QStringLiteral("voucher_discount"), d.toVariant());
-            m_doc->UpdateDetailRecord();
-            m_model->refresh();
-        }
-        showTotals();
+        if (VoucherDiscount_Percentage->isModified())
+            discountPercentageEntered();
     });
+    connect(VoucherDiscount_Value, &QLineEdit::editingFinished, this, [this] {
+        if (VoucherDiscount_Value->isModified())
+            discountValueEntered();
+    });
+    connect(VoucherDiscount_Percentage, &QLineEdit::returnPressed, this, [this] {
+        VoucherDiscount_Value->setFocus(Qt::TabFocusReason);
+        VoucherDiscount_Value->selectAll();
+    });
+    for (QLineEdit *e : {VoucherDiscount_Value, Voucher_expenses, Voucher_ProductsNetValue, Voucher_ProductsVatValue})
+        connect(e, &QLineEdit::returnPressed, this, [this] { store->setFocus(Qt::TabFocusReason); });
     connect(m_model, &VoucherLinesModel::linesChanged, this, &TVouchers_Create_form::showTotals);
     connect(m_model, &VoucherLinesModel::refused, this, [this](int, const QString &message) { say(message, false); });
     connect(MergeLines_Check, &QCheckBox::toggled, this, [this](bool on) { m_model->mergeLines = on; });
@@ -358,6 +516,14 @@ void TVouchers_Create_form::build()
             storeClick();
     });
 
+    buildLineMenu();
+    voucherDetail_Grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(voucherDetail_Grid, &QWidget::customContextMenuRequested, this, &TVouchers_Create_form::voucherDetail_GridMouseDown);
+
+    auto *f9 = new QShortcut(QKeySequence(Qt::Key_F9), this);
+    f9->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(f9, &QShortcut::activated, this, &TVouchers_Create_form::CheckPassToEnableDiscounts);
+
     askRecoverLines = [this] {
         return ShowMessageBox(QStringLiteral(" Υπάρχει ανοικτό παραστατικό"), QStringLiteral("Επιθυμείτε να φορτωθούν τα στοιχεία ;"),
                               QStringLiteral("Υπάρχει παραστατικό στο οποίο δεν έχει ολοκληρωθεί η καταχώρηση."), true, true, false,
@@ -380,13 +546,62 @@ void TVouchers_Create_form::build()
                               QStringLiteral("Attention"))
                == mrYes;
     };
-    approvalDialogs.askCode = [this]() -> std::optional<QString> {
-        bool ok = false;
-        const QString code = QInputDialog::getText(this, QStringLiteral("Εισάγετε αναγνωριστικό"), QStringLiteral("Κωδικός Καταχώρησης"),
-                                                   QLineEdit::Password, QString(), &ok);
-        return ok ? std::optional<QString>(code) : std::nullopt;
+    approvalDialogs.askCode = [this] {
+        return askText(this, QStringLiteral("Εισάγετε αναγνωριστικό"), QStringLiteral("Κωδικός Καταχώρησης"), QLineEdit::Password);
     };
     approvalDialogs.tell = [this](const QString &text) { say(text); };
+    discountDialogs.askCode = [this] {
+        return askText(this, QStringLiteral("Εισάγετε αναγνωριστικό"), QStringLiteral("Κωδικός Εκπτώσεων"), QLineEdit::Password);
+    };
+    discountDialogs.tell = [this](const QString &text) { say(text); };
+    userSwitchDialogs.askUser = [this] { return askUserAndSecret(this); };
+    pickVoucherCode = [this]() -> qint64 {
+        MainLookups lookups(*m_db, *m_session);
+        return VoucherCustomer_Type == 2 ? lookups.VoucherCodesBuysDialog(QStringLiteral("*"), VoucherCode_id_Connected, VoucherCode_Type_Connected)
+                                         : lookups.VoucherCodesSalesDialog(QStringLiteral("*"), VoucherCode_id_Connected, VoucherCode_Type_Connected);
+    };
+    pickBranch = [this](qint64 customer) -> qint64 { return MainLookups(*m_db, *m_session).BranchesDialog(int(customer)); };
+    askBranchChange = [] {
+        return ShowMessageBox(QString(), QStringLiteral("Πρόκειται να αλλάξουν τα στοιχεία τιμολόγησης, βάση του υποκαταστήματος.\rΕιστε σίγουρος;"),
+                              QString(), true, true, false, QStringLiteral("Confirmation"))
+               == mrYes;
+    };
+    askVatChange = [] {
+        return ShowMessageBox(QStringLiteral(" Αλλαγή κλάσης ΦΠΑ"), QStringLiteral("Συνέχεια ;"),
+                              QStringLiteral("Θα χρησιμοποιηθεί η κλάση ΦΠΑ του επιλεγμένου υποκαταστήματος."), true, true, false,
+                              QStringLiteral("Attention"))
+               == mrYes;
+    };
+    askSameVoucher = [] {
+        return ShowMessageBox(QStringLiteral(" Έλεγχος αρίθμισης παραστατικού"), QStringLiteral("Επιθυμείτε να συνεχίσετε την καταχώρηση ;"),
+                              QStringLiteral("Υπάρχει καταχωρημένο παραστατικό του επιλεγμένου προμηθευτή με ίδια αρίθμιση."), true, true, false,
+                              QStringLiteral("Attention"))
+               == mrYes;
+    };
+    numberingDialogs.askNumber = [this](const QString &current) {
+        return askText(this, QStringLiteral("Αρίθμηση Παραστατικού"),
+                       QStringLiteral("Παρακαλείστε να δείτε τον αριθμό του τελευταίου εκτυπωμένου παραστατικού"
+                                      " και να εισάγετε τον αριθμό που είναι τώρα να τυπωθεί."),
+                       QLineEdit::Normal, current);
+    };
+    numberingDialogs.tell = [this](const QString &text) { say(text); };
+    pickParty = [this](const QString &text) -> qint64 {
+        MainLookups lookups(*m_db, *m_session);
+        return VoucherCustomer_Type == 2 ? lookups.SuppliersDialog(text) : lookups.CustomersDialog(text);
+    };
+    openPartyCard = [this](const QString &cls, qint64 id) {
+        launch::OpenContext ctx = openContext();
+        ctx.inform = [this](const QString &text) { say(text); };
+        // The cards work on the main connection of the logged-in program.
+        if (!DataModule::instance() || !DataModule::instance()->hasMain()) {
+            say(launch::notAvailableMessage(cls));
+            return;
+        }
+        if (auto *card = qobject_cast<kovira::Tcustomers_edit_form *>(launch::openChild(ctx, cls)))
+            card->openCustomer(id);
+    };
+    pickReason = [this] { return MainLookups(*m_db, *m_session).VouchersInfosDialog(); };
+    userSwitchDialogs.tell = [this](const QString &text) { say(text); };
     saveDialogs.approvalCode = [this] { return CheckUnlockVoucher(); };
     afterStore = [this](qint64 voucherId) { runFollowUp(voucherId); };
     openNextDocument = [](const QString &command) {
@@ -461,6 +676,7 @@ FollowUpActions TVouchers_Create_form::followUpActions()
         proc::CreateMessage(*m_db, {.User_id = m_session->User_ID, .Company_id = m_session->Company_ID,
                                     .Shop_id = m_session->User_Shop_Id.toLongLong(), .User2Remind = user2Remind, .Title = title, .info = info});
     };
+    a.userSwitch = [this] { ChangeUserFromPass(); };
     a.settlement = [this](qint64 staticId, qint64 voucherId) { ShowVoucherTransactions(int(voucherId), int(staticId), this); };
     a.changeDue = [this](Money due) {
         TVoucherResta_form dialog(this);
@@ -603,17 +819,12 @@ void TVouchers_Create_form::FormInitClick()
     shopstorage->setEnabled(!m_session->VoucherLockStorage);
     m_doc->formInit();
     LastDetailRecord = m_doc->LastDetailRecord();
-    if (VoucherCustomer_Type == 1) {
-        m_model->priceReadOnly = !m_session->Voucher_Sale_EditProductPrice;
-        m_model->discountReadOnly = !m_session->Voucher_Sale_EditProductDiscount;
-        VoucherDiscount_Percentage->setReadOnly(!m_session->Voucher_Sale_EditSumDiscount);
-    }
+    applyDiscountRights();
     NoUpdateDetailRecord->setChecked(m_session->DoNotUpdateDetailRecord);
     MergeLines_Check->setChecked(m_session->MergeSameProductLines);
     m_model->mergeLines = MergeLines_Check->isChecked();
     GoToNextLineOnEnter_Check->setChecked(m_session->GoToNextLineOnEnter);
     GoToNextLineOnEnter_CheckPropertiesEditValueChanged();
-    m_model->discount1ReadOnly = UnlockDiscountF9 == 0;
     voucherDetail_Grid->doFocusedRecordChanged = true;
     if (m_session->SerialNo_Enable)
         CheckSerials_check->setChecked(VoucherCustomer_Type == 1 ? m_session->SerialNo_forSales : m_session->SerialNo_forBuys);
@@ -652,6 +863,7 @@ bool TVouchers_Create_form::loadDocument(qint64 voucherId)
         m_model->readOnly = true;
         RzGroupBox1->setEnabled(false);
         RzGroupBox3->setEnabled(false);
+        ManualValuation_box->setEnabled(false);
     }
     if (VoucherFormState == StateEdit) {
         VoucherCode->setEnabled(false);
@@ -702,6 +914,17 @@ void TVouchers_Create_form::showHeader()
     code_edit->setText(h.value(QStringLiteral("voucher_customer_code")).toString());
     name_edit->setText(h.value(QStringLiteral("voucher_customer_name")).toString());
     address_edit->setText(h.value(QStringLiteral("voucher_customer_address")).toString());
+    Branch->setText(h.value(QStringLiteral("voucher_customer_branch_id")).toLongLong() > 0 ? h.value(QStringLiteral("voucher_customer_address")).toString()
+                                                                                         : QString());
+    name_edit->setReadOnly(VoucherFormState == StateView || VoucherFormState == StateEdit);
+    voucher_manualuse->setChecked(h.value(QStringLiteral("voucher_manualUse")).toInt() == 1);
+    voucher_manualNetValue->setText(moneyText(h.value(QStringLiteral("voucher_manualNetValue"))));
+    voucher_manualVatValue->setText(moneyText(h.value(QStringLiteral("voucher_manualVatValue"))));
+    voucher_manualTotalValue->setText(moneyText(h.value(QStringLiteral("voucher_manualTotalValue"))));
+    voucher_manualusePropertiesChange();
+    MyDataLogo();
+    // A purchase carries the supplier's number; a sale takes its number from the counter.
+    VoucherNumber->setReadOnly(VoucherCustomer_Type != 2 || VoucherFormState == StateView);
     info->setText(h.value(QStringLiteral("voucher_info")).toString());
     auto pick = [](QComboBox *box, const QVariant &v) {
         const int i = box->findData(v.toLongLong());
@@ -752,14 +975,127 @@ void TVouchers_Create_form::codeChosen(int index)
 {
     if (m_filling || !m_doc)
         return;
-    const qint64 id = VoucherCode->itemData(index).toLongLong();
-    if (id > 0 && m_doc->chooseCode(id)) {
+    // Picked in the drop-down: as from the list.
+    applyCode(VoucherCode->itemData(index).toLongLong(), true);
+}
+
+void TVouchers_Create_form::applyCode(qint64 id, bool fromList)
+{
+    const bool chosen = id > 0 && (fromList ? m_doc->chooseCode(id) : m_doc->selectCodeById(id));
+    if (chosen) {
+        VoucherCode_id = int(id);
         m_doc->UpdateDetailRecord();
         m_model->refresh();
     } else {
         m_doc->setValue(QStringLiteral("voucher_vouchercode_id"), 0);
     }
     showHeader();
+}
+
+bool TVouchers_Create_form::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return ModuleForm::eventFilter(watched, event);
+    const int key = static_cast<QKeyEvent *>(event)->key();
+    if (key != Qt::Key_Return && key != Qt::Key_Enter)
+        return ModuleForm::eventFilter(watched, event);
+    // The header's keyboard order.
+    if (watched == VoucherCode || watched == VoucherCode->lineEdit()) {
+        VoucherCodeEntered();
+        return true;
+    }
+    if (watched == VoucherNumber) {
+        // A sale's number comes from the counter at the store: nothing to type there.
+        if (!VoucherNumber->text().trimmed().isEmpty() || VoucherNumber->isReadOnly())
+            date_edit->setFocus(Qt::TabFocusReason);
+        return true;
+    }
+    if (watched == date_edit) {
+        code_edit->setFocus(Qt::TabFocusReason);
+        return true;
+    }
+    if (watched == name_edit) {
+        name_editKeyDown();
+        return true;
+    }
+    if (watched == date_ofDelivery) {
+        if (m_doc) {
+            m_doc->UpdateDetailRecord();
+            m_model->refresh();
+            showTotals();
+        }
+        voucherDetail_Grid->setFocus(Qt::TabFocusReason);
+        voucherDetail_Grid->focusCodeCell(voucherDetail_Grid->entryRow());
+        return true;
+    }
+    return ModuleForm::eventFilter(watched, event);
+}
+
+void TVouchers_Create_form::VoucherCodeEntered()
+{
+    if (!m_doc || VoucherFormState == StateView)
+        return;
+    const QString typed = VoucherCode->currentText().trimmed().toUpper();
+    const bool isNew = VoucherFormState != StateEdit;
+    if (isNew && !typed.isEmpty() && m_doc->selectCodeByShortcut(typed)) {
+        applyCode(m_doc->value(QStringLiteral("voucher_vouchercode_id")).toLongLong(), false);
+        VoucherNumber->setFocus(Qt::OtherFocusReason);
+        VoucherNumber->selectAll();
+        return;
+    }
+    if (!isNew)
+        return;
+    const qint64 picked = pickVoucherCode ? pickVoucherCode() : 0;
+    if (picked <= 0) {
+        showHeader();
+        return;
+    }
+    applyCode(picked, true);
+    if (m_session->Offline && m_doc->hasCode()) {
+        HeaderControls::offlineNumbering(*m_doc, numberingDialogs);
+        showHeader();
+    }
+    VoucherNumber->setFocus(Qt::OtherFocusReason);
+    VoucherNumber->selectAll();
+}
+
+void TVouchers_Create_form::VoucherCodePropertiesButtonClick()
+{
+    if (!m_doc || VoucherFormState == StateView || VoucherFormState == StateEdit)
+        return;
+    const qint64 picked = pickVoucherCode ? pickVoucherCode() : 0;
+    if (picked > 0)
+        applyCode(picked, true);
+}
+
+void TVouchers_Create_form::BranchPropertiesButtonClick()
+{
+    if (!m_doc || VoucherFormState == StateView)
+        return;
+    if (!m_doc->hasCustomer()) {
+        say(VoucherCustomer_Type == 2 ? QStringLiteral("Πρέπει να επιλεγεί Προμηθευτής.") : QStringLiteral("Πρέπει να επιλεγεί Πελάτης."));
+        return;
+    }
+    const qint64 customer = m_doc->value(QStringLiteral("voucher_Customer_ID")).toLongLong();
+    const qint64 branch = pickBranch ? pickBranch(customer) : 0;
+    if (branch <= 0 || !(askBranchChange && askBranchChange()))
+        return;
+    headerEdited();
+    if (HeaderControls::applyBranch(*m_doc, branch, askVatChange))
+        showHeader();
+}
+
+void TVouchers_Create_form::checkSamePurchaseNumber()
+{
+    if (!m_doc || VoucherCustomer_Type != 2 || CheckSameVoucher == 1 || !m_doc->hasCustomer())
+        return;
+    if (VoucherFormState != StateNew && VoucherFormState != StateNewFromOld && VoucherFormState != StateConversion && VoucherFormState != StatePrefilled)
+        return;
+    if (HeaderControls::samePurchaseNumberCount(*m_doc) == 0)
+        return;
+    CheckSameVoucher = 1;
+    if (!(askSameVoucher && askSameVoucher()))
+        QTimer::singleShot(0, this, &TVouchers_Create_form::close_btnClick);
 }
 
 void TVouchers_Create_form::partyCodeEntered()
@@ -774,6 +1110,7 @@ void TVouchers_Create_form::partyCodeEntered()
         return;
     }
     SetCustomersValues();
+    partyChosen();
 }
 
 void TVouchers_Create_form::lookupParty()
@@ -783,8 +1120,81 @@ void TVouchers_Create_form::lookupParty()
     MainLookups lookups(*m_db, *m_session);
     const QString search = code_edit->text().trimmed();
     const int id = VoucherCustomer_Type == 2 ? lookups.SuppliersDialog(search) : lookups.CustomersDialog(search);
-    if (id > 0 && m_doc->setCustomerById(id))
+    if (id > 0 && m_doc->setCustomerById(id)) {
         SetCustomersValues();
+        partyChosen();
+    }
+}
+
+void TVouchers_Create_form::partyChosen()
+{
+    // The header goes on with the delivery date (the form has no salesman box).
+    date_ofDelivery->setFocus(Qt::TabFocusReason);
+}
+
+void TVouchers_Create_form::name_editKeyDown()
+{
+    if (!m_doc || VoucherFormState == StateView || VoucherFormState == StateEdit)
+        return;
+    const QString typed = name_edit->text().trimmed();
+    const QList<qint64> found = HeaderControls::partiesByText(*m_doc, typed);
+    qint64 id = found.size() == 1 ? found.first() : 0;
+    if (found.isEmpty()) {
+        say(QStringLiteral("Δεν βρέθηκαν εγγραφές με αυτά τα στοιχεία."));
+        name_edit->selectAll();
+        return;
+    }
+    if (found.size() > 1) {
+        id = pickParty ? pickParty(typed) : 0;
+        name_edit->selectAll();
+    }
+    if (id > 0 && m_doc->setCustomerById(id)) {
+        SetCustomersValues();
+        partyChosen();
+    }
+}
+
+void TVouchers_Create_form::code_editCardButtonClick()
+{
+    if (!m_doc || !m_doc->hasCustomer() || !openPartyCard)
+        return;
+    openPartyCard(VoucherCustomer_Type == 2 ? QStringLiteral("Tsuppliers_edit_form") : QStringLiteral("Tcustomers_edit_form"),
+                  m_doc->value(QStringLiteral("voucher_Customer_ID")).toLongLong());
+}
+
+void TVouchers_Create_form::VouchersInfosbtnPropertiesButtonClick()
+{
+    if (!m_doc || VoucherFormState == StateView)
+        return;
+    const QString text = pickReason ? pickReason() : QString();
+    if (text.isEmpty())
+        return;
+    info->setText(text.left(info->maxLength()));
+    m_doc->setValue(QStringLiteral("voucher_info"), info->text());
+}
+
+void TVouchers_Create_form::MyDataLogo()
+{
+    const bool applies = m_session && VoucherCustomer_Type == 1 && m_session->Region == QLatin1String("1") && m_session->AADEMYDATA_Enabled == 1;
+    const bool active = applies && m_doc && rowFlag(m_doc->code(), "VoucherCodeShop_MyData");
+    Mydata_Active->setVisible(applies && active);
+    Mydata_NotActive->setVisible(applies && !active);
+}
+
+void TVouchers_Create_form::voucher_manualusePropertiesChange()
+{
+    const bool on = voucher_manualuse->isChecked();
+    for (QLineEdit *e : {voucher_manualNetValue, voucher_manualVatValue, voucher_manualTotalValue}) {
+        e->setEnabled(on);
+        if (!on)
+            e->setText(moneyText(Money().toVariant()));
+    }
+    if (m_filling || !m_doc)
+        return;
+    m_doc->setValue(QStringLiteral("voucher_manualUse"), on ? 1 : 0);
+    if (!on)
+        for (const char *c : {"voucher_manualNetValue", "voucher_manualVatValue", "voucher_manualTotalValue"})
+            m_doc->setValue(QString::fromLatin1(c), Money().toVariant());
 }
 
 void TVouchers_Create_form::SetCustomersValues()
@@ -903,12 +1313,19 @@ void TVouchers_Create_form::placeProductById(int row, qint64 productId, bool mer
     voucherDetail_Grid->afterProductPlaced();
 }
 
-void TVouchers_Create_form::openProductCard(int button)
+launch::OpenContext TVouchers_Create_form::openContext()
 {
+    // The windows this form opens go where it lives: the main window's area.
     launch::OpenContext ctx;
     for (QWidget *w = parentWidget(); w && !ctx.mdi; w = w->parentWidget())
         ctx.mdi = qobject_cast<QMdiArea *>(w);
     ctx.mainWindow = ctx.mdi ? ctx.mdi->window() : window();
+    return ctx;
+}
+
+void TVouchers_Create_form::openProductCard(int button)
+{
+    launch::OpenContext ctx = openContext();
     ctx.inform = [this](const QString &text) { say(text); };
     // The cards work on the main connection of the logged-in program.
     if (!DataModule::instance() || !DataModule::instance()->hasMain()) {
@@ -1016,6 +1433,237 @@ void TVouchers_Create_form::storeClick()
         afterStore(outcome.voucherId);
     m_closingConfirmed = true;
     close();
+}
+
+void TVouchers_Create_form::applyDiscountRights()
+{
+    // Sales only; an accepted discount code keeps everything open for this document.
+    const bool sales = VoucherCustomer_Type == 1;
+    const bool unlocked = UnlockDiscountF9 == 1;
+    m_model->priceReadOnly = sales && !unlocked && !m_session->Voucher_Sale_EditProductPrice;
+    m_model->discountReadOnly = sales && !unlocked && !m_session->Voucher_Sale_EditProductDiscount;
+    m_model->discount1ReadOnly = !unlocked;
+    const bool sumReadOnly = VoucherFormState == StateView || (sales && !unlocked && !m_session->Voucher_Sale_EditSumDiscount);
+    VoucherDiscount_Percentage->setReadOnly(sumReadOnly);
+    VoucherDiscount_Value->setReadOnly(sumReadOnly);
+}
+
+void TVouchers_Create_form::discountPercentageEntered() { documentDiscountEntered(false); }
+
+void TVouchers_Create_form::discountValueEntered() { documentDiscountEntered(true); }
+
+void TVouchers_Create_form::documentDiscountEntered(bool amount)
+{
+    if (!m_doc || VoucherFormState == StateView)
+        return;
+    DetailPostFlag = false;
+    if (amount)
+        m_doc->setDocumentDiscountAmount(typedAmount(VoucherDiscount_Value));
+    else
+        m_doc->setDocumentDiscount(typedAmount(VoucherDiscount_Percentage));
+    DetailPostFlag = true;
+    m_model->refresh();
+    showTotals();
+}
+
+void TVouchers_Create_form::CheckPassToEnableDiscounts()
+{
+    if (!m_doc || VoucherFormState == StateView || VoucherCustomer_Type != 1)
+        return;
+    headerEdited();
+    DetailPostFlag = false;
+    const DiscountUnlock r = DiscountApproval::CheckPassToEnableDiscounts(*m_doc, discountDialogs);
+    DetailPostFlag = true;
+    if (r.outcome == DiscountUnlock::Granted) {
+        m_model->refresh();
+        showTotals();
+        store->setFocus(Qt::OtherFocusReason);
+    } else if (r.outcome == DiscountUnlock::Unlocked) {
+        UnlockDiscountF9 = 1;
+        applyDiscountRights();
+        m_model->refresh();
+    }
+}
+
+void TVouchers_Create_form::ChangeUserFromPass()
+{
+    if (!m_db || !m_session || m_storedId <= 0)
+        return;
+    UserSwitch::ChangeUserFromPass(*m_db, *m_session, m_storedId, userSwitchDialogs);
+}
+
+void TVouchers_Create_form::buildLineMenu()
+{
+    popup = new QMenu(this);
+    popup->setObjectName(QStringLiteral("popup"));
+    auto item = [](QMenu *menu, const char *name, const QString &caption) {
+        QAction *a = menu->addAction(caption);
+        a->setObjectName(QString::fromLatin1(name));
+        return a;
+    };
+    for (const char *name : {"free", "blocked", "waiting", "paraggelia", "security", "priceLastBuy"})
+        item(popup, name, QString());
+    popup->addSeparator();
+    QMenu *prices = popup->addMenu(QStringLiteral("Τιμολογιακές πολιτικές"));
+    prices->setObjectName(QStringLiteral("PricesMenu"));
+    connect(item(prices, "Voucher_SetLastPrice", QStringLiteral("Προηγ. Τιμή συναλλασόμενου σε όλα")), &QAction::triggered, this,
+            &TVouchers_Create_form::Voucher_SetLastPriceClick);
+    prices->addSeparator();
+    connect(item(prices, "ExecuteBP_btn", QStringLiteral("Εφαρμογή Τιμ.Πολιτικής σε επιλεγμένο")), &QAction::triggered, this,
+            &TVouchers_Create_form::ExecuteBP_btnClick);
+    connect(item(prices, "ExecuteBPAll_btn", QStringLiteral("Εφαρμογή Τιμ.Πολιτικής σε όλα")), &QAction::triggered, this,
+            &TVouchers_Create_form::ExecuteBPAll_btnClick);
+    prices->addSeparator();
+    connect(item(prices, "SetPrices_btn", QStringLiteral("Εφαρμογή Προεπίλ. Τιμών σε επιλεγμένο")), &QAction::triggered, this,
+            &TVouchers_Create_form::SetPrices_btnClick);
+    connect(item(prices, "SetAllPrices_btn", QStringLiteral("Εφαρμογή Προεπίλ. Τιμών σε όλα")), &QAction::triggered, this,
+            &TVouchers_Create_form::SetAllPrices_btnClick);
+    QMenu *tasks = popup->addMenu(QStringLiteral("Εργασίες Παραστατικού"));
+    tasks->setObjectName(QStringLiteral("VoucherTasksMenu"));
+    // The list import, the line clearing, the export and the column chooser come with the
+    // grid's own work; shown, not yet active.
+    item(tasks, "ImportProductsToVouchers", QStringLiteral("Εισαγωγή προϊόντων από λίστα"))->setEnabled(false);
+    connect(item(tasks, "Voucher_NoDupsDetailsTemp", QStringLiteral("Σύμπτυξη ποσοτήτων γραμμών")), &QAction::triggered, this,
+            &TVouchers_Create_form::Voucher_NoDupsDetailsTempClick);
+    connect(item(tasks, "SetAllVat", QStringLiteral("Υπολογισμός ΦΠΑ")), &QAction::triggered, this, &TVouchers_Create_form::SetAllVatClick);
+    item(tasks, "ClearVouchersDetailsTemp", QStringLiteral("Καθαρισμός Προϊόντων παραστατικού"))->setEnabled(false);
+    connect(item(tasks, "AddDetailTempbtn", QStringLiteral("Πρόσθεση 10 γραμμών")), &QAction::triggered, this, [this] { AddVouchersDetailsTemp(10); });
+    item(tasks, "Export2Excel", QStringLiteral("Εξαγωγή σε Excel"))->setEnabled(false);
+    item(tasks, "Customise_btn", QStringLiteral("Διαμόρφωση"))->setEnabled(false);
+    QMenu *product = popup->addMenu(QStringLiteral("Εργασίες επιλεγμένου προϊόντος"));
+    product->setObjectName(QStringLiteral("ProductTasksMenu"));
+    connect(item(product, "productEdit", QStringLiteral("Διαχείριση Είδους")), &QAction::triggered, this, &TVouchers_Create_form::productEditClick);
+    connect(item(product, "ProcicesSold_btn", QStringLiteral("Προηγούμενες Τιμές")), &QAction::triggered, this,
+            &TVouchers_Create_form::ProcicesSold_btnClick);
+    connect(item(product, "RelatedProducts_btn", QStringLiteral("Συσχετιζόμενα Προϊόντα")), &QAction::triggered, this,
+            &TVouchers_Create_form::RelatedProducts_btnClick);
+    product->addSeparator();
+    // Lots and serial numbers are wired by their own work.
+    item(product, "SelectLot", QStringLiteral("Επιλογή Παρτίδας"))->setEnabled(false);
+    item(product, "DeselectLot", QStringLiteral("Αποεπιλογή Παρτίδας"))->setEnabled(false);
+    item(product, "NewLot", QStringLiteral("Νέα παρτίδα"))->setEnabled(false);
+    product->addSeparator();
+    item(product, "SerialNoBtn", QStringLiteral("Σειριακοί Αριθμοί"))->setEnabled(false);
+}
+
+void TVouchers_Create_form::prepareLineMenu(int row)
+{
+    if (!m_doc)
+        return;
+    m_menuRow = row;
+    // A viewed document offers no price, VAT, clearing or add-lines items.
+    if (VoucherFormState == StateView)
+        for (const char *name : {"ExecuteBP_btn", "ExecuteBPAll_btn", "SetPrices_btn", "SetAllPrices_btn", "SetAllVat", "ClearVouchersDetailsTemp",
+                                 "AddDetailTempbtn"})
+            if (QAction *a = popup->findChild<QAction *>(QString::fromLatin1(name), Qt::FindChildrenRecursively))
+                a->setVisible(false);
+    const QStringList captions = m_doc->lineInfoCaptions(row);
+    const char *const names[] = {"free", "blocked", "waiting", "paraggelia", "security", "priceLastBuy"};
+    for (int i = 0; i < 6; ++i)
+        if (QAction *a = popup->findChild<QAction *>(QString::fromLatin1(names[i])))
+            a->setText(captions.value(i));
+}
+
+void TVouchers_Create_form::voucherDetail_GridMouseDown(const QPoint &pos)
+{
+    const QModelIndex at = voucherDetail_Grid->indexAt(pos);
+    prepareLineMenu(at.isValid() ? at.row() : voucherDetail_Grid->currentIndex().row());
+    popup->popup(voucherDetail_Grid->viewport()->mapToGlobal(pos));
+}
+
+void TVouchers_Create_form::lineAction(int row, const std::function<void()> &work)
+{
+    if (!m_doc || VoucherFormState == StateView)
+        return;
+    const QModelIndex focused = voucherDetail_Grid->currentIndex();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    voucherDetail_Grid->setUpdatesEnabled(false);
+    DetailPostFlag = false;
+    const bool noUpdate = m_doc->noUpdateDetailRecord;
+    m_doc->noUpdateDetailRecord = false;
+    Q_UNUSED(row);
+    work();
+    m_doc->noUpdateDetailRecord = noUpdate;
+    DetailPostFlag = true;
+    m_model->refresh();
+    if (focused.isValid())
+        voucherDetail_Grid->setCurrentIndex(m_model->index(focused.row(), focused.column()));
+    voucherDetail_Grid->setUpdatesEnabled(true);
+    QApplication::restoreOverrideCursor();
+    showTotals();
+}
+
+void TVouchers_Create_form::Voucher_SetLastPriceClick()
+{
+    if (m_doc && m_doc->hasCustomer())
+        lineAction(-1, [this] { m_doc->setAllLastPrices(); });
+}
+
+void TVouchers_Create_form::ExecuteBP_btnClick()
+{
+    const int row = m_menuRow >= 0 ? m_menuRow : voucherDetail_Grid->currentIndex().row();
+    lineAction(row, [this, row] { m_doc->repriceLines(row, DocumentSession::LinePricing::PricePolicy); });
+}
+
+void TVouchers_Create_form::ExecuteBPAll_btnClick()
+{
+    lineAction(-1, [this] { m_doc->repriceLines(std::nullopt, DocumentSession::LinePricing::PricePolicy); });
+}
+
+void TVouchers_Create_form::SetPrices_btnClick()
+{
+    const int row = m_menuRow >= 0 ? m_menuRow : voucherDetail_Grid->currentIndex().row();
+    lineAction(row, [this, row] { m_doc->repriceLines(row, DocumentSession::LinePricing::DefaultPrices); });
+}
+
+void TVouchers_Create_form::SetAllPrices_btnClick()
+{
+    lineAction(-1, [this] { m_doc->setAllPrices(); });
+}
+
+void TVouchers_Create_form::SetAllVatClick()
+{
+    headerEdited();
+    lineAction(-1, [this] { m_doc->repriceLines(std::nullopt, DocumentSession::LinePricing::Vat); });
+}
+
+namespace {
+qint64 lineProduct(DocumentSession *doc, int row)
+{
+    return doc && row >= 0 && row < doc->lines().size() ? doc->lines().at(row).calc.VoucherDetail_Product_id : 0;
+}
+} // namespace
+
+void TVouchers_Create_form::productEditClick()
+{
+    const qint64 product = lineProduct(m_doc.get(), m_menuRow);
+    if (product <= 0)
+        return;
+    launch::OpenContext ctx = openContext();
+    ctx.inform = [this](const QString &text) { say(text); };
+    if (auto *card = qobject_cast<kovira::Tproducts_edit_form *>(launch::openChild(ctx, QStringLiteral("Tproducts_edit_form"))))
+        card->openProduct(product);
+}
+
+void TVouchers_Create_form::ProcicesSold_btnClick()
+{
+    const qint64 product = lineProduct(m_doc.get(), m_menuRow);
+    if (product <= 0 || !m_db || !m_session)
+        return;
+    auto *prices = new TPricesSold_form(*m_db, *m_session);
+    prices->openFor(m_doc->value(QStringLiteral("voucher_Customer_ID")).toLongLong(), product, m_doc->lines().at(m_menuRow).description);
+    launch::OpenContext ctx = openContext();
+    launch::showChild(ctx, prices);
+}
+
+void TVouchers_Create_form::RelatedProducts_btnClick()
+{
+    const qint64 product = lineProduct(m_doc.get(), m_menuRow);
+    // Only for a document with a code or a party.
+    if (product <= 0 || (!m_doc->hasCode() && m_doc->value(QStringLiteral("voucher_customer_name")).toString().isEmpty()))
+        return;
+    if (SharedOpeners *o = SharedOpeners::instance())
+        o->ShowRelatedProducts(int(product));
 }
 
 bool TVouchers_Create_form::CheckUnlockVoucher()

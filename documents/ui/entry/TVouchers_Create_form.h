@@ -16,6 +16,9 @@
 #include "documents/model/save/AfterStore.h"
 #include "documents/model/save/DocumentValidator.h"
 #include "documents/model/save/PostingApproval.h"
+#include "documents/model/save/UserSwitch.h"
+#include "documents/model/session/HeaderControls.h"
+#include "documents/ui/launch/FormParts.h"
 
 #include <QPointer>
 
@@ -31,6 +34,7 @@ class QLineEdit;
 class QPushButton;
 class QTableView;
 class QCheckBox;
+class QMenu;
 
 namespace kovira {
 class Database;
@@ -111,6 +115,61 @@ public:
     // The posting approval code the save asks for (the masked prompt by default).
     kovira::docs::ApprovalDialogs approvalDialogs;
     bool CheckUnlockVoucher();
+    // The discount code of F9 (the masked prompt "Κωδικός Εκπτώσεων" by default).
+    kovira::docs::ApprovalDialogs discountDialogs;
+    // The user switch after a store (name and masked secret code by default).
+    kovira::docs::UserSwitchDialogs userSwitchDialogs;
+    // The header's lists and questions; tests may replace them.
+    std::function<qint64()> pickVoucherCode;              // the side's code list (0: none)
+    std::function<qint64(qint64 customerId)> pickBranch;  // the party's branches (0: none)
+    std::function<bool()> askBranchChange;                // " Πρόκειται να αλλάξουν τα στοιχεία τιμολόγησης…"
+    std::function<bool()> askVatChange;                   // " Αλλαγή κλάσης ΦΠΑ"
+    std::function<bool()> askSameVoucher;                 // " Έλεγχος αρίθμισης παραστατικού": true goes on
+    kovira::docs::NumberingDialogs numberingDialogs;      // offline numbering prompt
+    // Enter in the code: the typed shortcut (upper case) chooses the code and keeps the
+    // header's payment way and reason; an unknown one opens the list.
+    void VoucherCodeEntered();
+    // The code's list button: a picked code also brings its payment way and reason.
+    void VoucherCodePropertiesButtonClick();
+    // The branch's list button: the party's branch as billing address.
+    void BranchPropertiesButtonClick();
+    // Leaving the header of a purchase: a number the supplier already used is asked about
+    // once per opening; "No" closes the form.
+    void checkSamePurchaseNumber();
+    std::function<qint64(const QString &text)> pickParty; // the side's party list (0: none)
+    // Opens the chosen party's card: the card's class and the party (the card in a new
+    // window by default).
+    std::function<void(const QString &cardClass, qint64 partyId)> openPartyCard;
+    // The card button of the party code: the customer's or supplier's card.
+    void code_editCardButtonClick();
+    std::function<QString()> pickReason;                  // the company's standard texts (empty: none)
+    // Enter in the name: the party by its name (one found: chosen; several: the list).
+    void name_editKeyDown();
+    // The reason button: a standard text becomes the document's reason.
+    void VouchersInfosbtnPropertiesButtonClick();
+    // The e-invoicing indicator of a sales code (Greek region with myDATA on).
+    void MyDataLogo();
+    // "Χειροκίνητη Αποτίμηση": the three amounts only while the switch is on.
+    void voucher_manualusePropertiesChange();
+    // The line menu ("popup"): the right click prepares it for the clicked line and opens it.
+    QMenu *lineMenu() const { return popup; }
+    void prepareLineMenu(int row);
+    void voucherDetail_GridMouseDown(const QPoint &pos);
+    // Its actions (the focused line's product for the single-line ones).
+    void Voucher_SetLastPriceClick();
+    void ExecuteBP_btnClick();
+    void ExecuteBPAll_btnClick();
+    void SetPrices_btnClick();
+    void SetAllPrices_btnClick();
+    void SetAllVatClick();
+    void productEditClick();
+    void ProcicesSold_btnClick();
+    void RelatedProducts_btnClick();
+    // F9: a sales document's discount code; an accepted code without maximum opens the
+    // price, discount and line-value cells and the document discount editors.
+    void CheckPassToEnableDiscounts();
+    // The user switch of the follow-up, on the stored document.
+    void ChangeUserFromPass();
     // Called after a successful save with the stored document; by default the follow-up
     // sequence (runFollowUp).
     std::function<void(qint64 voucherId)> afterStore;
@@ -169,6 +228,7 @@ public slots:
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void build();
@@ -180,10 +240,22 @@ private:
     void lookupParty();
     void headerEdited();
     void showTotals();
+    void applyCode(qint64 id, bool fromList);
+    void buildLineMenu();
+    // A price or VAT action on all lines (row -1) or the focused one: repainting off, one
+    // recalculation, the focus back on the same cell.
+    void lineAction(int row, const std::function<void()> &work);
+    int m_menuRow = -1;
+    QMenu *popup = nullptr;
+    void discountPercentageEntered();
+    void discountValueEntered();
+    void documentDiscountEntered(bool amount);
+    void applyDiscountRights();
     void say(const QString &text, bool error = false);
     void fillMeasures();
     void placeProductById(int row, qint64 productId, bool merge);
     void openProductCard(int button);
+    kovira::launch::OpenContext openContext();
 
     kovira::Database *m_db = nullptr;
     kovira::Session *m_session = nullptr;
@@ -200,11 +272,18 @@ private:
     QLCDNumber *digital_finalvalue = nullptr;
     QPushButton *store = nullptr, *close_btn = nullptr, *refresh_btn = nullptr, *delete_ = nullptr;
     QPushButton *FormInit = nullptr, *UpdateDetailRecord = nullptr, *RefreshVouchersDetailsTemp = nullptr;
-    QPushButton *CustomerLookup_btn = nullptr;
+    QLabel *Mydata_Active = nullptr, *Mydata_NotActive = nullptr;
+    QGroupBox *ManualValuation_box = nullptr;
+    QCheckBox *voucher_manualuse = nullptr;
+    QLineEdit *voucher_manualNetValue = nullptr, *voucher_manualVatValue = nullptr, *voucher_manualTotalValue = nullptr;
+    QPushButton *VouchersInfosbtn = nullptr;
+    void partyChosen();
+    QPushButton *CustomerCard_btn = nullptr;
+    QPushButton *CustomerLookup_btn = nullptr, *VoucherCodeLookup_btn = nullptr, *BranchLookup_btn = nullptr;
     QGroupBox *RzGroupBox1 = nullptr, *RzGroupBox2 = nullptr, *RzGroupBox3 = nullptr;
     QPushButton *payment_btn = nullptr;
     QComboBox *VoucherCode = nullptr, *shopstorage = nullptr, *vatstate_combo = nullptr, *paymentway = nullptr;
-    QLineEdit *VoucherNumber = nullptr, *code_edit = nullptr, *name_edit = nullptr, *address_edit = nullptr, *info = nullptr;
+    QLineEdit *VoucherNumber = nullptr, *code_edit = nullptr, *name_edit = nullptr, *address_edit = nullptr, *info = nullptr, *Branch = nullptr;
     QDateEdit *date_edit = nullptr, *date_ofDelivery = nullptr;
     kovira::docs::VoucherDetailGrid *voucherDetail_Grid = nullptr;
     QCheckBox *NoUpdateDetailRecord = nullptr, *CheckSerials_check = nullptr, *MergeLines_Check = nullptr, *GoToNextLineOnEnter_Check = nullptr;

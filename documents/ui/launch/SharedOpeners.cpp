@@ -475,6 +475,17 @@ int SharedOpeners::ShowVouchersMores(int staticId)
     return sideDialog<TVouchersMores_form>(m_ctx, QStringLiteral("TVouchersMores_form"), staticId);
 }
 
+int SharedOpeners::ShowRelatedProducts(int productId)
+{
+    std::unique_ptr<QWidget> form(createDialog(m_ctx, QStringLiteral("TRelatedProducts_form")));
+    if (!form)
+        return 0;
+    form->setAttribute(Qt::WA_DeleteOnClose, false);
+    form->setProperty("Product_id", productId);
+    auto *dialog = qobject_cast<QDialog *>(form.get());
+    return dialog ? dialog->exec() : 0;
+}
+
 QString SharedOpeners::alreadySentQuestion() { return u8("Το παρόν email έχει αποσταλλεί παλαιότερα, θέλετε να συνεχίσετε ;"); }
 
 int SharedOpeners::PickStoredEmail()

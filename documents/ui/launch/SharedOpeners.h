@@ -51,6 +51,9 @@ public:
     // ---- document side dialogs: the dialog's modal result (1 whenever it closes)
     int ShowPrintBonus(int VoucherStaticId);
     int ShowVouchersMores(int VoucherStaticId);
+    // The products related to one product ("TRelatedProducts_form", modal, given
+    // `Product_id`); 0 when the dialog is not part of the program.
+    int ShowRelatedProducts(int ProductId);
 
     // ---- stored e-mails
     // The chosen template's id, 0 when none was chosen.

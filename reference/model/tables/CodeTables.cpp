@@ -220,6 +220,13 @@ QList<CodeTableMember> buildMembers()
         list << centred(m);
     }
     {
+        CodeTableMember m = member("TBills_Types_form", "Bills_types_btn", " Είδη Αξιογράφων", "BillsTypes", "billtype_id", "Α.Α", "");
+        m.columns = {col("billtype_title", "Περιγραφή")};
+        m.note = QStringLiteral("Καρτέλα  Επεξεργασίας  Ειδών Αξιογράφων. Προσοχή: οι αλλαγές μπορεί να επηρεάσουν υπάρχοντα αξιόγραφα.");
+        m.usedBy = {use("Bills", "bill_billtype_id")};
+        list << centred(m);
+    }
+    {
         CodeTableMember m = member("Tgeocodes_form", "Geocodes_btn", "Γεωγραφικές περιοχές", "geocodes", "geocode_Id", "A/A", "");
         m.columns = {col("geocode_titile", "Περιγραφή")};
         m.usedBy = {use("Customers", "Customer_geocode_id")};
