@@ -165,12 +165,12 @@ void printChart(QWidget *chart, const QString &title, QWidget *parent)
 
 // ---- shared ------------------------------------------------------------------------
 
-PartyReportForm::PartyReportForm(Database &db, Session &session, Texts t, QList<GridColumn> columns, QWidget *parent)
+LedgerReportForm::LedgerReportForm(Database &db, Session &session, Texts t, QList<GridColumn> columns, QWidget *parent)
     : ReportForm(db, session, std::move(t), std::move(columns), parent)
 {
 }
 
-void PartyReportForm::sideChanged()
+void LedgerReportForm::sideChanged()
 {
     for (const QString &f : std::as_const(m_nameColumns)) {
         const int c = results().columnIndex(f);
@@ -179,9 +179,9 @@ void PartyReportForm::sideChanged()
     }
 }
 
-QString PartyReportForm::nameCaption() const { return customerType() == 2 ? u8("Προμηθευτής") : u8("Πελάτης"); }
+QString LedgerReportForm::nameCaption() const { return customerType() == 2 ? u8("Προμηθευτής") : u8("Πελάτης"); }
 
-void PartyReportForm::addMonthYear(const QString &label, bool currentMonth)
+void LedgerReportForm::addMonthYear(const QString &label, bool currentMonth)
 {
     auto *row = new QHBoxLayout;
     m_month = new QComboBox(this);
@@ -202,26 +202,26 @@ void PartyReportForm::addMonthYear(const QString &label, bool currentMonth)
         setMonth(QDate::currentDate().month());
 }
 
-int PartyReportForm::month() const { return m_month ? m_month->currentIndex() : 0; }
-void PartyReportForm::setMonth(int month)
+int LedgerReportForm::month() const { return m_month ? m_month->currentIndex() : 0; }
+void LedgerReportForm::setMonth(int month)
 {
     if (m_month)
         m_month->setCurrentIndex(month >= 0 && month <= 12 ? month : 0);
 }
-int PartyReportForm::year() const { return m_year ? m_year->value() : 0; }
-void PartyReportForm::setYear(int year)
+int LedgerReportForm::year() const { return m_year ? m_year->value() : 0; }
+void LedgerReportForm::setYear(int year)
 {
     if (m_year)
         m_year->setValue(year);
 }
 
-void PartyReportForm::openRowParty(int row)
+void LedgerReportForm::openRowParty(int row)
 {
     const QVariant side = rowValue(row, QStringLiteral("Customer_CustomerType"));
     openPartyCard(rowValue(row, QStringLiteral("Customer_ID")).toLongLong(), side.isNull() ? customerType() : side.toInt());
 }
 
-void PartyReportForm::addUnpaidAction(QMenu *menu, int row)
+void LedgerReportForm::addUnpaidAction(QMenu *menu, int row)
 {
     QAction *balances = menu->addAction(u8("Υπόλοιπα Παραστατικών"));
     balances->setObjectName(QStringLiteral("balances_btn"));
@@ -243,7 +243,7 @@ void PartyReportForm::addUnpaidAction(QMenu *menu, int row)
     });
 }
 
-void PartyReportForm::menuOnRows(const std::function<QMenu *()> &build)
+void LedgerReportForm::menuOnRows(const std::function<QMenu *()> &build)
 {
     grid()->view()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(grid()->view(), &QWidget::customContextMenuRequested, this, [this, build](const QPoint &pos) {
@@ -252,7 +252,7 @@ void PartyReportForm::menuOnRows(const std::function<QMenu *()> &build)
     });
 }
 
-void PartyReportForm::notBuilt(QAction *action)
+void LedgerReportForm::notBuilt(QAction *action)
 {
     m_resultActions.removeAll(action);
     action->setEnabled(false);
@@ -266,7 +266,7 @@ TReport_Customers_analytiko_form::TReport_Customers_analytiko_form(QWidget *pare
 }
 
 TReport_Customers_analytiko_form::TReport_Customers_analytiko_form(Database &db, Session &session, QWidget *parent)
-    : PartyReportForm(db, session, texts("TReport_Customers_analytiko_form", " Αναλυτικό Καθολικό", "Αναλυτικό Καθολικό"),
+    : LedgerReportForm(db, session, texts("TReport_Customers_analytiko_form", " Αναλυτικό Καθολικό", "Αναλυτικό Καθολικό"),
                       QList<GridColumn>{col("customer_code", "Κωδικός"), col("CustomerTransaction_Date", "Ημερομηνία", ColumnType::Date),
                                         hidden("transaction_code", "Κ.Κ."), col("Parastatiko", "Παραστατικό"),
                                         col("CustomerTransaction_VoucherNumber", "Νο.Παραστ."), col("customer_lastname", "Πελάτης"),
@@ -347,7 +347,7 @@ TReport_Customers_geniko_form::TReport_Customers_geniko_form(Database &db, Sessi
 
 TReport_Customers_geniko_form::TReport_Customers_geniko_form(Database &db, Session &session, Texts t, QList<GridColumn> columns, bool journal,
                                                              QWidget *parent)
-    : PartyReportForm(db, session, std::move(t), std::move(columns), parent)
+    : LedgerReportForm(db, session, std::move(t), std::move(columns), parent)
 {
     addParty();
     addMonthYear(u8("Επιλογή Μηνός :"), false);
@@ -412,7 +412,7 @@ TReport_Customers_statistika_form::TReport_Customers_statistika_form(QWidget *pa
 }
 
 TReport_Customers_statistika_form::TReport_Customers_statistika_form(Database &db, Session &session, QWidget *parent)
-    : PartyReportForm(db, session,
+    : LedgerReportForm(db, session,
                       texts("TReport_Customers_statistika_form", " Στατιστικά Πελατών", "Στατιστικά",
                             "Report_Customers_statistika_gridDBTableView1"),
                       QList<GridColumn>{col("customer_code", "Κωδικός"), col("customer_lastname", "Πελάτης"),
@@ -447,7 +447,7 @@ TReport_Customers_statistika_form::TReport_Customers_statistika_form(Database &d
 
 void TReport_Customers_statistika_form::sideChanged()
 {
-    PartyReportForm::sideChanged();
+    LedgerReportForm::sideChanged();
     if (auto *l = findChild<QLabel *>(QStringLiteral("Label4")))
         l->setText(customerType() == 2 ? u8("Επώνυμία") : u8("Επώνυμο"));
     // Suppliers have no first name and no insurance data.
@@ -490,7 +490,7 @@ TReport_Customers_BalanceToDate_form::TReport_Customers_BalanceToDate_form(QWidg
 }
 
 TReport_Customers_BalanceToDate_form::TReport_Customers_BalanceToDate_form(Database &db, Session &session, QWidget *parent)
-    : PartyReportForm(
+    : LedgerReportForm(
           db, session, texts("TReport_Customers_BalanceToDate_form", " Ενηλικίωση Υπολοίπων", "Ενηλικίωση Υπολοίπων", "CustomersBalanceToDate"),
           QList<GridColumn>{col("customer_code", "Κωδικός"), col("customer_lastname", "Επωνυμία"), col("storage_title", "Αποθηκευτικός Χώρος"),
                             money("APOGRAFH_XrewshValue", "Απογραφή Χρέωση"), money("APOGRAFH_PistwshValue", "Απογραφή Πίστωση"),
@@ -597,7 +597,7 @@ TReport_Customer_TopTziros_form::TReport_Customer_TopTziros_form(QWidget *parent
 }
 
 TReport_Customer_TopTziros_form::TReport_Customer_TopTziros_form(Database &db, Session &session, QWidget *parent)
-    : PartyReportForm(db, session, texts("TReport_Customer_TopTziros_form", " Τζίρος Πελατών", "Τζίροι Πελατών", "TopTzirosCustomer_gridDBTableView1"),
+    : LedgerReportForm(db, session, texts("TReport_Customer_TopTziros_form", " Τζίρος Πελατών", "Τζίροι Πελατών", "TopTzirosCustomer_gridDBTableView1"),
                       turnoverColumns(), parent)
 {
     addPeriod();
@@ -629,7 +629,7 @@ TReport_Customer_TopTziros_form::TReport_Customer_TopTziros_form(Database &db, S
 
 void TReport_Customer_TopTziros_form::sideChanged()
 {
-    PartyReportForm::sideChanged();
+    LedgerReportForm::sideChanged();
     if (m_options)
         m_options->button(0)->setText(customerType() == 2 ? u8("Εμφάνιση Tζίρου ανά Προμηθευτή") : u8("Εμφάνιση Tζίρου ανά Πελάτη"));
 }
@@ -712,7 +712,7 @@ TReport_Customer_Balance_form::TReport_Customer_Balance_form(QWidget *parent)
 }
 
 TReport_Customer_Balance_form::TReport_Customer_Balance_form(Database &db, Session &session, QWidget *parent)
-    : PartyReportForm(db, session, texts("TReport_Customer_Balance_form", " Υπόλοιπα Πελατών", "Υπόλοιπα", "BalanceCustomer_gridDBTableView1"),
+    : LedgerReportForm(db, session, texts("TReport_Customer_Balance_form", " Υπόλοιπα Πελατών", "Υπόλοιπα", "BalanceCustomer_gridDBTableView1"),
                       QList<GridColumn>{col("customer_code", "Κωδικός"), col("customer_lastname", "Πελάτης"), col("customer_firstname", " "),
                                         col("customer_phone1", "Τηλέφωνο 1"), col("salesman_name", "Πωλητής"),
                                         col("customer_balance", "Συνολικό Υπόλοιπο", ColumnType::Money),
@@ -791,7 +791,7 @@ TReport_Customer_Balance_form::TReport_Customer_Balance_form(Database &db, Sessi
 
 void TReport_Customer_Balance_form::sideChanged()
 {
-    PartyReportForm::sideChanged();
+    LedgerReportForm::sideChanged();
     const bool customers = customerType() == 1;
     for (const char *f : {"CustomerCrmApp_date", "CustomerCrmApp_Type"}) {
         grid()->setColumnVisible(QLatin1String(f), customers);
@@ -940,7 +940,7 @@ TReport_Customer_NotMoved_form::TReport_Customer_NotMoved_form(QWidget *parent)
 }
 
 TReport_Customer_NotMoved_form::TReport_Customer_NotMoved_form(Database &db, Session &session, QWidget *parent)
-    : PartyReportForm(db, session, texts("TReport_Customer_NotMoved_form", " Μη Κινηθέντες Πελάτες", "Μή Κινηθέντες Πελάτες"),
+    : LedgerReportForm(db, session, texts("TReport_Customer_NotMoved_form", " Μη Κινηθέντες Πελάτες", "Μή Κινηθέντες Πελάτες"),
                       QList<GridColumn>{col("customer_code", "Κωδικός"), col("customer_lastname", "Πελάτης"), col("customer_cellphone", "Κινητό"),
                                         col("customer_phone1", "Τηλέφωνο 1"), col("customer_address", "Διεύθυνση"),
                                         col("customer_balance", "Υπόλοιπο", ColumnType::Money),

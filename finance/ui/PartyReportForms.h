@@ -21,10 +21,10 @@ class BarChart;
 
 // What the party reports share: the side's name column, the month and year choice, and
 // the party card of a row.
-class PartyReportForm : public ReportForm {
+class LedgerReportForm : public ReportForm {
     Q_OBJECT
 public:
-    PartyReportForm(Database &db, Session &session, Texts texts, QList<GridColumn> columns, QWidget *parent);
+    LedgerReportForm(Database &db, Session &session, Texts texts, QList<GridColumn> columns, QWidget *parent);
 
     // The chosen month 1…12 (0: none) and year.
     int month() const;
@@ -51,7 +51,7 @@ protected:
     QStringList m_nameColumns{QStringLiteral("customer_lastname")};
 };
 
-class TReport_Customers_analytiko_form : public PartyReportForm {
+class TReport_Customers_analytiko_form : public LedgerReportForm {
     Q_OBJECT
 public:
     explicit TReport_Customers_analytiko_form(QWidget *parent = nullptr);
@@ -68,7 +68,7 @@ private:
     std::unique_ptr<report::ReportDocument> document(QString *error);
 };
 
-class TReport_Customers_geniko_form : public PartyReportForm {
+class TReport_Customers_geniko_form : public LedgerReportForm {
     Q_OBJECT
 public:
     explicit TReport_Customers_geniko_form(QWidget *parent = nullptr);
@@ -93,7 +93,7 @@ protected:
     Params parameters() const override;
 };
 
-class TReport_Customers_statistika_form : public PartyReportForm {
+class TReport_Customers_statistika_form : public LedgerReportForm {
     Q_OBJECT
 public:
     explicit TReport_Customers_statistika_form(QWidget *parent = nullptr);
@@ -111,7 +111,7 @@ private:
     QWidget *m_insurance = nullptr;
 };
 
-class TReport_Customers_BalanceToDate_form : public PartyReportForm {
+class TReport_Customers_BalanceToDate_form : public LedgerReportForm {
     Q_OBJECT
 public:
     explicit TReport_Customers_BalanceToDate_form(QWidget *parent = nullptr);
@@ -131,7 +131,7 @@ private:
     QCheckBox *m_grouped = nullptr;
 };
 
-class TReport_Customer_TopTziros_form : public PartyReportForm {
+class TReport_Customer_TopTziros_form : public LedgerReportForm {
     Q_OBJECT
 public:
     explicit TReport_Customer_TopTziros_form(QWidget *parent = nullptr);
@@ -160,7 +160,7 @@ private:
     int m_startYear = 0;
 };
 
-class TReport_Customer_Balance_form : public PartyReportForm {
+class TReport_Customer_Balance_form : public LedgerReportForm {
     Q_OBJECT
 public:
     explicit TReport_Customer_Balance_form(QWidget *parent = nullptr);
@@ -197,7 +197,7 @@ private:
     int m_order = 0;
 };
 
-class TReport_Customer_NotMoved_form : public PartyReportForm {
+class TReport_Customer_NotMoved_form : public LedgerReportForm {
     Q_OBJECT
 public:
     explicit TReport_Customer_NotMoved_form(QWidget *parent = nullptr);
