@@ -81,6 +81,19 @@ std::unique_ptr<Database> opened(const std::string &engine)
 
 std::string key(const char *what, const std::string &engine) { return std::string(what) + "/" + engine; }
 
+qint64 readAll(QSqlQuery &q)
+{
+    const int columns = q.record().count();
+    qint64 n = 0;
+    while (q.next()) {
+        for (int c = 0; c < columns; ++c)
+            benchmark::DoNotOptimize(q.value(c));
+        ++n;
+    }
+    q.finish();
+    return n;
+}
+
 // What "Ετικέτες ανά Τ.Κ" reads: the search's condition, the address, the zip order, into rows.
 void labelRows(benchmark::State &state, const std::string &engine)
 {
@@ -101,16 +114,7 @@ void labelSql(benchmark::State &state, const std::string &engine)
     QVariantMap binds;
     const QString cond = CustomerCriteria().condition(db->dialect(), company[engine], QString::number(shopOf[engine]), CustomerGridMode::Ordinary, binds);
     for (auto _ : state) {
-        QSqlQuery &q = db->exec(zipLabelsSql(cond), Binds(binds));
-        const int columns = q.record().count();
-        qint64 n = 0;
-        while (q.next()) {
-            for (int c = 0; c < columns; ++c)
-                benchmark::DoNotOptimize(q.value(c));
-            ++n;
-        }
-        q.finish();
-        state.counters["rows"] = double(n);
+        state.counters["rows"] = double(readAll(db->exec(zipLabelsSql(cond), Binds(binds))));
     }
 }
 
@@ -126,16 +130,7 @@ void bareRows(benchmark::State &state, const std::string &engine)
                                        " AND Customer_Address IS NOT NULL AND TRIM(Customer_Address) <> '' ORDER BY Customer_Zipcode, Customer_id")
                             .arg(cols.join(u','));
     for (auto _ : state) {
-        QSqlQuery &q = db->exec(sql, {{QStringLiteral("c"), company[engine]}, {QStringLiteral("s"), shopOf[engine]}});
-        const int columns = q.record().count();
-        qint64 n = 0;
-        while (q.next()) {
-            for (int c = 0; c < columns; ++c)
-                benchmark::DoNotOptimize(q.value(c));
-            ++n;
-        }
-        q.finish();
-        state.counters["rows"] = double(n);
+        state.counters["rows"] = double(readAll(db->exec(sql, {{QStringLiteral("c"), company[engine]}, {QStringLiteral("s"), shopOf[engine]}})));
     }
 }
 
