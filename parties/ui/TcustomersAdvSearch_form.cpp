@@ -348,10 +348,11 @@ QWidget *TcustomersAdvSearch_form::buildCriteria()
     auto *hearings = new QCheckBox(QString::fromUtf8(findCustomerFilter(QStringLiteral("HasHearings"))->caption), m_more);
     hearings->setObjectName(QStringLiteral("HasHearings"));
     ml->addWidget(hearings);
-    auto *prescriptions = new QPushButton(QStringLiteral("Αναζήτηση Συνταγών"), m_more);
+    auto *prescriptions = new QPushButton(QStringLiteral("Αναζήτηση βάσει Συνταγών"), m_more);
     prescriptions->setObjectName(QStringLiteral("PrescriptionsSearch_btn"));
-    prescriptions->setProperty("kovira_later", true);
-    prescriptions->setEnabled(false); // the prescription search comes with optical care
+    // Enabled once the prescription search is registered; a new window, without parameters.
+    prescriptions->setEnabled(FormRegistry::global().has(QStringLiteral("TcustomersPrescriptionsSearch_form")));
+    connect(prescriptions, &QPushButton::clicked, this, [this] { openRegistered(QStringLiteral("TcustomersPrescriptionsSearch_form")); });
     ml->addWidget(prescriptions);
     m_controls.insert(hearings->objectName(), hearings);
     rightCol->addWidget(m_more);
