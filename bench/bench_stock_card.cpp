@@ -85,13 +85,17 @@ Ids populate(Database &db)
                 {{QStringLiteral("c"), o.company}, {QStringLiteral("out"), out}, {QStringLiteral("in"), in}, {QStringLiteral("p"), o.product},
                  {QStringLiteral("s1"), o.storage1}, {QStringLiteral("s2"), o.storage2}});
     });
+    // As the server's own statistics would be by the time a card is asked for.
+    db.exec(db.engine() == Engine::SQLite ? QStringLiteral("ANALYZE") : QStringLiteral("ANALYZE StoragesTransactions"));
     return o;
 }
 
+// Closed at the end of main, while the application and its SQL drivers still exist.
+std::map<std::string, std::unique_ptr<Database>> connections;
+
 Database &connection(const std::string &engine)
 {
-    static std::map<std::string, std::unique_ptr<Database>> open;
-    auto &db = open[engine];
+    auto &db = connections[engine];
     if (!db) {
         db = Database::open(engines.at(engine));
         ids[engine] = populate(*db);
@@ -151,6 +155,7 @@ int main(int argc, char **argv)
             std::printf("%-9s %6lld %10.2f %10.2f %6.2f\n", name.c_str(), rowCounts["layer/" + name], l / 1e6, b / 1e6, l / b);
     }
     std::fflush(stdout);
+    connections.clear();
     benchmark::Shutdown();
     return 0;
 }

@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QSqlQuery>
 
 #include <benchmark/benchmark.h>
 
@@ -93,10 +94,12 @@ Ids populate(Database &db)
     return o;
 }
 
+// Closed at the end of main, while the application and its SQL drivers still exist.
+std::map<std::string, std::unique_ptr<Database>> connections;
+
 Database &connection(const std::string &engine)
 {
-    static std::map<std::string, std::unique_ptr<Database>> open;
-    auto &db = open[engine];
+    auto &db = connections[engine];
     if (!db) {
         db = Database::open(engines.at(engine));
         ids[engine] = populate(*db);
@@ -133,25 +136,96 @@ void layer(benchmark::State &state, const std::string &engine, Search which, con
     rowCounts[name + "/" + engine] = rows;
 }
 
-// The same count and first page of ids through the same index.
+// The same question by hand: the count and the first page of the same movements (the
+// storages of the list, no kind the user may not see), each page row with the same titles.
+const char *kBareTitles =
+    "SELECT t.*, CASE WHEN t.StorageTransaction_Voucher_ID = 0 THEN 'Εγγραφή' ELSE 'Παραστατικό' END, vc.VoucherCode_Shortcut, v.Voucher_Number,"
+    " p.product_code, p.product_title, x.transaction_description, c.Customer_Lastname, c.Customer_Firstname, pc.productcategory_title,"
+    " m.manufacturer_name, mt.ManufacturerType_Title, st.storage_title, sp.Customer_Lastname, lt.ProductLot_Code, lt.ProductLot_DateOfExpiry,"
+    " su.Security_User_Username, p.product_priceLianikhs, p.product_priceXodrikhs, p.product_markupLianikhs, p.product_markupXodrikhs,"
+    " p.product_dateLastImport, p.product_dateLastExport, p.product_priceLastBuy, p.product_priceLastSale, p.product_ProodeftikhImport,"
+    " p.product_ProodeftikhExport, p.product_position, p.product_skeletoi_modello, p.product_skeletoi_color, p.product_hliou_modello,"
+    " p.product_hliou_color, ts.storage_title FROM (%1) t"
+    " LEFT JOIN Products p ON p.product_id = t.StorageTransaction_Product_ID"
+    " LEFT JOIN Transactions x ON x.transaction_id = t.StorageTransaction_Transaction_ID"
+    " LEFT JOIN Customers c ON c.Customer_id = t.StorageTransaction_Customer_ID"
+    " LEFT JOIN Customers sp ON sp.Customer_id = p.product_supplier_id"
+    " LEFT JOIN Vouchers v ON v.Voucher_id = t.StorageTransaction_Voucher_ID AND t.StorageTransaction_Voucher_ID <> 0"
+    " LEFT JOIN VouchersCodes vc ON vc.vouchercode_id = v.voucher_vouchercode_id"
+    " LEFT JOIN ShopsStorages ts ON ts.storage_ID = v.voucher_shopstorage2Transfer_id"
+    " LEFT JOIN ProductsCategories pc ON pc.productcategory_id = p.product_productcategory_id"
+    " LEFT JOIN ProductsManufacturers m ON m.manufacturer_id = p.product_manufacturer_id"
+    " LEFT JOIN ProductsManufacturersTypes mt ON mt.ManufacturerType_id = p.product_manufacturerType_id"
+    " LEFT JOIN ShopsStorages st ON st.storage_ID = t.StorageTransaction_ShopStorage_ID"
+    " LEFT JOIN productsLots lt ON lt.ProductLot_id = t.StorageTransaction_ProductLot_id"
+    " LEFT JOIN Security_Users su ON su.Security_User_id = t.StorageTransaction_User_id"
+    " ORDER BY t.StorageTransaction_id";
+
+struct BareSql {
+    QString count, page;
+    QVariantList values;
+};
+
+BareSql bareSql(Search which, const Ids &o)
+{
+    BareSql b;
+    QString where = QStringLiteral("StorageTransaction_Company_id = ?");
+    b.values = {o.company};
+    if (which == Search::Product) {
+        where += QStringLiteral(" AND StorageTransaction_Product_ID = ?");
+        b.values << o.product;
+    } else if (which == Search::Dates) {
+        where += QStringLiteral(" AND StorageTransaction_Date >= ? AND StorageTransaction_Date < ?");
+        b.values << kFrom << kTo.addDays(1);
+    }
+    where += QStringLiteral(" AND StorageTransaction_ShopStorage_ID IN (?, ?) AND NOT EXISTS (SELECT 1 FROM SecurityTransactions bt"
+                            " WHERE bt.SecurityTransaction_User_id = ? AND bt.SecurityTransaction_Transaction_id = StorageTransaction_Transaction_ID)");
+    b.values << o.storage1 << o.storage2 << o.user;
+    b.count = QStringLiteral("SELECT COUNT(*) FROM StoragesTransactions WHERE ") + where;
+    b.page = QString::fromUtf8(kBareTitles)
+                 .arg(QStringLiteral("SELECT * FROM StoragesTransactions WHERE ") + where + QStringLiteral(" ORDER BY StorageTransaction_id LIMIT 200"));
+    return b;
+}
+
 void bare(benchmark::State &state, const std::string &engine, Search which)
 {
     Database &db = connection(engine);
-    const Ids &o = ids[engine];
-    QString where = QStringLiteral("StorageTransaction_Company_id = ?");
-    QVariantList values{o.company};
-    if (which == Search::Product) {
-        where += QStringLiteral(" AND StorageTransaction_Product_ID = ?");
-        values << o.product;
-    } else if (which == Search::Dates) {
-        where += QStringLiteral(" AND StorageTransaction_Date >= ? AND StorageTransaction_Date < ?");
-        values << kFrom << kTo.addDays(1);
-    }
+    const BareSql b = bareSql(which, ids[engine]);
     for (auto _ : state) {
-        bench::bareQuery(state, db, QStringLiteral("SELECT COUNT(*) FROM StoragesTransactions WHERE ") + where, values);
-        bench::bareQuery(state, db, QStringLiteral("SELECT * FROM StoragesTransactions WHERE ") + where + QStringLiteral(" ORDER BY StorageTransaction_id LIMIT 200"),
-                         values);
+        bench::bareQuery(state, db, b.count, b.values);
+        bench::bareQuery(state, db, b.page, b.values);
     }
+}
+
+// Both sides give the same count and the same first page, or the run says where they differ.
+bool sameRows(const std::string &engine, Search which, const std::string &name)
+{
+    Database &db = connection(engine);
+    const Ids &o = ids[engine];
+    QVariantMap binds;
+    const QString cond = stock::movementsCondition(db.dialect(), searchOf(which, o), o.company, o.user, binds);
+    ServerModeModel model(db, stock::movementsSource(db.dialect(), cond, binds));
+    const BareSql b = bareSql(which, o);
+    QSqlQuery count(db.connection()), page(db.connection());
+    count.prepare(b.count);
+    page.prepare(b.page);
+    for (int i = 0; i < b.values.size(); ++i) {
+        count.bindValue(i, b.values.at(i));
+        page.bindValue(i, b.values.at(i));
+    }
+    if (!count.exec() || !count.next() || !page.exec()) {
+        std::fprintf(stderr, "%s/%s: the bare side failed\n", name.c_str(), engine.c_str());
+        return false;
+    }
+    bool same = count.value(0).toLongLong() == model.rowCount();
+    const int title = model.columnIndex(QStringLiteral("product_title"));
+    int row = 0;
+    for (; same && page.next(); ++row)
+        same = page.value(0).toLongLong() == model.keyAt(row).toLongLong() && page.value(QStringLiteral("product_title")) == model.value(row, title);
+    same = same && row == qMin(200, model.rowCount());
+    if (!same)
+        std::fprintf(stderr, "%s/%s: the grid and the bare side differ\n", name.c_str(), engine.c_str());
+    return same;
 }
 
 } // namespace
@@ -174,6 +248,10 @@ int main(int argc, char **argv)
         }
     }
     benchmark::Initialize(&argc, argv);
+    bool held = true;
+    for (const auto &[name, settings] : engines)
+        for (const auto &[s, which] : searches)
+            held = sameRows(name, which, s) && held;
     bench::TimingReporter reporter(timings);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n%d movements\n%-9s %-11s %8s %10s %10s %6s\n", kMovements, "engine", "search", "rows", "grid ms", "bare ms", "ratio");
@@ -184,6 +262,7 @@ int main(int argc, char **argv)
                 std::printf("%-9s %-11s %8lld %10.2f %10.2f %6.2f\n", name.c_str(), s.c_str(), rowCounts[s + "/" + name], l / 1e6, b / 1e6, l / b);
         }
     std::fflush(stdout);
+    connections.clear();
     benchmark::Shutdown();
-    return 0;
+    return held ? 0 : 1;
 }

@@ -463,7 +463,9 @@ QSqlQuery &Database::exec(const QString &sql, const Binds &binds)
         }
         auto st = std::make_shared<Statement>();
         st->query = QSqlQuery(connection());
-        st->query.setForwardOnly(true);
+        // The PostgreSQL driver reads a forward-only result a row at a time, copying the
+        // result's description for every row; read whole, a row costs only its values.
+        st->query.setForwardOnly(m_settings.engine == Engine::SQLite);
         st->query.setNumericalPrecisionPolicy(QSql::HighPrecision);
         if (!st->query.prepare(sql))
             throw errorFrom(st->query.lastError(), sql.left(200), m_settings.engine);

@@ -190,9 +190,12 @@ GridColumn gridColumn(const char *field, const char *caption, ColumnType type, S
     return c;
 }
 
-QString titleJoins()
+// The keys drive the joins: written first, so that the planner, which keeps the written
+// order of this many joins, reads the movements by key before it joins their titles.
+QString titleJoins(const QString &keys)
 {
-    return QStringLiteral(" FROM StoragesTransactions t"
+    return QStringLiteral(" FROM ") + keys
+        + QStringLiteral(" JOIN StoragesTransactions t ON t.StorageTransaction_id = keys.id"
                           " LEFT JOIN Products p ON p.product_id = t.StorageTransaction_Product_ID"
                           " LEFT JOIN Transactions x ON x.transaction_id = t.StorageTransaction_Transaction_ID"
                           " LEFT JOIN Customers c ON c.Customer_id = t.StorageTransaction_Customer_ID"
@@ -238,8 +241,8 @@ ServerModeSource movementsSource(const Dialect &d, const QString &condition, con
         src.attached << gridColumn(t.field, t.caption, t.type, SummaryKind::None);
         items << titleExpr(d, t) + QStringLiteral(" AS ") + QLatin1String(t.field);
     }
-    src.attachedSql = QStringLiteral("SELECT t.StorageTransaction_id, ") + items.join(QStringLiteral(", ")) + titleJoins()
-        + QStringLiteral(" WHERE t.StorageTransaction_id IN (SELECT id FROM ") + d.idListSource(QStringLiteral(":gq_keys"), QStringLiteral("keys")) + u')';
+    src.attachedSql = QStringLiteral("SELECT t.StorageTransaction_id, ") + items.join(QStringLiteral(", "))
+        + titleJoins(d.idListSource(QStringLiteral(":gq_keys"), QStringLiteral("keys")));
     return src;
 }
 
@@ -270,9 +273,9 @@ ResultSet movementsPrintRows(Database &db, const QString &condition, const QVari
         if (QByteArrayView(t.field) == "Parastatiko" || QByteArrayView(t.field) == "product_code" || QByteArrayView(t.field) == "product_title"
             || QByteArrayView(t.field) == "transaction_description" || QByteArrayView(t.field) == "customer_lastname")
             items << titleExpr(d, t) + QStringLiteral(" AS ") + QLatin1String(t.field);
-    const QString sql = QStringLiteral("SELECT ") + items.join(QStringLiteral(", ")) + titleJoins()
-        + QStringLiteral(" WHERE t.StorageTransaction_id IN (SELECT StorageTransaction_id FROM ") + kFromSql + QStringLiteral(" WHERE ") + condition
-        + QStringLiteral(") ORDER BY t.StorageTransaction_Date, t.StorageTransaction_id");
+    const QString sql = QStringLiteral("SELECT ") + items.join(QStringLiteral(", "))
+        + titleJoins(QStringLiteral("(SELECT StorageTransaction_id AS id FROM ") + kFromSql + QStringLiteral(" WHERE ") + condition + QStringLiteral(") keys"))
+        + QStringLiteral(" ORDER BY t.StorageTransaction_Date, t.StorageTransaction_id");
     QSqlQuery &q = db.exec(sql, Binds(binds));
     ResultSet rs;
     for (int i = 0; i < q.record().count(); ++i)

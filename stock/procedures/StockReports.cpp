@@ -3,6 +3,9 @@
 #include "reference/procedures/Journals.h"
 #include "reference/procedures/KindFlags.h"
 #include "reference/procedures/ReferenceScope.h"
+#include "database/IdListMatch.h"
+
+#include <QHash>
 
 namespace kovira {
 
@@ -49,7 +52,8 @@ KOVIRA_DEFINE_PROCEDURE(Report_AnalytikoStorage, false, [](ProcContext &ctx) {
     }
     // The earlier movements are read with the period's, in one pass: they make the
     // carried-forward row.
-    Binds binds{{QStringLiteral("p"), ctx.integer(QStringLiteral("@Product_id"))},
+    const qint64 productId = ctx.integer(QStringLiteral("@Product_id"));
+    Binds binds{{QStringLiteral("p"), productId},
                 {QStringLiteral("c"), company},
                 {QStringLiteral("journal"), ctx.integer(QStringLiteral("@CalendarStorage_id"))},
                 {QStringLiteral("storages"), storages}};
@@ -60,70 +64,133 @@ KOVIRA_DEFINE_PROCEDURE(Report_AnalytikoStorage, false, [](ProcContext &ctx) {
     }
     const QString party = ctx.dialect().concat({QStringLiteral("COALESCE(c.Customer_Lastname, '')"), QStringLiteral("' '"),
                                                 QStringLiteral("COALESCE(c.Customer_Firstname, '')")});
-    const ResultSet rows = ctx.select(
-        QStringLiteral("SELECT ss.storage_title, m.manufacturer_name, mt.ManufacturerType_Title, pc.productcategory_title, p.product_code,"
-                       " p.product_title, st.StorageTransaction_Date, st.StorageTransaction_id, t.transaction_code,"
-                       " st.StorageTransaction_ProductPrice, st.StorageTransaction_ProductDiscount, st.StorageTransaction_Transaction_ID,"
-                       " %1, %2, st.StorageTransaction_ProductQuantity, st.StorageTransaction_NetValue, st.StorageTransaction_Product_ID,"
+    // The movements carry only their own columns: the product's, its storages' and its
+    // kinds' are read once each below, not with every movement.
+    const ResultSet moves = ctx.select(
+        QStringLiteral("SELECT st.StorageTransaction_Date, st.StorageTransaction_id, st.StorageTransaction_ProductPrice,"
+                       " st.StorageTransaction_ProductDiscount, st.StorageTransaction_Transaction_ID, st.StorageTransaction_ProductQuantity,"
+                       " st.StorageTransaction_NetValue, st.StorageTransaction_Product_ID,"
                        " st.StorageTransaction_ProductImportQuantity, st.StorageTransaction_ProductExportQuantity,"
                        " st.StorageTransaction_ProductImportValue, st.StorageTransaction_ProductExportValue,"
-                       " CASE WHEN v.Voucher_id IS NULL THEN '' ELSE TRIM(%3) END, vc.vouchercode_shortcut, v.voucher_number,"
-                       " v.Voucher_id, st.StorageTransaction_info, t.transaction_description"
+                       " CASE WHEN v.Voucher_id IS NULL THEN '' ELSE TRIM(%1) END, vc.vouchercode_shortcut, v.voucher_number,"
+                       " v.Voucher_id, st.StorageTransaction_info, st.StorageTransaction_ShopStorage_ID"
                        " FROM StoragesTransactions st"
-                       " JOIN ShopsStorages ss ON ss.storage_id = st.StorageTransaction_ShopStorage_ID"
-                       " JOIN Products p ON p.product_id = st.StorageTransaction_Product_ID"
-                       " LEFT JOIN Transactions t ON t.transaction_id = st.StorageTransaction_Transaction_ID"
-                       " LEFT JOIN ProductsCategories pc ON pc.productcategory_id = p.product_productcategory_id"
-                       " LEFT JOIN ProductsManufacturers m ON m.manufacturer_id = p.product_manufacturer_id"
-                       " LEFT JOIN ProductsManufacturersTypes mt ON mt.ManufacturerType_id = p.product_manufacturerType_id"
                        " LEFT JOIN Vouchers v ON st.StorageTransaction_Voucher_ID <> 0 AND v.Voucher_id = st.StorageTransaction_Voucher_ID"
                        " LEFT JOIN VouchersCodes vc ON vc.vouchercode_id = v.voucher_vouchercode_id"
                        " LEFT JOIN Customers c ON c.Customer_id = v.voucher_Customer_ID"
                        " WHERE st.StorageTransaction_Product_ID = :p AND st.StorageTransaction_Company_id = :c"
-                       " AND st.StorageTransaction_ShopStorage_ID IN (SELECT id FROM %4)"
-                       " AND %5%6"
+                       " AND %2"
+                       " AND %3%4"
                        " ORDER BY st.StorageTransaction_Date, st.StorageTransaction_id")
-            .arg(kinds::flagColumn(kinds::QuantityIn, QStringLiteral("t")), kinds::flagColumn(kinds::QuantityOut, QStringLiteral("t")), party,
-                 ctx.dialect().idListSource(QStringLiteral(":storages"), QStringLiteral("storages")),
+            .arg(party, inIdList(ctx.dialect(), QStringLiteral("st.StorageTransaction_ShopStorage_ID"), QStringLiteral(":storages")),
                  journals::memberSql(journals::Kind::Storage, QStringLiteral("st.StorageTransaction_Transaction_ID"), QStringLiteral(":journal")),
                  period),
         binds);
+    const ResultSet product = ctx.select(QStringLiteral("SELECT m.manufacturer_name, mt.ManufacturerType_Title, pc.productcategory_title, p.product_code,"
+                                                        " p.product_title FROM Products p"
+                                                        " LEFT JOIN ProductsCategories pc ON pc.productcategory_id = p.product_productcategory_id"
+                                                        " LEFT JOIN ProductsManufacturers m ON m.manufacturer_id = p.product_manufacturer_id"
+                                                        " LEFT JOIN ProductsManufacturersTypes mt ON mt.ManufacturerType_id = p.product_manufacturerType_id"
+                                                        " WHERE p.product_id = :p"),
+                                         {{QStringLiteral("p"), productId}});
+    QHash<qint64, QVariant> storageTitles;
+    QHash<qint64, QVariantList> kindColumns; // code, in flag, out flag, description
+    if (!moves.rows.isEmpty() && product.rowCount() == 1) {
+        QList<qint64> storageIds, kindIds;
+        for (const QVariantList &m : moves.rows) {
+            if (const qint64 k = m.at(4).toLongLong(); !kindIds.contains(k))
+                kindIds << k;
+            if (const qint64 st = m.at(17).toLongLong(); !storageIds.contains(st))
+                storageIds << st;
+        }
+        for (const QVariantList &r : ctx.select(QStringLiteral("SELECT storage_id, storage_title FROM ShopsStorages WHERE %1")
+                                                    .arg(inIdList(ctx.dialect(), QStringLiteral("storage_id"), QStringLiteral(":ids"))),
+                                                {{QStringLiteral("ids"), IdList::join(storageIds)}})
+                                         .rows)
+            storageTitles.insert(r.at(0).toLongLong(), r.at(1));
+        for (const QVariantList &r : ctx.select(QStringLiteral("SELECT t.transaction_id, t.transaction_code, %1, %2, t.transaction_description FROM Transactions t"
+                                                               " WHERE %3")
+                                                    .arg(kinds::flagColumn(kinds::QuantityIn, QStringLiteral("t")),
+                                                         kinds::flagColumn(kinds::QuantityOut, QStringLiteral("t")),
+                                                         inIdList(ctx.dialect(), QStringLiteral("t.transaction_id"), QStringLiteral(":ids"))),
+                                                {{QStringLiteral("ids"), IdList::join(kindIds)}})
+                                         .rows)
+            kindColumns.insert(r.at(0).toLongLong(), r.mid(1));
+    }
+    // Each movement in the card's own columns: storage, the product's five, date, id, kind
+    // code, price, discount, kind, its two flags, quantity, value, product, the four import
+    // and export figures, party, code, number, document, notes, kind description.
+    ResultSet rows;
+    if (product.rowCount() == 1) {
+        const QVariantList &p = product.rows.at(0);
+        const QVariantList noKind{QVariant(), QVariant(), QVariant(), QVariant()};
+        rows.rows.reserve(moves.rows.size());
+        for (const QVariantList &m : moves.rows) {
+            const auto title = storageTitles.constFind(m.at(17).toLongLong());
+            if (title == storageTitles.constEnd())
+                continue; // as an inner join with the storages
+            const auto kind = kindColumns.constFind(m.at(4).toLongLong());
+            const QVariantList &k = kind == kindColumns.constEnd() ? noKind : *kind;
+            QVariantList r;
+            r.reserve(int(cardColumns().size()));
+            r << *title << p.at(0) << p.at(1) << p.at(2) << p.at(3) << p.at(4) << m.at(0) << m.at(1) << k.at(0) << m.at(2) << m.at(3) << m.at(4)
+              << k.at(1) << k.at(2) << m.at(5) << m.at(6) << m.at(7) << m.at(8) << m.at(9) << m.at(10) << m.at(11) << m.at(12) << m.at(13)
+              << m.at(14) << m.at(15) << m.at(16) << k.at(3);
+            rows.rows << std::move(r);
+        }
+    }
 
+    static const QString document = s("Παραστατικό"), entry = s("Εγγραφή");
+    // A card row in place of the movement's own: its first 21 columns, then the party, the
+    // document, its sort, the reason and the figures.
+    auto cardRow = [&](QVariantList &r, const QDate &date, const Totals &own, const Totals &run) {
+        const bool isDocument = !r.at(24).isNull();
+        QVariant party = r.at(21);
+        const QString number = isDocument ? r.at(22).toString() + u'-' + r.at(23).toString() : QString();
+        QVariant reason = isDocument ? r.at(26) : r.at(25);
+        r.resize(21);
+        r.reserve(int(cardColumns().size()));
+        r[6] = date;
+        r << std::move(party) << number << (isDocument ? document : entry) << std::move(reason);
+        r << own.inQ.toVariant() << own.outQ.toVariant() << own.inV.toVariant() << own.outV.toVariant() << run.remaining.toVariant() << run.inQ.toVariant()
+          << run.outQ.toVariant() << run.inV.toVariant() << run.outV.toVariant();
+    };
     Totals run;
-    bool carried = false;
-    QVariantList carriedRow;
-    QList<QVariantList> periodRows;
-    for (const QVariantList &r : rows.rows) {
+    // The earlier movements only add up: the last of them becomes the carried-forward row.
+    int lastEarlier = -1;
+    Totals lastEarlierOwn, lastEarlierRun;
+    QDate lastEarlierDate;
+    out.rows.reserve(rows.rows.size());
+    for (int i = 0; i < rows.rows.size(); ++i) {
+        QVariantList &r = rows.rows[i];
         const QDate date = r.at(6).toDate().isValid() ? r.at(6).toDate() : QDate::fromString(r.at(6).toString().left(10), Qt::ISODate);
         const QChar in = kinds::flagSign(r.at(12)), outFlag = kinds::flagSign(r.at(13));
         // A movement without a kind (-1) counts on neither side.
         const bool noKind = r.at(11).toLongLong() == -1;
         const Money q = Money::fromVariant(r.at(14)), v = Money::fromVariant(r.at(15));
-        const Money inQ = !noKind && kinds::stockEnters(in, outFlag) ? q : Money();
-        const Money inV = !noKind && kinds::stockEnters(in, outFlag) ? v : Money();
-        const Money outQ = !noKind && kinds::stockLeaves(in, outFlag) ? q : Money();
-        const Money outV = !noKind && kinds::stockLeaves(in, outFlag) ? v : Money();
-        run.inQ += inQ;
-        run.outQ += outQ;
-        run.inV += inV;
-        run.outV += outV;
-        run.remaining += inQ - outQ;
-        const bool document = !r.at(24).isNull();
-        QVariantList row = r.mid(0, 21);
-        row[6] = date;
-        row << r.at(21)
-            << (document ? r.at(22).toString() + u'-' + r.at(23).toString() : QString())
-            << (document ? s("Παραστατικό") : s("Εγγραφή")) << (document ? r.at(26) : r.at(25));
-        row << inQ.toVariant() << outQ.toVariant() << inV.toVariant() << outV.toVariant() << run.remaining.toVariant() << run.inQ.toVariant()
-            << run.outQ.toVariant() << run.inV.toVariant() << run.outV.toVariant();
+        Totals own;
+        own.inQ = !noKind && kinds::stockEnters(in, outFlag) ? q : Money();
+        own.inV = !noKind && kinds::stockEnters(in, outFlag) ? v : Money();
+        own.outQ = !noKind && kinds::stockLeaves(in, outFlag) ? q : Money();
+        own.outV = !noKind && kinds::stockLeaves(in, outFlag) ? v : Money();
+        run.inQ += own.inQ;
+        run.outQ += own.outQ;
+        run.inV += own.inV;
+        run.outV += own.outV;
+        run.remaining += own.inQ - own.outQ;
         if (start.isValid() && date < start) {
-            carried = true;
-            carriedRow = row;
-        } else {
-            periodRows << row;
+            lastEarlier = i;
+            lastEarlierOwn = own;
+            lastEarlierRun = run;
+            lastEarlierDate = date;
+            continue;
         }
+        cardRow(r, date, own, run);
+        out.rows << std::move(r);
     }
-    if (carried) {
+    if (lastEarlier >= 0) {
+        QVariantList carriedRow = std::move(rows.rows[lastEarlier]);
+        cardRow(carriedRow, lastEarlierDate, lastEarlierOwn, lastEarlierRun);
         const QString mark = s("ΕΚ ΜΕΤΑΦΟΡΑΣ");
         const QVariant zero = Money().toVariant();
         // The last earlier movement's place and totals, its own figures emptied.
@@ -133,10 +200,9 @@ KOVIRA_DEFINE_PROCEDURE(Report_AnalytikoStorage, false, [](ProcContext &ctx) {
         carriedRow[22] = mark;
         carriedRow[23] = mark;
         carriedRow[24] = mark;
-        out.rows << carriedRow;
+        out.rows.prepend(std::move(carriedRow));
     }
-    out.rows << periodRows;
-    ctx.returnRows(out);
+    ctx.returnRows(std::move(out));
     return 0;
 });
 

@@ -9,6 +9,7 @@
 #include "tests/support/TestMain.h"
 
 #include <QAbstractItemModelTester>
+#include <QSignalSpy>
 
 #include <algorithm>
 
@@ -270,6 +271,65 @@ private Q_SLOTS:
         QCOMPARE(m.summary(3).value<Money>(), sum);
         QCOMPARE(m.summary(2).toLongLong(), qty);
         QVERIFY(m.summary(1).isNull());
+    }
+
+    // A read that fails (here the table is renamed away under the model) is told once, in
+    // Greek; the rows read before stay, the failed rows say so, and a refresh reads again.
+    void failedReadsSayWhyAndTheModelRecovers_data()
+    {
+        QTest::addColumn<bool>("counted");
+        QTest::newRow("a later page") << true;
+        QTest::newRow("the count") << false;
+    }
+
+    void failedReadsSayWhyAndTheModelRecovers()
+    {
+        QFETCH(bool, counted);
+        constexpr int rows = 500;
+        // A table of its own per case: the connection keeps its statements prepared.
+        const QString table = counted ? QStringLiteral("GoneAfterCount") : QStringLiteral("GoneBeforeCount");
+        db().execScript(QStringLiteral("CREATE TABLE %1 (Gone_id INTEGER PRIMARY KEY, Gone_name VARCHAR(20) NOT NULL);").arg(table));
+        db().transaction(Database::Mode::Write, [&] {
+            for (int i = 1; i <= rows; ++i)
+                db().exec(QStringLiteral("INSERT INTO %1 VALUES (:id, :n)").arg(table), {{QStringLiteral("id"), i}, {QStringLiteral("n"), QStringLiteral("Γ%1").arg(i)}});
+        });
+        GridColumn id(QStringLiteral("Gone_id"), QStringLiteral("Κωδ."), ColumnType::Integer);
+        id.nullable = false;
+        ServerModeSource s;
+        s.table = table;
+        s.keyField = QStringLiteral("Gone_id");
+        s.columns = {id, GridColumn(QStringLiteral("Gone_name"), QStringLiteral("Όνομα"))};
+        ServerModeModel m(db(), s);
+        QSignalSpy told(&m, &ServerModeModel::fetchFailed);
+        if (counted) {
+            QCOMPARE(m.rowCount(), rows);
+            QCOMPARE(m.value(0, 1).toString(), QStringLiteral("Γ1"));
+        }
+        db().execScript(QStringLiteral("ALTER TABLE %1 RENAME TO %1Away;").arg(table));
+        const int row = counted ? 250 : 0;
+        if (counted) {
+            QVERIFY(!m.value(row, 1).isValid());
+            QVERIFY(m.rowFailed(row));
+            QCOMPARE(m.data(m.index(row, 1)).toString(), ServerModeModel::failedRowText());
+            QCOMPARE(m.data(m.index(row, 0), Qt::ToolTipRole).toString(), m.lastError());
+            const qint64 queries = m.queriesRun();
+            QCOMPARE(m.data(m.index(row + 1, 0)).toString(), ServerModeModel::failedRowText());
+            QCOMPARE(m.queriesRun(), queries); // painting the failed rows reads nothing
+            QVERIFY(!m.rowFailed(0));
+            QCOMPARE(m.data(m.index(0, 1)).toString(), QStringLiteral("Γ1"));
+        } else {
+            QCOMPARE(m.rowCount(), 0);
+        }
+        QCOMPARE(told.count(), 1);
+        QCOMPARE(told.at(0).at(0).toString(), m.lastError());
+        QVERIFY2(m.lastError().startsWith(QStringLiteral("Δεν ήταν δυνατή η ανάγνωση των γραμμών του πίνακα: ")), qPrintable(m.lastError()));
+        db().execScript(QStringLiteral("ALTER TABLE %1Away RENAME TO %1;").arg(table));
+        m.refresh();
+        QCOMPARE(m.rowCount(), rows);
+        QVERIFY(!m.rowFailed(row));
+        QCOMPARE(m.data(m.index(row, 1)).toString(), QStringLiteral("Γ%1").arg(row + 1));
+        QVERIFY(m.lastError().isEmpty());
+        QCOMPARE(told.count(), 1);
     }
 
     void namesThatAreNotIdentifiersAreRefused_data()

@@ -49,8 +49,9 @@ private slots:
             firsts.insert(a);
             lowestSeen = lowestSeen || a == kLowestNumber || code.mid(5).toInt() == kLowestNumber;
         }
-        // 100,000 draws over 8,999 values leave none out (the chance of a gap is ~1e-44).
-        QCOMPARE(firsts.size(), kHighestNumber - kLowestNumber + 1);
+        // 100,000 uniform draws over 8,999 values leave about 0.13 of them out on average, so
+        // a missed value or two is chance; a source that skips a band of values is not.
+        QVERIFY2(firsts.size() >= kHighestNumber - kLowestNumber + 1 - 9, qPrintable(QString::number(firsts.size())));
         QVERIFY(lowestSeen);
     }
 

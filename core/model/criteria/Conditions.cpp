@@ -4,6 +4,7 @@
 #include "core/types/Money.h"
 #include "database/Dialect.h"
 #include "database/GreekFold.h"
+#include "database/IdListMatch.h"
 
 namespace kovira::criteria {
 
@@ -162,7 +163,7 @@ void ConditionBuilder::idList(const QString &column, const QString &commaList, b
     }
     const QString k = key();
     m_binds.insert(k, list);
-    m_parts << column + QStringLiteral(" IN (SELECT id FROM ") + m_dialect.idListSource(u':' + k, k + QStringLiteral("_ids")) + u')';
+    m_parts << inIdList(m_dialect, column, u':' + k);
 }
 
 void ConditionBuilder::ids(const QString &column, const QString &commaList) { idList(column, commaList, false); }

@@ -371,8 +371,7 @@ int ServerModeModel::rowCount(const QModelIndex &parent) const
             ++m_queries;
             m_count = qMin<qint64>(m_db.scalar(sql, binds).toLongLong(), std::numeric_limits<int>::max());
         } catch (const DbError &e) {
-            m_lastError = e.message();
-            Q_EMIT fetchFailed(m_lastError);
+            failed(e);
         }
     }
     return int(m_count);
@@ -469,8 +468,10 @@ const ServerModeModel::Window *ServerModeModel::window(int w) const
             m_lastByKey = false;
         }
     } catch (const DbError &e) {
-        m_lastError = e.message();
-        Q_EMIT fetchFailed(m_lastError);
+        // Kept as failed, so that painting its rows does not run the statement again per cell.
+        win.rows.clear();
+        win.failed = true;
+        failed(e);
     }
     win.used = ++m_clock;
     if (m_windows.size() >= m_maxWindows) {
@@ -490,6 +491,29 @@ QVariant ServerModeModel::value(int row, int col) const
     const Window *win = window(row / m_windowSize);
     const int at = row % m_windowSize;
     return win && at < win->rows.size() ? win->rows.at(at).at(col) : QVariant();
+}
+
+void ServerModeModel::failed(const DbError &e) const
+{
+    m_lastError = QStringLiteral("Δεν ήταν δυνατή η ανάγνωση των γραμμών του πίνακα: ") + e.message();
+    Q_EMIT fetchFailed(m_lastError);
+}
+
+QString ServerModeModel::failedRowText() { return QStringLiteral("Σφάλμα ανάγνωσης"); }
+
+bool ServerModeModel::rowFailed(int row) const
+{
+    if (row < 0 || row >= rowCount())
+        return false;
+    const Window *win = window(row / m_windowSize);
+    return win && win->failed;
+}
+
+QVariant ServerModeModel::data(const QModelIndex &index, int role) const
+{
+    if (index.isValid() && (role == Qt::DisplayRole || role == Qt::ToolTipRole) && rowFailed(index.row()))
+        return role == Qt::DisplayRole ? failedRowText() : m_lastError;
+    return GridDataModel::data(index, role);
 }
 
 QVariant ServerModeModel::keyAt(int row) const
@@ -570,8 +594,7 @@ QVariant ServerModeModel::summary(int col) const
             }
             q.finish();
         } catch (const DbError &e) {
-            m_lastError = e.message();
-            Q_EMIT fetchFailed(m_lastError);
+            failed(e);
         }
     }
     return m_summaries.value(col);

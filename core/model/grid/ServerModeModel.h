@@ -19,6 +19,7 @@
 namespace kovira {
 
 class Database;
+class DbError;
 class Dialect;
 
 // Where in-grid edits go: one UPDATE of `table` by the row's key and the fixed scope,
@@ -91,6 +92,14 @@ public:
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant value(int row, int column) const override;
+    // A row whose window could not be read says so in every cell (and its tooltip gives
+    // the reason), rather than passing for an empty row.
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    // Whether the row's window failed to read; it is read again after refresh(), a sort or
+    // a filter change.
+    bool rowFailed(int row) const;
+    // The text of every cell of such a row.
+    static QString failedRowText();
     // The key of a row (fetches its window when needed).
     QVariant keyAt(int row) const;
 
@@ -161,7 +170,9 @@ private:
     struct Window {
         QList<QVariantList> rows; // native values, then the key, then the raw sort value
         quint64 used = 0;
+        bool failed = false;
     };
+    void failed(const DbError &e) const;
     QString selectList() const;
     QString sortExpr() const;
     QString whereClause(Binds &binds, const QString &extra = {}) const;

@@ -154,7 +154,7 @@ Header readHeader(ProcContext &ctx, const Slot &slot, qint64 voucherId)
 
 // What the slot holds: lines with a product, their net sum and cost, charges and adds.
 struct SlotTotals {
-    qint64 productLines = 0, products = 0, charges = 0, adds = 0;
+    qint64 productLines = 0, products = 0, charges = 0, adds = 0, serials = 0;
     Money sumOfDetails;
     QVariant netCost;
 };
@@ -169,11 +169,13 @@ SlotTotals readSlot(ProcContext &ctx, const Slot &slot, const Header &h)
                        "  THEN COALESCE(p.product_priceLastBuy, 0) * d.voucherdetail_quantity ELSE 0 END) AS lines_cost,"
                        " COUNT(DISTINCT CASE WHEN COALESCE(d.voucherdetail_product_id, 0) <> 0 THEN d.voucherdetail_product_id END) AS products,"
                        " (SELECT COUNT(*) FROM VouchersChargesTemp c WHERE c.vouchercharge_user_id = :u2 AND c.vouchercharge_session = :k2) AS charges,"
-                       " (SELECT COUNT(*) FROM VouchersAddsTemp a WHERE a.VoucherAdd_user_id = :u3 AND a.VoucherAdd_session = :k3) AS adds"
+                       " (SELECT COUNT(*) FROM VouchersAddsTemp a WHERE a.VoucherAdd_user_id = :u3 AND a.VoucherAdd_session = :k3) AS adds,"
+                       " (SELECT COUNT(*) FROM VouchersSNsTemp n WHERE n.VoucherSN_user_id = :u4 AND n.VoucherSN_session = :k4) AS serials"
                        " FROM VouchersDetailsTemp d LEFT JOIN Products p ON p.product_id = d.voucherdetail_product_id"
                        " WHERE d.voucherdetail_user_id = :u AND d.voucherdetail_session = :k"),
         {{QStringLiteral("u"), slot.user}, {QStringLiteral("k"), slot.key}, {QStringLiteral("u2"), slot.user},
-         {QStringLiteral("k2"), slot.key}, {QStringLiteral("u3"), slot.user}, {QStringLiteral("k3"), slot.key}});
+         {QStringLiteral("k2"), slot.key}, {QStringLiteral("u3"), slot.user}, {QStringLiteral("k3"), slot.key},
+         {QStringLiteral("u4"), slot.user}, {QStringLiteral("k4"), slot.key}});
     SlotTotals t;
     t.productLines = sums.value(0, QStringLiteral("product_lines")).toLongLong();
     t.products = sums.value(0, QStringLiteral("products")).toLongLong();
@@ -182,6 +184,7 @@ SlotTotals readSlot(ProcContext &ctx, const Slot &slot, const Header &h)
         t.netCost = Money::fromVariant(sums.value(0, QStringLiteral("lines_cost"))).round(4).toVariant();
     t.charges = sums.value(0, QStringLiteral("charges")).toLongLong();
     t.adds = sums.value(0, QStringLiteral("adds")).toLongLong();
+    t.serials = sums.value(0, QStringLiteral("serials")).toLongLong();
     return t;
 }
 
@@ -503,7 +506,10 @@ int insertVoucher(ProcContext &ctx, qint64 user, const QString &scratchKey, qint
         return refuseWith(ctx, -32, kError32Charges);
     if (!moveAdds(ctx, slot, h, slotTotals.adds))
         return refuseWith(ctx, -32, kError32Adds);
-    moveSerials(ctx, slot, h);
+    // A new document has no stored serial numbers to replace: with none typed, whether
+    // they are switched on changes nothing, and the parameter is not read.
+    if (!h.fresh || slotTotals.serials > 0)
+        moveSerials(ctx, slot, h);
     // A header written in this transaction has no movement yet; without charges the ledger
     // has nothing of the document to read.
     if (!postLedger(ctx, slot, h, headerJustWritten && h.fresh && slotTotals.charges == 0))
