@@ -301,6 +301,7 @@ const FormRightsItem formRightsCatalogue[] = {
     {"EDIVouchers_form", "EDI Παραστατικών παραμετροποίηση"},
     {"GiftsCerts_form", "Διαχείριση Δωροεπιταγών"},
     {"Bills_Edit_Form", "Διαχείριση Αξιογράφων"},
+    {"Logariasmoi_Edit_Form", "Διαχείριση Λογαριασμών"},
 };
 
 // A new database gets the rights catalogue of its forms; users get their grant rows from
