@@ -274,7 +274,8 @@ void AccountCardForm::showRow()
         it.value()->setEnabled(m_state != CardState::Empty);
     }
     m_filling = false;
-    m_headCode->setText(m_state == CardState::Empty ? QString() : u'[' + headerCode() + u']');
+    const QString code = headerCode();
+    m_headCode->setText(m_state == CardState::Empty || code.isEmpty() ? QString() : u'[' + code + u']');
     m_headTitle->setText(m_state == CardState::Empty ? QString() : headerTitle());
     shown();
 }
