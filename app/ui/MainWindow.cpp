@@ -19,6 +19,7 @@
 #include "documents/model/launch/DocumentLaunchers.h"
 #include "documents/ui/launch/SharedOpeners.h"
 #include "core/ui/frame/PartyTasks.h"
+#include "core/ui/frame/ReportForm.h"
 #include "documents/model/session/EntryFormLock.h"
 #include "core/model/session/Session.h"
 #include "core/pick/model/SharedLookups.h"
@@ -143,6 +144,7 @@ MainWindow::~MainWindow()
     if (docs::SharedOpeners::instance() == m_openers.get())
         docs::SharedOpeners::setInstance(nullptr);
     PartyTasks::installed() = {};
+    ReportForm::documentViewer() = nullptr;
     docs::EntryFormLock::setSink(nullptr);
     if (Session::current() == &m_session)
         Session::setCurrent(nullptr);
@@ -269,6 +271,8 @@ void MainWindow::loadUserContext()
     tasks.voucherCard = [this](int id) { m_openers->OpenCustomerVoucherCard(id); };
     tasks.newMovement = [this](int id, int type) { m_openers->OpenDirectCustomerTransaction(id, type); };
     tasks.newDocument = [this](int id, int type) { m_launchers->NewVoucherForCustomer(id, type); };
+    // The document of a report's row, in the entry form's view state.
+    ReportForm::documentViewer() = [this](qint64 voucher, int side, QWidget *sender) { m_launchers->ShowVoucher(int(voucher), side, sender); };
     // The ledger windows, from the menus and the toolbar without a party.
     const bool movements = FormRegistry::global().has(QStringLiteral("TCustomersTransactions_edit_form"));
     const bool statements = FormRegistry::global().has(QStringLiteral("TReport_CustomerVouchers_Form"));

@@ -13,7 +13,14 @@
 #include "core/ui/frame/FormRegistry.h"
 #include "core/ui/grid/DataGrid.h"
 #include "core/ui/grid/GridServices.h"
+#include "core/ui/frame/FormWindows.h"
+#include "core/ui/grid/GridSelection.h"
+#include "parties/procedures/CustomerIndexActions.h"
 #include "parties/procedures/CustomerSearchDecl.h"
+#include "parties/procedures/PartyMessages.h"
+#include "parties/ui/Tcustomers_edit_form.h"
+#include "reports/ui/ReportPrinter.h"
+#include "reports/ui/TReportDesigner_form.h"
 
 #include <QAction>
 #include <QApplication>
@@ -27,6 +34,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScrollArea>
@@ -99,6 +107,11 @@ TcustomersAdvSearch_form::TcustomersAdvSearch_form(Database &db, CustomerIndexSe
         MainLookups lookups(m_db, *s);
         return lookups.CustomersDialog(text);
     };
+    showPrint = [this](CardPrint &p) {
+        report::ReportDocument doc(p.layout, p.data, p.options);
+        report::showPreview(doc, this);
+    };
+    designLayout = [this](const QString &file, const report::ReportTable &sample) { return TReportDesigner_form::design(file, sample, this); };
     build();
     fillLists();
     applyEdition();
@@ -159,28 +172,38 @@ void TcustomersAdvSearch_form::build()
     results->setObjectName(QStringLiteral("Results_tab"));
     auto *rl = new QVBoxLayout(results);
     auto *tools = new ButtonBar(results, ButtonBar::Close::None);
-    // The actions on the results come with the index's actions; until then they show what
-    // they will be, disabled.
-    for (const auto &[name, text] : QList<QPair<QString, QString>>{{QStringLiteral("Excel_btn"), QStringLiteral("Εξαγωγή Πίνακα σε Excel")},
-                                                                    {QStringLiteral("Prints_btn"), QStringLiteral("Εκτυπώσεις")},
-                                                                    {QStringLiteral("Labels_btn"), QStringLiteral("Ετικέτες")},
-                                                                    {QStringLiteral("SMS_btn"), QStringLiteral("Αποστολή SMS")}}) {
-        QPushButton *b = tools->add(name, text);
-        b->setProperty("kovira_later", true);
-        b->setEnabled(false);
-    }
+    QPushButton *excel = tools->add(QStringLiteral("Excel_btn"), QStringLiteral("Εξαγωγή Πίνακα σε Excel"));
+    connect(excel, &QPushButton::clicked, this, [this] { ExportGridToExcel(m_grid); });
+    QPushButton *prints = tools->add(QStringLiteral("Prints_btn"), QStringLiteral("Εκτυπώσεις"));
+    prints->setMenu(buildPrintsMenu(prints));
+    QPushButton *printGrid = tools->add(QStringLiteral("PrintGrid_btn"), QStringLiteral("Εκτύπωση Αποτελεσμάτων"));
+    connect(printGrid, &QPushButton::clicked, this, [this] { PrintGrid(m_grid, windowTitle()); });
     QPushButton *customize = tools->add(QStringLiteral("Customize_btn"), QStringLiteral("Διαμόρφωση"));
     connect(customize, &QPushButton::clicked, this, [this] {
-        if (QDialog *d = m_grid->columnChooser())
-            d->show();
+        if (m_session.gridMode == 1)
+            ShowColumnCustomizationServerMode(m_grid);
+        else
+            ShowColumnCustomization(m_grid);
     });
-    m_resultButtons << customize;
+    m_resultButtons << excel << prints << printGrid << customize;
+    connect(tools->add(QStringLiteral("Close_btn"), QStringLiteral("Κλείσιμο")), &QPushButton::clicked, this,
+            &TcustomersAdvSearch_form::close_btnClick);
     tools->addStretch();
     rl->addLayout(tools);
     m_grid = new DataGrid(results);
     m_grid->setObjectName(QStringLiteral("CustomersAdvSearch_grid"));
     m_grid->setUserName(m_session.userName);
     rl->addWidget(m_grid, 1);
+    // The right button opens the actions on the selected customers, not the cell menu.
+    disconnect(m_grid->view(), &QWidget::customContextMenuRequested, m_grid, nullptr);
+    connect(m_grid->view(), &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        if (!m_model)
+            return;
+        QMenu *menu = rowMenu();
+        menu->exec(m_grid->view()->viewport()->mapToGlobal(pos));
+        menu->deleteLater();
+    });
+    connect(m_grid->view(), &QAbstractItemView::doubleClicked, this, [this] { openCard(); });
     m_count = new QLabel(results);
     m_count->setObjectName(QStringLiteral("ResultCount_pane"));
     rl->addWidget(m_count);
@@ -325,10 +348,11 @@ QWidget *TcustomersAdvSearch_form::buildCriteria()
     auto *hearings = new QCheckBox(QString::fromUtf8(findCustomerFilter(QStringLiteral("HasHearings"))->caption), m_more);
     hearings->setObjectName(QStringLiteral("HasHearings"));
     ml->addWidget(hearings);
-    auto *prescriptions = new QPushButton(QStringLiteral("Αναζήτηση Συνταγών"), m_more);
+    auto *prescriptions = new QPushButton(QStringLiteral("Αναζήτηση βάσει Συνταγών"), m_more);
     prescriptions->setObjectName(QStringLiteral("PrescriptionsSearch_btn"));
-    prescriptions->setProperty("kovira_later", true);
-    prescriptions->setEnabled(false); // the prescription search comes with optical care
+    // Enabled once the prescription search is registered; a new window, without parameters.
+    prescriptions->setEnabled(FormRegistry::global().has(QStringLiteral("TcustomersPrescriptionsSearch_form")));
+    connect(prescriptions, &QPushButton::clicked, this, [this] { openRegistered(QStringLiteral("TcustomersPrescriptionsSearch_form")); });
     ml->addWidget(prescriptions);
     m_controls.insert(hearings->objectName(), hearings);
     rightCol->addWidget(m_more);
@@ -514,6 +538,8 @@ void TcustomersAdvSearch_form::refresh_btnClick()
         QVariantMap binds;
         const QString cond = c.condition(d, m_session.companyId, m_session.visibleShops, mode, binds);
         Customer_SearchString = u' ' + cond;
+        m_condition = cond;
+        m_binds = binds;
         if (mode == CustomerGridMode::Ordinary) {
             if (!c.hasFilters(d)
                 && ask(QStringLiteral("Δεν έχετε επιλέξει φίλτρα και η αναζήτηση θα φέρει όλους τους καταχωρημένους πελάτες, είστε σίγουροι ότι "
@@ -609,6 +635,209 @@ void TcustomersAdvSearch_form::newClick()
 }
 
 void TcustomersAdvSearch_form::close_btnClick() { close(); }
+
+// ---- actions on the results ------------------------------------------------------
+
+QMenu *TcustomersAdvSearch_form::buildPrintsMenu(QWidget *owner)
+{
+    auto *menu = new QMenu(owner);
+    menu->setObjectName(QStringLiteral("Prints_menu"));
+    auto add = [this](QMenu *to, const char *name, const QString &text, std::function<void()> slot) {
+        QAction *a = to->addAction(text);
+        a->setObjectName(QLatin1String(name));
+        connect(a, &QAction::triggered, this, std::move(slot));
+        return a;
+    };
+    add(menu, "PrintResults_btn", QStringLiteral("Αναλυτική Εκτύπωση"), [this] { printResults(); });
+    add(menu, "LabelsQueue_btn", QStringLiteral("Προσθήκη σε διαχείριση ετικετών"), [this] { addToLabels(); });
+    QMenu *labels = menu->addMenu(QStringLiteral("Εκτύπωση Ετικετών"));
+    labels->setObjectName(QStringLiteral("LabelsPrint_menu"));
+    add(labels, "Labels2_btn", QStringLiteral("Ετικέτες ανά Τ.Κ (2 στήλες)"), [this] { printZipLabels(2); });
+    add(labels, "Labels3_btn", QStringLiteral("Ετικέτες ανά Τ.Κ (3 στήλες)"), [this] { printZipLabels(3); });
+    QMenu *design = menu->addMenu(QStringLiteral("Διαμόρφωση Ετικετών"));
+    design->setObjectName(QStringLiteral("LabelsDesign_menu"));
+    add(design, "Design2_btn", QStringLiteral("Ετικέτες ανά Τ.Κ (2 στήλες)"), [this] { designZipLabels(2); });
+    add(design, "Design3_btn", QStringLiteral("Ετικέτες ανά Τ.Κ (3 στήλες)"), [this] { designZipLabels(3); });
+    return menu;
+}
+
+QMenu *TcustomersAdvSearch_form::rowMenu()
+{
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("Results_popup"));
+    auto add = [this, menu](const char *name, const QString &text, bool enabled, std::function<void()> slot) {
+        QAction *a = menu->addAction(text);
+        a->setObjectName(QLatin1String(name));
+        a->setEnabled(enabled);
+        connect(a, &QAction::triggered, this, std::move(slot));
+    };
+    add("SMS_btn", QStringLiteral("Αποστολή SMS"), true, [this] { sendSms(); });
+    add("Crm_btn", QStringLiteral("CRM πελάτη"), FormRegistry::global().has(QStringLiteral("Tcrm_form")), [this] { openCrm(); });
+    add("Activate_btn", QStringLiteral("Ενεργοποίηση"), true, [this] { setActive(true); });
+    add("Deactivate_btn", QStringLiteral("Απενεργοποίηση"), true, [this] { setActive(false); });
+    add("LabelsQueue_popup", QStringLiteral("Προσθήκη σε διαχείριση ετικετών"), true, [this] { addToLabels(); });
+    return menu;
+}
+
+void TcustomersAdvSearch_form::openCard()
+{
+    const qint64 id = m_model ? m_grid->focusedValue(QStringLiteral("Customer_id")).toLongLong() : 0;
+    if (id <= 0 || !FormRegistry::global().has(QStringLiteral("Tcustomers_edit_form")))
+        return;
+    QWidget *card = FormRegistry::global().create(QStringLiteral("Tcustomers_edit_form"));
+    if (!card)
+        return;
+    FormWindows::showInArea(card, this);
+    if (auto *c = qobject_cast<Tcustomers_edit_form *>(card))
+        c->openCustomer(id);
+}
+
+void TcustomersAdvSearch_form::openRegistered(const QString &className)
+{
+    if (QWidget *w = FormRegistry::global().has(className) ? FormRegistry::global().create(className) : nullptr)
+        FormWindows::showInArea(w, this);
+}
+
+void TcustomersAdvSearch_form::openCrm()
+{
+    const qint64 id = m_model ? m_grid->focusedValue(QStringLiteral("Customer_id")).toLongLong() : 0;
+    if (id <= 0 || !FormRegistry::global().has(QStringLiteral("Tcrm_form")))
+        return;
+    QWidget *crm = FormRegistry::global().create(QStringLiteral("Tcrm_form"));
+    if (!crm)
+        return;
+    FormWindows::showInArea(crm, this);
+    // The CRM window reopens its customer by the id it is given.
+    QMetaObject::invokeMethod(crm, "openCustomer", Q_ARG(qint64, id));
+}
+
+void TcustomersAdvSearch_form::sendSms()
+{
+    if (!m_model)
+        return;
+    if (messageBox(QStringLiteral(" Εισαγωγή μηνυμάτων [SMS]"), QStringLiteral("Επιθυμείτε να συνεχίσετε  ;"),
+                   QStringLiteral("Θα προσθέσετε τους επιλεγμένους πελάτες για αποστολή SMS."), true, true, false, QStringLiteral("Attention"))
+        != mrYes)
+        return;
+    if (m_grid->selectedRows().isEmpty()) {
+        ask(QStringLiteral("Δεν έχετε επιλέξει εγγραφές για επεξεργασία."), false);
+        return;
+    }
+    QString xml;
+    const bool any = m_session.gridMode == 1 ? SelectedIdsAsXmlServerMode(m_grid, QStringLiteral("Customer_id"), xml)
+                                             : SelectedIdsAsXml(m_grid, QStringLiteral("Customer_id"), xml);
+    if (!any)
+        return;
+    try {
+        proc::Sms2SendInsert(m_db, {.User_id = m_session.userId, .Company_id = m_session.companyId, .Customer_id = xml});
+    } catch (const DbError &e) {
+        ask(e.message(), false);
+        return;
+    }
+    openRegistered(QStringLiteral("TSms2Customers_form"));
+}
+
+QString TcustomersAdvSearch_form::selectedIdList()
+{
+    if (m_grid->selectedRows().isEmpty()) {
+        ask(QStringLiteral("Δεν έχετε επιλέξει εγγραφές για επεξεργασία."), false);
+        return QString();
+    }
+    QString list;
+    const bool any = m_session.gridMode == 1 ? SelectedIdsAsListServerMode(m_grid, QStringLiteral("Customer_id"), list)
+                                             : SelectedIdsAsList(m_grid, QStringLiteral("Customer_id"), list);
+    return any ? list : QString();
+}
+
+int TcustomersAdvSearch_form::setActive(bool active)
+{
+    if (!m_model)
+        return -1;
+    if (messageBox(QStringLiteral(" Επεξεργασία πελατών"), QStringLiteral("Επιθυμείτε να συνεχίσετε  ;"),
+                   active ? QStringLiteral("Οι επιλεγμένοι πελάτες θα ενεργοποιηθούν.") : QStringLiteral("Οι επιλεγμένοι πελάτες θα απενεργοποιηθούν."),
+                   true, true, false, QStringLiteral("Attention"))
+        != mrYes)
+        return -1;
+    const QString list = selectedIdList();
+    if (list.isEmpty())
+        return -1;
+    try {
+        const ProcResult r = proc::SetCustomerNotActive(m_db, {.User_id = m_session.userId, .Customer_id = list, .ToDo = active ? 0 : 1});
+        return r.returnValue;
+    } catch (const DbError &e) {
+        ask(QStringLiteral("Οι πελάτες δεν ενημερώθηκαν: ") + e.message(), false);
+        return -1;
+    }
+}
+
+int TcustomersAdvSearch_form::addToLabels()
+{
+    if (!m_model || m_grid->selectedRows().isEmpty()) {
+        ask(QStringLiteral("Δεν έχετε επιλέξει πελάτες για εκτύπωση."), false);
+        return -1;
+    }
+    QString xml;
+    const bool any = m_session.gridMode == 1 ? SelectedIdsAsXmlServerMode(m_grid, QStringLiteral("Customer_id"), xml)
+                                             : SelectedIdsAsXml(m_grid, QStringLiteral("Customer_id"), xml);
+    if (!any)
+        return -1;
+    int queued = 0;
+    try {
+        queued = proc::CustomersLabelsInsert(m_db, {.User_id = m_session.userId, .Customer_id = xml}).returnValue;
+    } catch (const DbError &e) {
+        ask(QStringLiteral("Οι ετικέτες δεν προστέθηκαν: ") + e.message(), false);
+        return -1;
+    }
+    openRegistered(QStringLiteral("TCustomersLabels_Form"));
+    return queued;
+}
+
+void TcustomersAdvSearch_form::printZipLabels(int columns)
+{
+    if (m_condition.isEmpty())
+        return;
+    try {
+        std::unique_ptr<GridTableModel> rows = readZipLabelRows(m_db, m_condition, m_binds);
+        const Session *s = Session::current();
+        CardPrint p = zipLabelsPrint(columns, reportRows(*rows), s ? s->Company_Name : QString());
+        if (!p.ok()) {
+            ask(p.error, false);
+            return;
+        }
+        // The ordinary grid shows what was printed, until the next search.
+        if (m_session.gridMode != 1 && rows->rowCount() > 0) {
+            showModel(std::move(rows));
+            m_count->setText(QStringLiteral(" Αποτελέσματα :  ") + QString::number(m_grid->filteredRowCount()));
+        }
+        showPrint(p);
+    } catch (const DbError &e) {
+        ask(e.message(), false);
+    }
+}
+
+void TcustomersAdvSearch_form::printResults()
+{
+    if (!m_model)
+        return;
+    std::unique_ptr<GridTableModel> fromPrint;
+    const GridDataModel *rows = m_model.get();
+    if (m_session.gridMode == 1) {
+        const std::shared_ptr<BackgroundDataset> set = readyPrintDataset();
+        if (!set)
+            return;
+        fromPrint = set->toModel();
+        rows = fromPrint.get();
+    }
+    const Session *s = Session::current();
+    CardPrint p = resultsPrint(reportRows(*rows), s ? s->Company_Name : QString());
+    if (!p.ok()) {
+        ask(p.error, false);
+        return;
+    }
+    showPrint(p);
+}
+
+void TcustomersAdvSearch_form::designZipLabels(int columns) { designLayout(zipLabelLayout(columns), zipLabelSample()); }
 
 void TcustomersAdvSearch_form::closeEvent(QCloseEvent *event)
 {

@@ -3,6 +3,7 @@
 #include "core/ui/frame/ModuleForm.h"
 #include "database/Database.h"
 #include "parties/model/CustomerIndex.h"
+#include "parties/model/CustomerIndexPrints.h"
 
 #include <QHash>
 
@@ -15,6 +16,7 @@ class QDateEdit;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QSpinBox;
 class QTabWidget;
@@ -71,6 +73,25 @@ public:
     std::function<int(const QString &, const QString &, const QString &, bool, bool, bool, const QString &)> messageBox;
     // The customer lookup with the typed text: the chosen customer's id, 0 for none.
     std::function<qint64(const QString &)> pickCustomer;
+    // Where a ready label print goes: the preview unless a test takes it.
+    std::function<void(parties::CardPrint &)> showPrint;
+    // The label designer on a layout file, with sample rows: true when saved.
+    std::function<bool(const QString &, const report::ReportTable &)> designLayout;
+
+    // The actions on the selected rows (the grid's right-button menu).
+    QMenu *rowMenu();
+    void openCard();
+    void openCrm();
+    void sendSms();
+    // @ToDo 1 deactivates, 0 activates; the count changed, or -1 when nothing was called.
+    int setActive(bool active);
+    // Queues a label per selected customer; the count queued, or -1 when nothing was called.
+    int addToLabels();
+    // The zip-code labels in 2 or 3 columns of the last search's customers with an address.
+    void printZipLabels(int columns);
+    void designZipLabels(int columns);
+    // The detailed list of the results (server mode: of the print dataset).
+    void printResults();
 
 public slots:
     void refresh_btnClick();
@@ -82,6 +103,9 @@ protected:
 
 private:
     void build();
+    QMenu *buildPrintsMenu(QWidget *owner);
+    QString selectedIdList();
+    void openRegistered(const QString &className);
     QWidget *buildCriteria();
     void fillLists();
     void applyEdition();
@@ -102,6 +126,9 @@ private:
     QHash<QString, QWidget *> m_controls;
     std::unique_ptr<GridDataModel> m_model;
     std::shared_ptr<BackgroundDataset> m_print;
+    // The last search's condition and values (the zip-code labels re-run it).
+    QString m_condition;
+    QVariantMap m_binds;
 };
 
 } // namespace kovira

@@ -41,7 +41,7 @@ public:
     // The logged-in session as the card sees it.
     static products::CardSession currentCardSession();
     // Opening protocol 1: show a product.
-    bool openProduct(qint64 productId);
+    Q_INVOKABLE bool openProduct(qint64 productId);
     // The category list limited to some ids (document lines: frames and sunglasses).
     void restrictCategories(const QList<qint64> &ids);
     // The editors bound to a column (any case); the first one, or nullptr.

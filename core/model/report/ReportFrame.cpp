@@ -81,6 +81,18 @@ bool productCodeTitle(Database &db, qint64 company, qint64 id, QString *code, QS
     return found;
 }
 
+bool partyCodeNames(Database &db, qint64 company, int customerType, qint64 id, PartyNames *out)
+{
+    QSqlQuery &q = db.exec(QStringLiteral("SELECT Customer_Code, Customer_Lastname, Customer_Firstname FROM Customers"
+                                          " WHERE Customer_id = :p AND Customer_Company_ID = :c AND Customer_CustomerType = :t"),
+                           {{QStringLiteral("p"), id}, {QStringLiteral("c"), company}, {QStringLiteral("t"), customerType}});
+    const bool found = q.next();
+    if (found)
+        *out = {q.value(0).toString(), q.value(1).toString(), q.value(2).toString()};
+    q.finish();
+    return found;
+}
+
 ReportRun::ReportRun(ConnectionSettings settings, QString procedure, Params params, QObject *parent)
     : QThread(parent), m_settings(std::move(settings)), m_procedure(std::move(procedure)), m_params(std::move(params))
 {

@@ -62,6 +62,13 @@ void endChanged(QDate &start, const QDate &end);
 // The code and title of the company's product `id`; false when it is not one.
 bool productCodeTitle(Database &db, qint64 company, qint64 id, QString *code, QString *title);
 
+// The code and names of the company's party `id` of the side (1 customers, 2 suppliers);
+// false when it is not one.
+struct PartyNames {
+    QString code, lastName, firstName;
+};
+bool partyCodeNames(Database &db, qint64 company, int customerType, qint64 id, PartyNames *out);
+
 // One report procedure call on a thread of its own, over its own connection to the
 // database of `settings`; the result or the error's text comes back on the thread that
 // owns the object (queued), and the object deletes itself after it has told.

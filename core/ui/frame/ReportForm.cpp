@@ -5,6 +5,8 @@
 #include "core/model/util/Messages.h"
 #include "core/pick/ui/Lookups.h"
 #include "core/ui/frame/CriteriaEditors.h"
+#include "core/ui/frame/FormRegistry.h"
+#include "core/ui/frame/FormWindows.h"
 #include "core/ui/grid/DataGrid.h"
 #include "core/ui/grid/GridServices.h"
 #include "core/ui/widgets/DateBox.h"
@@ -43,6 +45,10 @@ ReportForm::ReportForm(Database &db, Session &session, Texts texts, QList<GridCo
     setWindowTitle(m_texts.caption);
     tell = [this](const QString &t) { ShowMessageBox(windowTitle(), t, QString(), false, false, true, QStringLiteral("Attention")); };
     pickProduct = [this](const QString &text) { return MainLookups(m_db, m_session).VoucherDetailsDialog(text); };
+    pickParty = [this](int type, const QString &text) {
+        MainLookups lookups(m_db, m_session);
+        return type == 2 ? lookups.SuppliersDialog(text) : lookups.CustomersDialog(text);
+    };
 
     auto *root = new QVBoxLayout(this);
     m_toolbar = new QToolBar(this);
@@ -62,9 +68,10 @@ ReportForm::ReportForm(Database &db, Session &session, Texts texts, QList<GridCo
 
     auto *header = new QHBoxLayout;
     auto *group = new QLabel(m_texts.groupTitle, this);
-    group->setObjectName(QStringLiteral("GroupTitle_lbl"));
+    group->setObjectName(QStringLiteral("Label13"));
+    m_heading = group;
     auto *title = new QLabel(m_texts.reportTitle, this);
-    title->setObjectName(QStringLiteral("ReportTitle_lbl"));
+    title->setObjectName(QStringLiteral("Label37"));
     QFont bold = title->font();
     bold.setBold(true);
     bold.setPointSizeF(bold.pointSizeF() * 1.2);
@@ -116,6 +123,11 @@ ReportForm::ReportForm(Database &db, Session &session, Texts texts, QList<GridCo
     connect(m_excel, &QAction::triggered, this, [this] { ExportGridToExcel(m_grid); });
     connect(m_printGrid, &QAction::triggered, this, [this] { PrintGrid(m_grid, windowTitle()); });
     connect(m_customise, &QAction::triggered, this, [this] { ShowColumnCustomization(m_grid); });
+    connect(m_grid->view(), &QAbstractItemView::doubleClicked, this, [this] {
+        const int row = m_grid->focusedRow();
+        if (row >= 0)
+            rowActivated(row);
+    });
     connect(m_pages, &QTabWidget::currentChanged, this, [this](int index) {
         // Back on the filters, the results wait for the next run.
         if (m_pages->widget(index) == m_filterTab)
@@ -190,11 +202,31 @@ void ReportForm::addJournal(const QString &table, const QString &stem)
 {
     m_journal = new QComboBox(m_filterTab);
     m_journal->setObjectName(QStringLiteral("Calendar"));
+    fillJournal(table, stem);
+    m_filters->addRow(u8("Επιλογή Κινήσεων από ημερολόγιο :"), m_journal);
+    connect(m_journal, &QComboBox::activated, m_refresh, qOverload<>(&QWidget::setFocus));
+}
+
+void ReportForm::fillJournal(const QString &table, const QString &stem)
+{
+    const QVariant chosen = m_journal->currentData();
+    QSignalBlocker quiet(m_journal);
+    m_journal->clear();
     m_journal->addItem(QString(), QVariant());
     for (const auto &[id, title] : lists::journals(m_db, m_session.Company_ID, table, stem))
         m_journal->addItem(title, id);
-    m_filters->addRow(u8("Επιλογή Κινήσεων από ημερολόγιο :"), m_journal);
-    connect(m_journal, &QComboBox::activated, m_refresh, qOverload<>(&QWidget::setFocus));
+    if (!chosen.isNull())
+        setJournal(chosen.toLongLong());
+}
+
+void ReportForm::addPartyJournal(const QString &label)
+{
+    const bool suppliers = m_customerType == 2;
+    addJournal(suppliers ? QStringLiteral("CalendarsSuppliers") : QStringLiteral("CalendarsCustomers"),
+               suppliers ? QStringLiteral("CalendarSupplier") : QStringLiteral("CalendarCustomer"));
+    if (auto *l = qobject_cast<QLabel *>(m_filters->labelForField(m_journal)))
+        l->setText(label);
+    m_partyJournal = true;
 }
 
 QVariant ReportForm::journalId() const { return m_journal ? m_journal->currentData() : QVariant(); }
@@ -250,6 +282,126 @@ void ReportForm::setProduct(qint64 id)
         m_code->setText(code);
     if (m_title)
         m_title->setText(title);
+}
+
+void ReportForm::addParty(bool namesTyped)
+{
+    m_partyBox = new QGroupBox(m_filterTab);
+    m_partyBox->setObjectName(QStringLiteral("RzGroupBox4"));
+    auto *form = new QFormLayout(m_partyBox);
+    auto *row = new QHBoxLayout;
+    m_partyCode = new QLineEdit(m_partyBox);
+    m_partyCode->setObjectName(QStringLiteral("code1"));
+    auto *pick = new QPushButton(QStringLiteral("…"), m_partyBox);
+    pick->setObjectName(QStringLiteral("code1_btn"));
+    pick->setFixedWidth(28);
+    row->addWidget(m_partyCode);
+    row->addWidget(pick);
+    m_codeLabel = new QLabel(m_partyBox);
+    m_codeLabel->setObjectName(QStringLiteral("Label1"));
+    form->addRow(m_codeLabel, row);
+    m_lastName = new QLineEdit(m_partyBox);
+    m_lastName->setObjectName(QStringLiteral("customer_lastname"));
+    m_firstName = new QLineEdit(m_partyBox);
+    m_firstName->setObjectName(QStringLiteral("Customer_FirstName"));
+    for (QLineEdit *e : {m_lastName, m_firstName})
+        e->setReadOnly(!namesTyped);
+    auto *last = new QLabel(u8("Επωνυμία :"), m_partyBox);
+    last->setObjectName(QStringLiteral("Label4"));
+    auto *first = new QLabel(u8("Όνομα :"), m_partyBox);
+    first->setObjectName(QStringLiteral("Label8"));
+    form->addRow(last, m_lastName);
+    form->addRow(first, m_firstName);
+    m_filters->addRow(m_partyBox);
+    auto choose = [this](const QString &text) {
+        const int id = pickParty(m_customerType, text);
+        // A cancelled or empty pick leaves the fields as they were.
+        if (id > 0)
+            setParty(id);
+        m_partyCode->selectAll();
+    };
+    connect(m_partyCode, &QLineEdit::returnPressed, this, [this, choose] { choose(m_partyCode->text()); });
+    connect(pick, &QPushButton::clicked, this, [choose] { choose(QStringLiteral("*")); });
+    setCustomerType(m_customerType);
+}
+
+void ReportForm::setCustomerType(int type)
+{
+    m_customerType = type == 2 ? 2 : 1;
+    const bool suppliers = m_customerType == 2;
+    if (m_heading && m_texts.groupTitle.isEmpty())
+        m_heading->setText(suppliers ? u8("Εκτυπώσεις Προμηθευτών") : u8("Εκτυπώσεις Πελατών"));
+    if (m_codeLabel)
+        m_codeLabel->setText(suppliers ? u8("Κωδ. Προμηθευτή :") : u8("Κωδ. Πελάτη :"));
+    if (m_partyBox)
+        m_partyBox->setTitle(suppliers ? u8(" Επιλογή Προμηθευτών ") : u8(" Επιλογή Πελατών "));
+    if (m_partyJournal)
+        fillJournal(suppliers ? QStringLiteral("CalendarsSuppliers") : QStringLiteral("CalendarsCustomers"),
+                    suppliers ? QStringLiteral("CalendarSupplier") : QStringLiteral("CalendarCustomer"));
+    sideChanged();
+}
+
+QString ReportForm::partyCode() const { return m_partyCode ? m_partyCode->text() : QString(); }
+QString ReportForm::partyLastName() const { return m_lastName ? m_lastName->text() : QString(); }
+QString ReportForm::partyFirstName() const { return m_firstName ? m_firstName->text() : QString(); }
+
+void ReportForm::setParty(qint64 id)
+{
+    report::PartyNames names;
+    if (id <= 0 || !report::partyCodeNames(m_db, m_session.Company_ID, m_customerType, id, &names))
+        names = {};
+    if (m_partyCode)
+        m_partyCode->setText(names.code);
+    if (m_lastName)
+        m_lastName->setText(names.lastName);
+    if (m_firstName)
+        m_firstName->setText(names.firstName);
+}
+
+QVariant ReportForm::rowValue(int row, const QString &field) const
+{
+    const int c = m_results.columnIndex(field);
+    return c < 0 ? QVariant() : m_results.value(row, c);
+}
+
+QWidget *ReportForm::openProductCard(qint64 productId)
+{
+    if (productId <= 0)
+        return nullptr;
+    QWidget *card = FormRegistry::global().create(QStringLiteral("Tproducts_edit_form"));
+    if (!card)
+        return nullptr;
+    FormWindows::showInArea(card, this);
+    QMetaObject::invokeMethod(card, "openProduct", Q_ARG(qint64, productId));
+    return card;
+}
+
+QWidget *ReportForm::openPartyCard(qint64 customerId, int customerType)
+{
+    if (customerId <= 0)
+        return nullptr;
+    QWidget *card = FormRegistry::global().create(customerType == 2 ? QStringLiteral("Tsuppliers_edit_form") : QStringLiteral("Tcustomers_edit_form"));
+    if (!card)
+        return nullptr;
+    FormWindows::showInArea(card, this);
+    card->setProperty("CustomerType", customerType == 2 ? 2 : 1);
+    card->setProperty("Customer_id", customerId);
+    return card;
+}
+
+bool ReportForm::openDocument(qint64 voucherId, int customerType)
+{
+    const auto &viewer = documentViewer();
+    if (voucherId <= 0 || !viewer)
+        return false;
+    viewer(voucherId, customerType, this);
+    return true;
+}
+
+std::function<void(qint64, int, QWidget *)> &ReportForm::documentViewer()
+{
+    static std::function<void(qint64, int, QWidget *)> viewer;
+    return viewer;
 }
 
 void ReportForm::addStorages(bool recheck)
@@ -410,6 +562,9 @@ void ReportForm::newClick()
         setEndDate(QDate());
     }
     setProduct(0);
+    for (QLineEdit *e : {m_partyCode, m_lastName, m_firstName})
+        if (e)
+            e->clear();
     for (QComboBox *c : std::as_const(m_lookups))
         c->setCurrentIndex(0);
     resetOwn();
@@ -419,6 +574,7 @@ void ReportForm::refresh_btnClick()
 {
     if (m_running)
         return;
+    prepareRun();
     const QString refusal = validate();
     if (!refusal.isEmpty()) {
         tell(refusal);
@@ -436,8 +592,10 @@ void ReportForm::refresh_btnClick()
     run->start();
 }
 
-void ReportForm::onRows(const ResultSet &rows)
+void ReportForm::onRows(const ResultSet &returned)
 {
+    ResultSet rows = returned;
+    beforeRows(rows);
     m_running = false;
     setEnabled(true);
     QList<QVariantList> data;

@@ -18,6 +18,7 @@ class QAction;
 class QComboBox;
 class QDateEdit;
 class QFormLayout;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -35,6 +36,8 @@ class Session;
 
 class ReportForm : public ModuleForm {
     Q_OBJECT
+    // 1 customers, 2 suppliers, in the windows that serve both sides; the opener sets it.
+    Q_PROPERTY(int CustomerType READ customerType WRITE setCustomerType)
 public:
     struct Texts {
         QString formClass, objectName, caption, groupTitle, reportTitle;
@@ -68,10 +71,29 @@ public:
     void setLookupValue(const QString &name, const QVariant &id);
     void setProduct(qint64 id); // fills the code and the title; 0 empties them
 
+    // The side and its standard texts: the heading, the code label and the party box.
+    int customerType() const { return m_customerType; }
+    void setCustomerType(int type);
+    // The party filter: the code as typed or picked, and the names.
+    QString partyCode() const;
+    QString partyLastName() const;
+    QString partyFirstName() const;
+    // The side's party `id` into the code and the names; 0 or another company's empties them.
+    void setParty(qint64 id);
+
+    // Row openers, each a new child window beside this one: the product card, the party
+    // card of the side, the document view (through the viewer the main window installs).
+    QWidget *openProductCard(qint64 productId);
+    QWidget *openPartyCard(qint64 customerId, int customerType);
+    bool openDocument(qint64 voucherId, int customerType);
+    static std::function<void(qint64 voucherId, int customerType, QWidget *sender)> &documentViewer();
+
     // Messages (the platform's message box unless a test replaces it).
     std::function<void(const QString &text)> tell;
     // The product picker (the shared pick dialog unless a test replaces it).
     std::function<int(const QString &text)> pickProduct;
+    // The party picker of the side (the customers' or the suppliers' pick dialog).
+    std::function<int(int customerType, const QString &text)> pickParty;
 
 public Q_SLOTS:
     // Runs the report: refusals of validate() end it; otherwise the procedure runs on a
@@ -89,7 +111,14 @@ protected:
     // Parts a report asks for, built into the filter tab in this order.
     void addPeriod();
     void addJournal(const QString &table, const QString &stem);
+    // The side's journals (customer or supplier), listed again when the side changes,
+    // keeping the chosen one where the other side has it.
+    void addPartyJournal(const QString &label);
     void addProduct();
+    // The party group: "code1" with its ellipsis, "customer_lastname" and
+    // "Customer_FirstName" filled by the picker; with `namesTyped` the names can be typed
+    // too (a report that sends them).
+    void addParty(bool namesTyped = false);
     void addStorages(bool recheck);
     // One storage: the company's storages in the report shops, ShopStorageForVouchers at
     // first; with LockStoragesForReport 1 it can be changed but not emptied.
@@ -103,12 +132,23 @@ protected:
 
     // The report's own: its refusals (empty: the run goes on), its procedure and parameters.
     virtual QString validate() const { return QString(); }
+    // Before the checks: what a report settles itself (a default it fills in, a list it
+    // checks again).
+    virtual void prepareRun() {}
+    // The rows as the procedure returned them, before the grid takes its columns.
+    virtual void beforeRows(ResultSet &rows) { Q_UNUSED(rows); }
     virtual QString procedureName() const = 0;
     virtual Params parameters() const = 0;
     // After rows arrived and were shown.
     virtual void afterRows() {}
     // The filters the reset empties besides the period, product and lookups.
     virtual void resetOwn() {}
+    // A double click on a result row (its row in the results model).
+    virtual void rowActivated(int row) { Q_UNUSED(row); }
+    // After the side changed: the report's own captions.
+    virtual void sideChanged() {}
+    // The results value of a row's field (null when the report has no such column).
+    QVariant rowValue(int row, const QString &field) const;
 
     Database &m_db;
     Session &m_session;
@@ -135,6 +175,12 @@ private:
     QDateEdit *m_date1 = nullptr, *m_date2 = nullptr;
     QComboBox *m_journal = nullptr;
     QLineEdit *m_code = nullptr, *m_title = nullptr;
+    QLineEdit *m_partyCode = nullptr, *m_lastName = nullptr, *m_firstName = nullptr;
+    QLabel *m_heading = nullptr, *m_codeLabel = nullptr;
+    QGroupBox *m_partyBox = nullptr;
+    int m_customerType = 1;
+    bool m_partyJournal = false;
+    void fillJournal(const QString &table, const QString &stem);
     QListWidget *m_storageList = nullptr;
     QComboBox *m_groups = nullptr;
     QComboBox *m_storage = nullptr;

@@ -1,0 +1,115 @@
+#include "finance/model/PartyReportPrints.h"
+
+#include <QSet>
+
+namespace kovira::finance {
+
+namespace {
+
+QString u8(const char *t) { return QString::fromUtf8(t); }
+
+// The grid's rows as a print table, with extra columns computed per row.
+report::ReportTable table(const GridDataModel &rows, const QStringList &extra,
+                          const std::function<QVariantList(int row)> &computed)
+{
+    QStringList columns;
+    for (const GridColumn &c : rows.columns())
+        columns << c.field;
+    columns += extra;
+    QList<QVariantList> data;
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        QVariantList row;
+        for (int c = 0; c < rows.columns().size(); ++c)
+            row << rows.value(r, c);
+        row += computed(r);
+        data << row;
+    }
+    return report::ReportTable(columns, data);
+}
+
+void setText(report::ReportTemplate &tpl, const char *name, const QString &text)
+{
+    if (auto *o = tpl.object(QLatin1String(name)))
+        o->text = text;
+}
+
+void headTexts(report::ReportTemplate &tpl, const PrintTexts &texts)
+{
+    setText(tpl, "CompanyName", texts.companyName);
+    setText(tpl, "PeriodTitle", texts.period);
+    setText(tpl, "PrintDate", u8("Ημερομηνία Εκτύπωσης: ") + texts.printed.toString(QStringLiteral("dd/MM/yy")));
+}
+
+} // namespace
+
+std::unique_ptr<report::ReportDocument> ledgerDocument(const GridDataModel &rows, const PrintTexts &texts, QString *error)
+{
+    report::ReportTemplate tpl;
+    if (!report::ReportTemplates::load(QStringLiteral("party_ledger.rtm"), &tpl, error))
+        return nullptr;
+    headTexts(tpl, texts);
+    const int party = rows.columnIndex(QStringLiteral("CustomerTransaction_Customer_ID"));
+    QVariant last;
+    int n = 0;
+    report::ReportData d;
+    d.main = table(rows, {QStringLiteral("AA")}, [&](int r) {
+        const QVariant p = rows.value(r, party);
+        n = r > 0 && p == last ? n + 1 : 1;
+        last = p;
+        return QVariantList{n};
+    });
+    report::ReportOptions options;
+    options.documentName = u8("Εκτύπωση Αναλυτικού Καθολικού");
+    return std::make_unique<report::ReportDocument>(tpl, d, options);
+}
+
+Money balanceOncePerParty(const GridDataModel &rows)
+{
+    const int party = rows.columnIndex(QStringLiteral("Customer_ID")), balance = rows.columnIndex(QStringLiteral("customer_balance"));
+    QSet<qint64> seen;
+    Money total;
+    for (int r = 0; r < rows.rowCount(); ++r)
+        if (!seen.contains(rows.value(r, party).toLongLong())) {
+            seen.insert(rows.value(r, party).toLongLong());
+            total += Money::fromVariant(rows.value(r, balance));
+        }
+    return total;
+}
+
+std::unique_ptr<report::ReportDocument> balancesDocument(const GridDataModel &rows, int order, int side, const PrintTexts &texts,
+                                                         QString *error)
+{
+    report::ReportTemplate tpl;
+    if (!report::ReportTemplates::load(QStringLiteral("party_balances.rtm"), &tpl, error))
+        return nullptr;
+    headTexts(tpl, texts);
+    const bool suppliers = side == 2;
+    const QString title = (suppliers ? u8("Υπόλοιπα Προμηθευτών") : u8("Υπόλοιπα Πελατών"))
+                          + (order == 1 ? u8(" ανά πωλητή") : order == 2 ? u8(" με αλφαβητική σειρά") : QString());
+    setText(tpl, "ReportTitle", title);
+    setText(tpl, "NameHead", suppliers ? u8("Επωνυμία Προμηθευτή") : u8("Επώνυμο Πελάτη"));
+    const int party = rows.columnIndex(QStringLiteral("Customer_ID")), balance = rows.columnIndex(QStringLiteral("customer_balance")),
+              last = rows.columnIndex(QStringLiteral("customer_lastname")), first = rows.columnIndex(QStringLiteral("customer_firstname")),
+              salesmanId = rows.columnIndex(QStringLiteral("customer_salesman_id")), salesman = rows.columnIndex(QStringLiteral("salesman_name"));
+    QSet<qint64> seen;
+    int n = 0;
+    report::ReportData d;
+    d.main = table(rows, {QStringLiteral("AA"), QStringLiteral("PartyName"), QStringLiteral("BalanceOnce"), QStringLiteral("GroupKey"),
+                          QStringLiteral("GroupTitle")},
+                   [&](int r) {
+                       const qint64 id = rows.value(r, party).toLongLong();
+                       // The summary counts each party's overall balance once.
+                       const bool firstRow = !seen.contains(id);
+                       seen.insert(id);
+                       const QString name = (rows.value(r, last).toString() + u' ' + rows.value(r, first).toString()).trimmed();
+                       const bool bySalesman = order == 1;
+                       return QVariantList{++n, name, firstRow ? rows.value(r, balance) : QVariant(0),
+                                           bySalesman ? rows.value(r, salesmanId) : QVariant(0),
+                                           bySalesman ? QVariant(u8("Πωλητής ") + rows.value(r, salesman).toString()) : QVariant()};
+                   });
+    report::ReportOptions options;
+    options.documentName = u8("Εκτύπωση Τζίρων");
+    return std::make_unique<report::ReportDocument>(tpl, d, options);
+}
+
+} // namespace kovira::finance

@@ -1,0 +1,31 @@
+#pragma once
+
+// The prints of the party reports over the rows a window's grid holds: the analytic
+// ledger (one group per party, running number within it, debit and credit summed) and the
+// balances in their three orders.
+#include "core/model/grid/GridModel.h"
+#include "core/types/Money.h"
+#include "reports/model/ReportDocument.h"
+
+#include <QDate>
+#include <memory>
+
+namespace kovira::finance {
+
+struct PrintTexts {
+    QString companyName;
+    QString period;
+    QDate printed;
+};
+
+std::unique_ptr<report::ReportDocument> ledgerDocument(const GridDataModel &rows, const PrintTexts &texts, QString *error);
+
+// order 0 by balance, 1 by salesman (a group per salesman), 2 by name; side 1 or 2.
+std::unique_ptr<report::ReportDocument> balancesDocument(const GridDataModel &rows, int order, int side, const PrintTexts &texts,
+                                                         QString *error);
+
+// The sum of the parties' overall balances ("customer_balance") over rows that hold a party
+// once per storage: each party counted once.
+kovira::Money balanceOncePerParty(const GridDataModel &rows);
+
+} // namespace kovira::finance
