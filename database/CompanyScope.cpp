@@ -99,6 +99,7 @@ QList<IdKindInfo> buildKinds()
         direct(IdKind::CustomerMovement, "η κίνηση συναλλασσομένου", "CustomersTransactions", "CustomerTransaction_id", "CustomerTransaction_Company_id"),
         direct(IdKind::VoucherStatic, "το παραστατικό", "Vouchers", "Voucher_StaticID", "Voucher_Company_ID"),
         direct(IdKind::BankAccount, "ο τραπεζικός λογαριασμός", "LogariasmoiBanks", "LogariasmosBank_id", "LogariasmosBank_Company_id"),
+        direct(IdKind::MoneyAccount, "ο λογαριασμός", "Logariasmoi", "Logariasmos_id", "Logariasmos_Company_ID"),
         direct(IdKind::PaymentWay, "ο τρόπος πληρωμής", "PaymentWays", "paymentway_id", "paymentway_company_id"),
         viaParent(IdKind::SettlementLine, "η εξοφλητική κίνηση", "VouchersCreateTransactions", "VoucherCreateTransaction_id",
                   "Vouchers p ON p.Voucher_StaticID = r.VoucherCreateTransaction_Voucher_StaticID", "Voucher_Company_ID"),

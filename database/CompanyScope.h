@@ -68,6 +68,7 @@ enum class IdKind {
     CustomerMovement, // a row of the party ledger (CustomersTransactions)
     VoucherStatic,    // a document by its Voucher_StaticID, the id that stays across edits
     BankAccount,      // a company bank account (LogariasmoiBanks)
+    MoneyAccount,     // a money account (Logariasmoi)
     PaymentWay,
     SettlementLine,   // a payment line of a document's settlement (VouchersCreateTransactions)
     GiftCertLine,     // a gift certificate entered against a document (VouchersCreateGiftsCerts)

@@ -88,11 +88,13 @@ MasterStoreResult storeMasterRecord(ProcContext &ctx, const MasterTable &t, cons
         return out;
     }
     values.insert(t.codeColumn, code);
-    if (ctx.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = :c AND %3 = :code AND %4 <> :id")
-                       .arg(t.table, t.companyColumn, t.codeColumn, t.key),
-                   {{QStringLiteral("c"), company}, {QStringLiteral("code"), code}, {QStringLiteral("id"), r.id}})
-            .toLongLong()
-        > 0) {
+    Binds same{{QStringLiteral("code"), code}, {QStringLiteral("id"), r.id}};
+    QString sameCode = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = :code AND %3 <> :id").arg(t.table, t.codeColumn, t.key);
+    if (!t.codeAcrossCompanies) {
+        sameCode += QStringLiteral(" AND %1 = :c").arg(t.companyColumn);
+        same.add(QStringLiteral("c"), company);
+    }
+    if (ctx.scalar(sameCode, same).toLongLong() > 0) {
         out.outcome = MasterCodeTaken;
         return out;
     }

@@ -33,6 +33,8 @@ struct MasterTable {
     QString shopColumn; // the user's shop, stamped at creation; empty: none
     QStringList columns; // what the card may write (canonical spelling)
     QString rightsForm;  // the rights key of the card
+    // The code names one row of the whole table, not only of the company.
+    bool codeAcrossCompanies = false;
     QString codeTakenText;
     QString notFoundText;
 };

@@ -76,6 +76,7 @@ class TestPickLookups : public QObject {
             const QStringList p = arg.split(u':');
             return l.VouchersNotPaidDialog({}, p.value(1).toInt(), m_id.value(p.value(0)));
         }
+        case 20: return l.LogariasmoiDialog(arg, QStringLiteral("2025"));
         case 21: return l.FakoiColorsDialog();
         case 22: return l.FakoiEpafhsColorsDialog();
         case 24: return l.BankCreditCardsDialog(m_id.value(arg));
@@ -92,6 +93,7 @@ class TestPickLookups : public QObject {
         case 30: return l.ProductLotIsActiveDialog(arg);
         case 31: return l.ProductsEshopDialog(arg);
         case 32: return l.ManufacturersXLDialog();
+        case 33: return l.LogariasmoiBanksDialog(arg);
         case 34: return l.ChargesDialog(arg);
         case 35: return l.InsurancesDialog(arg);
         case 36: {
@@ -215,6 +217,30 @@ private Q_SLOTS:
         card("cardMaster", "bankNational", "Mastercard");
         card("cardDiners", "bankPiraeus", "Diners");
         card("cardAmex", "bankB", "Amex");
+
+        // Money accounts: only those of the shops the user sees (not the hidden shop); bank
+        // accounts of the company.
+        auto account = [&](const char *t, int company, int shop, const char *code, const char *title) {
+            tag(QString::fromUtf8(t), insert(QStringLiteral("Logariasmoi"), QStringLiteral("Logariasmos_id"),
+                                             {{QStringLiteral("Logariasmos_Company_ID"), company},
+                                              {QStringLiteral("Logariasmos_Shop_id"), shop},
+                                              {QStringLiteral("Logariasmos_code"), QString::fromUtf8(code)},
+                                              {QStringLiteral("Logariasmos_title"), QString::fromUtf8(title)}}));
+        };
+        account("accRent50", A, m_id.value(QStringLiteral("shopA")), "ΕΝ-1", "Ενοίκιο 50%");
+        account("accRent", A, m_id.value(QStringLiteral("shopA")), "ΕΝ-2", "Ενοίκια");
+        account("accHidden", A, hiddenShop, "ΕΝ-3", "Ενοίκιο κρυφό");
+        account("accB", B, m_id.value(QStringLiteral("shopB")), "ΕΝ-4", "Ενοίκιο Β");
+        auto bankAccount = [&](const char *t, int company, const char *bankTag, const char *code, const char *description) {
+            tag(QString::fromUtf8(t), insert(QStringLiteral("LogariasmoiBanks"), QStringLiteral("LogariasmosBank_id"),
+                                             {{QStringLiteral("LogariasmosBank_Company_id"), company},
+                                              {QStringLiteral("LogariasmosBank_Bank_id"), m_id.value(QString::fromUtf8(bankTag))},
+                                              {QStringLiteral("LogariasmosBank_Code"), QString::fromUtf8(code)},
+                                              {QStringLiteral("LogariasmosBank_Description"), QString::fromUtf8(description)}}));
+        };
+        bankAccount("bankAccSight", A, "bankNational", "ΤΡ-1", "Όψεως");
+        bankAccount("bankAccSave50", A, "bankPiraeus", "ΤΡ-2", "Ταμιευτηρίου 50%");
+        bankAccount("bankAccB", B, "bankB", "ΤΡ-3", "Όψεως Β");
 
         auto info = [&](const char *t, int company, const char *title) {
             tag(QString::fromUtf8(t), insert(QStringLiteral("VouchersInfos"), QStringLiteral("VoucherInfo_id"),
@@ -364,6 +390,17 @@ private Q_SLOTS:
         row("bills: % typed is literal", 16, A, QStringLiteral("50%"), {QStringLiteral("billPapa50")});
         row("bills: another company's", 16, B, QStringLiteral("ΠΑΠΑΔ"), {QStringLiteral("billB")});
         row("bills: no match", 16, A, QStringLiteral("Ζ"), {});
+        // Money and bank accounts.
+        row("money accounts: the text in titles, shops the user sees", 20, A, QStringLiteral("ενοικ"),
+            {QStringLiteral("accRent50"), QStringLiteral("accRent")});
+        row("money accounts: % typed is literal", 20, A, QStringLiteral("50%"), {QStringLiteral("accRent50")});
+        row("money accounts: no match", 20, A, QStringLiteral("χ"), {});
+        row("money accounts: another company's", 20, B, QStringLiteral("ΕΝΟΙΚ"), {QStringLiteral("accB")});
+        row("bank accounts: by the bank's title", 33, A, QStringLiteral("εθνικη"), {QStringLiteral("bankAccSight")});
+        row("bank accounts: % typed is literal", 33, A, QStringLiteral("50%"), {QStringLiteral("bankAccSave50")});
+        row("bank accounts: every one of the company", 33, A, {}, {QStringLiteral("bankAccSight"), QStringLiteral("bankAccSave50")});
+        row("bank accounts: not another company's", 33, A, QStringLiteral("τραπεζα b"), {});
+        row("bank accounts: another company's own", 33, B, QStringLiteral("ΟΨΕΩΣ"), {QStringLiteral("bankAccB")});
         // Lens colours (one list for the whole database).
         row("lens colours", 21, A, {}, {QStringLiteral("lensColourΚαφέ"), QStringLiteral("lensColourΓκρι")});
         row("contact lens colours", 22, A, {}, {QStringLiteral("contactColourBlue")});

@@ -134,6 +134,8 @@ CompanyRows makeRows(Database &db, const QString &name, const QString &code)
         {{QStringLiteral("c"), customer}, {QStringLiteral("x"), c.ids.value(IdKind::Transaction)}, {QStringLiteral("st"), c.f.storage1}});
     add(IdKind::BankAccount, "INSERT INTO LogariasmoiBanks (LogariasmosBank_Company_id, LogariasmosBank_Description) VALUES (:co, :t)"
                              " RETURNING LogariasmosBank_id", {});
+    add(IdKind::MoneyAccount, "INSERT INTO Logariasmoi (Logariasmos_Company_ID, Logariasmos_code) VALUES (:co, :t)"
+                              " RETURNING Logariasmos_id", {});
     add(IdKind::Log, "INSERT INTO Logs (Log_User_id, Log_RealDate, Log_Description) VALUES (:u, :d, :t) RETURNING Log_id",
         {{QStringLiteral("u"), c.f.user}, {QStringLiteral("d"), QDateTime::currentDateTime()}});
     add(IdKind::Parameter, "INSERT INTO Parameters (parameter_company_id, parameter_type, parameter_code) VALUES (:co, 1, :t)"

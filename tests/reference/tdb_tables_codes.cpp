@@ -86,7 +86,8 @@ class TestTablesCodes : public QObject {
     static QString companyColumn(const QString &table)
     {
         static const QHash<QString, QString> columns{{QStringLiteral("vouchers"), QStringLiteral("Voucher_Company_ID")},
-                                                     {QStringLiteral("bills"), QStringLiteral("bill_Company_ID")}};
+                                                     {QStringLiteral("bills"), QStringLiteral("bill_Company_ID")},
+                                                     {QStringLiteral("logariasmoi"), QStringLiteral("Logariasmos_Company_ID")}};
         return columns.value(table);
     }
 

@@ -303,6 +303,7 @@ const FormRightsItem formRightsCatalogue[] = {
     {"Bills_Edit_Form", "Διαχείριση Αξιογράφων"},
     {"Accounts_form", "Λογιστικό Σχέδιο"},
     {"Accounts_Calendars_edit_form", "Ημερολόγια Γενικής Λογιστικής"},
+    {"Logariasmoi_Edit_Form", "Διαχείριση Λογαριασμών"},
 };
 
 // A new database gets the rights catalogue of its forms; users get their grant rows from

@@ -227,6 +227,16 @@ QList<CodeTableMember> buildMembers()
         list << centred(m);
     }
     {
+        // Shared by every company, as the cheque kinds.
+        CodeTableMember m = member("TLogariasmoiCategories_form", "LogariasmoiCategories_btn", " Κατηγορίες Λογαριασμών", "LogariasmoiCategories",
+                                   "LogariasmosCategory_id", "Α.Α", "");
+        m.columns = {col("LogariasmosCategory_title", "Περιγραφή")};
+        m.note = QStringLiteral("Καρτέλα  Επεξεργασίας  Κατηγοριών Λογαριασμών");
+        m.question = QStringLiteral("Είστε σίγουρος για τη διαγραφή της εγγραφής ;");
+        m.usedBy = {use("Logariasmoi", "Logariasmos_category_id")};
+        list << centred(m);
+    }
+    {
         CodeTableMember m = member("Tgeocodes_form", "Geocodes_btn", "Γεωγραφικές περιοχές", "geocodes", "geocode_Id", "A/A", "");
         m.columns = {col("geocode_titile", "Περιγραφή")};
         m.usedBy = {use("Customers", "Customer_geocode_id")};

@@ -1,0 +1,115 @@
+// The account cards driven as a user drives them: a store with its required fields, the
+// delete refusal shown on the card, and offline leaving only refresh.
+#include "finance/procedures/MoneyAccounts.h"
+#include "finance/ui/AccountCards.h"
+#include "tests/finance/ChequeFixture.h"
+#include "tests/support/TestMain.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTableWidget>
+
+using namespace kovira;
+using namespace kovira::test;
+using namespace kovira::test::forms;
+
+namespace {
+QString u8(const char *t) { return QString::fromUtf8(t); }
+QString s(const char *t) { return QString::fromLatin1(t); }
+
+void typeInto(QWidget *form, const char *name, const QString &text)
+{
+    auto *e = form->findChild<QLineEdit *>(QString::fromLatin1(name));
+    QVERIFY(e);
+    e->setText(text);
+    Q_EMIT e->textEdited(text);
+}
+} // namespace
+
+class TestMoneyAccountForms : public QObject, public LoggedIn {
+    Q_OBJECT
+    CompanyFixture m_a;
+    qint64 m_bank = 0;
+    QStringList m_told;
+
+    template <class Form> std::unique_ptr<Form> card(const char *name)
+    {
+        auto form = createForm<Form>(s(name));
+        form->services.tell = [this](const QString &t) { m_told << t; };
+        form->services.ask = [](const QString &) { return true; };
+        return form;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        Database &d = newDatabase();
+        m_a = makeCompany(d, s("Alpha"), s("A"));
+        grantFormRights(d, m_a.user, finance::accountsRightsForm(), {s("New"), s("Delete"), s("Store")});
+        m_bank = d.scalar(s("INSERT INTO Banks (bank_company_id, bank_title) VALUES (:c, :t) RETURNING bank_id"),
+                          {{s("c"), m_a.company}, {s("t"), u8("Εθνική")}})
+                     .toLongLong();
+        logIn(m_a);
+    }
+    void cleanupTestCase() { logOut(); }
+    void init() { m_told.clear(); }
+
+    void moneyStoreNeedsTheName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("no name") << QString() << u8("Παρακαλώ συμπληρώστε το πεδίο Ονομασία.");
+        QTest::newRow("with a name") << u8("Ενοίκια") << QString();
+    }
+    void moneyStoreNeedsTheName()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, told);
+        auto form = card<TLogariasmoi_edit_form>("TLogariasmoi_edit_form");
+        form->add_newClick();
+        QCOMPARE(form->state(), finance::CardState::New);
+        typeInto(form.get(), "code", s("ML-") + QString::number(name.size()));
+        typeInto(form.get(), "name", name);
+        form->store_btnClick();
+        QCOMPARE(m_told.value(0), told);
+        QCOMPARE(form->state(), told.isEmpty() ? finance::CardState::Browsing : finance::CardState::New);
+        if (told.isEmpty()) {
+            QCOMPARE(form->findChild<QLabel *>(s("title_lbl"))->text(), name);
+            QCOMPARE(form->months()->item(12, 0)->text(), s("0,00"));
+        }
+    }
+
+    // The card shows why the account stays: it has a movement.
+    void bankDeleteRefusalShown()
+    {
+        const qint64 id = db().scalar(s("INSERT INTO LogariasmoiBanks (LogariasmosBank_Company_id, LogariasmosBank_Code, LogariasmosBank_Bank_id,"
+                                        " LogariasmosBank_Description) VALUES (:c, 'TB-1', :b, 'x') RETURNING LogariasmosBank_id"),
+                                      {{s("c"), m_a.company}, {s("b"), m_bank}})
+                              .toLongLong();
+        db().exec(s("INSERT INTO LogariasmoiBanksTransactions (LogariasmosBankTransaction_company_id, LogariasmosBankTransaction_LogariasmosBank_id,"
+                    " LogariasmosBankTransaction_Storage_id, LogariasmosBankTransaction_value, LogariasmosBankTransaction_RealDate)"
+                    " VALUES (:c, :a, :st, 25, :r)"),
+                  {{s("c"), m_a.company}, {s("a"), id}, {s("st"), m_a.storage1}, {s("r"), QDateTime(QDate(2025, 4, 1), QTime(9, 0))}});
+        auto form = card<TLogariasmoiBanks_edit_form>("TLogariasmoiBanks_edit_form");
+        QVERIFY(form->openAccount(int(id)));
+        QCOMPARE(form->lastMovements()->rowCount(), 1);
+        QCOMPARE(form->balanceText(), s("25,00"));
+        form->delete_btnClick();
+        QCOMPARE(m_told, QStringList{finance::accountDeleteText(-2, true)});
+        QCOMPARE(count(s("SELECT COUNT(*) FROM LogariasmoiBanks WHERE LogariasmosBank_id = :id"), {{s("id"), id}}), 1);
+        QCOMPARE(form->state(), finance::CardState::Browsing);
+    }
+
+    void offlineLeavesOnlyRefresh()
+    {
+        m_session.Offline = true;
+        auto form = card<TLogariasmoiBanks_edit_form>("TLogariasmoiBanks_edit_form");
+        const int id = count(s("SELECT MIN(LogariasmosBank_id) FROM LogariasmoiBanks"));
+        QVERIFY(form->openAccount(id));
+        m_session.Offline = false;
+        QCOMPARE(form->commands(), (finance::CardCommands{false, false, true, false}));
+    }
+};
+
+KOVIRA_DB_TEST_MAIN(TestMoneyAccountForms)
+#include "tdb_money_account_forms.moc"
