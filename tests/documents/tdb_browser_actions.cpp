@@ -271,7 +271,7 @@ private slots:
         QCOMPARE(t.snapshot(v), before);
     }
 
-    // The model's delete speaks the Part's messages in order and retries with the code.
+    // The model's delete shows its messages in order and retries with the code.
     void deleteDialogueAsksForTheCodeOnce_data()
     {
         QTest::addColumn<QString>("typed");
