@@ -11,6 +11,7 @@
 #include "database/DbError.h"
 #include "finance/procedures/MoneyAccounts.h"
 #include "finance/ui/ChequeWidgets.h"
+#include "finance/ui/MasterCardTop.h"
 #include "parties/model/DirectMovement.h"
 #include "reference/procedures/NumberingDecl.h"
 
@@ -76,39 +77,15 @@ AccountCardForm::AccountCardForm(Database &db, Session &session, const finance::
     services.ask = [this](const QString &t) { return confirmDialog(this, t); };
 
     auto *root = new QVBoxLayout(this);
-    auto *bar = new QToolBar(this);
-    bar->setObjectName(QStringLiteral("dxBarManager1Bar1"));
-    root->addWidget(bar);
-    m_addNewBar = bar->addAction(u8("Νέα Εγγραφή"));
-    m_addNewBar->setObjectName(QStringLiteral("add_new_bar"));
-    m_deleteBar = bar->addAction(u8("Διαγραφή"));
-    m_deleteBar->setObjectName(QStringLiteral("delete_btn_bar"));
-    m_refreshBar = bar->addAction(u8("Ανανέωση"));
-    m_refreshBar->setObjectName(QStringLiteral("refresh_bar"));
-    m_storeBar = bar->addAction(u8("Αποθήκευση"));
-    m_storeBar->setObjectName(QStringLiteral("store_btn_bar"));
-    bar->addSeparator();
-    bar->addWidget(new QLabel(u8("Αναζήτηση:"), bar));
-    m_search = new QLineEdit(bar);
-    m_search->setObjectName(QStringLiteral("search_txt1"));
-    m_search->setMaximumWidth(200);
-    bar->addWidget(m_search);
-    QAction *closeBar = bar->addAction(u8("Κλείσιμο"));
-    closeBar->setObjectName(QStringLiteral("dxBarButton3"));
-
-    auto *header = new QHBoxLayout;
-    m_headCode = new QLabel(this);
-    m_headCode->setObjectName(QStringLiteral("code_lbl"));
-    m_headTitle = new QLabel(this);
-    m_headTitle->setObjectName(QStringLiteral("title_lbl"));
-    QFont big = m_headTitle->font();
-    big.setBold(true);
-    big.setPointSize(big.pointSize() + 3);
-    m_headCode->setFont(big);
-    m_headTitle->setFont(big);
-    header->addWidget(m_headCode);
-    header->addWidget(m_headTitle, 1);
-    root->addLayout(header);
+    const MasterCardTop top = addMasterCardTop(this, root);
+    m_addNewBar = top.addNew;
+    m_deleteBar = top.remove;
+    m_refreshBar = top.refresh;
+    m_storeBar = top.store;
+    m_search = top.search;
+    QAction *closeBar = top.close;
+    m_headCode = top.code;
+    m_headTitle = top.title;
 
     auto *group = new QGroupBox(table.table == QLatin1String("Logariasmoi") ? u8("Στοιχεία") : u8("Στοιχεία Λογαριασμού"), this);
     m_form = new QFormLayout(group);

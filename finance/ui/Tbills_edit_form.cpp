@@ -1,4 +1,5 @@
 #include "finance/ui/Tbills_edit_form.h"
+#include "finance/ui/MasterCardTop.h"
 
 #include "core/model/lists/CompanyLists.h"
 #include "core/model/session/DataModule.h"
@@ -97,41 +98,16 @@ bool Tbills_edit_form::ask(const QString &text) const { return services.ask && s
 void Tbills_edit_form::build()
 {
     auto *root = new QVBoxLayout(this);
-    auto *bar = new QToolBar(this);
-    bar->setObjectName(QStringLiteral("dxBarManager1Bar1"));
-    root->addWidget(bar);
-    m_addNewBar = bar->addAction(u8("Νέα Εγγραφή"));
-    m_addNewBar->setObjectName(QStringLiteral("add_new_bar"));
-    m_deleteBar = bar->addAction(u8("Διαγραφή"));
-    m_deleteBar->setObjectName(QStringLiteral("delete_btn_bar"));
-    m_refreshBar = bar->addAction(u8("Ανανέωση"));
-    m_refreshBar->setObjectName(QStringLiteral("refresh_bar"));
-    m_storeBar = bar->addAction(u8("Αποθήκευση"));
-    m_storeBar->setObjectName(QStringLiteral("store_btn_bar"));
-    m_copy = bar->addAction(u8("Αντιγραφή"));
-    m_copy->setObjectName(QStringLiteral("copybill"));
-    bar->addSeparator();
-    bar->addWidget(new QLabel(u8("Αναζήτηση:"), bar));
-    m_search = new QLineEdit(bar);
-    m_search->setObjectName(QStringLiteral("search_txt1"));
-    m_search->setMaximumWidth(200);
-    bar->addWidget(m_search);
-    QAction *closeBar = bar->addAction(u8("Κλείσιμο"));
-    closeBar->setObjectName(QStringLiteral("dxBarButton3"));
-
-    auto *header = new QHBoxLayout;
-    m_codeLbl = new QLabel(this);
-    m_codeLbl->setObjectName(QStringLiteral("code_lbl"));
-    m_titleLbl = new QLabel(this);
-    m_titleLbl->setObjectName(QStringLiteral("title_lbl"));
-    QFont big = m_titleLbl->font();
-    big.setBold(true);
-    big.setPointSize(big.pointSize() + 3);
-    m_codeLbl->setFont(big);
-    m_titleLbl->setFont(big);
-    header->addWidget(m_codeLbl);
-    header->addWidget(m_titleLbl, 1);
-    root->addLayout(header);
+    const MasterCardTop top = addMasterCardTop(this, root, {QStringLiteral("copybill"), u8("Αντιγραφή")});
+    m_addNewBar = top.addNew;
+    m_deleteBar = top.remove;
+    m_refreshBar = top.refresh;
+    m_storeBar = top.store;
+    m_copy = top.extra;
+    m_search = top.search;
+    QAction *closeBar = top.close;
+    m_codeLbl = top.code;
+    m_titleLbl = top.title;
 
     m_pages = new QTabWidget(this);
     m_pages->setObjectName(QStringLiteral("cxPageControl1"));
