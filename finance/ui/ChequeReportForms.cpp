@@ -153,8 +153,6 @@ TReport_Customer_PaymentDay_form::TReport_Customer_PaymentDay_form(Database &db,
                        u8(" Αναμενόμενες Πληρωμές"), u8("Εκτυπώσεις Πελατών"), u8("Αναμενόμενες Πληρωμές Πελατών")},
                       paymentDayColumns(), {"date1", "date2", "Ημερομηνία από :", false, false}, parent)
 {
-    if (auto *b = partyBox()->parentWidget())
-        b->setObjectName(QStringLiteral("RzGroupBox4"));
     m_resultActions = {m_excel, m_printGrid};
 }
 

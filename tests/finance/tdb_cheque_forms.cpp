@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -194,7 +195,16 @@ private Q_SLOTS:
         form->refresh_btnClick();
         QCOMPARE(told, QStringList{u8("Δεν έχετε επιλέξει πελάτη.")});
         told.clear();
-        form->findChild<QLineEdit *>(s("code1"))->setText(s("C1"));
+        // The cheques report's "…" picks with the code typed, and the pick fills the party.
+        QString asked;
+        form->pickParty = [&](int, const QString &text) {
+            asked = text;
+            return int(m_customer);
+        };
+        form->findChild<QLineEdit *>(s("code1"))->setText(s("C"));
+        form->findChild<QPushButton *>(s("code1_btn"))->click();
+        QCOMPARE(asked, s("C"));
+        QCOMPARE(form->findChild<QLineEdit *>(s("code1"))->text(), s("C1"));
         QSignalSpy done(form.get(), &ReportForm::runFinished);
         form->refresh_btnClick();
         QVERIFY(done.wait(30000));

@@ -284,7 +284,7 @@ void ReportForm::setProduct(qint64 id)
         m_title->setText(title);
 }
 
-void ReportForm::addParty(bool namesTyped)
+void ReportForm::addParty(bool namesTyped, bool ellipsisTyped)
 {
     m_partyBox = new QGroupBox(m_filterTab);
     m_partyBox->setObjectName(QStringLiteral("RzGroupBox4"));
@@ -321,7 +321,7 @@ void ReportForm::addParty(bool namesTyped)
         m_partyCode->selectAll();
     };
     connect(m_partyCode, &QLineEdit::returnPressed, this, [this, choose] { choose(m_partyCode->text()); });
-    connect(pick, &QPushButton::clicked, this, [choose] { choose(QStringLiteral("*")); });
+    connect(pick, &QPushButton::clicked, this, [this, choose, ellipsisTyped] { choose(ellipsisTyped ? m_partyCode->text() : QStringLiteral("*")); });
     setCustomerType(m_customerType);
 }
 

@@ -117,8 +117,9 @@ protected:
     void addProduct();
     // The party group: "code1" with its ellipsis, "customer_lastname" and
     // "Customer_FirstName" filled by the picker; with `namesTyped` the names can be typed
-    // too (a report that sends them).
-    void addParty(bool namesTyped = false);
+    // too (a report that sends them); with `ellipsisTyped` the "…" picks with the typed code
+    // rather than every party.
+    void addParty(bool namesTyped = false, bool ellipsisTyped = false);
     void addStorages(bool recheck);
     // One storage: the company's storages in the report shops, ShopStorageForVouchers at
     // first; with LockStoragesForReport 1 it can be changed but not emptied.
