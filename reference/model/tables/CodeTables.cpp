@@ -129,6 +129,17 @@ QList<CodeTableMember> buildMembers()
         list << centred(m);
     }
     {
+        // The names of products' per-unit expenses; a wording a product names stays.
+        CodeTableMember m = member("TExpenses_form", "Expenses_btn", " Έξοδα Προϊόντων", "Expenses", "Expense_id", "Α.Α.", "Expense_Company_id");
+        m.heading = QStringLiteral("Καρτέλα  Επεξεργασίας Λεκτικών Εξόδων Προϊόντων");
+        m.note = QStringLiteral("Εμφανίζονται  τα υπάρχοντα λεκτικά. Αλλαγές μπορεί να επηρεάσουν υπαρχουσες εγγραφές.");
+        m.columns = {col("Expense_Title", "Περιγραφή")};
+        m.orderBy = QStringLiteral("Expense_id");
+        m.arrowKeys = true;
+        m.usedBy = {use("Products", "product_expense_id")};
+        list << m;
+    }
+    {
         CodeTableMember m = member("TCurrencies_form", "Currencies_btn", "Νομίσματα", "Currencies", "Currency_id", "Α.Α", "");
         CodeColumn rate = col("Currency_isotimia", "Ισοτιμία", EditorKind::Money);
         rate.decimals = 6;
@@ -422,6 +433,7 @@ ColumnType gridType(EditorKind kind)
     case EditorKind::Spin: return ColumnType::Integer;
     case EditorKind::Colour: return ColumnType::Integer;
     case EditorKind::Check: return ColumnType::Bool;
+    case EditorKind::Date: return ColumnType::Date;
     case EditorKind::Lookup:
     case EditorKind::Text:
     case EditorKind::Memo: return ColumnType::Text;

@@ -17,7 +17,7 @@
 
 namespace kovira::reference::tables {
 
-enum class EditorKind { Text, Number, Money, Spin, Check, Colour, Memo, Lookup };
+enum class EditorKind { Text, Number, Money, Spin, Check, Colour, Memo, Lookup, Date };
 enum class Placement { Designed, Centred, At };
 enum class DeleteMode { Direct, Procedure };
 
