@@ -114,7 +114,7 @@ ProductLimitsTool::Query ProductLimitsTool::query(const LimitsCriteria &c) const
     QStringList select;
     for (const char *col : fixedColumns)
         select << QStringLiteral("p.") + QString::fromLatin1(col);
-    select << s("p.product_securityLimit AS SecurityLimit") << s("p.product_OrderLimit AS OrderLimit")
+    select << s("COALESCE(p.product_securityLimit, 0) AS SecurityLimit") << s("COALESCE(p.product_OrderLimit, 0) AS OrderLimit")
            << s("m.manufacturer_name") << s("t.ManufacturerType_Title") << s("tm.ManufacturerTypeModel_Title")
            << s("sup.Customer_Lastname AS supplier_name") << s("c.productcategory_title");
     // One pass over the limits of the storages: a column per storage and limit.

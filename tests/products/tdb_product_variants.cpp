@@ -1,6 +1,7 @@
 // Product series: the preview of the colour and size pairs, the creation of the children
 // (also by two clients at once) and the delete of a series with a child in use.
 #include "products/model/VariantSeries.h"
+#include "products/procedures/ProductProceduresDecl.h"
 #include "products/procedures/ProductTools.h"
 #include "tests/products/ProductFixture.h"
 #include "tests/support/TestMain.h"
@@ -214,6 +215,19 @@ private slots:
         // The parent stays; a second delete deletes nothing.
         QCOMPARE(f.db().scalar(QStringLiteral("SELECT COUNT(*) FROM Products WHERE product_id = :p"), {{QStringLiteral("p"), parent}}).toLongLong(), 1);
         QCOMPARE(s.deleteSeries(), 0);
+    }
+
+    void theParentPickLeavesOutChildren()
+    {
+        QCOMPARE(ticked(1, 2).create(), 2);
+        const ProcResult r = proc::SelectProduct(f.db(), {.Company_id = f.a.company, .User_ID = f.a.user, .Product_ID = 0,
+                                                          .Product_SearchString = QStringLiteral("*"), .Search_Type = 2});
+        QCOMPARE(r.resultSet().rowCount(), 1);
+        QCOMPARE(r.resultSet().value(0, QStringLiteral("product_id")).toLongLong(), parent);
+        // The ordinary text search still finds the children.
+        const ProcResult all = proc::SelectProduct(f.db(), {.Company_id = f.a.company, .User_ID = f.a.user, .Product_ID = 0,
+                                                            .Product_SearchString = QStringLiteral("*"), .Search_Type = 1});
+        QCOMPARE(all.resultSet().rowCount(), 3);
     }
 
     void seriesDeleteNeedsTheDeleteRight()
