@@ -231,7 +231,7 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n%d products, %d storages\n%-9s %14s %12s %8s\n", kProducts, kStorages, "engine", "limits ms", "bare ms", "ratio");
     for (const auto &[name, settings] : engines) {
-        const double l = timings["limits_result/" + name], b = timings["bare_join/" + name];
+        const double l = timings["limits_result/" + name + "/iterations:3"], b = timings["bare_join/" + name + "/iterations:3"];
         if (b > 0)
             std::printf("%-9s %14.2f %12.2f %8.2f\n", name.c_str(), l / 1e6, b / 1e6, l / b);
     }

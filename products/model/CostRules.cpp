@@ -32,12 +32,8 @@ CodeTableMember buildMember()
     m.question = deleteQuestion();
     CodeColumn used = column("ProductCostDiscount_isUsed", "Used", EditorKind::Check);
     used.readOnly = true;
-    CodeColumn category = column("ProductCostDiscount_ProductCategory_id", "Κατηγορία", EditorKind::Lookup);
-    category.lookupSql = QStringLiteral("SELECT productcategory_id, productcategory_title FROM ProductsCategories"
-                                        " WHERE productCategory_Company_ID = :company ORDER BY productcategory_title");
-    CodeColumn manufacturer = column("ProductCostDiscount_Manufacturer_id", "Κατασκευαστής", EditorKind::Lookup);
-    manufacturer.lookupSql = QStringLiteral("SELECT manufacturer_id, manufacturer_name FROM ProductsManufacturers"
-                                            " WHERE manufacturer_company_id = :company ORDER BY manufacturer_name");
+    const CodeColumn category = companyCategoryLookup(QStringLiteral("ProductCostDiscount_ProductCategory_id"), QStringLiteral("Κατηγορία"));
+    const CodeColumn manufacturer = companyManufacturerLookup(QStringLiteral("ProductCostDiscount_Manufacturer_id"), QStringLiteral("Κατασκευαστής"));
     // Every type, as the rules list them whatever the company.
     CodeColumn type = column("ProductCostDiscount_ManufacturerType_id", "Τύπος Κατασκευαστή", EditorKind::Lookup);
     type.lookupSql = QStringLiteral("SELECT ManufacturerType_id, ManufacturerType_Title FROM ProductsManufacturersTypes"

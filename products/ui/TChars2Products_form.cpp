@@ -9,6 +9,7 @@
 #include "core/ui/grid/DataGrid.h"
 #include "core/ui/grid/GridServices.h"
 #include "products/ui/ProductCardServices.h"
+#include "products/ui/ToolForms.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -39,11 +40,7 @@ QString dashes() { return QStringLiteral("---"); }
 
 GridColumn column(const char *field, const char *caption, int width, bool visible = true)
 {
-    GridColumn c(QString::fromLatin1(field), QString::fromUtf8(caption), ColumnType::Text);
-    c.width = width;
-    c.readOnly = true;
-    c.visible = visible;
-    return c;
+    return shownColumn(QString::fromLatin1(field), QString::fromUtf8(caption), ColumnType::Text, width, visible);
 }
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "core/pick/ui/Lookups.h"
 #include "core/ui/frame/ButtonBar.h"
 #include "core/ui/frame/FormRegistry.h"
+#include "products/ui/ToolForms.h"
 
 #include <QDropEvent>
 #include <QFileDialog>
@@ -76,11 +77,7 @@ TProductsPos_edit_form::~TProductsPos_edit_form() = default;
 void TProductsPos_edit_form::build()
 {
     auto *root = new QVBoxLayout(this);
-    auto *header = new QLabel(QStringLiteral("Διαχείριση Προϊόντων POS"));
-    QFont bold = header->font();
-    bold.setBold(true);
-    header->setFont(bold);
-    root->addWidget(header);
+    root->addWidget(toolHeading(QStringLiteral("Διαχείριση Προϊόντων POS")));
     auto *trees = new QHBoxLayout;
     root->addLayout(trees, 1);
 

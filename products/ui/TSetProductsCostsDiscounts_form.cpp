@@ -5,6 +5,7 @@
 #include "core/model/util/Messages.h"
 #include "core/ui/frame/ButtonBar.h"
 #include "core/ui/frame/FormRegistry.h"
+#include "products/ui/ToolForms.h"
 #include "core/ui/grid/DataGrid.h"
 #include "products/model/CostRules.h"
 #include "reference/model/ReferenceScope.h"
@@ -90,11 +91,7 @@ TSetProductsCostsDiscounts_form::TSetProductsCostsDiscounts_form(Database &db, S
 void TSetProductsCostsDiscounts_form::build()
 {
     auto *root = new QVBoxLayout(this);
-    auto *header = new QLabel(caption());
-    QFont bold = header->font();
-    bold.setBold(true);
-    header->setFont(bold);
-    root->addWidget(header);
+    root->addWidget(toolHeading(caption()));
     m_tabs = new QTabWidget;
     m_tabs->setObjectName(QStringLiteral("PageControl1"));
     root->addWidget(m_tabs, 1);

@@ -7,6 +7,7 @@
 #include "core/ui/frame/ButtonBar.h"
 #include "core/ui/frame/CriteriaEditors.h"
 #include "core/ui/frame/FormRegistry.h"
+#include "products/ui/ToolForms.h"
 #include "core/ui/grid/DataGrid.h"
 #include "products/ui/ProductCardServices.h"
 
@@ -57,11 +58,7 @@ qint64 idOf(const QComboBox *box) { return box->currentData().toLongLong(); }
 
 GridColumn column(const QString &field, const QString &caption, ColumnType type, int width, bool visible = true)
 {
-    GridColumn c(field, caption, type);
-    c.width = width;
-    c.readOnly = true;
-    c.visible = visible;
-    return c;
+    return shownColumn(field, caption, type, width, visible);
 }
 } // namespace
 
@@ -88,11 +85,7 @@ TSetProductsLimits_form::~TSetProductsLimits_form() = default;
 void TSetProductsLimits_form::build()
 {
     auto *root = new QVBoxLayout(this);
-    auto *header = new QLabel(QStringLiteral("Καθορισμός Ορίων Προϊόντων"));
-    QFont bold = header->font();
-    bold.setBold(true);
-    header->setFont(bold);
-    root->addWidget(header);
+    root->addWidget(toolHeading(QStringLiteral("Καθορισμός Ορίων Προϊόντων")));
     m_tabs = new QTabWidget;
     m_tabs->setObjectName(QStringLiteral("PageControl1"));
     root->addWidget(m_tabs, 1);

@@ -30,6 +30,28 @@ QString smsRuleHelp()
                           " Παράδειγμα: Αφαίρεση στην αρχή «0» αφαιρεί ένα αρχικό μηδενικό.");
 }
 
+CodeColumn companyCategoryLookup(const QString &field, const QString &caption)
+{
+    CodeColumn c;
+    c.field = field;
+    c.caption = caption;
+    c.kind = EditorKind::Lookup;
+    c.lookupSql = QStringLiteral("SELECT productcategory_id, productcategory_title FROM ProductsCategories"
+                                 " WHERE productCategory_Company_ID = :company ORDER BY productcategory_title");
+    return c;
+}
+
+CodeColumn companyManufacturerLookup(const QString &field, const QString &caption)
+{
+    CodeColumn c;
+    c.field = field;
+    c.caption = caption;
+    c.kind = EditorKind::Lookup;
+    c.lookupSql = QStringLiteral("SELECT manufacturer_id, manufacturer_name FROM ProductsManufacturers"
+                                 " WHERE manufacturer_company_id = :company ORDER BY manufacturer_name");
+    return c;
+}
+
 namespace {
 
 CodeColumn col(const char *field, const char *caption, EditorKind kind = EditorKind::Text)
@@ -375,12 +397,8 @@ QList<CodeTableMember> buildMembers()
         CodeTableMember m = member("TBillingPolicy_form", "BillingPolicy_btn", " Τιμολογιακές Κατηγορίες", "BPs", "BP_id", "Α.Α.", "");
         m.heading = QStringLiteral("Καρτέλα  Επεξεργασίας  Τιμολογιακών Κατηγοριών Προϊόντων");
         m.note = QStringLiteral("Εμφανίζονται  τα ονόματα των καταχωρημένων τιμολογιακών κατηγοριών.\nΑλλαγές μπορεί να επηρεάσουν υπαρχουσες εγγραφές.");
-        CodeColumn category = col("BP_ProductCategory_id", "Κατηγορία είδους", EditorKind::Lookup);
-        category.lookupSql = QStringLiteral("SELECT productcategory_id, productcategory_title FROM ProductsCategories"
-                                            " WHERE productCategory_Company_ID = :company ORDER BY productcategory_title");
-        CodeColumn manufacturer = col("BP_Manufacturer_id", "Κατασκευαστής", EditorKind::Lookup);
-        manufacturer.lookupSql = QStringLiteral("SELECT manufacturer_id, manufacturer_name FROM ProductsManufacturers"
-                                                " WHERE manufacturer_company_id = :company ORDER BY manufacturer_name");
+        const CodeColumn category = companyCategoryLookup(QStringLiteral("BP_ProductCategory_id"), QStringLiteral("Κατηγορία είδους"));
+        const CodeColumn manufacturer = companyManufacturerLookup(QStringLiteral("BP_Manufacturer_id"), QStringLiteral("Κατασκευαστής"));
         CodeColumn type = col("BP_ManufacturerType_id", "Τύπος Κατασκευαστή", EditorKind::Lookup);
         type.lookupSql = QStringLiteral("SELECT t.ManufacturerType_id, t.ManufacturerType_Title || ' - ' || COALESCE(m.manufacturer_name, '')"
                                         " FROM ProductsManufacturersTypes t JOIN ProductsManufacturers m"

@@ -76,6 +76,10 @@ const QList<CodeTableMember> &codeTableMembers();
 // The member of a form class (any case), or nullptr.
 const CodeTableMember *codeTableMember(const QString &formClass);
 
+// Lookup columns over the session company's product categories and manufacturers.
+CodeColumn companyCategoryLookup(const QString &field, const QString &caption);
+CodeColumn companyManufacturerLookup(const QString &field, const QString &caption);
+
 QString deleteQuestion(); // "Είστε σίγουρος για τη διαγραφή της εγγραφής ;"
 QString deleteDone();     // "Η διαγραφή ολοκληρώθηκε με επιτυχία."
 QString deleteRefused();  // "Η διαγραφή δεν μπορεί να ολοκληρωθεί."
