@@ -32,7 +32,8 @@ QStringList monthCreditColumns()
     return out;
 }
 
-QString debitCondition(const QString &kind) { return kind + QStringLiteral(".transaction_flag5 = '-'"); }
+// NULL-safe, so a kind without a flag (or none found) counts as a credit on every side.
+QString debitCondition(const QString &kind) { return QStringLiteral("COALESCE(") + kind + QStringLiteral(".transaction_flag5, '') = '-'"); }
 
 QString accountDeleteText(int outcome, bool bank)
 {

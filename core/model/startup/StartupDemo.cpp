@@ -304,6 +304,7 @@ const FormRightsItem formRightsCatalogue[] = {
     {"Accounts_form", "Λογιστικό Σχέδιο"},
     {"Accounts_Calendars_edit_form", "Ημερολόγια Γενικής Λογιστικής"},
     {"Logariasmoi_Edit_Form", "Διαχείριση Λογαριασμών"},
+    {"LogariasmoiTransactions_edit_btn", "Διαχείριση Κινήσεων Λογαριασμών"},
 };
 
 // A new database gets the rights catalogue of its forms; users get their grant rows from
