@@ -31,6 +31,7 @@ QPushButton *ellipsis(QWidget *parent, const char *name)
 QWidget *withButton(QWidget *parent, QWidget *editor, QPushButton *button)
 {
     auto *w = new QWidget(parent);
+    w->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto *h = new QHBoxLayout(w);
     h->setContentsMargins(0, 0, 0, 0);
     h->addWidget(editor, 1);

@@ -116,6 +116,7 @@ void TDirectLogariasmosBankTransaction_Form::build()
     m_value = lineEdit(page, "Value_edit");
     m_value->setPlaceholderText(QStringLiteral("0,00"));
     form->addRow(u8("Αξία :"), m_value);
+    v->addStretch();
     layout->addWidget(m_panel);
 
     auto *buttons = new QHBoxLayout;

@@ -62,7 +62,10 @@ void TDirectLogariasmosTransaction_Form::build()
     page->setObjectName(QStringLiteral("TabSheet1"));
     tabs->addTab(page, u8("Στοιχεία Κίνησης"));
     panelLayout->addWidget(tabs);
-    auto *form = new QFormLayout(page);
+    auto *pageLayout = new QVBoxLayout(page);
+    auto *form = new QFormLayout;
+    pageLayout->addLayout(form);
+    pageLayout->addStretch();
 
     m_code = lineEdit(page, "code_edit");
     QPushButton *codeBtn = ellipsis(page, "code_btn");

@@ -6,6 +6,7 @@
 #include "core/model/session/Session.h"
 #include "core/ui/grid/DataGrid.h"
 #include "finance/model/MoneyMovements.h"
+#include "finance/procedures/MoneyAccounts.h"
 #include "finance/procedures/MoneyMovements.h"
 #include "finance/ui/AccountSearches.h"
 #include "finance/ui/MovementsManager.h"
@@ -371,6 +372,18 @@ private Q_SLOTS:
         QVERIFY(banks.resultModel());
         QCOMPARE(banks.resultModel()->rowCount(), 1);
         QVERIFY(m_told.isEmpty());
+        // The pickers' ellipsis sends "*": every account the user may pick (the user's
+        // record sees both shops).
+        QCOMPARE(proc::SelectLogariasmo(db(), {.Company_ID = 0, .User_ID = m_a.user, .Logariasmos_ID = 0, .Logariasmos_SearchString = s("*"),
+                                               .Search_Type = 1})
+                     .resultSet()
+                     .rowCount(),
+                 2);
+        QCOMPARE(proc::SelectLogariasmoBank(db(), {.Company_ID = 0, .User_ID = m_a.user, .LogariasmosBank_ID = 0, .LogariasmosBank_SearchString = s("*"),
+                                                   .Search_Type = 1})
+                     .resultSet()
+                     .rowCount(),
+                 2);
     }
 };
 
