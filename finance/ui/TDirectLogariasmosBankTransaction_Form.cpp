@@ -98,6 +98,7 @@ void TDirectLogariasmosBankTransaction_Form::build()
     m_time->setObjectName(QStringLiteral("time_edit"));
     m_time->setDisplayFormat(QStringLiteral("HH:mm:ss"));
     auto *when = new QWidget(page);
+    when->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto *wl = new QHBoxLayout(when);
     wl->setContentsMargins(0, 0, 0, 0);
     wl->addWidget(m_date, 1);
