@@ -85,12 +85,7 @@ void TLogariasmoiAdvSearch_form::buildFilters(QWidget *page)
     shownOnly(g, 3, "Περιγραφή :", line(g->parentWidget(), "description"));
     if (m_db) {
         try {
-            category->addItem(QString(), QVariant());
-            QSqlQuery &q = m_db->exec(QStringLiteral("SELECT LogariasmosCategory_id, LogariasmosCategory_title FROM LogariasmoiCategories"
-                                                     " ORDER BY LogariasmosCategory_title"));
-            while (q.next())
-                category->addItem(q.value(1).toString(), q.value(0).toLongLong());
-            q.finish();
+            finance::entry::fillCategories(category, *m_db);
         } catch (const DbError &e) {
             tell(e.message());
         }

@@ -2,12 +2,14 @@
 
 #include "core/model/lists/CompanyLists.h"
 #include "core/model/session/Session.h"
+#include "database/Database.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QVBoxLayout>
 
 namespace kovira::finance::entry {
@@ -63,6 +65,35 @@ void fillStorages(QComboBox *box, Database &db, const Session &session)
         box->addItem(title, id);
     box->setCurrentIndex(box->findData(qint64(session.ShopStorageForVouchers)));
     box->setEnabled(session.LockStorages != 1);
+}
+
+void fillCategories(QComboBox *box, Database &db)
+{
+    box->clear();
+    box->addItem(QString(), QVariant());
+    QSqlQuery &q = db.exec(QStringLiteral("SELECT LogariasmosCategory_id, LogariasmosCategory_title FROM LogariasmoiCategories ORDER BY LogariasmosCategory_title"));
+    while (q.next())
+        box->addItem(q.value(1).toString(), q.value(0).toLongLong());
+    q.finish();
+}
+
+EntryButtons addEntryButtons(QWidget *window, QBoxLayout *layout)
+{
+    EntryButtons b;
+    auto *row = new QHBoxLayout;
+    b.store = new QPushButton(u8("Καταχώρηση"), window);
+    b.store->setObjectName(QStringLiteral("store_btn"));
+    b.store->setToolTip(u8("Αποθήκευση και εκτέλεση του παραστατικού"));
+    b.refresh = new QPushButton(u8("Καθαρισμός πεδίων"), window);
+    b.refresh->setObjectName(QStringLiteral("refresh_btn"));
+    b.refresh->setToolTip(u8("Καθαρισμός Πεδίων"));
+    b.close = new QPushButton(u8("Κλείσιμο"), window);
+    b.close->setObjectName(QStringLiteral("close_btn"));
+    row->addStretch();
+    for (QPushButton *p : {b.store, b.refresh, b.close})
+        row->addWidget(p);
+    layout->addLayout(row);
+    return b;
 }
 
 } // namespace kovira::finance::entry

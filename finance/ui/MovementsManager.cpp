@@ -164,6 +164,15 @@ QComboBox *MovementsManagerForm::storageLookup(QWidget *parent)
     return box;
 }
 
+QString MovementsManagerForm::readDaysAndAmounts(criteria::Values &v) const
+{
+    for (const char *d : {"TransactionDate", "RealDate"}) {
+        const QString a = QLatin1String(d) + u'1', b = QLatin1String(d) + u'2';
+        v.setDays(a, criteria::dateOf(control(a)), criteria::dateOf(control(b)));
+    }
+    return v.setNumbers(QStringLiteral("TotalValue1"), u8("Σύνολο Αξίας"), text("TotalValue1"), text("TotalValue2"));
+}
+
 QString MovementsManagerForm::text(const char *name) const
 {
     auto *e = qobject_cast<QLineEdit *>(m_controls.value(QLatin1String(name)));
@@ -272,14 +281,10 @@ void MovementsManagerForm::loadRights()
 {
     Security_Delete = Security_Store = false;
     try {
-        for (const RightRow &r : LoadFormRights(*m_db, m_session->User_ID, finance::movementsRightsForm())) {
-            if (r.Security_Right_Type != 2 || !r.Security_UserRight_value)
-                continue;
-            if (r.Security_Right_component == u"Delete")
-                Security_Delete = true;
-            else if (r.Security_Right_component == u"Store")
-                Security_Store = true;
-        }
+        FormRights rights;
+        rights.apply(LoadFormRights(*m_db, m_session->User_ID, finance::movementsRightsForm()));
+        Security_Delete = rights.Security_Delete;
+        Security_Store = rights.Security_Store;
     } catch (const DbError &e) {
         tell(e.message());
     }
@@ -489,12 +494,7 @@ void TLogariasmoiTransactions_edit_form::buildFilters(QWidget *page)
 
     if (m_db) {
         try {
-            category->addItem(QString(), QVariant());
-            QSqlQuery &q = m_db->exec(QStringLiteral("SELECT LogariasmosCategory_id, LogariasmosCategory_title FROM LogariasmoiCategories"
-                                                     " ORDER BY LogariasmosCategory_title"));
-            while (q.next())
-                category->addItem(q.value(1).toString(), q.value(0).toLongLong());
-            q.finish();
+            finance::entry::fillCategories(category, *m_db);
         } catch (const DbError &e) {
             tell(e.message());
         }
@@ -550,11 +550,7 @@ QString TLogariasmoiTransactions_edit_form::readValues(criteria::Values &v) cons
         v.setId(QStringLiteral("var_transaction_id"), var_transaction_id);
     v.setId(QStringLiteral("Category"), comboId("Category"));
     v.setId(QStringLiteral("storage"), comboId("storage"));
-    for (const char *d : {"TransactionDate", "RealDate"}) {
-        const QString a = QLatin1String(d) + u'1', b = QLatin1String(d) + u'2';
-        v.setDays(a, criteria::dateOf(control(a)), criteria::dateOf(control(b)));
-    }
-    return v.setNumbers(QStringLiteral("TotalValue1"), u8("Σύνολο Αξίας"), text("TotalValue1"), text("TotalValue2"));
+    return readDaysAndAmounts(v);
 }
 
 QString TLogariasmoiTransactions_edit_form::condition(const criteria::Values &values, QVariantMap &binds) const
@@ -714,11 +710,7 @@ QString TLogariasmoiBanksTransactions_edit_form::readValues(criteria::Values &v)
         v.setId(QStringLiteral("var_logariasmos_id"), var_logariasmos_id);
     v.setId(QStringLiteral("bankName_edit"), comboId("bankName_edit"));
     v.setId(QStringLiteral("storage"), comboId("storage"));
-    for (const char *d : {"TransactionDate", "RealDate"}) {
-        const QString a = QLatin1String(d) + u'1', b = QLatin1String(d) + u'2';
-        v.setDays(a, criteria::dateOf(control(a)), criteria::dateOf(control(b)));
-    }
-    return v.setNumbers(QStringLiteral("TotalValue1"), u8("Σύνολο Αξίας"), text("TotalValue1"), text("TotalValue2"));
+    return readDaysAndAmounts(v);
 }
 
 QString TLogariasmoiBanksTransactions_edit_form::condition(const criteria::Values &values, QVariantMap &binds) const

@@ -85,6 +85,8 @@ protected:
     // The storage lookup with the user's visible storages, locked by LockStorages.
     QComboBox *storageLookup(QWidget *parent);
     QString text(const char *name) const;
+    // Both date pairs and the amount pair; empty, or the message of an amount that is no number.
+    QString readDaysAndAmounts(criteria::Values &values) const;
     QVariant comboId(const char *name) const;
     void clearFilters(const QStringList &lines, bool storageToo);
     void addAction(QMenu *menu, const char *name, const char *text, bool enabled, const std::function<void()> &run);

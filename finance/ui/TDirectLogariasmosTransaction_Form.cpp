@@ -102,20 +102,10 @@ void TDirectLogariasmosTransaction_Form::build()
     form->addRow(u8("Τραπεζικός Λογαρ. :"), m_bank);
     layout->addWidget(m_panel);
 
-    auto *buttons = new QHBoxLayout;
-    m_store = new QPushButton(u8("Καταχώρηση"), this);
-    m_store->setObjectName(QStringLiteral("store_btn"));
-    m_store->setToolTip(u8("Αποθήκευση και εκτέλεση του παραστατικού"));
-    m_refresh = new QPushButton(u8("Καθαρισμός πεδίων"), this);
-    m_refresh->setObjectName(QStringLiteral("refresh_btn"));
-    m_refresh->setToolTip(u8("Καθαρισμός Πεδίων"));
-    m_close = new QPushButton(u8("Κλείσιμο"), this);
-    m_close->setObjectName(QStringLiteral("close_btn"));
-    buttons->addStretch();
-    buttons->addWidget(m_store);
-    buttons->addWidget(m_refresh);
-    buttons->addWidget(m_close);
-    layout->addLayout(buttons);
+    const EntryButtons buttons = addEntryButtons(this, layout);
+    m_store = buttons.store;
+    m_refresh = buttons.refresh;
+    m_close = buttons.close;
 
     try {
         fillStorages(m_storage, m_db, m_session);
