@@ -29,3 +29,9 @@ CREATE TABLE IF NOT EXISTS SNsStatus (
 
 CREATE INDEX IF NOT EXISTS IX_VouchersSNs_Latest ON VouchersSNs (VoucherSN_Product_id, VoucherSN_SerialNumber, VoucherSN_Date);
 CREATE INDEX IF NOT EXISTS IX_VouchersSNsTemp_Line ON VouchersSNsTemp (VoucherSN_user_id, VoucherSN_session, VoucherSN_VoucherDetail_StaticID);
+
+-- The statuses a document code gives its serials. Stock keeps a serial whose latest row is
+-- 2, 4, 5, 6, 9 or 12; a code of 3, 5, 7, 8, 9, 10 or 11 offers only serials in stock.
+INSERT INTO SNsStatus (SNStatus_id, SNStatus_Title) VALUES (1, 'Καταχώρηση'), (2, 'Αγορά'), (3, 'Πώληση'), (4, 'Επιστροφή από πελάτη'),
+    (5, 'Ενδοδιακίνηση'), (6, 'Απογραφή'), (7, 'Επιστροφή σε προμηθευτή'), (8, 'Καταστροφή'), (9, 'Αποστολή για επισκευή'),
+    (10, 'Δανεισμός'), (11, 'Εξαγωγή'), (12, 'Επιστροφή από επισκευή');

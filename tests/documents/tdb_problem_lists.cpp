@@ -20,6 +20,7 @@
 
 using namespace kovira;
 using namespace kovira::docs;
+using kovira::test::insertId;
 
 namespace {
 QString s(const char *t) { return QString::fromUtf8(t); }
@@ -393,7 +394,7 @@ private slots:
         QFETCH(QStringList, big);
         QFETCH(QString, firstSmall);
         const QVariantMap product{{s("product_title"), s("Καφές 500g")}, {s("product_code"), s("1002")}, {s("product_blockedquantity"), blocked},
-                                  {s("product_priceLastBuy"), s("10")}, {s("product_ProodeftikhImport"), s("11.20")}};
+                                  {s("product_priceLastBuy"), s("10")}, {s("product_ProodeftikhImport"), s("13")}};
         const PurchaseValueCheck c = purchaseValueCheck(product, Money::fromString(price), remind, true, QLocale(QLocale::Greek, QLocale::Greece));
         QStringList shown;
         for (const PurchaseWarning &w : c.warnings)

@@ -15,6 +15,7 @@
 
 using namespace kovira;
 using namespace kovira::docs;
+using kovira::test::insertId;
 
 namespace {
 QString s(const char *t) { return QString::fromUtf8(t); }

@@ -55,6 +55,9 @@ ProblemListDialog::ProblemListDialog(Database &db, Session &session, const Probl
     m_grid = new DataGrid(this);
     m_grid->setObjectName(s("Problems_grid"));
     m_grid->setModel(m_model);
+    // A plain list: no filter row.
+    if (QLineEdit *quick = m_grid->quickFilterEdit())
+        quick->hide();
     root->addWidget(m_grid, 1);
 
     auto *bottom = new QHBoxLayout;
