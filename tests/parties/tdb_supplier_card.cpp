@@ -50,6 +50,7 @@ QString pdfText(const QString &pdf)
 // A task's form as the card finds it: the named children it presets and the refresh it
 // clicks, which counts.
 class TaskFormStandIn : public QWidget {
+    Q_OBJECT
 public:
     explicit TaskFormStandIn(QWidget *parent) : QWidget(parent)
     {
@@ -77,6 +78,12 @@ public:
         refresh->setObjectName(QStringLiteral("refresh_btn"));
         connect(refresh, &QPushButton::clicked, this, [this] { ++refreshed; });
         l->addWidget(refresh);
+    }
+    // The document browser's party preset.
+    Q_INVOKABLE void presetParty(const QString &code, const QString &name)
+    {
+        findChild<QLineEdit *>(QStringLiteral("code1"))->setText(code);
+        findChild<QLineEdit *>(QStringLiteral("name_edit"))->setText(name);
     }
     QString text(const char *name) const
     {
@@ -441,7 +448,7 @@ private Q_SLOTS:
         auto *b = form.findChild<QPushButton *>(task);
         QVERIFY(b);
         QCOMPARE(b->text(), caption);
-        QCOMPARE(b->isVisibleTo(&form), visible);
+        QCOMPARE(!b->isHidden(), visible);
         QVERIFY(!b->isEnabled());
     }
 
