@@ -1,6 +1,7 @@
 #include "core/ui/frame/VoucherBrowserOpener.h"
 #include "core/ui/frame/RightsWidgets.h"
 #include "core/ui/frame/PartyTasks.h"
+#include "core/ui/frame/TaskForms.h"
 #include "parties/procedures/CustomerRecalc.h"
 #include "parties/procedures/PartyMessages.h"
 #include "core/model/grid/IdLists.h"
@@ -1435,36 +1436,7 @@ void Tcustomers_edit_form::updateTasks()
     }
 }
 
-QWidget *Tcustomers_edit_form::openTaskForm(const QString &formClass)
-{
-    QWidget *form = FormRegistry::global().create(formClass);
-    if (form)
-        FormWindows::showInArea(form, this);
-    return form;
-}
-
-namespace {
-void setChildText(QWidget *form, const QString &name, const QString &text)
-{
-    if (auto *e = form->findChild<QLineEdit *>(name))
-        e->setText(text);
-    else if (auto *l = form->findChild<QLabel *>(name))
-        l->setText(text);
-}
-
-void clickChild(QWidget *form, const QString &name)
-{
-    if (auto *b = form->findChild<QAbstractButton *>(name))
-        b->click();
-}
-
-void emptyDates(QWidget *form)
-{
-    for (const char *name : {"Date1", "Date2"})
-        if (auto *d = form->findChild<QDateEdit *>(QLatin1String(name)))
-            d->setDate(d->minimumDate()); // shown empty
-}
-} // namespace
+QWidget *Tcustomers_edit_form::openTaskForm(const QString &formClass) { return openFormBeside(this, formClass); }
 
 void Tcustomers_edit_form::purchaseDocumentsClick(bool orders, bool openOnly)
 {
@@ -1494,7 +1466,7 @@ void Tcustomers_edit_form::unpaidDocumentsClick()
     setChildText(form, QStringLiteral("customer_lastname"), m_card->value(QStringLiteral("Customer_Lastname")).toString());
     setChildText(form, QStringLiteral("Customer_FirstName"), m_card->value(QStringLiteral("Customer_Firstname")).toString());
     if (!m_session.CannotChangeDate)
-        emptyDates(form);
+        emptyDateBoxes(form);
     clickChild(form, QStringLiteral("refresh_btn"));
 }
 

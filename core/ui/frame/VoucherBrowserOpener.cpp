@@ -2,6 +2,7 @@
 
 #include "core/ui/frame/FormRegistry.h"
 #include "core/ui/frame/FormWindows.h"
+#include "core/ui/frame/TaskForms.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -44,9 +45,7 @@ QWidget *openBrowser(QWidget *opener, int side, const QString &partyCode, const 
     if (choice.status >= 0)
         chooseData(form, "status", choice.status);
     if (!choice.keepDates)
-        for (const char *name : {"Date1", "Date2"})
-            if (auto *d = form->findChild<QDateEdit *>(QLatin1String(name)))
-                d->setDate(d->minimumDate()); // shown empty
+        emptyDateBoxes(form);
     FormWindows::showInArea(form, opener);
     if (auto *refresh = form->findChild<QAbstractButton *>(QStringLiteral("refresh_btn")))
         refresh->click();
