@@ -282,7 +282,7 @@ KOVIRA_DEFINE_PROCEDURE(Report_IsozygioStorageProfit, false, [](ProcContext &ctx
                     productJoins(), f.sql());
     const ResultSet rs = ctx.select(sql, f.binds);
     ResultSet out;
-    const int fixed = int(rs.columns.size()) - 11;
+    const int fixed = int(rs.columns.size()) - 10;
     out.columns = rs.columns.mid(0, fixed);
     out.columns << QStringLiteral("ExportQ") << QStringLiteral("Proodeftika_ExportQ") << QStringLiteral("ImportQ") << QStringLiteral("Proodeftika_ImportQ")
                 << QStringLiteral("product_ProodeftikhExport") << QStringLiteral("product_ProodeftikhImport") << QStringLiteral("product_MiktoKerdos")

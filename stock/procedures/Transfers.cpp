@@ -38,7 +38,7 @@ KOVIRA_DEFINE_PROCEDURE(VouchersTransfers_Prepare, true, [](ProcContext &ctx) {
     // The unique key on the document lets a concurrent preparation's rows stand.
     QSqlQuery &q = ctx.exec(QStringLiteral("INSERT INTO VouchersTransfers (VoucherTransfer_Company_ID, VoucherTransfer_Voucher_StaticID,"
                                            " VoucherTransfer_Confirmed)"
-                                           " SELECT DISTINCT :c2, v.Voucher_StaticID, 0%1"
+                                           " SELECT DISTINCT CAST(:c2 AS INTEGER), v.Voucher_StaticID, 0%1"
                                            " AND v.Voucher_StaticID IS NOT NULL"
                                            " AND NOT EXISTS (SELECT 1 FROM VouchersTransfers t WHERE t.VoucherTransfer_Voucher_StaticID = v.Voucher_StaticID)"
                                            " ON CONFLICT (VoucherTransfer_Voucher_StaticID) DO NOTHING")

@@ -332,7 +332,7 @@ private Q_SLOTS:
             p1 += rs.value(r, QStringLiteral("product_code")).toString() == QLatin1String("P1");
         QCOMPARE(p1, listed ? 1 : 0); // never the other company's P1
         // One code is one product; availability keeps the products with free stock.
-        const ResultSet one = proc::Report_NotMovedStorage(f.db(), {.User_id = f.co.user, .Start_Product_Code = QStringLiteral("P2")}).resultSet(0);
+        const ResultSet one = proc::Report_NotMovedStorage(f.db(), {.User_id = f.co.user, .Start_Product_Code = QStringLiteral("C1")}).resultSet(0);
         QCOMPARE(one.rowCount(), 1);
         const ResultSet available = proc::Report_NotMovedStorage(f.db(), {.User_id = f.co.user, .Product_Availability = true}).resultSet(0);
         QCOMPARE(available.rowCount(), 0);

@@ -16,6 +16,7 @@
 #include "tests/support/TestMain.h"
 
 #include <QListWidget>
+#include <QMutex>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabBar>
@@ -267,12 +268,16 @@ private Q_SLOTS:
         document(f.co.company, plain, f.co.storage1, 0, QDate(2026, 3, 1), 4, f.co.storage2);    // not a transfer code
         // Two refreshes at once, each on its own connection.
         std::atomic<int> failures{0};
+        QStringList errors;
+        QMutex lock;
         auto prepare = [&] {
             try {
                 auto db = f.tdb->connect();
                 proc::VouchersTransfers_Prepare(*db, {.User_id = f.co.user, .ShopStorage2Transfer_id = f.co.storage2, .Year = 2026});
-            } catch (...) {
+            } catch (const DbError &e) {
                 ++failures;
+                QMutexLocker hold(&lock);
+                errors << e.message();
             }
         };
         std::unique_ptr<QThread> a(QThread::create(prepare)), b(QThread::create(prepare));
@@ -280,7 +285,7 @@ private Q_SLOTS:
         b->start();
         a->wait();
         b->wait();
-        QCOMPARE(failures.load(), 0);
+        QVERIFY2(failures.load() == 0, qPrintable(errors.join(u'\n')));
         QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM VouchersTransfers")), 2);
         QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM VouchersTransfers WHERE VoucherTransfer_Voucher_StaticID = :v AND VoucherTransfer_Confirmed = 0"),
                          {{QStringLiteral("v"), d1}}),
