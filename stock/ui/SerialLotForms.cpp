@@ -4,6 +4,7 @@
 #include "core/model/session/Session.h"
 #include "core/ui/frame/FormRegistry.h"
 #include "core/ui/frame/FormWindows.h"
+#include "stock/ui/ReportColumns.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -20,14 +21,8 @@ namespace {
 
 QString u8(const char *t) { return QString::fromUtf8(t); }
 
-GridColumn col(const char *field, const char *caption, ColumnType type = ColumnType::Text, bool visible = true)
-{
-    GridColumn c(QString::fromLatin1(field), u8(caption), type);
-    c.visible = visible;
-    return c;
-}
-
-QVariant day(const QDate &d) { return d.isValid() ? QVariant(d.startOfDay()) : QVariant(); }
+using stockui::col;
+using stockui::day;
 
 QList<GridColumn> serialColumns()
 {

@@ -7,6 +7,7 @@
 #include "core/ui/grid/DataGrid.h"
 #include "core/ui/widgets/DateBox.h"
 #include "stock/model/Shortages.h"
+#include "stock/ui/ReportColumns.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -26,14 +27,9 @@ namespace {
 
 QString u8(const char *t) { return QString::fromUtf8(t); }
 
-GridColumn col(const char *field, const char *caption, ColumnType type = ColumnType::Text, bool visible = true,
-               SummaryKind summary = SummaryKind::None)
-{
-    GridColumn c(QString::fromLatin1(field), u8(caption), type);
-    c.visible = visible;
-    c.summary = summary;
-    return c;
-}
+using stockui::col;
+using stockui::day;
+
 GridColumn qty(const char *field, const char *caption, bool visible = true)
 {
     return col(field, caption, ColumnType::Decimal, visible, SummaryKind::Sum);
@@ -43,7 +39,6 @@ GridColumn hidden(const char *field, const char *caption = "", ColumnType type =
     return col(field, caption, type, false);
 }
 
-QVariant day(const QDate &d) { return d.isValid() ? QVariant(d.startOfDay()) : QVariant(); }
 QVariant key(const QVariant &v) { return v.isNull() ? QVariant() : v; }
 
 QString typedCode(const QWidget *form)

@@ -4,6 +4,7 @@
 #include "core/model/session/Session.h"
 #include "core/ui/frame/FormRegistry.h"
 #include "database/Database.h"
+#include "stock/ui/ReportColumns.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -21,12 +22,7 @@ namespace {
 
 QString u8(const char *t) { return QString::fromUtf8(t); }
 
-GridColumn col(const char *field, const char *caption, ColumnType type = ColumnType::Text, bool visible = true)
-{
-    GridColumn c(QString::fromLatin1(field), u8(caption), type);
-    c.visible = visible;
-    return c;
-}
+using stockui::col;
 
 QList<GridColumn> pendingColumns()
 {
@@ -122,7 +118,7 @@ void TReport_Vouchers_ProductsNotInVouchers_Form::prepareRun()
 
 Params TReport_Vouchers_ProductsNotInVouchers_Form::parameters() const
 {
-    auto day = [](const QDate &d) { return d.isValid() ? QVariant(d.startOfDay()) : QVariant(); };
+    using stockui::day;
     auto key = [this](const char *name) {
         const QVariant v = lookupValue(QLatin1String(name));
         return v.isNull() ? QVariant() : v;
