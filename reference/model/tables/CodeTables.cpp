@@ -440,6 +440,19 @@ QList<CodeTableMember> buildMembers()
         m.exportGrid = true;
         list << m;
     }
+    {
+        // Serial-number states: shared by every company, named by stored serials and by the
+        // document codes' default state, so a state in use is never deleted.
+        CodeTableMember m = member("TSNsStatus_form", "SNsStatus_btn", " Serial Numbers Καταστάσεις ", "SNsStatus", "SNStatus_id", "Α.Α.", "");
+        m.columns = {col("SNStatus_Title", "Περιγραφή"), col("SNStatus_info", "Επεξήγηση")};
+        m.heading = QStringLiteral("Καρτέλα Serial Numbers Καταστάσεsων");
+        m.note = QStringLiteral("Εμφανίζονται οι καταχωρημένες καταστάσεις Serial Numbers.\nΑλλαγές μπορεί να επηρεάσουν υπαρχουσες εγγραφές.");
+        m.usedBy = {use("VouchersSNs", "VoucherSN_SNStatus_id"), use("VouchersSNsTemp", "VoucherSN_SNStatus_id"),
+                    use("VouchersCodes", "VoucherCode_SNStatus_id")};
+        byProcedure(m, "DeleteSNsStatus", "@SNStatus_id").refusedMessage =
+            QStringLiteral("Η κατάσταση χρησιμοποιείται από σειριακούς αριθμούς ή κωδικούς παραστατικών και δεν μπορεί να διαγραφεί.");
+        list << at(m, 10, 10);
+    }
     return list;
 }
 

@@ -228,5 +228,6 @@ KOVIRA_CODE_TABLE_FORM(TEmployeesGroups_form);
 KOVIRA_CODE_TABLE_FORM(Tpaymentways_form);
 KOVIRA_CODE_TABLE_FORM(TBillingPolicy_form);
 KOVIRA_CODE_TABLE_FORM(TBillingPolicyDiscount_form);
+KOVIRA_CODE_TABLE_FORM(TSNsStatus_form);
 
 } // namespace kovira
