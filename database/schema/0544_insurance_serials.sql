@@ -22,9 +22,11 @@ CREATE TABLE IF NOT EXISTS InsurancesPoliciesClasses (
 );
 CREATE INDEX IF NOT EXISTS IX_InsurancesPoliciesClasses_Policy ON InsurancesPoliciesClasses (InsurancePolicyClass_InsurancePolicy_id);
 
+-- Serial-number states, shared by every company; more can be added in their editor.
 CREATE TABLE IF NOT EXISTS SNsStatus (
-    SNStatus_id INTEGER PRIMARY KEY,
-    SNStatus_Title VARCHAR(100)
+    SNStatus_id {{ID}},
+    SNStatus_Title VARCHAR(200),
+    SNStatus_info VARCHAR(1000)
 );
 
 CREATE INDEX IF NOT EXISTS IX_VouchersSNs_Latest ON VouchersSNs (VoucherSN_Product_id, VoucherSN_SerialNumber, VoucherSN_Date);
@@ -35,3 +37,4 @@ CREATE INDEX IF NOT EXISTS IX_VouchersSNsTemp_Line ON VouchersSNsTemp (VoucherSN
 INSERT INTO SNsStatus (SNStatus_id, SNStatus_Title) VALUES (1, 'Καταχώρηση'), (2, 'Αγορά'), (3, 'Πώληση'), (4, 'Επιστροφή από πελάτη'),
     (5, 'Ενδοδιακίνηση'), (6, 'Απογραφή'), (7, 'Επιστροφή σε προμηθευτή'), (8, 'Καταστροφή'), (9, 'Αποστολή για επισκευή'),
     (10, 'Δανεισμός'), (11, 'Εξαγωγή'), (12, 'Επιστροφή από επισκευή');
+--@postgres SELECT setval(pg_get_serial_sequence('snsstatus', 'snstatus_id'), (SELECT MAX(SNStatus_id) FROM SNsStatus));

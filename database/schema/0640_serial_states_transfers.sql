@@ -1,10 +1,5 @@
--- Serial-number states (shared by every company) and the receptions of transfer documents:
--- one row per transfer document, kept unique so that two preparations at once still make one.
-CREATE TABLE IF NOT EXISTS SNsStatus (
-    SNStatus_id {{ID}},
-    SNStatus_Title VARCHAR(200),
-    SNStatus_info VARCHAR(1000)
-);
+-- The receptions of transfer documents: one row per transfer document, kept unique so that
+-- two preparations at once still make one. (The serial-number states come with 0544.)
 
 CREATE TABLE IF NOT EXISTS VouchersTransfers (
     VoucherTransfer_id {{ID}},
