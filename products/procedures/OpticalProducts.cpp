@@ -79,6 +79,19 @@ KOVIRA_DEFINE_PROCEDURE(Voucher_ProductManipulation, true, [](ProcContext &ctx) 
     if (id > 0)
         return finish(id);
 
+    // The key is taken first: of two workstations typing the same lens at once the second
+    // waits on the unique key, is retried (a serialisation failure) and then finds it.
+    const qint64 keyRow = ctx.scalar(QStringLiteral("INSERT INTO ProductsOpticalKeys (ProductOpticalKey_company_id, ProductOpticalKey_Key, ProductOpticalKey_product_id)"
+                                                    " VALUES (:c, :k, 0) ON CONFLICT (ProductOpticalKey_company_id, ProductOpticalKey_Key) DO NOTHING")
+                                         + ctx.dialect().returning(QStringLiteral("ProductOpticalKey_id")),
+                                     keyBinds)
+                              .toLongLong();
+    if (keyRow <= 0) {
+        if (const qint64 kept = ctx.scalar(byKey, keyBinds).toLongLong(); kept > 0)
+            return finish(kept);
+        ctx.fail(QStringLiteral("Ο φακός δεν βρέθηκε ούτε δημιουργήθηκε: δοκιμάστε ξανά."));
+    }
+
     // A new product under the key; its code is the key, unique in the company.
     const QString typeTitle = ctx.scalar(QStringLiteral("SELECT ManufacturerType_Title FROM ProductsManufacturersTypes WHERE ManufacturerType_id = :t"),
                                          {{QStringLiteral("t"), type}})
@@ -136,9 +149,7 @@ KOVIRA_DEFINE_PROCEDURE(Voucher_ProductManipulation, true, [](ProcContext &ctx) 
                         + ctx.dialect().returning(QStringLiteral("product_id")),
                     ins)
              .toLongLong();
-    // The unique key decides between two workstations creating the same lens at once: the
-    // second waits for the first and is retried, then finds the key.
-    ctx.exec(QStringLiteral("INSERT INTO ProductsOpticalKeys (ProductOpticalKey_company_id, ProductOpticalKey_Key, ProductOpticalKey_product_id) VALUES (:c, :k, :p)"),
-             {{QStringLiteral("c"), company}, {QStringLiteral("k"), key}, {QStringLiteral("p"), id}});
+    ctx.exec(QStringLiteral("UPDATE ProductsOpticalKeys SET ProductOpticalKey_product_id = :p WHERE ProductOpticalKey_id = :id"),
+             {{QStringLiteral("p"), id}, {QStringLiteral("id"), keyRow}});
     return finish(id);
 });

@@ -629,6 +629,7 @@ void DocumentSession::afterLineImport(bool keepPrices, bool keepDescriptions)
     reloadLines(m_state == StateNew ? 0 : voucherId());
     const Money headerDiscount = money(m_header.value(QStringLiteral("voucher_discount")));
     const bool priced = ProcedureRegistry::global().find(QStringLiteral("SelectProduct4Voucher")) != nullptr;
+    QStringList told; // a product on several lines is told about once
     for (int row = 0; row < m_lines.size(); ++row) {
         SessionLine &l = m_lines[row];
         if (!l.calc.hasProduct())
@@ -651,8 +652,8 @@ void DocumentSession::afterLineImport(bool keepPrices, bool keepDescriptions)
                     l.bpUsed = p->bpUsed;
                     applyQuantityPolicy(row, l.calc.VoucherDetail_Quantity);
                 }
-            } else if (!m_refusal.isEmpty() && lineMessage) {
-                lineMessage(m_refusal);
+            } else if (!m_refusal.isEmpty() && !told.contains(m_refusal)) {
+                told << m_refusal;
             }
         }
         l.calc.VoucherDetail_DiscountPercentage1 = l.calc.VoucherDetail_ProductPrice.isNegative() ? Money() : headerDiscount;
@@ -661,6 +662,9 @@ void DocumentSession::afterLineImport(bool keepPrices, bool keepDescriptions)
     }
     recalcDocument(true);
     SetLastDetailRecord();
+    if (lineMessage)
+        for (const QString &m : std::as_const(told))
+            lineMessage(m);
 }
 
 int DocumentSession::setAllLastPrices()

@@ -1,7 +1,7 @@
 #include "documents/ui/imports/ImportDialogs.h"
 
 #include "core/model/grid/GridModel.h"
-#include "core/model/session/DataModule.h"
+#include "documents/ui/imports/ImportWidgets.h"
 #include "core/model/session/Session.h"
 #include "core/model/sheet/SheetReader.h"
 #include "core/model/util/Messages.h"
@@ -28,24 +28,9 @@
 
 namespace kovira {
 
+using importui::button;
+
 namespace {
-
-void mainDatabase(Database *&db, Session *&session)
-{
-    DataModule *dm = DataModule::instance();
-    if (dm && dm->hasMain()) {
-        db = &dm->Varnholt();
-        session = &dm->session();
-    }
-}
-
-QPushButton *button(QWidget *parent, const char *name, const QString &text)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
 
 GridColumn column(const char *field, const QString &caption, ColumnType type, bool readOnly = true, bool visible = true, int width = 100)
 {
@@ -107,7 +92,7 @@ TImportProductsToVoucher_Form::TImportProductsToVoucher_Form(QWidget *parent) : 
 
 TImportProductsToVoucherFill_Form::TImportProductsToVoucherFill_Form(QWidget *parent) : QDialog(parent)
 {
-    mainDatabase(m_db, m_session);
+    importui::mainDatabase(m_db, m_session);
     build();
 }
 
@@ -232,7 +217,7 @@ void TImportProductsToVoucherFill_Form::keyPressEvent(QKeyEvent *event)
 
 TImportRelatedProductsToVoucherFill_Form::TImportRelatedProductsToVoucherFill_Form(QWidget *parent) : QDialog(parent)
 {
-    mainDatabase(m_db, m_session);
+    importui::mainDatabase(m_db, m_session);
     build();
 }
 
@@ -315,7 +300,7 @@ void TImportRelatedProductsToVoucherFill_Form::keyPressEvent(QKeyEvent *event)
 
 TImportDrasmereProductsTimologio_Form::TImportDrasmereProductsTimologio_Form(QWidget *parent) : QDialog(parent)
 {
-    mainDatabase(m_db, m_session);
+    importui::mainDatabase(m_db, m_session);
     build();
 }
 
@@ -417,7 +402,7 @@ void TImportDrasmereProductsTimologio_Form::selectClick()
 
 TImportUlvarProductsTimologio_Form::TImportUlvarProductsTimologio_Form(QWidget *parent) : QDialog(parent)
 {
-    mainDatabase(m_db, m_session);
+    importui::mainDatabase(m_db, m_session);
     build();
 }
 

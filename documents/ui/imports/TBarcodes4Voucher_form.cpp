@@ -1,6 +1,6 @@
 #include "documents/ui/imports/TBarcodes4Voucher_form.h"
 
-#include "core/model/session/DataModule.h"
+#include "documents/ui/imports/ImportWidgets.h"
 #include "core/model/session/Session.h"
 #include "core/model/util/Messages.h"
 #include "core/pick/ui/Lookups.h"
@@ -32,6 +32,8 @@
 
 namespace kovira {
 
+using importui::button;
+
 void SystemBarcodeSound::play(const QString &file)
 {
     // A fixed program with the file as its one argument: nothing goes through a shell.
@@ -61,14 +63,6 @@ void ReportBoxLabels::print(const QString &layoutFile, const ResultSet &labels, 
 }
 
 namespace {
-
-QPushButton *button(QWidget *parent, const char *name, const QString &text)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
 
 QLineEdit *figure(QWidget *parent, const char *name)
 {
@@ -101,11 +95,7 @@ QString qty(const Money &m) { return QLocale(QLocale::Greek, QLocale::Greece).to
 
 TBarcodes4Voucher_form::TBarcodes4Voucher_form(QWidget *parent) : QDialog(parent)
 {
-    DataModule *dm = DataModule::instance();
-    if (dm && dm->hasMain()) {
-        m_db = &dm->Varnholt();
-        m_session = &dm->session();
-    }
+    importui::mainDatabase(m_db, m_session);
     build();
 }
 

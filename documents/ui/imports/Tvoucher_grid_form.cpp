@@ -1,6 +1,6 @@
 #include "documents/ui/imports/Tvoucher_grid_form.h"
 
-#include "core/model/session/DataModule.h"
+#include "documents/ui/imports/ImportWidgets.h"
 #include "core/model/session/Session.h"
 #include "core/model/util/Messages.h"
 #include "core/pick/ui/Lookups.h"
@@ -20,15 +20,9 @@
 
 namespace kovira {
 
-namespace {
+using importui::button;
 
-QPushButton *button(QWidget *parent, const char *name, const QString &text)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
+namespace {
 
 double number(const QTableWidgetItem *item)
 {
@@ -46,11 +40,7 @@ QString signedText(double v) { return (v >= 0 ? QStringLiteral("+") : QString())
 
 Tvoucher_grid_form::Tvoucher_grid_form(QWidget *parent) : QDialog(parent)
 {
-    DataModule *dm = DataModule::instance();
-    if (dm && dm->hasMain()) {
-        m_db = &dm->Varnholt();
-        m_session = &dm->session();
-    }
+    importui::mainDatabase(m_db, m_session);
     build();
 }
 
