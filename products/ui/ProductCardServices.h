@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QtGlobal>
 
+class QWidget;
+
 namespace kovira {
 
 class DataGrid;
@@ -21,5 +23,9 @@ struct ProductCardServices {
 
     static ProductCardServices &global();
 };
+
+// Opens the product card on a product in the main window's area, beside `opener`; null
+// when there is no such card.
+QWidget *openProductCardFor(QWidget *opener, qint64 productId);
 
 } // namespace kovira

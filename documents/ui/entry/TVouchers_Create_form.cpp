@@ -194,6 +194,9 @@ void TVouchers_Create_form::build()
     payment_btn->setEnabled(false);
     Barcodes4Voucher = button("Barcodes4Voucher", QStringLiteral("Barcodes"), VoucherPanel);
     ImportFromText = button("ImportFromText", QStringLiteral("Εισαγωγή από αρχείο"), VoucherPanel);
+    VoucherAdds_btn = button("VoucherAdds_btn", QStringLiteral("Επιπλέον"), VoucherPanel);
+    ImportValuesCheck = button("ImportValuesCheck", QStringLiteral("ImportValuesCheck"), VoucherPanel);
+    ImportValuesCheck->hide();
     delete_ = button("delete_", QStringLiteral("Διαγραφή"), VoucherPanel);
     refresh_btn->hide();
     delete_->hide();
@@ -213,6 +216,7 @@ void TVouchers_Create_form::build()
     top->addWidget(Barcodes4Voucher);
     top->addWidget(ImportFromText);
     top->addWidget(payment_btn);
+    top->addWidget(VoucherAdds_btn);
     top->addWidget(store);
     top->addWidget(close_btn);
     top->addWidget(refresh_btn);
@@ -425,6 +429,8 @@ void TVouchers_Create_form::build()
     connect(store, &QPushButton::clicked, this, &TVouchers_Create_form::storeClick);
     connect(close_btn, &QPushButton::clicked, this, &TVouchers_Create_form::close_btnClick);
     connect(payment_btn, &QPushButton::clicked, this, &TVouchers_Create_form::payment_btnClick);
+    connect(VoucherAdds_btn, &QPushButton::clicked, this, &TVouchers_Create_form::VoucherAdds_btnClick);
+    connect(ImportValuesCheck, &QPushButton::clicked, this, [this] { ImportValuesCheckClick(); });
     connect(RefreshVouchersDetailsTemp, &QPushButton::clicked, this, [this] {
         if (m_doc)
             m_doc->reloadLines(VoucherFormState == StateNew ? 0 : m_doc->voucherId());
@@ -620,6 +626,7 @@ void TVouchers_Create_form::build()
     pickReason = [this] { return MainLookups(*m_db, *m_session).VouchersInfosDialog(); };
     userSwitchDialogs.tell = [this](const QString &text) { say(text); };
     saveDialogs.approvalCode = [this] { return CheckUnlockVoucher(); };
+    installTrackingDialogs();
     afterStore = [this](qint64 voucherId) { runFollowUp(voucherId); };
     openNextDocument = [](const QString &command) {
         for (QWidget *top : QApplication::topLevelWidgets())
@@ -1556,12 +1563,14 @@ void TVouchers_Create_form::buildLineMenu()
     connect(item(product, "RelatedProducts_btn", QStringLiteral("Συσχετιζόμενα Προϊόντα")), &QAction::triggered, this,
             &TVouchers_Create_form::RelatedProducts_btnClick);
     product->addSeparator();
-    // Lots and serial numbers are wired by their own work.
-    item(product, "SelectLot", QStringLiteral("Επιλογή Παρτίδας"))->setEnabled(false);
-    item(product, "DeselectLot", QStringLiteral("Αποεπιλογή Παρτίδας"))->setEnabled(false);
-    item(product, "NewLot", QStringLiteral("Νέα παρτίδα"))->setEnabled(false);
+    connect(item(product, "SelectLot", QStringLiteral("Επιλογή Παρτίδας")), &QAction::triggered, this, [this] { SelectLotClick(m_menuRow); });
+    connect(item(product, "DeselectLot", QStringLiteral("Αποεπιλογή Παρτίδας")), &QAction::triggered, this, [this] { DeselectLotClick(m_menuRow); });
+    connect(item(product, "NewLot", QStringLiteral("Νέα παρτίδα")), &QAction::triggered, this, [this] { NewLotClick(m_menuRow); });
     product->addSeparator();
-    item(product, "SerialNoBtn", QStringLiteral("Σειριακοί Αριθμοί"))->setEnabled(false);
+    QAction *serials = item(product, "SerialNoBtn", QStringLiteral("Σειριακοί Αριθμοί"));
+    connect(serials, &QAction::triggered, this, [this] { SerialNoBtnClick(m_menuRow); });
+    auto *f11 = new QShortcut(QKeySequence(Qt::Key_F11), this);
+    connect(f11, &QShortcut::activated, this, [this] { SerialNoBtnClick(); });
 }
 
 void TVouchers_Create_form::prepareLineMenu(int row)
