@@ -637,6 +637,49 @@ void DocumentSession::repriceLines(std::optional<int> only, LinePricing what)
     recalcDocument(true);
 }
 
+void DocumentSession::afterLineImport(bool keepPrices, bool keepDescriptions)
+{
+    reloadLines(m_state == StateNew ? 0 : voucherId());
+    const Money headerDiscount = money(m_header.value(QStringLiteral("voucher_discount")));
+    const bool priced = ProcedureRegistry::global().find(QStringLiteral("SelectProduct4Voucher")) != nullptr;
+    QStringList told; // a product on several lines is told about once
+    for (int row = 0; row < m_lines.size(); ++row) {
+        SessionLine &l = m_lines[row];
+        if (!l.calc.hasProduct())
+            continue;
+        if (priced) {
+            m_refusal.clear();
+            const std::optional<ProductForLine> p = productFromPricingById(*this, l.calc.VoucherDetail_Product_id);
+            if (p) {
+                l.productCode = p->code;
+                if (!keepDescriptions)
+                    l.description = p->description;
+                l.calc.VoucherDetail_Measures_id = p->measuresId;
+                l.calc.VoucherDetail_VatState_id = p->vatStateId;
+                l.calc.VoucherDetail_VatState_Percentage = p->vatPercentage;
+                l.calc.VoucherDetail_IsExpense = p->isExpense;
+                l.calc.Product_Eisfora = p->eisfora;
+                if (!keepPrices) {
+                    l.calc.VoucherDetail_ProductPrice = p->price;
+                    l.calc.VoucherDetail_DiscountPercentage = p->discount;
+                    l.bpUsed = p->bpUsed;
+                    applyQuantityPolicy(row, l.calc.VoucherDetail_Quantity);
+                }
+            } else if (!m_refusal.isEmpty() && !told.contains(m_refusal)) {
+                told << m_refusal;
+            }
+        }
+        l.calc.VoucherDetail_DiscountPercentage1 = l.calc.VoucherDetail_ProductPrice.isNegative() ? Money() : headerDiscount;
+        l.calc.VoucherDetail_CalcFrom.clear();
+        l.dirty = true;
+    }
+    recalcDocument(true);
+    SetLastDetailRecord();
+    if (lineMessage)
+        for (const QString &m : std::as_const(told))
+            lineMessage(m);
+}
+
 int DocumentSession::setAllLastPrices()
 {
     const qint64 party = field(m_customer, QStringLiteral("Customer_id")).toLongLong();

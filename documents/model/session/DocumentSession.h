@@ -163,6 +163,15 @@ public:
     // VAT state under the header's regime, the calculation direction kept.
     enum class LinePricing { DefaultPrices, PricePolicy, Vat };
     void repriceLines(std::optional<int> only, LinePricing what);
+    // After lines came in from outside the grid (scanned barcodes, the staging list, the
+    // optical matrix): the lines are read again and every product line takes its product's
+    // description, VAT state under the header's regime and, unless `keepPrices`, the price
+    // of the level in force with its policies for the line's quantity; the header's document
+    // discount becomes its second discount (none on a negative price). One recalculation.
+    // `keepDescriptions` keeps the descriptions the lines came with.
+    void afterLineImport(bool keepPrices, bool keepDescriptions = false);
+    void SetAllAfterBarcodes() { afterLineImport(false); }
+    void SetAllAfterImport() { afterLineImport(true); }
     // "Προηγ. Τιμή συναλλασόμενου σε όλα": each product line the party bought (or sold us)
     // before takes its last price; none without a party. Returns the lines changed.
     int setAllLastPrices();

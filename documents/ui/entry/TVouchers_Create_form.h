@@ -168,6 +168,21 @@ public:
     void productEditClick();
     void ProcicesSold_btnClick();
     void RelatedProducts_btnClick();
+    // Lines from outside the grid: the barcode dialog ("Barcodes"), the staged list (the
+    // line menu's "Εισαγωγή προϊόντων από λίστα", F10), a file ("Εισαγωγή από αρχείο": a
+    // spreadsheet in the general edition, a supplier's invoice file in the optical one) and
+    // the optical matrix (F6, outside the general edition).
+    void Barcodes4VoucherClick();
+    void ImportProductsToVouchersClick();
+    void ImportFromTextClick();
+    void ShowVoucherGrid();
+    // After lines came in: every line repriced by the document's level (or, after a
+    // spreadsheet, keeping the imported prices) and the document recalculated once.
+    void SetAllAfterBarcodes();
+    void SetAllAfterImport();
+    bool ImportFromTextFlag = false;
+    // The file the optical edition's import reads (a file dialog by default).
+    std::function<QString()> pickInvoiceFile;
     // F9: a sales document's discount code; an accepted code without maximum opens the
     // price, discount and line-value cells and the document discount editors.
     void CheckPassToEnableDiscounts();
@@ -306,6 +321,9 @@ private:
     QPushButton *payment_btn = nullptr, *VoucherAdds_btn = nullptr, *ImportValuesCheck = nullptr;
     void installTrackingDialogs();
     int trackingRow(int row) const;
+    QPushButton *Barcodes4Voucher = nullptr, *ImportFromText = nullptr;
+    bool readyForImport();
+    void afterImportedLines(bool keepPrices, bool keepDescriptions);
     QComboBox *VoucherCode = nullptr, *shopstorage = nullptr, *vatstate_combo = nullptr, *paymentway = nullptr;
     QLineEdit *VoucherNumber = nullptr, *code_edit = nullptr, *name_edit = nullptr, *address_edit = nullptr, *info = nullptr, *Branch = nullptr;
     QDateEdit *date_edit = nullptr, *date_ofDelivery = nullptr;
