@@ -50,6 +50,7 @@ class TestTablesCodes : public QObject {
         case EditorKind::Spin: return qint64(2 + variant);
         case EditorKind::Colour: return qint64(255 + variant);
         case EditorKind::Check: return true;
+        case EditorKind::Date: return QDate(2026, 1, 10 + variant);
         case EditorKind::Lookup: return c.choices.isEmpty() ? QVariant() : c.choices.last().first;
         }
         return {};
