@@ -193,6 +193,8 @@ TReport_ProductsLack_form::TReport_ProductsLack_form(Database &db, Session &sess
     handOver->setEnabled(false);
     handOver->setToolTip(u8("Η μεταφορά σε παραστατικά θα είναι διαθέσιμη με τη λίστα εισαγωγής ειδών."));
     grid()->view()->setContextMenuPolicy(Qt::CustomContextMenu);
+    // The window's own row menu in place of the grid's.
+    disconnect(grid()->view(), &QWidget::customContextMenuRequested, grid(), nullptr);
     connect(grid()->view(), &QWidget::customContextMenuRequested, this,
             [this](const QPoint &at) { m_rowMenu->popup(grid()->view()->viewport()->mapToGlobal(at)); });
 }

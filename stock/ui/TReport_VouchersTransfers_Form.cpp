@@ -119,6 +119,8 @@ TReport_VouchersTransfers_Form::TReport_VouchersTransfers_Form(Database &db, Ses
             viewer(id.toLongLong(), 1, this);
     });
     m_grid->view()->setContextMenuPolicy(Qt::CustomContextMenu);
+    // The window's own row menu in place of the grid's.
+    disconnect(m_grid->view(), &QWidget::customContextMenuRequested, m_grid, nullptr);
     connect(m_grid->view(), &QWidget::customContextMenuRequested, this, [this, menu](const QPoint &at) {
         if (m_tabs->currentIndex() == 0)
             menu->popup(m_grid->view()->viewport()->mapToGlobal(at));

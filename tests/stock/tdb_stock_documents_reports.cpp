@@ -237,17 +237,20 @@ private Q_SLOTS:
 
     void serialStateDeleteRefusedWhileInUse_data()
     {
-        QTest::addColumn<int>("use"); // 0 none, 1 a stored serial, 2 a document code
+        QTest::addColumn<int>("use"); // 0 none, 1 a stored serial, 2 a document code, 3 a fixed state
         QTest::addColumn<int>("result");
         QTest::newRow("unused: deleted") << 0 << 1;
         QTest::newRow("a serial names it") << 1 << -1;
         QTest::newRow("a document code names it") << 2 << -1;
+        QTest::newRow("a fixed state (3, sale)") << 3 << -1;
     }
     void serialStateDeleteRefusedWhileInUse()
     {
         QFETCH(int, use);
         QFETCH(int, result);
-        const qint64 state = insertId(f.db(), QStringLiteral("INSERT INTO SNsStatus (SNStatus_Title) VALUES ('Σε επισκευή') RETURNING SNStatus_id"), {});
+        const qint64 state = use == 3 ? 3
+                                      : insertId(f.db(), QStringLiteral("INSERT INTO SNsStatus (SNStatus_Title) VALUES ('Σε επισκευή') RETURNING SNStatus_id"), {});
+        QVERIFY(state >= 3);
         const qint64 c = code(f.co.company, 1, u8("Τιμολόγιο"), false);
         if (use == 1)
             serial(document(f.co.company, c, f.co.storage1, f.customer, QDate(2026, 3, 1), 1), f.product1, QStringLiteral("S"), state);

@@ -449,6 +449,8 @@ QList<CodeTableMember> buildMembers()
         m.note = QStringLiteral("Εμφανίζονται οι καταχωρημένες καταστάσεις Serial Numbers.\nΑλλαγές μπορεί να επηρεάσουν υπαρχουσες εγγραφές.");
         m.usedBy = {use("VouchersSNs", "VoucherSN_SNStatus_id"), use("VouchersSNsTemp", "VoucherSN_SNStatus_id"),
                     use("VouchersCodes", "VoucherCode_SNStatus_id")};
+        // States 1 to 12 are the ones the documents' serial rules name.
+        m.fixedIds = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
         byProcedure(m, "DeleteSNsStatus", "@SNStatus_id").refusedMessage =
             QStringLiteral("Η κατάσταση χρησιμοποιείται από σειριακούς αριθμούς ή κωδικούς παραστατικών και δεν μπορεί να διαγραφεί.");
         list << at(m, 10, 10);

@@ -59,8 +59,11 @@ KOVIRA_DEFINE_PROCEDURE(DeleteVouchersDetailsStates, true, [](ProcContext &ctx) 
                             -1);
 });
 
-// -1 while a stored or typed serial or a document code names the state.
+// -1 while a stored or typed serial or a document code names the state, and for the fixed
+// states 1 to 12 the documents' serial rules name.
 KOVIRA_DEFINE_PROCEDURE(DeleteSNsStatus, true, [](ProcContext &ctx) {
+    if (const qint64 id = ctx.integer(QStringLiteral("@SNStatus_id")); id >= 1 && id <= 12)
+        return ctx.refuse(-1);
     return deleteUnlessUsed(ctx, s("SNsStatus"), s("SNStatus_id"), s("@SNStatus_id"),
                             {{s("VouchersSNs"), s("VoucherSN_SNStatus_id")},
                              {s("VouchersSNsTemp"), s("VoucherSN_SNStatus_id")},
