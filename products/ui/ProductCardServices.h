@@ -6,6 +6,8 @@
 
 #include <QtGlobal>
 
+class QWidget;
+
 namespace kovira {
 
 struct ProductCardServices {
@@ -14,5 +16,9 @@ struct ProductCardServices {
 
     static ProductCardServices &global();
 };
+
+// Opens the product card on a product in the main window's area, beside `opener`; null
+// when there is no such card.
+QWidget *openProductCardFor(QWidget *opener, qint64 productId);
 
 } // namespace kovira

@@ -1,4 +1,5 @@
 #include "documents/model/session/DocumentSession.h"
+#include "documents/procedures/save/TrackingProcedures.h"
 #include "documents/procedures/scratch/ScratchProcedures.h"
 
 #include "core/model/session/Session.h"
@@ -454,6 +455,18 @@ std::optional<ProductForLine> DocumentSession::productFromPricingById(DocumentSe
     p.messages = fill.messages;
     p.balloons = fill.balloons;
     return p;
+}
+
+bool DocumentSession::setLineLot(int row, qint64 lotId)
+{
+    if (row < 0 || row >= m_lines.size() || !m_lines.at(row).calc.hasProduct())
+        return false;
+    const ProcResult r = proc::VoucherDetailTempSetLot(
+        m_db, {.User_id = m_session.User_ID, .Scratch_Key = scratchKey(), .VoucherDetail_id = int(m_lines.at(row).calc.VoucherDetail_id), .ProductLot_id = lotId});
+    if (r.returnValue != 1)
+        return false;
+    m_lines[row].lotId = lotId;
+    return true;
 }
 
 bool DocumentSession::setLineProduct(int row, const QString &typed)

@@ -179,6 +179,8 @@ public:
     void setLineValue(int row, Money finalPrice); // typed line value: computed backward
     void setLineDescription(int row, const QString &text);
     void setLineMeasure(int row, qint64 measureId); // stored only, nothing recalculated
+    // The line's lot (0: none), stored only; false when the lot is not one of the line's product.
+    bool setLineLot(int row, qint64 lotId);
     // The second discount typed into a line, with the discount value and net value it sets
     // directly (none: only stored). The line is not recalculated; the totals sum the lines.
     void setLineDiscount1(int row, Money d1, std::optional<std::pair<Money, Money>> discountAndNet);

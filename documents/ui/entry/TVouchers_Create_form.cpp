@@ -188,6 +188,9 @@ void TVouchers_Create_form::build()
     refresh_btn = button("refresh_btn", QStringLiteral("Καθαρισμός"), VoucherPanel);
     payment_btn = button("payment_btn", QStringLiteral("Εξοφλητικές"), VoucherPanel);
     payment_btn->setEnabled(false);
+    VoucherAdds_btn = button("VoucherAdds_btn", QStringLiteral("Επιπλέον"), VoucherPanel);
+    ImportValuesCheck = button("ImportValuesCheck", QStringLiteral("ImportValuesCheck"), VoucherPanel);
+    ImportValuesCheck->hide();
     delete_ = button("delete_", QStringLiteral("Διαγραφή"), VoucherPanel);
     refresh_btn->hide();
     delete_->hide();
@@ -205,6 +208,7 @@ void TVouchers_Create_form::build()
     top->addWidget(Mydata_NotActive);
     top->addWidget(digital_finalvalue);
     top->addWidget(payment_btn);
+    top->addWidget(VoucherAdds_btn);
     top->addWidget(store);
     top->addWidget(close_btn);
     top->addWidget(refresh_btn);
@@ -417,6 +421,8 @@ void TVouchers_Create_form::build()
     connect(store, &QPushButton::clicked, this, &TVouchers_Create_form::storeClick);
     connect(close_btn, &QPushButton::clicked, this, &TVouchers_Create_form::close_btnClick);
     connect(payment_btn, &QPushButton::clicked, this, &TVouchers_Create_form::payment_btnClick);
+    connect(VoucherAdds_btn, &QPushButton::clicked, this, &TVouchers_Create_form::VoucherAdds_btnClick);
+    connect(ImportValuesCheck, &QPushButton::clicked, this, [this] { ImportValuesCheckClick(); });
     connect(RefreshVouchersDetailsTemp, &QPushButton::clicked, this, [this] {
         if (m_doc)
             m_doc->reloadLines(VoucherFormState == StateNew ? 0 : m_doc->voucherId());
@@ -603,6 +609,7 @@ void TVouchers_Create_form::build()
     pickReason = [this] { return MainLookups(*m_db, *m_session).VouchersInfosDialog(); };
     userSwitchDialogs.tell = [this](const QString &text) { say(text); };
     saveDialogs.approvalCode = [this] { return CheckUnlockVoucher(); };
+    installTrackingDialogs();
     afterStore = [this](qint64 voucherId) { runFollowUp(voucherId); };
     openNextDocument = [](const QString &command) {
         for (QWidget *top : QApplication::topLevelWidgets())
@@ -1538,12 +1545,14 @@ void TVouchers_Create_form::buildLineMenu()
     connect(item(product, "RelatedProducts_btn", QStringLiteral("Συσχετιζόμενα Προϊόντα")), &QAction::triggered, this,
             &TVouchers_Create_form::RelatedProducts_btnClick);
     product->addSeparator();
-    // Lots and serial numbers are wired by their own work.
-    item(product, "SelectLot", QStringLiteral("Επιλογή Παρτίδας"))->setEnabled(false);
-    item(product, "DeselectLot", QStringLiteral("Αποεπιλογή Παρτίδας"))->setEnabled(false);
-    item(product, "NewLot", QStringLiteral("Νέα παρτίδα"))->setEnabled(false);
+    connect(item(product, "SelectLot", QStringLiteral("Επιλογή Παρτίδας")), &QAction::triggered, this, [this] { SelectLotClick(m_menuRow); });
+    connect(item(product, "DeselectLot", QStringLiteral("Αποεπιλογή Παρτίδας")), &QAction::triggered, this, [this] { DeselectLotClick(m_menuRow); });
+    connect(item(product, "NewLot", QStringLiteral("Νέα παρτίδα")), &QAction::triggered, this, [this] { NewLotClick(m_menuRow); });
     product->addSeparator();
-    item(product, "SerialNoBtn", QStringLiteral("Σειριακοί Αριθμοί"))->setEnabled(false);
+    QAction *serials = item(product, "SerialNoBtn", QStringLiteral("Σειριακοί Αριθμοί"));
+    connect(serials, &QAction::triggered, this, [this] { SerialNoBtnClick(m_menuRow); });
+    auto *f11 = new QShortcut(QKeySequence(Qt::Key_F11), this);
+    connect(f11, &QShortcut::activated, this, [this] { SerialNoBtnClick(); });
 }
 
 void TVouchers_Create_form::prepareLineMenu(int row)

@@ -4,6 +4,9 @@
 #include "database/Database.h"
 #include "documents/model/launch/DocumentLaunchers.h"
 #include "documents/ui/followup/SideDialogs.h"
+#include "documents/ui/save/TEDIVoucherType_Select_form.h"
+#include "documents/ui/save/TVoucherCreateAdds_form.h"
+#include "documents/ui/save/TVouchersDetailsTempCheckProduction_Form.h"
 #include "parties/ui/LedgerForms.h"
 #include "parties/ui/TDirectCustomerTransaction_Form.h"
 #include "stock/ui/TStoragesTransactions_edit_form.h"
@@ -484,6 +487,39 @@ int SharedOpeners::ShowRelatedProducts(int productId)
     form->setProperty("Product_id", productId);
     auto *dialog = qobject_cast<QDialog *>(form.get());
     return dialog ? dialog->exec() : 0;
+}
+
+SharedOpeners::VoucherAddsResult SharedOpeners::ShowVoucherAdds(int VoucherFormState, qint64 Voucher_id, qint64 VoucherState_id, qint64 Voucher_StaticID,
+                                                              qint64 Voucher_Customer_ID, Money Voucher_TotalValue, const QString &documentText,
+                                                              const QString &partyText)
+{
+    // Without an owner, as a window of its own.
+    TVoucherCreateAdds_form form(m_db, m_session, nullptr);
+    form.Set_VoucherFormState(VoucherFormState);
+    form.Set_Voucher_id(Voucher_id);
+    form.Set_VoucherState_id(VoucherState_id);
+    form.Set_Voucher_StaticID(Voucher_StaticID);
+    form.Set_Voucher_Customer_ID(Voucher_Customer_ID);
+    form.Set_Voucher_TotalValue(Voucher_TotalValue);
+    form.setHeaderTexts(documentText, partyText);
+    VoucherAddsResult r;
+    r.modalResult = form.ShowMyModal();
+    r.Adds_Insurance_CustomerGroup_id = form.Adds_Insurance_CustomerGroup_id();
+    r.Adds_Insurance_id = form.Adds_Insurance_id();
+    return r;
+}
+
+void SharedOpeners::ShowProductionShortage(qint64 ShopStorage_id)
+{
+    TVouchersDetailsTempCheckProduction_Form form(m_db, m_session, nullptr);
+    form.Set_ShopStorage_id(ShopStorage_id);
+    form.ShowMyModal();
+}
+
+qint64 SharedOpeners::PickEdiVoucherType()
+{
+    TEDIVoucherType_Select_form form(m_db, m_session, nullptr);
+    return form.ShowMyModal() == 1 ? form.chosenType() : 0;
 }
 
 QString SharedOpeners::alreadySentQuestion() { return u8("Το παρόν email έχει αποσταλλεί παλαιότερα, θέλετε να συνεχίσετε ;"); }

@@ -3,6 +3,7 @@
 // One set of operations through which every caller opens the transaction editors, the
 // party statements and managers, and the print dialogs of other areas. The forms are
 // reached by class name; one that is not built yet says so and opens nothing.
+#include "core/types/Money.h"
 #include "documents/ui/launch/FormParts.h"
 
 #include <QDate>
@@ -54,6 +55,19 @@ public:
     // The products related to one product ("TRelatedProducts_form", modal, given
     // `Product_id`); 0 when the dialog is not part of the program.
     int ShowRelatedProducts(int ProductId);
+
+    // ---- the document's additional data, the production shortage list and the EDI type
+    struct VoucherAddsResult {
+        int modalResult = 2;
+        qint64 Adds_Insurance_CustomerGroup_id = 0;
+        qint64 Adds_Insurance_id = 0;
+    };
+    // The entry form passes its own form state, the lists 10 (a stored document).
+    VoucherAddsResult ShowVoucherAdds(int VoucherFormState, qint64 Voucher_id, qint64 VoucherState_id, qint64 Voucher_StaticID,
+                                      qint64 Voucher_Customer_ID, Money Voucher_TotalValue, const QString &documentText, const QString &partyText);
+    void ShowProductionShortage(qint64 ShopStorage_id);
+    // The chosen EDIVoucherType_id, 0 when none.
+    qint64 PickEdiVoucherType();
 
     // ---- stored e-mails
     // The chosen template's id, 0 when none was chosen.
