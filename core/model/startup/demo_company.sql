@@ -43,10 +43,10 @@ INSERT INTO codesDetails (CodeDetail_Code_ID, CodeDetail_FieldOrder, CodeDetail_
 INSERT INTO codes (Code_Company_ID, Code_Title, Code_Type, Code_LastUsed) VALUES (:company, 'Κωδικοί Τραπεζικών Λογαριασμών', 0, 0);
 INSERT INTO codesDetails (CodeDetail_Code_ID, CodeDetail_FieldOrder, CodeDetail_FieldName, CodeDetail_FieldLength, CodeDetail_FieldType, CodeDetail_FieldChar) SELECT Code_ID, 1, 'Πρόθεμα', 4, 'Κείμενο', 'ΤΡΑΠ' FROM codes WHERE Code_Company_ID = :company AND Code_Title = 'Κωδικοί Τραπεζικών Λογαριασμών';
 INSERT INTO codesDetails (CodeDetail_Code_ID, CodeDetail_FieldOrder, CodeDetail_FieldName, CodeDetail_FieldLength, CodeDetail_FieldType) SELECT Code_ID, 2, 'Αριθμός', 3, 'Αυτόματη Αρίθμηση' FROM codes WHERE Code_Company_ID = :company AND Code_Title = 'Κωδικοί Τραπεζικών Λογαριασμών';
--- Supplier codes Π-0001…, after the demo supplier below.
-INSERT INTO codes (Code_Company_ID, Code_Title, Code_Type, Code_LastUsed) VALUES (:company, 'Κωδικοί Προμηθευτών', 2, 1);
-INSERT INTO codesDetails (CodeDetail_Code_ID, CodeDetail_FieldOrder, CodeDetail_FieldName, CodeDetail_FieldLength, CodeDetail_FieldType, CodeDetail_FieldChar) SELECT Code_ID, 1, 'Πρόθεμα', 2, 'Κείμενο', 'Π-' FROM codes WHERE Code_Company_ID = :company AND Code_Title = 'Κωδικοί Προμηθευτών';
-INSERT INTO codesDetails (CodeDetail_Code_ID, CodeDetail_FieldOrder, CodeDetail_FieldName, CodeDetail_FieldLength, CodeDetail_FieldType) SELECT Code_ID, 2, 'Αριθμός', 4, 'Αυτόματη Αρίθμηση' FROM codes WHERE Code_Company_ID = :company AND Code_Title = 'Κωδικοί Προμηθευτών';
+-- Supplier codes 00001…: plain numbers, as a dash in the code would make the card number
+-- by the text before it instead.
+INSERT INTO codes (Code_Company_ID, Code_Title, Code_Type, Code_LastUsed) VALUES (:company, 'Κωδικοί Προμηθευτών', 2, 0);
+INSERT INTO codesDetails (CodeDetail_Code_ID, CodeDetail_FieldOrder, CodeDetail_FieldName, CodeDetail_FieldLength, CodeDetail_FieldType) SELECT Code_ID, 1, 'Αριθμός', 5, 'Αυτόματη Αρίθμηση' FROM codes WHERE Code_Company_ID = :company AND Code_Title = 'Κωδικοί Προμηθευτών';
 
 -- Movement kinds. Storage (3): flag 2 quantity in, 3 quantity out, 4 value in, 5 value out.
 INSERT INTO Transactions (Transaction_Company_ID, transaction_type, transaction_order, transaction_code, transaction_description, transaction_flag3, transaction_flag5) VALUES (:company, 3, 1, 'ΠΩΛ', 'Πώληση', '+', '+');
