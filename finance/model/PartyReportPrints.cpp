@@ -63,6 +63,34 @@ std::unique_ptr<report::ReportDocument> ledgerDocument(const GridDataModel &rows
     return std::make_unique<report::ReportDocument>(tpl, d, options);
 }
 
+std::unique_ptr<report::ReportDocument> paymentDayDocument(const GridDataModel &rows, const PrintTexts &texts, QString *error)
+{
+    report::ReportTemplate tpl;
+    if (!report::ReportTemplates::load(QStringLiteral("paymentday_report.rtm"), &tpl, error))
+        return nullptr;
+    headTexts(tpl, texts);
+    setText(tpl, "NameHead", u8("Επωνυμία"));
+    setText(tpl, "ReportTitle", u8("Αναμενόμενες Πληρωμές Πελατών"));
+    report::ReportData d;
+    d.main = table(rows, {}, [](int) { return QVariantList(); });
+    report::ReportOptions options;
+    options.documentName = u8("Αναμενόμενες Πληρωμές Πελατών");
+    return std::make_unique<report::ReportDocument>(tpl, d, options);
+}
+
+std::unique_ptr<report::ReportDocument> diatacticsDocument(const GridDataModel &rows, const PrintTexts &texts, QString *error)
+{
+    report::ReportTemplate tpl;
+    if (!report::ReportTemplates::load(QStringLiteral("diatacticscustomer_result.rtm"), &tpl, error))
+        return nullptr;
+    headTexts(tpl, texts);
+    report::ReportData d;
+    d.main = table(rows, {QStringLiteral("AA")}, [](int r) { return QVariantList{r + 1}; });
+    report::ReportOptions options;
+    options.documentName = u8("Διατακτικές Ταμείων - Συνεταιρισμών");
+    return std::make_unique<report::ReportDocument>(tpl, d, options);
+}
+
 Money balanceOncePerParty(const GridDataModel &rows)
 {
     const int party = rows.columnIndex(QStringLiteral("Customer_ID")), balance = rows.columnIndex(QStringLiteral("customer_balance"));

@@ -12,6 +12,8 @@ const QString Title = QStringLiteral("Title");
 const QString Debit = QStringLiteral("Xrewsh");
 const QString Credit = QStringLiteral("Pistwsh");
 
+} // namespace
+
 QVariant amountVariant(const std::optional<Money> &m) { return m ? QVariant(m->toString(4)) : QVariant(); }
 
 bool amountFrom(const QVariant &v, std::optional<Money> &out)
@@ -26,8 +28,6 @@ bool amountFrom(const QVariant &v, std::optional<Money> &out)
         out = m;
     return ok;
 }
-
-} // namespace
 
 EntryTotals calcDetails(QList<EntryLine> &lines)
 {
