@@ -302,6 +302,49 @@ private slots:
         QCOMPARE(w.tdb.db().scalar(QStringLiteral("SELECT FiscalPeriod_ProductsLocked FROM FiscalPeriods WHERE FiscalPeriod_Year = 2031")).toInt(), 0);
     }
 
+    // A database made before a form existed: its rights rows arrive with the next start,
+    // for the administrator to grant; nobody holds them yet and a second start adds nothing.
+    void startAddsTheRightsRowsOfFormsNewerThanTheDatabase()
+    {
+        Workplace w;
+        Database &db = w.tdb.db();
+        const QString count = QStringLiteral("SELECT COUNT(*) FROM Security_Rights");
+        const int whole = db.scalar(count).toInt();
+        const QString form = QStringLiteral("SELECT Security_Right_id FROM Security_Rights"
+                                            " WHERE Security_Right_component = 'GiftsCerts_form' AND Security_Right_Parent_id = -1");
+        const QVariant old = db.scalar(form);
+        QVERIFY(old.isValid());
+        db.exec(QStringLiteral("DELETE FROM Security_usersRights WHERE Security_UserRight_Right_id IN"
+                               " (SELECT Security_Right_id FROM Security_Rights WHERE Security_Right_id = :id OR Security_Right_Parent_id = :id2)"),
+                {{QStringLiteral("id"), old}, {QStringLiteral("id2"), old}});
+        db.exec(QStringLiteral("DELETE FROM Security_Rights WHERE Security_Right_id = :id OR Security_Right_Parent_id = :id2"),
+                {{QStringLiteral("id"), old}, {QStringLiteral("id2"), old}});
+        QCOMPARE(db.scalar(count).toInt(), whole - 4);
+
+        Answers a;
+        a.password = w.password;
+        {
+            Start s;
+            QCOMPARE(s.sequence.run(), StartupSequence::Result::Running);
+        }
+        QCOMPARE(db.scalar(count).toInt(), whole);
+        const QVariant added = db.scalar(form);
+        QVERIFY(added.isValid());
+        QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM Security_Rights WHERE Security_Right_Parent_id = :p"),
+                           {{QStringLiteral("p"), added}})
+                     .toInt(),
+                 3);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM Security_usersRights ur JOIN Security_Rights r"
+                                          " ON r.Security_Right_id = ur.Security_UserRight_Right_id"
+                                          " WHERE (r.Security_Right_id = :p OR r.Security_Right_Parent_id = :p2)"
+                                          " AND ur.Security_UserRight_value <> 0"),
+                           {{QStringLiteral("p"), added}, {QStringLiteral("p2"), added}})
+                     .toInt(),
+                 0);
+        QCOMPARE(DemoCompany::ensureRightsCatalogue(db), 0);
+        QCOMPARE(db.scalar(count).toInt(), whole);
+    }
+
     void fullStartReachesTheRunningSession()
     {
         Workplace w;

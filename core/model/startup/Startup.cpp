@@ -138,6 +138,7 @@ void DatabaseUpgrade::run(const std::function<void(int, int)> &progress)
             progress(++done, total);
     });
     recordVersion(m_db, VersionText::updateVersionOf(m_full), QStringLiteral("Αναβάθμιση από %1 σε %2").arg(m_old, m_new));
+    DemoCompany::ensureRightsCatalogue(m_db);
     if (progress)
         progress(total, total);
     m_done = true;
@@ -382,8 +383,12 @@ bool StartupSequence::checkVersions()
 
     const bool mismatch = databaseOlder || programOlder || s.EXE_VERSION != s.SQL_VERSION;
     // The fiscal year needs its table: skipped while the database is not up to date.
-    if (!Schema::needsUpgrade(db) && Schema::currentVersion(db) <= schemaLatest)
+    if (!Schema::needsUpgrade(db) && Schema::currentVersion(db) <= schemaLatest) {
         ensureFiscalPeriod(QDate::currentDate().year());
+        // Forms added since the database was made get their rights rows, for the
+        // administrator to grant.
+        DemoCompany::ensureRightsCatalogue(db);
+    }
 
     if (mismatch) {
         m_prompts.messageBox(QStringLiteral(" Διαφορά εκδόσεων"), QStringLiteral("Τερματισμός εφαρμογής !"),

@@ -7,6 +7,8 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QSet>
+#include <QSqlQuery>
 
 #include <array>
 
@@ -306,48 +308,78 @@ const FormRightsItem formRightsCatalogue[] = {
     {"Logariasmoi_Edit_Form", "Διαχείριση Λογαριασμών"},
 };
 
-// A new database gets the rights catalogue of its forms; users get their grant rows from
-// UpdateUserRights.
-void seedRightsCatalogue(Database &db)
+// Single actions of the document browsers: the settlement window of a document.
+const std::array<std::array<const char *, 4>, 2> browserActions{{
+    {"Sales_Vouchers_View_btn", "Παραστατικά Πωλήσεων", "Sales_VoucherCreateTranscations", "Εξοφλητικές Κινήσεις"},
+    {"Buys_Vouchers_View_btn", "Παραστατικά Αγορών", "Buys_VoucherCreateTranscations", "Εξοφλητικές Κινήσεις"},
+}};
+
+} // namespace
+
+// One read of what the catalogue holds, inserts only for what is missing: cheap enough for
+// every start, so a form added after the database was made gets its rows.
+int DemoCompany::ensureRightsCatalogue(Database &db)
 {
-    const QString insert = QStringLiteral("INSERT INTO Security_Rights (Security_Right_Parent_id, Security_Right_title,"
-                                          " Security_Right_component, Security_Right_Program_id, Security_Right_Type)"
-                                          " VALUES (:p, :t, :c, '1,2,3', :k) RETURNING Security_Right_id");
-    const auto has = [&db](const QString &component, int type) {
-        return db.scalar(QStringLiteral("SELECT 1 FROM Security_Rights WHERE Security_Right_component = :c"
-                                        " AND Security_Right_Type = :k AND Security_Right_Parent_id = -1"),
-                         {{QStringLiteral("c"), component}, {QStringLiteral("k"), type}})
-            .isValid();
+    const auto readPresent = [&db] {
+        QSet<QString> present;
+        QSqlQuery &q = db.exec(QStringLiteral("SELECT Security_Right_component, Security_Right_Type FROM Security_Rights"
+                                              " WHERE Security_Right_Parent_id = -1"));
+        while (q.next())
+            present.insert(q.value(1).toString() + u'|' + q.value(0).toString());
+        q.finish();
+        return present;
     };
-    if (!has(QStringLiteral("UsersShow_btn"), 1))
-        db.scalar(insert, {{QStringLiteral("p"), -1}, {QStringLiteral("t"), QStringLiteral("Διαχείριση Χρηστών")},
-                           {QStringLiteral("c"), QStringLiteral("UsersShow_btn")}, {QStringLiteral("k"), 1}});
-    for (const FormRightsItem &item : formRightsCatalogue) {
-        const QString key = QString::fromUtf8(item.key);
-        if (has(key, 2))
-            continue;
-        const QVariant parent = db.scalar(insert, {{QStringLiteral("p"), -1}, {QStringLiteral("t"), QString::fromUtf8(item.title)},
-                                                   {QStringLiteral("c"), key}, {QStringLiteral("k"), 2}});
-        const std::pair<const char *, const char *> actions[] = {
-            {"New", "Νέα Εγγραφή"}, {"Delete", "Διαγραφή"}, {"Store", "Αποθήκευση"}};
-        for (const auto &[component, title] : actions)
+    const auto key = [](const QString &component, int type) { return QString::number(type) + u'|' + component; };
+    {
+        // Nothing missing, nothing written: a start on an up-to-date database stays a read.
+        const QSet<QString> present = readPresent();
+        bool complete = present.contains(key(QStringLiteral("UsersShow_btn"), 1));
+        for (const FormRightsItem &item : formRightsCatalogue)
+            complete = complete && present.contains(key(QString::fromUtf8(item.key), 2));
+        for (const auto &action : browserActions)
+            complete = complete && present.contains(key(QString::fromLatin1(action[0]), 2));
+        if (complete)
+            return 0;
+    }
+    int added = 0;
+    db.transaction(Database::Mode::Write, [&] {
+        // Read again under the write: another workstation may have added them meanwhile.
+        const QSet<QString> present = readPresent();
+        const auto has = [&](const QString &component, int type) { return present.contains(key(component, type)); };
+        const QString insert = QStringLiteral("INSERT INTO Security_Rights (Security_Right_Parent_id, Security_Right_title,"
+                                              " Security_Right_component, Security_Right_Program_id, Security_Right_Type)"
+                                              " VALUES (:p, :t, :c, '1,2,3', :k) RETURNING Security_Right_id");
+        const auto addItem = [&](const QString &component, const QString &title, int type) {
+            ++added;
+            return db.scalar(insert, {{QStringLiteral("p"), -1}, {QStringLiteral("t"), title},
+                                      {QStringLiteral("c"), component}, {QStringLiteral("k"), type}});
+        };
+        const auto addChild = [&](const QVariant &parent, const char *component, const char *title) {
             db.scalar(insert, {{QStringLiteral("p"), parent}, {QStringLiteral("t"), QString::fromUtf8(title)},
                                {QStringLiteral("c"), QString::fromLatin1(component)}, {QStringLiteral("k"), 2}});
-    }
-    // Single actions of the document browsers: the settlement window of a document.
-    const std::array<std::array<const char *, 4>, 2> browserActions{{
-        {"Sales_Vouchers_View_btn", "Παραστατικά Πωλήσεων", "Sales_VoucherCreateTranscations", "Εξοφλητικές Κινήσεις"},
-        {"Buys_Vouchers_View_btn", "Παραστατικά Αγορών", "Buys_VoucherCreateTranscations", "Εξοφλητικές Κινήσεις"},
-    }};
-    for (const auto &[form, formTitle, component, title] : browserActions) {
-        if (has(QString::fromLatin1(form), 2))
-            continue;
-        const QVariant parent = db.scalar(insert, {{QStringLiteral("p"), -1}, {QStringLiteral("t"), QString::fromUtf8(formTitle)},
-                                                   {QStringLiteral("c"), QString::fromLatin1(form)}, {QStringLiteral("k"), 2}});
-        db.scalar(insert, {{QStringLiteral("p"), parent}, {QStringLiteral("t"), QString::fromUtf8(title)},
-                           {QStringLiteral("c"), QString::fromLatin1(component)}, {QStringLiteral("k"), 2}});
-    }
+        };
+        if (!has(QStringLiteral("UsersShow_btn"), 1))
+            addItem(QStringLiteral("UsersShow_btn"), QStringLiteral("Διαχείριση Χρηστών"), 1);
+        for (const FormRightsItem &item : formRightsCatalogue) {
+            const QString form = QString::fromUtf8(item.key);
+            if (has(form, 2))
+                continue;
+            const QVariant parent = addItem(form, QString::fromUtf8(item.title), 2);
+            const std::pair<const char *, const char *> actions[] = {
+                {"New", "Νέα Εγγραφή"}, {"Delete", "Διαγραφή"}, {"Store", "Αποθήκευση"}};
+            for (const auto &[component, title] : actions)
+                addChild(parent, component, title);
+        }
+        for (const auto &[form, formTitle, component, title] : browserActions) {
+            if (has(QString::fromLatin1(form), 2))
+                continue;
+            addChild(addItem(QString::fromLatin1(form), QString::fromUtf8(formTitle), 2), component, title);
+        }
+    });
+    return added;
 }
+
+namespace {
 
 // The first administrator of a new database holds every right of the catalogue, so he can
 // create users and hand rights on.
@@ -438,7 +470,7 @@ bool DemoCompany::createIfEmpty(Database &db, const QString &programFullVersion,
         addFixedJournals(db, company);
         addParameterCatalogue(db, company);
         addUserParameters(db, company, admin);
-        seedRightsCatalogue(db);
+        ensureRightsCatalogue(db);
         grantAllRights(db, admin);
         if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM Updates")).toInt() == 0)
             DatabaseUpgrade::recordVersion(db, VersionText::updateVersionOf(programFullVersion),

@@ -75,7 +75,10 @@ bool WorkstationSetup::prepare(Database &db, const QString &programFullVersion, 
         if (fresh)
             DatabaseUpgrade::recordVersion(db, VersionText::updateVersionOf(programFullVersion), QStringLiteral("Νέα βάση δεδομένων"));
     }
-    return DemoCompany::createIfEmpty(db, programFullVersion, password);
+    const bool created = DemoCompany::createIfEmpty(db, programFullVersion, password);
+    if (!created && !Schema::needsUpgrade(db))
+        DemoCompany::ensureRightsCatalogue(db);
+    return created;
 }
 
 } // namespace kovira
