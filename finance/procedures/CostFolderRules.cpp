@@ -113,7 +113,7 @@ QVariantList purchasesToVariant(const QList<FolderPurchase> &rows)
     QVariantList out;
     for (const FolderPurchase &p : rows)
         out.append(QVariantMap{{Id, p.id}, {StaticId, p.staticId}, {Date, p.date}, {Parastatiko, p.parastatiko}, {Supplier, p.supplier},
-                               {Net, amountVariant(p.net)}, {CurrencyNet, amountVariant(p.currencyNet)}});
+                               {Net, amountText(p.net)}, {CurrencyNet, amountText(p.currencyNet)}});
     return out;
 }
 
@@ -129,8 +129,8 @@ QList<FolderPurchase> purchasesFromVariant(const QVariantList &list, bool *ok)
         p.date = m.value(Date).toDate();
         p.parastatiko = m.value(Parastatiko).toString();
         p.supplier = m.value(Supplier).toString();
-        all = amountFrom(m.value(Net), p.net) && all;
-        all = amountFrom(m.value(CurrencyNet), p.currencyNet) && all;
+        all = amountFromText(m.value(Net), p.net) && all;
+        all = amountFromText(m.value(CurrencyNet), p.currencyNet) && all;
         out.append(p);
     }
     if (ok)
@@ -142,8 +142,8 @@ QVariantList expensesToVariant(const QList<FolderExpense> &rows)
 {
     QVariantList out;
     for (const FolderExpense &e : rows)
-        out.append(QVariantMap{{Id, e.id}, {Title, e.title}, {Date, e.date}, {Category, e.categoryId}, {Net, amountVariant(e.net)},
-                               {Vat, amountVariant(e.vat)}});
+        out.append(QVariantMap{{Id, e.id}, {Title, e.title}, {Date, e.date}, {Category, e.categoryId}, {Net, amountText(e.net)},
+                               {Vat, amountText(e.vat)}});
     return out;
 }
 
@@ -158,8 +158,8 @@ QList<FolderExpense> expensesFromVariant(const QVariantList &list, bool *ok)
         e.title = m.value(Title).toString();
         e.date = m.value(Date).toDate();
         e.categoryId = m.value(Category).toLongLong();
-        all = amountFrom(m.value(Net), e.net) && all;
-        all = amountFrom(m.value(Vat), e.vat) && all;
+        all = amountFromText(m.value(Net), e.net) && all;
+        all = amountFromText(m.value(Vat), e.vat) && all;
         out.append(e);
     }
     if (ok)

@@ -40,8 +40,8 @@ QString refusalText(EntryRefusal refusal);
 
 // An optional amount as the store procedures pass it (text of four decimals, null for
 // none) and back; an empty text is none, a text that is not a number gives false.
-QVariant amountVariant(const std::optional<Money> &m);
-bool amountFrom(const QVariant &v, std::optional<Money> &out);
+QVariant amountText(const std::optional<Money> &m);
+bool amountFromText(const QVariant &v, std::optional<Money> &out);
 
 // The lines as the store procedure takes them (a list of maps) and back.
 QVariantList linesToVariant(const QList<EntryLine> &lines);

@@ -49,7 +49,7 @@ class TestCostFolders : public QObject, test::forms::LoggedIn {
     qint64 code(qint64 company, int type, const char *shortcut, qint64 costCode = 0)
     {
         return db().scalar(s("INSERT INTO VouchersCodes (vouchercode_company_id, vouchercode_Type, vouchercode_code, vouchercode_shortcut,"
-                             " vouchercode_description, VoucherCode_CostFolderVoucherCode_id) VALUES (:c, :t, :s, :s, :s, :cc) RETURNING vouchercode_id"),
+                             " vouchercode_description, VoucherCode_CostFolderVoucherCode_id, vouchercode_number) VALUES (:c, :t, :s, :s, :s, :cc, 0) RETURNING vouchercode_id"),
                            {{s("c"), company}, {s("t"), type}, {s("s"), s(shortcut)}, {s("cc"), costCode > 0 ? QVariant(costCode) : QVariant()}})
             .toLongLong();
     }
@@ -128,7 +128,7 @@ class TestCostFolders : public QObject, test::forms::LoggedIn {
         const ProcResult r = proc::CostFolder_SetClosed(db(), {.User_id = m_a.user, .CostFolder_id = folder, .Voucher_StaticID = v});
         return r.returnValue == 1 ? v : 0;
     }
-    int folderCounter() { return count(s("SELECT COALESCE(vouchercode_number, -1) FROM VouchersCodes WHERE vouchercode_id = :c"), {{s("c"), m_folderCodeA}}); }
+    int folderCounter() { return count(s("SELECT vouchercode_number FROM VouchersCodes WHERE vouchercode_id = :c"), {{s("c"), m_folderCodeA}}); }
     int m_number = 100;
 
 private Q_SLOTS:
@@ -158,7 +158,7 @@ private Q_SLOTS:
     }
     void cleanupTestCase() { logOut(); }
 
-    // An empty counter gives 0, then 1; a stored folder keeps code, storage and number.
+    // A counter at 0 gives 0, then 1; a stored folder keeps code, storage and number.
     void numbersFromTheCounter()
     {
         const qint64 code = this->code(m_a.company, 1282, "ΦΝΟ", m_costCodeA);
@@ -232,7 +232,7 @@ private Q_SLOTS:
         const int rows = count(s("SELECT COUNT(*) FROM CostsFolders2Cost"));
         const qint64 p = purchase(m_a, m_buyCodeA, m_supplier1, "5.00", "5.00", ++m_number);
         QVERIFY_THROWS_EXCEPTION(DbError, store({row(p, "5.00", "5.00")}, {}, code));
-        QCOMPARE(count(s("SELECT COALESCE(vouchercode_number, -1) FROM VouchersCodes WHERE vouchercode_id = :c"), {{s("c"), code}}), -1);
+        QCOMPARE(count(s("SELECT vouchercode_number FROM VouchersCodes WHERE vouchercode_id = :c"), {{s("c"), code}}), 0);
         QCOMPARE(count(s("SELECT COUNT(*) FROM CostsFolders WHERE CostFolder_VoucherCode_id = :c"), {{s("c"), code}}), 1);
         QCOMPARE(count(s("SELECT COUNT(*) FROM CostsFolders2Cost")), rows);
     }
@@ -320,10 +320,10 @@ private Q_SLOTS:
         QVERIFY(voucher > 0);
         QCOMPARE(count(s("SELECT voucher_Customer_ID FROM Vouchers WHERE Voucher_id = :v"), {{s("v"), voucher}}), int(m_supplier1));
         QCOMPARE(count(s("SELECT voucher_vouchercode_id FROM Vouchers WHERE Voucher_id = :v"), {{s("v"), voucher}}), int(m_costCodeA));
-        const ResultSet lines = db().select(s("SELECT voucherdetail_productprice, voucherdetail_netvalue, voucherdetail_finalPrice, voucherdetail_quantity"
+        const ResultSet lines = ResultSet::fromQuery(db().exec(s("SELECT voucherdetail_productprice, voucherdetail_netvalue, voucherdetail_finalPrice, voucherdetail_quantity"
                                               " FROM VouchersDetailsTemp WHERE voucherdetail_voucher_id = :v AND voucherdetail_user_id = :u"
                                               " AND voucherdetail_session = 'k' ORDER BY VoucherDetail_id"),
-                                            {{s("v"), voucher}, {s("u"), m_a.user}});
+                                            {{s("v"), voucher}, {s("u"), m_a.user}}));
         QCOMPARE(lines.rowCount(), 2);
         QCOMPARE(Money::fromVariant(lines.rows.at(0).at(0)), Money::fromString(s("375.00"))); // 300 × 1.25
         QCOMPARE(Money::fromVariant(lines.rows.at(0).at(1)), Money::fromString(s("750.00")));
@@ -434,7 +434,7 @@ private Q_SLOTS:
         form.tell = [&told](const QString &t) { told << t; };
         form.entryWindowOpen = [] { return true; };
         form.Set_CostFolder_id(int(folder));
-        QCOMPARE(form.factorText(), s("1%1250000").arg(QLocale().decimalPoint()));
+        QCOMPARE(form.factorText(), QStringLiteral("1") + QLocale().decimalPoint() + QStringLiteral("250000"));
         form.closeFolder();
         QCOMPARE(told, QStringList{s("Υπάρχει ενεργή φόρμα παραστατικού.")});
         QCOMPARE(count(s("SELECT COUNT(*) FROM CostsFolders WHERE CostFolder_id = :f AND CostFolder_CloseDate IS NULL"), {{s("f"), folder}}), 1);
