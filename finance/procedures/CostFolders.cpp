@@ -7,6 +7,7 @@
 #include "documents/procedures/posting/PostingColumns.h"
 #include "documents/procedures/posting/VoucherCancel.h"
 #include "finance/procedures/CostFolderRules.h"
+#include "finance/procedures/Refusal.h"
 #include "reference/procedures/DocumentNumbering.h"
 #include "reference/procedures/ReferenceScope.h"
 
@@ -20,12 +21,6 @@ using namespace kovira::finance;
 namespace {
 
 QString s(const char *text) { return QString::fromUtf8(text); }
-
-int refuseWith(ProcContext &ctx, int code, const QString &message)
-{
-    ctx.setOutput(QStringLiteral("@ErrorMessage"), message);
-    return ctx.refuse(code);
-}
 
 QString notFound() { return s("Ο φάκελος κοστολόγησης δεν βρέθηκε."); }
 

@@ -12,6 +12,7 @@
 #include "database/DbError.h"
 #include "documents/model/launch/DocumentLaunchers.h"
 #include "documents/model/session/EntryFormLock.h"
+#include "finance/ui/FinanceFormParts.h"
 #include "reference/procedures/DocumentNumbering.h"
 #include "reference/ui/links/LookupDelegate.h"
 
@@ -49,21 +50,6 @@ QComboBox *box(QWidget *parent, const char *name)
     return b;
 }
 
-void fill(QComboBox *box, const lists::Items &items, bool withEmpty = true)
-{
-    box->clear();
-    if (withEmpty)
-        box->addItem(QString(), QVariant());
-    for (const auto &[id, title] : items)
-        box->addItem(title, id);
-}
-
-void choose(QComboBox *box, qint64 id)
-{
-    const int i = id > 0 ? box->findData(id) : -1;
-    box->setCurrentIndex(i < 0 ? 0 : i);
-}
-
 QLabel *sum(QWidget *parent, const char *name)
 {
     auto *l = new QLabel(parent);
@@ -76,6 +62,9 @@ QLabel *sum(QWidget *parent, const char *name)
 QString moneyText(const Money &m) { return GridColumn(QString(), QString(), ColumnType::Money).displayText(QVariant::fromValue(m)); }
 
 } // namespace
+
+using finance::parts::choose;
+using finance::parts::fill;
 
 TBuysCostFolder_Create_Form::TBuysCostFolder_Create_Form(QWidget *parent)
     : TBuysCostFolder_Create_Form(DataModule::instance()->Varnholt(), *Session::current(), parent)

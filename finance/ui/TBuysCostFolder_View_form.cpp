@@ -7,6 +7,7 @@
 #include "core/ui/frame/FormRegistry.h"
 #include "core/ui/frame/FormWindows.h"
 #include "core/ui/grid/DataGrid.h"
+#include "finance/ui/FinanceFormParts.h"
 #include "database/DbError.h"
 #include "finance/procedures/CostFolders.h"
 #include "finance/ui/TBuysCostFolder_Create_Form.h"
@@ -79,9 +80,7 @@ TBuysCostFolder_View_form::TBuysCostFolder_View_form(Database &db, Session &sess
     m_rowMenu->addAction(QStringLiteral("Προβολή Φακέλου"), this, &TBuysCostFolder_View_form::showFolder)->setObjectName(QStringLiteral("ShowTransaction"));
     m_rowMenu->addAction(QStringLiteral("Επεξεργασία Φακέλου"), this, &TBuysCostFolder_View_form::editFolder)->setObjectName(QStringLiteral("Edit_btn"));
     m_rowMenu->addAction(QStringLiteral("Διαγραφή Φακέλου"), this, &TBuysCostFolder_View_form::deleteFolder)->setObjectName(QStringLiteral("delete_btn"));
-    disconnect(grid()->view(), &QWidget::customContextMenuRequested, grid(), nullptr);
-    connect(grid()->view(), &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &pos) { m_rowMenu->popup(grid()->view()->viewport()->mapToGlobal(pos)); });
+    finance::parts::useRowMenu(this, m_rowMenu);
     connect(grid()->view(), &QAbstractItemView::doubleClicked, this, &TBuysCostFolder_View_form::showFolder);
     setStartDate(QDate::currentDate());
     setEndDate(QDate());
@@ -113,12 +112,8 @@ TBuysCostFolder_Create_Form *TBuysCostFolder_View_form::openFolder(qint64 id, bo
 {
     auto *form = new TBuysCostFolder_Create_Form(m_db, m_session);
     FormWindows::showInArea(form, this);
-    if (view) {
-        form->mainPanel()->setEnabled(false);
-        for (const char *name : {"delete_btn", "store_btn"})
-            if (auto *b = form->findChild<QPushButton *>(QString::fromLatin1(name)))
-                b->setEnabled(false);
-    }
+    if (view)
+        finance::parts::viewOnly(form, form->mainPanel());
     form->Set_CostFolder_id(int(id));
     return form;
 }
