@@ -34,20 +34,13 @@ const int kCustomers = qEnvironmentVariableIntValue("KOVIRA_BENCH_CUSTOMERS") > 
 constexpr int kPage = 200;
 const QString kCompanyName = QStringLiteral("bench_customer_index");
 std::map<std::string, ConnectionSettings> engines;
-std::map<std::string, double> timings;
 std::map<std::string, qint64> company;
 std::map<std::string, qint64> shopOf;
 
 const QStringList kNames{QStringLiteral("Παπαδόπουλος"), QStringLiteral("Νικολάου"), QStringLiteral("Γεωργίου"), QStringLiteral("Ιωάννου"),
                          QStringLiteral("Δημητρίου"),   QStringLiteral("Κωνσταντίνου"), QStringLiteral("Αθανασίου"), QStringLiteral("Βασιλείου")};
 
-QString arrayPick(const QStringList &items, const QString &index)
-{
-    QStringList whens;
-    for (int k = 0; k < items.size(); ++k)
-        whens << QStringLiteral("WHEN %1 THEN '%2'").arg(k).arg(items.at(k));
-    return QStringLiteral("(CASE (%1) % %2 %3 END)").arg(index).arg(items.size()).arg(whens.join(u' '));
-}
+using bench::arrayPick;
 
 qint64 populate(Database &db, qint64 &shop)
 {
@@ -95,26 +88,14 @@ std::unique_ptr<Database> opened(const std::string &engine)
     return db;
 }
 
-std::string key(const char *what, const std::string &engine) { return std::string(what) + "/" + engine; }
+using bench::key;
 
 QString condition(Database &db, const std::string &engine, const CustomerCriteria &c, QVariantMap &binds)
 {
     return c.condition(db.dialect(), company[engine], QString::number(shopOf[engine]), CustomerGridMode::Server, binds);
 }
 
-qint64 readAll(Database &db, const QString &sql, const QVariantMap &binds)
-{
-    QSqlQuery &q = db.exec(sql, Binds(binds));
-    qint64 n = 0;
-    const int columns = q.record().count();
-    while (q.next()) {
-        for (int c = 0; c < columns; ++c)
-            benchmark::DoNotOptimize(q.value(c));
-        ++n;
-    }
-    q.finish();
-    return n;
-}
+using bench::readAll;
 
 enum class Case { First, Page1000, SortedByName, BirthMonth };
 
@@ -186,11 +167,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     engines = bench::engines(dir);
-    struct Entry {
-        const char *name;
-        std::function<void(benchmark::State &, const std::string &)> fn;
-    };
-    const std::vector<Entry> cases{
+    const std::vector<bench::Case> cases{
         {"server_first_page", [](benchmark::State &s, const std::string &e) { serverPage(s, e, Case::First); }},
         {"bare_first_page", [](benchmark::State &s, const std::string &e) { barePage(s, e, Case::First); }},
         {"server_page_1000", [](benchmark::State &s, const std::string &e) { serverPage(s, e, Case::Page1000); }},
@@ -201,30 +178,5 @@ int main(int argc, char **argv)
         {"bare_birth_month", [](benchmark::State &s, const std::string &e) { barePage(s, e, Case::BirthMonth); }},
         {"print_dataset_all", [](benchmark::State &s, const std::string &e) { printDataset(s, e); }},
     };
-    for (const auto &[name, settings] : engines)
-        for (const Entry &c : cases) {
-            const std::string engine = name;
-            auto fn = c.fn;
-            benchmark::RegisterBenchmark(key(c.name, engine).c_str(), [engine, fn](benchmark::State &st) { fn(st, engine); })
-                ->Unit(benchmark::kMillisecond);
-        }
-    benchmark::Initialize(&argc, argv);
-    bench::TimingReporter reporter(timings);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\n%d customers\n%-9s %-40s %10s %10s %7s %7s\n", kCustomers, "engine", "comparison", "ms", "base ms", "ratio", "target");
-    const struct {
-        const char *what, *base;
-    } pairs[] = {{"server_first_page", "bare_first_page"},
-                 {"server_page_1000", "bare_page_1000"},
-                 {"server_sorted_name", "bare_sorted_name"},
-                 {"server_birth_month", "bare_birth_month"}};
-    for (const auto &[name, settings] : engines)
-        for (const auto &p : pairs) {
-            const double a = timings[key(p.what, name)], b = timings[key(p.base, name)];
-            if (b > 0)
-                std::printf("%-9s %-40s %10.2f %10.2f %7.2f %7s\n", name.c_str(), (std::string(p.what) + " / " + p.base).c_str(), a / 1e6, b / 1e6,
-                            a / b, "1.5");
-        }
-    benchmark::Shutdown();
-    return 0;
+    return bench::runCases(argc, argv, engines, cases, {{"server_first_page", "bare_first_page"}, {"server_page_1000", "bare_page_1000"}, {"server_sorted_name", "bare_sorted_name"}, {"server_birth_month", "bare_birth_month"}}, QStringLiteral("%1 customers (target 1.5)").arg(kCustomers));
 }

@@ -38,7 +38,6 @@ struct Ids {
 };
 std::map<std::string, ConnectionSettings> engines;
 std::map<std::string, Ids> ids;
-std::map<std::string, double> timings;
 
 Ids populate(Database &db)
 {
@@ -188,23 +187,6 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     engines = bench::engines(dir);
-    for (const auto &[name, settings] : engines) {
-        const std::string engine = name;
-        benchmark::RegisterBenchmark(("picker_list/" + engine).c_str(), [engine](benchmark::State &s) { layer(s, engine); })
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("bare_grouped/" + engine).c_str(), [engine](benchmark::State &s) { bare(s, engine); })
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("picker_open_with_details/" + engine).c_str(), [engine](benchmark::State &s) { pickerOpen(s, engine); })
-            ->Unit(benchmark::kMillisecond);
-    }
-    benchmark::Initialize(&argc, argv);
-    bench::TimingReporter reporter(timings);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\n%d batches, %d movements\n%-9s %14s %12s %8s\n", kLots, kMovements, "engine", "picker ms", "bare ms", "ratio");
-    for (const auto &[name, settings] : engines) {
-        const double l = timings["picker_list/" + name], b = timings["bare_grouped/" + name];
-        if (b > 0)
-            std::printf("%-9s %14.2f %12.2f %8.2f\n", name.c_str(), l / 1e6, b / 1e6, l / b);
-    }
-    return 0;
+    return bench::runCases(argc, argv, engines, {{"picker_list", layer}, {"bare_grouped", bare}, {"picker_open_with_details", pickerOpen}},
+                           {{"picker_list", "bare_grouped"}}, QStringLiteral("%1 batches, %2 movements").arg(kLots).arg(kMovements));
 }

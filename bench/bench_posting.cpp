@@ -7,7 +7,8 @@
 //   bench_posting                                   SQLite in a temporary folder
 //   KOVIRA_BENCH_PG=host:port[/user] bench_posting  also PostgreSQL (database kovira_bench)
 //   KOVIRA_BENCH_SECONDS=n                          seconds per run (default 3)
-//   KOVIRA_BENCH_TRACE=1                            only the statements of one document, listed
+//   KOVIRA_BENCH_CLIENTS=1,8                        these client counts only (default 1,8,32)
+//   KOVIRA_BENCH_TRACE=1                            only the statements of one document, listed with their times
 #include "bench/BenchSupport.h"
 #include "database/Procedure.h"
 #include "database/Schema.h"
@@ -196,20 +197,52 @@ bool postThroughLayer(Database &db, const Seed &s, int series, int c, int seq)
     return p.returnValue == 1;
 }
 
-// The statements of one document, in order (KOVIRA_BENCH_TRACE=1): where the count comes from.
+// The statements of one document, in order (KOVIRA_BENCH_TRACE=1), each with the average
+// time from its sending to the next statement's over 200 documents: where the time goes.
 void traceOne(const ConnectionSettings &cs, const char *engine)
 {
+    constexpr int kDocs = 200;
     auto db = Database::open(cs);
     const Seed s = seed(*db, 1, 1);
-    postThroughLayer(*db, s, 1, 0, 0); // the first one prepares; the second is the one shown
-    int n = 0;
-    db->onCommand = [&](const QString &text, const Binds &, bool procedure) {
-        std::printf("%s %3d %s%s\n", engine, procedure ? 0 : ++n, procedure ? "call " : "", qPrintable(text.simplified().left(160)));
+    postThroughLayer(*db, s, 1, 0, 0); // the first one prepares
+    QStringList texts;
+    QList<qint64> nanos;
+    QElapsedTimer clock;
+    int at = -1;
+    auto lap = [&] {
+        if (at >= 0 && at < nanos.size())
+            nanos[at] += clock.nsecsElapsed();
+        clock.restart();
     };
     db->countStatements = true;
-    postThroughLayer(*db, s, 1, 0, 1);
-    db->onCommand = nullptr;
-    std::printf("%s: %lld statements sent for one document, transaction control included\n\n", engine, db->statementCount());
+    qint64 sentForOne = 0;
+    QElapsedTimer whole;
+    whole.start();
+    for (int d = 1; d <= kDocs; ++d) {
+        const qint64 before = db->statementCount();
+        at = -1;
+        db->onCommand = [&](const QString &text, const Binds &, bool procedure) {
+            if (procedure)
+                return;
+            lap();
+            ++at;
+            if (d == 1) {
+                texts << text.simplified().left(150);
+                nanos << 0;
+            }
+        };
+        clock.restart();
+        postThroughLayer(*db, s, 1, 0, d);
+        lap(); // the last statement ends with the call
+        db->onCommand = nullptr;
+        if (d == 1)
+            sentForOne = db->statementCount() - before;
+    }
+    const double perDoc = double(whole.nsecsElapsed()) / kDocs / 1000.0;
+    for (int i = 0; i < texts.size(); ++i)
+        std::printf("%s %3d %8.1f us  %s\n", engine, i + 1, double(nanos.at(i)) / kDocs / 1000.0, qPrintable(texts.at(i)));
+    std::printf("%s: %lld statements sent for one document (transaction control included), %.1f us a document\n\n", engine, sentForOne,
+                perDoc);
 }
 
 Run throughLayer(const ConnectionSettings &cs, int clients, int series, double seconds)
@@ -351,7 +384,14 @@ int main(int argc, char **argv)
         }
         std::printf("%-8s %7s %6s | %10s %9s %8s %8s | %10s %9s %8s | %5s\n", name.c_str(), "clients", "series", "layer d/s", "stmts/doc",
                     "retries", "failed", "bare d/s", "stmts/doc", "retries", "ratio");
-        for (int clients : {1, 8, 32}) {
+        QList<int> counts{1, 8, 32};
+        if (qEnvironmentVariableIsSet("KOVIRA_BENCH_CLIENTS")) {
+            counts.clear();
+            for (const QString &c : qEnvironmentVariable("KOVIRA_BENCH_CLIENTS").split(u',', Qt::SkipEmptyParts))
+                if (c.toInt() > 0)
+                    counts << c.toInt();
+        }
+        for (int clients : counts) {
             for (int series : {1, 8}) {
                 if (series > clients)
                     continue;

@@ -36,7 +36,6 @@ constexpr int kStorages = 30;
 constexpr int kPage = 200;
 const QString kCompanyName = QStringLiteral("bench_product_index");
 std::map<std::string, ConnectionSettings> engines;
-std::map<std::string, double> timings;
 std::map<std::string, qint64> company;
 std::map<std::string, QList<IndexStorage>> storagesOf;
 
@@ -48,13 +47,7 @@ const QStringList kMaterials{QStringLiteral("ξύλινη"),     QStringLiteral(
                              QStringLiteral("γκρι"),       QStringLiteral("μπεζ"),      QStringLiteral("πράσινη"),   QStringLiteral("κόκκινη"),
                              QStringLiteral("μπλε"),       QStringLiteral("πτυσσόμενη"), QStringLiteral("επεκτεινόμενη"), QStringLiteral("αναδιπλούμενη")};
 
-QString arrayPick(const QStringList &items, const QString &index)
-{
-    QStringList whens;
-    for (int k = 0; k < items.size(); ++k)
-        whens << QStringLiteral("WHEN %1 THEN '%2'").arg(k).arg(items.at(k));
-    return QStringLiteral("(CASE (%1) % %2 %3 END)").arg(index).arg(items.size()).arg(whens.join(u' '));
-}
+using bench::arrayPick;
 
 qint64 populate(Database &db, QList<IndexStorage> &storages)
 {
@@ -122,22 +115,9 @@ QString condition(Database &db, const IndexCriteria &c, IndexGridMode mode, QVar
     return c.condition(db.dialect(), company[db.engine() == Engine::SQLite ? "sqlite" : "postgres"], mode, binds);
 }
 
-// Every value of every row of a statement read, as the grids read them; returns the rows.
-qint64 readAll(Database &db, const QString &sql, const QVariantMap &binds)
-{
-    QSqlQuery &q = db.exec(sql, Binds(binds));
-    qint64 n = 0;
-    const int columns = q.record().count();
-    while (q.next()) {
-        for (int c = 0; c < columns; ++c)
-            benchmark::DoNotOptimize(q.value(c));
-        ++n;
-    }
-    q.finish();
-    return n;
-}
+using bench::readAll;
 
-std::string key(const char *what, const std::string &engine) { return std::string(what) + "/" + engine; }
+using bench::key;
 
 // The server-mode grid over the whole catalogue: count, then the first window (sorted by
 // title when asked).
@@ -243,11 +223,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     engines = bench::engines(dir);
-    struct Case {
-        const char *name;
-        std::function<void(benchmark::State &, const std::string &)> fn;
-    };
-    const std::vector<Case> cases{
+    const std::vector<bench::Case> cases{
         {"server_first_page", [](benchmark::State &s, const std::string &e) { serverPage(s, e, false); }},
         {"bare_first_page", [](benchmark::State &s, const std::string &e) { barePage(s, e, false); }},
         {"server_resort_title", [](benchmark::State &s, const std::string &e) { serverPage(s, e, true); }},
@@ -259,33 +235,5 @@ int main(int argc, char **argv)
         {"contains_trigram", [](benchmark::State &s, const std::string &e) { contains(s, e, true); }},
         {"contains_no_index", [](benchmark::State &s, const std::string &e) { contains(s, e, false); }},
     };
-    for (const auto &[name, settings] : engines)
-        for (const Case &c : cases) {
-            const std::string engine = name;
-            auto fn = c.fn;
-            benchmark::RegisterBenchmark(key(c.name, engine).c_str(), [engine, fn](benchmark::State &st) { fn(st, engine); })
-                ->Unit(benchmark::kMillisecond);
-        }
-    benchmark::Initialize(&argc, argv);
-    bench::TimingReporter reporter(timings);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\n%d products x %d storages\n%-9s %-34s %10s %10s %7s %7s\n", kProducts, kStorages, "engine", "comparison", "ms", "base ms",
-                "ratio", "target");
-    const struct {
-        const char *what, *base;
-        double target;
-    } pairs[] = {{"server_first_page", "bare_first_page", 1.5},
-                 {"server_resort_title", "bare_resort_title", 1.5},
-                 {"dataset_filtered", "bare_filtered", 2.0},
-                 {"stock_join_30", "stock_correlated_30", 0},
-                 {"contains_trigram", "contains_no_index", 0}};
-    for (const auto &[name, settings] : engines)
-        for (const auto &p : pairs) {
-            const double a = timings[key(p.what, name)], b = timings[key(p.base, name)];
-            if (b > 0)
-                std::printf("%-9s %-34s %10.2f %10.2f %7.2f %7s\n", name.c_str(), (std::string(p.what) + " / " + p.base).c_str(), a / 1e6, b / 1e6,
-                            a / b, p.target > 0 ? QByteArray::number(p.target).constData() : "-");
-        }
-    benchmark::Shutdown();
-    return 0;
+    return bench::runCases(argc, argv, engines, cases, {{"server_first_page", "bare_first_page"}, {"server_resort_title", "bare_resort_title"}, {"dataset_filtered", "bare_filtered"}, {"stock_join_30", "stock_correlated_30"}, {"contains_trigram", "contains_no_index"}}, QStringLiteral("%1 products x %2 storages (targets: pages 1.5, filtered 2.0)").arg(kProducts).arg(kStorages));
 }

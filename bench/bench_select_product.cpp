@@ -51,13 +51,7 @@ const QStringList kMaterials{
     QStringLiteral("μπλε"),       QStringLiteral("πτυσσόμενη"), QStringLiteral("επεκτεινόμενη"), QStringLiteral("αναδιπλούμενη")};
 
 // The item at (index mod count), as an expression of either engine.
-QString arrayPick(const QStringList &items, const QString &index)
-{
-    QStringList whens;
-    for (int k = 0; k < items.size(); ++k)
-        whens << QStringLiteral("WHEN %1 THEN '%2'").arg(k).arg(items.at(k));
-    return QStringLiteral("(CASE (%1) % %2 %3 END)").arg(index).arg(items.size()).arg(whens.join(u' '));
-}
+using bench::arrayPick;
 
 Ids populate(Database &db)
 {

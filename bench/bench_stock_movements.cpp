@@ -28,7 +28,6 @@ const int kProducts = 1000;
 const QString kCompanyName = QStringLiteral("bench_stock_movements");
 const QDate kFrom(2025, 3, 1), kTo(2025, 3, 31);
 std::map<std::string, ConnectionSettings> engines;
-std::map<std::string, double> timings;
 std::map<std::string, qint64> rowCounts;
 
 struct Ids {
@@ -42,53 +41,33 @@ Ids populate(Database &db)
 {
     Schema::upgrade(db);
     Ids o;
-    o.company = id(db, QStringLiteral("SELECT MIN(company_id) FROM Companies WHERE company_name = :n"), {{QStringLiteral("n"), kCompanyName}});
+    bench::BenchCompany bc = bench::findCompany(db, kCompanyName);
     auto find = [&] {
-        const Binds c{{QStringLiteral("c"), o.company}};
-        o.user = id(db, QStringLiteral("SELECT MIN(Security_User_id) FROM Security_Users WHERE Security_User_Company_ID = :c"), c);
-        o.product = id(db, QStringLiteral("SELECT MIN(product_id) + 7 FROM Products WHERE product_company_id = :c"), c);
-        o.storage1 = id(db, QStringLiteral("SELECT MIN(storage_ID) FROM ShopsStorages WHERE storage_Company_ID = :c"), c);
-        o.storage2 = id(db, QStringLiteral("SELECT MAX(storage_ID) FROM ShopsStorages WHERE storage_Company_ID = :c"), c);
+        o.company = bc.company;
+        o.user = bc.user;
+        o.storage1 = bc.storages.value(0);
+        o.storage2 = bc.storages.value(1);
+        o.product = id(db, QStringLiteral("SELECT MIN(product_id) + 7 FROM Products WHERE product_company_id = :c"), {{QStringLiteral("c"), o.company}});
     };
-    if (o.company > 0) {
+    if (bc.company > 0) {
         find();
         if (id(db, QStringLiteral("SELECT COUNT(*) FROM StoragesTransactions WHERE StorageTransaction_Company_id = :c"), {{QStringLiteral("c"), o.company}})
             == kMovements)
             return o;
     }
-    std::fprintf(stderr, "bench_stock_movements: filling %d movements on %s\n", kMovements, db.engine() == Engine::SQLite ? "sqlite" : "postgres");
+    std::fprintf(stderr, "bench_stock_movements: filling %d movements on %s\n", kMovements, bench::engineName(db));
     db.transaction(Database::Mode::Write, [&] {
-        o.company = id(db, QStringLiteral("INSERT INTO Companies (company_name) VALUES (:n) RETURNING company_id"), {{QStringLiteral("n"), kCompanyName}});
-        const Binds c{{QStringLiteral("c"), o.company}};
-        const qint64 shop = id(db, QStringLiteral("INSERT INTO Shops (shop_company_id, shop_code, shop_name) VALUES (:c, 'B1', 'Κατάστημα') RETURNING shop_id"), c);
-        for (const char *t : {"Αποθήκη 1", "Αποθήκη 2"})
-            db.exec(QStringLiteral("INSERT INTO ShopsStorages (storage_Company_ID, storage_shop_id, storage_title) VALUES (:c, :s, :t)"),
-                    {{QStringLiteral("c"), o.company}, {QStringLiteral("s"), shop}, {QStringLiteral("t"), QString::fromUtf8(t)}});
-        db.exec(QStringLiteral("INSERT INTO Security_Users (Security_User_Company_ID, Security_User_username, Security_User_password, Security_User_shop_id,"
-                               " Security_User_Shops2See_Ids) VALUES (:c, 'bench', 'x', :s, :see)"),
-                {{QStringLiteral("c"), o.company}, {QStringLiteral("s"), shop}, {QStringLiteral("see"), QString::number(shop)}});
+        bc = bench::createCompany(db, kCompanyName, 2);
         db.exec(QStringLiteral("INSERT INTO Products (product_company_id, product_code, product_title) SELECT :c, 'SM' || i, 'Είδος ' || i FROM (%1) AS n")
                     .arg(bench::numberSeries(db, kProducts)),
-                c);
-        const qint64 in = id(db, QStringLiteral("INSERT INTO Transactions (Transaction_Company_ID, transaction_type, transaction_code, transaction_description,"
-                                                " transaction_flag2) VALUES (:c, 3, 'ΑΓΟ', 'Αγορά', '+') RETURNING transaction_id"), c);
-        const qint64 out = id(db, QStringLiteral("INSERT INTO Transactions (Transaction_Company_ID, transaction_type, transaction_code, transaction_description,"
-                                                 " transaction_flag3) VALUES (:c, 3, 'ΠΩΛ', 'Πώληση', '+') RETURNING transaction_id"), c);
+                {{QStringLiteral("c"), bc.company}});
+        const bench::StockKinds kinds = bench::createStockKinds(db, bc.company);
         find();
-        const qint64 firstProduct = o.product - 7;
         // Three years of movements in date order, products and storages in turn.
-        const QString date = db.engine() == Engine::SQLite
-            ? QStringLiteral("date('2024-01-01', '+' || (i * 1095 / %1) || ' days')").arg(kMovements)
-            : QStringLiteral("DATE '2024-01-01' + (i * 1095 / %1)").arg(kMovements);
-        db.exec(QStringLiteral("INSERT INTO StoragesTransactions (StorageTransaction_Company_id, StorageTransaction_Date, StorageTransaction_Transaction_ID,"
-                               " StorageTransaction_Product_ID, StorageTransaction_ProductQuantity, StorageTransaction_ProductPrice, StorageTransaction_NetValue,"
-                               " StorageTransaction_ShopStorage_ID, StorageTransaction_info) SELECT :c, %1,"
-                               " CASE WHEN i % 3 = 0 THEN CAST(:out AS INTEGER) ELSE CAST(:in AS INTEGER) END, CAST(:p0 AS INTEGER) + i % %3, 1 + i % 5, 2,"
-                               " 2 * (1 + i % 5), CASE WHEN i % 2 = 0 THEN CAST(:s1 AS INTEGER) ELSE CAST(:s2 AS INTEGER) END, 'κίνηση' FROM (%2) AS n")
-                    .arg(date, bench::numberSeries(db, kMovements))
-                    .arg(kProducts),
-                {{QStringLiteral("c"), o.company}, {QStringLiteral("out"), out}, {QStringLiteral("in"), in}, {QStringLiteral("p0"), firstProduct},
-                 {QStringLiteral("s1"), o.storage1}, {QStringLiteral("s2"), o.storage2}});
+        bench::fillStockMovements(db, bc, kinds, o.product - 7, kProducts, kMovements,
+                                  db.engine() == Engine::SQLite
+                                      ? QStringLiteral("date('2024-01-01', '+' || (i * 1095 / %1) || ' days')").arg(kMovements)
+                                      : QStringLiteral("DATE '2024-01-01' + (i * 1095 / %1)").arg(kMovements));
     });
     db.exec(db.engine() == Engine::SQLite ? QStringLiteral("ANALYZE") : QStringLiteral("ANALYZE StoragesTransactions"));
     return o;
@@ -236,33 +215,22 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     engines = bench::engines(dir);
     const std::map<std::string, Search> searches{{"product", Search::Product}, {"dates", Search::Dates}, {"first_page", Search::FirstPage}};
-    for (const auto &[name, settings] : engines) {
-        const std::string engine = name;
-        for (const auto &[s, which] : searches) {
-            const std::string search = s;
-            const Search w = which;
-            benchmark::RegisterBenchmark((search + "/" + engine).c_str(), [engine, w, search](benchmark::State &st) { layer(st, engine, w, search); })
-                ->Unit(benchmark::kMillisecond);
-            benchmark::RegisterBenchmark(("bare_" + search + "/" + engine).c_str(), [engine, w](benchmark::State &st) { bare(st, engine, w); })
-                ->Unit(benchmark::kMillisecond);
-        }
+    std::vector<bench::Case> cases;
+    std::vector<bench::Ratio> ratios;
+    for (const auto &[search, which] : searches) {
+        const std::string name = search;
+        const Search w = which;
+        cases.push_back({name, [w, name](benchmark::State &st, const std::string &engine) { layer(st, engine, w, name); }});
+        cases.push_back({"bare_" + name, [w](benchmark::State &st, const std::string &engine) { bare(st, engine, w); }});
+        ratios.push_back({name, "bare_" + name});
     }
-    benchmark::Initialize(&argc, argv);
-    bool held = true;
-    for (const auto &[name, settings] : engines)
-        for (const auto &[s, which] : searches)
-            held = sameRows(name, which, s) && held;
-    bench::TimingReporter reporter(timings);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\n%d movements\n%-9s %-11s %8s %10s %10s %6s\n", kMovements, "engine", "search", "rows", "grid ms", "bare ms", "ratio");
-    for (const auto &[name, settings] : engines)
-        for (const auto &[s, which] : searches) {
-            const double l = timings[s + "/" + name], b = timings["bare_" + s + "/" + name];
-            if (b > 0)
-                std::printf("%-9s %-11s %8lld %10.2f %10.2f %6.2f\n", name.c_str(), s.c_str(), rowCounts[s + "/" + name], l / 1e6, b / 1e6, l / b);
-        }
-    std::fflush(stdout);
+    const int rc = bench::runCases(argc, argv, engines, cases, ratios, QStringLiteral("%1 movements").arg(kMovements), &rowCounts, [&] {
+        bool held = true;
+        for (const auto &[name, settings] : engines)
+            for (const auto &[s, which] : searches)
+                held = sameRows(name, which, s) && held;
+        return held;
+    });
     connections.clear();
-    benchmark::Shutdown();
-    return held ? 0 : 1;
+    return rc;
 }

@@ -79,7 +79,7 @@ std::unique_ptr<Database> opened(const std::string &engine)
     return db;
 }
 
-std::string key(const char *what, const std::string &engine) { return std::string(what) + "/" + engine; }
+using bench::key;
 
 qint64 readAll(QSqlQuery &q)
 {

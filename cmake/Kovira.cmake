@@ -135,3 +135,12 @@ function(kovira_link_all target)
   target_link_options(${target} PRIVATE "LINKER:--no-as-needed")
   target_link_libraries(${target} PRIVATE ${libs})
 endfunction()
+
+# Links the database layer and every model library (procedures and headless models), kept
+# like kovira_link_all: for programs that open no window, which then build without the
+# widget code.
+function(kovira_link_models target)
+  get_property(models GLOBAL PROPERTY KOVIRA_MODEL_LIBS)
+  target_link_options(${target} PRIVATE "LINKER:--no-as-needed")
+  target_link_libraries(${target} PRIVATE kovira_types kovira_database ${models})
+endfunction()

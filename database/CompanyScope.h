@@ -69,6 +69,8 @@ enum class IdKind {
     VoucherStatic,    // a document by its Voucher_StaticID, the id that stays across edits
     BankAccount,      // a company bank account (LogariasmoiBanks)
     MoneyAccount,     // a money account (Logariasmoi)
+    MoneyMovement,    // a money account's movement (LogariasmoiTransactions), of its account's company
+    BankMovement,     // a bank account's movement (LogariasmoiBanksTransactions)
     PaymentWay,
     SettlementLine,   // a payment line of a document's settlement (VouchersCreateTransactions)
     GiftCertLine,     // a gift certificate entered against a document (VouchersCreateGiftsCerts)

@@ -271,6 +271,8 @@ void MainWindow::loadUserContext()
     tasks.voucherCard = [this](int id) { m_openers->OpenCustomerVoucherCard(id); };
     tasks.newMovement = [this](int id, int type) { m_openers->OpenDirectCustomerTransaction(id, type); };
     tasks.newDocument = [this](int id, int type) { m_launchers->NewVoucherForCustomer(id, type); };
+    tasks.supplierTransactions = [this](int id, const QString &code, const QString &name) { m_openers->OpenSupplierTransactions(id, code, name); };
+    tasks.supplierVoucherCard = [this](int id) { m_openers->OpenSupplierVoucherCard(id); };
     // The document of a report's row, in the entry form's view state.
     ReportForm::documentViewer() = [this](qint64 voucher, int side, QWidget *sender) { m_launchers->ShowVoucher(int(voucher), side, sender); };
     // The ledger windows, from the menus and the toolbar without a party.

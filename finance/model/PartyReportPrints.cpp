@@ -42,53 +42,70 @@ void headTexts(report::ReportTemplate &tpl, const PrintTexts &texts)
 
 } // namespace
 
-std::unique_ptr<report::ReportDocument> ledgerDocument(const GridDataModel &rows, const PrintTexts &texts, QString *error)
+std::unique_ptr<report::ReportDocument> listDocument(const GridDataModel &rows, const ListPrint &print, const PrintTexts &texts,
+                                                     QString *error)
 {
     report::ReportTemplate tpl;
-    if (!report::ReportTemplates::load(QStringLiteral("party_ledger.rtm"), &tpl, error))
+    if (!report::ReportTemplates::load(print.layout, &tpl, error))
         return nullptr;
     headTexts(tpl, texts);
-    const int party = rows.columnIndex(QStringLiteral("CustomerTransaction_Customer_ID"));
-    QVariant last;
+    if (!print.title.isEmpty())
+        setText(tpl, "ReportTitle", print.title);
+    if (!print.nameHead.isEmpty())
+        setText(tpl, "NameHead", print.nameHead);
+    if (!print.subtitle.isEmpty())
+        setText(tpl, "SubTitle", print.subtitle);
+    for (const auto &[name, text] : print.labels)
+        setText(tpl, name.toUtf8().constData(), text);
+    const int group = print.groupField.isEmpty() ? -1 : rows.columnIndex(print.groupField);
+    const int last = rows.columnIndex(QStringLiteral("customer_lastname")), first = rows.columnIndex(QStringLiteral("customer_firstname"));
+    QVariant previous;
     int n = 0;
     report::ReportData d;
-    d.main = table(rows, {QStringLiteral("AA")}, [&](int r) {
-        const QVariant p = rows.value(r, party);
-        n = r > 0 && p == last ? n + 1 : 1;
-        last = p;
-        return QVariantList{n};
+    d.main = table(rows, {QStringLiteral("AA"), QStringLiteral("PartyName")}, [&](int r) {
+        if (group >= 0) {
+            const QVariant g = rows.value(r, group);
+            n = r > 0 && g == previous ? n + 1 : 1;
+            previous = g;
+        } else {
+            ++n;
+        }
+        const QString name = ((last >= 0 ? rows.value(r, last).toString() : QString()) + u' '
+                              + (first >= 0 ? rows.value(r, first).toString() : QString()))
+                                 .trimmed();
+        return QVariantList{n, name};
     });
     report::ReportOptions options;
-    options.documentName = u8("Εκτύπωση Αναλυτικού Καθολικού");
+    options.documentName = print.documentName;
     return std::make_unique<report::ReportDocument>(tpl, d, options);
+}
+
+ListPrint ledgerPrint()
+{
+    ListPrint print;
+    print.layout = QStringLiteral("party_ledger.rtm");
+    print.documentName = u8("Εκτύπωση Αναλυτικού Καθολικού");
+    print.groupField = QStringLiteral("CustomerTransaction_Customer_ID");
+    return print;
 }
 
 std::unique_ptr<report::ReportDocument> paymentDayDocument(const GridDataModel &rows, const PrintTexts &texts, QString *error)
 {
-    report::ReportTemplate tpl;
-    if (!report::ReportTemplates::load(QStringLiteral("paymentday_report.rtm"), &tpl, error))
-        return nullptr;
-    headTexts(tpl, texts);
-    setText(tpl, "NameHead", u8("Επωνυμία"));
-    setText(tpl, "ReportTitle", u8("Αναμενόμενες Πληρωμές Πελατών"));
-    report::ReportData d;
-    d.main = table(rows, {}, [](int) { return QVariantList(); });
-    report::ReportOptions options;
-    options.documentName = u8("Αναμενόμενες Πληρωμές Πελατών");
-    return std::make_unique<report::ReportDocument>(tpl, d, options);
+    ListPrint print;
+    print.layout = QStringLiteral("paymentday_report.rtm");
+    print.documentName = u8("Αναμενόμενες Πληρωμές Πελατών");
+    print.title = print.documentName; // the suppliers' print too
+    print.nameHead = u8("Επωνυμία");
+    return listDocument(rows, print, texts, error);
 }
 
 std::unique_ptr<report::ReportDocument> diatacticsDocument(const GridDataModel &rows, const PrintTexts &texts, QString *error)
 {
-    report::ReportTemplate tpl;
-    if (!report::ReportTemplates::load(QStringLiteral("diatacticscustomer_result.rtm"), &tpl, error))
-        return nullptr;
-    headTexts(tpl, texts);
-    report::ReportData d;
-    d.main = table(rows, {QStringLiteral("AA")}, [](int r) { return QVariantList{r + 1}; });
-    report::ReportOptions options;
-    options.documentName = u8("Διατακτικές Ταμείων - Συνεταιρισμών");
-    return std::make_unique<report::ReportDocument>(tpl, d, options);
+    // No group field: the number runs on over the whole print, across the funds.
+    ListPrint print;
+    print.layout = QStringLiteral("diatacticscustomer_result.rtm");
+    print.documentName = u8("Διατακτικές Ταμείων - Συνεταιρισμών");
+    return listDocument(rows, print, texts, error);
 }
 
 Money balanceOncePerParty(const GridDataModel &rows)

@@ -18,7 +18,25 @@ struct PrintTexts {
     QDate printed;
 };
 
-std::unique_ptr<report::ReportDocument> ledgerDocument(const GridDataModel &rows, const PrintTexts &texts, QString *error);
+// A party report printed from its window's rows: the layout (the RTMs/ file of that name, else
+// the built-in one), its head texts, and two columns added to every row: "AA", a running
+// number (starting again with each value of `groupField` when one is given), and "PartyName",
+// surname and first name.
+struct ListPrint {
+    QString layout;
+    QString documentName;
+    QString title;    // the label "ReportTitle"
+    QString nameHead; // "NameHead", when given
+    QString subtitle; // "SubTitle", when given
+    QString groupField;
+    QList<std::pair<QString, QString>> labels; // further named labels and their texts
+};
+
+std::unique_ptr<report::ReportDocument> listDocument(const GridDataModel &rows, const ListPrint &print, const PrintTexts &texts,
+                                                     QString *error);
+
+// The analytic ledger: one group per party, the running number within it.
+ListPrint ledgerPrint();
 
 // order 0 by balance, 1 by salesman (a group per salesman), 2 by name; side 1 or 2.
 std::unique_ptr<report::ReportDocument> balancesDocument(const GridDataModel &rows, int order, int side, const PrintTexts &texts,

@@ -32,7 +32,8 @@ QStringList monthCreditColumns()
     return out;
 }
 
-QString debitCondition(const QString &kind) { return kind + QStringLiteral(".transaction_flag5 = '-'"); }
+// NULL-safe, so a kind without a flag (or none found) counts as a credit on every side.
+QString debitCondition(const QString &kind) { return QStringLiteral("COALESCE(") + kind + QStringLiteral(".transaction_flag5, '') = '-'"); }
 
 QString accountDeleteText(int outcome, bool bank)
 {
@@ -194,7 +195,8 @@ KOVIRA_DEFINE_PROCEDURE(SelectLogariasmo, false,
                          filter = QStringLiteral(" AND l.Logariasmos_Shop_id IN (SELECT id FROM ") + d.idListSource(QStringLiteral(":shops")) + u')';
                          binds.add(QStringLiteral("shops"), visibleShops(ctx, user));
                          const QString text = ctx.text(QStringLiteral("@Logariasmos_SearchString")).trimmed().left(500);
-                         if (!text.isEmpty()) {
+                         // "*" (the pickers' ellipsis) lists every account, as in the other lookups.
+                         if (!text.isEmpty() && text != QLatin1String("*")) {
                              filter += QStringLiteral(" AND ")
                                        + holdsText(d, {QStringLiteral("l.Logariasmos_code"), QStringLiteral("l.Logariasmos_title"),
                                                        QStringLiteral("l.Logariasmos_description")});
@@ -225,7 +227,8 @@ KOVIRA_DEFINE_PROCEDURE(SelectLogariasmoBank, false,
                      if (ctx.integer(QStringLiteral("@Search_Type")) == 0) {
                          filter = QStringLiteral(" AND b.LogariasmosBank_id = :id");
                          binds.add(QStringLiteral("id"), ctx.integer(QStringLiteral("@LogariasmosBank_ID")));
-                     } else if (const QString text = ctx.text(QStringLiteral("@LogariasmosBank_SearchString")).trimmed().left(500); !text.isEmpty()) {
+                     } else if (const QString text = ctx.text(QStringLiteral("@LogariasmosBank_SearchString")).trimmed().left(500);
+                                !text.isEmpty() && text != QLatin1String("*")) {
                          filter = QStringLiteral(" AND ")
                                   + holdsText(d, {QStringLiteral("b.LogariasmosBank_Code"), QStringLiteral("b.LogariasmosBank_Description"),
                                                   QStringLiteral("b.LogariasmosBank_Dikaiouxos"), QStringLiteral("b.LogariasmosBank_IBAN"),

@@ -258,6 +258,37 @@ void LedgerReportForm::notBuilt(QAction *action)
     action->setEnabled(false);
 }
 
+void LedgerReportForm::printAs(std::function<finance::ListPrint()> make)
+{
+    m_listPrint = std::move(make);
+    connect(m_print, &QAction::triggered, this, [this] {
+        QString error;
+        auto doc = listDocument(&error);
+        if (!doc)
+            tell(error);
+        else
+            report::showPreview(*doc, this);
+    });
+}
+
+std::unique_ptr<report::ReportDocument> LedgerReportForm::listDocument(QString *error)
+{
+    if (!m_listPrint)
+        return nullptr;
+    return finance::listDocument(results(), m_listPrint(), {m_session.Company_Name, QString(), QDate::currentDate()}, error);
+}
+
+bool LedgerReportForm::printToPdf(const QString &path, QString *error)
+{
+    auto doc = listDocument(error);
+    return doc && doc->exportPdf(path, error);
+}
+
+QString LedgerReportForm::monthYear() const
+{
+    return (m_month ? m_month->currentText() : QString()) + u' ' + QString::number(year());
+}
+
 // ---- analytic ledger ---------------------------------------------------------------
 
 TReport_Customers_analytiko_form::TReport_Customers_analytiko_form(QWidget *parent)
@@ -287,13 +318,11 @@ TReport_Customers_analytiko_form::TReport_Customers_analytiko_form(Database &db,
     setJournal(1);
     grid()->setGroupFields({QStringLiteral("customer_lastname")});
     m_customise->setVisible(false);
-    connect(m_print, &QAction::triggered, this, [this] {
-        QString error;
-        auto doc = document(&error);
-        if (!doc)
-            tell(error);
-        else
-            report::showPreview(*doc, this);
+    printAs([this] {
+        finance::ListPrint print = finance::ledgerPrint();
+        const auto shown = [](const QDate &d) { return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString(); };
+        print.labels << std::pair{QStringLiteral("PeriodTitle"), u8("Γενικό από ") + shown(startDate()) + u8(" έως ") + shown(endDate())};
+        return print;
     });
 }
 
@@ -313,19 +342,6 @@ Params TReport_Customers_analytiko_form::parameters() const
 
 void TReport_Customers_analytiko_form::resetOwn() { setJournal(0); }
 
-std::unique_ptr<report::ReportDocument> TReport_Customers_analytiko_form::document(QString *error)
-{
-    const QString period = u8("Γενικό") + u8(" από ") + (startDate().isValid() ? startDate().toString(QStringLiteral("dd/MM/yyyy")) : QString())
-                           + u8(" έως ") + (endDate().isValid() ? endDate().toString(QStringLiteral("dd/MM/yyyy")) : QString());
-    return finance::ledgerDocument(results(), {m_session.Company_Name, period, QDate::currentDate()}, error);
-}
-
-bool TReport_Customers_analytiko_form::printToPdf(const QString &path, QString *error)
-{
-    auto doc = document(error);
-    return doc && doc->exportPdf(path, error);
-}
-
 // ---- general ledger and trial balance ---------------------------------------------
 
 TReport_Customers_geniko_form::TReport_Customers_geniko_form(QWidget *parent)
@@ -343,6 +359,13 @@ TReport_Customers_geniko_form::TReport_Customers_geniko_form(Database &db, Sessi
                             hidden("Customer_CustomerType", "", ColumnType::Integer), hidden("customer_firstname", "Όνομα")},
           true, parent)
 {
+    printAs([this] {
+        finance::ListPrint print;
+        print.layout = QStringLiteral("party_general_ledger.rtm");
+        print.documentName = u8("Εκτύπωση Γενικού Καθολικού");
+        print.title = u8("ΓΕΝΙΚΟ ΚΑΘΟΛΙΚΟ - ") + monthYear();
+        return print;
+    });
 }
 
 TReport_Customers_geniko_form::TReport_Customers_geniko_form(Database &db, Session &session, Texts t, QList<GridColumn> columns, bool journal,
@@ -356,7 +379,6 @@ TReport_Customers_geniko_form::TReport_Customers_geniko_form(Database &db, Sessi
         setJournal(1);
     }
     m_customise->setVisible(false);
-    notBuilt(m_print);
     connect(m_month, &QComboBox::activated, this, [this] { findChild<QPushButton *>(QStringLiteral("refresh_btn"))->setFocus(); });
 }
 
@@ -395,6 +417,14 @@ TReport_Customers_Isozygio_form::TReport_Customers_Isozygio_form(Database &db, S
                             hidden("Customer_CustomerType", "", ColumnType::Integer), hidden("customer_firstname", "Όνομα")},
           false, parent)
 {
+    printAs([this] {
+        finance::ListPrint print;
+        print.layout = QStringLiteral("party_trial_balance.rtm");
+        print.documentName = u8("Εκτύπωση Ισοζυγίου");
+        print.title = u8("ΙΣΟΖΥΓΙΟ - ") + monthYear();
+        print.nameHead = customerType() == 2 ? u8("Προμηθευτής") : u8("Πελάτης");
+        return print;
+    });
 }
 
 Params TReport_Customers_Isozygio_form::parameters() const
@@ -442,7 +472,14 @@ TReport_Customers_statistika_form::TReport_Customers_statistika_form(Database &d
     setJournal(1);
     addSingleStorage();
     grid()->setGroupFields({QStringLiteral("customer_lastname")});
-    notBuilt(m_print);
+    printAs([this] {
+        finance::ListPrint print;
+        print.layout = QStringLiteral("CustomerCalendar_Results.rtm");
+        print.documentName = u8("Εκτύπωση Στατιστικών");
+        print.subtitle = customerType() == 2 ? u8("Αγορών") : u8("Πωλήσεων");
+        print.groupField = QStringLiteral("CustomerTransaction_Customer_ID");
+        return print;
+    });
 }
 
 void TReport_Customers_statistika_form::sideChanged()
@@ -512,7 +549,14 @@ TReport_Customers_BalanceToDate_form::TReport_Customers_BalanceToDate_form(Datab
     filters()->addRow(m_grouped);
     addMonthYear(u8("Μήνας :"), true);
     addStorages(false);
-    notBuilt(m_print);
+    // Its own built-in layout: the statistics' layout name holds another report.
+    printAs([this] {
+        finance::ListPrint print;
+        print.layout = QStringLiteral("Customers_BalanceToDate.rtm");
+        print.documentName = u8("Εκτύπωση Ενηλικίωσης Υπολοίπων");
+        print.title = u8("ΕΝΗΛΙΚΙΩΣΗ ΥΠΟΛΟΙΠΩΝ   ") + monthYear();
+        return print;
+    });
     menuOnRows([this] { return rowMenu(); });
 }
 
@@ -616,7 +660,15 @@ TReport_Customer_TopTziros_form::TReport_Customer_TopTziros_form(Database &db, S
     addStorages(true);
     m_chart = chartPage(pages(), &m_chartTab);
     m_customise->setEnabled(false);
-    notBuilt(m_print);
+    printAs([this] {
+        finance::ListPrint print;
+        print.layout = QStringLiteral("TopTzirosCustomer_Result.rtm");
+        print.documentName = u8("Εκτύπωση Τζίρων");
+        print.nameHead = u8("Επώνυμο Πελάτη");
+        const auto shown = [](const QDate &d) { return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString(); };
+        print.labels = {{QStringLiteral("FromDate"), u8("Από ") + shown(startDate())}, {QStringLiteral("ToDate"), u8("Μέχρι ") + shown(endDate())}};
+        return print;
+    });
     connect(m_options, &QButtonGroup::idClicked, this, [this](int id) {
         // The option shows its view and grouping at once.
         grid()->setGroupFields(id == 2 ? QStringList{QStringLiteral("storage_title")}
@@ -690,6 +742,8 @@ void TReport_Customer_TopTziros_form::afterRows()
         results().setColumnCaption(results().columnIndex(QStringLiteral("Year%1").arg(y)), QString::number(m_startYear - 10 + y));
     m_customise->setEnabled(true);
     const bool chart = m_ranOption == 0;
+    // Only the party view carries the turnover the print sums.
+    m_print->setEnabled(chart);
     pages()->setTabEnabled(pages()->indexOf(m_chartTab), chart);
     if (chart) {
         m_chart->setTitle(u8("Ημερομηνίες ") + u8("Από: ") + startDate().toString(QStringLiteral("dd/MM/yyyy")) + u8(" Έως: ")
@@ -983,7 +1037,18 @@ TReport_Customer_NotMoved_form::TReport_Customer_NotMoved_form(Database &db, Ses
     pair(" Κινηθέντες για εύρος Ημερομηνιών", "Date1", "Date2", &m_m1, &m_m2);
     m_nm2->setDate(QDate::currentDate());
     grid()->view()->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    notBuilt(m_print);
+    printAs([this] {
+        const bool suppliers = customerType() == 2;
+        finance::ListPrint print;
+        print.layout = QStringLiteral("NotMovedCustomer_Result.rtm");
+        print.title = suppliers ? u8("Προμηθευτές που δεν Κινήθηκαν") : u8("Πελάτες που δεν Κινήθηκαν");
+        print.documentName = print.title;
+        print.nameHead = suppliers ? u8("Επωνυμία Προμηθευτή") : u8("Επώνυμο Πελάτη");
+        const QDate from = notMovedStart();
+        print.labels = {{QStringLiteral("FromDate"), u8("Από ") + (from.isValid() ? from.toString(QStringLiteral("dd/MM/yyyy")) : QString())},
+                        {QStringLiteral("ToDate"), u8("Μέχρι ") + QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"))}};
+        return print;
+    });
     m_customise->setVisible(false);
     menuOnRows([this] { return rowMenu(); });
 }

@@ -4,6 +4,7 @@
 // (the opener sets CustomerType): analytic and general ledger, trial balance, statistics,
 // balance ageing, turnover, balances and parties not moved.
 #include "core/ui/frame/ReportForm.h"
+#include "finance/model/PartyReportPrints.h"
 
 #include <memory>
 
@@ -26,6 +27,9 @@ class LedgerReportForm : public ReportForm {
 public:
     LedgerReportForm(Database &db, Session &session, Texts texts, QList<GridColumn> columns, QWidget *parent);
 
+    // The window's print to a PDF file (false, with the reason, when it has none).
+    bool printToPdf(const QString &path, QString *error = nullptr);
+
     // The chosen month 1…12 (0: none) and year.
     int month() const;
     void setMonth(int month);
@@ -45,10 +49,16 @@ protected:
     void menuOnRows(const std::function<QMenu *()> &build);
     // A result action that is not built yet (its window or print): shown, never enabled.
     void notBuilt(QAction *action);
+    // "Εκτύπωση αποτελεσμάτων": the rows printed as `make` describes them, previewed first.
+    void printAs(std::function<finance::ListPrint()> make);
+    std::unique_ptr<report::ReportDocument> listDocument(QString *error);
+    // The month chosen, as its name, and the year: the prints' titles.
+    QString monthYear() const;
 
     QComboBox *m_month = nullptr;
     QSpinBox *m_year = nullptr;
     QStringList m_nameColumns{QStringLiteral("customer_lastname")};
+    std::function<finance::ListPrint()> m_listPrint;
 };
 
 class TReport_Customers_analytiko_form : public LedgerReportForm {
@@ -56,7 +66,6 @@ class TReport_Customers_analytiko_form : public LedgerReportForm {
 public:
     explicit TReport_Customers_analytiko_form(QWidget *parent = nullptr);
     TReport_Customers_analytiko_form(Database &db, Session &session, QWidget *parent = nullptr);
-    bool printToPdf(const QString &path, QString *error = nullptr);
 
 protected:
     QString validate() const override;
@@ -65,7 +74,6 @@ protected:
     void resetOwn() override;
 
 private:
-    std::unique_ptr<report::ReportDocument> document(QString *error);
 };
 
 class TReport_Customers_geniko_form : public LedgerReportForm {

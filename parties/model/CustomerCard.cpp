@@ -6,6 +6,7 @@
 #include "core/procedures/SessionProcedures.h"
 
 #include "core/model/util/Numbers.h"
+#include "parties/model/PartyLists.h"
 #include "parties/model/TaxRegistry.h"
 #include "core/model/session/Session.h"
 #include "database/Procedure.h"
@@ -17,8 +18,6 @@
 namespace kovira::parties {
 
 namespace {
-const QString kCheckCaption = QStringLiteral(" Έλεγχος στοιχείων πελάτη");
-
 QVariant find(const QVariantMap &m, const QString &column)
 {
     for (auto it = m.constBegin(); it != m.constEnd(); ++it)
@@ -28,36 +27,41 @@ QVariant find(const QVariantMap &m, const QString &column)
 }
 } // namespace
 
-QString partyCardCaption(int customerType)
-{
-    return customerType == 2 ? QStringLiteral(" Διαχείριση Προμηθευτών") : QStringLiteral(" Διαχείριση Πελατών");
-}
+QString partyCardCaption(int customerType) { return partyKind(customerType).cardCaption; }
 
-CardMessage storeRefusalMessage(int outcome, const QString &field, const QString &formCaption)
+CardMessage storeRefusalMessage(int outcome, const QString &field, int customerType)
 {
+    const PartyKind &k = partyKind(customerType);
+    const QString check = k.checkCaption;
     switch (outcome) {
     case StoreOk:
         return {};
     case StoreAfmInShopGroup:
-        return {formCaption, QStringLiteral("Υπάρχει ήδη πελάτης [για το GROUP καταστημάτων] με το ΑΦΜ που διαλέξατε, η καταχώρηση δεν ήταν δυνατή."), {}};
+        return {k.cardCaption, k.afmInGroupText, {}};
     case StoreAfmTaken:
-        return {formCaption, QStringLiteral("Υπάρχει ήδη πελάτης με το ΑΦΜ που διαλέξατε, η καταχώρηση δεν ήταν δυνατή."), {}};
+        return {k.cardCaption, k.afmTakenText, {}};
     case StoreCodeEmpty:
-        return {kCheckCaption, QStringLiteral("Δεν έχει συμπληρωθεί ο κωδικός."),
-                QStringLiteral("Ο κωδικός του πελάτη είναι απαραίτητος για την καταχώρηση του.")};
+        return {check, QStringLiteral("Δεν έχει συμπληρωθεί ο κωδικός."),
+                QStringLiteral("Ο κωδικός του %1 είναι απαραίτητος για την καταχώρηση του.").arg(k.nounOf)};
     case StoreLastnameEmpty:
-        return {kCheckCaption, QStringLiteral("Δεν έχει συμπληρωθεί η επώνυμια."),
-                QStringLiteral("Η επωνυμία του πελάτη είναι απαραίτητη για την καταχώρηση του.")};
+        return {check, QStringLiteral("Δεν έχει συμπληρωθεί η επώνυμια."),
+                QStringLiteral("Η επωνυμία του %1 είναι απαραίτητη για την καταχώρηση του.").arg(k.nounOf)};
     case StoreRequiredField:
-        return {kCheckCaption, QStringLiteral("Δεν έχει συμπληρωθεί : ") + field,
+        return {check, QStringLiteral("Δεν έχει συμπληρωθεί : ") + field,
                 QStringLiteral("Υποχρεωτικό πεδίο για την δημιουργία νέου πελάτη. Παράμετρος: NewCustomerRequiredFields")};
     case StoreCodeTaken:
-        return {kCheckCaption, QStringLiteral("Υπάρχει πελάτης με ίδιο κωδικό."),
-                QStringLiteral("Βρέθηκε πελάτης με ίδιο κωδικό. Παρακαλώ εισάγετε νέα στοιχεία.")};
+        return {check, QStringLiteral("Υπάρχει %1 με ίδιο κωδικό.").arg(k.noun),
+                QStringLiteral("Βρέθηκε %1 με ίδιο κωδικό. Παρακαλώ εισάγετε νέα στοιχεία.").arg(k.noun)};
+    case StoreAfmEmpty:
+        return {check, QStringLiteral("Δεν έχει συμπληρωθεί το ΑΦΜ."),
+                QStringLiteral("Το ΑΦΜ του %1 είναι απαραίτητο για την καταχώρηση του.").arg(k.nounOf)};
+    case StoreChildRefused:
+        return {k.cardCaption, QStringLiteral("Ένα υποκατάστημα ή μια επαφή δεν έγινε δεκτή· τίποτα δεν αποθηκεύτηκε."),
+                QStringLiteral("Ελέγξτε τις γραμμές υποκαταστημάτων και επαφών και δοκιμάστε ξανά.")};
     case StoreNotFound:
-        return {formCaption, QStringLiteral("Ο πελάτης δεν βρέθηκε."), QStringLiteral("Ανανεώστε την καρτέλα και δοκιμάστε ξανά.")};
+        return {k.cardCaption, QStringLiteral("Ο %1 δεν βρέθηκε.").arg(k.noun), QStringLiteral("Ανανεώστε την καρτέλα και δοκιμάστε ξανά.")};
     default:
-        return {formCaption, QStringLiteral("Δεν έχετε δικαίωμα αποθήκευσης."),
+        return {k.cardCaption, QStringLiteral("Δεν έχετε δικαίωμα αποθήκευσης."),
                 QStringLiteral("Η αποθήκευση δεν επιτρέπεται για τον χρήστη ή την εταιρεία.")};
     }
 }
@@ -70,11 +74,38 @@ void CustomerCard::loadParameters()
         return proc::SelectParameter(m_db, {.User_id = m_session.User_ID, .Parameter_Code = code, .Company_id = m_session.Company_ID})
             .output(QStringLiteral("@Value1"));
     };
-    m_params.CodeForNewCustomer = param(QStringLiteral("CodeForNewCustomer")).toLongLong();
+    m_params.CodeForNewParty = param(kind().codeParameter).toLongLong();
     m_params.UseOnlyGeneratedCodes = param(QStringLiteral("UseOnlyGeneratedCodes")).toString() == QLatin1String("1");
     m_params.DefaultCountry_id = param(QStringLiteral("DefaultCountry_id"));
     m_params.DefaultCity_title = param(QStringLiteral("DefaultCity_title")).toString();
     m_params.DefaultVatstate_ID = param(QStringLiteral("DefaultVatstate_ID"));
+}
+
+QVariant CustomerCard::userParameter(const QString &code) const
+{
+    return proc::SelectParameter(m_db, {.User_id = m_session.User_ID, .Parameter_Code = code, .Company_id = m_session.Company_ID})
+        .output(QStringLiteral("@Value1"));
+}
+
+qint64 CustomerCard::orderVoucherCode() const
+{
+    if (kind().orderCodesParameter.isEmpty())
+        return 0;
+    QStringList marks;
+    Binds b{{QStringLiteral("c"), m_session.Company_ID}, {QStringLiteral("t"), m_type}};
+    for (const QString &code : userParameter(kind().orderCodesParameter).toString().split(u',', Qt::SkipEmptyParts)) {
+        const QString mark = QStringLiteral("k%1").arg(marks.size());
+        marks << u':' + mark;
+        b.add(mark, code.trimmed());
+    }
+    if (marks.isEmpty())
+        return 0;
+    return m_db
+        .scalar(QStringLiteral("SELECT vouchercode_id FROM VouchersCodes WHERE vouchercode_company_id = :c AND vouchercode_Type = :t"
+                               " AND vouchercode_code IN (%1) ORDER BY vouchercode_order, vouchercode_id LIMIT 1")
+                    .arg(marks.join(QStringLiteral(", "))),
+                b)
+        .toLongLong();
 }
 
 void CustomerCard::loadRights()
@@ -143,9 +174,11 @@ void CustomerCard::addNew()
     m_state = State::Inserting;
     m_record.insert(QStringLiteral("Customer_CustomerType"), m_type);
     m_record.insert(QStringLiteral("Customer_User_ID"), m_session.User_ID);
-    m_record.insert(QStringLiteral("Customer_country_id"), m_params.DefaultCountry_id);
-    m_record.insert(QStringLiteral("Customer_City"), m_params.DefaultCity_title);
-    Temporary_Return_Code = returnCode(m_params.CodeForNewCustomer, QString());
+    if (kind().defaultPlace) {
+        m_record.insert(QStringLiteral("Customer_country_id"), m_params.DefaultCountry_id);
+        m_record.insert(QStringLiteral("Customer_City"), m_params.DefaultCity_title);
+    }
+    Temporary_Return_Code = returnCode(m_params.CodeForNewParty, QString());
     m_record.insert(QStringLiteral("Customer_Code"), Temporary_Return_Code);
     oldCode = Temporary_Return_Code;
     m_record.insert(QStringLiteral("Customer_Shop_id"), m_session.User_Shop_Id.toLongLong());
@@ -159,7 +192,7 @@ bool CustomerCard::codeButton()
     if (m_state == State::Closed)
         return false;
     Has_clicked = true;
-    const QString code = returnCode(0, reference::codePrefix(value(QStringLiteral("Customer_Code")).toString(), true));
+    const QString code = returnCode(0, reference::codePrefix(value(QStringLiteral("Customer_Code")).toString(), kind().dotDelimitsPrefix));
     if (m_state == State::Browsing)
         m_state = State::Editing;
     Temporary_Return_Code = code;
@@ -167,27 +200,84 @@ bool CustomerCard::codeButton()
     return true;
 }
 
+namespace {
+// The pending rows of a child list as the store takes them; a new branch carries the
+// provisional key its new contacts name.
+QVariantList pendingRows(const PartyChildList *list)
+{
+    QVariantList rows;
+    if (!list)
+        return rows;
+    const QStringList fields = list->desc().storedFields();
+    for (int r : list->pendingRows()) {
+        QVariantMap values;
+        for (const QString &f : fields)
+            values.insert(f, list->value(r, f));
+        rows << childRow(list->rowId(r), list->provisionalKey(r), values);
+    }
+    return rows;
+}
+
+// The first pending row missing a required column: the list's text, else empty.
+QString missingRequired(const PartyChildList *list)
+{
+    if (!list)
+        return {};
+    for (int r : list->pendingRows())
+        for (const QString &field : list->desc().required) {
+            const QVariant v = list->value(r, field);
+            if (v.isNull() || v.toString().trimmed().isEmpty())
+                return list->desc().requiredText;
+        }
+    return {};
+}
+} // namespace
+
+void CustomerCard::reloadChildren()
+{
+    const qint64 id = customerId();
+    for (PartyChildList *l : {m_branches, m_contacts})
+        if (l)
+            l->load(id);
+}
+
+CardMessage CustomerCard::storeChildrenOnly()
+{
+    const bool pending = (m_branches && m_branches->hasPending()) || (m_contacts && m_contacts->hasPending());
+    if (!pending)
+        return {};
+    const ProcResult r = proc::StoreCustomer(m_db, {.User_id = m_session.User_ID, .Company_id = m_session.Company_ID, .Customer_id = customerId(), .Customer_CustomerType = m_type, .StoreRecord = false, .Branches = pendingRows(m_branches), .Contacts = pendingRows(m_contacts)});
+    if (r.returnValue != StoreOk)
+        return storeRefusalMessage(int(r.returnValue), QString(), m_type);
+    reloadChildren();
+    return {};
+}
+
 CardMessage CustomerCard::store()
 {
-    const QString caption = partyCardCaption(m_type);
+    const QString caption = kind().cardCaption;
     if (m_state == State::Closed)
-        return {caption, QStringLiteral("Δεν έχετε επιλέξει πελάτη"), {}};
+        return {caption, kind().noPartyText, {}};
+    for (const PartyChildList *l : {m_branches, m_contacts})
+        if (const QString missing = missingRequired(l); !missing.isEmpty())
+            return {caption, missing, {}};
     if (m_state == State::Browsing)
-        return {}; // nothing of the record changed; the child lists post their own rows
+        return storeChildrenOnly(); // the record is unchanged: only pending child rows, its entry date kept
     const bool inserting = m_state == State::Inserting;
     QVariantMap values;
     for (auto it = m_record.constBegin(); it != m_record.constEnd(); ++it)
         if (!customerColumn(it.key()).isEmpty())
             values.insert(it.key(), it.value());
-    const ProcResult r = proc::StoreCustomer(m_db, {.User_id = m_session.User_ID, .Company_id = m_session.Company_ID, .Customer_id = inserting ? 0 : customerId(), .Customer_CustomerType = m_type, .Values = values, .OldCode = oldCode, .OldAFM = oldAFM, .TakeCode = inserting || Has_clicked, .TemporaryCode = Temporary_Return_Code, .CodeForNewCustomer = m_params.CodeForNewCustomer, .UniqueAFMEnforced = m_session.UniqueAFMEnforced, .UniqueAFMEnforcedPerShopGroup = m_session.UniqueAFMEnforcedPerShopGroup, .NewCustomerRequiredFields = m_session.NewCustomerRequiredFields});
+    const ProcResult r = proc::StoreCustomer(m_db, {.User_id = m_session.User_ID, .Company_id = m_session.Company_ID, .Customer_id = inserting ? 0 : customerId(), .Customer_CustomerType = m_type, .Values = values, .OldCode = oldCode, .OldAFM = oldAFM, .TakeCode = inserting || Has_clicked, .TemporaryCode = Temporary_Return_Code, .CodeForNewCustomer = m_params.CodeForNewParty, .UniqueAFMEnforced = m_session.UniqueAFMEnforced, .UniqueAFMEnforcedPerShopGroup = m_session.UniqueAFMEnforcedPerShopGroup, .NewCustomerRequiredFields = m_session.NewCustomerRequiredFields, .StoreRecord = true, .Branches = pendingRows(m_branches), .Contacts = pendingRows(m_contacts)});
     const int outcome = r.returnValue;
     // The tax-number check passed: the number is remembered, even when a later check refuses.
     if (outcome != StoreAfmTaken && outcome != StoreAfmInShopGroup && outcome != StoreNoRight && outcome != StoreNotFound)
         oldAFM = value(QStringLiteral("Customer_AFM")).toString();
     if (outcome != StoreOk)
-        return storeRefusalMessage(outcome, r.output(QStringLiteral("@Refusal_Field")).toString(), caption);
+        return storeRefusalMessage(outcome, r.output(QStringLiteral("@Refusal_Field")).toString(), m_type);
     const qint64 id = r.output(QStringLiteral("@New_Customer_id")).toLongLong();
     load(id);
+    reloadChildren();
     return {};
 }
 
@@ -275,10 +365,7 @@ void CustomerCard::applyRegistry(const QStringList &reply, const std::function<b
 
 QString CustomerCard::codeLabel() const { return u'[' + value(QStringLiteral("Customer_Code")).toString() + u']'; }
 
-QString CustomerCard::noPartyLabel() const
-{
-    return m_type == 2 ? QStringLiteral("Δεν έχει επιλεγεί προμηθευτής") : QStringLiteral("Δεν έχει επιλεγεί πελάτης");
-}
+QString CustomerCard::noPartyLabel() const { return kind().noPartyHeader; }
 
 QString CustomerCard::titleLabel() const
 {
@@ -287,7 +374,7 @@ QString CustomerCard::titleLabel() const
 
 QString CustomerCard::reminderText() const
 {
-    const QString r = value(QStringLiteral("Customer_reminder")).toString();
+    const QString r = kind().reminderOnOpen ? value(QStringLiteral("Customer_reminder")).toString() : QString();
     return r.isEmpty() ? QString() : QStringLiteral("Υπενθύμιση για Παραστατικά : ") + r;
 }
 

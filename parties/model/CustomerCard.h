@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/model/rights/Rights.h"
+#include "parties/procedures/PartyKind.h"
 
 #include <QString>
 #include <QStringList>
@@ -15,6 +16,8 @@ class Session;
 
 namespace kovira::parties {
 
+class PartyChildList;
+
 // A message of the card as the message box shows it.
 struct CardMessage {
     QString caption;
@@ -23,9 +26,9 @@ struct CardMessage {
     bool isEmpty() const { return bigText.isEmpty(); }
 };
 
-// The message of a StoreCustomer outcome (empty for success). `formCaption` heads the
-// tax-number refusals; the other checks have their own caption.
-CardMessage storeRefusalMessage(int outcome, const QString &field, const QString &formCaption);
+// The message of a StoreCustomer outcome for a party type (empty for success). The card's
+// caption heads the tax-number refusals; the other checks have the kind's check caption.
+CardMessage storeRefusalMessage(int outcome, const QString &field, int customerType);
 
 // " Διαχείριση Πελατών" / " Διαχείριση Προμηθευτών"
 QString partyCardCaption(int customerType);
@@ -40,7 +43,7 @@ public:
 
     // Parameters of the user (SelectParameter); tests and the form may set them directly.
     struct Parameters {
-        qint64 CodeForNewCustomer = 0;
+        qint64 CodeForNewParty = 0; // CodeForNewCustomer or CodeForNewSupplier, by the kind
         bool UseOnlyGeneratedCodes = false;
         QVariant DefaultCountry_id;
         QString DefaultCity_title;
@@ -48,6 +51,11 @@ public:
     };
     void loadParameters();
     Parameters &parameters() { return m_params; }
+    // Value1 of one of the user's parameters.
+    QVariant userParameter(const QString &code) const;
+    // The order document type the order tasks preset: the first type of the party's side,
+    // by display order, whose code the kind's order parameter lists; 0 for none.
+    qint64 orderVoucherCode() const;
 
     // Rights of the form key; the form calls it once at show and shows its pages by them.
     void loadRights();
@@ -58,6 +66,14 @@ public:
 
     State state() const { return m_state; }
     int customerType() const { return m_type; }
+    const PartyKind &kind() const { return partyKind(m_type); }
+    // The card's branches and contacts: their pending rows are stored with the record, in
+    // its transaction (a store without record changes stores only them).
+    void setChildLists(PartyChildList *branches, PartyChildList *contacts)
+    {
+        m_branches = branches;
+        m_contacts = contacts;
+    }
     // PostgreSQL reports column names in lower case: looked up without case, like value().
     qint64 customerId() const { return value(QStringLiteral("Customer_id")).toLongLong(); }
     bool hasRecord() const { return m_state != State::Closed && !m_record.isEmpty(); }
@@ -74,7 +90,8 @@ public:
     void addNew();
     // The code button: the next code of the typed prefix; false without an open record.
     bool codeButton();
-    // Store in one transaction. An empty message means stored.
+    // Store in one transaction, with the pending branch and contact rows. An empty message
+    // means stored; the child lists are then read again.
     CardMessage store();
     // Drops the changes of an edit or of a new record.
     void cancel();
@@ -101,6 +118,7 @@ public:
     QString titleLabel() const;
     // The header while no party is open.
     QString noPartyLabel() const;
+    // The reminder shown when the record is read; empty for none or when the kind shows none.
     QString reminderText() const;
 
     QString oldCode;
@@ -112,9 +130,14 @@ public:
 private:
     QString returnCode(qint64 codeId, const QString &prefix);
 
+    CardMessage storeChildrenOnly();
+    void reloadChildren();
+
     Database &m_db;
     Session &m_session;
     int m_type;
+    PartyChildList *m_branches = nullptr;
+    PartyChildList *m_contacts = nullptr;
     Parameters m_params;
     FormRights m_rights;
     State m_state = State::Closed;

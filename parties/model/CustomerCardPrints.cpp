@@ -97,14 +97,16 @@ CardPrint CustomerCardPrints::sheet(const QString &layout, const QString &nameLa
 
 CardPrint CustomerCardPrints::personal(qint64 customer)
 {
-    return sheet(QStringLiteral("customer_personal.rtm"), QStringLiteral("ppLabel3"),
-                 proc::Customer_PersonalPrint(m_db, {.User_id = m_session.User_ID, .Customer_id = customer}).resultSet());
+    const ResultSet row = proc::Customer_PersonalPrint(m_db, {.User_id = m_session.User_ID, .Customer_id = customer}).resultSet();
+    const bool supplier = row.rowCount() > 0 && row.value(0, QStringLiteral("Customer_CustomerType")).toInt() == 2;
+    return sheet(supplier ? QStringLiteral("supplier_personal.rtm") : QStringLiteral("customer_personal.rtm"), QStringLiteral("ppLabel3"), row);
 }
 
 CardPrint CustomerCardPrints::economics(qint64 customer)
 {
-    return sheet(QStringLiteral("customer_economics.rtm"), QStringLiteral("ppLabel4"),
-                 proc::Customer_EconomicsPrint(m_db, {.User_id = m_session.User_ID, .Customer_id = customer}).resultSet());
+    const ResultSet row = proc::Customer_EconomicsPrint(m_db, {.User_id = m_session.User_ID, .Customer_id = customer}).resultSet();
+    const bool supplier = row.rowCount() > 0 && row.value(0, QStringLiteral("Customer_CustomerType")).toInt() == 2;
+    return sheet(supplier ? QStringLiteral("supplier_economics.rtm") : QStringLiteral("customer_economics.rtm"), QStringLiteral("ppLabel4"), row);
 }
 
 CardPrint CustomerCardPrints::letter(const QString &text, const ResultSet &row)
@@ -148,7 +150,7 @@ CardPrint CustomerCardPrints::label(const QString &layout, const ResultSet &rows
     return p;
 }
 
-CardPrint CustomerCardPrints::customerLabel(qint64 customer, int offset)
+CardPrint CustomerCardPrints::customerLabel(qint64 customer, int offset, int customerType)
 {
     const ResultSet rows = proc::Customer_LabelPrint(m_db, {.User_id = m_session.User_ID, .Customer_id = customer, .Labels_Offset = offset}).resultSet();
     if (rows.rowCount() == offset) {
@@ -156,7 +158,7 @@ CardPrint CustomerCardPrints::customerLabel(qint64 customer, int offset)
         p.error = QStringLiteral("Δεν βρέθηκε ο πελάτης.");
         return p;
     }
-    return label(customerLabelLayout(), rows);
+    return label(labelLayout(customerType), rows);
 }
 
 CardPrint CustomerCardPrints::productLabel(qint64 customerProduct, int offset)

@@ -36,12 +36,15 @@ public:
     static std::optional<int> labelOffset(const QString &typed);
     // Label layouts the card prints, replaced by the RTMs/ file of the same name.
     static QString customerLabelLayout() { return QStringLiteral("Customers_1Label.rtm"); }
+    static QString supplierLabelLayout() { return QStringLiteral("Suppliers_1Label.rtm"); }
+    static QString labelLayout(int customerType) { return customerType == 2 ? supplierLabelLayout() : customerLabelLayout(); }
     static QString productLabelLayout() { return QStringLiteral("CustomersProduct_Serial.rtm"); }
 
     CardPrint personal(qint64 customer);
     CardPrint economics(qint64 customer);
     CardPrint documentSlot(qint64 customer, int slot);
-    CardPrint customerLabel(qint64 customer, int offset);
+    // The sheets take the layout of the party's kind (a supplier has its own).
+    CardPrint customerLabel(qint64 customer, int offset, int customerType = 1);
     CardPrint productLabel(qint64 customerProduct, int offset);
     CardPrint contract(qint64 contract);
 

@@ -134,6 +134,11 @@ QVariant PartyChildList::value(int row, const QString &field) const
 
 qint64 PartyChildList::rowId(int row) const { return row >= 0 && row < m_rows.size() ? m_rows.at(row).id : 0; }
 
+qint64 PartyChildList::provisionalKey(int row) const
+{
+    return row >= 0 && row < m_rows.size() && m_rows.at(row).id <= 0 ? m_rows.at(row).key : 0;
+}
+
 int PartyChildList::addRow(const QVariant &partyVatState)
 {
     Row row;
@@ -167,6 +172,7 @@ int PartyChildList::addRow(const QVariant &partyVatState)
         }
     }
     row.dirty = true;
+    row.key = --m_lastKey;
     m_rows << row;
     return int(m_rows.size()) - 1;
 }
@@ -429,14 +435,15 @@ QString PartyChildList::displayText(int row, const QString &field) const
     return v.toString();
 }
 
-PartyChildList::LookupItems PartyChildList::branchItems(bool withCity) const
+PartyChildList::LookupItems PartyChildList::branchItems(bool withCity, bool withPending) const
 {
     LookupItems items;
     for (int r = 0; r < rowCount(); ++r)
-        if (rowId(r) > 0) {
+        if (rowId(r) > 0 || withPending) {
             const QString address = value(r, QStringLiteral("Branch_Address")).toString();
             const QString city = value(r, QStringLiteral("Branch_City")).toString();
-            items.append(qMakePair(QVariant(rowId(r)), withCity && !city.isEmpty() ? city + QStringLiteral(" - ") + address : address));
+            const qint64 id = rowId(r) > 0 ? rowId(r) : provisionalKey(r);
+            items.append(qMakePair(QVariant(id), withCity && !city.isEmpty() ? city + QStringLiteral(" - ") + address : address));
         }
     return items;
 }

@@ -44,6 +44,9 @@ public:
     int rowCount() const { return int(m_rows.size()); }
     QVariant value(int row, const QString &field) const;
     qint64 rowId(int row) const;
+    // A new row's provisional key (below 0) until it is posted, then 0: a new contact names
+    // a new branch by it, and the store maps it to the branch written.
+    qint64 provisionalKey(int row) const;
     // A new, unposted row with the list's starting values; a new branch starts with the
     // party's VAT regime.
     int addRow(const QVariant &partyVatState = {});
@@ -92,13 +95,14 @@ public:
     QString displayText(int row, const QString &field) const;
     static QString lookupText(const LookupItems &items, const QVariant &id);
     // The party's branches as a branch list: (Branch_id, Branch_Address), or with the
-    // city before the address.
-    LookupItems branchItems(bool withCity = false) const;
+    // city before the address; `withPending` adds the new branches by provisional key.
+    LookupItems branchItems(bool withCity = false, bool withPending = false) const;
 
 private:
     struct Row {
         QVariantList values; // by desc().fields()
         qint64 id = 0;
+        qint64 key = 0; // provisional, for a new row
         bool dirty = false;
         bool generate = false;
     };
@@ -110,6 +114,7 @@ private:
     const PartyListDesc *m_desc;
     qint64 m_party = 0;
     qint64 m_defaultEmployee = 0;
+    qint64 m_lastKey = 0;
     QDate m_from, m_to;
     int m_year = 0;
     QList<Row> m_rows;

@@ -77,9 +77,9 @@ KOVIRA_DEFINE_PROCEDURE(StoreBranch, true,
                      const qint64 user = ctx.integer(QStringLiteral("@User_id"));
                      const qint64 party = ctx.integer(QStringLiteral("@Customer_id"));
                      const qint64 id = ctx.integer(QStringLiteral("@Branch_id"));
+                     // An existing branch stays with its own party: never moved to another one.
                      if (!partyOfUser(ctx, user, party)
-                         || (id > 0 && !partyOfUser(ctx, user, ownerOf(ctx, QStringLiteral("Branches"), QStringLiteral("Branch_id"),
-                                                                      QStringLiteral("Branch_Customer_id"), id))))
+                         || (id > 0 && ownerOf(ctx, QStringLiteral("Branches"), QStringLiteral("Branch_id"), QStringLiteral("Branch_Customer_id"), id) != party))
                          return ctx.refuse(0);
                      ctx.setOutput(QStringLiteral("@New_Branch_id"),
                                    storeRow(ctx, QStringLiteral("Branches"), QStringLiteral("Branch_id"), QStringLiteral("Branch_Customer_id"),
@@ -94,8 +94,9 @@ KOVIRA_DEFINE_PROCEDURE(StoreBranchContact, true,
                      const qint64 id = ctx.integer(QStringLiteral("@BranchContact_id"));
                      if (!partyOfUser(ctx, user, party)
                          || (id > 0
-                             && !partyOfUser(ctx, user, ownerOf(ctx, QStringLiteral("BranchesContacts"), QStringLiteral("BranchContact_id"),
-                                                                QStringLiteral("BranchContact_Customer_id"), id))))
+                             && ownerOf(ctx, QStringLiteral("BranchesContacts"), QStringLiteral("BranchContact_id"),
+                                        QStringLiteral("BranchContact_Customer_id"), id)
+                                    != party))
                          return ctx.refuse(0);
                      const QVariantMap values = ctx.param(QStringLiteral("@Values")).toMap();
                      // A contact's branch must be one of the same party's.

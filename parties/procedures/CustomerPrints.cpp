@@ -51,9 +51,10 @@ namespace kovira {
 using namespace parties;
 
 KOVIRA_DEFINE_PROCEDURE(Customer_PersonalPrint, false, [](ProcContext &ctx) {
-    ctx.returnRows(customerRow(ctx, QStringLiteral(", j.job_title, t.tameio_title"),
+    ctx.returnRows(customerRow(ctx, QStringLiteral(", j.job_title, t.tameio_title, g.geocode_titile"),
                                QStringLiteral(" LEFT JOIN Jobs j ON j.job_id = c.Customer_job_id"
-                                              " LEFT JOIN CustomersTameia t ON t.tameio_id = c.Customer_tameio_id")));
+                                              " LEFT JOIN CustomersTameia t ON t.tameio_id = c.Customer_tameio_id"
+                                              " LEFT JOIN geocodes g ON g.geocode_Id = c.Customer_geocode_id")));
     return 1;
 });
 

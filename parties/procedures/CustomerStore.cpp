@@ -1,6 +1,8 @@
 // `StoreCustomer` and `DeleteCustomer`: the card's store, with its checks in order, and
 // the delete that deactivates a party still named by other records.
 #include "parties/procedures/CustomerStoreDecl.h"
+#include "parties/procedures/BranchProcedures.h"
+#include "parties/procedures/PartyKind.h"
 #include "reference/procedures/NumberingDecl.h"
 #include "parties/procedures/CustomerStore.h"
 #include "core/procedures/PasswordHash.h"
@@ -161,9 +163,11 @@ QString customerColumn(const QString &name)
     return {};
 }
 
-QString partyFormName(int customerType)
+QString partyFormName(int customerType) { return partyKind(customerType).formName; }
+
+QVariantMap childRow(qint64 id, qint64 key, const QVariantMap &values)
 {
-    return customerType == 2 ? QStringLiteral("Suppliers_Edit_Form") : QStringLiteral("Customers_Edit_Form");
+    return {{QStringLiteral("Id"), id}, {QStringLiteral("Key"), key}, {QStringLiteral("Values"), values}};
 }
 
 bool holdsFormRight(ProcContext &ctx, qint64 user, const QString &form, const QString &component)
@@ -189,8 +193,11 @@ QVariant CustomerStoreChecks::value(const QString &column) const
 
 int CustomerStoreChecks::run()
 {
+    const PartyKind &kind = partyKind(m_req.customerType);
     const bool inserting = m_req.customerId <= 0;
-    const QString form = partyFormName(m_req.customerType);
+    if (!m_req.storeRecord && inserting)
+        return StoreNotFound; // child rows need their party
+    const QString form = kind.formName;
     if (reference::userCompany(m_ctx, m_req.userId) != m_req.companyId || m_req.companyId <= 0
         || !holdsFormRight(m_ctx, m_req.userId, form, QStringLiteral("Store"))
         || (inserting && !holdsFormRight(m_ctx, m_req.userId, form, QStringLiteral("New"))))
@@ -205,6 +212,8 @@ int CustomerStoreChecks::run()
         if (n == 0)
             return StoreNotFound;
     }
+    if (!m_req.storeRecord)
+        return writeChildren();
     // Keep only the card's own columns, in their canonical spelling.
     QVariantMap clean;
     for (auto it = m_req.values.constBegin(); it != m_req.values.constEnd(); ++it) {
@@ -223,13 +232,54 @@ int CustomerStoreChecks::run()
         return StoreCodeEmpty;
     if (value(QStringLiteral("Customer_Lastname")).toString().isEmpty())
         return StoreLastnameEmpty;
-    m_req.values = all; // required fields may name any column of the record
-    if (const int r = checkRequired(); r != StoreOk)
-        return r;
-    m_req.values = clean;
+    if (kind.requiredFieldsParameter) {
+        m_req.values = all; // required fields may name any column of the record
+        if (const int r = checkRequired(); r != StoreOk)
+            return r;
+        m_req.values = clean;
+    }
     if (const int r = checkCode(); r != StoreOk)
         return r;
+    if (kind.afmRequired && value(QStringLiteral("Customer_AFM")).toString().trimmed().isEmpty())
+        return StoreAfmEmpty;
     write();
+    return writeChildren();
+}
+
+// The pending branches first, so that a new contact can name a new branch by its
+// provisional key; then the contacts. Each row goes through its own store procedure (its
+// checks included) inside this transaction; one refusal undoes the whole store.
+int CustomerStoreChecks::writeChildren()
+{
+    QHash<qint64, qint64> newBranch; // provisional key -> Branch_id
+    for (const QVariant &v : std::as_const(m_req.branches)) {
+        const QVariantMap row = v.toMap();
+        const ProcResult r = proc::StoreBranch(m_ctx, {.User_id = m_req.userId, .Customer_id = m_req.customerId,
+                                                       .Branch_id = row.value(QStringLiteral("Id")).toLongLong(),
+                                                       .Values = row.value(QStringLiteral("Values")).toMap()});
+        if (r.returnValue != 1)
+            return StoreChildRefused;
+        if (const qint64 key = row.value(QStringLiteral("Key")).toLongLong(); key < 0)
+            newBranch.insert(key, r.output(QStringLiteral("@New_Branch_id")).toLongLong());
+    }
+    for (const QVariant &v : std::as_const(m_req.contacts)) {
+        const QVariantMap row = v.toMap();
+        QVariantMap values = row.value(QStringLiteral("Values")).toMap();
+        for (auto it = values.begin(); it != values.end(); ++it) {
+            if (it.key().compare(QStringLiteral("BranchContact_Brach_id"), Qt::CaseInsensitive) != 0 || it.value().isNull())
+                continue;
+            if (const qint64 branch = it.value().toLongLong(); branch < 0) {
+                if (!newBranch.contains(branch))
+                    return StoreChildRefused; // names a new branch this store does not carry
+                it.value() = newBranch.value(branch);
+            }
+        }
+        const ProcResult r = proc::StoreBranchContact(m_ctx, {.User_id = m_req.userId, .Customer_id = m_req.customerId,
+                                                              .BranchContact_id = row.value(QStringLiteral("Id")).toLongLong(),
+                                                              .Values = values});
+        if (r.returnValue != 1)
+            return StoreChildRefused;
+    }
     return StoreOk;
 }
 
@@ -238,20 +288,28 @@ int CustomerStoreChecks::checkAfm()
     const QString afm = value(QStringLiteral("Customer_AFM")).toString();
     if (!m_req.uniqueAfm || afm == m_req.oldAfm)
         return StoreOk;
-    Binds b{{QStringLiteral("afm"), afm}, {QStringLiteral("t"), m_req.customerType}, {QStringLiteral("self"), m_req.customerId}};
+    Binds b{{QStringLiteral("t"), m_req.customerType}, {QStringLiteral("self"), m_req.customerId}};
+    // Plain equality, so the tax-number index answers (an empty number matches empty and none).
+    QString match = QStringLiteral("(c.Customer_AFM = '' OR c.Customer_AFM IS NULL)");
+    if (!afm.isEmpty()) {
+        match = QStringLiteral("c.Customer_AFM = :afm");
+        b.add(QStringLiteral("afm"), afm);
+    }
     if (m_req.uniqueAfmPerShopGroup) {
         b.add(QStringLiteral("shop"), value(QStringLiteral("Customer_Shop_id")).toLongLong());
         const qint64 n = m_ctx.scalar(QStringLiteral("SELECT COUNT(*) FROM Customers c LEFT JOIN Shops s ON s.shop_id = c.Customer_Shop_id"
-                                                     " WHERE c.Customer_CustomerType = :t AND COALESCE(c.Customer_AFM, '') = :afm"
+                                                     " WHERE c.Customer_CustomerType = :t AND %1"
                                                      " AND c.Customer_id <> :self"
                                                      " AND COALESCE(s.shop_ShopGroup_id, 0) ="
-                                                     " COALESCE((SELECT shop_ShopGroup_id FROM Shops WHERE shop_id = :shop), 0)"),
+                                                     " COALESCE((SELECT shop_ShopGroup_id FROM Shops WHERE shop_id = :shop), 0)")
+                                          .arg(match),
                                       b)
                              .toLongLong();
         return n > 0 ? StoreAfmInShopGroup : StoreOk;
     }
     const qint64 n = m_ctx.scalar(QStringLiteral("SELECT COUNT(*) FROM Customers c WHERE c.Customer_CustomerType = :t"
-                                                 " AND COALESCE(c.Customer_AFM, '') = :afm AND c.Customer_id <> :self"),
+                                                 " AND %1 AND c.Customer_id <> :self")
+                                      .arg(match),
                                   b)
                          .toLongLong();
     return n > 0 ? StoreAfmTaken : StoreOk;
@@ -269,7 +327,7 @@ void CustomerStoreChecks::takeCode()
         const ProcResult r = proc::Return_Code(m_ctx, {.User_id = m_req.userId, .Code_id = codeId, .Code_BeginWith = prefix, .Type = 2});
         return r.output(QStringLiteral("@Code")).toString();
     };
-    QString code = takeFrom(0, reference::codePrefix(shown, true));
+    QString code = takeFrom(0, reference::codePrefix(shown, partyKind(m_req.customerType).dotDelimitsPrefix));
     if (code.isEmpty())
         code = takeFrom(m_req.codeForNewCustomer, QString());
     if (code.isEmpty())
@@ -331,8 +389,15 @@ void CustomerStoreChecks::write()
         b.add(mark, v);
     }
     b.add(QStringLiteral("company"), m_req.companyId);
+    const QVariant today = m_ctx.engine() == Engine::SQLite ? QVariant(QDate::currentDate().toString(Qt::ISODate))
+                                                            : QVariant(QDate::currentDate());
     if (m_req.customerId > 0) {
         b.add(QStringLiteral("id"), m_req.customerId);
+        // A supplier's entry date is the date of its last stored change.
+        if (partyKind(m_req.customerType).restampEntryDate) {
+            sets << QStringLiteral("Customer_dateofEntry = :today");
+            b.add(QStringLiteral("today"), today);
+        }
         if (!sets.isEmpty())
             m_ctx.exec(QStringLiteral("UPDATE Customers SET %1 WHERE Customer_id = :id AND Customer_Company_ID = :company")
                            .arg(sets.join(QStringLiteral(", "))),
@@ -344,8 +409,7 @@ void CustomerStoreChecks::write()
     marks << QStringLiteral(":company") << QStringLiteral(":type") << QStringLiteral(":user") << QStringLiteral(":today");
     b.add(QStringLiteral("type"), m_req.customerType);
     b.add(QStringLiteral("user"), m_req.userId);
-    b.add(QStringLiteral("today"), m_ctx.engine() == Engine::SQLite ? QVariant(QDate::currentDate().toString(Qt::ISODate))
-                                                                  : QVariant(QDate::currentDate()));
+    b.add(QStringLiteral("today"), today);
     if (!m_req.values.contains(QStringLiteral("Customer_Shop_id"))) {
         cols << QStringLiteral("Customer_Shop_id");
         marks << QStringLiteral(":shop");
@@ -361,8 +425,9 @@ void CustomerStoreChecks::write()
 
 using namespace kovira;
 
-// The card's store in one transaction: a refusal keeps nothing, not even a code taken
-// from the numbering, so a refused attempt uses up no number.
+// The card's store in one transaction, with the card's pending branch and contact rows: a
+// refusal keeps nothing, not even a code taken from the numbering, so a refused attempt
+// uses up no number and leaves no half-stored party.
 KOVIRA_DEFINE_PROCEDURE(StoreCustomer, true,
                  [](ProcContext &ctx) {
                      parties::CustomerStoreRequest r;
@@ -379,6 +444,9 @@ KOVIRA_DEFINE_PROCEDURE(StoreCustomer, true,
                      r.uniqueAfm = ctx.integer(QStringLiteral("@UniqueAFMEnforced")) == 1;
                      r.uniqueAfmPerShopGroup = ctx.integer(QStringLiteral("@UniqueAFMEnforcedPerShopGroup")) == 1;
                      r.requiredFields = ctx.text(QStringLiteral("@NewCustomerRequiredFields"));
+                     r.storeRecord = ctx.flag(QStringLiteral("@StoreRecord"));
+                     r.branches = ctx.param(QStringLiteral("@Branches")).toList();
+                     r.contacts = ctx.param(QStringLiteral("@Contacts")).toList();
                      if (r.customerType != 1 && r.customerType != 2)
                          return ctx.refuse(parties::StoreNotFound);
                      parties::CustomerStoreChecks checks(ctx, r);

@@ -2,6 +2,7 @@
 
 #include "database/Procedure.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -19,7 +20,14 @@ enum StoreOutcome {
     StoreLastnameEmpty = -4,
     StoreRequiredField = -5,   // @Refusal_Field names the column
     StoreCodeTaken = -6,
+    StoreAfmEmpty = -9,        // the kind requires a tax number
+    StoreChildRefused = -10,   // a branch or contact row was refused; nothing was written
 };
+
+// One pending row of a party's branches or contacts as the store takes it: "Id" (0 for a
+// new row), "Key" (a new branch's provisional key, below 0, that a new contact's
+// BranchContact_Brach_id may name) and "Values" (column -> value).
+QVariantMap childRow(qint64 id, qint64 key, const QVariantMap &values);
 
 // The columns of Customers the card writes (its own columns; never the ledger totals, the
 // key, the company or the kind). Compared without regard to case.
@@ -56,6 +64,8 @@ struct CustomerStoreRequest {
     bool uniqueAfm = false;
     bool uniqueAfmPerShopGroup = false;
     QString requiredFields;
+    bool storeRecord = true; // false: only the child rows (the record is unchanged)
+    QVariantList branches, contacts;
 };
 
 // The store checks in their fixed order, then the write. Runs inside the caller's
@@ -77,6 +87,7 @@ private:
     int checkRequired();
     int checkCode();
     void write();
+    int writeChildren();
 
     ProcContext &m_ctx;
     CustomerStoreRequest m_req;

@@ -21,9 +21,11 @@ const QString kCaption = QStringLiteral("Εκτυπώσεις");
 std::optional<QString> promptBlankLabels(QWidget *parent, const QString &layoutFile)
 {
     bool ok = false;
+    // The supplier's prompt is worded as its own card has it.
+    const QString ask = layoutFile == CustomerCardPrints::supplierLabelLayout() ? QStringLiteral("\n\nΕισάγετε τον Αριθμό των Λευκών ετικετών")
+                                                                               : QStringLiteral("\n\nΕισάγεται τον Αριθμό των Λευκών ετικετών");
     const QString typed = QInputDialog::getText(parent, QStringLiteral("Αριθμός Λευκών ετικετών"),
-                                                QStringLiteral("Αρχείο :\\RTMs\\") + layoutFile
-                                                    + QStringLiteral("\n\nΕισάγεται τον Αριθμό των Λευκών ετικετών"),
+                                                QStringLiteral("Αρχείο :\\RTMs\\") + layoutFile + ask,
                                                 QLineEdit::Normal, QString(), &ok);
     return ok ? std::optional<QString>(typed) : std::nullopt;
 }
@@ -63,8 +65,10 @@ std::function<std::optional<QString>(QWidget *, const QString &)> askBlankLabels
 std::function<void(CardPrint &, QWidget *)> showPrint = previewPrint;
 
 QToolButton *menuButton(QWidget *card, Database &db, const Session &session, std::function<qint64()> customer,
-                        std::function<void()> refresh)
+                        std::function<void()> refresh, std::function<int()> partyType)
 {
+    if (!partyType)
+        partyType = [] { return 1; };
     auto *button = new QToolButton(card);
     button->setObjectName(QStringLiteral("Prints_btn"));
     button->setText(kCaption);
@@ -105,15 +109,19 @@ QToolButton *menuButton(QWidget *card, Database &db, const Session &session, std
     }
     QMenu *labels = menu->addMenu(QStringLiteral("Ετικέτα"));
     labels->setObjectName(QStringLiteral("Labels_menu"));
-    add(labels, "dxBarButton2", QStringLiteral("Εκτύπωση Ετικέτας"), withCustomer([card, prints](qint64 id) {
-            if (const std::optional<int> offset = blankLabels(card, CustomerCardPrints::customerLabelLayout()))
-                run(prints().customerLabel(id, *offset), card);
+    add(labels, "dxBarButton2", QStringLiteral("Εκτύπωση Ετικέτας"), withCustomer([card, prints, partyType](qint64 id) {
+            const int type = partyType();
+            if (const std::optional<int> offset = blankLabels(card, CustomerCardPrints::labelLayout(type)))
+                run(prints().customerLabel(id, *offset, type), card);
         }));
-    add(labels, "dxBarButton1", QStringLiteral("Διαμόρφωση Ετικέτας"), [card] {
-        TReportDesigner_form::design(CustomerCardPrints::customerLabelLayout(), CustomerCardPrints::customerLabelSample(), card);
+    add(labels, "dxBarButton1", QStringLiteral("Διαμόρφωση Ετικέτας"), [card, partyType] {
+        TReportDesigner_form::design(CustomerCardPrints::labelLayout(partyType()), CustomerCardPrints::customerLabelSample(), card);
     });
     // The prints that need a loaded customer wait for one.
-    QObject::connect(menu, &QMenu::aboutToShow, card, [menu, customer] {
+    QObject::connect(menu, &QMenu::aboutToShow, card, [menu, customer, letters, labels, partyType] {
+        const bool suppliers = partyType() == 2;
+        letters->menuAction()->setVisible(!suppliers);
+        labels->setTitle(suppliers ? QStringLiteral("Ετικέτες") : QStringLiteral("Ετικέτα"));
         const bool loaded = customer() > 0;
         for (QAction *a : menu->findChildren<QAction *>())
             if (a->objectName() != QLatin1String("dxBarButton1") && !a->menu())

@@ -24,9 +24,11 @@ extern std::function<std::optional<QString>(QWidget *parent, const QString &layo
 // Where a ready print goes: the preview unless a test takes it.
 extern std::function<void(parties::CardPrint &print, QWidget *parent)> showPrint;
 
-// `customer` gives the loaded customer's id (0: none loaded); `refresh` rereads the card.
+// `customer` gives the loaded customer's id (0: none loaded); `refresh` rereads the card;
+// `partyType` the card's party type: a supplier's menu has its own label layout and no
+// letters.
 QToolButton *menuButton(QWidget *card, Database &db, const Session &session, std::function<qint64()> customer,
-                        std::function<void()> refresh);
+                        std::function<void()> refresh, std::function<int()> partyType = {});
 void printContract(QWidget *card, Database &db, const Session &session, qint64 contract);
 void printProductLabel(QWidget *card, Database &db, const Session &session, qint64 customerProduct);
 void designProductLabel(QWidget *card);

@@ -17,13 +17,12 @@
 #include "parties/procedures/CustomerSearchDecl.h"
 #include "parties/ui/Tcustomers_edit_form.h"
 #include "reports/model/ReportDocument.h"
-#include "reports/ui/TPrint_Template_Form.h"
+#include "reports/ui/ReportPrinter.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QEventLoop>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -179,20 +178,7 @@ QString fullName(const QVariantMap &p)
     return (p.value(QStringLiteral("customer_lastname")).toString() + u' ' + p.value(QStringLiteral("customer_firstname")).toString()).trimmed();
 }
 
-void defaultPreview(report::ReportDocument &doc, QWidget *parent)
-{
-    auto *preview = new TPrint_Template_Form(parent ? parent->window() : nullptr);
-    preview->setWindowFlag(Qt::Window);
-    preview->setAttribute(Qt::WA_DeleteOnClose, false);
-    preview->setWindowModality(Qt::ApplicationModal);
-    preview->Prepare_MDI(&doc, QStringLiteral("Προεπισκόπιση Εκτύπωσης - ") + doc.options().documentName);
-    QPointer<TPrint_Template_Form> self(preview);
-    preview->show();
-    QEventLoop loop;
-    while (self && self->isVisible())
-        loop.processEvents(QEventLoop::WaitForMoreEvents);
-    delete self.data();
-}
+void defaultPreview(report::ReportDocument &doc, QWidget *parent) { report::showPreview(doc, parent); }
 
 // A report over rows, from RTMs/<name>.rtm or the built-in layout; the header fields the
 // caller gives are added to every row. Null (and a message) when the layout is missing.

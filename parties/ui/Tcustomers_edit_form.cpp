@@ -1,7 +1,11 @@
 #include "core/ui/frame/VoucherBrowserOpener.h"
 #include "core/ui/frame/RightsWidgets.h"
 #include "core/ui/frame/PartyTasks.h"
+#include "core/ui/frame/TaskForms.h"
 #include "parties/procedures/CustomerRecalc.h"
+#include "parties/procedures/PartyMessages.h"
+#include "core/model/grid/IdLists.h"
+#include "reference/ui/tables/BankForms.h"
 #include "parties/ui/Tcustomers_edit_form.h"
 
 #include "core/model/session/DataModule.h"
@@ -24,7 +28,9 @@
 #include "parties/ui/TcustomerAFMGSIS_form.h"
 #include "services/model/web/UrlOpener.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QDateEdit>
 #include <QCheckBox>
 #include <QColor>
 #include <QComboBox>
@@ -149,12 +155,18 @@ QString Tcustomers_edit_form::caption() const { return partyCardCaption(m_card->
 void Tcustomers_edit_form::setCustomerType(int customerType)
 {
     m_card = std::make_unique<CustomerCard>(m_db, m_session, customerType == 2 ? 2 : 1);
+    m_card->setChildLists(&m_branches, &m_contacts);
     setWindowTitle(caption());
     m_card->loadParameters();
     applyPages();
     updateTasks();
     if (QWidget *code = m_editors.value(QStringLiteral("customer_code")))
         static_cast<QLineEdit *>(code)->setReadOnly(m_card->parameters().UseOnlyGeneratedCodes);
+    // The person in charge of a supplier is its buyer's contact.
+    if (QWidget *contact = m_editors.value(QStringLiteral("customer_contact")))
+        if (auto *form = qobject_cast<QFormLayout *>(contact->parentWidget()->layout()))
+            if (auto *label = qobject_cast<QLabel *>(form->labelForField(contact)))
+                label->setText(customerType == 2 ? QStringLiteral("Υπεύθυνος Προμ. :") : QStringLiteral("Υπεύθυνος :"));
     m_branches.load(-1);
     m_contacts.load(-1);
     toScreen();
@@ -185,13 +197,30 @@ void Tcustomers_edit_form::applyPages()
     }
     if (auto *form = qobject_cast<QFormLayout *>(m_doctor->parentWidget()->layout()))
         form->setRowVisible(m_doctor, customers && edition == 2);
+    // A supplier's only lists are its branches and contacts.
+    if (auto *inner = findChild<QTabWidget *>(QStringLiteral("Other_PageControl")))
+        for (int i = 0; i < inner->count(); ++i)
+            if (inner->widget(i)->objectName() != QLatin1String("Tasks_tab"))
+                inner->setTabVisible(i, m_card->kind().careLists);
     m_pages->setCurrentIndex(PagePersonal);
 }
 
 void Tcustomers_edit_form::refreshBranchLookup()
 {
-    m_contacts.setLookup(QStringLiteral("BranchContact_Brach_id"), m_branches.branchItems());
+    m_contacts.setLookup(QStringLiteral("BranchContact_Brach_id"), m_branches.branchItems(false, true));
     m_contactGrid->refill();
+}
+
+void Tcustomers_edit_form::postChildRows()
+{
+    // A stored party's rows go at once; a party being typed keeps them for its store.
+    if (m_card->state() == State::Browsing) {
+        const CardMessage msg = m_card->store();
+        if (!msg.isEmpty())
+            ShowMessageBox(msg.caption, msg.bigText, msg.smallText, false, false, true, QStringLiteral("Error"));
+    }
+    m_branchGrid->refill();
+    refreshBranchLookup();
 }
 
 bool Tcustomers_edit_form::event(QEvent *e)
@@ -481,15 +510,13 @@ void Tcustomers_edit_form::build()
     (new QVBoxLayout(branchBox))->addWidget(m_branchGrid);
     (new QVBoxLayout(contactBox))->addWidget(m_contactGrid);
     m_branchGrid->insertRow = [this] { return m_branches.addRow(m_card->value(QStringLiteral("Customer_vatstate_id"))); };
-    m_branchGrid->postRows = [this] {
-        if (m_branches.post())
-            m_branchGrid->refill();
-        refreshBranchLookup();
+    m_branchGrid->postRows = [this] { postChildRows(); };
+    // A contact can name a branch typed in the same sitting, before either is stored.
+    m_branchGrid->cellChanged = [this](int, const QString &field) {
+        if (field.compare(QLatin1String("Branch_Address"), Qt::CaseInsensitive) == 0)
+            refreshBranchLookup();
     };
-    m_contactGrid->postRows = [this] {
-        if (m_contacts.post())
-            m_contactGrid->refill();
-    };
+    m_contactGrid->postRows = [this] { postChildRows(); };
     m_branchGrid->deleteRow = [this](int row) {
         if (ShowMessageBox(caption(),
                            QStringLiteral("Είστε σίγουρος για τη διαγραφή του υποκαταστήματος ;\rΒεβαιωθήτε οτι δεν υπάρχουν επαφές "
@@ -618,7 +645,7 @@ void Tcustomers_edit_form::build()
     connect(close, &QPushButton::clicked, this, &QWidget::close);
     panel->addWidget(close);
     bar->addWidget(customerprints::menuButton(this, m_db, m_session, [this] { return m_card->customerId(); },
-                                              [this] { refresh_btnClick(); }));
+                                              [this] { refresh_btnClick(); }, [this] { return m_card->customerType(); }));
     m_search = new QLineEdit(this);
     m_search->setObjectName(QStringLiteral("Search_txt1"));
     connect(m_search, &QLineEdit::returnPressed, this, &Tcustomers_edit_form::Search_txt1Enter);
@@ -773,9 +800,10 @@ void Tcustomers_edit_form::updateButtons()
     const QString text = changing ? QStringLiteral("Ακύρωση") : QStringLiteral("Διαγραφή");
     m_actions[1].first->setText(text);
     m_actions[1].second->setText(text);
-    m_actions[1].first->setToolTip(s == State::Inserting ? QStringLiteral("Ακύρωση νέου πελάτη")
-                                   : changing            ? QStringLiteral("Ακύρωση αλλαγών πελάτη")
-                                                         : QStringLiteral("Διαγραφή επιλεγμένου πελάτη"));
+    const QString &noun = m_card->kind().nounOf;
+    m_actions[1].first->setToolTip(s == State::Inserting ? QStringLiteral("Ακύρωση νέου ") + noun
+                                   : changing            ? QStringLiteral("Ακύρωση αλλαγών ") + noun
+                                                         : QStringLiteral("Διαγραφή επιλεγμένου ") + noun);
     QFont bold = m_code->font();
     bold.setBold(s == State::Inserting);
     // "Κωδικός :" and the surname stand out while a new customer is typed.
@@ -789,7 +817,7 @@ void Tcustomers_edit_form::reloadChildLists()
     const qint64 id = m_card->state() == State::Closed || m_card->state() == State::Inserting ? -1 : m_card->customerId();
     m_branches.load(id);
     m_contacts.load(id);
-    m_contacts.setLookup(QStringLiteral("BranchContact_Brach_id"), m_branches.branchItems());
+    m_contacts.setLookup(QStringLiteral("BranchContact_Brach_id"), m_branches.branchItems(false, true));
     if (PartyChildList *products = cardList(partyLists::products()))
         products->setLookup(QStringLiteral("CustomerProduct_Branch_id"), m_branches.branchItems(true));
     for (CardList &l : m_lists) {
@@ -856,25 +884,24 @@ void Tcustomers_edit_form::store_btnClick()
     }
     if (!wasOpen)
         return;
-    // A new party's child rows typed before its first store belong to it now.
-    m_contacts.adoptParty(m_card->customerId());
-    m_branches.adoptParty(m_card->customerId());
-    m_contacts.post();
-    m_branches.post();
+    // Branches and contacts went with the store; the other lists post after it.
+    m_branchGrid->refill();
+    refreshBranchLookup();
     for (CardList &l : m_lists) {
         l.list->adoptParty(m_card->customerId());
         if (l.list->hasPending())
             postCardList(*l.list, l.grid);
     }
-    m_contacts.setLookup(QStringLiteral("BranchContact_Brach_id"), m_branches.branchItems());
     toScreen();
 }
 
 void Tcustomers_edit_form::delete_btnClick()
 {
+    const parties::PartyKind &kind = m_card->kind();
     switch (m_card->state()) {
     case State::Closed:
-        ShowMessageBox(caption(), QStringLiteral("Δεν έχετε επιλέξει πελάτη"), QString(), false, false, true, QStringLiteral("Attention"));
+        ShowMessageBox(caption(), m_card->customerType() == 2 ? QStringLiteral("Δεν έχετε επιλέξει Προμηθευτή") : kind.noPartyText,
+                       QString(), false, false, true, QStringLiteral("Attention"));
         break;
     case State::Editing:
     case State::Inserting:
@@ -884,17 +911,17 @@ void Tcustomers_edit_form::delete_btnClick()
         toScreen();
         return;
     case State::Browsing:
-        if (ShowMessageBox(caption(), QStringLiteral("Είστε σίγουρος για τη διαγραφή του πελάτη ;"), QString(), true, true, false,
+        if (ShowMessageBox(caption(), QStringLiteral("Είστε σίγουρος για τη διαγραφή του %1 ;").arg(kind.nounOf), QString(), true, true, false,
                            QStringLiteral("Next"))
             != mrYes)
             break;
         switch (m_card->remove()) {
         case 1:
-            ShowMessageBox(caption(), QStringLiteral("Η διαγραφή του πελάτη ολοκληρώθηκε με επιτυχία."), QString(), false, false, true,
+            ShowMessageBox(caption(), QStringLiteral("Η διαγραφή του %1 ολοκληρώθηκε με επιτυχία.").arg(kind.nounOf), QString(), false, false, true,
                            QStringLiteral("Done"));
             break;
         case 2:
-            ShowMessageBox(caption(), QStringLiteral("Ο πελάτης απενεργοποιήθηκε με επιτυχία λόγω ύπαρξης παραστατικών."), QString(),
+            ShowMessageBox(caption(), QStringLiteral("Ο %1 απενεργοποιήθηκε με επιτυχία λόγω ύπαρξης παραστατικών.").arg(kind.noun), QString(),
                            false, false, true, QStringLiteral("Done"));
             break;
         default:
@@ -915,7 +942,7 @@ void Tcustomers_edit_form::refresh_btnClick()
 void Tcustomers_edit_form::recalcClick()
 {
     if (m_card->state() == State::Closed) {
-        ShowMessageBox(caption(), QStringLiteral("Δεν έχετε επιλέξει πελάτη"), QString(), false, false, true, QStringLiteral("Attention"));
+        ShowMessageBox(caption(), m_card->kind().noPartyText, QString(), false, false, true, QStringLiteral("Attention"));
         return;
     }
     const Params p{{QStringLiteral("@User_id"), m_session.User_ID}, {QStringLiteral("@Customer_id"), m_card->customerId()}};
@@ -996,7 +1023,9 @@ void Tcustomers_edit_form::Search_txt1Enter()
         QMetaObject::invokeMethod(m_search, qOverload<>(&QWidget::setFocus), Qt::QueuedConnection);
 }
 
-Tsuppliers_edit_form::Tsuppliers_edit_form(QWidget *parent) : Tcustomers_edit_form(mainDatabase(), *Session::current(), 2, parent)
+Tsuppliers_edit_form::Tsuppliers_edit_form(QWidget *parent) : Tsuppliers_edit_form(mainDatabase(), *Session::current(), parent) {}
+
+Tsuppliers_edit_form::Tsuppliers_edit_form(Database &db, Session &session, QWidget *parent) : Tcustomers_edit_form(db, session, 2, parent)
 {
     setObjectName(QStringLiteral("suppliers_edit_form"));
     setProperty("formClass", QStringLiteral("Tsuppliers_edit_form"));
@@ -1317,63 +1346,164 @@ void Tcustomers_edit_form::buildTasks(QWidget *page)
     page->layout()->addWidget(group);
     auto *grid = new QGridLayout(group);
     const PartyTasks &hooks = PartyTasks::installed();
-    // A task of the customer: said when none is loaded.
-    auto withCustomer = [this](const QString &missing, std::function<void(int)> run) {
-        return [this, missing, run] {
-            if (m_card->state() == State::Closed || m_card->customerId() <= 0) {
-                ShowMessageBox(caption(), missing, QString(), false, false, true, QStringLiteral("Information"));
+    auto loaded = [this] { return m_card->state() != State::Closed && m_card->customerId() > 0; };
+    // A task of the party: said when none is loaded (the message ends with a full stop where
+    // the card's wording has one).
+    auto withParty = [this, loaded](bool fullStop, std::function<void(int)> run) {
+        return [this, loaded, fullStop, run] {
+            if (!loaded()) {
+                ShowMessageBox(caption(), m_card->kind().noPartyText + (fullStop ? QStringLiteral(".") : QString()), QString(), false,
+                               false, true, QStringLiteral("Information"));
                 return;
             }
             run(int(m_card->customerId()));
         };
     };
-    const QString noCustomer = QStringLiteral("Δεν έχετε επιλέξει πελάτη");
-    auto customerSide = [this] { return m_card->customerType() == 1; };
-    auto add = [&](const char *name, const char *text, std::function<void()> run, std::function<bool()> ready) {
-        auto *b = new QPushButton(QString::fromUtf8(text), group);
+    // A task that does nothing without a party.
+    auto quietly = [loaded](std::function<void()> run) {
+        return [loaded, run] {
+            if (loaded())
+                run();
+        };
+    };
+    auto side = [this](int type) { return [this, type] { return m_card->customerType() == type; }; };
+    auto customerSide = side(1), supplierSide = side(2);
+    auto registered = [](const char *cls) { return [cls] { return FormRegistry::global().has(QString::fromLatin1(cls)); }; };
+    auto both = [](std::function<bool()> a, std::function<bool()> b) { return [a, b] { return a() && b(); }; };
+    auto add = [&](const char *name, const char *customerText, const char *supplierText, std::function<void()> run,
+                   std::function<bool()> ready) {
+        auto *b = new QPushButton(QString::fromUtf8(customerText ? customerText : supplierText), group);
         b->setObjectName(QString::fromLatin1(name));
         const int n = int(m_tasks.size());
         grid->addWidget(b, n / 3, n % 3);
         if (run)
             connect(b, &QPushButton::clicked, this, run);
-        m_tasks.append(qMakePair(b, ready ? ready : std::function<bool()>([] { return false; })));
+        m_tasks.append({b, customerText ? QString::fromUtf8(customerText) : QString(), supplierText ? QString::fromUtf8(supplierText) : QString(),
+                        ready ? ready : std::function<bool()>([] { return false; })});
     };
-    add("Report_CustomerVouchers_btn", "Καρτέλα πελάτη", withCustomer(noCustomer + u'.', [](int id) {
-            if (const auto &open = PartyTasks::installed().voucherCard)
+    auto code = [this] { return m_card->value(QStringLiteral("Customer_Code")).toString(); };
+    auto lastname = [this] { return m_card->value(QStringLiteral("Customer_Lastname")).toString(); };
+    add("Report_CustomerVouchers_btn", "Καρτέλα πελάτη", "Καρτέλα προμηθευτή", withParty(true, [this](int id) {
+            const PartyTasks &h = PartyTasks::installed();
+            if (const auto &open = m_card->customerType() == 2 ? h.supplierVoucherCard : h.voucherCard)
                 open(id);
         }),
-        [customerSide, &hooks] { return customerSide() && bool(hooks.voucherCard); });
-    add("CustomersTransactions_edit_btn", "Διαχείριση κινήσεων", withCustomer(noCustomer, [this](int id) {
-            if (const auto &open = PartyTasks::installed().transactions)
-                open(id, m_card->value(QStringLiteral("Customer_Code")).toString(), m_card->value(QStringLiteral("Customer_Lastname")).toString());
+        [this, &hooks] { return bool(m_card->customerType() == 2 ? hooks.supplierVoucherCard : hooks.voucherCard); });
+    add("CustomersTransactions_edit_btn", "Διαχείριση κινήσεων", "Διαχείριση κινήσεων", withParty(false, [this, code, lastname](int id) {
+            const PartyTasks &h = PartyTasks::installed();
+            if (const auto &open = m_card->customerType() == 2 ? h.supplierTransactions : h.transactions)
+                open(id, code(), lastname());
         }),
-        [customerSide, &hooks] { return customerSide() && bool(hooks.transactions); });
-    add("DirectCustomerTransaction_New_btn", "Νέα κίνηση πελάτη", withCustomer(noCustomer, [](int id) {
+        [this, &hooks] { return bool(m_card->customerType() == 2 ? hooks.supplierTransactions : hooks.transactions); });
+    add("DirectCustomerTransaction_New_btn", "Νέα κίνηση πελάτη", "Νέα κίνηση προμηθευτή", withParty(false, [this](int id) {
             if (const auto &open = PartyTasks::installed().newMovement)
-                open(id, 1);
+                open(id, m_card->customerType());
         }),
-        [customerSide, &hooks] { return customerSide() && bool(hooks.newMovement); });
-    add("Sales_Vouchers_create_btn", "Νέο παραστατικό", withCustomer(noCustomer, [this](int id) {
+        [customerSide, supplierSide, &hooks] { return (customerSide() || supplierSide()) && bool(hooks.newMovement); });
+    add("Sales_Vouchers_create_btn", "Νέο παραστατικό", nullptr, withParty(false, [this](int id) {
             if (const auto &open = PartyTasks::installed().newDocument)
                 open(id, m_card->customerType());
         }),
         [customerSide, &hooks] { return customerSide() && bool(hooks.newDocument); });
-    // Not opened from the card yet: shown, never enabled.
-    add("Sales_Vouchers_View_btn2", "Ανοιχτές παραγγελίες", {}, {});
-    add("Sales_Vouchers_View_btn1", "Όλες οι παραγγελίες", {}, {});
-    add("Sales_Report_Vouchers_FinalBalance_btn", "Ανεξόφλητα παραστατικά", {}, {});
-    add("Sales_Report_Storage_statistika_btn", "Στατιστικά πωλήσεων", {}, {});
-    add("Sms2Customers_btn", "Sms", {}, {});
-    add("dxBarButton10", "CRM", {}, {});
-    add("remindme", "Υπενθύμισε μου", {}, {});
-    add("banks_btn", "Τραπεζικοί λογαριασμοί", {}, {});
-    m_tasks.last().first->setToolTip(QStringLiteral("Διαχείρηση τραπεζικών λογαριασμών"));
+    add("Sales_Vouchers_View_btn", nullptr, "Παραστατικά προμηθευτών", withParty(true, [this](int) { purchaseDocumentsClick(false, false); }),
+        both(supplierSide, registered("TVouchers_View_Form")));
+    add("Sales_Vouchers_View_btn2", "Ανοιχτές παραγγελίες", "Ανοιχτές παραγγελίες",
+        withParty(true, [this](int) { purchaseDocumentsClick(true, true); }), both(supplierSide, registered("TVouchers_View_Form")));
+    add("Sales_Vouchers_View_btn1", "Όλες οι παραγγελίες", "Όλες οι παραγγελίες",
+        withParty(true, [this](int) { purchaseDocumentsClick(true, false); }), both(supplierSide, registered("TVouchers_View_Form")));
+    add("Sales_Report_Vouchers_FinalBalance_btn", "Ανεξόφλητα παραστατικά", "Ανεξόφλητα παραστατικά",
+        withParty(true, [this](int) { unpaidDocumentsClick(); }), both(supplierSide, registered("TReport_Vouchers_FinalBalance_Form")));
+    add("Sales_Report_Storage_statistika_btn", "Στατιστικά πωλήσεων", "Στατιστικά αγορών", quietly([this] { supplierStatisticsClick(); }),
+        both(supplierSide, registered("TReport_Storage_statistika_form")));
+    add("Sms2Customers_btn", "Sms", "SMS", quietly([this] { smsClick(); }), both(supplierSide, registered("TSms2Customers_form")));
+    add("dxBarButton10", "CRM", nullptr, {}, {});
+    // NewCustomerReminder is not part of the program yet: the task stays disabled.
+    add("remindme", "Υπενθύμισε μου", "Υπενθύμισε μου", {}, {});
+    add("banks_btn", "Τραπεζικοί λογαριασμοί", "Τραπεζικοί λογαριασμοί", quietly([this] { banksClick(); }),
+        both(supplierSide, registered("TBanksAccounts_form")));
+    m_tasks.last().button->setToolTip(QStringLiteral("Διαχείρηση τραπεζικών λογαριασμών"));
 }
 
 void Tcustomers_edit_form::updateTasks()
 {
-    for (const auto &task : std::as_const(m_tasks))
-        task.first->setEnabled(task.second());
+    const bool suppliers = m_card->customerType() == 2;
+    for (const CardTask &task : std::as_const(m_tasks)) {
+        const QString &text = suppliers ? task.supplierText : task.customerText;
+        task.button->setVisible(!text.isEmpty());
+        if (!text.isEmpty())
+            task.button->setText(text);
+        task.button->setEnabled(!text.isEmpty() && task.ready());
+    }
+}
+
+QWidget *Tcustomers_edit_form::openTaskForm(const QString &formClass) { return openFormBeside(this, formClass); }
+
+void Tcustomers_edit_form::purchaseDocumentsClick(bool orders, bool openOnly)
+{
+    VoucherBrowserChoice choice;
+    choice.keepDates = m_session.CannotChangeDate;
+    if (orders) {
+        choice.voucherCode = m_card->orderVoucherCode();
+        if (choice.voucherCode <= 0) {
+            ShowMessageBox(caption(), QStringLiteral("Η παράμετρος %1 δεν έχει οριστεί σωστά.").arg(m_card->kind().orderCodesParameter),
+                           QString(), false, false, true, QStringLiteral("Error"));
+            return;
+        }
+        if (openOnly)
+            choice.status = 1;
+    }
+    openVoucherBrowser(this, m_card->customerType(), m_card->value(QStringLiteral("Customer_Code")).toString(),
+                       m_card->value(QStringLiteral("Customer_Lastname")).toString(), choice);
+}
+
+void Tcustomers_edit_form::unpaidDocumentsClick()
+{
+    QWidget *form = openTaskForm(QStringLiteral("TReport_Vouchers_FinalBalance_Form"));
+    if (!form)
+        return;
+    form->setProperty("CustomerType", m_card->customerType());
+    setChildText(form, QStringLiteral("code1"), m_card->value(QStringLiteral("Customer_Code")).toString());
+    setChildText(form, QStringLiteral("customer_lastname"), m_card->value(QStringLiteral("Customer_Lastname")).toString());
+    setChildText(form, QStringLiteral("Customer_FirstName"), m_card->value(QStringLiteral("Customer_Firstname")).toString());
+    if (!m_session.CannotChangeDate)
+        emptyDateBoxes(form);
+    clickChild(form, QStringLiteral("refresh_btn"));
+}
+
+void Tcustomers_edit_form::supplierStatisticsClick()
+{
+    QWidget *form = openTaskForm(QStringLiteral("TReport_Storage_statistika_form"));
+    if (!form)
+        return;
+    form->setProperty("Pwlhsh_Agora", 2);
+    form->setProperty("Pwlhseis_Agores", 2);
+    setChildText(form, QStringLiteral("Customer_Code"), m_card->value(QStringLiteral("Customer_Code")).toString());
+    setChildText(form, QStringLiteral("customer_lastname"), m_card->value(QStringLiteral("Customer_Lastname")).toString());
+    setChildText(form, QStringLiteral("Customer_FirstName"), m_card->value(QStringLiteral("Customer_Firstname")).toString());
+    form->setProperty("Calendar", m_card->userParameter(m_card->kind().statisticsCalendarParameter));
+    form->setWindowTitle(QStringLiteral("Στατιστικά Αγορών"));
+    setChildText(form, QStringLiteral("Label37"), QStringLiteral("Στατιστικά Αγορών"));
+    clickChild(form, QStringLiteral("refresh_btn"));
+}
+
+void Tcustomers_edit_form::smsClick()
+{
+    if (ShowMessageBox(QStringLiteral(" Εισαγωγή μηνυμάτων [SMS]"), QStringLiteral("Επιθυμείτε να συνεχίσετε  ;"),
+                       QStringLiteral("Θα προσθέσετε τον επιλεγμένο %1 για αποστολή SMS.").arg(m_card->kind().nounOf), true, true, false,
+                       QStringLiteral("Attention"))
+        != mrYes)
+        return;
+    proc::Sms2SendInsert(m_db, {.User_id = m_session.User_ID, .Company_id = m_session.Company_ID,
+                                .Customer_id = idListXml({QString::number(m_card->customerId())})});
+    openTaskForm(QStringLiteral("TSms2Customers_form"));
+}
+
+void Tcustomers_edit_form::banksClick()
+{
+    if (auto *form = qobject_cast<TBanksAccounts_form *>(openTaskForm(QStringLiteral("TBanksAccounts_form"))))
+        form->openFor(m_card->customerId(), m_card->value(QStringLiteral("Customer_Code")).toString(),
+                      m_card->value(QStringLiteral("Customer_Lastname")).toString(),
+                      m_card->value(QStringLiteral("Customer_Firstname")).toString());
 }
 
 } // namespace kovira

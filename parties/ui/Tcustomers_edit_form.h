@@ -116,6 +116,7 @@ private:
     // Pages by edition and tab rights, the doctor's editor by edition.
     void applyPages();
     void refreshBranchLookup();
+    void postChildRows();
     PartyListGrid *addCardList(QWidget *parent, const parties::PartyListDesc &desc, const QString &name);
     void postCardList(parties::PartyChildList &list, PartyListGrid *grid);
     void cardListCellChanged(parties::PartyChildList &list, PartyListGrid *grid, int row, const QString &field);
@@ -147,8 +148,21 @@ private:
     };
     std::vector<CardList> m_lists;
     QComboBox *m_worksYear = nullptr;
-    // The common tasks and whether each can run (its opener installed, the card's side).
-    QList<QPair<QPushButton *, std::function<bool()>>> m_tasks;
+    // The common tasks: the caption of each side (empty: not on that side's card) and
+    // whether it can run (its opener or form there, the card's side).
+    struct CardTask {
+        QPushButton *button = nullptr;
+        QString customerText, supplierText;
+        std::function<bool()> ready;
+    };
+    QList<CardTask> m_tasks;
+    // A task's form, created beside the card; null when it is not part of the program.
+    QWidget *openTaskForm(const QString &formClass);
+    void supplierStatisticsClick();
+    void smsClick();
+    void banksClick();
+    void unpaidDocumentsClick();
+    void purchaseDocumentsClick(bool orders, bool openOnly);
     QHash<QString, QWidget *> m_editors; // column (lower case) → editor
     QList<QPair<QPushButton *, QPushButton *>> m_actions; // new, delete, refresh, store with twins
 };
@@ -158,6 +172,7 @@ class Tsuppliers_edit_form : public Tcustomers_edit_form {
     Q_OBJECT
 public:
     explicit Tsuppliers_edit_form(QWidget *parent = nullptr);
+    Tsuppliers_edit_form(Database &db, Session &session, QWidget *parent = nullptr);
 };
 
 } // namespace kovira

@@ -8,6 +8,9 @@
 #include "products/procedures/ProductColumns.h"
 #include "products/procedures/ProductSearch.h"
 #include "reference/procedures/ReferenceScope.h"
+#include "database/IdListMatch.h"
+
+#include <QSet>
 
 namespace kovira::products {
 
@@ -42,6 +45,30 @@ qint64 productUses(ProcContext &ctx, qint64 productId)
     return reference::countReferences(refs) + children;
 }
 
+// The rows of a product search less the products that have a parent.
+ResultSet withoutChildren(ProcContext &ctx, qint64 company, ResultSet rows)
+{
+    const int idColumn = rows.column(QStringLiteral("product_id"));
+    if (idColumn < 0 || rows.rowCount() == 0)
+        return rows;
+    QList<qint64> ids;
+    for (const QVariantList &r : rows.rows)
+        ids << r.at(idColumn).toLongLong();
+    const ResultSet children = ctx.select(QStringLiteral("SELECT product_id FROM Products WHERE product_company_id = :c"
+                                                         " AND COALESCE(Product_Parent_id, 0) <> 0 AND %1")
+                                              .arg(inIdList(ctx.dialect(), QStringLiteral("product_id"), QStringLiteral(":ids"))),
+                                          {{QStringLiteral("c"), company}, {QStringLiteral("ids"), IdList::join(ids)}});
+    QSet<qint64> drop;
+    for (const QVariantList &r : children.rows)
+        drop.insert(r.at(0).toLongLong());
+    QList<QVariantList> kept;
+    for (QVariantList &r : rows.rows)
+        if (!drop.contains(r.at(idColumn).toLongLong()))
+            kept << std::move(r);
+    rows.rows = std::move(kept);
+    return rows;
+}
+
 void log(ProcContext &ctx, qint64 user, const QString &text)
 {
     proc::InsertLog(ctx, {.User_id = user, .Log_Description = text});
@@ -60,7 +87,7 @@ using namespace products;
 // none does, those whose code or description begins with it (case and accents aside, "*"
 // standing for any characters), active ones first. Without @Page_Size at most 100 rows;
 // with it the window of @Page_Size rows from row @Page_Offset (an empty text then lists
-// every product).
+// every product). 2: as 1, without the products that have a parent.
 KOVIRA_DEFINE_PROCEDURE(SelectProduct, false,
                  [](ProcContext &ctx) {
                      const qint64 user = ctx.integer(QStringLiteral("@User_ID"));
@@ -68,7 +95,8 @@ KOVIRA_DEFINE_PROCEDURE(SelectProduct, false,
                      // Only the user's own company is ever read.
                      if (reference::userCompany(ctx, user) != company)
                          company = -1;
-                     if (ctx.integer(QStringLiteral("@Search_Type")) != 1) {
+                     const qint64 searchType = ctx.integer(QStringLiteral("@Search_Type"));
+                     if (searchType != 1 && searchType != 2) {
                          const qint64 id = ctx.integer(QStringLiteral("@Product_ID"));
                          ResultSet rows = ctx.select(QStringLiteral("SELECT * FROM Products WHERE product_id = :id AND product_company_id = :c"),
                                                      {{QStringLiteral("id"), id}, {QStringLiteral("c"), company}});
@@ -99,22 +127,26 @@ KOVIRA_DEFINE_PROCEDURE(SelectProduct, false,
                      const Dialect &d = ctx.dialect();
                      const bool paged = size > 0;
                      const qint64 storage = userDocumentStorage(ctx, user, company);
+                     // @Search_Type 2 (the pick of a series' parent): the same search without
+                     // the products that are children of another.
+                     auto answer = [&](ResultSet rows) {
+                         if (searchType == 2)
+                             rows = withoutChildren(ctx, company, std::move(rows));
+                         ctx.returnRows(std::move(rows));
+                         return 1;
+                     };
                      if (!paged || (!text.isEmpty() && offset == 0)) {
                          const ProductSearchSql exact = productExactSql(d, company, text, offset, size, storage);
                          const ResultSet rows = ctx.select(exact.sql, exact.binds);
-                         if (rows.rowCount() > 0 || (text.isEmpty() && !paged)) {
-                             ctx.returnRows(rows);
-                             return 1;
-                         }
+                         if (rows.rowCount() > 0 || (text.isEmpty() && !paged))
+                             return answer(rows);
                      } else if (!text.isEmpty() && hasExactProduct(ctx, company, text)) {
                          // A later page of the exact answer.
                          const ProductSearchSql exact = productExactSql(d, company, text, offset, size, storage);
-                         ctx.returnRows(exact.sql, exact.binds);
-                         return 1;
+                         return answer(ctx.select(exact.sql, exact.binds));
                      }
                      const ProductSearchSql prefix = productPrefixSql(d, company, text, offset, size, storage);
-                     ctx.returnRows(prefix.sql, prefix.binds);
-                     return 1;
+                     return answer(ctx.select(prefix.sql, prefix.binds));
                  });
 
 // The card's store: inserts (@Product_id 0) or updates one product of the user's company

@@ -1,4 +1,5 @@
 #include "products/ui/TSetProductsPrices_form.h"
+#include "products/ui/ProductCardServices.h"
 
 #include "core/model/grid/GridModel.h"
 #include "core/model/lists/CompanyLists.h"
@@ -206,7 +207,11 @@ void TSetProductsPrices_form::build()
     labels->setEnabled(FormRegistry::global().has(QStringLiteral("TLabels_Form")));
     QAction *toDocs = popup->addAction(QStringLiteral("Εισαγωγή σε Παραστατικά"));
     toDocs->setObjectName(QStringLiteral("dxBarButton9"));
-    toDocs->setEnabled(false);
+    toDocs->setEnabled(bool(ProductCardServices::global().importSelectedToVoucher));
+    connect(toDocs, &QAction::triggered, this, [this] {
+        if (ProductCardServices::global().importSelectedToVoucher)
+            ProductCardServices::global().importSelectedToVoucher(m_grid, QStringLiteral("product_id"), {QStringLiteral("ΠΟΣΟΤΗΤΑ = 1")}, {QString()});
+    });
     m_grid->view()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_grid->view(), &QWidget::customContextMenuRequested, this,
             [this, popup](const QPoint &pos) { popup->popup(m_grid->view()->viewport()->mapToGlobal(pos)); });

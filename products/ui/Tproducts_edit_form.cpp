@@ -1,4 +1,5 @@
 #include "core/ui/frame/RightsWidgets.h"
+#include "core/ui/frame/TaskForms.h"
 #include "products/ui/Tproducts_edit_form.h"
 
 #include "core/model/session/DataModule.h"
@@ -1061,26 +1062,8 @@ QWidget *Tproducts_edit_form::linkedForm(const QString &formClass)
 {
     if (!storedProductShown() || !FormRegistry::global().has(formClass))
         return nullptr;
-    QWidget *form = FormRegistry::global().create(formClass);
-    if (form)
-        FormWindows::showInArea(form, this);
-    return form;
+    return openFormBeside(this, formClass);
 }
-
-namespace {
-void setChildText(QWidget *form, const QString &name, const QString &text)
-{
-    if (auto *e = form->findChild<QLineEdit *>(name))
-        e->setText(text);
-    else if (auto *l = form->findChild<QLabel *>(name))
-        l->setText(text);
-}
-void clickChild(QWidget *form, const QString &name)
-{
-    if (auto *b = form->findChild<QAbstractButton *>(name))
-        b->click();
-}
-} // namespace
 
 void Tproducts_edit_form::CopyProductClick()
 {

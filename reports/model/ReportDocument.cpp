@@ -101,7 +101,9 @@ QString formatValue(const QVariant &value, const QString &format)
 {
     if (value.isNull() || !value.isValid())
         return {};
-    const QString f = format.trimmed().toLower();
+    // A number format may give a second section for negatives ("#,0.00;-#,0.00"): the first
+    // one sets the digits, the minus sign is the engine's own.
+    const QString f = format.trimmed().toLower().section(u';', 0, 0);
     if (f == QLatin1String("date") || f == QLatin1String("datetime")) {
         const QDateTime dt = dateTimeOf(value);
         if (!dt.isValid())

@@ -443,6 +443,7 @@ private slots:
         QTest::newRow("product code") << "CodeForNewProduct" << "000007";
         QTest::newRow("product barcode with its check digit") << "BarCodeForNewProduct" << "2000000000077";
         QTest::newRow("customer code") << "CodeForNewCustomer" << "00005";
+        QTest::newRow("supplier code") << "CodeForNewSupplier" << QString::fromUtf8("Π-0002");
         QTest::newRow("laser print") << "InvoiceLaserPrint" << "1";
         QTest::newRow("copies") << "VoucherCopies" << "1";
         QTest::newRow("no ping check") << "DefaultPingCheck" << "";

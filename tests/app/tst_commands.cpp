@@ -533,7 +533,8 @@ private slots:
         QCOMPARE(presets.setting(PresetKind::Text, part).value_or(QVariant()).toString(), text);
     }
 
-    void pendingCodesOnlyForTheSalesSide()
+    // Both sides' pending windows list the company's pending codes.
+    void pendingCodesForBothSides()
     {
         Session session;
         PresetSources sources;
@@ -544,7 +545,8 @@ private slots:
                  QStringList{"Δελτίο"});
         const FormPresets buys =
             resolvePresets(*findCommand("Buys_Report_Vouchers_ProductsNotInVouchers_btn"), &session, sources);
-        QVERIFY(!buys.setting(PresetKind::Items, "VoucherCodes_list").has_value());
+        QCOMPARE(buys.setting(PresetKind::Items, "VoucherCodes_list").value_or(QVariant()).toStringList(),
+                 QStringList{"Δελτίο"});
     }
 };
 

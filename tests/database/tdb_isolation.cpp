@@ -136,6 +136,11 @@ CompanyRows makeRows(Database &db, const QString &name, const QString &code)
                              " RETURNING LogariasmosBank_id", {});
     add(IdKind::MoneyAccount, "INSERT INTO Logariasmoi (Logariasmos_Company_ID, Logariasmos_code) VALUES (:co, :t)"
                               " RETURNING Logariasmos_id", {});
+    add(IdKind::MoneyMovement, "INSERT INTO LogariasmoiTransactions (LogariasmosTransaction_Logariasmos_ID, LogariasmosTransaction_info)"
+                               " VALUES (:a, :t) RETURNING LogariasmosTransaction_id", {{QStringLiteral("a"), c.ids.value(IdKind::MoneyAccount)}});
+    add(IdKind::BankMovement, "INSERT INTO LogariasmoiBanksTransactions (LogariasmosBankTransaction_company_id, LogariasmosBankTransaction_LogariasmosBank_id,"
+                              " LogariasmosBankTransaction_Comment) VALUES (:co, :b, :t) RETURNING LogariasmosBankTransaction_id",
+        {{QStringLiteral("b"), c.ids.value(IdKind::BankAccount)}});
     add(IdKind::Log, "INSERT INTO Logs (Log_User_id, Log_RealDate, Log_Description) VALUES (:u, :d, :t) RETURNING Log_id",
         {{QStringLiteral("u"), c.f.user}, {QStringLiteral("d"), QDateTime::currentDateTime()}});
     add(IdKind::Parameter, "INSERT INTO Parameters (parameter_company_id, parameter_type, parameter_code) VALUES (:co, 1, :t)"

@@ -191,9 +191,11 @@ private slots:
         QCOMPARE(action("EditVoucher")->isVisible(), edit);
         QCOMPARE(action("ConvertVoucher")->isVisible(), convert);
         QVERIFY(action("ShowVoucher")->isEnabled());
-        // Windows of later work stay visible and disabled.
+        // The additional data opens for every row; windows of later work stay visible and disabled.
         QVERIFY(action("Edit_VoucherAdds")->isVisible());
-        QVERIFY(!action("Edit_VoucherAdds")->isEnabled());
+        QVERIFY(action("Edit_VoucherAdds")->isEnabled());
+        QVERIFY(action("VouchersStatesChange")->isVisible());
+        QVERIFY(!action("VouchersStatesChange")->isEnabled());
         QVERIFY(!action("PrintVoucher")->isEnabled());
         QVERIFY(!action("SupplierStatement")->isVisible());
     }

@@ -3,6 +3,7 @@
 // the typed value, and a refused value is told while the line stays as it was; Enter walks
 // the line and opens the next one, a quantity re-reads the policy's tiers, and a text that
 // matches several products offers the pick list.
+#include "core/model/util/Messages.h"
 #include "documents/model/pricing/LineEntryRules.h"
 #include "documents/model/session/DocumentSession.h"
 #include "documents/model/session/EntryFormLock.h"
@@ -427,6 +428,32 @@ private Q_SLOTS:
         QVERIFY(type(form.get(), 0, VoucherLinesModel::Code, QStringLiteral("1002")));
         QVERIFY(type(form.get(), 0, VoucherLinesModel::Quantity, QStringLiteral("7")));
         QCOMPARE(asked, (QStringList{QStringLiteral("%1/%2/1").arg(f.p2).arg(f.a.storage1), QStringLiteral("%1/%2/7").arg(f.p2).arg(f.a.storage1)}));
+    }
+
+    // Without a stand-in the line asks the program's own check: a level for the storage that
+    // the quantity takes the stock below warns in the system box.
+    void salesQuantityWarnsThroughTheStorageLevels()
+    {
+        static QStringList boxes;
+        boxes.clear();
+        const MessageBoxHandler before = setMessageBoxHandler(
+            [](const QString &caption, const QString &, const QString &small, bool, bool, bool, const QString &) {
+                boxes << caption + u'|' + small;
+                return 1;
+            });
+        s.FullQuantityCheck = false;
+        s.OrderQuantityCheck = true;
+        s.SecurityQuantityCheck = false;
+        f.db().exec(QStringLiteral("INSERT INTO ProductsLimits (ProductLimit_Product_ID, ProductLimit_Storage_id, ProductLimit_OrderLimit,"
+                                   " ProductLimit_SecurityLimit) VALUES (:p, :s, 5, 0)"),
+                    {{QStringLiteral("p"), f.p2}, {QStringLiteral("s"), f.a.storage1}});
+        auto form = openSale();
+        QVERIFY(form);
+        QVERIFY(type(form.get(), 0, VoucherLinesModel::Code, QStringLiteral("1002")));
+        QVERIFY(type(form.get(), 0, VoucherLinesModel::Quantity, QStringLiteral("7")));
+        setMessageBoxHandler(before);
+        s.OrderQuantityCheck = false;
+        QVERIFY2(boxes.contains(QStringLiteral(" Έλεγχος Ορίου Αναπαραγγελίας|Όριο Αναπαραγγελίας: 5  Νέο Υπόλοιπο: -7")), qPrintable(boxes.join(u'\n')));
     }
 
     void severalMatchesOfferThePickList_data()

@@ -121,7 +121,11 @@ class TestSaveChecks : public QObject {
             s.SerialNo_forSales = true;
             inputs.CheckSerials = true;
             f.db().exec(QStringLiteral("UPDATE Products SET Product_SerialNo = 1 WHERE product_id = :p"), {{QStringLiteral("p"), f.p2}});
-        } else if (fault == QLatin1String("productionWithoutProcedure")) {
+        } else if (fault == QLatin1String("productionShort")) {
+            // 1002 is made of 1003, of which the storage has nothing.
+            f.db().exec(QStringLiteral("INSERT INTO ProductsElements (ProductElement_Product_id, ProductElement_RealProduct_id, ProductElement_Quantity)"
+                                       " VALUES (:p, :m, 1)"),
+                        {{QStringLiteral("p"), f.p2}, {QStringLiteral("m"), f.p3}});
             f.db().exec(QStringLiteral("UPDATE VouchersCodes SET vouchercode_storageTransaction2Production_id = 1, VoucherCode_CheckProductElementsQuantities = 1"));
             doc->loadCodes();
             QVERIFY(doc->selectCodeById(f.salesCode));
@@ -167,8 +171,8 @@ private:
             {"other storage declined", "otherStorage", SaveStep::StorageViolation, "Η διαδικασία καταχώρησης θα διακοπεί."},
             {"serial numbers missing", "serials", SaveStep::Serials, "Εντοπίστηκε διαφορά στους Σειριακούς Αριθμούς:\n\n1002"},
             {"empty tax number", "noAfm", SaveStep::Afm, "Το ΑΦΜ του επιλεγμένου συναλλασόμενου είναι κενό,\rη καταχώρηση δεν θα εκτελεστεί."},
-            {"production check without its procedure", "productionWithoutProcedure", SaveStep::Production,
-             "Ο έλεγχος ποσοτήτων πρώτων υλών της παραγωγής δεν είναι διαθέσιμος.\rΗ καταχώρηση δεν θα εκτελεστεί."},
+            {"raw materials short without the shortage list", "productionShort", SaveStep::Production,
+             "Δεν επαρκούν οι ποσότητες των πρώτων υλών της παραγωγής.\rΗ καταχώρηση δεν θα εκτελεστεί."},
             {"no transfer storage", "noTransferStorage", SaveStep::TransferStorage, "Επιλέξτε αποθηκευτικό χώρο για μεταφορά των ποσοτήτων."},
         };
         return list;

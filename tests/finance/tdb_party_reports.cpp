@@ -166,6 +166,21 @@ class PartyReportsTest : public QObject {
         return done.first().first().toBool();
     }
 
+    // One of the report windows by class name, on the test's database and session.
+    QWidget *window(const QString &form)
+    {
+        const QHash<QString, std::function<QWidget *()>> make{
+            {QStringLiteral("TReport_Customers_analytiko_form"), [this] { return new TReport_Customers_analytiko_form(f.db(), f.session); }},
+            {QStringLiteral("TReport_Customers_geniko_form"), [this] { return new TReport_Customers_geniko_form(f.db(), f.session); }},
+            {QStringLiteral("TReport_Customers_Isozygio_form"), [this] { return new TReport_Customers_Isozygio_form(f.db(), f.session); }},
+            {QStringLiteral("TReport_Customers_statistika_form"), [this] { return new TReport_Customers_statistika_form(f.db(), f.session); }},
+            {QStringLiteral("TReport_Customers_BalanceToDate_form"), [this] { return new TReport_Customers_BalanceToDate_form(f.db(), f.session); }},
+            {QStringLiteral("TReport_Customer_TopTziros_form"), [this] { return new TReport_Customer_TopTziros_form(f.db(), f.session); }},
+            {QStringLiteral("TReport_Customer_Balance_form"), [this] { return new TReport_Customer_Balance_form(f.db(), f.session); }},
+            {QStringLiteral("TReport_Customer_NotMoved_form"), [this] { return new TReport_Customer_NotMoved_form(f.db(), f.session); }}};
+        return make.value(form)();
+    }
+
     static QString pdfText(const QString &pdf)
     {
         QProcess p;
@@ -636,16 +651,7 @@ private slots:
         QFETCH(QString, form);
         QFETCH(int, side);
         QVERIFY(FormRegistry::global().has(form));
-        const QHash<QString, std::function<QWidget *()>> make{
-            {QStringLiteral("TReport_Customers_analytiko_form"), [this] { return new TReport_Customers_analytiko_form(f.db(), f.session); }},
-            {QStringLiteral("TReport_Customers_geniko_form"), [this] { return new TReport_Customers_geniko_form(f.db(), f.session); }},
-            {QStringLiteral("TReport_Customers_Isozygio_form"), [this] { return new TReport_Customers_Isozygio_form(f.db(), f.session); }},
-            {QStringLiteral("TReport_Customers_statistika_form"), [this] { return new TReport_Customers_statistika_form(f.db(), f.session); }},
-            {QStringLiteral("TReport_Customers_BalanceToDate_form"), [this] { return new TReport_Customers_BalanceToDate_form(f.db(), f.session); }},
-            {QStringLiteral("TReport_Customer_TopTziros_form"), [this] { return new TReport_Customer_TopTziros_form(f.db(), f.session); }},
-            {QStringLiteral("TReport_Customer_Balance_form"), [this] { return new TReport_Customer_Balance_form(f.db(), f.session); }},
-            {QStringLiteral("TReport_Customer_NotMoved_form"), [this] { return new TReport_Customer_NotMoved_form(f.db(), f.session); }}};
-        std::unique_ptr<QWidget> w(make.value(form)());
+        std::unique_ptr<QWidget> w(window(form));
         w->setProperty("CustomerType", side);
         auto *report = qobject_cast<ReportForm *>(w.get());
         QVERIFY(report);
@@ -697,6 +703,78 @@ private slots:
         form.setProperty("CustomerType", 2);
         QCOMPARE(form.results().column(form.results().columnIndex(QStringLiteral("customer_lastname"))).title(), u8("Προμηθευτής"));
         QCOMPARE(form.findChild<QLabel *>(QStringLiteral("Label1"))->text(), u8("Κωδ. Προμηθευτή :"));
+    }
+
+    // Each window's print over the same two movements of one party (debit 100 in January,
+    // credit 30 in February 2026, turnover 100): its title, name head, party and figures.
+    void everyWindowPrintsItsRows_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<int>("side");
+        QTest::addColumn<QStringList>("shown");
+        const auto row = [](const char *form, int side, QStringList shown) {
+            QTest::addRow("%s %d", form, side) << QString::fromLatin1(form) << side << shown;
+        };
+        row("TReport_Customers_geniko_form", 1, {u8("ΓΕΝΙΚΟ ΚΑΘΟΛΙΚΟ - Φεβρουάριος 2026"), u8("ΠΡΟΗΓΟΥΜΕΝΩΝ ΜΗΝΩΝ"), u8("Σύνολα"), "100,00", "30,00", "-30,00"});
+        // pdftotext joins the letter-spaced heads.
+        row("TReport_Customers_Isozygio_form", 1, {u8("ΙΣΟΖΥΓΙΟ - Φεβρουάριος 2026"), u8("Πελάτης"), u8("ΠΡΟΟΔΕΥΤΙΚΑ"), "100,00", "30,00", "70,00"});
+        row("TReport_Customers_Isozygio_form", 2, {u8("ΙΣΟΖΥΓΙΟ - Φεβρουάριος 2026"), u8("Προμηθευτής"), "100,00", "30,00"});
+        row("TReport_Customers_statistika_form", 1, {u8("Στατιστικά Πελατών"), u8("Πωλήσεων"), u8("ΠΡΟΟΔΕΥΤΙΚΗ"), u8("Σύνολα"), "100,00", "30,00"});
+        row("TReport_Customers_statistika_form", 2, {u8("Αγορών"), "100,00", "30,00"});
+        row("TReport_Customers_BalanceToDate_form", 1, {u8("ΕΝΗΛΙΚΙΩΣΗ ΥΠΟΛΟΙΠΩΝ"), u8("Φεβρουάριος 2026"), u8("ΜΗΝΙΑΙΑ"), "-30,00", "70,00"});
+        row("TReport_Customer_TopTziros_form", 1, {u8("Κατάσταση Συγγεντρωτικών - Τζίρων Πελατών"), u8("Από 01/01/2026"), u8("Με Καταχώρηση Κωδικού"), "100,00"});
+        row("TReport_Customer_NotMoved_form", 1, {u8("Πελάτες που δεν Κινήθηκαν"), u8("Από 01/03/2026"), u8("Επώνυμο Πελάτη"), "10/01/2026"});
+        row("TReport_Customer_NotMoved_form", 2, {u8("Προμηθευτές που δεν Κινήθηκαν"), u8("Επωνυμία Προμηθευτή")});
+    }
+
+    void everyWindowPrintsItsRows()
+    {
+        QFETCH(QString, form);
+        QFETCH(int, side);
+        QFETCH(QStringList, shown);
+        const QString code = side == 2 ? QStringLiteral("S1") : QStringLiteral("C1");
+        party(side, code, u8("Αλφαδόρος"));
+        // Debit and credit as each side books a charge and a payment.
+        move(code, QDate(2026, 1, 10), side == 2 ? QStringLiteral("0") : QStringLiteral("100"), side == 2 ? QStringLiteral("100") : QStringLiteral("0"),
+             0, QStringLiteral("100"));
+        move(code, QDate(2026, 2, 1), side == 2 ? QStringLiteral("30") : QStringLiteral("0"), side == 2 ? QStringLiteral("0") : QStringLiteral("30"));
+        recalcAll();
+        f.session.User_Shops2SeeReports_Ids = QString::number(f.co.shop1); // the storages the turnover lists
+        std::unique_ptr<QWidget> w(window(form));
+        auto *report = qobject_cast<LedgerReportForm *>(w.get());
+        QVERIFY(report);
+        report->setProperty("CustomerType", side);
+        if (auto *g = qobject_cast<TReport_Customers_geniko_form *>(report)) {
+            g->setMonth(2);
+            g->setYear(2026);
+            if (form == QLatin1String("TReport_Customers_geniko_form"))
+                g->setJournal(0);
+        } else if (auto *a = qobject_cast<TReport_Customers_BalanceToDate_form *>(report)) {
+            a->setMonth(2);
+            a->setYear(2026);
+        } else if (auto *n = qobject_cast<TReport_Customer_NotMoved_form *>(report)) {
+            n->setNotMoved(QDate(2026, 3, 1), QDate(2026, 3, 31));
+        } else {
+            report->setStartDate(QDate(2026, 1, 1));
+            report->setEndDate(QDate(2026, 12, 31));
+            if (qobject_cast<TReport_Customers_statistika_form *>(report))
+                report->setJournal(0);
+
+        }
+        report->show();
+        QString told;
+        report->tell = [&told](const QString &t) { told = t; };
+        QVERIFY(run(*report));
+        QVERIFY2(report->results().rowCount() > 0, qPrintable(told + u'|' + report->storageChecks().storageString()));
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("print.pdf"));
+        QString error;
+        QVERIFY2(report->printToPdf(pdf, &error), qPrintable(error));
+        const QString text = pdfText(pdf);
+        QVERIFY2(text.contains(u8("Αλφαδόρος")), qPrintable(text));
+        QVERIFY2(text.contains(u8("Εμπορική Α.Ε.")), qPrintable(text));
+        for (const QString &s : shown)
+            QVERIFY2(text.contains(s), qPrintable(s + QStringLiteral(" not in:\n") + text));
     }
 
     void generalLedgerWithoutMonthRunsJanuary()

@@ -50,6 +50,7 @@ class TestTablesCodes : public QObject {
         case EditorKind::Spin: return qint64(2 + variant);
         case EditorKind::Colour: return qint64(255 + variant);
         case EditorKind::Check: return true;
+        case EditorKind::Date: return QDate(2026, 1, 10 + variant);
         case EditorKind::Lookup: return c.choices.isEmpty() ? QVariant() : c.choices.last().first;
         }
         return {};
@@ -132,7 +133,9 @@ class TestTablesCodes : public QObject {
                                                   {{QStringLiteral("c"), m_a.company}});
             db().exec(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (:p, :id)").arg(use.table, list->pointer, use.column),
                       {{QStringLiteral("p"), customer}, {QStringLiteral("id"), id}});
-        } else if (t == QLatin1String("relationships"))
+        } else if (t == QLatin1String("voucherssns"))
+            db().exec(QStringLiteral("INSERT INTO VouchersSNs (VoucherSN_Voucher_StaticID, %1) VALUES (0, :id)").arg(use.column), b);
+        else if (t == QLatin1String("relationships"))
             db().exec(QStringLiteral("INSERT INTO relationships (Relationship_title, %1) VALUES ('Αντίστροφος', :id)").arg(use.column), b);
         else
             db().exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (:id)").arg(use.table, use.column), {{QStringLiteral("id"), id}});

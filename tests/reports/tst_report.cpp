@@ -251,6 +251,9 @@ private slots:
         QTest::newRow("negative rounds to zero") << QVariant(QStringLiteral("-0.001")) << "#,0.00" << "0,00";
         QTest::newRow("no grouping") << QVariant(1234.5) << "0.00" << "1234,50";
         QTest::newRow("whole") << QVariant(24) << "0" << "24";
+        QTest::newRow("negative section, positive") << QVariant(QStringLiteral("1234.5")) << "#,0.00;-#,0.00" << "1.234,50";
+        QTest::newRow("negative section, negative") << QVariant(QStringLiteral("-30")) << "#,0.00;-#,0.00" << "-30,00";
+        QTest::newRow("currency sign left out") << QVariant(QStringLiteral("100")) << "$#,0.00;-$#,0.00" << "100,00";
         QTest::newRow("null") << QVariant() << "#,0.00" << "";
         QTest::newRow("text passes") << QVariant(QStringLiteral("abc")) << "#,0.00" << "abc";
         QTest::newRow("date") << QVariant(QDate(2026, 1, 5)) << "date" << "05/01/2026";

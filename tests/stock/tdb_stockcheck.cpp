@@ -118,7 +118,7 @@ private Q_SLOTS:
         QCOMPARE(shown, QStringList());
     }
 
-    // The program's own procedure over ProductsStorages, for the session company only.
+    // The program's own procedure over ProductsStorages and ProductsLimits, for the session company only.
     void freeQuantityProcedureWarnsFromTheStorageStock_data()
     {
         QTest::addColumn<int>("product");   // 0 the stocked one, 1 one of another company
@@ -154,6 +154,11 @@ private Q_SLOTS:
             t.db().exec(QStringLiteral("INSERT INTO ProductsStorages (prodStorage_Company_id, prodStorage_product_id, prodStorage_storage_id,"
                                        " prodStorage_totalquantity, prodStorage_FreeQuantity) VALUES (:c, :p, :s, 7, 5)"),
                         {{QStringLiteral("c"), a.company}, {QStringLiteral("p"), p}, {QStringLiteral("s"), a.storage1}});
+        // The levels in force in a storage are the product's levels for that storage.
+        for (qint64 st : {a.storage1, a.storage2})
+            t.db().exec(QStringLiteral("INSERT INTO ProductsLimits (ProductLimit_Product_ID, ProductLimit_Storage_id, ProductLimit_OrderLimit,"
+                                       " ProductLimit_SecurityLimit) VALUES (:p, :s, 4, 2)"),
+                        {{QStringLiteral("p"), ours}, {QStringLiteral("s"), st}});
         Session s;
         s.User_ID = int(a.user);
         s.FullQuantityCheck = true;

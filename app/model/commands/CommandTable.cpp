@@ -285,7 +285,7 @@ void addAnalyses(QList<CommandBinding> &t, int side)
               "TReport_Vouchers_ProductsNotInVouchers_Form",
               Ops{text("Label37", item("Εκκρεμή Παραστατικά Πωλήσεων", "Εκκρεμή Παραστατικά Αγορών")),
                   val("CustomerType", side)}
-                  + (s ? Ops{pendingCodes()} : Ops{}));
+                  + Ops{pendingCodes()});
 }
 
 QList<CommandBinding> buildTable()

@@ -306,6 +306,7 @@ const FormRightsItem formRightsCatalogue[] = {
     {"Accounts_form", "Λογιστικό Σχέδιο"},
     {"Accounts_Calendars_edit_form", "Ημερολόγια Γενικής Λογιστικής"},
     {"Logariasmoi_Edit_Form", "Διαχείριση Λογαριασμών"},
+    {"LogariasmoiTransactions_edit_btn", "Διαχείριση Κινήσεων Λογαριασμών"},
 };
 
 // Single actions of the document browsers: the settlement window of a document.

@@ -163,4 +163,17 @@ QString UrlEncode(const QString &text)
     return QString::fromLatin1(out);
 }
 
+QString safeFilePart(const QString &name)
+{
+    static const QString unsafe = QStringLiteral("/\\:*?\"<>|%");
+    QString out;
+    for (QChar c : name) {
+        if (c.unicode() < 0x20 || unsafe.contains(c))
+            out += QStringLiteral("%%1").arg(c.unicode(), 2, 16, QChar(u'0')).toUpper();
+        else
+            out += c;
+    }
+    return out;
+}
+
 } // namespace kovira

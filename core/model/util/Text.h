@@ -47,6 +47,10 @@ bool IsInteger(const QString &text);
 // other byte as "%" and two upper-case hexadecimal digits.
 QString UrlEncode(const QString &text);
 
+// A user or other name as part of a file name: "/", "\\", ":", "*", "?", '"', "<", ">", "|",
+// "%" and control characters as "%" and two hexadecimal digits, so no name leaves its folder.
+QString safeFilePart(const QString &name);
+
 // 0-9, A-Z, a-z and ! ' ( ) * - . _ ~
 bool IsUrlUnreservedChar(char byte);
 

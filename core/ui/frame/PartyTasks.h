@@ -14,6 +14,8 @@ struct PartyTasks {
     std::function<void(int customerId)> voucherCard;
     std::function<void(int customerId, int customerType)> newMovement;
     std::function<void(int customerId, int customerType)> newDocument;
+    std::function<void(int supplierId, const QString &code, const QString &name)> supplierTransactions;
+    std::function<void(int supplierId)> supplierVoucherCard;
 
     static PartyTasks &installed();
 };

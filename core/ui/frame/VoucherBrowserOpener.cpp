@@ -2,8 +2,10 @@
 
 #include "core/ui/frame/FormRegistry.h"
 #include "core/ui/frame/FormWindows.h"
+#include "core/ui/frame/TaskForms.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
 #include <QMetaObject>
@@ -11,8 +13,16 @@
 
 namespace kovira {
 
-QWidget *openVoucherBrowser(QWidget *opener, int side, const QString &partyCode, const QString &partyName, qint64 productId,
-                            const QString &productText)
+namespace {
+void chooseData(QWidget *form, const char *name, const QVariant &value)
+{
+    if (auto *box = form->findChild<QComboBox *>(QLatin1String(name)))
+        if (const int i = box->findData(value); i >= 0)
+            box->setCurrentIndex(i);
+}
+
+QWidget *openBrowser(QWidget *opener, int side, const QString &partyCode, const QString &partyName, qint64 productId,
+                     const QString &productText, const VoucherBrowserChoice &choice)
 {
     const QString cls = QStringLiteral("TVouchers_View_Form");
     if (!FormRegistry::global().has(cls))
@@ -30,13 +40,29 @@ QWidget *openVoucherBrowser(QWidget *opener, int side, const QString &partyCode,
         QMetaObject::invokeMethod(form, "presetParty", Q_ARG(QString, partyCode), Q_ARG(QString, partyName));
     if (productId > 0)
         QMetaObject::invokeMethod(form, "presetProduct", Q_ARG(qint64, productId), Q_ARG(QString, productText));
-    for (const char *name : {"Date1", "Date2"})
-        if (auto *d = form->findChild<QDateEdit *>(QLatin1String(name)))
-            d->setDate(d->minimumDate()); // shown empty
+    if (choice.voucherCode > 0)
+        chooseData(form, "voucherCode", choice.voucherCode);
+    if (choice.status >= 0)
+        chooseData(form, "status", choice.status);
+    if (!choice.keepDates)
+        emptyDateBoxes(form);
     FormWindows::showInArea(form, opener);
     if (auto *refresh = form->findChild<QAbstractButton *>(QStringLiteral("refresh_btn")))
         refresh->click();
     return form;
+}
+} // namespace
+
+QWidget *openVoucherBrowser(QWidget *opener, int side, const QString &partyCode, const QString &partyName, qint64 productId,
+                            const QString &productText)
+{
+    return openBrowser(opener, side, partyCode, partyName, productId, productText, {});
+}
+
+QWidget *openVoucherBrowser(QWidget *opener, int side, const QString &partyCode, const QString &partyName,
+                            const VoucherBrowserChoice &choice)
+{
+    return openBrowser(opener, side, partyCode, partyName, 0, {}, choice);
 }
 
 } // namespace kovira

@@ -1,6 +1,7 @@
 #include "core/ui/grid/GridServices.h"
 
 #include "core/model/session/Workstation.h"
+#include "core/model/util/Text.h"
 #include "core/types/IniFile.h"
 #include "core/ui/grid/DataGrid.h"
 #include "core/ui/grid/GridMessages.h"
@@ -120,19 +121,6 @@ void restoreGrid(const IniFile &ini, const QString &section, DataGrid &grid)
         if (field.isEmpty() || grid.columnOf(field) >= 0)
             grid.sortBy(field, o);
     }
-}
-
-QString safeFilePart(const QString &name)
-{
-    static const QString unsafe = QStringLiteral("/\\:*?\"<>|%");
-    QString out;
-    for (QChar c : name) {
-        if (c.unicode() < 0x20 || unsafe.contains(c))
-            out += QStringLiteral("%%1").arg(c.unicode(), 2, 16, QChar(u'0')).toUpper();
-        else
-            out += c;
-    }
-    return out;
 }
 
 void gridLayout(int mode, const QString &fileName, DataGrid *view, const QString &viewName)

@@ -1,4 +1,5 @@
 #include "documents/model/save/DocumentValidator.h"
+#include "documents/model/save/LineTracking.h"
 
 #include "core/model/util/Numbers.h"
 #include "core/model/session/Session.h"
@@ -34,61 +35,17 @@ QVariant customerField(const DocumentSession &s, const QString &name)
 
 bool isEmptyId(const QVariant &v) { return !v.isValid() || v.isNull() || v.toLongLong() == 0; }
 
-QList<QVariantMap> rows(QSqlQuery &q)
-{
-    const ResultSet rs = ResultSet::fromQuery(q);
-    QList<QVariantMap> out;
-    for (int r = 0; r < rs.rowCount(); ++r) {
-        QVariantMap m;
-        for (int c = 0; c < rs.columns.size(); ++c)
-            m.insert(rs.columns.at(c).toLower(), rs.rows.at(r).at(c));
-        out << m;
-    }
-    return out;
-}
-
 Binds owner(const DocumentSession &s)
 {
     return {{QStringLiteral("user"), s.session().User_ID}, {QStringLiteral("key"), s.scratchKey()}};
 }
 
-// Lines of the user's slot that a customer group's restrictions deny: a deny row that
-// names the product, its category, manufacturer or manufacturer type, or a deny-all row
-// without an allow row for the product.
-QList<QVariantMap> restrictedLines(DocumentSession &s, qint64 groupId)
-{
-    Binds b = owner(s);
-    b.add(QStringLiteral("grp"), groupId);
-    b.add(QStringLiteral("grp2"), groupId);
-    QSqlQuery &q = s.db().exec(
-        QStringLiteral(
-            "SELECT d.VoucherDetail_id, d.voucherdetail_productcode, d.voucherdetail_productdescription,"
-            " p.product_productcategory_id, p.product_manufacturerType_id"
-            " FROM VouchersDetailsTemp d JOIN Products p ON p.product_id = d.voucherdetail_product_id"
-            " WHERE d.voucherdetail_user_id = :user AND d.voucherdetail_session = :key AND d.voucherdetail_product_id > 0"
-            " AND (EXISTS (SELECT 1 FROM CustomersGroupsRestrictions r WHERE r.CustomerGroupRestriction_CustomerGroup_id = :grp"
-            "   AND r.CustomerGroupRestriction_isActive = 1 AND r.CustomerGroupRestriction_Type = -1"
-            "   AND (r.CustomerGroupRestriction_product_id = p.product_id OR r.CustomerGroupRestriction_productCategory_id = p.product_productcategory_id"
-            "     OR r.CustomerGroupRestriction_manufacturer_id = p.product_manufacturer_id"
-            "     OR r.CustomerGroupRestriction_manufacturerType_id = p.product_manufacturerType_id))"
-            "  OR EXISTS (SELECT 1 FROM CustomersGroupsRestrictions r WHERE r.CustomerGroupRestriction_CustomerGroup_id = :grp2"
-            "   AND r.CustomerGroupRestriction_isActive = 1 AND r.CustomerGroupRestriction_Type = -100"
-            "   AND NOT EXISTS (SELECT 1 FROM CustomersGroupsRestrictions a WHERE a.CustomerGroupRestriction_CustomerGroup_id = r.CustomerGroupRestriction_CustomerGroup_id"
-            "     AND a.CustomerGroupRestriction_isActive = 1 AND a.CustomerGroupRestriction_Type = 1"
-            "     AND (a.CustomerGroupRestriction_product_id = p.product_id OR a.CustomerGroupRestriction_productCategory_id = p.product_productcategory_id"
-            "       OR a.CustomerGroupRestriction_manufacturer_id = p.product_manufacturer_id"
-            "       OR a.CustomerGroupRestriction_manufacturerType_id = p.product_manufacturerType_id))))"
-            " ORDER BY d.VoucherDetail_id"),
-        b);
-    return rows(q);
-}
-
 // Problem list, override message or refusal.
-bool problemsAccepted(const SaveDialogs &dialogs, ProblemKind kind, const QList<QVariantMap> &lines, const QString &override)
+bool problemsAccepted(const SaveDialogs &dialogs, const ProblemList &list, const QString &override)
 {
-    if (lines.isEmpty())
+    if (list.lines.isEmpty())
         return true;
-    if (dialogs.problemList && dialogs.problemList(kind, lines)) {
+    if (dialogs.problemList && dialogs.problemList(list)) {
         if (dialogs.tell)
             dialogs.tell(override);
         return true;
@@ -130,15 +87,8 @@ std::optional<SaveRefusal> DocumentValidator::validate(DocumentSession &s, const
     // 3. Stock.
     if (sales && ses.VoucherFullQuantityCheckRestrict
         && codeField(s, QStringLiteral("StorageTransaction_flag3")).toString() == QLatin1String("+")) {
-        Binds b = owner(s);
-        b.add(QStringLiteral("storage"), storage);
-        QSqlQuery &q = db.exec(QStringLiteral("SELECT d.VoucherDetail_id, d.voucherdetail_productcode, d.voucherdetail_productdescription, d.voucherdetail_quantity"
-                                              " FROM VouchersDetailsTemp d LEFT JOIN ProductsStorages ps ON ps.prodStorage_product_id = d.voucherdetail_product_id"
-                                              "   AND ps.prodStorage_storage_id = :storage"
-                                              " WHERE d.voucherdetail_user_id = :user AND d.voucherdetail_session = :key AND d.voucherdetail_product_id > 0"
-                                              " AND d.voucherdetail_quantity > COALESCE(ps.prodStorage_totalquantity, 0) ORDER BY d.VoucherDetail_id"),
-                               b);
-        if (!problemsAccepted(dialogs, ProblemKind::Stock, rows(q),
+        const ProblemList list{ProblemKind::Stock, stockProblemLines(db, ses.User_ID, s.scratchKey(), storage), storage, 0, 0};
+        if (!problemsAccepted(dialogs, list,
                               QStringLiteral("Υπάρχουν προϊόντα στα οποία θα δημιουργηθούν αρνητικές ποσότητες\rαλλά θα αγνοηθούν λόγω κωδικού εποπτείας.")))
             return refusal(SaveStep::FullQuantity,
                            QStringLiteral("Η καταχώρηση δεν θα ολοκληρωθεί.\rθα δημιουργηθούν αρνητικές ποσότητες.\r#FullQuantityCheckRestrict"));
@@ -157,7 +107,8 @@ std::optional<SaveRefusal> DocumentValidator::validate(DocumentSession &s, const
             if (group <= 0)
                 return refusal(SaveStep::Insurance, QStringLiteral("Δεν έχει οριστεί συνδεόμενο Γκρούπ πελατών στην επιλεγμένη Ασφαλιστική εταιρία!\r\n"
                                                                    "Η διαδικασία θα τερματιστεί."));
-            if (!problemsAccepted(dialogs, ProblemKind::Insurance, restrictedLines(s, group),
+            const ProblemList list{ProblemKind::Insurance, restrictionProblemLines(db, ses.User_ID, s.scratchKey(), group), storage, insurer, group};
+            if (!problemsAccepted(dialogs, list,
                                   QStringLiteral("Υπάρχουν προϊόντα που δεν συμφωνούν με τους κανονισμούς Ασφάλειας που έχουμε επιλέξει\r\n"
                                                  "αλλά θα αγνοηθούν λόγω κωδικού εποπτείας.")))
                 return refusal(SaveStep::Insurance,
@@ -169,7 +120,7 @@ std::optional<SaveRefusal> DocumentValidator::validate(DocumentSession &s, const
     if (sales && ses.CustomersGroupsRestrictions_Enabled == 1) {
         const qint64 group = customerField(s, QStringLiteral("Customer_CustomerGroup_id")).toLongLong();
         if (group > 0
-            && !problemsAccepted(dialogs, ProblemKind::CustomerGroup, restrictedLines(s, group),
+            && !problemsAccepted(dialogs, ProblemList{ProblemKind::CustomerGroup, restrictionProblemLines(db, ses.User_ID, s.scratchKey(), group), storage, 0, group},
                                  QStringLiteral("Υπάρχουν προϊόντα που δεν συμφωνούν με τους κανονισμούς Περιορισμών που έχουμε επιλέξει\r"
                                                 "αλλά θα αγνοηθούν λόγω κωδικού εποπτείας.")))
             return refusal(SaveStep::CustomerGroup,
@@ -224,16 +175,9 @@ std::optional<SaveRefusal> DocumentValidator::validate(DocumentSession &s, const
             return refusal(SaveStep::ZeroLines, QStringLiteral("Δεν επίτρέπεται καταχώρηση παραστατικού με γραμμές μηδενικής τελικής αξίας."));
     }
 
-    // 14. Lots of products kept by lot.
-    if (!codeFlag(s, QStringLiteral("VoucherCode_DontCheckLots"))) {
-        const int n = db.scalar(QStringLiteral("SELECT COUNT(*) FROM VouchersDetailsTemp d JOIN Products p ON p.product_id = d.voucherdetail_product_id"
-                                               " WHERE d.voucherdetail_user_id = :user AND d.voucherdetail_session = :key AND d.voucherdetail_product_id > 0"
-                                               " AND p.product_LotIsActive = 1 AND COALESCE(d.voucherdetail_productLot_id, 0) = 0"),
-                                owner(s))
-                          .toInt();
-        if (n > 0)
-            return refusal(SaveStep::Lots, QStringLiteral("Υπάρχουν προϊόντα για τα οποία δεν έχετε επιλέξει παρτίδες.\rΕπιλέξτε παρτίδες και προσπαθήστε ξανά."));
-    }
+    // 14. Lots of products kept by lot (order codes of the side and codes that do not check lots are exempt).
+    if (VoucherCheckIfLotsAreMissing(s))
+        return refusal(SaveStep::Lots, QStringLiteral("Υπάρχουν προϊόντα για τα οποία δεν έχετε επιλέξει παρτίδες.\rΕπιλέξτε παρτίδες και προσπαθήστε ξανά."));
 
     // 15. Required header fields.
     const struct {
@@ -262,10 +206,14 @@ std::optional<SaveRefusal> DocumentValidator::validate(DocumentSession &s, const
         Binds b = owner(s);
         b.add(QStringLiteral("user2"), ses.User_ID);
         b.add(QStringLiteral("key2"), s.scratchKey());
+        b.add(QStringLiteral("user3"), ses.User_ID);
+        b.add(QStringLiteral("key3"), s.scratchKey());
         QSqlQuery &q = db.exec(
             QStringLiteral("SELECT d.voucherdetail_productcode FROM VouchersDetailsTemp d JOIN Products p ON p.product_id = d.voucherdetail_product_id"
                            " WHERE d.voucherdetail_user_id = :user AND d.voucherdetail_session = :key AND p.Product_SerialNo IN (1, 2)"
-                           " AND ((SELECT COUNT(*) FROM VouchersSNsTemp n WHERE n.VoucherSN_user_id = :user2 AND n.VoucherSN_session = :key2"
+                           " AND (NOT EXISTS (SELECT 1 FROM VouchersSNsTemp n WHERE n.VoucherSN_user_id = :user3 AND n.VoucherSN_session = :key3"
+                           "        AND n.VoucherSN_VoucherDetail_StaticID = d.VoucherDetail_StaticID)"
+                           "   OR (SELECT COUNT(*) FROM VouchersSNsTemp n WHERE n.VoucherSN_user_id = :user2 AND n.VoucherSN_session = :key2"
                            "        AND n.VoucherSN_VoucherDetail_StaticID = d.VoucherDetail_StaticID) <> d.voucherdetail_quantity"
                            "   OR EXISTS (SELECT 1 FROM VouchersSNsTemp n WHERE n.VoucherSN_user_id = :user2 AND n.VoucherSN_session = :key2"
                            "        AND n.VoucherSN_VoucherDetail_StaticID = d.VoucherDetail_StaticID AND n.VoucherSN_Product_id <> d.voucherdetail_product_id))"
@@ -319,7 +267,7 @@ std::optional<SaveRefusal> DocumentValidator::validate(DocumentSession &s, const
                 if (!dialogs.productionShortage)
                     return refusal(SaveStep::Production, QStringLiteral("Δεν επαρκούν οι ποσότητες των πρώτων υλών της παραγωγής.\r"
                                                                         "Η καταχώρηση δεν θα εκτελεστεί."));
-                dialogs.productionShortage();
+                dialogs.productionShortage(storage);
                 return refusal(SaveStep::Production, QString());
             }
         }

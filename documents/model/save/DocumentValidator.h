@@ -4,6 +4,7 @@
 // with its message; nothing is written before all have passed.
 
 #include "core/model/rights/DateLock.h"
+#include "documents/model/save/ProblemLists.h"
 
 #include <QList>
 #include <QString>
@@ -40,19 +41,16 @@ enum class SaveStep {
     TransferStorage = 22,
 };
 
-// The problem lists a check may open; a supervisor override there lets the save go on.
-enum class ProblemKind { Stock = 1, Insurance = 2, CustomerGroup = 3 };
-
 // What the checks ask the user. Unset members answer as a refusal / "no".
 struct SaveDialogs {
-    // The problem-list dialog: true when a supervisor code was given.
-    std::function<bool(ProblemKind, const QList<QVariantMap> &lines)> problemList;
+    // The problem-list dialog: true when a valid supervisor code was given.
+    std::function<bool(const ProblemList &list)> problemList;
     // The posting approval code dialog: true accepts.
     std::function<bool()> approvalCode;
     // " Χρήση αποθηκευτικού χώρου": true = yes.
     std::function<bool()> storageViolation;
     // The production shortage list (informational; the save is refused after it).
-    std::function<void()> productionShortage;
+    std::function<void(qint64 storage)> productionShortage;
     // A message that lets the save go on (override texts, configuration warnings).
     std::function<void(const QString &)> tell;
     DateLockDialogs dateLock;

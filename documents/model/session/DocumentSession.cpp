@@ -1,4 +1,5 @@
 #include "documents/model/session/DocumentSession.h"
+#include "documents/procedures/save/TrackingProcedures.h"
 #include "documents/procedures/scratch/ScratchProcedures.h"
 
 #include "core/model/session/Session.h"
@@ -456,6 +457,18 @@ std::optional<ProductForLine> DocumentSession::productFromPricingById(DocumentSe
     return p;
 }
 
+bool DocumentSession::setLineLot(int row, qint64 lotId)
+{
+    if (row < 0 || row >= m_lines.size() || !m_lines.at(row).calc.hasProduct())
+        return false;
+    const ProcResult r = proc::VoucherDetailTempSetLot(
+        m_db, {.User_id = m_session.User_ID, .Scratch_Key = scratchKey(), .VoucherDetail_id = int(m_lines.at(row).calc.VoucherDetail_id), .ProductLot_id = lotId});
+    if (r.returnValue != 1)
+        return false;
+    m_lines[row].lotId = lotId;
+    return true;
+}
+
 bool DocumentSession::setLineProduct(int row, const QString &typed)
 {
     if (row < 0 || row >= m_lines.size())
@@ -622,6 +635,49 @@ void DocumentSession::repriceLines(std::optional<int> only, LinePricing what)
                 lineMessage(m);
     }
     recalcDocument(true);
+}
+
+void DocumentSession::afterLineImport(bool keepPrices, bool keepDescriptions)
+{
+    reloadLines(m_state == StateNew ? 0 : voucherId());
+    const Money headerDiscount = money(m_header.value(QStringLiteral("voucher_discount")));
+    const bool priced = ProcedureRegistry::global().find(QStringLiteral("SelectProduct4Voucher")) != nullptr;
+    QStringList told; // a product on several lines is told about once
+    for (int row = 0; row < m_lines.size(); ++row) {
+        SessionLine &l = m_lines[row];
+        if (!l.calc.hasProduct())
+            continue;
+        if (priced) {
+            m_refusal.clear();
+            const std::optional<ProductForLine> p = productFromPricingById(*this, l.calc.VoucherDetail_Product_id);
+            if (p) {
+                l.productCode = p->code;
+                if (!keepDescriptions)
+                    l.description = p->description;
+                l.calc.VoucherDetail_Measures_id = p->measuresId;
+                l.calc.VoucherDetail_VatState_id = p->vatStateId;
+                l.calc.VoucherDetail_VatState_Percentage = p->vatPercentage;
+                l.calc.VoucherDetail_IsExpense = p->isExpense;
+                l.calc.Product_Eisfora = p->eisfora;
+                if (!keepPrices) {
+                    l.calc.VoucherDetail_ProductPrice = p->price;
+                    l.calc.VoucherDetail_DiscountPercentage = p->discount;
+                    l.bpUsed = p->bpUsed;
+                    applyQuantityPolicy(row, l.calc.VoucherDetail_Quantity);
+                }
+            } else if (!m_refusal.isEmpty() && !told.contains(m_refusal)) {
+                told << m_refusal;
+            }
+        }
+        l.calc.VoucherDetail_DiscountPercentage1 = l.calc.VoucherDetail_ProductPrice.isNegative() ? Money() : headerDiscount;
+        l.calc.VoucherDetail_CalcFrom.clear();
+        l.dirty = true;
+    }
+    recalcDocument(true);
+    SetLastDetailRecord();
+    if (lineMessage)
+        for (const QString &m : std::as_const(told))
+            lineMessage(m);
 }
 
 int DocumentSession::setAllLastPrices()

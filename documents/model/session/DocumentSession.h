@@ -163,6 +163,15 @@ public:
     // VAT state under the header's regime, the calculation direction kept.
     enum class LinePricing { DefaultPrices, PricePolicy, Vat };
     void repriceLines(std::optional<int> only, LinePricing what);
+    // After lines came in from outside the grid (scanned barcodes, the staging list, the
+    // optical matrix): the lines are read again and every product line takes its product's
+    // description, VAT state under the header's regime and, unless `keepPrices`, the price
+    // of the level in force with its policies for the line's quantity; the header's document
+    // discount becomes its second discount (none on a negative price). One recalculation.
+    // `keepDescriptions` keeps the descriptions the lines came with.
+    void afterLineImport(bool keepPrices, bool keepDescriptions = false);
+    void SetAllAfterBarcodes() { afterLineImport(false); }
+    void SetAllAfterImport() { afterLineImport(true); }
     // "Προηγ. Τιμή συναλλασόμενου σε όλα": each product line the party bought (or sold us)
     // before takes its last price; none without a party. Returns the lines changed.
     int setAllLastPrices();
@@ -179,6 +188,8 @@ public:
     void setLineValue(int row, Money finalPrice); // typed line value: computed backward
     void setLineDescription(int row, const QString &text);
     void setLineMeasure(int row, qint64 measureId); // stored only, nothing recalculated
+    // The line's lot (0: none), stored only; false when the lot is not one of the line's product.
+    bool setLineLot(int row, qint64 lotId);
     // The second discount typed into a line, with the discount value and net value it sets
     // directly (none: only stored). The line is not recalculated; the totals sum the lines.
     void setLineDiscount1(int row, Money d1, std::optional<std::pair<Money, Money>> discountAndNet);

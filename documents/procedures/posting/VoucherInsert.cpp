@@ -60,6 +60,13 @@ struct Slot {
     Binds binds() const { return {{QStringLiteral("u"), user}, {QStringLiteral("k"), key}}; }
 };
 
+// What the slot holds: lines with a product, their net sum and cost, charges and adds.
+struct SlotTotals {
+    qint64 productLines = 0, products = 0, charges = 0, adds = 0, serials = 0;
+    Money sumOfDetails;
+    QVariant netCost;
+};
+
 // The header row with its code, storage and user, read by column name.
 struct Header {
     qint64 id = 0, company = 0, codeId = 0, storageId = 0, transferStorageId = 0, customerId = 0, salesmanId = 0;
@@ -72,6 +79,12 @@ struct Header {
     bool offline = false;
     bool canceled = false;
     bool fresh = false; // no static id yet: nothing is stored under the one it gets
+    // The static id and number are written with the balances at the end, in one statement:
+    // nothing in between reads them from the row.
+    bool deferredWrite = false;
+    std::optional<qint64> taken;
+    QVariant partyBalance; // SQLite: the party's balance, read with the header
+    SlotTotals slot;       // the slot's sums, read with the header
     int family = 0;
     reference::VoucherCodeRow code; // what numbering needs of the code
     qint64 stockKindId = 0, customerKindId = 0, transferKindId = 0, productionKindId = 0;
@@ -83,6 +96,22 @@ struct Header {
 // code of that company, and not stored yet.
 Header readHeader(ProcContext &ctx, const Slot &slot, qint64 voucherId)
 {
+    // SQLite's writer holds the whole database from its BEGIN: the party's balance read
+    // here is the one before the document. PostgreSQL reads it when it locks the party.
+    const bool sqlite = ctx.engine() == Engine::SQLite;
+    // The slot's lines with a product, their net sum and cost, charges, adds and serials.
+    static const QString slotSums = QStringLiteral(
+        "SELECT SUM(CASE WHEN COALESCE(d.voucherdetail_product_id, 0) <> 0 THEN 1 ELSE 0 END) AS product_lines,"
+        " SUM(CASE WHEN COALESCE(d.voucherdetail_product_id, 0) <> 0 AND COALESCE(d.voucherdetail_IsExpense, 0) = 0"
+        "  THEN d.voucherdetail_netvalue ELSE 0 END) AS lines_net,"
+        " SUM(CASE WHEN COALESCE(d.voucherdetail_product_id, 0) <> 0"
+        "  THEN COALESCE(p.product_priceLastBuy, 0) * d.voucherdetail_quantity ELSE 0 END) AS lines_cost,"
+        " COUNT(DISTINCT CASE WHEN COALESCE(d.voucherdetail_product_id, 0) <> 0 THEN d.voucherdetail_product_id END) AS slot_products,"
+        " (SELECT COUNT(*) FROM VouchersChargesTemp c WHERE c.vouchercharge_user_id = :u2 AND c.vouchercharge_session = :k2) AS slot_charges,"
+        " (SELECT COUNT(*) FROM VouchersAddsTemp a WHERE a.VoucherAdd_user_id = :u3 AND a.VoucherAdd_session = :k3) AS slot_adds,"
+        " (SELECT COUNT(*) FROM VouchersSNsTemp n WHERE n.VoucherSN_user_id = :u4 AND n.VoucherSN_session = :k4) AS slot_serials"
+        " FROM VouchersDetailsTemp d LEFT JOIN Products p ON p.product_id = d.voucherdetail_product_id"
+        " WHERE d.voucherdetail_user_id = :su AND d.voucherdetail_session = :sk");
     const ResultSet h = ctx.select(
         QStringLiteral("SELECT v.Voucher_Company_ID, v.voucher_vouchercode_id, v.voucher_number, v.voucher_date,"
                        " v.voucher_shopstorage_id, v.voucher_shopstorage2Transfer_id, v.voucher_Customer_ID, v.voucher_salesman_id,"
@@ -94,14 +123,20 @@ Header readHeader(ProcContext &ctx, const Slot &slot, qint64 voucherId)
                        " c.vouchercode_storageTransaction2transfer_id, c.vouchercode_storageTransaction2Production_id, c.vouchercode_id,"
                        " v.voucher_time, v.Voucher_Canceled, c.vouchercode_code, c.vouchercode_usesFHMsignature, c.VoucherCode_AlwaysUseAutoNumbering,"
                        " k.Transaction_Company_ID AS stock_company, k.transaction_type AS stock_type, k.transaction_flag2 AS stock_in,"
-                       " k.transaction_flag3 AS stock_out"
-                       " FROM Vouchers v LEFT JOIN ShopsStorages s ON s.storage_ID = v.voucher_shopstorage_id"
+                       " k.transaction_flag3 AS stock_out%1, sl.*"
+                       " FROM Vouchers v CROSS JOIN (%2) sl LEFT JOIN ShopsStorages s ON s.storage_ID = v.voucher_shopstorage_id"
                        " LEFT JOIN Security_Users u ON u.Security_User_id = :u"
                        " LEFT JOIN VouchersCodes c ON c.vouchercode_id = v.voucher_vouchercode_id AND c.vouchercode_company_id = v.Voucher_Company_ID"
                        " LEFT JOIN Transactions k ON k.transaction_id = c.vouchercode_storageTransaction_id"
                        " WHERE v.Voucher_id = :v")
+                .arg(sqlite ? QStringLiteral(", (SELECT Customer_balance FROM Customers WHERE Customer_id = v.voucher_Customer_ID) AS party_balance")
+                            : QString(),
+                     slotSums)
             + forUpdate(ctx, QStringLiteral("v")),
-        {{QStringLiteral("u"), slot.user}, {QStringLiteral("v"), voucherId}});
+        {{QStringLiteral("u"), slot.user}, {QStringLiteral("v"), voucherId}, {QStringLiteral("su"), slot.user},
+         {QStringLiteral("sk"), slot.key}, {QStringLiteral("u2"), slot.user}, {QStringLiteral("k2"), slot.key},
+         {QStringLiteral("u3"), slot.user}, {QStringLiteral("k3"), slot.key}, {QStringLiteral("u4"), slot.user},
+         {QStringLiteral("k4"), slot.key}});
     if (h.rowCount() != 1)
         ctx.fail(QStringLiteral("Το παραστατικό %1 δεν βρέθηκε.").arg(voucherId));
     auto at = [&](const char *column) { return h.value(0, QLatin1String(column)); };
@@ -142,50 +177,25 @@ Header readHeader(ProcContext &ctx, const Slot &slot, qint64 voucherId)
     r.transferKindId = at("vouchercode_storageTransaction2transfer_id").toLongLong();
     r.productionKindId = at("vouchercode_storageTransaction2Production_id").toLongLong();
     r.canceled = at("Voucher_Canceled").toInt() == 1;
+    if (sqlite)
+        r.partyBalance = at("party_balance");
     r.code = {r.codeId, r.family, at("vouchercode_code").toString(), at("vouchercode_usesFHMsignature").toInt() != 0,
               at("VoucherCode_AlwaysUseAutoNumbering").toInt() != 0};
+    SlotTotals &t = r.slot;
+    t.productLines = at("product_lines").toLongLong();
+    t.products = at("slot_products").toLongLong();
+    t.sumOfDetails = Money::fromVariant(at("lines_net")) + r.expenses;
+    if (r.family == reference::Sales)
+        t.netCost = Money::fromVariant(at("lines_cost")).round(4).toVariant();
+    t.charges = at("slot_charges").toLongLong();
+    t.adds = at("slot_adds").toLongLong();
+    t.serials = at("slot_serials").toLongLong();
     if (r.stockKindId > 0) {
         stock::StockKind kind;
         if (stock::kindFromRow(at("stock_company"), at("stock_type"), at("stock_in"), at("stock_out"), &kind))
             r.stockKind = kind;
     }
     return r;
-}
-
-// What the slot holds: lines with a product, their net sum and cost, charges and adds.
-struct SlotTotals {
-    qint64 productLines = 0, products = 0, charges = 0, adds = 0, serials = 0;
-    Money sumOfDetails;
-    QVariant netCost;
-};
-
-SlotTotals readSlot(ProcContext &ctx, const Slot &slot, const Header &h)
-{
-    const ResultSet sums = ctx.select(
-        QStringLiteral("SELECT SUM(CASE WHEN COALESCE(d.voucherdetail_product_id, 0) <> 0 THEN 1 ELSE 0 END) AS product_lines,"
-                       " SUM(CASE WHEN COALESCE(d.voucherdetail_product_id, 0) <> 0 AND COALESCE(d.voucherdetail_IsExpense, 0) = 0"
-                       "  THEN d.voucherdetail_netvalue ELSE 0 END) AS lines_net,"
-                       " SUM(CASE WHEN COALESCE(d.voucherdetail_product_id, 0) <> 0"
-                       "  THEN COALESCE(p.product_priceLastBuy, 0) * d.voucherdetail_quantity ELSE 0 END) AS lines_cost,"
-                       " COUNT(DISTINCT CASE WHEN COALESCE(d.voucherdetail_product_id, 0) <> 0 THEN d.voucherdetail_product_id END) AS products,"
-                       " (SELECT COUNT(*) FROM VouchersChargesTemp c WHERE c.vouchercharge_user_id = :u2 AND c.vouchercharge_session = :k2) AS charges,"
-                       " (SELECT COUNT(*) FROM VouchersAddsTemp a WHERE a.VoucherAdd_user_id = :u3 AND a.VoucherAdd_session = :k3) AS adds,"
-                       " (SELECT COUNT(*) FROM VouchersSNsTemp n WHERE n.VoucherSN_user_id = :u4 AND n.VoucherSN_session = :k4) AS serials"
-                       " FROM VouchersDetailsTemp d LEFT JOIN Products p ON p.product_id = d.voucherdetail_product_id"
-                       " WHERE d.voucherdetail_user_id = :u AND d.voucherdetail_session = :k"),
-        {{QStringLiteral("u"), slot.user}, {QStringLiteral("k"), slot.key}, {QStringLiteral("u2"), slot.user},
-         {QStringLiteral("k2"), slot.key}, {QStringLiteral("u3"), slot.user}, {QStringLiteral("k3"), slot.key},
-         {QStringLiteral("u4"), slot.user}, {QStringLiteral("k4"), slot.key}});
-    SlotTotals t;
-    t.productLines = sums.value(0, QStringLiteral("product_lines")).toLongLong();
-    t.products = sums.value(0, QStringLiteral("products")).toLongLong();
-    t.sumOfDetails = Money::fromVariant(sums.value(0, QStringLiteral("lines_net"))) + h.expenses;
-    if (h.family == reference::Sales)
-        t.netCost = Money::fromVariant(sums.value(0, QStringLiteral("lines_cost"))).round(4).toVariant();
-    t.charges = sums.value(0, QStringLiteral("charges")).toLongLong();
-    t.adds = sums.value(0, QStringLiteral("adds")).toLongLong();
-    t.serials = sums.value(0, QStringLiteral("serials")).toLongLong();
-    return t;
 }
 
 void clearScratch(ProcContext &ctx, const Slot &slot, bool withSerials)
@@ -211,17 +221,18 @@ int refuseWith(ProcContext &ctx, int code, const QString &message)
 // a document (static id, no longer an edit copy) in the same statement.
 std::optional<qint64> takeNumber(ProcContext &ctx, const Slot &slot, Header &h, int type)
 {
-    h.fresh = h.staticId == 0;
-    if (h.fresh)
-        h.staticId = h.id;
     std::optional<qint64> taken;
     if (type == 1 && h.offlineId == 0)
         taken = reference::takeVoucherNumber(ctx, h.company, slot.user, h.code, h.shopId);
+    h.taken = taken;
+    if (taken)
+        h.number = QString::number(*taken);
+    if (h.deferredWrite)
+        return taken;
     if (taken) {
         ctx.exec(QStringLiteral("UPDATE Vouchers SET Voucher_StaticID = :s, Voucher_myMode = 0, voucher_number = :n, voucher_autoNumbered = 1"
                                 " WHERE Voucher_id = :v"),
                  {{QStringLiteral("s"), h.staticId}, {QStringLiteral("n"), *taken}, {QStringLiteral("v"), h.id}});
-        h.number = QString::number(*taken);
     } else {
         ctx.exec(QStringLiteral("UPDATE Vouchers SET Voucher_StaticID = :s, Voucher_myMode = 0 WHERE Voucher_id = :v"),
                  {{QStringLiteral("s"), h.staticId}, {QStringLiteral("v"), h.id}});
@@ -232,6 +243,8 @@ std::optional<qint64> takeNumber(ProcContext &ctx, const Slot &slot, Header &h, 
 // The party's row, locked; its balance before the document.
 QVariant lockParty(ProcContext &ctx, const Header &h)
 {
+    if (ctx.engine() == Engine::SQLite)
+        return h.partyBalance.isValid() ? h.partyBalance : QVariant(QMetaType::fromType<QString>());
     const QVariant balance = ctx.scalar(QStringLiteral("SELECT Customer_balance FROM Customers WHERE Customer_id = :c") + forUpdate(ctx),
                                         {{QStringLiteral("c"), h.customerId}});
     return balance.isValid() ? balance : QVariant(QMetaType::fromType<QString>()); // no party: NULL
@@ -251,27 +264,47 @@ void lockStock(ProcContext &ctx, const Slot &slot, const Header &)
                {{QStringLiteral("u"), slot.user}, {QStringLiteral("k"), slot.key}});
 }
 
+bool clearLines(ProcContext &ctx, const Slot &slot);
+
 // The slot's product lines under the header; false when not every one of them moved.
 bool moveLines(ProcContext &ctx, const Slot &slot, const Header &h, qint64 productLines)
 {
     const QString cols = posting::joined(posting::lineColumns());
+    const Binds binds{{QStringLiteral("v"), h.id},
+                      {QStringLiteral("u"), slot.user},
+                      {QStringLiteral("s"), h.storageId},
+                      {QStringLiteral("u2"), slot.user},
+                      {QStringLiteral("k"), slot.key}};
+    const QString scratch = QStringLiteral(" FROM VouchersDetailsTemp WHERE voucherdetail_user_id = :u2 AND voucherdetail_session = :k"
+                                           " AND COALESCE(voucherdetail_product_id, 0) <> 0 AND voucherdetail_quantity > 0 ORDER BY VoucherDetail_id");
+    if (ctx.engine() == Engine::PostgreSQL) {
+        // Each new line takes its id from the sequence in the slot's order, and a line
+        // without a static id gets that id as its static id in the same row write.
+        const QSqlQuery &moved = ctx.exec(
+            QStringLiteral("INSERT INTO VouchersDetails (VoucherDetail_id, voucherdetail_voucher_id, voucherdetail_user_id, voucherdetail_storage_id, %1,"
+                           " VoucherDetail_StaticID, voucherdetail_oldStaticID)"
+                           " SELECT n.line_id, :v, :u, :s, %1, CASE WHEN COALESCE(n.VoucherDetail_StaticID, 0) = 0 THEN n.line_id ELSE n.VoucherDetail_StaticID END,"
+                           " n.voucherdetail_oldStaticID FROM (SELECT nextval(pg_get_serial_sequence('vouchersdetails', 'voucherdetail_id')) AS line_id, t.*"
+                           " FROM (SELECT %1, VoucherDetail_StaticID, voucherdetail_oldStaticID%2) t) n")
+                .arg(cols, scratch),
+            binds);
+        return moved.numRowsAffected() == productLines && clearLines(ctx, slot);
+    }
     const QSqlQuery &moved = ctx.exec(
         QStringLiteral("INSERT INTO VouchersDetails (voucherdetail_voucher_id, voucherdetail_user_id, voucherdetail_storage_id, %1,"
-                       " VoucherDetail_StaticID, voucherdetail_oldStaticID) SELECT :v, :u, :s, %1, VoucherDetail_StaticID, voucherdetail_oldStaticID"
-                       " FROM VouchersDetailsTemp"
-                       " WHERE voucherdetail_user_id = :u2 AND voucherdetail_session = :k"
-                       " AND COALESCE(voucherdetail_product_id, 0) <> 0 AND voucherdetail_quantity > 0 ORDER BY VoucherDetail_id")
-            .arg(cols),
-        {{QStringLiteral("v"), h.id},
-         {QStringLiteral("u"), slot.user},
-         {QStringLiteral("s"), h.storageId},
-         {QStringLiteral("u2"), slot.user},
-         {QStringLiteral("k"), slot.key}});
+                       " VoucherDetail_StaticID, voucherdetail_oldStaticID) SELECT :v, :u, :s, %1, VoucherDetail_StaticID, voucherdetail_oldStaticID%2")
+            .arg(cols, scratch),
+        binds);
     if (moved.numRowsAffected() != productLines)
         return false;
     ctx.exec(QStringLiteral("UPDATE VouchersDetails SET VoucherDetail_StaticID = VoucherDetail_id"
                             " WHERE voucherdetail_voucher_id = :v AND COALESCE(VoucherDetail_StaticID, 0) = 0"),
              {{QStringLiteral("v"), h.id}});
+    return clearLines(ctx, slot);
+}
+
+bool clearLines(ProcContext &ctx, const Slot &slot)
+{
     ctx.exec(QStringLiteral("DELETE FROM VouchersDetailsTemp WHERE voucherdetail_user_id = :u AND voucherdetail_session = :k"), slot.binds());
     return true;
 }
@@ -462,10 +495,21 @@ int postStock(ProcContext &ctx, const Slot &slot, const Header &h, bool eachProd
 // The party's balance before and after, and the cost of the goods.
 void recordBalances(ProcContext &ctx, const Header &h, const QVariant &balanceBefore, const QVariant &netCost)
 {
-    ctx.exec(QStringLiteral("UPDATE Vouchers SET Voucher_old_Customer_Balance = :o,"
+    Binds b{{QStringLiteral("o"), balanceBefore}, {QStringLiteral("c"), h.customerId}, {QStringLiteral("cost"), netCost}, {QStringLiteral("v"), h.id}};
+    QString document; // what takeNumber left to this statement
+    if (h.deferredWrite) {
+        document = QStringLiteral(" Voucher_StaticID = :s, Voucher_myMode = 0,");
+        b.add(QStringLiteral("s"), h.staticId);
+        if (h.taken) {
+            document += QStringLiteral(" voucher_number = :n, voucher_autoNumbered = 1,");
+            b.add(QStringLiteral("n"), *h.taken);
+        }
+    }
+    ctx.exec(QStringLiteral("UPDATE Vouchers SET%1 Voucher_old_Customer_Balance = :o,"
                             " Voucher_new_Customer_Balance = (SELECT Customer_balance FROM Customers WHERE Customer_id = :c),"
-                            " Voucher_NetCost = :cost WHERE Voucher_id = :v"),
-             {{QStringLiteral("o"), balanceBefore}, {QStringLiteral("c"), h.customerId}, {QStringLiteral("cost"), netCost}, {QStringLiteral("v"), h.id}});
+                            " Voucher_NetCost = :cost WHERE Voucher_id = :v")
+                 .arg(document),
+             b);
 }
 
 } // namespace
@@ -485,7 +529,7 @@ int insertVoucher(ProcContext &ctx, qint64 user, const QString &scratchKey, qint
         && posting::sameSupplierInvoiceExists(ctx, h.company, h.customerId, h.numberAsStored, h.dateAsStored,
                                               h.staticId > 0 ? h.staticId : h.id))
         return refuseWith(ctx, -37, posting::sameSupplierInvoiceText());
-    const SlotTotals slotTotals = readSlot(ctx, slot, h);
+    const SlotTotals &slotTotals = h.slot;
 
     // Refusals that discard the document: they keep their deletions.
     const bool totalsDiffer = (h.net - slotTotals.sumOfDetails).abs() > Money::fromRaw(300);
@@ -496,6 +540,13 @@ int insertVoucher(ProcContext &ctx, qint64 user, const QString &scratchKey, qint
         return totalsDiffer ? -34 : -33;
     }
 
+    h.fresh = h.staticId == 0;
+    if (h.fresh)
+        h.staticId = h.id;
+    // A new header with no charges: the ledger reads nothing of the row (freshDocument below),
+    // and it relates to no document by its own static id.
+    const bool freshLedger = headerJustWritten && h.fresh && slotTotals.charges == 0;
+    h.deferredWrite = freshLedger && h.sxetiko != -999;
     const std::optional<qint64> taken = takeNumber(ctx, slot, h, type);
     const QVariant balanceBefore = lockParty(ctx, h);
     lockStock(ctx, slot, h);
@@ -512,7 +563,7 @@ int insertVoucher(ProcContext &ctx, qint64 user, const QString &scratchKey, qint
         moveSerials(ctx, slot, h);
     // A header written in this transaction has no movement yet; without charges the ledger
     // has nothing of the document to read.
-    if (!postLedger(ctx, slot, h, headerJustWritten && h.fresh && slotTotals.charges == 0))
+    if (!postLedger(ctx, slot, h, freshLedger))
         return refuseWith(ctx, -36, kError36Customer);
     if (const int stocked = postStock(ctx, slot, h, slotTotals.products == slotTotals.productLines); stocked != 1)
         return stocked;

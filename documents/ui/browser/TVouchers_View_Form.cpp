@@ -638,7 +638,14 @@ QMenu *TVouchers_View_Form::actionMenu()
     entry(menu, "VoucherCreateTransactions", "Εξοφλητικές Κινήσεις", rules.payments, [this, row] {
         return m_actions->payments(row, [this](const Row &r) { return docs::ShowVoucherTransactions(int(r.voucherId), int(r.staticId), this); });
     });
-    later(menu, "Edit_VoucherAdds", "Επιπλέον / Ασφαλιστικές");
+    entry(menu, "Edit_VoucherAdds", "Επιπλέον / Ασφαλιστικές", plain, [row] {
+        if (docs::SharedOpeners *o = docs::SharedOpeners::instance())
+            return o->ShowVoucherAdds(10, row.voucherId, row.stateId, row.staticId, row.customerId, row.total, row.parastatiko,
+                                      (row.customerCode + u' ' + row.customerName).trimmed())
+                       .modalResult
+                == 1;
+        return false;
+    });
     menu->addSeparator();
     later(menu, "VouchersStatesChange", "Κατάσταση Παραστατικών");
     // Offline, the extra data stays on the server's copy.

@@ -26,6 +26,9 @@
 #include "documents/ui/entry/VoucherLinesModel.h"
 #include "documents/ui/print/TVoucherPrint_Form.h"
 #include "documents/ui/followup/SideDialogs.h"
+#include "documents/ui/imports/ImportDialogs.h"
+#include "documents/ui/imports/TBarcodes4Voucher_form.h"
+#include "documents/ui/imports/Tvoucher_grid_form.h"
 #include "documents/ui/launch/SharedOpeners.h"
 #include "parties/procedures/PartyMessages.h"
 #include "parties/ui/Tcustomers_edit_form.h"
@@ -34,6 +37,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QFileDialog>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -189,6 +193,11 @@ void TVouchers_Create_form::build()
     refresh_btn = button("refresh_btn", QStringLiteral("Καθαρισμός"), VoucherPanel);
     payment_btn = button("payment_btn", QStringLiteral("Εξοφλητικές"), VoucherPanel);
     payment_btn->setEnabled(false);
+    Barcodes4Voucher = button("Barcodes4Voucher", QStringLiteral("Barcodes"), VoucherPanel);
+    ImportFromText = button("ImportFromText", QStringLiteral("Εισαγωγή από αρχείο"), VoucherPanel);
+    VoucherAdds_btn = button("VoucherAdds_btn", QStringLiteral("Επιπλέον"), VoucherPanel);
+    ImportValuesCheck = button("ImportValuesCheck", QStringLiteral("ImportValuesCheck"), VoucherPanel);
+    ImportValuesCheck->hide();
     delete_ = button("delete_", QStringLiteral("Διαγραφή"), VoucherPanel);
     refresh_btn->hide();
     delete_->hide();
@@ -205,7 +214,10 @@ void TVouchers_Create_form::build()
     top->addWidget(Mydata_Active);
     top->addWidget(Mydata_NotActive);
     top->addWidget(digital_finalvalue);
+    top->addWidget(Barcodes4Voucher);
+    top->addWidget(ImportFromText);
     top->addWidget(payment_btn);
+    top->addWidget(VoucherAdds_btn);
     top->addWidget(store);
     top->addWidget(close_btn);
     top->addWidget(refresh_btn);
@@ -418,6 +430,8 @@ void TVouchers_Create_form::build()
     connect(store, &QPushButton::clicked, this, &TVouchers_Create_form::storeClick);
     connect(close_btn, &QPushButton::clicked, this, &TVouchers_Create_form::close_btnClick);
     connect(payment_btn, &QPushButton::clicked, this, &TVouchers_Create_form::payment_btnClick);
+    connect(VoucherAdds_btn, &QPushButton::clicked, this, &TVouchers_Create_form::VoucherAdds_btnClick);
+    connect(ImportValuesCheck, &QPushButton::clicked, this, [this] { ImportValuesCheckClick(); });
     connect(RefreshVouchersDetailsTemp, &QPushButton::clicked, this, [this] {
         if (m_doc)
             m_doc->reloadLines(VoucherFormState == StateNew ? 0 : m_doc->voucherId());
@@ -521,6 +535,15 @@ void TVouchers_Create_form::build()
     voucherDetail_Grid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(voucherDetail_Grid, &QWidget::customContextMenuRequested, this, &TVouchers_Create_form::voucherDetail_GridMouseDown);
 
+    connect(Barcodes4Voucher, &QPushButton::clicked, this, &TVouchers_Create_form::Barcodes4VoucherClick);
+    connect(ImportFromText, &QPushButton::clicked, this, &TVouchers_Create_form::ImportFromTextClick);
+    auto *f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    f10->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(f10, &QShortcut::activated, this, &TVouchers_Create_form::ImportProductsToVouchersClick);
+    auto *f6 = new QShortcut(QKeySequence(Qt::Key_F6), this);
+    f6->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(f6, &QShortcut::activated, this, &TVouchers_Create_form::ShowVoucherGrid);
+
     auto *f9 = new QShortcut(QKeySequence(Qt::Key_F9), this);
     f9->setContext(Qt::WidgetWithChildrenShortcut);
     connect(f9, &QShortcut::activated, this, &TVouchers_Create_form::CheckPassToEnableDiscounts);
@@ -604,6 +627,7 @@ void TVouchers_Create_form::build()
     pickReason = [this] { return MainLookups(*m_db, *m_session).VouchersInfosDialog(); };
     userSwitchDialogs.tell = [this](const QString &text) { say(text); };
     saveDialogs.approvalCode = [this] { return CheckUnlockVoucher(); };
+    installTrackingDialogs();
     afterStore = [this](qint64 voucherId) { runFollowUp(voucherId); };
     openNextDocument = [](const QString &command) {
         for (QWidget *top : QApplication::topLevelWidgets())
@@ -1521,9 +1545,10 @@ void TVouchers_Create_form::buildLineMenu()
             &TVouchers_Create_form::SetAllPrices_btnClick);
     QMenu *tasks = popup->addMenu(QStringLiteral("Εργασίες Παραστατικού"));
     tasks->setObjectName(QStringLiteral("VoucherTasksMenu"));
-    // The list import, the line clearing, the export and the column chooser come with the
-    // grid's own work; shown, not yet active.
-    item(tasks, "ImportProductsToVouchers", QStringLiteral("Εισαγωγή προϊόντων από λίστα"))->setEnabled(false);
+    // The line clearing, the export and the column chooser come with the grid's own work;
+    // shown, not yet active.
+    connect(item(tasks, "ImportProductsToVouchers", QStringLiteral("Εισαγωγή προϊόντων από λίστα")), &QAction::triggered, this,
+            &TVouchers_Create_form::ImportProductsToVouchersClick);
     connect(item(tasks, "Voucher_NoDupsDetailsTemp", QStringLiteral("Σύμπτυξη ποσοτήτων γραμμών")), &QAction::triggered, this,
             &TVouchers_Create_form::Voucher_NoDupsDetailsTempClick);
     connect(item(tasks, "SetAllVat", QStringLiteral("Υπολογισμός ΦΠΑ")), &QAction::triggered, this, &TVouchers_Create_form::SetAllVatClick);
@@ -1539,12 +1564,14 @@ void TVouchers_Create_form::buildLineMenu()
     connect(item(product, "RelatedProducts_btn", QStringLiteral("Συσχετιζόμενα Προϊόντα")), &QAction::triggered, this,
             &TVouchers_Create_form::RelatedProducts_btnClick);
     product->addSeparator();
-    // Lots and serial numbers are wired by their own work.
-    item(product, "SelectLot", QStringLiteral("Επιλογή Παρτίδας"))->setEnabled(false);
-    item(product, "DeselectLot", QStringLiteral("Αποεπιλογή Παρτίδας"))->setEnabled(false);
-    item(product, "NewLot", QStringLiteral("Νέα παρτίδα"))->setEnabled(false);
+    connect(item(product, "SelectLot", QStringLiteral("Επιλογή Παρτίδας")), &QAction::triggered, this, [this] { SelectLotClick(m_menuRow); });
+    connect(item(product, "DeselectLot", QStringLiteral("Αποεπιλογή Παρτίδας")), &QAction::triggered, this, [this] { DeselectLotClick(m_menuRow); });
+    connect(item(product, "NewLot", QStringLiteral("Νέα παρτίδα")), &QAction::triggered, this, [this] { NewLotClick(m_menuRow); });
     product->addSeparator();
-    item(product, "SerialNoBtn", QStringLiteral("Σειριακοί Αριθμοί"))->setEnabled(false);
+    QAction *serials = item(product, "SerialNoBtn", QStringLiteral("Σειριακοί Αριθμοί"));
+    connect(serials, &QAction::triggered, this, [this] { SerialNoBtnClick(m_menuRow); });
+    auto *f11 = new QShortcut(QKeySequence(Qt::Key_F11), this);
+    connect(f11, &QShortcut::activated, this, [this] { SerialNoBtnClick(); });
 }
 
 void TVouchers_Create_form::prepareLineMenu(int row)
@@ -1665,6 +1692,110 @@ void TVouchers_Create_form::RelatedProducts_btnClick()
         return;
     if (SharedOpeners *o = SharedOpeners::instance())
         o->ShowRelatedProducts(int(product));
+}
+
+// ---------------------------------------------------------------- lines from outside the grid
+
+bool TVouchers_Create_form::readyForImport()
+{
+    if (!m_doc || !m_db || !m_session || VoucherFormState == StateView)
+        return false;
+    if (!m_doc->hasCode() || m_doc->value(QStringLiteral("voucher_customer_name")).toString().trimmed().isEmpty()) {
+        say(QStringLiteral("Πρέπει να έχει επιλεγεί τύπος παραστατικού και συναλλασόμενος."));
+        return false;
+    }
+    return true;
+}
+
+void TVouchers_Create_form::afterImportedLines(bool keepPrices, bool keepDescriptions)
+{
+    lineAction(-1, [&] { m_doc->afterLineImport(keepPrices, keepDescriptions); });
+    LastDetailRecord = m_doc->LastDetailRecord();
+}
+
+void TVouchers_Create_form::SetAllAfterBarcodes() { afterImportedLines(false, false); }
+
+void TVouchers_Create_form::SetAllAfterImport() { afterImportedLines(true, false); }
+
+void TVouchers_Create_form::Barcodes4VoucherClick()
+{
+    if (!readyForImport())
+        return;
+    try {
+        TBarcodes4Voucher_form dialog(*m_db, *m_session, this);
+        dialog.Set_lastDetailRecord2Grid(LastDetailRecord);
+        dialog.setWindowTitle(dialog.windowTitle() + QStringLiteral(" : ") + VoucherCode->currentText() + QStringLiteral(" - ") + VoucherNumber->text());
+        dialog.setScansPerBox(m_session->VoucherBeepAtBarcodes);
+        dialog.Set_Voucher_CustomerName(m_doc->value(QStringLiteral("voucher_customer_name")).toString());
+        dialog.scanModel()->clearLabels();
+        if (dialog.ShowMyModal() != 1) {
+            say(QStringLiteral("Δεν έγιναν αλλαγές"));
+            return;
+        }
+        LastDetailRecord = dialog.Get_lastDetailRecord2Grid();
+        SetAllAfterBarcodes();
+    } catch (const DbError &) {
+        say(QStringLiteral("Παρουσίαστηκε σφάλμα κατά την εισαγωγή των barcodes."), true);
+        m_model->refresh();
+    }
+}
+
+void TVouchers_Create_form::ImportProductsToVouchersClick()
+{
+    if (!readyForImport())
+        return;
+    SharedOpeners *o = SharedOpeners::instance();
+    std::unique_ptr<SharedOpeners> own;
+    if (!o) {
+        own = std::make_unique<SharedOpeners>(*m_db, *m_session, openContext());
+        o = own.get();
+    }
+    if (o->ShowImportProductsToVoucherFill(true) <= 0)
+        return;
+    if (ImportFromTextFlag)
+        SetAllAfterImport();
+    else
+        SetAllAfterBarcodes();
+    ImportFromTextFlag = false;
+}
+
+void TVouchers_Create_form::ImportFromTextClick()
+{
+    if (!m_doc || !m_db || !m_session || VoucherFormState == StateView)
+        return;
+    if (m_session->Program_ID == 1) {
+        TImportDrasmereProductsTimologio_Form dialog(*m_db, *m_session, this);
+        if (dialog.ShowMyModal() == 1) {
+            ImportFromTextFlag = true;
+            SetAllAfterBarcodes();
+        }
+    } else if (m_session->Program_ID == 2) {
+        const QString path = pickInvoiceFile ? pickInvoiceFile() : QFileDialog::getOpenFileName(this);
+        if (path.isEmpty())
+            return;
+        TImportUlvarProductsTimologio_Form dialog(*m_db, *m_session, path, this);
+        if (dialog.ShowMyModal() == 1)
+            SetAllAfterBarcodes();
+    }
+    RzGroupBox1->setFocus();
+}
+
+void TVouchers_Create_form::ShowVoucherGrid()
+{
+    if (!m_doc || !m_db || !m_session || VoucherFormState == StateView || m_session->Program_ID == 1)
+        return;
+    Tvoucher_grid_form dialog(*m_db, *m_session, this);
+    dialog.grid_voucherCode_id = m_doc->code().value(QStringLiteral("vouchercode_id")).toLongLong();
+    dialog.Grid_VoucherCustomer_Type = VoucherCustomer_Type;
+    dialog.grid_vatstate_combo = m_doc->value(QStringLiteral("voucher_vatstate_id")).toLongLong();
+    dialog.Set_lastDetailRecord2Grid(LastDetailRecord);
+    dialog.prepare();
+    DoFocusedRecordChanged = false;
+    if (dialog.ShowMyModal() == 1)
+        afterImportedLines(false, true);
+    else
+        say(docs::OpticalMatrix::notInsertedText());
+    DoFocusedRecordChanged = true;
 }
 
 bool TVouchers_Create_form::CheckUnlockVoucher()

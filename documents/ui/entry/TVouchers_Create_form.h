@@ -14,6 +14,7 @@
 
 #include "core/ui/frame/ModuleForm.h"
 #include "documents/model/save/AfterStore.h"
+#include "documents/model/save/LineTracking.h"
 #include "documents/model/save/DocumentValidator.h"
 #include "documents/model/save/PostingApproval.h"
 #include "documents/model/save/UserSwitch.h"
@@ -35,6 +36,8 @@ class QPushButton;
 class QTableView;
 class QCheckBox;
 class QMenu;
+class TSNsTemp_form;
+class TVoucherCreateAdds_form;
 
 namespace kovira {
 class Database;
@@ -165,6 +168,21 @@ public:
     void productEditClick();
     void ProcicesSold_btnClick();
     void RelatedProducts_btnClick();
+    // Lines from outside the grid: the barcode dialog ("Barcodes"), the staged list (the
+    // line menu's "Εισαγωγή προϊόντων από λίστα", F10), a file ("Εισαγωγή από αρχείο": a
+    // spreadsheet in the general edition, a supplier's invoice file in the optical one) and
+    // the optical matrix (F6, outside the general edition).
+    void Barcodes4VoucherClick();
+    void ImportProductsToVouchersClick();
+    void ImportFromTextClick();
+    void ShowVoucherGrid();
+    // After lines came in: every line repriced by the document's level (or, after a
+    // spreadsheet, keeping the imported prices) and the document recalculated once.
+    void SetAllAfterBarcodes();
+    void SetAllAfterImport();
+    bool ImportFromTextFlag = false;
+    // The file the optical edition's import reads (a file dialog by default).
+    std::function<QString()> pickInvoiceFile;
     // F9: a sales document's discount code; an accepted code without maximum opens the
     // price, discount and line-value cells and the document discount editors.
     void CheckPassToEnableDiscounts();
@@ -196,6 +214,25 @@ public:
     // program (followUpActions).
     void runFollowUp(qint64 voucherId);
     kovira::docs::FollowUpActions followUpActions();
+
+    // Serial numbers, lots and additional data of the document (their bodies in
+    // documents/ui/save/EntryFormTracking.cpp). A row of -1 is the focused line.
+    void SerialNoBtnClick(int row = -1);
+    void SelectLotClick(int row = -1);
+    void DeselectLotClick(int row = -1);
+    void NewLotClick(int row = -1);
+    void VoucherAdds_btnClick();
+    // After a product or a price on a purchase line: the held-product reminder and the
+    // price warnings (the hidden "ImportValuesCheck" button the line entry clicks).
+    void ImportValuesCheckClick(int row = -1);
+    // Shows the serial dialog of a line until it closes (modal by default; tests answer it).
+    std::function<int(TSNsTemp_form &)> showSerialDialog;
+    // The lot picker for a product in a storage (TProductsLots_Select_form by default).
+    std::function<kovira::docs::LotPick(qint64 productId, qint64 storageId)> pickLot;
+    // " Έλεγχος διαγραφής παρτίδας": true removes the lot.
+    std::function<bool()> confirmLotRemoval;
+    // The additional-data dialog, shown until it closes (modal by default).
+    std::function<int(TVoucherCreateAdds_form &)> showVoucherAdds;
 
 public slots:
     void FormInitClick();
@@ -281,7 +318,12 @@ private:
     QPushButton *CustomerCard_btn = nullptr;
     QPushButton *CustomerLookup_btn = nullptr, *VoucherCodeLookup_btn = nullptr, *BranchLookup_btn = nullptr;
     QGroupBox *RzGroupBox1 = nullptr, *RzGroupBox2 = nullptr, *RzGroupBox3 = nullptr;
-    QPushButton *payment_btn = nullptr;
+    QPushButton *payment_btn = nullptr, *VoucherAdds_btn = nullptr, *ImportValuesCheck = nullptr;
+    void installTrackingDialogs();
+    int trackingRow(int row) const;
+    QPushButton *Barcodes4Voucher = nullptr, *ImportFromText = nullptr;
+    bool readyForImport();
+    void afterImportedLines(bool keepPrices, bool keepDescriptions);
     QComboBox *VoucherCode = nullptr, *shopstorage = nullptr, *vatstate_combo = nullptr, *paymentway = nullptr;
     QLineEdit *VoucherNumber = nullptr, *code_edit = nullptr, *name_edit = nullptr, *address_edit = nullptr, *info = nullptr, *Branch = nullptr;
     QDateEdit *date_edit = nullptr, *date_ofDelivery = nullptr;

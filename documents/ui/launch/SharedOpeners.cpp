@@ -3,7 +3,17 @@
 #include "core/model/session/Session.h"
 #include "database/Database.h"
 #include "documents/model/launch/DocumentLaunchers.h"
+#include "core/model/util/Messages.h"
+#include "core/ui/grid/DataGrid.h"
+#include "core/ui/grid/GridSelection.h"
+#include "documents/procedures/imports/LineImports.h"
 #include "documents/ui/followup/SideDialogs.h"
+#include "documents/ui/imports/ImportDialogs.h"
+
+#include <QComboBox>
+#include "documents/ui/save/TEDIVoucherType_Select_form.h"
+#include "documents/ui/save/TVoucherCreateAdds_form.h"
+#include "documents/ui/save/TVouchersDetailsTempCheckProduction_Form.h"
 #include "parties/ui/LedgerForms.h"
 #include "parties/ui/TDirectCustomerTransaction_Form.h"
 #include "stock/ui/TStoragesTransactions_edit_form.h"
@@ -76,6 +86,14 @@ void SharedOpeners::setInstance(SharedOpeners *openers)
         openers->OpenStorageTransactionForProduct(int(id));
     })
                                                              : std::function<void(qint64)>();
+    // The product grids stage their selected products through them.
+    ProductCardServices::global().importSelectedToVoucher =
+        openers ? std::function<int(DataGrid *, const QString &, const QStringList &, const QStringList &)>(
+                      [openers](DataGrid *view, const QString &id, const QStringList &choices, const QStringList &columns) {
+                          return view && view->isServerMode() ? openers->ImportSelectedProductsToVoucherServerMode(view, id, choices, columns)
+                                                              : openers->ImportSelectedProductsToVoucher(view, id, choices, columns);
+                      })
+                : std::function<int(DataGrid *, const QString &, const QStringList &, const QStringList &)>();
     // The ledger windows open movements and documents through them.
     LedgerServices &ledger = LedgerServices::global();
     if (!openers) {
@@ -477,13 +495,106 @@ int SharedOpeners::ShowVouchersMores(int staticId)
 
 int SharedOpeners::ShowRelatedProducts(int productId)
 {
-    std::unique_ptr<QWidget> form(createDialog(m_ctx, QStringLiteral("TRelatedProducts_form")));
-    if (!form)
+    TImportRelatedProductsToVoucherFill_Form form(m_db, m_session, m_ctx.mainWindow.data());
+    form.openFor(productId);
+    form.exec();
+    return 0;
+}
+
+int SharedOpeners::importSelected(DataGrid *view, const QString &idColumn, const QStringList &choices, const QStringList &columns, bool serverMode)
+{
+    if (!view || view->selectedRows().isEmpty()) {
+        ShowMessageBox(QString(), noSelectionText(), QString(), false, false, true, QStringLiteral("Attention"));
         return 0;
-    form->setAttribute(Qt::WA_DeleteOnClose, false);
-    form->setProperty("Product_id", productId);
-    auto *dialog = qobject_cast<QDialog *>(form.get());
-    return dialog ? dialog->exec() : 0;
+    }
+    int k = -1;
+    {
+        TImportProductsToVoucher_Form choice(m_ctx.mainWindow.data());
+        choice.Set_Quantity(-1);
+        choice.QuantityList->clear();
+        choice.QuantityList->addItems(choices);
+        const int r = choice.ShowMyModal();
+        k = r == 1 ? choice.Get_Quantity() : -1;
+    }
+    if (k < 0 || (k > 0 && k >= columns.size())) {
+        ShowMessageBox(QString(), noImportText(), QString(), false, false, true, QStringLiteral("Attention"));
+        return 0;
+    }
+    QString xml;
+    bool ok = false;
+    if (k == 0)
+        ok = serverMode ? SelectedIdsWithValueAsXmlServerMode(view, idColumn, QStringLiteral("1"), xml)
+                        : SelectedIdsWithValueAsXml(view, idColumn, QStringLiteral("1"), xml);
+    else
+        ok = serverMode ? SelectedIdValuesAsXmlServerMode(view, idColumn, columns.at(k), isAbsoluteChoice(choices, k), xml)
+                        : SelectedIdValuesAsXml(view, idColumn, columns.at(k), isAbsoluteChoice(choices, k), xml);
+    if (!ok)
+        return 0;
+    const bool clear = ShowMessageBox(QString(), clearStagedQuestion(), QString(), true, true, false, QStringLiteral("Next")) == mrYes;
+    const int staged = proc::SelectProductsAndQuantitiesForImportToVoucher(
+                           m_db, {.Company_id = m_session.Company_ID, .User_ID = m_session.User_ID, .ProductsQuanitities_Ids = xml, .ClearData = clear ? 1 : 0})
+                           .returnValue;
+    ShowImportProductsToVoucherFill(false);
+    return staged;
+}
+
+int SharedOpeners::ImportSelectedProductsToVoucher(DataGrid *view, const QString &idColumn, const QStringList &choices, const QStringList &columns)
+{
+    return importSelected(view, idColumn, choices, columns, false);
+}
+
+int SharedOpeners::ImportSelectedProductsToVoucherServerMode(DataGrid *view, const QString &idColumn, const QStringList &choices,
+                                                             const QStringList &columns)
+{
+    return importSelected(view, idColumn, choices, columns, true);
+}
+
+int SharedOpeners::ShowImportProductsToVoucherFill(bool allowImport)
+{
+    TImportProductsToVoucherFill_Form form(m_db, m_session, m_ctx.mainWindow.data());
+    form.init();
+    form.setImportAllowed(allowImport);
+    const int r = form.ShowMyModal();
+    if (r == 1)
+        return form.Get_lastDetailRecord2Grid();
+    if (r == 2 && allowImport) {
+        ShowMessageBox(QString(), noImportText(), QString(), false, false, true, QStringLiteral("Attention"));
+        return -1;
+    }
+    return 0;
+}
+
+SharedOpeners::VoucherAddsResult SharedOpeners::ShowVoucherAdds(int VoucherFormState, qint64 Voucher_id, qint64 VoucherState_id, qint64 Voucher_StaticID,
+                                                              qint64 Voucher_Customer_ID, Money Voucher_TotalValue, const QString &documentText,
+                                                              const QString &partyText)
+{
+    // Without an owner, as a window of its own.
+    TVoucherCreateAdds_form form(m_db, m_session, nullptr);
+    form.Set_VoucherFormState(VoucherFormState);
+    form.Set_Voucher_id(Voucher_id);
+    form.Set_VoucherState_id(VoucherState_id);
+    form.Set_Voucher_StaticID(Voucher_StaticID);
+    form.Set_Voucher_Customer_ID(Voucher_Customer_ID);
+    form.Set_Voucher_TotalValue(Voucher_TotalValue);
+    form.setHeaderTexts(documentText, partyText);
+    VoucherAddsResult r;
+    r.modalResult = form.ShowMyModal();
+    r.Adds_Insurance_CustomerGroup_id = form.Adds_Insurance_CustomerGroup_id();
+    r.Adds_Insurance_id = form.Adds_Insurance_id();
+    return r;
+}
+
+void SharedOpeners::ShowProductionShortage(qint64 ShopStorage_id)
+{
+    TVouchersDetailsTempCheckProduction_Form form(m_db, m_session, nullptr);
+    form.Set_ShopStorage_id(ShopStorage_id);
+    form.ShowMyModal();
+}
+
+qint64 SharedOpeners::PickEdiVoucherType()
+{
+    TEDIVoucherType_Select_form form(m_db, m_session, nullptr);
+    return form.ShowMyModal() == 1 ? form.chosenType() : 0;
 }
 
 QString SharedOpeners::alreadySentQuestion() { return u8("Το παρόν email έχει αποσταλλεί παλαιότερα, θέλετε να συνεχίσετε ;"); }

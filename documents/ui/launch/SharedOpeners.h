@@ -3,6 +3,7 @@
 // One set of operations through which every caller opens the transaction editors, the
 // party statements and managers, and the print dialogs of other areas. The forms are
 // reached by class name; one that is not built yet says so and opens nothing.
+#include "core/types/Money.h"
 #include "documents/ui/launch/FormParts.h"
 
 #include <QDate>
@@ -10,6 +11,7 @@
 
 namespace kovira {
 class Database;
+class DataGrid;
 class Session;
 } // namespace kovira
 
@@ -51,9 +53,34 @@ public:
     // ---- document side dialogs: the dialog's modal result (1 whenever it closes)
     int ShowPrintBonus(int VoucherStaticId);
     int ShowVouchersMores(int VoucherStaticId);
-    // The products related to one product ("TRelatedProducts_form", modal, given
-    // `Product_id`); 0 when the dialog is not part of the program.
+    // The products related to one product (TImportRelatedProductsToVoucherFill_Form,
+    // modal); 0.
     int ShowRelatedProducts(int ProductId);
+
+    // ---- products into documents
+    // The selected products of a grid (their IdColumn) into the user's staging list, with
+    // the quantity of the column the user picks among QuantityChoices (QuantityColumns has
+    // one entry per choice; entry 0, "ΠΟΣΟΤΗΤΑ = 1", is never read); then the staged list
+    // is shown. Returns the number of products staged (0 when nothing was).
+    int ImportSelectedProductsToVoucher(DataGrid *View, const QString &IdColumn, const QStringList &QuantityChoices,
+                                        const QStringList &QuantityColumns);
+    int ImportSelectedProductsToVoucherServerMode(DataGrid *View, const QString &IdColumn, const QStringList &QuantityChoices,
+                                                  const QStringList &QuantityColumns);
+    // The staged list; with AllowImport its "Εισαγωγή" moves it into the open document.
+    // The lines written on import, -1 when closed with AllowImport, else 0.
+    int ShowImportProductsToVoucherFill(bool AllowImport);
+    // ---- the document's additional data, the production shortage list and the EDI type
+    struct VoucherAddsResult {
+        int modalResult = 2;
+        qint64 Adds_Insurance_CustomerGroup_id = 0;
+        qint64 Adds_Insurance_id = 0;
+    };
+    // The entry form passes its own form state, the lists 10 (a stored document).
+    VoucherAddsResult ShowVoucherAdds(int VoucherFormState, qint64 Voucher_id, qint64 VoucherState_id, qint64 Voucher_StaticID,
+                                      qint64 Voucher_Customer_ID, Money Voucher_TotalValue, const QString &documentText, const QString &partyText);
+    void ShowProductionShortage(qint64 ShopStorage_id);
+    // The chosen EDIVoucherType_id, 0 when none.
+    qint64 PickEdiVoucherType();
 
     // ---- stored e-mails
     // The chosen template's id, 0 when none was chosen.
@@ -77,6 +104,7 @@ private:
     void transactionsManager(bool suppliers, int id, const QString &code, const QString &name);
     void voucherCard(bool suppliers, int id);
     void lockDateAndStorage(QWidget *form);
+    int importSelected(DataGrid *view, const QString &idColumn, const QStringList &choices, const QStringList &columns, bool serverMode);
 
     Database &m_db;
     Session &m_session;

@@ -195,6 +195,12 @@ void TVoucherPrint_Form::exec()
 {
     setWindowModality(Qt::ApplicationModal);
     QPointer<TVoucherPrint_Form> self(this); // the frame may free the form when it closes
+    // A tool window gets no place of its own from the window manager: over the window it
+    // was asked from, not in the screen's corner.
+    if (QWidget *over = parentWidget() ? parentWidget()->window() : nullptr) {
+        adjustSize();
+        move(over->frameGeometry().center() - rect().center());
+    }
     show();
     QEventLoop loop;
     while (self && self->isVisible())

@@ -151,21 +151,29 @@ QDate toDate(const QVariant &value)
     }
 }
 
-int customerBonus(ProcContext &ctx, qint64 companyId, qint64 customerId, qint64 voucherId, const QDate &date, Money net,
-                  Money total, Money *bonus)
+namespace {
+
+// The company's bonus policy, in the order bonusByPolicy reads it.
+QString bonusPolicyColumns(const QString &alias)
+{
+    static const QStringList columns{QStringLiteral("company_BonusIsActive"), QStringLiteral("company_BonusPercentage"),
+                                     QStringLiteral("Company_bonusIsActiveCalcOnValue"), QStringLiteral("company_BonusLevelsIsActive"),
+                                     QStringLiteral("company_BonusLevelsUsePercentageOrValue"), QStringLiteral("company_BonusLevelsPerReceiptIsActive"),
+                                     QStringLiteral("company_BonusPerCategoriesIsActive"), QStringLiteral("company_BonusPerCategoriesCalcOnValue")};
+    QStringList out;
+    for (const QString &c : columns)
+        out << alias + c;
+    return out.join(QStringLiteral(", "));
+}
+constexpr int kBonusPolicyColumns = 8;
+
+// The bonus by the policy `r` (the columns above; all NULL for no company: no bonus).
+int bonusByPolicy(ProcContext &ctx, const QVariantList &r, qint64 customerId, qint64 voucherId, const QDate &date, Money net, Money total,
+                  Money *bonus)
 {
     *bonus = Money();
     if (voucherId == 0 && !net.isPositive())
         return -1;
-    const ResultSet c = ctx.select(
-        QStringLiteral("SELECT company_BonusIsActive, company_BonusPercentage, Company_bonusIsActiveCalcOnValue,"
-                       " company_BonusLevelsIsActive, company_BonusLevelsUsePercentageOrValue,"
-                       " company_BonusLevelsPerReceiptIsActive, company_BonusPerCategoriesIsActive,"
-                       " company_BonusPerCategoriesCalcOnValue FROM Companies WHERE company_id = :c"),
-        {{QStringLiteral("c"), companyId}});
-    if (c.rowCount() != 1)
-        return 1;
-    const QVariantList &r = c.rows.at(0);
     if (r.at(0).toInt() != 0) {
         Money percentage = Money::fromVariant(r.at(1));
         const ResultSet g = ctx.select(QStringLiteral("SELECT g.CustomerGroup_BonusIsActive, g.CustomerGroup_BonusPercentage FROM Customers c"
@@ -232,6 +240,21 @@ int customerBonus(ProcContext &ctx, qint64 companyId, qint64 customerId, qint64 
     return 1;
 }
 
+} // namespace
+
+int customerBonus(ProcContext &ctx, qint64 companyId, qint64 customerId, qint64 voucherId, const QDate &date, Money net,
+                  Money total, Money *bonus)
+{
+    *bonus = Money();
+    if (voucherId == 0 && !net.isPositive())
+        return -1;
+    const ResultSet c = ctx.select(QStringLiteral("SELECT %1 FROM Companies WHERE company_id = :c").arg(bonusPolicyColumns(QString())),
+                                   {{QStringLiteral("c"), companyId}});
+    if (c.rowCount() != 1)
+        return 1;
+    return bonusByPolicy(ctx, c.rows.at(0), customerId, voucherId, date, net, total, bonus);
+}
+
 qint64 postMovement(ProcContext &ctx, const LedgerMovement &m, QString *message, qint64 *rowId)
 {
     if (rowId)
@@ -241,16 +264,19 @@ qint64 postMovement(ProcContext &ctx, const LedgerMovement &m, QString *message,
             *message = text;
         return qint64(-1);
     };
-    // The party, the storage and the kind in one read; each must be the same company's.
-    QString flagCols;
-    for (int i = 0; i < 16; ++i)
-        flagCols += QStringLiteral(", t.transaction_flag%1").arg(i);
-    const ResultSet party = ctx.select(
-        QStringLiteral("SELECT c.Customer_CustomerType, c.Customer_Code, c.Customer_Company_ID, s.storage_Company_ID, t.Transaction_Company_ID,"
-                       " t.transaction_type%1 FROM Customers c LEFT JOIN ShopsStorages s ON s.storage_ID = :s"
-                       " LEFT JOIN Transactions t ON t.transaction_id = :k WHERE c.Customer_id = :c")
-            .arg(flagCols),
-        {{QStringLiteral("s"), m.storageId}, {QStringLiteral("k"), m.kindId}, {QStringLiteral("c"), m.customerId}});
+    // The party, the storage, the kind and the party's company's bonus policy in one read;
+    // each must be the same company's.
+    static const QString partySql = [] {
+        QString flagCols;
+        for (int i = 0; i < 16; ++i)
+            flagCols += QStringLiteral(", t.transaction_flag%1").arg(i);
+        return QStringLiteral("SELECT c.Customer_CustomerType, c.Customer_Code, c.Customer_Company_ID, s.storage_Company_ID, t.Transaction_Company_ID,"
+                              " t.transaction_type%1, %2 FROM Customers c LEFT JOIN ShopsStorages s ON s.storage_ID = :s"
+                              " LEFT JOIN Transactions t ON t.transaction_id = :k LEFT JOIN Companies co ON co.company_id = c.Customer_Company_ID"
+                              " WHERE c.Customer_id = :c")
+            .arg(flagCols, bonusPolicyColumns(QStringLiteral("co.")));
+    }();
+    const ResultSet party = ctx.select(partySql, {{QStringLiteral("s"), m.storageId}, {QStringLiteral("k"), m.kindId}, {QStringLiteral("c"), m.customerId}});
     if (party.rowCount() != 1)
         return failed(QStringLiteral("Ο συναλλασσόμενος %1 δεν βρέθηκε.").arg(m.customerId));
     const QVariantList &pr = party.rows.at(0);
@@ -371,7 +397,7 @@ qint64 postMovement(ProcContext &ctx, const LedgerMovement &m, QString *message,
         both(QStringLiteral("sumTziros"), tziros);
         monthRow.add(QStringLiteral("CustomerBalance_Tziros"), tziros);
         if (customer) {
-            customerBonus(ctx, company, m.customerId, m.voucherId, date, N, T, &bonus);
+            bonusByPolicy(ctx, pr.mid(22, kBonusPolicyColumns), m.customerId, m.voucherId, date, N, T, &bonus);
             partyRow.add(QStringLiteral("Customer_Bonus"), bonus);
         }
     } else if (f[5] == u'-') {

@@ -30,6 +30,28 @@ QString smsRuleHelp()
                           " Παράδειγμα: Αφαίρεση στην αρχή «0» αφαιρεί ένα αρχικό μηδενικό.");
 }
 
+CodeColumn companyCategoryLookup(const QString &field, const QString &caption)
+{
+    CodeColumn c;
+    c.field = field;
+    c.caption = caption;
+    c.kind = EditorKind::Lookup;
+    c.lookupSql = QStringLiteral("SELECT productcategory_id, productcategory_title FROM ProductsCategories"
+                                 " WHERE productCategory_Company_ID = :company ORDER BY productcategory_title");
+    return c;
+}
+
+CodeColumn companyManufacturerLookup(const QString &field, const QString &caption)
+{
+    CodeColumn c;
+    c.field = field;
+    c.caption = caption;
+    c.kind = EditorKind::Lookup;
+    c.lookupSql = QStringLiteral("SELECT manufacturer_id, manufacturer_name FROM ProductsManufacturers"
+                                 " WHERE manufacturer_company_id = :company ORDER BY manufacturer_name");
+    return c;
+}
+
 namespace {
 
 CodeColumn col(const char *field, const char *caption, EditorKind kind = EditorKind::Text)
@@ -127,6 +149,17 @@ QList<CodeTableMember> buildMembers()
         m.columns = {col("pricelist_title", "Τιμοκατάλογος")};
         m.usedBy = {use("Products", "product_pricelist_id"), use("Customers", "Customer_pricelist_id")};
         list << centred(m);
+    }
+    {
+        // The names of products' per-unit expenses; a wording a product names stays.
+        CodeTableMember m = member("TExpenses_form", "Expenses_btn", " Έξοδα Προϊόντων", "Expenses", "Expense_id", "Α.Α.", "Expense_Company_id");
+        m.heading = QStringLiteral("Καρτέλα  Επεξεργασίας Λεκτικών Εξόδων Προϊόντων");
+        m.note = QStringLiteral("Εμφανίζονται  τα υπάρχοντα λεκτικά. Αλλαγές μπορεί να επηρεάσουν υπαρχουσες εγγραφές.");
+        m.columns = {col("Expense_Title", "Περιγραφή")};
+        m.orderBy = QStringLiteral("Expense_id");
+        m.arrowKeys = true;
+        m.usedBy = {use("Products", "product_expense_id")};
+        list << m;
     }
     {
         CodeTableMember m = member("TCurrencies_form", "Currencies_btn", "Νομίσματα", "Currencies", "Currency_id", "Α.Α", "");
@@ -380,12 +413,8 @@ QList<CodeTableMember> buildMembers()
         CodeTableMember m = member("TBillingPolicy_form", "BillingPolicy_btn", " Τιμολογιακές Κατηγορίες", "BPs", "BP_id", "Α.Α.", "");
         m.heading = QStringLiteral("Καρτέλα  Επεξεργασίας  Τιμολογιακών Κατηγοριών Προϊόντων");
         m.note = QStringLiteral("Εμφανίζονται  τα ονόματα των καταχωρημένων τιμολογιακών κατηγοριών.\nΑλλαγές μπορεί να επηρεάσουν υπαρχουσες εγγραφές.");
-        CodeColumn category = col("BP_ProductCategory_id", "Κατηγορία είδους", EditorKind::Lookup);
-        category.lookupSql = QStringLiteral("SELECT productcategory_id, productcategory_title FROM ProductsCategories"
-                                            " WHERE productCategory_Company_ID = :company ORDER BY productcategory_title");
-        CodeColumn manufacturer = col("BP_Manufacturer_id", "Κατασκευαστής", EditorKind::Lookup);
-        manufacturer.lookupSql = QStringLiteral("SELECT manufacturer_id, manufacturer_name FROM ProductsManufacturers"
-                                                " WHERE manufacturer_company_id = :company ORDER BY manufacturer_name");
+        const CodeColumn category = companyCategoryLookup(QStringLiteral("BP_ProductCategory_id"), QStringLiteral("Κατηγορία είδους"));
+        const CodeColumn manufacturer = companyManufacturerLookup(QStringLiteral("BP_Manufacturer_id"), QStringLiteral("Κατασκευαστής"));
         CodeColumn type = col("BP_ManufacturerType_id", "Τύπος Κατασκευαστή", EditorKind::Lookup);
         type.lookupSql = QStringLiteral("SELECT t.ManufacturerType_id, t.ManufacturerType_Title || ' - ' || COALESCE(m.manufacturer_name, '')"
                                         " FROM ProductsManufacturersTypes t JOIN ProductsManufacturers m"
@@ -427,6 +456,19 @@ QList<CodeTableMember> buildMembers()
         m.exportGrid = true;
         list << m;
     }
+    {
+        // Serial-number states: shared by every company, named by stored serials and by the
+        // document codes' default state, so a state in use is never deleted.
+        CodeTableMember m = member("TSNsStatus_form", "SNsStatus_btn", " Serial Numbers Καταστάσεις ", "SNsStatus", "SNStatus_id", "Α.Α.", "");
+        m.columns = {col("SNStatus_Title", "Περιγραφή"), col("SNStatus_info", "Επεξήγηση")};
+        m.heading = QStringLiteral("Καρτέλα Serial Numbers Καταστάσεsων");
+        m.note = QStringLiteral("Εμφανίζονται οι καταχωρημένες καταστάσεις Serial Numbers.\nΑλλαγές μπορεί να επηρεάσουν υπαρχουσες εγγραφές.");
+        m.usedBy = {use("VouchersSNs", "VoucherSN_SNStatus_id"), use("VouchersSNsTemp", "VoucherSN_SNStatus_id"),
+                    use("VouchersCodes", "VoucherCode_SNStatus_id")};
+        byProcedure(m, "DeleteSNsStatus", "@SNStatus_id").refusedMessage =
+            QStringLiteral("Η κατάσταση χρησιμοποιείται από σειριακούς αριθμούς ή κωδικούς παραστατικών και δεν μπορεί να διαγραφεί.");
+        list << at(m, 10, 10);
+    }
     return list;
 }
 
@@ -438,6 +480,7 @@ ColumnType gridType(EditorKind kind)
     case EditorKind::Spin: return ColumnType::Integer;
     case EditorKind::Colour: return ColumnType::Integer;
     case EditorKind::Check: return ColumnType::Bool;
+    case EditorKind::Date: return ColumnType::Date;
     case EditorKind::Lookup:
     case EditorKind::Text:
     case EditorKind::Memo: return ColumnType::Text;

@@ -17,7 +17,7 @@
 
 namespace kovira::reference::tables {
 
-enum class EditorKind { Text, Number, Money, Spin, Check, Colour, Memo, Lookup };
+enum class EditorKind { Text, Number, Money, Spin, Check, Colour, Memo, Lookup, Date };
 enum class Placement { Designed, Centred, At };
 enum class DeleteMode { Direct, Procedure };
 
@@ -75,6 +75,10 @@ struct CodeTableMember {
 const QList<CodeTableMember> &codeTableMembers();
 // The member of a form class (any case), or nullptr.
 const CodeTableMember *codeTableMember(const QString &formClass);
+
+// Lookup columns over the session company's product categories and manufacturers.
+CodeColumn companyCategoryLookup(const QString &field, const QString &caption);
+CodeColumn companyManufacturerLookup(const QString &field, const QString &caption);
 
 QString deleteQuestion(); // "Είστε σίγουρος για τη διαγραφή της εγγραφής ;"
 QString deleteDone();     // "Η διαγραφή ολοκληρώθηκε με επιτυχία."

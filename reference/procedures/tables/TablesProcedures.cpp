@@ -59,6 +59,15 @@ KOVIRA_DEFINE_PROCEDURE(DeleteVouchersDetailsStates, true, [](ProcContext &ctx) 
                             -1);
 });
 
+// -1 while a stored or typed serial or a document code names the state.
+KOVIRA_DEFINE_PROCEDURE(DeleteSNsStatus, true, [](ProcContext &ctx) {
+    return deleteUnlessUsed(ctx, s("SNsStatus"), s("SNStatus_id"), s("@SNStatus_id"),
+                            {{s("VouchersSNs"), s("VoucherSN_SNStatus_id")},
+                             {s("VouchersSNsTemp"), s("VoucherSN_SNStatus_id")},
+                             {s("VouchersCodes"), s("VoucherCode_SNStatus_id")}},
+                            -1);
+});
+
 // A bank of the user's company goes with its branches and cards, unless an account names it.
 KOVIRA_DEFINE_PROCEDURE(Delete_Bank, true, [](ProcContext &ctx) {
     const qint64 company = reference::userCompany(ctx, ctx.integer(QStringLiteral("@User_id")));

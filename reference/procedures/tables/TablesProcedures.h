@@ -45,3 +45,8 @@ KOVIRA_DECLARE_PROCEDURE(SelectVatStateLink, Company,
                          (RegimeVatState_id, required, Int, VatState),
                          (Category, required, Int, None),
                          (VatState_id, out, Int, None))
+
+// A serial-number state, unless a stored or typed serial or a document code names it.
+KOVIRA_DECLARE_PROCEDURE(DeleteSNsStatus, Shared,
+                         (User_id, required, Int, ActingUser),
+                         (SNStatus_id, required, Int, None))

@@ -202,6 +202,7 @@ KOVIRA_CODE_TABLE_FORM(Tshipmentways_form);
 KOVIRA_CODE_TABLE_FORM(Tmeasures_form);
 KOVIRA_CODE_TABLE_FORM(TVatStates_form);
 KOVIRA_CODE_TABLE_FORM(Tpricelists_form);
+KOVIRA_CODE_TABLE_FORM(TExpenses_form);
 KOVIRA_CODE_TABLE_FORM(TCurrencies_form);
 KOVIRA_CODE_TABLE_FORM(Ttameia_form);
 KOVIRA_CODE_TABLE_FORM(Tjobs_form);
@@ -228,5 +229,6 @@ KOVIRA_CODE_TABLE_FORM(TEmployeesGroups_form);
 KOVIRA_CODE_TABLE_FORM(Tpaymentways_form);
 KOVIRA_CODE_TABLE_FORM(TBillingPolicy_form);
 KOVIRA_CODE_TABLE_FORM(TBillingPolicyDiscount_form);
+KOVIRA_CODE_TABLE_FORM(TSNsStatus_form);
 
 } // namespace kovira

@@ -1,0 +1,644 @@
+#include "documents/procedures/imports/LineImports.h"
+
+#include "database/IdListMatch.h"
+#include "database/Procedure.h"
+#include "reference/procedures/Numbering.h"
+
+#include <QHash>
+#include <QSet>
+#include <QSqlQuery>
+
+using namespace kovira;
+
+namespace kovira::docs {
+
+namespace {
+
+const QString kKey = QStringLiteral("@Scratch_Key");
+
+const QStringList &barcodeColumns()
+{
+    static const QStringList columns{QStringLiteral("Product_BarCode"),          QStringLiteral("Product_SupplierBarCode"),
+                                     QStringLiteral("Product_SupplierBarCode1"), QStringLiteral("Product_SupplierBarCode2"),
+                                     QStringLiteral("Product_SupplierBarCode3"), QStringLiteral("Product_SupplierBarCode4")};
+    return columns;
+}
+
+qint64 companyOf(ProcContext &ctx, qint64 user)
+{
+    if (const std::optional<qint64> c = ctx.db().actingCompany(user))
+        return *c;
+    return ctx.scalar(QStringLiteral("SELECT Security_User_Company_ID FROM Security_Users WHERE Security_User_id = :u"), {{QStringLiteral("u"), user}})
+        .toLongLong();
+}
+
+qint64 userParam(ProcContext &ctx)
+{
+    for (const char *name : {"@User_id", "@User_ID"})
+        if (!ctx.isNull(QString::fromLatin1(name)))
+            return ctx.integer(QString::fromLatin1(name));
+    return 0;
+}
+
+// The comma-joined scan list as items; empty items (empty scan lines) are dropped.
+QStringList scannedBarcodes(const QString &joined)
+{
+    QStringList out;
+    for (const QString &b : joined.split(u','))
+        if (!b.trimmed().isEmpty())
+            out << b.trimmed();
+    return out;
+}
+
+struct ScanCount {
+    qint64 product = 0;
+    Money count;
+};
+
+// The scanned products in first-scan order with the times each was scanned; the barcodes
+// that name no product (or several) in `problems`, each once.
+QList<ScanCount> countScans(ProcContext &ctx, qint64 company, const QStringList &barcodes, QStringList *problems)
+{
+    QHash<QString, qint64> resolved;
+    QHash<qint64, int> at;
+    QList<ScanCount> counts;
+    for (const QString &b : barcodes) {
+        auto it = resolved.constFind(b);
+        const qint64 id = it != resolved.constEnd() ? it.value() : productByBarcode(ctx, company, b, false);
+        resolved.insert(b, id);
+        if (id <= 0) {
+            if (problems && !problems->contains(b))
+                *problems << b;
+            continue;
+        }
+        const auto pos = at.constFind(id);
+        if (pos == at.constEnd()) {
+            at.insert(id, int(counts.size()));
+            counts << ScanCount{id, Money(1)};
+        } else {
+            counts[pos.value()].count = counts[pos.value()].count + Money(1);
+        }
+    }
+    return counts;
+}
+
+Binds owner(qint64 user, const QString &key) { return {{QStringLiteral("user"), user}, {QStringLiteral("key"), key}}; }
+
+void deleteScratchLine(ProcContext &ctx, qint64 user, const QString &key, qint64 lineId, qint64 staticId)
+{
+    Binds b = owner(user, key);
+    b.add(QStringLiteral("static"), staticId);
+    ctx.exec(QStringLiteral("DELETE FROM VouchersSNsTemp WHERE VoucherSN_user_id = :user AND VoucherSN_session = :key"
+                            " AND VoucherSN_VoucherDetail_StaticID = :static"),
+             b);
+    Binds d = owner(user, key);
+    d.add(QStringLiteral("id"), lineId);
+    ctx.exec(QStringLiteral("DELETE FROM VouchersDetailsTemp WHERE VoucherDetail_id = :id AND voucherdetail_user_id = :user AND voucherdetail_session = :key"),
+             d);
+}
+
+QString moneyText(const QVariant &v) { return Money::fromVariant(v).round(2).toString(); }
+
+} // namespace
+
+std::optional<Money> greekNumber(const QString &text)
+{
+    QString t = text.trimmed();
+    t.remove(u'.');
+    t.replace(u',', u'.');
+    t.remove(u' ');
+    if (t.isEmpty())
+        return Money();
+    bool ok = false;
+    const Money m = Money::fromString(t, &ok);
+    if (!ok)
+        return std::nullopt;
+    return m;
+}
+
+QStringList splitImportLine(const QString &line)
+{
+    QStringList items = line.split(QStringLiteral("##"));
+    if (!items.isEmpty() && items.last().trimmed().isEmpty())
+        items.removeLast();
+    for (QString &i : items)
+        i = i.trimmed();
+    return items;
+}
+
+qint64 productByBarcode(ProcContext &ctx, qint64 company, const QString &text, bool mainBarcodeOnly)
+{
+    if (text.isEmpty())
+        return 0;
+    Binds b;
+    QStringList parts;
+    if (mainBarcodeOnly) {
+        parts << QStringLiteral("SELECT product_id FROM (SELECT product_id FROM Products WHERE product_company_id = :c0 AND Product_BarCode = :t0")
+                     + ctx.dialect().limit(2) + QStringLiteral(") AS b0");
+        b.add(QStringLiteral("c0"), company);
+        b.add(QStringLiteral("t0"), text);
+    } else {
+        // One range per column, each served by its (company, column) index; the prefix is
+        // checked again in case the column's collation does not order by code point.
+        int i = 0;
+        for (const QString &column : barcodeColumns()) {
+            const QString n = QString::number(++i);
+            parts << QStringLiteral("SELECT product_id FROM (SELECT product_id FROM Products WHERE product_company_id = :c%1 AND %2 >= :lo%1"
+                                    " AND %2 < :hi%1 AND substr(%2, 1, :n%1) = :p%1")
+                             .arg(n, column)
+                         + ctx.dialect().limit(2) + QStringLiteral(") AS b") + n;
+            b.add(QStringLiteral("c") + n, company);
+            b.add(QStringLiteral("lo") + n, text);
+            b.add(QStringLiteral("hi") + n, text + QString::fromUcs4(U"\U0010FFFF"));
+            b.add(QStringLiteral("n") + n, int(text.size()));
+            b.add(QStringLiteral("p") + n, text);
+        }
+    }
+    const ResultSet rows = ctx.select(parts.join(QStringLiteral(" UNION ")), b);
+    QSet<qint64> ids;
+    for (const QVariantList &r : rows.rows)
+        ids.insert(r.at(0).toLongLong());
+    if (ids.isEmpty())
+        return 0;
+    return ids.size() == 1 ? *ids.cbegin() : -1;
+}
+
+Placement placeInEmptyLines(ProcContext &ctx, qint64 user, const QString &key, const QList<PlacedProduct> &items, bool addLines)
+{
+    Placement result;
+    if (items.isEmpty())
+        return result;
+    const qint64 company = companyOf(ctx, user);
+    const ResultSet empty = ctx.select(QStringLiteral("SELECT VoucherDetail_id FROM VouchersDetailsTemp WHERE voucherdetail_user_id = :user"
+                                                      " AND voucherdetail_session = :key AND COALESCE(voucherdetail_product_id, 0) <= 0"
+                                                      " ORDER BY VoucherDetail_id"),
+                                       owner(user, key));
+    // Added lines belong to the document the slot's lines belong to (-1 for a new one).
+    const qint64 voucher = ctx.scalar(QStringLiteral("SELECT COALESCE(MAX(voucherdetail_voucher_id), -1) FROM VouchersDetailsTemp"
+                                                     " WHERE voucherdetail_user_id = :user AND voucherdetail_session = :key"),
+                                      owner(user, key))
+                               .toLongLong();
+    int next = 0;
+    for (const PlacedProduct &item : items) {
+        const ResultSet p = ctx.select(QStringLiteral("SELECT p.product_code, p.product_title, p.product_measures_id, p.product_vatstate_id,"
+                                                      " COALESCE(v.vatstate_percentage, 0), p.product_IsExpense FROM Products p"
+                                                      " LEFT JOIN Vatstates v ON v.vatstate_id = p.product_vatstate_id"
+                                                      " WHERE p.product_id = :id AND p.product_company_id = :c"),
+                                       {{QStringLiteral("id"), item.productId}, {QStringLiteral("c"), company}});
+        if (p.rowCount() == 0)
+            continue;
+        qint64 line = 0;
+        if (next < empty.rowCount()) {
+            line = empty.rows.at(next++).at(0).toLongLong();
+        } else if (addLines) {
+            Binds b = owner(user, key);
+            b.add(QStringLiteral("voucher"), voucher);
+            line = ctx.scalar(QStringLiteral("INSERT INTO VouchersDetailsTemp (voucherdetail_voucher_id, voucherdetail_user_id, voucherdetail_session)"
+                                             " VALUES (:voucher, :user, :key)")
+                                  + ctx.dialect().returning(QStringLiteral("VoucherDetail_id")),
+                              b)
+                       .toLongLong();
+            ctx.exec(QStringLiteral("UPDATE VouchersDetailsTemp SET VoucherDetail_StaticID = VoucherDetail_id WHERE VoucherDetail_id = :id"),
+                     {{QStringLiteral("id"), line}});
+        } else {
+            result.full = true;
+            break;
+        }
+        const QVariantList &r = p.rows.at(0);
+        const QString description = item.description.isEmpty() ? r.at(1).toString() : item.description;
+        Binds b = owner(user, key);
+        b.add(QStringLiteral("id"), line);
+        b.add(QStringLiteral("product"), item.productId);
+        b.add(QStringLiteral("code"), r.at(0).toString().left(100));
+        b.add(QStringLiteral("descr"), description.left(400));
+        b.add(QStringLiteral("measures"), r.at(2));
+        b.add(QStringLiteral("vat"), r.at(3));
+        b.add(QStringLiteral("vatp"), Money::fromVariant(r.at(4)).toVariant());
+        b.add(QStringLiteral("isexp"), r.at(5).toInt() != 0 ? 1 : 0);
+        b.add(QStringLiteral("q"), item.quantity.toVariant());
+        b.add(QStringLiteral("price"), item.price.toVariant());
+        b.add(QStringLiteral("disc"), item.discount.toVariant());
+        ctx.exec(QStringLiteral("UPDATE VouchersDetailsTemp SET voucherdetail_product_id = :product, voucherdetail_productcode = :code,"
+                                " voucherdetail_productdescription = :descr, voucherdetail_measures_id = :measures, voucherdetail_vatstate_id = :vat,"
+                                " voucherdetail_vatstate_percentage = :vatp, voucherdetail_IsExpense = :isexp, voucherdetail_quantity = :q,"
+                                " voucherdetail_productprice = :price, voucherdetail_discountpercentage = :disc, voucherdetail_calcFrom = NULL"
+                                " WHERE VoucherDetail_id = :id AND voucherdetail_user_id = :user AND voucherdetail_session = :key"),
+                 b);
+        ++result.written;
+    }
+    return result;
+}
+
+} // namespace kovira::docs
+
+using namespace kovira::docs;
+
+KOVIRA_DEFINE_PROCEDURE(SelectProduct_idUsingBarcode, false, [](ProcContext &ctx) {
+    const qint64 id = productByBarcode(ctx, ctx.integer(QStringLiteral("@Company_id")), ctx.text(QStringLiteral("@Product_SearchString")),
+                                       ctx.integer(QStringLiteral("@type")) == 1);
+    return int(id);
+});
+
+KOVIRA_DEFINE_PROCEDURE(VouchersCheckDetailsTempBarcodes, false, [](ProcContext &ctx) {
+    const qint64 user = userParam(ctx);
+    const QString key = ctx.text(kKey);
+    QStringList problems;
+    const qint64 company = companyOf(ctx, user);
+    countScans(ctx, company, scannedBarcodes(ctx.text(QStringLiteral("@Barcodes"))), &problems);
+    QSet<qint64> onLines;
+    for (const QVariantList &r : ctx.select(QStringLiteral("SELECT DISTINCT voucherdetail_product_id FROM VouchersDetailsTemp WHERE voucherdetail_user_id = :user"
+                                                           " AND voucherdetail_session = :key AND voucherdetail_product_id > 0"),
+                                            owner(user, key))
+                                     .rows)
+        onLines.insert(r.at(0).toLongLong());
+    // The barcodes whose product is not on the document, as scanned (first scan of each).
+    QStringList missing;
+    QHash<QString, qint64> seen;
+    for (const QString &b : scannedBarcodes(ctx.text(QStringLiteral("@Barcodes")))) {
+        if (seen.contains(b) || problems.contains(b))
+            continue;
+        const qint64 id = productByBarcode(ctx, company, b, false);
+        seen.insert(b, id);
+        if (id > 0 && !onLines.contains(id))
+            missing << b;
+    }
+    ctx.setOutput(QStringLiteral("@Barcodes_Problem"), problems.join(QStringLiteral(", ")));
+    ctx.setOutput(QStringLiteral("@Barcodes_NotInOpenVoucher"), missing.join(QStringLiteral(", ")));
+    return 1;
+});
+
+KOVIRA_DEFINE_PROCEDURE(VouchersDetailsTempBarcodes, true, [](ProcContext &ctx) {
+    const qint64 user = userParam(ctx);
+    const QString key = ctx.text(kKey);
+    const QList<ScanCount> counts = countScans(ctx, companyOf(ctx, user), scannedBarcodes(ctx.text(QStringLiteral("@Barcodes"))), nullptr);
+    if (ctx.integer(QStringLiteral("@Type")) == 0) {
+        QHash<qint64, Money> byProduct;
+        for (const ScanCount &c : counts)
+            byProduct.insert(c.product, c.count);
+        QSet<qint64> kept;
+        int deleted = 0;
+        const ResultSet lines = ctx.select(QStringLiteral("SELECT VoucherDetail_id, voucherdetail_product_id, VoucherDetail_StaticID FROM VouchersDetailsTemp"
+                                                          " WHERE voucherdetail_user_id = :user AND voucherdetail_session = :key"
+                                                          " AND voucherdetail_product_id > 0 ORDER BY VoucherDetail_id"),
+                                           owner(user, key));
+        for (const QVariantList &r : lines.rows) {
+            const qint64 product = r.at(1).toLongLong();
+            // The first line of a scanned product carries its count; an unscanned product's
+            // lines and a scanned product's further lines go.
+            if (byProduct.contains(product) && !kept.contains(product)) {
+                kept.insert(product);
+                Binds b = owner(user, key);
+                b.add(QStringLiteral("q"), byProduct.value(product).toVariant());
+                b.add(QStringLiteral("id"), r.at(0).toLongLong());
+                ctx.exec(QStringLiteral("UPDATE VouchersDetailsTemp SET voucherdetail_quantity = :q, voucherdetail_calcFrom = NULL"
+                                        " WHERE VoucherDetail_id = :id AND voucherdetail_user_id = :user AND voucherdetail_session = :key"),
+                         b);
+                continue;
+            }
+            deleteScratchLine(ctx, user, key, r.at(0).toLongLong(), r.at(2).toLongLong());
+            ++deleted;
+        }
+        ctx.setOutput(QStringLiteral("@RowsDeleted"), deleted);
+        ctx.setOutput(QStringLiteral("@RowsAdded"), 0);
+        return 1;
+    }
+    QList<PlacedProduct> items;
+    for (const ScanCount &c : counts)
+        items << PlacedProduct{c.product, c.count, Money(), Money(), QString()};
+    const Placement placed = placeInEmptyLines(ctx, user, key, items, false);
+    ctx.setOutput(QStringLiteral("@RowsDeleted"), 0);
+    ctx.setOutput(QStringLiteral("@RowsAdded"), placed.written);
+    return placed.full ? -1 : 1;
+});
+
+namespace {
+
+Binds labelOwner(ProcContext &ctx)
+{
+    const qint64 user = ctx.integer(QStringLiteral("@User_ID"));
+    return {{QStringLiteral("user"), user},
+            {QStringLiteral("user2"), user},
+            {QStringLiteral("key"), ctx.text(kKey)}};
+}
+
+const QString kLabelShop = QStringLiteral("(SELECT Security_User_shop_id FROM Security_Users WHERE Security_User_id = :user2)");
+
+} // namespace
+
+KOVIRA_DEFINE_PROCEDURE(LabelsQueueProduct, true, [](ProcContext &ctx) {
+    const qint64 quantity = ctx.integer(QStringLiteral("@Quantity"));
+    if (quantity < 1 || quantity > 10000)
+        return ctx.refuse(-1);
+    Binds b = labelOwner(ctx);
+    b.add(QStringLiteral("product"), ctx.integer(QStringLiteral("@Product_id")));
+    b.add(QStringLiteral("q"), quantity);
+    ctx.exec(QStringLiteral("INSERT INTO Labels (Label_Product_id, Label_Shop_id, Label_Quantity, Label_User_id, Label_Scratch_Key)"
+                            " VALUES (:product, ")
+                 + kLabelShop + QStringLiteral(", :q, :user, :key)"),
+             b);
+    return 1;
+});
+
+KOVIRA_DEFINE_PROCEDURE(LabelsClear, true, [](ProcContext &ctx) {
+    ctx.exec(QStringLiteral("DELETE FROM Labels WHERE Label_User_id = :user AND Label_Scratch_Key = :key AND Label_Shop_id = ") + kLabelShop,
+             labelOwner(ctx));
+    return 1;
+});
+
+KOVIRA_DEFINE_PROCEDURE(Labels2Print, false, [](ProcContext &ctx) {
+    const ResultSet queued = ctx.select(QStringLiteral("SELECT l.Label_Product_id, l.Label_Quantity, p.product_code, p.product_title, p.Product_BarCode,"
+                                                       " p.product_priceLianikhs, p.product_priceXodrikhs FROM Labels l"
+                                                       " JOIN Products p ON p.product_id = l.Label_Product_id"
+                                                       " WHERE l.Label_User_id = :user AND l.Label_Scratch_Key = :key AND l.Label_Shop_id = ")
+                                            + kLabelShop + QStringLiteral(" ORDER BY l.Label_id"),
+                                        labelOwner(ctx));
+    ResultSet out;
+    out.columns = QStringList{QStringLiteral("Label_Product_id"), QStringLiteral("product_code"), QStringLiteral("product_title"),
+                              QStringLiteral("Product_BarCode"), QStringLiteral("product_priceLianikhs"), QStringLiteral("product_priceXodrikhs")};
+    const qint64 offset = qBound(qint64(0), ctx.integer(QStringLiteral("@Offset")), qint64(1000));
+    for (qint64 i = 0; i < offset; ++i)
+        out.rows << QVariantList(out.columns.size());
+    for (const QVariantList &r : queued.rows) {
+        const QVariantList row{r.at(0), r.at(2), r.at(3), r.at(4), moneyText(r.at(5)), moneyText(r.at(6))};
+        for (qint64 k = 0; k < qBound(qint64(0), r.at(1).toLongLong(), qint64(10000)); ++k)
+            out.rows << row;
+    }
+    ctx.returnRows(out);
+    return 1;
+});
+
+// ---------------------------------------------------------------- the staging list
+
+namespace {
+
+void stage(ProcContext &ctx, qint64 user, qint64 product, const Money &quantity, const Money &price, const Money &discount)
+{
+    ctx.exec(QStringLiteral("INSERT INTO ImportProductsToVouchers (ImportProductToVoucher_user_id, ImportProductToVoucher_product_id,"
+                            " ImportProductToVoucher_quantity, ImportProductToVoucher_Price, ImportProductToVoucher_Discount)"
+                            " VALUES (:user, :product, :q, :price, :disc)"),
+             {{QStringLiteral("user"), user},
+              {QStringLiteral("product"), product},
+              {QStringLiteral("q"), quantity.round(2).toVariant()},
+              {QStringLiteral("price"), price.toVariant()},
+              {QStringLiteral("disc"), discount.toVariant()}});
+}
+
+} // namespace
+
+KOVIRA_DEFINE_PROCEDURE(SelectProductsAndQuantitiesForImportToVoucher, true, [](ProcContext &ctx) {
+    const qint64 user = ctx.integer(QStringLiteral("@User_ID"));
+    const qint64 company = ctx.integer(QStringLiteral("@Company_id"));
+    const std::optional<QList<IdList::XmlItem>> items = IdList::readXml(ctx.text(QStringLiteral("@ProductsQuanitities_Ids")));
+    if (!items)
+        ctx.fail(QStringLiteral("Η λίστα των προϊόντων για εισαγωγή δεν είναι έγκυρη: δεν έγινε καμία εισαγωγή."));
+    if (ctx.integer(QStringLiteral("@ClearData")) == 1)
+        ctx.exec(QStringLiteral("DELETE FROM ImportProductsToVouchers WHERE ImportProductToVoucher_user_id = :user"), {{QStringLiteral("user"), user}});
+    // The company's products among the ids, read once.
+    QList<qint64> ids;
+    for (const IdList::XmlItem &i : *items) {
+        bool ok = false;
+        const qint64 id = i.id.toLongLong(&ok);
+        if (ok && id > 0)
+            ids << id;
+    }
+    QSet<qint64> ours;
+    if (!ids.isEmpty()) {
+        for (const QVariantList &r : ctx.select(QStringLiteral("SELECT product_id FROM Products WHERE product_company_id = :c AND ")
+                                                    + inIdList(ctx.dialect(), QStringLiteral("product_id"), QStringLiteral(":ids")),
+                                                {{QStringLiteral("c"), company}, {QStringLiteral("ids"), IdList::join(ids)}})
+                                         .rows)
+            ours.insert(r.at(0).toLongLong());
+    }
+    int staged = 0;
+    for (const IdList::XmlItem &i : *items) {
+        const qint64 id = i.id.toLongLong();
+        if (!ours.contains(id))
+            continue;
+        bool ok = true;
+        const Money q = i.hasValue ? Money::fromString(QString(i.value).replace(u',', u'.').trimmed(), &ok) : Money(1);
+        if (!ok)
+            continue;
+        stage(ctx, user, id, q, Money(), Money());
+        ++staged;
+    }
+    ctx.exec(QStringLiteral("DELETE FROM ImportProductsToVouchers WHERE ImportProductToVoucher_user_id = :user AND ImportProductToVoucher_quantity <= 0"),
+             {{QStringLiteral("user"), user}});
+    return staged;
+});
+
+KOVIRA_DEFINE_PROCEDURE(InsertImportProductToVoucher, true, [](ProcContext &ctx) {
+    stage(ctx, ctx.integer(QStringLiteral("@User_ID")), ctx.integer(QStringLiteral("@Product_ID")), ctx.money(QStringLiteral("@Product_Quantity")),
+          Money(), Money());
+    return 1;
+});
+
+KOVIRA_DEFINE_PROCEDURE(UpdateImportProductToVoucher, true, [](ProcContext &ctx) {
+    ctx.exec(QStringLiteral("UPDATE ImportProductsToVouchers SET ImportProductToVoucher_quantity = :q, ImportProductToVoucher_Price = :p,"
+                            " ImportProductToVoucher_Discount = :d WHERE ImportProductToVoucher_id = :id AND ImportProductToVoucher_user_id = :user"),
+             {{QStringLiteral("q"), ctx.money(QStringLiteral("@Quantity")).round(2).toVariant()},
+              {QStringLiteral("p"), ctx.money(QStringLiteral("@Price")).toVariant()},
+              {QStringLiteral("d"), ctx.money(QStringLiteral("@Discount")).toVariant()},
+              {QStringLiteral("id"), ctx.integer(QStringLiteral("@ImportProductToVoucher_id"))},
+              {QStringLiteral("user"), ctx.integer(QStringLiteral("@User_ID"))}});
+    return 1;
+});
+
+KOVIRA_DEFINE_PROCEDURE(VouchersDetailsTempImportProductsToVouchers, true, [](ProcContext &ctx) {
+    const qint64 user = ctx.integer(QStringLiteral("@User_id"));
+    QList<PlacedProduct> items;
+    for (const QVariantList &r : ctx.select(QStringLiteral("SELECT ImportProductToVoucher_product_id, ImportProductToVoucher_quantity, ImportProductToVoucher_Price,"
+                                                           " ImportProductToVoucher_Discount FROM ImportProductsToVouchers"
+                                                           " WHERE ImportProductToVoucher_user_id = :user ORDER BY ImportProductToVoucher_id"),
+                                            {{QStringLiteral("user"), user}})
+                                     .rows)
+        items << PlacedProduct{r.at(0).toLongLong(), Money::fromVariant(r.at(1)), Money::fromVariant(r.at(2)), Money::fromVariant(r.at(3)), QString()};
+    // Every staged row gets a line: lines are added when the empty ones run out.
+    return placeInEmptyLines(ctx, user, ctx.text(kKey), items, true).written;
+});
+
+KOVIRA_DEFINE_PROCEDURE(DeleteImportProductsToVouchers, true, [](ProcContext &ctx) {
+    ctx.exec(QStringLiteral("DELETE FROM ImportProductsToVouchers WHERE ImportProductToVoucher_user_id = :user"),
+             {{QStringLiteral("user"), ctx.integer(QStringLiteral("@User_ID"))}});
+    return 1;
+});
+
+namespace {
+
+QString userParameter(ProcContext &ctx, qint64 user, qint64 company, const QString &code)
+{
+    const ProcResult r = ctx.call(QStringLiteral("SelectParameter"),
+                                  {{QStringLiteral("@User_id"), user}, {QStringLiteral("@Parameter_Code"), code}, {QStringLiteral("@Company_id"), company}});
+    return r.output(QStringLiteral("@Value1")).toString().trimmed();
+}
+
+} // namespace
+
+KOVIRA_DEFINE_PROCEDURE(Custom_PelvaneVoucherImport, true, [](ProcContext &ctx) {
+    const qint64 user = ctx.integer(QStringLiteral("@User_id"));
+    const qint64 company = ctx.integer(QStringLiteral("@Company_id"));
+    const QStringList items = splitImportLine(ctx.text(QStringLiteral("@LINE")));
+    auto item = [&](int n) { return n <= items.size() ? items.at(n - 1) : QString(); };
+    const QString code = item(3);
+    const std::optional<Money> quantity = greekNumber(item(7)), price = greekNumber(item(8)), discount = greekNumber(item(9)),
+                               retail = greekNumber(item(13));
+    if (code.isEmpty() || !quantity || !price || !discount || !retail)
+        return ctx.refuse(-1);
+    qint64 product = ctx.scalar(QStringLiteral("SELECT product_id FROM Products WHERE product_company_id = :c AND product_code = :code ORDER BY product_id")
+                                    + ctx.dialect().limit(1),
+                                {{QStringLiteral("c"), company}, {QStringLiteral("code"), code.left(200)}})
+                         .toLongLong();
+    if (product <= 0) {
+        // The new product's barcode from the user's numbering, in this transaction: two
+        // imports never take the same one.
+        QVariant barcode{QMetaType(QMetaType::QString)};
+        const qint64 numbering = userParameter(ctx, user, company, QStringLiteral("BarCodeForNewProduct")).toLongLong();
+        if (numbering > 0) {
+            const std::optional<QString> taken = reference::takeCode(ctx, company, user, numbering, QString());
+            if (!taken)
+                return ctx.refuse(-1);
+            barcode = *taken;
+        }
+        const qint64 vat = userParameter(ctx, user, company, QStringLiteral("DefaultVatstate_ID")).toLongLong();
+        const qint64 category = userParameter(ctx, user, company, QStringLiteral("ImportProductCategory_ID")).toLongLong();
+        auto ownRow = [&](const char *sql, qint64 id) {
+            return id > 0 && ctx.scalar(QString::fromLatin1(sql), {{QStringLiteral("id"), id}, {QStringLiteral("c"), company}}).toInt() > 0;
+        };
+        const bool vatOk = ownRow("SELECT COUNT(*) FROM Vatstates WHERE vatstate_id = :id AND Vatstate_Company_ID = :c", vat);
+        const bool categoryOk = ownRow("SELECT COUNT(*) FROM ProductsCategories WHERE productcategory_id = :id AND productCategory_Company_ID = :c", category);
+        const QString now = ctx.dialect().now();
+        product = ctx.scalar(QStringLiteral("INSERT INTO Products (product_company_id, product_user_id, product_code, Product_SupplierBarCode, Product_BarCode,"
+                                            " product_dateofentry, product_dateofchange, product_title, product_typos, product_measures_id,"
+                                            " product_productcategory_id, product_vatstate_id, product_priceLianikhs, product_priceXodrikhs)"
+                                            " VALUES (:c, :user, :code, :supplier, :barcode, ")
+                                 + ctx.dialect().today() + QStringLiteral(", ") + now
+                                 + QStringLiteral(", :title, :typos, 1, :category, :vat, :retail, :wholesale)")
+                                 + ctx.dialect().returning(QStringLiteral("product_id")),
+                             {{QStringLiteral("c"), company},
+                              {QStringLiteral("user"), user},
+                              {QStringLiteral("code"), code.left(200)},
+                              {QStringLiteral("supplier"), item(4).left(200)},
+                              {QStringLiteral("barcode"), barcode},
+                              {QStringLiteral("title"), item(5).left(500)},
+                              {QStringLiteral("typos"), item(5).left(500)},
+                              {QStringLiteral("category"), categoryOk ? QVariant(category) : QVariant(QMetaType(QMetaType::LongLong))},
+                              {QStringLiteral("vat"), vatOk ? QVariant(vat) : QVariant(QMetaType(QMetaType::LongLong))},
+                              {QStringLiteral("retail"), retail->toVariant()},
+                              {QStringLiteral("wholesale"), price->toVariant()}})
+                      .toLongLong();
+    } else {
+        ctx.exec(QStringLiteral("UPDATE Products SET product_priceLianikhs = :retail WHERE product_id = :id"),
+                 {{QStringLiteral("retail"), retail->toVariant()}, {QStringLiteral("id"), product}});
+    }
+    if (product <= 0)
+        ctx.fail(QStringLiteral("Row cannot be inserted"));
+    stage(ctx, user, product, *quantity, *price, *discount);
+    return 1;
+});
+
+// ---------------------------------------------------------------- the optical matrix
+
+namespace {
+
+// The line description of a matrix product by the user's rule.
+QString matrixDescription(int rule, const QVariantList &p)
+{
+    const QString title = p.at(0).toString(), typos = p.at(1).toString(), free = p.at(2).toString(), category = p.at(3).toString(),
+                  type = p.at(4).toString();
+    switch (rule) {
+    case 2:
+        return typos;
+    case 3:
+        return free + category + u'/' + type + u'/' + title;
+    case 4:
+        return type + u'/' + title;
+    default:
+        return title;
+    }
+}
+
+} // namespace
+
+KOVIRA_DEFINE_PROCEDURE(VouchersProductsClear, true, [](ProcContext &ctx) {
+    ctx.exec(QStringLiteral("DELETE FROM VouchersProducts WHERE VoucherProduct_user_id = :user"), {{QStringLiteral("user"), ctx.integer(QStringLiteral("@User_id"))}});
+    return 1;
+});
+
+KOVIRA_DEFINE_PROCEDURE(VouchersProductsAdd, true, [](ProcContext &ctx) {
+    const qint64 type = ctx.integer(QStringLiteral("@ManufacturerType_id"));
+    const int colour = int(ctx.integer(QStringLiteral("@Color_id")));
+    ctx.exec(QStringLiteral("INSERT INTO VouchersProducts (VoucherProduct_user_id, VoucherProduct_category_id, VoucherProduct_manufacturertype_id,"
+                            " VoucherProduct_manufacturertype_title, VoucherProduct_sphere, VoucherProduct_cylinder, VoucherProduct_axis, VoucherProduct_add,"
+                            " VoucherProduct_color_id, VoucherProduct_kabylothta, VoucherProduct_KabylothtaText, VoucherProduct_RL, VoucherProduct_diammetros,"
+                            " VoucherProduct_Quantity, VoucherProduct_productpriceLianikhs, VoucherProduct_productpriceXodrikhs)"
+                            " VALUES (:user, :cat, :type, (SELECT ManufacturerType_Title FROM ProductsManufacturersTypes WHERE ManufacturerType_id = :type2),"
+                            " :s, :cy, :ax, :ad, :col, :cu, :cut, :rl, :d, :q, :pl, :px)"),
+             {{QStringLiteral("user"), ctx.integer(QStringLiteral("@User_id"))},
+              {QStringLiteral("cat"), ctx.integer(QStringLiteral("@Category_id"))},
+              {QStringLiteral("type"), type > 0 ? QVariant(type) : QVariant(QMetaType(QMetaType::LongLong))},
+              {QStringLiteral("type2"), type},
+              {QStringLiteral("s"), ctx.money(QStringLiteral("@Sphere")).round(2).toVariant()},
+              {QStringLiteral("cy"), ctx.money(QStringLiteral("@Cylinder")).round(2).toVariant()},
+              {QStringLiteral("ax"), ctx.money(QStringLiteral("@Axis")).round(2).toVariant()},
+              {QStringLiteral("ad"), ctx.money(QStringLiteral("@Add")).round(2).toVariant()},
+              {QStringLiteral("col"), colour},
+              {QStringLiteral("cu"), ctx.money(QStringLiteral("@Kabylothta")).round(2).toVariant()},
+              {QStringLiteral("cut"), ctx.text(QStringLiteral("@KabylothtaText")).left(100)},
+              {QStringLiteral("rl"), ctx.text(QStringLiteral("@RL")).left(10)},
+              {QStringLiteral("d"), ctx.money(QStringLiteral("@Diammetros")).round(2).toVariant()},
+              {QStringLiteral("q"), qMax<qint64>(0, ctx.integer(QStringLiteral("@Quantity")))},
+              {QStringLiteral("pl"), ctx.money(QStringLiteral("@PriceLianikhs")).round(2).toVariant()},
+              {QStringLiteral("px"), ctx.money(QStringLiteral("@PriceXodrikhs")).round(2).toVariant()}});
+    return 1;
+});
+
+KOVIRA_DEFINE_PROCEDURE(VouchersProductsToDetailsTemp, true, [](ProcContext &ctx) {
+    const qint64 user = ctx.integer(QStringLiteral("@User_id"));
+    const qint64 company = ctx.integer(QStringLiteral("@Company_id"));
+    const int rule = int(ctx.integer(QStringLiteral("@DescriptionRule")));
+    const ResultSet rows = ctx.select(QStringLiteral("SELECT VoucherProduct_category_id, VoucherProduct_manufacturertype_id, VoucherProduct_sphere,"
+                                                     " VoucherProduct_cylinder, VoucherProduct_axis, VoucherProduct_add, VoucherProduct_color_id,"
+                                                     " VoucherProduct_diammetros, VoucherProduct_kabylothta, VoucherProduct_KabylothtaText, VoucherProduct_RL,"
+                                                     " VoucherProduct_Quantity, VoucherProduct_productpriceLianikhs, VoucherProduct_productpriceXodrikhs"
+                                                     " FROM VouchersProducts WHERE VoucherProduct_user_id = :user ORDER BY VoucherProduct_id"),
+                                      {{QStringLiteral("user"), user}});
+    QList<PlacedProduct> items;
+    for (const QVariantList &r : rows.rows) {
+        const int category = r.at(0).toInt();
+        const bool lens = category == 1;
+        // Each kind's values go in its own parameters; the other kind's stay 0.
+        const QString prefix = lens ? QStringLiteral("@Fakoi_") : QStringLiteral("@FakoiEpafhs_");
+        QVariantMap params{{QStringLiteral("@User_id"), user},
+                           {QStringLiteral("@Company_id"), company},
+                           {QStringLiteral("@ManufacturerType_id"), r.at(1).toLongLong()},
+                           {QStringLiteral("@Category_id"), category},
+                           {prefix + QStringLiteral("Sphere"), r.at(2).toDouble()},
+                           {prefix + QStringLiteral("Cylinder"), r.at(3).toDouble()},
+                           {prefix + QStringLiteral("Axis"), r.at(4).toDouble()},
+                           {prefix + QStringLiteral("add"), r.at(5).toDouble()},
+                           {prefix + QStringLiteral("color_id"), r.at(6).toInt()},
+                           {prefix + QStringLiteral("diametros"), r.at(7).toDouble()},
+                           {QStringLiteral("@Product_RL"), r.at(10).toString()},
+                           {QStringLiteral("@Quantity"), r.at(11).toInt()},
+                           {QStringLiteral("@ProductPriceLianikhs"), r.at(12).toDouble()},
+                           {QStringLiteral("@ProductPriceXodrikhs"), r.at(13).toDouble()},
+                           {QStringLiteral("@Line"), QString()},
+                           {QStringLiteral("@Type"), 1}};
+        if (!lens) {
+            params.insert(QStringLiteral("@FakoiEpafhs_Kabylothta"), r.at(8).toDouble());
+            params.insert(QStringLiteral("@FakoiEpafhs_KabylothtaText"), r.at(9).toString());
+        }
+        const ProcResult made = ctx.call(QStringLiteral("Voucher_ProductManipulation"), params);
+        const qint64 product = made.output(QStringLiteral("@Product_ID")).toLongLong();
+        if (product <= 0)
+            ctx.fail(QStringLiteral("Δεν βρέθηκε ούτε δημιουργήθηκε προϊόν για μια γραμμή του πίνακα."));
+        const ResultSet p = ctx.select(QStringLiteral("SELECT p.product_title, p.product_typos, p.product_freeField, c.productcategory_title,"
+                                                      " t.ManufacturerType_Title FROM Products p"
+                                                      " LEFT JOIN ProductsCategories c ON c.productcategory_id = p.product_productcategory_id"
+                                                      " LEFT JOIN ProductsManufacturersTypes t ON t.ManufacturerType_id = p.product_manufacturerType_id"
+                                                      " WHERE p.product_id = :id"),
+                                       {{QStringLiteral("id"), product}});
+        const QString description = p.rowCount() ? matrixDescription(rule, p.rows.at(0)) : QString();
+        items << PlacedProduct{product, Money(qMax(0, r.at(11).toInt())), Money(), Money(), description};
+    }
+    return placeInEmptyLines(ctx, user, ctx.text(kKey), items, true).written;
+});
