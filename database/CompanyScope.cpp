@@ -115,6 +115,8 @@ QList<IdKindInfo> buildKinds()
         direct(IdKind::StorageCalendar, "το ημερολόγιο αποθήκης", "CalendarsStorages", "CalendarStorage_id", "CalendarStorage_company_id"),
         viaParent(IdKind::AccountHeader, "το άρθρο λογιστικής", "AccountsHeaders", "AccountHeader_id",
                   "VouchersCodes p ON p.vouchercode_id = r.AccountHeader_VoucherCode_id", "vouchercode_company_id"),
+        viaParent(IdKind::CostFolder, "ο φάκελος κοστολόγησης", "CostsFolders", "CostFolder_id",
+                  "VouchersCodes p ON p.vouchercode_id = r.CostFolder_VoucherCode_id", "vouchercode_company_id"),
     };
 }
 

@@ -78,6 +78,7 @@ enum class IdKind {
     Parameter,
     StorageCalendar, // a stock journal (CalendarsStorages)
     AccountHeader,   // a general-ledger entry (AccountsHeaders), of its document code's company
+    CostFolder,      // an import cost folder (CostsFolders), of its document code's company
     ShopList, // digits and commas
     Record,   // a record's values by column name: each id column is checked by its name
 };

@@ -89,6 +89,25 @@ ListPrint ledgerPrint()
     return print;
 }
 
+std::unique_ptr<report::ReportDocument> paymentDayDocument(const GridDataModel &rows, const PrintTexts &texts, QString *error)
+{
+    ListPrint print;
+    print.layout = QStringLiteral("paymentday_report.rtm");
+    print.documentName = u8("Αναμενόμενες Πληρωμές Πελατών");
+    print.title = print.documentName; // the suppliers' print too
+    print.nameHead = u8("Επωνυμία");
+    return listDocument(rows, print, texts, error);
+}
+
+std::unique_ptr<report::ReportDocument> diatacticsDocument(const GridDataModel &rows, const PrintTexts &texts, QString *error)
+{
+    // No group field: the number runs on over the whole print, across the funds.
+    ListPrint print;
+    print.layout = QStringLiteral("diatacticscustomer_result.rtm");
+    print.documentName = u8("Διατακτικές Ταμείων - Συνεταιρισμών");
+    return listDocument(rows, print, texts, error);
+}
+
 Money balanceOncePerParty(const GridDataModel &rows)
 {
     const int party = rows.columnIndex(QStringLiteral("Customer_ID")), balance = rows.columnIndex(QStringLiteral("customer_balance"));

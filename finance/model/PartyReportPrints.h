@@ -42,6 +42,13 @@ ListPrint ledgerPrint();
 std::unique_ptr<report::ReportDocument> balancesDocument(const GridDataModel &rows, int order, int side, const PrintTexts &texts,
                                                          QString *error);
 
+// The expected payments ("PaymentDay_Report"): one line per document, the name column headed
+// "Επωνυμία" and the customers' title on both sides.
+std::unique_ptr<report::ReportDocument> paymentDayDocument(const GridDataModel &rows, const PrintTexts &texts, QString *error);
+// The payment orders ("DiatacticsCustomer_Result"): grouped by fund, a running number over
+// the whole print, the credit summed per fund and in all.
+std::unique_ptr<report::ReportDocument> diatacticsDocument(const GridDataModel &rows, const PrintTexts &texts, QString *error);
+
 // The sum of the parties' overall balances ("customer_balance") over rows that hold a party
 // once per storage: each party counted once.
 kovira::Money balanceOncePerParty(const GridDataModel &rows);

@@ -5,6 +5,7 @@
 #include "database/Procedure.h"
 #include "core/model/criteria/Conditions.h"
 #include "finance/procedures/LedgerEntryRules.h"
+#include "finance/procedures/Refusal.h"
 #include "reference/procedures/DocumentNumbering.h"
 #include "reference/procedures/ReferenceScope.h"
 
@@ -16,12 +17,6 @@ using namespace kovira::finance;
 namespace {
 
 QString s(const char *text) { return QString::fromUtf8(text); }
-
-int refuseWith(ProcContext &ctx, int code, const QString &message)
-{
-    ctx.setOutput(QStringLiteral("@ErrorMessage"), message);
-    return ctx.refuse(code);
-}
 
 // The entry's company through its document code; 0 when there is no such entry.
 qint64 entryCompany(ProcContext &ctx, qint64 header)

@@ -12,9 +12,11 @@ const QString Title = QStringLiteral("Title");
 const QString Debit = QStringLiteral("Xrewsh");
 const QString Credit = QStringLiteral("Pistwsh");
 
-QVariant amountVariant(const std::optional<Money> &m) { return m ? QVariant(m->toString(4)) : QVariant(); }
+} // namespace
 
-bool amountFrom(const QVariant &v, std::optional<Money> &out)
+QVariant amountText(const std::optional<Money> &m) { return m ? QVariant(m->toString(4)) : QVariant(); }
+
+bool amountFromText(const QVariant &v, std::optional<Money> &out)
 {
     if (v.isNull() || v.toString().trimmed().isEmpty()) {
         out.reset();
@@ -26,8 +28,6 @@ bool amountFrom(const QVariant &v, std::optional<Money> &out)
         out = m;
     return ok;
 }
-
-} // namespace
 
 EntryTotals calcDetails(QList<EntryLine> &lines)
 {
@@ -71,7 +71,7 @@ QVariantList linesToVariant(const QList<EntryLine> &lines)
     QVariantList out;
     for (const EntryLine &l : lines)
         out.append(QVariantMap{{AccountId, l.accountId}, {AccountCode, l.accountCode}, {Title, l.title},
-                               {Debit, amountVariant(l.debit)}, {Credit, amountVariant(l.credit)}});
+                               {Debit, amountText(l.debit)}, {Credit, amountText(l.credit)}});
     return out;
 }
 
@@ -85,8 +85,8 @@ QList<EntryLine> linesFromVariant(const QVariantList &list, bool *ok)
         l.accountId = m.value(AccountId).toLongLong();
         l.accountCode = m.value(AccountCode).toString();
         l.title = m.value(Title).toString();
-        all = amountFrom(m.value(Debit), l.debit) && all;
-        all = amountFrom(m.value(Credit), l.credit) && all;
+        all = amountFromText(m.value(Debit), l.debit) && all;
+        all = amountFromText(m.value(Credit), l.credit) && all;
         out.append(l);
     }
     if (ok)

@@ -38,6 +38,11 @@ enum class EntryRefusal { None = 0, Incomplete = -1, Unbalanced = -2, NoLines = 
 EntryRefusal checkEntry(qint64 storageId, qint64 voucherCodeId, const QDate &date, const QList<EntryLine> &lines, const EntryTotals &totals);
 QString refusalText(EntryRefusal refusal);
 
+// An optional amount as the store procedures pass it (text of four decimals, null for
+// none) and back; an empty text is none, a text that is not a number gives false.
+QVariant amountText(const std::optional<Money> &m);
+bool amountFromText(const QVariant &v, std::optional<Money> &out);
+
 // The lines as the store procedure takes them (a list of maps) and back.
 QVariantList linesToVariant(const QList<EntryLine> &lines);
 // Amounts that are not numbers make `ok` false.

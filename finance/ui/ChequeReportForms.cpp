@@ -7,6 +7,7 @@
 #include "core/ui/frame/FormWindows.h"
 #include "core/ui/grid/DataGrid.h"
 #include "core/ui/grid/GridPrint.h"
+#include "finance/model/PartyReportPrints.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -33,6 +34,26 @@ GridColumn col(const char *field, const char *caption, ColumnType type = ColumnT
 }
 
 QVariant day(const QDate &d) { return d.isValid() ? QVariant(d.startOfDay()) : QVariant(); }
+
+// "Εκτύπωση αποτελεσμάτων" prints the results to a PDF file the user names.
+void printsToChosenFile(ReportForm *form, QAction *action, std::function<bool(const QString &path, QString *error)> print)
+{
+    QObject::connect(action, &QAction::triggered, form, [form, print = std::move(print)] {
+        const QString path = QFileDialog::getSaveFileName(form, u8("Εκτύπωση αποτελεσμάτων"), QString(), QStringLiteral("PDF (*.pdf)"));
+        if (path.isEmpty())
+            return;
+        QString error;
+        if (!print(path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive) ? path : path + QStringLiteral(".pdf"), &error) && !error.isEmpty())
+            form->tell(error);
+    });
+}
+
+// The period as the prints show it: "Από" and "Μέχρι" with the date edits' texts.
+QString periodText(const QDate &from, const QDate &to)
+{
+    auto text = [](const QDate &d) { return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString(); };
+    return u8("Από: ") + text(from) + u8("  Μέχρι: ") + text(to);
+}
 
 QList<GridColumn> billsColumns()
 {
@@ -91,14 +112,7 @@ TReport_Customers_Bills_form::TReport_Customers_Bills_form(Database &db, Session
                       billsColumns(), {"Date1", "Date2", "Λήξης :", true, true}, parent)
 {
     m_resultActions = {m_excel, m_print, m_printGrid};
-    connect(m_print, &QAction::triggered, this, [this] {
-        const QString path = QFileDialog::getSaveFileName(this, u8("Εκτύπωση αποτελεσμάτων"), QString(), QStringLiteral("PDF (*.pdf)"));
-        if (path.isEmpty())
-            return;
-        QString error;
-        if (!printToPdf(path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive) ? path : path + QStringLiteral(".pdf"), &error))
-            tell(error);
-    });
+    printsToChosenFile(this, m_print, [this](const QString &path, QString *error) { return printToPdf(path, error); });
 }
 
 QString TReport_Customers_Bills_form::validate() const
@@ -153,7 +167,14 @@ TReport_Customer_PaymentDay_form::TReport_Customer_PaymentDay_form(Database &db,
                        u8(" Αναμενόμενες Πληρωμές"), u8("Εκτυπώσεις Πελατών"), u8("Αναμενόμενες Πληρωμές Πελατών")},
                       paymentDayColumns(), {"date1", "date2", "Ημερομηνία από :", false, false}, parent)
 {
-    m_resultActions = {m_excel, m_printGrid};
+    m_resultActions = {m_excel, m_print, m_printGrid};
+    printsToChosenFile(this, m_print, [this](const QString &path, QString *error) { return printToPdf(path, error); });
+}
+
+bool TReport_Customer_PaymentDay_form::printToPdf(const QString &path, QString *error)
+{
+    auto doc = finance::paymentDayDocument(results(), {m_session.Company_Name, periodText(date1(), date2()), QDate::currentDate()}, error);
+    return doc && doc->exportPdf(path, error);
 }
 
 Params TReport_Customer_PaymentDay_form::parameters() const
@@ -182,7 +203,17 @@ TReport_Customer_Diatactics_form::TReport_Customer_Diatactics_form(Database &db,
     for (const auto &[id, title] : lists::insuranceFunds(m_db))
         m_fund->addItem(title, id);
     filters()->addRow(u8("Ταμείο :"), m_fund);
-    m_resultActions = {m_excel, m_printGrid};
+    m_resultActions = {m_excel, m_print, m_printGrid};
+    printsToChosenFile(this, m_print, [this](const QString &path, QString *error) { return printToPdf(path, error); });
+}
+
+bool TReport_Customer_Diatactics_form::printToPdf(const QString &path, QString *error)
+{
+    // Payment orders are the customers' only.
+    if (customerType() != 1)
+        return false;
+    auto doc = finance::diatacticsDocument(results(), {m_session.Company_Name, periodText(date1(), date2()), QDate::currentDate()}, error);
+    return doc && doc->exportPdf(path, error);
 }
 
 Params TReport_Customer_Diatactics_form::parameters() const

@@ -28,6 +28,8 @@ class TReport_Customer_PaymentDay_form : public PartyReportForm {
 public:
     explicit TReport_Customer_PaymentDay_form(QWidget *parent = nullptr);
     TReport_Customer_PaymentDay_form(Database &db, Session &session, QWidget *parent = nullptr);
+    // "Εκτύπωση αποτελεσμάτων" to a PDF file.
+    bool printToPdf(const QString &path, QString *error = nullptr);
 
 protected:
     QString procedureName() const override { return QStringLiteral("Report_PaymentDay"); }
@@ -41,6 +43,8 @@ public:
     explicit TReport_Customer_Diatactics_form(QWidget *parent = nullptr);
     TReport_Customer_Diatactics_form(Database &db, Session &session, QWidget *parent = nullptr);
     QComboBox *fund() const { return m_fund; }
+    // "Εκτύπωση αποτελεσμάτων" to a PDF file; nothing for suppliers.
+    bool printToPdf(const QString &path, QString *error = nullptr);
 
 protected:
     QString procedureName() const override { return QStringLiteral("Report_CustomersDiatactics"); }

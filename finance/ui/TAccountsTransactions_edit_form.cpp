@@ -7,6 +7,7 @@
 #include "core/ui/frame/FormRegistry.h"
 #include "core/ui/frame/FormWindows.h"
 #include "core/ui/grid/DataGrid.h"
+#include "finance/ui/FinanceFormParts.h"
 #include "database/DbError.h"
 #include "finance/procedures/LedgerEntries.h"
 #include "finance/ui/TDirectAccountTransaction_form.h"
@@ -83,9 +84,7 @@ TAccountsTransactions_edit_form::TAccountsTransactions_edit_form(Database &db, S
     m_rowMenu->addAction(QStringLiteral("Προβολή Άρθρου"), this, &TAccountsTransactions_edit_form::showEntry)->setObjectName(QStringLiteral("ShowTransaction"));
     m_rowMenu->addAction(QStringLiteral("Επεξεργασία Άρθρου"), this, &TAccountsTransactions_edit_form::editEntry)->setObjectName(QStringLiteral("Edit_btn"));
     m_rowMenu->addAction(QStringLiteral("Διαγραφή Άρθρου"), this, &TAccountsTransactions_edit_form::deleteEntry)->setObjectName(QStringLiteral("delete_btn"));
-    disconnect(grid()->view(), &QWidget::customContextMenuRequested, grid(), nullptr);
-    connect(grid()->view(), &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &pos) { m_rowMenu->popup(grid()->view()->viewport()->mapToGlobal(pos)); });
+    finance::parts::useRowMenu(this, m_rowMenu);
     connect(grid()->view(), &QAbstractItemView::doubleClicked, this, &TAccountsTransactions_edit_form::showEntry);
     setStartDate(QDate::currentDate());
     setEndDate(QDate());
@@ -110,12 +109,8 @@ TDirectAccountTransaction_form *TAccountsTransactions_edit_form::openEntry(qint6
 {
     auto *form = new TDirectAccountTransaction_form(m_db, m_session);
     FormWindows::showInArea(form, this);
-    if (view) {
-        form->mainPanel()->setEnabled(false);
-        for (const char *name : {"delete_btn", "store_btn"})
-            if (auto *b = form->findChild<QPushButton *>(QString::fromLatin1(name)))
-                b->setEnabled(false);
-    }
+    if (view)
+        finance::parts::viewOnly(form, form->mainPanel());
     form->Set_AccountHeader_id(int(id));
     return form;
 }

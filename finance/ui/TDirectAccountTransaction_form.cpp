@@ -8,6 +8,7 @@
 #include "core/ui/frame/FormRegistry.h"
 #include "core/ui/grid/DataGrid.h"
 #include "database/DbError.h"
+#include "finance/ui/FinanceFormParts.h"
 #include "reference/procedures/DocumentNumbering.h"
 
 #include <QComboBox>
@@ -35,21 +36,10 @@ QLineEdit *shown(QWidget *parent, const char *name)
     return e;
 }
 
-void fill(QComboBox *box, const lists::Items &items)
-{
-    box->clear();
-    box->addItem(QString(), QVariant());
-    for (const auto &[id, title] : items)
-        box->addItem(title, id);
-}
-
-void choose(QComboBox *box, qint64 id)
-{
-    const int i = id > 0 ? box->findData(id) : -1;
-    box->setCurrentIndex(i < 0 ? 0 : i);
-}
-
 } // namespace
+
+using finance::parts::choose;
+using finance::parts::fill;
 
 TDirectAccountTransaction_form::TDirectAccountTransaction_form(QWidget *parent)
     : TDirectAccountTransaction_form(DataModule::instance()->Varnholt(), *Session::current(), parent)

@@ -159,6 +159,12 @@ CompanyRows makeRows(Database &db, const QString &name, const QString &code)
     add(IdKind::AccountHeader, "INSERT INTO AccountsHeaders (AccountHeader_VoucherCode_id, AccountHeader_ShopStorage_id, AccountHeader_Number,"
                                " AccountHeader_Date, AccountHeader_Title) VALUES (:vc, :st, 1, '2026-01-05', :t) RETURNING AccountHeader_id",
         {{QStringLiteral("vc"), c.ids.value(IdKind::VoucherCode)}, {QStringLiteral("st"), c.f.storage1}});
+    // A cost folder needs an account of the shared chart.
+    const qint64 folderAccount = insertId(db, s("INSERT INTO Accounts (Account_code) VALUES (:t) RETURNING Account_id"),
+                                          {{QStringLiteral("t"), mark + QStringLiteral("costfolder")}});
+    add(IdKind::CostFolder, "INSERT INTO CostsFolders (CostFolder_VoucherCode_id, CostFolder_ShopStorage_id, CostFolder_number, CostFolder_Date,"
+                            " CostFolder_Title, CostFolder_Account_id) VALUES (:vc, :st, 1, '2026-01-05', :t, :a) RETURNING CostFolder_id",
+        {{QStringLiteral("vc"), c.ids.value(IdKind::VoucherCode)}, {QStringLiteral("st"), c.f.storage1}, {QStringLiteral("a"), folderAccount}});
     return c;
 }
 

@@ -12,6 +12,7 @@
 #include "database/Database.h"
 #include "database/DbError.h"
 #include "database/Procedure.h"
+#include "documents/procedures/posting/VoucherCancel.h"
 #include "documents/ui/launch/FormParts.h"
 #include "documents/model/pricing/DocumentPricing.h"
 #include "documents/model/pricing/LineEntryRules.h"
@@ -732,7 +733,7 @@ FollowUpActions TVouchers_Create_form::followUpActions()
             return;
         launch::setValue(folder, QStringLiteral("CostFolder_isClosed"), 1);
         launch::setValue(folder, QStringLiteral("CostFolder_Voucher_StaticID"), staticId);
-        launch::click(folder, QStringLiteral("store"));
+        launch::click(folder, QStringLiteral("store_btn"));
     };
     return a;
 }
@@ -1820,6 +1821,10 @@ void TVouchers_Create_form::close_btnClick()
             return;
         }
         m_doc->closeDiscarding();
+        // The cost document a folder's closing made goes with the window: the folder stays open.
+        if (Vouchers_Create_SenderForm && Vouchers_Create_SenderForm->objectName() == QLatin1String("BuysCostFolder_Create_Form")
+            && VoucherFormState == StateNew && m_doc->voucherId() > 0 && m_session)
+            proc::Voucher_Delete(m_doc->db(), {.User_id = m_session->User_ID, .Voucher_id = m_doc->voucherId()});
     }
     m_closingConfirmed = true;
     close();

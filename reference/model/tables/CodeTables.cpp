@@ -270,6 +270,22 @@ QList<CodeTableMember> buildMembers()
         list << centred(m);
     }
     {
+        // Shared by every company, as the chart of accounts they name; only accounts that
+        // take movements are offered.
+        CodeTableMember m = member("TCostsFoldersExpensesCategories_form", "CostsFoldersExpensesCategories_btn",
+                                   " Κατηγορίες εξόδων Φακέλων Κοστολόγησης", "CostsFoldersExpensesCategories", "CostFolderExpenseCategory_id", "ΑΑ", "");
+        CodeColumn vat = col("CostFolderExpenseCategory_VatState_id", "ΦΠΑ", EditorKind::Lookup);
+        vat.lookupSql = QStringLiteral("SELECT vatstate_id, vatstate_title FROM Vatstates WHERE Vatstate_Company_ID = :company ORDER BY vatstate_title");
+        CodeColumn account = col("CostFolderExpenseCategory_Account_id", "Κωδ. Γεν. Λογ.", EditorKind::Lookup);
+        account.lookupSql = QStringLiteral("SELECT Account_id, Account_code FROM Accounts WHERE Account_CanMove = 1 ORDER BY Account_code");
+        CodeColumn way = col("CostFolderExpenseCategory_Way2Cost", "Τρόπος Κοστολόγησης", EditorKind::Lookup);
+        way.lookupSql = QStringLiteral("SELECT CostFolderExpenseCategoryWay2Cost_id, CostFolderExpenseCategoryWay2Cost_Title"
+                                       " FROM CostsFoldersExpensesCategoriesWays2Cost ORDER BY CostFolderExpenseCategoryWay2Cost_id");
+        m.columns = {col("CostFolderExpenseCategory_Title", "Περιγραφή"), vat, account, way};
+        m.heading = QStringLiteral("Καρτέλα  Φάκελοι κοστολόγησης Κατηγορίες εξόδων");
+        list << at(byProcedure(m, "DeleteCostsFoldersExpensesCategories", "@CostFolderExpenseCategory_id"), 10, 10);
+    }
+    {
         CodeTableMember m = member("Tgeocodes_form", "Geocodes_btn", "Γεωγραφικές περιοχές", "geocodes", "geocode_Id", "A/A", "");
         m.columns = {col("geocode_titile", "Περιγραφή")};
         m.usedBy = {use("Customers", "Customer_geocode_id")};

@@ -215,6 +215,7 @@ KOVIRA_CODE_TABLE_FORM(Trelationships_form);
 KOVIRA_CODE_TABLE_FORM(TBills_WhereIs_form);
 KOVIRA_CODE_TABLE_FORM(TBills_Types_form);
 KOVIRA_CODE_TABLE_FORM(TLogariasmoiCategories_form);
+KOVIRA_CODE_TABLE_FORM(TCostsFoldersExpensesCategories_form);
 KOVIRA_CODE_TABLE_FORM(Tgeocodes_form);
 KOVIRA_CODE_TABLE_FORM(TVouchersStates_form);
 KOVIRA_CODE_TABLE_FORM(TVouchersDetailsStates_form);
