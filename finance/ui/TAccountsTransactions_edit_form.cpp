@@ -57,53 +57,19 @@ TAccountsTransactions_edit_form::TAccountsTransactions_edit_form(QWidget *parent
 }
 
 TAccountsTransactions_edit_form::TAccountsTransactions_edit_form(Database &db, Session &session, QWidget *parent)
-    : ReportForm(db, session,
+    : HeaderManagerForm(db, session,
                  {QStringLiteral("TAccountsTransactions_edit_form"), QStringLiteral("AccountsTransactions_edit_form"),
                   QStringLiteral(" Διαχείριση Άρθρων Λογιστκής"), QStringLiteral("Διαχείρηση Άρθρων"), QStringLiteral("Λογιστικης")},
-                 headerColumns(), parent)
+                        headerColumns(), reference::GeneralLedger, QStringLiteral("AccountHeader_VoucherCode_id"), QStringLiteral("AccountsHeaders_grid"),
+                        {
+                         {QStringLiteral("Νέο Άρθρο"), "add_new", [this] { newEntry(); }},
+                         {QStringLiteral("Προβολή Άρθρου"), "ShowTransaction", [this] { showEntry(); }},
+                         {QStringLiteral("Επεξεργασία Άρθρου"), "Edit_btn", [this] { editEntry(); }},
+                         {QStringLiteral("Διαγραφή Άρθρου"), "delete_btn", [this] { deleteEntry(); }}},
+                        parent)
 {
-    ask = [this](const QString &q) { return ShowMessageBox(windowTitle(), q, QString(), true, true, false, QStringLiteral("Question")) == mrYes; };
-    addPeriod();
-    m_code = new QComboBox(this);
-    m_code->setObjectName(QStringLiteral("AccountHeader_VoucherCode_id"));
-    m_code->addItem(QString(), QVariant());
-    try {
-        for (const auto &[id, title] : lists::voucherCodes(db, session.Company_ID, reference::GeneralLedger))
-            m_code->addItem(title, id);
-    } catch (const DbError &e) {
-        tell(e.message());
-    }
-    filters()->addRow(QStringLiteral("Παραστατικό :"), m_code);
-    addSingleStorage();
-    grid()->setObjectName(QStringLiteral("AccountsHeaders_grid"));
-    if (auto *refresh = findChild<QPushButton *>(QStringLiteral("refresh_btn")))
-        refresh->setText(QStringLiteral("Αναζήτηση"));
-
-    m_rowMenu = new QMenu(this);
-    m_rowMenu->addAction(QStringLiteral("Νέο Άρθρο"), this, &TAccountsTransactions_edit_form::newEntry)->setObjectName(QStringLiteral("add_new"));
-    m_rowMenu->addAction(QStringLiteral("Προβολή Άρθρου"), this, &TAccountsTransactions_edit_form::showEntry)->setObjectName(QStringLiteral("ShowTransaction"));
-    m_rowMenu->addAction(QStringLiteral("Επεξεργασία Άρθρου"), this, &TAccountsTransactions_edit_form::editEntry)->setObjectName(QStringLiteral("Edit_btn"));
-    m_rowMenu->addAction(QStringLiteral("Διαγραφή Άρθρου"), this, &TAccountsTransactions_edit_form::deleteEntry)->setObjectName(QStringLiteral("delete_btn"));
-    finance::parts::useRowMenu(this, m_rowMenu);
-    connect(grid()->view(), &QAbstractItemView::doubleClicked, this, &TAccountsTransactions_edit_form::showEntry);
-    setStartDate(QDate::currentDate());
-    setEndDate(QDate());
 }
 
-Params TAccountsTransactions_edit_form::parameters() const
-{
-    const QVariant storage = storageId();
-    return {{QStringLiteral("@VoucherCode_id"), m_code->currentData().toLongLong()},
-            {QStringLiteral("@Date1"), startDate()},
-            {QStringLiteral("@Date2"), endDate()},
-            {QStringLiteral("@ShopStorage_id"), storage.isNull() ? 0 : storage.toLongLong()}};
-}
-
-qint64 TAccountsTransactions_edit_form::focusedId() const
-{
-    const int row = grid()->focusedRow();
-    return row >= 0 ? const_cast<TAccountsTransactions_edit_form *>(this)->results().value(row, 0).toLongLong() : 0;
-}
 
 TDirectAccountTransaction_form *TAccountsTransactions_edit_form::openEntry(qint64 id, bool view)
 {

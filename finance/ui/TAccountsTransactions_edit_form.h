@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ui/frame/ReportForm.h"
+#include "finance/ui/HeaderManagerForm.h"
 
 class QComboBox;
 class QMenu;
@@ -12,17 +12,13 @@ class TDirectAccountTransaction_form;
 // The entries manager: the company's ledger entries by code, days and storage; each row
 // opens in the entry window to view or change, or is deleted unless it has its journal
 // number.
-class TAccountsTransactions_edit_form : public ReportForm {
+class TAccountsTransactions_edit_form : public HeaderManagerForm {
     Q_OBJECT
 public:
     explicit TAccountsTransactions_edit_form(QWidget *parent = nullptr);
     TAccountsTransactions_edit_form(Database &db, Session &session, QWidget *parent = nullptr);
 
-    QComboBox *voucherCodeBox() const { return m_code; }
-    Params parameters() const override;
 
-    // Yes/No questions (the message box unless a test replaces it).
-    std::function<bool(const QString &question)> ask;
 
 public Q_SLOTS:
     TDirectAccountTransaction_form *newEntry();
@@ -34,11 +30,8 @@ protected:
     QString procedureName() const override { return QStringLiteral("AccountsHeaders_List"); }
 
 private:
-    qint64 focusedId() const;
     TDirectAccountTransaction_form *openEntry(qint64 id, bool view);
 
-    QComboBox *m_code = nullptr;
-    QMenu *m_rowMenu = nullptr;
 };
 
 } // namespace kovira

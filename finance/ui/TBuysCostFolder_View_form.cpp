@@ -53,46 +53,17 @@ TBuysCostFolder_View_form::TBuysCostFolder_View_form(QWidget *parent)
 }
 
 TBuysCostFolder_View_form::TBuysCostFolder_View_form(Database &db, Session &session, QWidget *parent)
-    : ReportForm(db, session,
+    : HeaderManagerForm(db, session,
                  {QStringLiteral("TBuysCostFolder_View_form"), QStringLiteral("BuysCostFolder_View_form"), QStringLiteral(" Φάκελοι εισαγωγών"),
                   QStringLiteral("Διαχείρηση Φακέλων κοστολόγησης"), QStringLiteral("Φακέλων κοστολόγησης")},
-                 folderColumns(), parent)
+                        folderColumns(), reference::CostFolders, QStringLiteral("CostFolder_VoucherCode_id"), QStringLiteral("CostsFolders_grid"),
+                        {
+                         {QStringLiteral("Νέο Άρθρο"), "add_new", [this] { newFolder(); }},
+                         {QStringLiteral("Προβολή Φακέλου"), "ShowTransaction", [this] { showFolder(); }},
+                         {QStringLiteral("Επεξεργασία Φακέλου"), "Edit_btn", [this] { editFolder(); }},
+                         {QStringLiteral("Διαγραφή Φακέλου"), "delete_btn", [this] { deleteFolder(); }}},
+                        parent)
 {
-    ask = [this](const QString &q) { return ShowMessageBox(windowTitle(), q, QString(), true, true, false, QStringLiteral("Question")) == mrYes; };
-    addPeriod();
-    m_code = new QComboBox(this);
-    m_code->setObjectName(QStringLiteral("CostFolder_VoucherCode_id"));
-    m_code->addItem(QString(), QVariant());
-    try {
-        for (const auto &[id, title] : lists::voucherCodes(db, session.Company_ID, reference::CostFolders))
-            m_code->addItem(title, id);
-    } catch (const DbError &e) {
-        tell(e.message());
-    }
-    filters()->addRow(QStringLiteral("Παραστατικό :"), m_code);
-    addSingleStorage();
-    grid()->setObjectName(QStringLiteral("CostsFolders_grid"));
-    if (auto *refresh = findChild<QPushButton *>(QStringLiteral("refresh_btn")))
-        refresh->setText(QStringLiteral("Αναζήτηση"));
-
-    m_rowMenu = new QMenu(this);
-    m_rowMenu->addAction(QStringLiteral("Νέο Άρθρο"), this, &TBuysCostFolder_View_form::newFolder)->setObjectName(QStringLiteral("add_new"));
-    m_rowMenu->addAction(QStringLiteral("Προβολή Φακέλου"), this, &TBuysCostFolder_View_form::showFolder)->setObjectName(QStringLiteral("ShowTransaction"));
-    m_rowMenu->addAction(QStringLiteral("Επεξεργασία Φακέλου"), this, &TBuysCostFolder_View_form::editFolder)->setObjectName(QStringLiteral("Edit_btn"));
-    m_rowMenu->addAction(QStringLiteral("Διαγραφή Φακέλου"), this, &TBuysCostFolder_View_form::deleteFolder)->setObjectName(QStringLiteral("delete_btn"));
-    finance::parts::useRowMenu(this, m_rowMenu);
-    connect(grid()->view(), &QAbstractItemView::doubleClicked, this, &TBuysCostFolder_View_form::showFolder);
-    setStartDate(QDate::currentDate());
-    setEndDate(QDate());
-}
-
-Params TBuysCostFolder_View_form::parameters() const
-{
-    const QVariant storage = storageId();
-    return {{QStringLiteral("@VoucherCode_id"), m_code->currentData().toLongLong()},
-            {QStringLiteral("@Date1"), startDate()},
-            {QStringLiteral("@Date2"), endDate()},
-            {QStringLiteral("@ShopStorage_id"), storage.isNull() ? 0 : storage.toLongLong()}};
 }
 
 // "Καθαρισμός Κριτηρίων" keeps the code filter, and the storage when storages are locked.
@@ -102,11 +73,6 @@ void TBuysCostFolder_View_form::resetOwn()
         setStorageId(QVariant());
 }
 
-qint64 TBuysCostFolder_View_form::focusedId() const
-{
-    const int row = grid()->focusedRow();
-    return row >= 0 ? const_cast<TBuysCostFolder_View_form *>(this)->results().value(row, 0).toLongLong() : 0;
-}
 
 TBuysCostFolder_Create_Form *TBuysCostFolder_View_form::openFolder(qint64 id, bool view)
 {

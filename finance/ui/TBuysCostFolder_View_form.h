@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ui/frame/ReportForm.h"
+#include "finance/ui/HeaderManagerForm.h"
 
 class QComboBox;
 class QMenu;
@@ -11,17 +11,13 @@ class TBuysCostFolder_Create_Form;
 
 // The folders list: the company's import cost folders by code, days and storage; each row
 // opens in the folder window to view or change, or is deleted while open.
-class TBuysCostFolder_View_form : public ReportForm {
+class TBuysCostFolder_View_form : public HeaderManagerForm {
     Q_OBJECT
 public:
     explicit TBuysCostFolder_View_form(QWidget *parent = nullptr);
     TBuysCostFolder_View_form(Database &db, Session &session, QWidget *parent = nullptr);
 
-    QComboBox *voucherCodeBox() const { return m_code; }
-    Params parameters() const override;
 
-    // Yes/No questions (the message box unless a test replaces it).
-    std::function<bool(const QString &question)> ask;
 
 public Q_SLOTS:
     TBuysCostFolder_Create_Form *newFolder();
@@ -34,11 +30,8 @@ protected:
     void resetOwn() override;
 
 private:
-    qint64 focusedId() const;
     TBuysCostFolder_Create_Form *openFolder(qint64 id, bool view);
 
-    QComboBox *m_code = nullptr;
-    QMenu *m_rowMenu = nullptr;
 };
 
 } // namespace kovira
