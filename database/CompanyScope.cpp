@@ -2,6 +2,9 @@
 
 #include <QRegularExpression>
 
+#include <stdexcept>
+#include <string>
+
 namespace kovira {
 
 namespace {
@@ -238,6 +241,21 @@ const ProcedureScope *procedureScope(const QString &procedure)
 }
 
 void declareProcedureScope(const QString &procedure, ProcedureScope scope) { scopes().insert(procedure.toLower(), std::move(scope)); }
+
+IdKind idKindNamed(const char *name)
+{
+    static const QHash<QString, IdKind> byName = [] {
+        QHash<QString, IdKind> all;
+#define KOVIRA_ID_KIND_NAME(NAME) all.insert(QStringLiteral(#NAME), IdKind::NAME);
+        KOVIRA_ID_KINDS(KOVIRA_ID_KIND_NAME)
+#undef KOVIRA_ID_KIND_NAME
+        return all;
+    }();
+    const auto it = byName.constFind(QString::fromUtf8(name));
+    if (it == byName.constEnd())
+        throw std::logic_error(std::string("no id kind is named ") + name);
+    return *it;
+}
 
 const QList<IdKindInfo> &idKinds()
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "database/ProcScope.h"
 #include "database/Procedure.h"
 
 #include <QHash>
@@ -8,80 +9,86 @@
 
 namespace kovira {
 
-// Where a procedure's rows live: in the acting user's company, in a table the companies
-// of the database share, or in the administration of users, rights and companies.
-enum class ProcScope { Undeclared, Company, Shared, Administration };
-
 // What a parameter's id names. The call layer checks every such id against the acting
 // user's company before the body runs; None is a value that names no company's row.
+// Declarations name kinds as text (see ProcScope.h), so a new kind here rebuilds only the
+// checker and its tests, not every procedure.
+#define KOVIRA_ID_KINDS(X) \
+    X(None) \
+    X(ActingUser) /* the user the procedure acts for: its company is the acting company */ \
+    X(Company) /* must be the acting company (0 or null means the acting company) */ \
+    X(User) \
+    X(UserGroup) \
+    X(UserParameter) \
+    X(Shop) \
+    X(Storage) \
+    X(Customer) \
+    X(CustomerGroup) \
+    X(CustomerGroupAgreement) \
+    X(CustomerGroupRestriction) \
+    X(Branch) \
+    X(BranchContact) \
+    X(CustomerPhone) \
+    /* rows of the customer card's lists */ \
+    X(CustomerContract) \
+    X(CustomerProduct) \
+    X(CustomerWork) \
+    X(CustomerComment) \
+    X(CustomerCall) \
+    X(CustomerFile) \
+    X(CustomerAgreement) \
+    X(CustomerRelative) \
+    X(Product) \
+    X(Category) \
+    X(Manufacturer) \
+    X(ManufacturerType) \
+    X(Voucher) \
+    X(VoucherLine) /* a stored document line */ \
+    X(VoucherList) /* digits and commas */ \
+    X(VoucherCode) \
+    X(VoucherCodeList) /* digits and commas */ \
+    X(ScratchLine) /* a line being typed, of a user's scratch rows */ \
+    X(Transaction) \
+    X(TransactionAccount) \
+    X(Salesman) \
+    X(SalesmanCategoryCommission) \
+    X(SalesmanManufTypesCommission) \
+    X(VatState) \
+    X(Employee) \
+    X(EmployeeTransaction) \
+    X(Bank) \
+    X(BankBranch) \
+    X(BankCreditCard) \
+    X(Charge) \
+    X(Bill) \
+    X(Code) \
+    X(CompanyAccount) \
+    X(StorageTransaction) \
+    X(CustomerMovement) /* a row of the party ledger (CustomersTransactions) */ \
+    X(VoucherStatic) /* a document by its Voucher_StaticID, the id that stays across edits */ \
+    X(BankAccount) /* a company bank account (LogariasmoiBanks) */ \
+    X(MoneyAccount) /* a money account (Logariasmoi) */ \
+    X(MoneyMovement) /* a money account's movement (LogariasmoiTransactions), of its account's company */ \
+    X(BankMovement) /* a bank account's movement (LogariasmoiBanksTransactions) */ \
+    X(PaymentWay) \
+    X(SettlementLine) /* a payment line of a document's settlement (VouchersCreateTransactions) */ \
+    X(GiftCertLine) /* a gift certificate entered against a document (VouchersCreateGiftsCerts) */ \
+    X(Log) \
+    X(Parameter) \
+    X(StorageCalendar) /* a stock journal (CalendarsStorages) */ \
+    X(AccountHeader) /* a general-ledger entry (AccountsHeaders), of its document code's company */ \
+    X(CostFolder) /* an import cost folder (CostsFolders), of its document code's company */ \
+    X(ShopList) /* digits and commas */ \
+    X(Record) /* a record's values by column name: each id column is checked by its name */
+
 enum class IdKind {
-    None,
-    ActingUser, // the user the procedure acts for: its company is the acting company
-    Company,    // must be the acting company (0 or null means the acting company)
-    User,
-    UserGroup,
-    UserParameter,
-    Shop,
-    Storage,
-    Customer,
-    CustomerGroup,
-    CustomerGroupAgreement,
-    CustomerGroupRestriction,
-    Branch,
-    BranchContact,
-    CustomerPhone,
-    // rows of the customer card's lists
-    CustomerContract,
-    CustomerProduct,
-    CustomerWork,
-    CustomerComment,
-    CustomerCall,
-    CustomerFile,
-    CustomerAgreement,
-    CustomerRelative,
-    Product,
-    Category,
-    Manufacturer,
-    ManufacturerType,
-    Voucher,
-    VoucherLine, // a stored document line
-    VoucherList, // digits and commas
-    VoucherCode,
-    VoucherCodeList, // digits and commas
-    ScratchLine, // a line being typed, of a user's scratch rows
-    Transaction,
-    TransactionAccount,
-    Salesman,
-    SalesmanCategoryCommission,
-    SalesmanManufTypesCommission,
-    VatState,
-    Employee,
-    EmployeeTransaction,
-    Bank,
-    BankBranch,
-    BankCreditCard,
-    Charge,
-    Bill,
-    Code,
-    CompanyAccount,
-    StorageTransaction,
-    CustomerMovement, // a row of the party ledger (CustomersTransactions)
-    VoucherStatic,    // a document by its Voucher_StaticID, the id that stays across edits
-    BankAccount,      // a company bank account (LogariasmoiBanks)
-    MoneyAccount,     // a money account (Logariasmoi)
-    MoneyMovement,    // a money account's movement (LogariasmoiTransactions), of its account's company
-    BankMovement,     // a bank account's movement (LogariasmoiBanksTransactions)
-    PaymentWay,
-    SettlementLine,   // a payment line of a document's settlement (VouchersCreateTransactions)
-    GiftCertLine,     // a gift certificate entered against a document (VouchersCreateGiftsCerts)
-    Log,
-    Parameter,
-    StorageCalendar, // a stock journal (CalendarsStorages)
-    AccountHeader,   // a general-ledger entry (AccountsHeaders), of its document code's company
-    CostFolder,      // an import cost folder (CostsFolders), of its document code's company
-    ShopList, // digits and commas
-    Record,   // a record's values by column name: each id column is checked by its name
+#define KOVIRA_ID_KIND_ENUM(NAME) NAME,
+    KOVIRA_ID_KINDS(KOVIRA_ID_KIND_ENUM)
+#undef KOVIRA_ID_KIND_ENUM
 };
+
+// The kind of that name; throws std::logic_error for a name no kind has.
+IdKind idKindNamed(const char *name);
 
 // What a declared procedure's declaration says about company scope.
 struct ProcedureScope {
@@ -105,9 +112,6 @@ struct IdKindInfo {
 // Every kind that names a company's row (ActingUser, Company and the lists excluded).
 const QList<IdKindInfo> &idKinds();
 const IdKindInfo *idKindInfo(IdKind kind);
-
-// The code of the DbError (Kind::Procedure) that refuses another company's id.
-constexpr int ForeignIdRefused = -900;
 
 // Checks, before a procedure's body runs, that every id it receives belongs to the acting
 // user's company, and fills a missing @Company_id with that company. Throws

@@ -1,5 +1,6 @@
 #include "database/Procedure.h"
 
+#include "database/CompanyScope.h"
 #include "database/ProcedureDecl.h"
 
 #include <QSqlRecord>
@@ -127,13 +128,16 @@ void registerProcedure(ProcedureRegistry &registry, Procedure procedure, const c
     places().insert({&registry, key}, place);
 }
 
-DeclaredRegistrar::DeclaredRegistrar(Procedure procedure, ProcedureScope scope, const char *file, int line)
+DeclaredRegistrar::DeclaredRegistrar(Procedure procedure, DeclaredScope declared, const char *file, int line)
 {
     const QString name = procedure.name;
+    ProcedureScope scope{declared.scope, {}};
     try {
+        for (const auto &[param, kind] : declared.kinds)
+            scope.kinds.insert(param, idKindNamed(kind));
         registerProcedure(ProcedureRegistry::global(), std::move(procedure), file, line);
     } catch (const std::logic_error &e) {
-        qFatal("%s", e.what());
+        qFatal("%s (%s:%d)", e.what(), file, line);
     }
     declareProcedureScope(name, std::move(scope));
 }

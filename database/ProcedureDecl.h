@@ -15,8 +15,8 @@
 //
 // so a misspelt procedure or parameter fails to compile and the call leads to the body.
 // Parameters are given in their declared order and any left out take their default.
-#include "database/CompanyScope.h"
 #include "database/Database.h"
+#include "database/ProcScope.h"
 #include "database/Procedure.h"
 
 #include <QString>
@@ -43,7 +43,7 @@ struct Arg {
 // Registers a declared procedure with its scope; a second procedure of the name stops the
 // program, naming both places.
 struct DeclaredRegistrar {
-    DeclaredRegistrar(Procedure procedure, ProcedureScope scope, const char *file, int line);
+    DeclaredRegistrar(Procedure procedure, DeclaredScope scope, const char *file, int line);
 };
 // A test's stand-in for a procedure this build does not have (it replaces one that exists).
 struct StandInRegistrar {
@@ -136,7 +136,7 @@ void registerProcedure(ProcedureRegistry &registry, Procedure procedure, const c
 #define KOVIRA_DECL_PUT(P) KOVIRA_DECL_PUT_I P
 #define KOVIRA_DECL_SPEC_I(NAME, DIR, TYPE, KIND, ...)                                                                  \
     s_ << ::kovira::DIR(QStringLiteral("@" #NAME), QMetaType::TYPE __VA_OPT__(, ) __VA_ARGS__);
-#define KOVIRA_DECL_KIND_I(NAME, DIR, TYPE, KIND, ...) k_.insert(QStringLiteral("@" #NAME).toLower(), ::kovira::IdKind::KIND);
+#define KOVIRA_DECL_KIND_I(NAME, DIR, TYPE, KIND, ...) k_.append({QStringLiteral("@" #NAME).toLower(), #KIND});
 #define KOVIRA_DECL_KIND(P) KOVIRA_DECL_KIND_I P
 #define KOVIRA_DECL_SPEC(P) KOVIRA_DECL_SPEC_I P
 
@@ -157,9 +157,9 @@ void registerProcedure(ProcedureRegistry &registry, Procedure procedure, const c
             KOVIRA_FOR_EACH(KOVIRA_DECL_SPEC __VA_OPT__(, ) __VA_ARGS__)                                               \
             return s_;                                                                                                 \
         }                                                                                                              \
-        static ::kovira::ProcedureScope kv_scope()                                                                     \
+        static ::kovira::DeclaredScope kv_scope()                                                                      \
         {                                                                                                              \
-            QHash<QString, ::kovira::IdKind> k_;                                                                       \
+            QList<std::pair<QString, const char *>> k_;                                                                \
             KOVIRA_FOR_EACH(KOVIRA_DECL_KIND __VA_OPT__(, ) __VA_ARGS__)                                               \
             return {::kovira::ProcScope::SCOPE, k_};                                                                   \
         }                                                                                                              \

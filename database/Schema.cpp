@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSet>
+#include <QSqlQuery>
 
 #include <algorithm>
 
@@ -88,13 +90,27 @@ int Schema::currentVersion(Database &db)
     return v.isNull() ? 0 : v.toInt();
 }
 
-void Schema::upgrade(Database &db, const std::function<void(int, int)> &progress)
+QList<Schema::Script> Schema::pending(Database &db, const QList<Script> &list)
 {
-    const int current = currentVersion(db);
-    QList<Script> pending;
-    for (const Script &s : scripts())
-        if (s.version > current)
-            pending << s;
+    currentVersion(db); // creates the version table of an empty database
+    QSet<int> applied;
+    QSqlQuery &q = db.exec(QStringLiteral("SELECT Version FROM SchemaVersion"));
+    while (q.next())
+        applied.insert(q.value(0).toInt());
+    q.finish();
+    QList<Script> out;
+    for (const Script &s : list)
+        if (!applied.contains(s.version))
+            out << s;
+    std::sort(out.begin(), out.end(), [](const Script &a, const Script &b) { return a.version < b.version; });
+    return out;
+}
+
+void Schema::upgrade(Database &db, const std::function<void(int, int)> &progress) { apply(db, scripts(), progress); }
+
+void Schema::apply(Database &db, const QList<Script> &list, const std::function<void(int, int)> &progress)
+{
+    const QList<Script> pending = Schema::pending(db, list);
     installFunctions(db);
     int done = 0;
     for (const Script &s : pending) {

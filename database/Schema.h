@@ -31,10 +31,15 @@ public:
     static int latestVersion();
     // 0 for an empty database.
     static int currentVersion(Database &db);
-    static bool needsUpgrade(Database &db) { return currentVersion(db) < latestVersion(); }
-    // Applies every script above the current version, each in its own transaction.
+    // The scripts of `list` that SchemaVersion does not record, in version order: a script
+    // that sorts below one already applied (a late merge) is still pending.
+    static QList<Script> pending(Database &db, const QList<Script> &list);
+    static bool needsUpgrade(Database &db) { return !pending(db, scripts()).isEmpty(); }
+    // Applies every pending script, each in its own transaction.
     // progress(done, total) runs after each script.
     static void upgrade(Database &db, const std::function<void(int, int)> &progress = {});
+    // The same over a given list of scripts.
+    static void apply(Database &db, const QList<Script> &list, const std::function<void(int, int)> &progress = {});
     // The text of a script for one engine, with the placeholders filled in.
     static QString render(const QString &text, int engine);
     // Creates (or refreshes) the functions the schema's indexes rely on.

@@ -185,6 +185,23 @@ private Q_SLOTS:
                             .arg(fresh.db().dialect().now()));
     }
 
+    void aScriptThatSortsBelowAnAppliedOneIsStillApplied()
+    {
+        // A branch merged late may carry a script numbered below one already applied.
+        test::TestDatabase fresh(false);
+        const Schema::Script one{1, QStringLiteral("one"), QStringLiteral("CREATE TABLE Late1 (x INTEGER);")};
+        const Schema::Script two{2, QStringLiteral("two"), QStringLiteral("CREATE TABLE Late2 (x INTEGER);")};
+        const Schema::Script three{3, QStringLiteral("three"), QStringLiteral("CREATE TABLE Late3 (x INTEGER);")};
+        Schema::apply(fresh.db(), {one, three});
+        QCOMPARE(Schema::pending(fresh.db(), {one, two, three}).size(), 1);
+        int total = 0;
+        Schema::apply(fresh.db(), {three, two, one}, [&](int, int t) { total = t; });
+        QCOMPARE(total, 1);
+        QVERIFY(Schema::pending(fresh.db(), {one, two, three}).isEmpty());
+        fresh.db().exec(QStringLiteral("INSERT INTO Late2 (x) VALUES (1)"));
+        QCOMPARE(Schema::currentVersion(fresh.db()), 3);
+    }
+
     void renderKeepsEachEnginesLinesOnly()
     {
         const QString text = QStringLiteral("--@sqlite SELECT 1;\n--@postgres SELECT 2;\nSELECT {{MONEY}};");

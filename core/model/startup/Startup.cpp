@@ -117,7 +117,7 @@ bool DatabaseUpgrade::canUpgrade(QString *why) const
 
 void DatabaseUpgrade::run(const std::function<void(int, int)> &progress)
 {
-    const int scripts = Schema::latestVersion() - Schema::currentVersion(m_db);
+    const int scripts = int(Schema::pending(m_db, Schema::scripts()).size());
     const int total = scripts + 2;
     int done = 0;
     if (m_db.engine() == Engine::SQLite) {
@@ -357,7 +357,7 @@ bool StartupSequence::checkVersions()
 
     const int exe = s.EXE_VERSION.toInt();
     const int sql = s.SQL_VERSION.toInt();
-    const bool databaseOlder = sql < exe || (sql == exe && schemaNow < schemaLatest);
+    const bool databaseOlder = sql < exe || (sql == exe && schemaNow <= schemaLatest && Schema::needsUpgrade(db));
     const bool programOlder = !databaseOlder && (exe < sql || schemaNow > schemaLatest);
     if (databaseOlder) {
         s.Param_Update_BUILD_link.clear();
