@@ -8,77 +8,13 @@ namespace {
 
 QString u8(const char *t) { return QString::fromUtf8(t); }
 
-// The grid's rows as a print table, with extra columns computed per row.
-report::ReportTable table(const GridDataModel &rows, const QStringList &extra,
-                          const std::function<QVariantList(int row)> &computed)
-{
-    QStringList columns;
-    for (const GridColumn &c : rows.columns())
-        columns << c.field;
-    columns += extra;
-    QList<QVariantList> data;
-    for (int r = 0; r < rows.rowCount(); ++r) {
-        QVariantList row;
-        for (int c = 0; c < rows.columns().size(); ++c)
-            row << rows.value(r, c);
-        row += computed(r);
-        data << row;
-    }
-    return report::ReportTable(columns, data);
-}
+using report::gridTable;
 
-void setText(report::ReportTemplate &tpl, const char *name, const QString &text)
-{
-    if (auto *o = tpl.object(QLatin1String(name)))
-        o->text = text;
-}
+void setText(report::ReportTemplate &tpl, const char *name, const QString &text) { report::setObjectText(tpl, QLatin1String(name), text); }
 
-void headTexts(report::ReportTemplate &tpl, const PrintTexts &texts)
-{
-    setText(tpl, "CompanyName", texts.companyName);
-    setText(tpl, "PeriodTitle", texts.period);
-    setText(tpl, "PrintDate", u8("Ημερομηνία Εκτύπωσης: ") + texts.printed.toString(QStringLiteral("dd/MM/yy")));
-}
+void headTexts(report::ReportTemplate &tpl, const PrintTexts &texts) { report::setHeadTexts(tpl, texts); }
 
 } // namespace
-
-std::unique_ptr<report::ReportDocument> listDocument(const GridDataModel &rows, const ListPrint &print, const PrintTexts &texts,
-                                                     QString *error)
-{
-    report::ReportTemplate tpl;
-    if (!report::ReportTemplates::load(print.layout, &tpl, error))
-        return nullptr;
-    headTexts(tpl, texts);
-    if (!print.title.isEmpty())
-        setText(tpl, "ReportTitle", print.title);
-    if (!print.nameHead.isEmpty())
-        setText(tpl, "NameHead", print.nameHead);
-    if (!print.subtitle.isEmpty())
-        setText(tpl, "SubTitle", print.subtitle);
-    for (const auto &[name, text] : print.labels)
-        setText(tpl, name.toUtf8().constData(), text);
-    const int group = print.groupField.isEmpty() ? -1 : rows.columnIndex(print.groupField);
-    const int last = rows.columnIndex(QStringLiteral("customer_lastname")), first = rows.columnIndex(QStringLiteral("customer_firstname"));
-    QVariant previous;
-    int n = 0;
-    report::ReportData d;
-    d.main = table(rows, {QStringLiteral("AA"), QStringLiteral("PartyName")}, [&](int r) {
-        if (group >= 0) {
-            const QVariant g = rows.value(r, group);
-            n = r > 0 && g == previous ? n + 1 : 1;
-            previous = g;
-        } else {
-            ++n;
-        }
-        const QString name = ((last >= 0 ? rows.value(r, last).toString() : QString()) + u' '
-                              + (first >= 0 ? rows.value(r, first).toString() : QString()))
-                                 .trimmed();
-        return QVariantList{n, name};
-    });
-    report::ReportOptions options;
-    options.documentName = print.documentName;
-    return std::make_unique<report::ReportDocument>(tpl, d, options);
-}
 
 ListPrint ledgerPrint()
 {
@@ -139,7 +75,7 @@ std::unique_ptr<report::ReportDocument> balancesDocument(const GridDataModel &ro
     QSet<qint64> seen;
     int n = 0;
     report::ReportData d;
-    d.main = table(rows, {QStringLiteral("AA"), QStringLiteral("PartyName"), QStringLiteral("BalanceOnce"), QStringLiteral("GroupKey"),
+    d.main = gridTable(rows, {QStringLiteral("AA"), QStringLiteral("PartyName"), QStringLiteral("BalanceOnce"), QStringLiteral("GroupKey"),
                           QStringLiteral("GroupTitle")},
                    [&](int r) {
                        const qint64 id = rows.value(r, party).toLongLong();

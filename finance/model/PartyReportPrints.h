@@ -5,6 +5,7 @@
 // balances in their three orders.
 #include "core/model/grid/GridModel.h"
 #include "core/types/Money.h"
+#include "reports/model/ListPrint.h"
 #include "reports/model/ReportDocument.h"
 
 #include <QDate>
@@ -12,28 +13,10 @@
 
 namespace kovira::finance {
 
-struct PrintTexts {
-    QString companyName;
-    QString period;
-    QDate printed;
-};
-
-// A party report printed from its window's rows: the layout (the RTMs/ file of that name, else
-// the built-in one), its head texts, and two columns added to every row: "AA", a running
-// number (starting again with each value of `groupField` when one is given), and "PartyName",
-// surname and first name.
-struct ListPrint {
-    QString layout;
-    QString documentName;
-    QString title;    // the label "ReportTitle"
-    QString nameHead; // "NameHead", when given
-    QString subtitle; // "SubTitle", when given
-    QString groupField;
-    QList<std::pair<QString, QString>> labels; // further named labels and their texts
-};
-
-std::unique_ptr<report::ReportDocument> listDocument(const GridDataModel &rows, const ListPrint &print, const PrintTexts &texts,
-                                                     QString *error);
+// The shared list print (reports/model/ListPrint) under the names the party reports use.
+using PrintTexts = report::PrintTexts;
+using ListPrint = report::ListPrint;
+using report::listDocument;
 
 // The analytic ledger: one group per party, the running number within it.
 ListPrint ledgerPrint();

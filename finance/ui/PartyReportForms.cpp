@@ -166,7 +166,7 @@ void printChart(QWidget *chart, const QString &title, QWidget *parent)
 // ---- shared ------------------------------------------------------------------------
 
 LedgerReportForm::LedgerReportForm(Database &db, Session &session, Texts t, QList<GridColumn> columns, QWidget *parent)
-    : ReportForm(db, session, std::move(t), std::move(columns), parent)
+    : ListReportForm(db, session, std::move(t), std::move(columns), parent)
 {
 }
 
@@ -256,32 +256,6 @@ void LedgerReportForm::notBuilt(QAction *action)
 {
     m_resultActions.removeAll(action);
     action->setEnabled(false);
-}
-
-void LedgerReportForm::printAs(std::function<finance::ListPrint()> make)
-{
-    m_listPrint = std::move(make);
-    connect(m_print, &QAction::triggered, this, [this] {
-        QString error;
-        auto doc = listDocument(&error);
-        if (!doc)
-            tell(error);
-        else
-            report::showPreview(*doc, this);
-    });
-}
-
-std::unique_ptr<report::ReportDocument> LedgerReportForm::listDocument(QString *error)
-{
-    if (!m_listPrint)
-        return nullptr;
-    return finance::listDocument(results(), m_listPrint(), {m_session.Company_Name, QString(), QDate::currentDate()}, error);
-}
-
-bool LedgerReportForm::printToPdf(const QString &path, QString *error)
-{
-    auto doc = listDocument(error);
-    return doc && doc->exportPdf(path, error);
 }
 
 QString LedgerReportForm::monthYear() const

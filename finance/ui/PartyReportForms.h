@@ -3,8 +3,8 @@
 // The report windows of the customer and supplier ledgers, each one class for both sides
 // (the opener sets CustomerType): analytic and general ledger, trial balance, statistics,
 // balance ageing, turnover, balances and parties not moved.
-#include "core/ui/frame/ReportForm.h"
 #include "finance/model/PartyReportPrints.h"
+#include "reports/ui/ListReportForm.h"
 
 #include <memory>
 
@@ -22,13 +22,10 @@ class BarChart;
 
 // What the party reports share: the side's name column, the month and year choice, and
 // the party card of a row.
-class LedgerReportForm : public ReportForm {
+class LedgerReportForm : public ListReportForm {
     Q_OBJECT
 public:
     LedgerReportForm(Database &db, Session &session, Texts texts, QList<GridColumn> columns, QWidget *parent);
-
-    // The window's print to a PDF file (false, with the reason, when it has none).
-    bool printToPdf(const QString &path, QString *error = nullptr);
 
     // The chosen month 1…12 (0: none) and year.
     int month() const;
@@ -50,15 +47,13 @@ protected:
     // A result action that is not built yet (its window or print): shown, never enabled.
     void notBuilt(QAction *action);
     // "Εκτύπωση αποτελεσμάτων": the rows printed as `make` describes them, previewed first.
-    void printAs(std::function<finance::ListPrint()> make);
-    std::unique_ptr<report::ReportDocument> listDocument(QString *error);
+    void printAs(std::function<finance::ListPrint()> make) { ListReportForm::printAs(m_print, std::move(make)); }
     // The month chosen, as its name, and the year: the prints' titles.
     QString monthYear() const;
 
     QComboBox *m_month = nullptr;
     QSpinBox *m_year = nullptr;
     QStringList m_nameColumns{QStringLiteral("customer_lastname")};
-    std::function<finance::ListPrint()> m_listPrint;
 };
 
 class TReport_Customers_analytiko_form : public LedgerReportForm {

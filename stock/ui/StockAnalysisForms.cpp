@@ -6,6 +6,7 @@
 #include "core/ui/frame/FormRegistry.h"
 #include "core/ui/grid/DataGrid.h"
 #include "core/ui/widgets/DateBox.h"
+#include "products/ui/ProductCardServices.h"
 #include "stock/model/Shortages.h"
 #include "stock/ui/ReportColumns.h"
 
@@ -20,6 +21,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QToolBar>
+#include <QToolButton>
 
 namespace kovira {
 
@@ -163,7 +166,7 @@ TReport_ProductsLack_form::TReport_ProductsLack_form(QWidget *parent)
 }
 
 TReport_ProductsLack_form::TReport_ProductsLack_form(Database &db, Session &session, QWidget *parent)
-    : ReportForm(db, session,
+    : ListReportForm(db, session,
                  {QStringLiteral("TReport_ProductsLack_form"), QStringLiteral("Report_ProductsLack_form"), u8(" Κατάσταση Ελλείψεων / Αναγκών"),
                   u8("Κατάσταση Ελλείψεων/Αναγκών"), u8("Προϊόντων"), QStringLiteral("Report_ProductsLack")},
                  lackColumns(), parent)
@@ -182,16 +185,44 @@ TReport_ProductsLack_form::TReport_ProductsLack_form(Database &db, Session &sess
                             this);
     note->setObjectName(QStringLiteral("Note_lbl"));
     filters()->addRow(note);
-    m_print->setVisible(false);
-    m_resultActions = {m_excel, m_printGrid, m_customise};
+    m_print->setText(u8("Εκτυπωσεις"));
+    auto *prints = new QMenu(this);
+    QAction *detailed = prints->addAction(u8("Αναλυτική Κατάσταση"));
+    detailed->setObjectName(QStringLiteral("PrintDetailed_btn"));
+    m_print->setMenu(prints);
+    if (auto *button = qobject_cast<QToolButton *>(m_toolbar->widgetForAction(m_print)))
+        button->setPopupMode(QToolButton::InstantPopup);
+    printAs(detailed, [this] {
+        report::ListPrint print;
+        print.layout = QStringLiteral("products_lack.rtm");
+        print.documentName = u8("Κατάσταση Ελλείψεων / Αναγκών");
+        const auto *storage = findChild<QComboBox *>(QStringLiteral("storage"));
+        print.labels = {{QStringLiteral("PeriodTitle"), u8("Αποθ. Χώρος : ") + (storage ? storage->currentText() : QString())}};
+        return print;
+    });
+    m_resultActions = {m_excel, m_print, m_printGrid, m_customise};
     for (QAction *a : std::as_const(m_resultActions))
         a->setEnabled(false);
     grid()->view()->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_rowMenu = new QMenu(this);
     QAction *handOver = m_rowMenu->addAction(u8("Εισαγωγή σε παραστατικά"));
     handOver->setObjectName(QStringLiteral("ImportToVoucher_btn"));
-    handOver->setEnabled(false);
-    handOver->setToolTip(u8("Η μεταφορά σε παραστατικά θα είναι διαθέσιμη με τη λίστα εισαγωγής ειδών."));
+    // The staging list comes with the document area; without it the item stays disabled.
+    const auto &stage = ProductCardServices::global().importSelectedToVoucher;
+    handOver->setEnabled(bool(stage));
+    if (!stage)
+        handOver->setToolTip(u8("Η μεταφορά σε παραστατικά θα είναι διαθέσιμη με τη λίστα εισαγωγής ειδών."));
+    connect(handOver, &QAction::triggered, this, [this] {
+        static const QStringList columns{QString(),
+                                         QStringLiteral("product_Waiting"),
+                                         QStringLiteral("product_blockedquantity"),
+                                         QStringLiteral("product_TotalQuantity"),
+                                         QStringLiteral("product_freeQuantity"),
+                                         QStringLiteral("LackToOrder"),
+                                         QStringLiteral("Lack")};
+        if (const auto &stage = ProductCardServices::global().importSelectedToVoucher)
+            stage(grid(), QStringLiteral("Product_id"), stock::handOverChoices(), columns);
+    });
     grid()->view()->setContextMenuPolicy(Qt::CustomContextMenu);
     // The window's own row menu in place of the grid's.
     disconnect(grid()->view(), &QWidget::customContextMenuRequested, grid(), nullptr);
@@ -231,7 +262,7 @@ TReport_Storage_Isozygio_form::TReport_Storage_Isozygio_form(QWidget *parent)
 }
 
 TReport_Storage_Isozygio_form::TReport_Storage_Isozygio_form(Database &db, Session &session, QWidget *parent)
-    : ReportForm(db, session,
+    : ListReportForm(db, session,
                  {QStringLiteral("TReport_Storage_Isozygio_form"), QStringLiteral("Report_Storage_Isozygio_form"), u8(" Ισοζύγιο Αποθήκης"),
                   u8("Εκτυπώσεις Αποθήκης"), u8("Ισοζύγιο Αποθήκης (Ποσότητες)"), QStringLiteral("Isozygio_grid")},
                  isozygioColumns(), parent)
@@ -240,8 +271,13 @@ TReport_Storage_Isozygio_form::TReport_Storage_Isozygio_form(Database &db, Sessi
     addProductLookups();
     addSingleStorage();
     addPeriod();
-    m_print->setVisible(false);
-    m_resultActions = {m_excel, m_printGrid, m_customise};
+    printAs(m_print, [] {
+        report::ListPrint print;
+        print.layout = QStringLiteral("storage_isozygio.rtm");
+        print.documentName = u8("Εκτύπωση Ισοζυγίου Αποθήκης με Ποσότητες");
+        return print;
+    });
+    m_resultActions = {m_excel, m_print, m_printGrid, m_customise};
 }
 
 Params TReport_Storage_Isozygio_form::parameters() const
@@ -355,7 +391,7 @@ TReport_Storage_NotMoved_form::TReport_Storage_NotMoved_form(QWidget *parent)
 }
 
 TReport_Storage_NotMoved_form::TReport_Storage_NotMoved_form(Database &db, Session &session, QWidget *parent)
-    : ReportForm(db, session,
+    : ListReportForm(db, session,
                  {QStringLiteral("TReport_Storage_NotMoved_form"), QStringLiteral("Report_Storage_NotMoved_form"), u8(" Μη κινηθέντα είδη"),
                   u8("Εκτυπώσεις Αποθήκης"), u8("Μη Κινηθέντα Είδη"), QStringLiteral("NotMovedProducts")},
                  notMovedColumns(), parent)
@@ -371,8 +407,15 @@ TReport_Storage_NotMoved_form::TReport_Storage_NotMoved_form(Database &db, Sessi
     addStorages(false);
     if (!m_session.CannotChangeDate)
         setEndDate(QDate::currentDate());
-    m_print->setVisible(false);
-    m_resultActions = {m_excel, m_printGrid, m_customise};
+    printAs(m_print, [this] {
+        report::ListPrint print;
+        print.layout = QStringLiteral("storage_notmoved.rtm");
+        print.documentName = u8("Μη κινηθέντα είδη");
+        auto text = [](const QDate &d) { return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString(); };
+        print.title = u8("Είδη που δεν κινήθηκαν από ") + text(startDate()) + u8(" έως ") + text(endDate());
+        return print;
+    });
+    m_resultActions = {m_excel, m_print, m_printGrid, m_customise};
     for (QAction *a : std::as_const(m_resultActions))
         a->setEnabled(false);
 }
@@ -410,7 +453,7 @@ TReport_Storage_MonthlyMovement_form::TReport_Storage_MonthlyMovement_form(QWidg
 }
 
 TReport_Storage_MonthlyMovement_form::TReport_Storage_MonthlyMovement_form(Database &db, Session &session, QWidget *parent)
-    : ReportForm(db, session,
+    : ListReportForm(db, session,
                  {QStringLiteral("TReport_Storage_MonthlyMovement_form"), QStringLiteral("Report_Storage_MonthlyMovement_form"),
                   u8(" Μηνιαία Κίνηση κατά Είδος"), u8("Εκτυπώσεις Αποθήκης"), u8("Στατιστικά Μηνιαίας Κίνησης κατά Είδος")},
                  monthlyColumns(), parent)
@@ -426,10 +469,17 @@ TReport_Storage_MonthlyMovement_form::TReport_Storage_MonthlyMovement_form(Datab
     row->addStretch();
     filters()->addRow(u8("Έτος :"), row);
     connect(m_year, &QLineEdit::returnPressed, this, [this] { findChild<QPushButton *>(QStringLiteral("refresh_btn"))->setFocus(); });
-    m_print->setVisible(false);
+    printAs(m_print, [this] {
+        report::ListPrint print;
+        print.layout = QStringLiteral("storage_monthly.rtm");
+        print.documentName = u8("Εκτύπωση Μηνιαίας Κίνησης κατά είδος");
+        print.labels = {{QStringLiteral("PeriodTitle"), u8("Έτος: ") + m_year->text().trimmed()}};
+        return print;
+    });
     m_customise->setVisible(false);
     m_resultActions = {};
     m_excel->setEnabled(true);
+    m_print->setEnabled(true);
     m_printGrid->setEnabled(true);
 }
 

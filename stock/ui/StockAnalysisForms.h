@@ -2,7 +2,7 @@
 
 // The stock analysis windows on the report frame: shortages, the stock trial balance, the
 // profit margin, products not moved and the monthly movement (docs/stock.md).
-#include "core/ui/frame/ReportForm.h"
+#include "reports/ui/ListReportForm.h"
 
 class QCheckBox;
 class QComboBox;
@@ -12,7 +12,7 @@ class QMenu;
 
 namespace kovira {
 
-class TReport_ProductsLack_form : public ReportForm {
+class TReport_ProductsLack_form : public ListReportForm {
     Q_OBJECT
 public:
     explicit TReport_ProductsLack_form(QWidget *parent = nullptr);
@@ -31,7 +31,7 @@ private:
     QMenu *m_rowMenu = nullptr;
 };
 
-class TReport_Storage_Isozygio_form : public ReportForm {
+class TReport_Storage_Isozygio_form : public ListReportForm {
     Q_OBJECT
 public:
     explicit TReport_Storage_Isozygio_form(QWidget *parent = nullptr);
@@ -61,7 +61,7 @@ private:
     QCheckBox *m_calcImport = nullptr;
 };
 
-class TReport_Storage_NotMoved_form : public ReportForm {
+class TReport_Storage_NotMoved_form : public ListReportForm {
     Q_OBJECT
 public:
     explicit TReport_Storage_NotMoved_form(QWidget *parent = nullptr);
@@ -78,7 +78,7 @@ private:
     QCheckBox *m_available = nullptr;
 };
 
-class TReport_Storage_MonthlyMovement_form : public ReportForm {
+class TReport_Storage_MonthlyMovement_form : public ListReportForm {
     Q_OBJECT
 public:
     explicit TReport_Storage_MonthlyMovement_form(QWidget *parent = nullptr);

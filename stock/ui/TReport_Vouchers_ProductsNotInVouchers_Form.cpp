@@ -12,6 +12,9 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QListWidget>
+#include <QMenu>
+#include <QToolBar>
+#include <QToolButton>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QVBoxLayout>
@@ -50,7 +53,7 @@ TReport_Vouchers_ProductsNotInVouchers_Form::TReport_Vouchers_ProductsNotInVouch
 }
 
 TReport_Vouchers_ProductsNotInVouchers_Form::TReport_Vouchers_ProductsNotInVouchers_Form(Database &db, Session &session, QWidget *parent)
-    : ReportForm(db, session,
+    : ListReportForm(db, session,
                  {QStringLiteral("TReport_Vouchers_ProductsNotInVouchers_Form"), QStringLiteral("Report_Vouchers_ProductsNotInVouchers_Form"),
                   u8("Εκτυπώσεις Παραστατικών"), u8("Εκτυπώσεις Παραστατικών"), u8("Εκκρεμή Παραστατικά Πωλήσεων")},
                  pendingColumns(), parent)
@@ -85,9 +88,31 @@ TReport_Vouchers_ProductsNotInVouchers_Form::TReport_Vouchers_ProductsNotInVouch
     };
     connect(all, &QPushButton::clicked, this, [tickAll] { tickAll(Qt::Checked); });
     connect(none, &QPushButton::clicked, this, [tickAll] { tickAll(Qt::Unchecked); });
-    m_print->setVisible(false);
+    // Both prints order a copy of the rows by their groups; the grid keeps its order.
+    auto *prints = new QMenu(this);
+    QAction *byVoucher = prints->addAction(u8("Εκτύπωση λίστας ανά Παραστατικό"));
+    byVoucher->setObjectName(QStringLiteral("PrintByVoucher_btn"));
+    QAction *byParty = prints->addAction(u8("Εκτύπωση λίστας ανά Πελάτη/Προμηθευτή"));
+    byParty->setObjectName(QStringLiteral("PrintByParty_btn"));
+    m_print->setMenu(prints);
+    if (auto *button = qobject_cast<QToolButton *>(m_toolbar->widgetForAction(m_print)))
+        button->setPopupMode(QToolButton::InstantPopup);
+    printAs(byVoucher, [] {
+        report::ListPrint print;
+        print.layout = QStringLiteral("pending_by_voucher.rtm");
+        print.documentName = u8("Εκκρεμή Προϊόντα ανά Παραστατικό");
+        print.sortFields = {QStringLiteral("voucher_date"), QStringLiteral("Voucher_ID")};
+        return print;
+    });
+    printAs(byParty, [] {
+        report::ListPrint print;
+        print.layout = QStringLiteral("pending_by_party.rtm");
+        print.documentName = u8("Εκκρεμή Παραστατικά ανά Πελάτη/Προμηθευτή");
+        print.sortFields = {QStringLiteral("voucher_customer_name"), QStringLiteral("customer_id"), QStringLiteral("voucher_date")};
+        return print;
+    });
     m_customise->setVisible(false);
-    m_resultActions = {m_excel, m_printGrid};
+    m_resultActions = {m_excel, m_print, m_printGrid};
     for (QAction *a : std::as_const(m_resultActions))
         a->setEnabled(false);
 }

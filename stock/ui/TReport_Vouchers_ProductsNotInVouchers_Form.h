@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ui/frame/ReportForm.h"
+#include "reports/ui/ListReportForm.h"
 
 class QListWidget;
 
@@ -9,7 +9,7 @@ namespace kovira {
 // The pending document lines of one side ("Εκκρεμή Παραστατικά Πωλήσεων / Αγορών") on the
 // report frame: the document-code check list comes from the opener's preset (the
 // company's pending codes, by description); a run with nothing ticked ticks every code.
-class TReport_Vouchers_ProductsNotInVouchers_Form : public ReportForm {
+class TReport_Vouchers_ProductsNotInVouchers_Form : public ListReportForm {
     Q_OBJECT
 public:
     explicit TReport_Vouchers_ProductsNotInVouchers_Form(QWidget *parent = nullptr);

@@ -127,7 +127,7 @@ private slots:
         QTest::addColumn<int>("count");
         QTest::addColumn<QString>("first");
         QTest::addColumn<QString>("last");
-        QTest::newRow("stock") << "Storage_main_btn" << 21 << "Products_Edit_btn" << "Report_Storage_NotMoved_btn";
+        QTest::newRow("stock") << "Storage_main_btn" << 22 << "Products_Edit_btn" << "Report_Storage_MonthlyMovement_btn";
         QTest::newRow("customers") << "Customers_main" << 30 << "customers_edit_btn" << "Report_Customer_TopTziros_btn";
         QTest::newRow("code tables") << "help_Programs_pinakes" << 46 << "Codes_btn" << "SNsStatus_btn";
         QTest::newRow("optical imports") << "ImportsUlvar" << 48 << "LuxotticaImportFromFile_btn"

@@ -10,6 +10,8 @@
 #include "stock/procedures/StockProcedures.h"
 #include "stock/ui/StockAnalysisForms.h"
 #include "tests/stock/PostingFixture.h"
+#include "products/ui/ProductCardServices.h"
+#include "tests/support/PdfText.h"
 #include "tests/support/TestMain.h"
 
 #include <QAction>
@@ -19,6 +21,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace kovira;
@@ -239,6 +242,86 @@ private Q_SLOTS:
             got << code + u' ' + l.quantity.toString(2);
         }
         QCOMPARE(got, lines);
+    }
+
+    // With the staging installed, the row menu hands the selection over with the seven choices.
+    void handOverGoesToTheStagingWhenItIsInstalled()
+    {
+        product(f.co.company, QStringLiteral("B1"));
+        f.db().exec(QStringLiteral("UPDATE Products SET product_freeQuantity = -2, product_OrderLimit = 10, product_securityLimit = 3"
+                                   " WHERE product_code = 'B1'"));
+        QStringList asked;
+        ProductCardServices::global().importSelectedToVoucher = [&](DataGrid *view, const QString &id, const QStringList &choices,
+                                                                    const QStringList &columns) {
+            asked << id << QString::number(view ? view->selectedRows().size() : -1) << choices.last() << columns.last();
+            return 1;
+        };
+        TReport_ProductsLack_form form(f.db(), session);
+        ProductCardServices::global().importSelectedToVoucher = {};
+        QVERIFY(run(form));
+        form.grid()->view()->selectAll();
+        QAction *handOver = form.rowMenu()->findChild<QAction *>(QStringLiteral("ImportToVoucher_btn"));
+        QVERIFY(handOver->isEnabled());
+        // Removed again after the window was made: the click does nothing rather than crash.
+        handOver->trigger();
+        QVERIFY(asked.isEmpty());
+        ProductCardServices::global().importSelectedToVoucher = [&](DataGrid *view, const QString &id, const QStringList &choices,
+                                                                    const QStringList &columns) {
+            asked << id << QString::number(view ? view->selectedRows().size() : -1) << choices.last() << columns.last();
+            return 1;
+        };
+        handOver->trigger();
+        ProductCardServices::global().importSelectedToVoucher = {};
+        QCOMPARE(asked, (QStringList{"Product_id", "1", u8("ΕΛΛΕΙΨΗ"), "Lack"}));
+    }
+
+    // Each window prints the rows it shows through its layout; the text is read back.
+    void everyWindowPrintsItsRows_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("trial balance") << "isozygio" << QStringList{u8("Ισοζύγιο Αποθήκης (Ποσότητες)"), u8("ΕΥΡΟΥΣ ΜΗΝΩΝ"), u8("ΠΡΟΟΔΕΥΤΙΚΑ"), u8("Σύνολα:"), "115,00", "107,00"};
+        QTest::newRow("not moved") << "notmoved" << QStringList{u8("Είδη που δεν κινήθηκαν από 01/05/2026 έως 31/05/2026"), u8("Τελ.Εισαγωγή"), u8("Είδος P2")};
+        QTest::newRow("monthly movement") << "monthly" << QStringList{u8("Στατιστικά Μηνιαίας Κίνησης κατά Είδος"), u8("Έτος: 2026"), u8("Μάρτ."), "4,00"};
+        QTest::newRow("shortages") << "lack" << QStringList{u8("Κατάσταση Ελλείψεων / Αναγκών"), u8("Αποθ. Χώρος :"), u8("Σύνολα:"), "-2,00", "12,00", "5,00"};
+    }
+    void everyWindowPrintsItsRows()
+    {
+        QFETCH(QString, form);
+        QFETCH(QStringList, shown);
+        workedExample();
+        std::unique_ptr<ListReportForm> w;
+        if (form == QLatin1String("isozygio")) {
+            w = std::make_unique<TReport_Storage_Isozygio_form>(f.db(), session);
+            w->setStorageId(QVariant());
+            w->setStartDate(QDate(2026, 1, 1));
+            w->setEndDate(QDate(2026, 12, 31));
+        } else if (form == QLatin1String("notmoved")) {
+            w = std::make_unique<TReport_Storage_NotMoved_form>(f.db(), session);
+            w->setStartDate(QDate(2026, 5, 1));
+            w->setEndDate(QDate(2026, 5, 31));
+        } else if (form == QLatin1String("monthly")) {
+            w = std::make_unique<TReport_Storage_MonthlyMovement_form>(f.db(), session);
+            w->findChild<QLineEdit *>(QStringLiteral("Date1"))->setText(QStringLiteral("2026"));
+        } else {
+            f.db().exec(QStringLiteral("UPDATE Products SET product_freeQuantity = -2, product_OrderLimit = 10, product_securityLimit = 3"
+                                       " WHERE product_id = :p"),
+                        {{QStringLiteral("p"), f.product1}});
+            w = std::make_unique<TReport_ProductsLack_form>(f.db(), session);
+        }
+        QString told;
+        w->tell = [&told](const QString &t) { told = t; };
+        QVERIFY(run(*w));
+        QVERIFY2(w->results().rowCount() > 0, qPrintable(told));
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("print.pdf"));
+        QString error;
+        QVERIFY2(w->printToPdf(pdf, &error), qPrintable(error));
+        const QString text = pdfText(pdf);
+        QVERIFY2(text.contains(u8("Εμπορική Α.Ε.")), qPrintable(text));
+        QVERIFY2(text.contains(u8("Είδος P1")) || text.contains(QStringLiteral("P1")), qPrintable(text));
+        for (const QString &t : shown)
+            QVERIFY2(text.contains(t), qPrintable(t + QStringLiteral(" not in:\n") + text));
     }
 
     void trialBalanceReproducesTheWorkedExample()

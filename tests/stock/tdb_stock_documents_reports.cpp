@@ -13,6 +13,7 @@
 #include "stock/ui/TReport_Vouchers_ProductsNotInVouchers_Form.h"
 #include "stock/ui/TReport_VouchersTransfers_Form.h"
 #include "tests/stock/PostingFixture.h"
+#include "tests/support/PdfText.h"
 #include "tests/support/TestMain.h"
 
 #include <QListWidget>
@@ -20,10 +21,12 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
 #include <atomic>
+#include <tuple>
 
 using namespace kovira;
 using namespace kovira::test;
@@ -155,6 +158,53 @@ private Q_SLOTS:
         QCOMPARE(form.codeList()->item(0)->checkState(), Qt::Checked);
         QCOMPARE(form.codeList()->item(1)->checkState(), Qt::Checked);
         QCOMPARE(form.results().rowCount(), 1);
+    }
+
+    // The two prints group a copy of the rows; the grid keeps the order it had.
+    void pendingPrintsGroupByDocumentAndByParty()
+    {
+        const qint64 orders = code(f.co.company, 1, u8("Παραγγελία Πελάτη"), true);
+        const qint64 second = addParty(f.db(), f.co.company, f.co.shop1, 1,
+                                       {{QStringLiteral("Customer_Code"), QStringLiteral("Α0002")}, {QStringLiteral("Customer_Lastname"), u8("Αθανασίου")}});
+        const qint64 a = document(f.co.company, orders, f.co.storage1, f.customer, QDate(2026, 3, 1), 1);
+        const qint64 b = document(f.co.company, orders, f.co.storage1, second, QDate(2026, 3, 2), 2);
+        const qint64 c = document(f.co.company, orders, f.co.storage1, f.customer, QDate(2026, 3, 3), 3);
+        line(a, f.product1, QStringLiteral("5"), QStringLiteral("1"));
+        line(b, f.product1, QStringLiteral("7"), QStringLiteral("0"));
+        line(c, f.product2, QStringLiteral("2"), QStringLiteral("0"));
+        for (const auto &[v, party, name] : {std::tuple{a, "Λ0001", "Παπαδόπουλος"}, {b, "Α0002", "Αθανασίου"}, {c, "Λ0001", "Παπαδόπουλος"}})
+            f.db().exec(QStringLiteral("UPDATE Vouchers SET voucher_customer_code = :c, voucher_customer_name = :n WHERE Voucher_id = :v"),
+                        {{QStringLiteral("c"), u8(party)}, {QStringLiteral("n"), u8(name)}, {QStringLiteral("v"), v}});
+        TReport_Vouchers_ProductsNotInVouchers_Form form(f.db(), session);
+        auto *item = new QListWidgetItem(u8("Παραγγελία Πελάτη"), form.codeList());
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Checked);
+        QSignalSpy done(&form, &ReportForm::runFinished);
+        form.findChild<QPushButton *>(QStringLiteral("refresh_btn"))->click();
+        QVERIFY(!done.isEmpty() || done.wait(30000));
+        QCOMPARE(form.results().rowCount(), 3);
+        auto gridOrder = [&] {
+            QStringList ids;
+            for (int r = 0; r < form.results().rowCount(); ++r)
+                ids << form.results().value(r, form.results().columnIndex(QStringLiteral("Voucher_ID"))).toString();
+            return ids;
+        };
+        const QStringList before = gridOrder();
+        QTemporaryDir dir;
+        QString error;
+        const QString byParty = dir.filePath(QStringLiteral("party.pdf"));
+        QVERIFY2(form.printToPdf(byParty, &error, 1), qPrintable(error));
+        QCOMPARE(gridOrder(), before);
+        const QString text = pdfText(byParty);
+        // pdftotext shows the title's two spaces as one.
+        QVERIFY2(text.contains(u8("Εκκρεμή Παραστατικά ανά Πελάτη/Προμηθευτή")), qPrintable(text));
+        // One group per party, the parties by name: Αθανασίου before Παπαδόπουλος, each once.
+        QCOMPARE(text.count(u8("Κωδ. Πελάτη/Προμηθευτή:")), 2);
+        QVERIFY2(text.indexOf(QStringLiteral("Α0002")) < text.indexOf(QStringLiteral("Λ0001")), qPrintable(text));
+        QVERIFY2(text.indexOf(QStringLiteral("Παρ-2")) < text.indexOf(QStringLiteral("Παρ-1")), qPrintable(text));
+        const QString byVoucher = dir.filePath(QStringLiteral("voucher.pdf"));
+        QVERIFY2(form.printToPdf(byVoucher, &error, 0), qPrintable(error));
+        QCOMPARE(pdfText(byVoucher).count(u8("Αρ.Παραστατικού:")), 3);
     }
 
     void serialPatternMatchesAsTyped_data()

@@ -311,6 +311,7 @@ QList<CommandBinding> buildTable()
     form("Report_Storage_Analytiko_btn", "TReport_Storage_analytiko_form"),
     form("Report_Storage_Isozygio_btn", "TReport_Storage_Isozygio_form"),
     form("Report_Storage_NotMoved_btn", "TReport_Storage_NotMoved_form"),
+    form("Report_Storage_MonthlyMovement_btn", "TReport_Storage_MonthlyMovement_form"),
     form("customers_edit_btn", "Tcustomers_edit_form"),
     form("CustomersAdvSearch_btn", "TcustomersAdvSearch_form"),
     form("YpokatastimataAdvSearch_btn", "TYpokatastimataAdvSearch_form"),

@@ -61,6 +61,7 @@ const Row kBar[] = {
     {"Report_Storage_Analytiko_btn", "Καρτέλα Ειδών-Αναλυτικό Καθολικό", "Storage_main_btn", Command, All, false, nullptr},
     {"Report_Storage_Isozygio_btn", "Ισοζύγιο", "Storage_main_btn", Command, All, true, nullptr},
     {"Report_Storage_NotMoved_btn", "Μη Κινηθέντα Είδη", "Storage_main_btn", Command, All, false, nullptr},
+    {"Report_Storage_MonthlyMovement_btn", "Μηνιαία Κίνηση κατά Είδος", "Storage_main_btn", Command, All, false, nullptr},
     {"customers_edit_btn", "Διαχείριση Πελατών", "Customers_main", Command, All, false, nullptr},
     {"CustomersTransactions_edit_btn", "Διαχείριση Κινήσεων Πελατών", "Customers_main", Command, All, false, nullptr},
     {"DirectCustomerTransaction_New_btn", "Νέα Κίνηση Πελάτη", "Customers_main", Command, All, false, nullptr},
