@@ -14,6 +14,8 @@
 #include "finance/ui/MasterCardTop.h"
 #include "parties/model/DirectMovement.h"
 #include "reference/procedures/NumberingDecl.h"
+#include "reports/model/ListPrint.h"
+#include "reports/ui/ReportPrinter.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -77,7 +79,8 @@ AccountCardForm::AccountCardForm(Database &db, Session &session, const finance::
     services.ask = [this](const QString &t) { return confirmDialog(this, t); };
 
     auto *root = new QVBoxLayout(this);
-    const MasterCardTop top = addMasterCardTop(this, root);
+    const MasterCardTop top = addMasterCardTop(this, root, {QStringLiteral("print"), u8("Εκτύπωση")});
+    m_print = top.extra;
     m_addNewBar = top.addNew;
     m_deleteBar = top.remove;
     m_refreshBar = top.refresh;
@@ -119,7 +122,28 @@ AccountCardForm::AccountCardForm(Database &db, Session &session, const finance::
     connect(m_storeBar, &QAction::triggered, m_store, &QPushButton::click);
     connect(closeBar, &QAction::triggered, m_close, &QPushButton::click);
     connect(m_search, &QLineEdit::returnPressed, this, &AccountCardForm::searchEntered);
+    connect(m_print, &QAction::triggered, this, [this] {
+        QString error;
+        auto doc = printDocument(&error);
+        if (!doc) {
+            if (!error.isEmpty())
+                tell(error);
+            return;
+        }
+        // The card cannot change under the print.
+        setEnabled(false);
+        report::showPreview(*doc, this);
+        setEnabled(true);
+    });
 }
+
+bool AccountCardForm::printToPdf(const QString &path, QString *error) const
+{
+    auto doc = printDocument(error);
+    return doc && doc->exportPdf(path, error);
+}
+
+report::PrintTexts AccountCardForm::printTexts() const { return {m_session.Company_Name, QString(), QDate::currentDate()}; }
 
 QLineEdit *AccountCardForm::addText(const QString &column, const QString &label, const char *name)
 {
@@ -218,6 +242,7 @@ void AccountCardForm::SetEnabledProperty(bool n, bool d, bool r, bool s)
     m_storeBar->setEnabled(m_commands.store);
     m_refresh->setEnabled(m_commands.refresh);
     m_refreshBar->setEnabled(m_commands.refresh);
+    m_print->setEnabled(m_state == CardState::Browsing || m_state == CardState::Editing);
 }
 
 void AccountCardForm::setState(CardState state)
@@ -423,7 +448,7 @@ TLogariasmoi_edit_form::TLogariasmoi_edit_form(Database &db, Session &session, Q
     m_year = new QComboBox(filters);
     m_year->setObjectName(QStringLiteral("date1"));
     m_year->setEditable(true);
-    for (int y = 2000; y <= 2025; ++y)
+    for (int y = 2000; y <= QDate::currentDate().year(); ++y)
         m_year->addItem(QString::number(y));
     fl->addRow(new QLabel(u8("Έτος :"), filters), m_year);
     m_storage = new QComboBox(filters);
@@ -523,6 +548,50 @@ void TLogariasmoi_edit_form::shown()
     }
 }
 
+namespace {
+// A print's template with its head labels set by name.
+std::unique_ptr<report::ReportDocument> cardPrint(const char *layout, const report::PrintTexts &texts,
+                                                  const QList<std::pair<QString, QString>> &labels, report::ReportTable rows,
+                                                  QString *error)
+{
+    report::ReportTemplate tpl;
+    if (!report::ReportTemplates::load(QString::fromLatin1(layout), &tpl, error))
+        return nullptr;
+    report::setHeadTexts(tpl, texts);
+    for (const auto &[name, text] : labels)
+        report::setObjectText(tpl, name, text);
+    report::ReportData d;
+    d.main = std::move(rows);
+    report::ReportOptions options;
+    options.documentName = QString::fromUtf8("Εκτύπωση Πελάτη");
+    return std::make_unique<report::ReportDocument>(tpl, d, options);
+}
+
+QString shownText(const QComboBox *box) { return box ? box->currentText() : QString(); }
+} // namespace
+
+std::unique_ptr<report::ReportDocument> TLogariasmoi_edit_form::printDocument(QString *error) const
+{
+    if (state() != CardState::Browsing && state() != CardState::Editing) {
+        if (error)
+            *error = u8("Δεν έχει επιλεγεί λογαριασμός.");
+        return nullptr;
+    }
+    static const char *const months[] = {"ΙΑΝΟΥΑΡΙΟΣ", "ΦΕΒΡΟΥΑΡΙΟΣ", "ΜΑΡΤΙΟΣ", "ΑΠΡΙΛΙΟΣ", "ΜΑΙΟΣ", "ΙΟΥΝΙΟΣ",
+                                         "ΙΟΥΛΙΟΣ", "ΑΥΓΟΥΣΤΟΣ", "ΣΕΠΤΕΜΒΡΙΟΣ", "ΟΚΤΩΒΡΙΟΣ", "ΝΟΕΜΒΡΙΟΣ", "ΔΕΚΕΜΒΡΙΟΣ"};
+    const QStringList debit = finance::monthDebitColumns(), credit = finance::monthCreditColumns();
+    QList<QVariantList> rows;
+    for (int m = 0; m < 12; ++m)
+        rows << QVariantList{u8(months[m]), m_row.value(debit.at(m).toLower()), m_row.value(credit.at(m).toLower())};
+    return cardPrint("money_account_card.rtm", printTexts(),
+                     {{QStringLiteral("AccountCode"), text(QStringLiteral("Logariasmos_code"))},
+                      {QStringLiteral("AccountTitle"), text(QStringLiteral("Logariasmos_title"))},
+                      {QStringLiteral("CategoryTitle"), shownText(findChild<QComboBox *>(QStringLiteral("category")))},
+                      {QStringLiteral("StorageLabel"), shownText(m_storage)},
+                      {QStringLiteral("YearLabel"), shownText(m_year)}},
+                     report::ReportTable({QStringLiteral("Month"), QStringLiteral("Debit"), QStringLiteral("Credit")}, rows), error);
+}
+
 // ---- Bank accounts
 
 TLogariasmoiBanks_edit_form::TLogariasmoiBanks_edit_form(QWidget *parent)
@@ -596,6 +665,41 @@ QString TLogariasmoiBanks_edit_form::missingText() const
 
 QString TLogariasmoiBanks_edit_form::headerCode() const { return text(QStringLiteral("LogariasmosBank_IBAN")); }
 QString TLogariasmoiBanks_edit_form::headerTitle() const { return text(QStringLiteral("LogariasmosBank_Dikaiouxos")); }
+
+std::unique_ptr<report::ReportDocument> TLogariasmoiBanks_edit_form::printDocument(QString *error) const
+{
+    if (state() != CardState::Browsing && state() != CardState::Editing) {
+        if (error)
+            *error = u8("Δεν έχει επιλεγεί λογαριασμός.");
+        return nullptr;
+    }
+    try {
+        const ProcResult r = proc::SelectLogariasmoBankLast(m_db, {.User_ID = m_session.User_ID, .LogariasmosBank_ID = int(accountId())});
+        const ResultSet &last = r.resultSet();
+        const QStringList fields{QStringLiteral("LogariasmosBankTransaction_id"), QStringLiteral("LogariasmosBankTransaction_Date"),
+                                 QStringLiteral("LogariasmosBankTransaction_Time"), QStringLiteral("LogariasmosBankTransaction_Comment"),
+                                 QStringLiteral("LogariasmosBankTransaction_value")};
+        QList<QVariantList> rows;
+        for (int i = 0; i < last.rowCount(); ++i) {
+            QVariantList row;
+            for (const QString &f : fields)
+                row << last.value(i, f);
+            rows << row;
+        }
+        return cardPrint("bank_account_card.rtm", printTexts(),
+                         {{QStringLiteral("Code"), text(QStringLiteral("LogariasmosBank_Code"))},
+                          {QStringLiteral("Holder"), text(QStringLiteral("LogariasmosBank_Dikaiouxos"))},
+                          {QStringLiteral("BankTitle"), shownText(findChild<QComboBox *>(QStringLiteral("bankName")))},
+                          {QStringLiteral("Number"), text(QStringLiteral("LogariasmosBank_Number"))},
+                          {QStringLiteral("Description"), text(QStringLiteral("LogariasmosBank_Description"))},
+                          {QStringLiteral("IBAN"), text(QStringLiteral("LogariasmosBank_IBAN"))}},
+                         report::ReportTable(fields, rows), error);
+    } catch (const DbError &e) {
+        if (error)
+            *error = e.message();
+        return nullptr;
+    }
+}
 
 void TLogariasmoiBanks_edit_form::shown()
 {

@@ -6,6 +6,8 @@
 
 #include <QVariantMap>
 
+#include <memory>
+
 #include <functional>
 
 class QAction;
@@ -25,6 +27,10 @@ struct ProcResult;
 
 namespace finance {
 struct MasterTable;
+}
+namespace report {
+class ReportDocument;
+struct PrintTexts;
 }
 
 // The frame both account cards share: toolbar, header, editors bound to the columns of one
@@ -46,6 +52,11 @@ public:
 
     // The card on one account (false, and the card empty, when it is not the company's).
     Q_INVOKABLE bool openAccount(int id);
+
+    // "Εκτύπωση": the account shown, as its layout prints it (null, with the reason, when
+    // no account is shown or the layout does not load).
+    virtual std::unique_ptr<report::ReportDocument> printDocument(QString *error) const = 0;
+    bool printToPdf(const QString &path, QString *error = nullptr) const;
 
 public Q_SLOTS:
     void add_newClick();
@@ -78,6 +89,8 @@ protected:
     virtual void shown() {}
     void tell(const QString &text) const;
     QString text(const QString &column) const;
+    // The company and today, for the head of a print.
+    report::PrintTexts printTexts() const;
 
     Database &m_db;
     Session &m_session;
@@ -105,7 +118,7 @@ private:
     QLabel *m_headCode = nullptr, *m_headTitle = nullptr;
     QLineEdit *m_search = nullptr, *m_code = nullptr;
     QPushButton *m_addNew = nullptr, *m_delete = nullptr, *m_refresh = nullptr, *m_store = nullptr, *m_close = nullptr;
-    QAction *m_addNewBar = nullptr, *m_deleteBar = nullptr, *m_refreshBar = nullptr, *m_storeBar = nullptr;
+    QAction *m_addNewBar = nullptr, *m_deleteBar = nullptr, *m_refreshBar = nullptr, *m_storeBar = nullptr, *m_print = nullptr;
 };
 
 // " Διαχείριση Λογαριασμών": a money account with its debit and credit month by month for
@@ -130,6 +143,9 @@ protected:
     QString headerTitle() const override;
     bool bank() const override { return false; }
     void shown() override;
+
+public:
+    std::unique_ptr<report::ReportDocument> printDocument(QString *error) const override;
 
 private:
     QComboBox *m_year = nullptr, *m_storage = nullptr;
@@ -157,6 +173,9 @@ protected:
     QString headerTitle() const override;
     bool bank() const override { return true; }
     void shown() override;
+
+public:
+    std::unique_ptr<report::ReportDocument> printDocument(QString *error) const override;
 
 private:
     QTableWidget *m_last = nullptr;

@@ -17,7 +17,10 @@
 #include "finance/model/ChequeLists.h"
 #include "finance/procedures/Cheques.h"
 #include "finance/ui/ChequeWidgets.h"
+#include "reports/model/ListPrint.h"
+#include "reports/ui/ReportPrinter.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
@@ -28,6 +31,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace kovira {
@@ -68,6 +72,29 @@ TBillsAdvSearch_form::TBillsAdvSearch_form(Database &db, Session &session, QWidg
 
 TBillsAdvSearch_form::~TBillsAdvSearch_form() = default;
 
+std::unique_ptr<report::ReportDocument> TBillsAdvSearch_form::printDocument(QString *error) const
+{
+    if (!m_model)
+        return nullptr;
+    try {
+        const auto rows = report::allRows(*m_model);
+        report::ListPrint print;
+        print.layout = QStringLiteral("bills_results.rtm");
+        print.documentName = u8("Αποτελέσματα Αναζήτησης Αξιογράφων");
+        return report::listDocument(*rows, print, {m_session.Company_Name, QString(), QDate::currentDate()}, error);
+    } catch (const DbError &e) {
+        if (error)
+            *error = e.message();
+        return nullptr;
+    }
+}
+
+bool TBillsAdvSearch_form::printToPdf(const QString &path, QString *error) const
+{
+    auto doc = printDocument(error);
+    return doc && doc->exportPdf(path, error);
+}
+
 void TBillsAdvSearch_form::tell(const QString &text) const
 {
     if (services.tell)
@@ -92,9 +119,31 @@ void TBillsAdvSearch_form::build()
         return p;
     };
     QPushButton *excel = button(bar, "Excel_btn", "Εξαγωγή Πίνακα σε Excel");
+    auto *prints = new QToolButton(this);
+    prints->setObjectName(QStringLiteral("Print_btn"));
+    prints->setText(u8("Εκτυπώσεις"));
+    prints->setPopupMode(QToolButton::InstantPopup);
+    auto *printMenu = new QMenu(prints);
+    QAction *detailed = printMenu->addAction(u8("Αναλυτική Εκτύπωση"));
+    detailed->setObjectName(QStringLiteral("dxBarButton5"));
+    prints->setMenu(printMenu);
+    bar->addWidget(prints);
     QPushButton *printGrid = button(bar, "PrintGrid_btn", "Εκτύπωση Αποτελεσμάτων");
     QPushButton *customise = button(bar, "Customise_btn", "Διαμόρφωση");
-    m_resultItems = {excel, printGrid, customise};
+    m_resultItems = {excel, prints, printGrid, customise};
+    connect(detailed, &QAction::triggered, this, [this] {
+        QString error;
+        auto doc = printDocument(&error);
+        if (!doc) {
+            if (!error.isEmpty())
+                tell(error);
+            return;
+        }
+        // The results cannot change under the print.
+        m_grid->setEnabled(false);
+        report::showPreview(*doc, this);
+        m_grid->setEnabled(true);
+    });
 
     m_pages = new QTabWidget(this);
     m_pages->setObjectName(QStringLiteral("PageControl"));

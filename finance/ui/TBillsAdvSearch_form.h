@@ -21,6 +21,9 @@ class Database;
 class DataGrid;
 class ServerModeModel;
 class Session;
+namespace report {
+class ReportDocument;
+}
 
 // The maturity register " Ληξιάριο": the company's cheques by any filter, in pages read
 // from the server, with sums; a cheque opens on its card; selected cheques are marked paid.
@@ -49,6 +52,9 @@ public:
     finance::RegisterFilters filters() const;
     DataGrid *grid() const { return m_grid; }
     ServerModeModel *results() const { return m_model.get(); }
+    // "Αναλυτική Εκτύπωση": every row of the search in the grid's order.
+    std::unique_ptr<report::ReportDocument> printDocument(QString *error) const;
+    bool printToPdf(const QString &path, QString *error = nullptr) const;
 
     struct Services {
         std::function<void(const QString &)> tell;

@@ -1,8 +1,22 @@
 #include "reports/model/ListPrint.h"
 
+#include "core/model/grid/ServerModeModel.h"
+
 #include <algorithm>
 
 namespace kovira::report {
+
+std::unique_ptr<GridTableModel> allRows(const ServerModeModel &model)
+{
+    auto rows = std::make_unique<GridTableModel>(model.columns());
+    QList<QVariantList> all;
+    model.forEachRow([&](int, const QVariantList &values) {
+        all << values.mid(0, model.columns().size());
+        return true;
+    });
+    rows->setRows(all);
+    return rows;
+}
 
 ReportTable gridTable(const GridDataModel &rows, const QStringList &extra, const std::function<QVariantList(int row)> &computed,
                       const QList<int> &order)

@@ -10,6 +10,10 @@
 #include <functional>
 #include <memory>
 
+namespace kovira {
+class ServerModeModel;
+}
+
 namespace kovira::report {
 
 struct PrintTexts {
@@ -35,6 +39,10 @@ struct ListPrint {
 
 std::unique_ptr<ReportDocument> listDocument(const GridDataModel &rows, const ListPrint &print, const PrintTexts &texts,
                                              QString *error);
+
+// Every row of a server-mode grid that passes its filter, in the grid's order, as a table of
+// its columns: what a print of "the results" reads.
+std::unique_ptr<GridTableModel> allRows(const ServerModeModel &model);
 
 // The rows as a print table, with `extra` columns computed per row (`row` is the grid's),
 // in the grid's order or in `order` (the grid's row numbers) when given.

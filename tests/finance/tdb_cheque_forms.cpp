@@ -161,6 +161,37 @@ private Q_SLOTS:
         QCOMPARE(count(s("SELECT bill_billstate_id FROM Bills WHERE bill_code = 'N-THIRD'")), 1);
     }
 
+    // "Αναλυτική Εκτύπωση" prints every row of the search, the note under its cheque, and the sum.
+    void registerPrintsEveryRowOfItsSearch()
+    {
+        for (int i = 1; i <= 3; ++i)
+            addBill(db(), m_a, m_a.shop1, {{s("bill_code"), s("PR-%1").arg(i)}, {s("bill_number"), s("R-77%1").arg(i)},
+                                           {s("bill_billstate_id"), 1}, {s("bill_sum"), 100 * i}, {s("bill_info"), s("note %1").arg(i)},
+                                           {s("bill_dateOfExpiry"), QDate(2027, 3, i)}});
+        addBill(db(), m_b, m_b.shop1, {{s("bill_code"), s("PR-B")}, {s("bill_number"), s("R-OTHER")}, {s("bill_billstate_id"), 1},
+                                       {s("bill_sum"), 5}, {s("bill_dateOfExpiry"), QDate(2027, 3, 2)}});
+        auto form = createForm<TBillsAdvSearch_form>(s("TBillsAdvSearch_form"));
+        form->services.tell = [this](const QString &t) { m_told << t; };
+        form->setProperty("start_dateOfExpiry", QDate(2027, 3, 1));
+        form->setProperty("end_dateOfExpiry", QDate(2027, 3, 31));
+        form->refresh_btnClick();
+        QVERIFY2(m_told.isEmpty(), qPrintable(m_told.join(u'|')));
+        QCOMPARE(form->results()->rowCount(), 3);
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(s("register.pdf"));
+        QString error;
+        QVERIFY2(form->printToPdf(pdf, &error), qPrintable(error));
+        QProcess p;
+        p.start(s("pdftotext"), {s("-layout"), pdf, s("-")});
+        QVERIFY(p.waitForFinished(30000));
+        const QString text = QString::fromUtf8(p.readAllStandardOutput());
+        QVERIFY2(text.contains(u8("Αποτελέσματα Αναζήτησης Αξιογράφων")), qPrintable(text));
+        for (const char *t : {"R-771", "R-772", "R-773", "note 2", "600,00"})
+            QVERIFY2(text.contains(QLatin1String(t)), qPrintable(QLatin1String(t) + s(" not in:\n") + text));
+        QVERIFY(!text.contains(s("R-OTHER")));
+        QVERIFY(text.contains(u8("Σύνολο :")));
+    }
+
     void registerWithoutFiltersAsks_data()
     {
         QTest::addColumn<bool>("answer");

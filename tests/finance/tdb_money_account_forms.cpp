@@ -3,11 +3,14 @@
 #include "finance/procedures/MoneyAccounts.h"
 #include "finance/ui/AccountCards.h"
 #include "tests/finance/ChequeFixture.h"
+#include "tests/support/PdfText.h"
 #include "tests/support/TestMain.h"
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QAction>
 #include <QTableWidget>
+#include <QTemporaryDir>
 
 using namespace kovira;
 using namespace kovira::test;
@@ -98,6 +101,50 @@ private Q_SLOTS:
         QCOMPARE(m_told, QStringList{finance::accountDeleteText(-2, true)});
         QCOMPARE(count(s("SELECT COUNT(*) FROM LogariasmoiBanks WHERE LogariasmosBank_id = :id"), {{s("id"), id}}), 1);
         QCOMPARE(form->state(), finance::CardState::Browsing);
+    }
+
+    // "Εκτύπωση" prints the account shown, and only once one is shown.
+    void cardsPrintTheAccountShown()
+    {
+        const qint64 id = db().scalar(s("INSERT INTO LogariasmoiBanks (LogariasmosBank_Company_id, LogariasmosBank_Code, LogariasmosBank_Bank_id,"
+                                        " LogariasmosBank_Description, LogariasmosBank_IBAN) VALUES (:c, 'TB-PRINT', :b, :d,"
+                                        " 'GR1601101250000000012300695') RETURNING LogariasmosBank_id"),
+                                      {{s("c"), m_a.company}, {s("b"), m_bank}, {s("d"), u8("Μισθοδοσία")}})
+                              .toLongLong();
+        for (const char *v : {"42", "-2.5"})
+            db().exec(s("INSERT INTO LogariasmoiBanksTransactions (LogariasmosBankTransaction_company_id, LogariasmosBankTransaction_LogariasmosBank_id,"
+                        " LogariasmosBankTransaction_Storage_id, LogariasmosBankTransaction_value, LogariasmosBankTransaction_Comment,"
+                        " LogariasmosBankTransaction_RealDate) VALUES (:c, :a, :st, :v, :t, :r)"),
+                      {{s("c"), m_a.company}, {s("a"), id}, {s("st"), m_a.storage1}, {s("v"), s(v)}, {s("t"), u8("κατάθεση")},
+                       {s("r"), QDateTime(QDate(2026, 4, 1), QTime(9, 0))}});
+        auto bank = card<TLogariasmoiBanks_edit_form>("TLogariasmoiBanks_edit_form");
+        auto *print = bank->findChild<QAction *>(s("print"));
+        QVERIFY(print);
+        QVERIFY(!print->isEnabled());
+        QVERIFY(bank->openAccount(int(id)));
+        QVERIFY(print->isEnabled());
+        QTemporaryDir dir;
+        QString error;
+        const QString bankPdf = dir.filePath(s("bank.pdf"));
+        QVERIFY2(bank->printToPdf(bankPdf, &error), qPrintable(error));
+        const QString bankText = pdfText(bankPdf);
+        for (const QString &t : {u8("Τραπεζικός Λογαριασμός"), s("TB-PRINT"), u8("Εθνική"), u8("Μισθοδοσία"), s("GR1601101250000000012300695"),
+                                 u8("κατάθεση"), s("42,00"), s("-2,50"), u8("ΣΥΝΟΛΑ"), s("39,50")})
+            QVERIFY2(bankText.contains(t), qPrintable(t + s(" not in:\n") + bankText));
+
+        auto money = card<TLogariasmoi_edit_form>("TLogariasmoi_edit_form");
+        QVERIFY(!money->printToPdf(dir.filePath(s("none.pdf")), &error));
+        money->add_newClick();
+        typeInto(money.get(), "code", s("ML-PRINT"));
+        typeInto(money.get(), "name", u8("Ηλεκτρικό"));
+        money->store_btnClick();
+        QVERIFY2(m_told.isEmpty(), qPrintable(m_told.join(u'|')));
+        const QString moneyPdf = dir.filePath(s("money.pdf"));
+        QVERIFY2(money->printToPdf(moneyPdf, &error), qPrintable(error));
+        const QString moneyText = pdfText(moneyPdf);
+        for (const QString &t : {u8("Λογαριασμός"), s("ML-PRINT"), u8("Ηλεκτρικό"), u8("ΙΑΝΟΥΑΡΙΟΣ"), u8("ΔΕΚΕΜΒΡΙΟΣ"), u8("ΧΡΕΩΣΗ"), u8("ΣΥΝΟΛΑ"),
+                                 QString::number(QDate::currentDate().year())})
+            QVERIFY2(moneyText.contains(t), qPrintable(t + s(" not in:\n") + moneyText));
     }
 
     void offlineLeavesOnlyRefresh()
