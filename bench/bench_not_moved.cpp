@@ -71,9 +71,10 @@ Ids populate(Database &db)
         find();
         const qint64 first = id(db, QStringLiteral("SELECT MIN(product_id) FROM Products WHERE product_company_id = :c"), c);
         // Two movements per product over two years, alternating storages: about a quarter of
-        // the products has none in the half year in storage 1.
+        // the products has none in the half year in storage 1. (The product of i and 7919
+        // passes the 32-bit range.)
         const QString date = db.engine() == Engine::SQLite ? QStringLiteral("date('2024-12-31', '+' || ((i * 7919) % 730 + 1) || ' days')")
-                                                           : QStringLiteral("DATE '2024-12-31' + ((i * 7919) % 730 + 1)");
+                                                           : QStringLiteral("DATE '2024-12-31' + CAST((CAST(i AS BIGINT) * 7919) % 730 + 1 AS INTEGER)");
         db.exec(QStringLiteral("INSERT INTO StoragesTransactions (StorageTransaction_Company_id, StorageTransaction_Date, StorageTransaction_Transaction_ID,"
                                " StorageTransaction_Product_ID, StorageTransaction_ProductQuantity, StorageTransaction_ShopStorage_ID)"
                                " SELECT :c, %1, :k, :first + (i - 1) % :products, 1, CASE WHEN i % 2 = 0 THEN CAST(:s1 AS INTEGER) ELSE CAST(:s2 AS INTEGER) END"

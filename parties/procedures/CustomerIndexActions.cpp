@@ -1,5 +1,6 @@
 #include "parties/procedures/CustomerIndexActions.h"
 
+#include "core/model/grid/IdLists.h"
 #include "database/Dialect.h"
 #include "reference/procedures/ReferenceScope.h"
 
@@ -27,14 +28,7 @@ QString ownPartiesCondition(ProcContext &ctx, qint64 user, const QString &ids, B
 
 namespace parties {
 
-QString idsOfParenthesisedList(const QString &list)
-{
-    QString t = list.trimmed();
-    if (t.startsWith(u'(') && t.endsWith(u')'))
-        t = t.mid(1, t.size() - 2).trimmed();
-    t.remove(u' ');
-    return !t.isEmpty() && IdList::isValid(t) ? IdList::distinct(t) : QString();
-}
+QString idsOfParenthesisedList(const QString &list) { return commaListFromParenthesised(list); }
 
 } // namespace parties
 

@@ -12,12 +12,19 @@
 #include "core/ui/frame/FormRegistry.h"
 #include "core/ui/frame/FormWindows.h"
 #include "core/ui/grid/DataGrid.h"
+#include "core/ui/grid/GridSelection.h"
 #include "core/ui/grid/GridServices.h"
 #include "database/Database.h"
+#include "products/procedures/ProductIndexActions.h"
+#include "products/procedures/ProductProceduresDecl.h"
+#include "products/ui/ProductCardServices.h"
+#include "products/ui/TSetProductsPrices_form.h"
 #include "products/ui/Tproducts_edit_form.h"
 
 #include <QApplication>
+#include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
@@ -27,7 +34,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -219,6 +228,16 @@ void TProductsAdvSearch_form::build()
         if (id.isValid() && !id.isNull() && openProduct)
             openProduct(id.toLongLong());
     });
+    // The right button opens the actions on the selected products, not the cell menu.
+    disconnect(m_grid->view(), &QWidget::customContextMenuRequested, m_grid, nullptr);
+    connect(m_grid->view(), &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        if (!m_model)
+            return;
+        QMenu *menu = rowMenu();
+        menu->exec(m_grid->view()->viewport()->mapToGlobal(pos));
+        menu->deleteLater();
+    });
+    connect(m_delete, &QPushButton::clicked, this, [this] { deleteSelected(); });
     // The outputs and the mass delete come with the index's actions; until then they show
     // what they will be, disabled.
     for (QPushButton *b : {excel, prints, printResults})
@@ -608,6 +627,155 @@ void TProductsAdvSearch_form::applyColumnStates()
     for (const GridColumn &c : m_model->columns())
         if (!editable.contains(c.field, Qt::CaseInsensitive))
             m_grid->setColumnLocked(c.field, true);
+}
+
+QMenu *TProductsAdvSearch_form::rowMenu()
+{
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("popup"));
+    auto add = [this, menu](const char *name, const QString &text, bool enabled, std::function<void()> slot) {
+        QAction *a = menu->addAction(text);
+        a->setObjectName(QLatin1String(name));
+        a->setEnabled(enabled);
+        if (slot)
+            connect(a, &QAction::triggered, this, std::move(slot));
+        return a;
+    };
+    const bool registered = FormRegistry::global().has(QStringLiteral("TLabels_Form"));
+    add("AddImportProductsToVouchers", QStringLiteral("Εισαγωγή σε Παραστατικά"), bool(ProductCardServices::global().importSelectedToVoucher), [this] {
+        static const QStringList choices{QStringLiteral("ΠΟΣΟΤΗΤΑ = 1"), QStringLiteral("ΥΠΟΛΟΙΠΑ"), QStringLiteral("ΔΙΑΘΕΣΙΜΑ"),
+                                         QStringLiteral("ΑΠΟΛΥΤΗ ΠΟΣΟΤΗΤΑ ΥΠΟΛΟΙΠΩΝ"), QStringLiteral("ΑΠΟΛΥΤΗ ΠΟΣΟΤΗΤΑ ΔΙΑΘΕΣΙΜΩΝ")};
+        static const QStringList columns{QString(), QStringLiteral("product_TotalQuantity"), QStringLiteral("product_freeQuantity"),
+                                         QStringLiteral("product_TotalQuantity"), QStringLiteral("product_freeQuantity")};
+        if (const auto &stage = ProductCardServices::global().importSelectedToVoucher)
+            stage(m_grid, QStringLiteral("product_id"), choices, columns);
+    });
+    // The label queue comes with its own window.
+    add("AddSelectedproducts2Labels", QStringLiteral("Εκτύπωση Ετικετών"), registered, {});
+    add("AddSelectedproducts2SetPrices", QStringLiteral("Μαζική Καταχώρηση Τιμών"), true, [this] {
+        if (m_grid->selectedRows().isEmpty()) {
+            ask(QStringLiteral("Δεν έχετε επιλέξει προϊόντα για εκτύπωση."), false);
+            return;
+        }
+        const QString list = selectedIdList();
+        if (!list.isEmpty())
+            TSetProductsPrices_form::openForProducts(list, this);
+    });
+    add("ProductsLots_btn", QStringLiteral("Παρτίδες προϊόντος"), FormRegistry::global().has(QStringLiteral("TProductsLots_edit_form")), [this] {
+        const qint64 id = m_grid->focusedValue(QStringLiteral("product_id")).toLongLong();
+        if (id <= 0)
+            return;
+        // Only a product kept in batches has a batch list.
+        const QVariant lots = m_db.scalar(QStringLiteral("SELECT product_LotIsActive FROM Products WHERE product_id = :p AND product_company_id = :c"),
+                                          {{QStringLiteral("p"), id}, {QStringLiteral("c"), m_session.companyId}});
+        if (lots.toInt() != 1)
+            return;
+        if (QWidget *w = FormRegistry::global().create(QStringLiteral("TProductsLots_edit_form"))) {
+            QMetaObject::invokeMethod(w, "Set_Product_id", Q_ARG(int, int(id)));
+            FormWindows::showInArea(w, this);
+        }
+    });
+    QAction *del = add("delete_popup", QStringLiteral("Διαγραφή"), m_delete->isEnabled(), [this] { deleteSelected(); });
+    Q_UNUSED(del);
+    menu->addSeparator();
+    add("dxBarButton2", QStringLiteral("Ενεργοποίηση"), true, [this] { setFlag(0); });
+    add("dxBarButton4", QStringLiteral("Απενεργοποίηση"), true, [this] { setFlag(1); });
+    add("SetEshopEnable", QStringLiteral("[ e-shop ] Ενεργοποίηση"), true, [this] { setFlag(2); });
+    add("SetEshopDisable", QStringLiteral("[ e-shop ] Απενεργοποίηση"), true, [this] { setFlag(3); });
+    add("Setb2bEnable", QStringLiteral("[ b2b ] Ενεργοποίηση"), true, [this] { setFlag(4); });
+    add("Setb2bDisable", QStringLiteral("[ b2b ] Απενεργοποίηση"), true, [this] { setFlag(5); });
+    menu->addSeparator();
+    // The web-shop attribute pickers and specifications come with the web-shop windows.
+    for (const auto &[name, text] : {std::pair{"ProductCategory_Ecom", "Ορισμός Κατηγορίας Ecom"}, {"ProductTypeConnect_Ecom", "Ορισμός Τύπου Ecom"},
+                                     {"ProductAvailability_Ecom", "Ορισμός Διαθεσιμότητας Ecom"}, {"ProductsParent_Ecom", "Ορισμός Ομάδας Ecom"},
+                                     {"ProductManufacturer_Ecom", "Ορισμός Κατασκευαστή Ecom"}})
+        add(name, QString::fromUtf8(text), false, {});
+    menu->addSeparator();
+    add("productsSpecs", QStringLiteral("Χαρακτηριστικά προϊόντος Ecom"), false, {});
+    add("multipleproductsSpecs", QStringLiteral("Μαζικά Χαρακτηριστικά Ecom"), false, {});
+    add("ProductCodesToClipboard", QStringLiteral("Αντιγραφή κωδικών σε Πρόχειρο"), true, [this] { copyCodes(); });
+    return menu;
+}
+
+QString TProductsAdvSearch_form::selectedIdList()
+{
+    if (!m_model || m_grid->selectedRows().isEmpty()) {
+        ask(QStringLiteral("Δεν έχετε επιλέξει εγγραφές για επεξεργασία."), false);
+        return QString();
+    }
+    QString list;
+    const bool any = m_session.gridMode == 1 ? SelectedIdsAsListServerMode(m_grid, QStringLiteral("product_id"), list)
+                                             : SelectedIdsAsList(m_grid, QStringLiteral("product_id"), list);
+    return any ? list : QString();
+}
+
+int TProductsAdvSearch_form::setFlag(int action)
+{
+    if (action < 0 || action > 5)
+        return -1;
+    const bool on = action % 2 == 0;
+    if (messageBox(QStringLiteral(" Επεξεργασία προϊόντων"), QStringLiteral("Επιθυμείτε να συνεχίσετε  ;"),
+                   on ? QStringLiteral("Τα επιλεγμένα προϊόντα θα ενεργοποιηθούν.") : QStringLiteral("Τα επιλεγμένα προϊόντα θα απενεργοποιηθούν."),
+                   true, true, false, QStringLiteral("Attention"))
+        != mrYes)
+        return -1;
+    const QString list = selectedIdList();
+    if (list.isEmpty())
+        return -1;
+    try {
+        const ProcResult r = action < 2 ? proc::SetProductNotActive(m_db, {.User_id = m_session.userId, .Product_id = list, .ToDo = action})
+                                        : proc::SetProductEshop(m_db, {.User_id = m_session.userId, .Product_id = list, .ToDo = action - 2});
+        return r.returnValue;
+    } catch (const DbError &e) {
+        ask(QStringLiteral("Τα προϊόντα δεν ενημερώθηκαν: ") + e.message(), false);
+        return -1;
+    }
+}
+
+int TProductsAdvSearch_form::deleteSelected()
+{
+    if (!m_model || m_grid->selectedRows().isEmpty()) {
+        ask(QStringLiteral("Δεν έχετε επιλέξει προϊόντα για διαγραφή."), false);
+        return -1;
+    }
+    int done = 0;
+    if (messageBox(QStringLiteral(" Διαγραφή προϊόντων"), QStringLiteral("Είστε σίγουρος για τη διαγραφή των προϊόντων;"), QString(), true, true,
+                   false, QStringLiteral("Attention"))
+        == mrYes) {
+        QList<qint64> ids;
+        for (int r : m_grid->selectedRows())
+            if (const qint64 id = m_grid->value(r, QStringLiteral("product_id")).toLongLong(); id > 0 && !ids.contains(id))
+                ids << id;
+        for (const qint64 id : std::as_const(ids)) {
+            try {
+                proc::DeleteProduct(m_db, {.User_id = m_session.userId, .Product_id = id});
+                ++done;
+            } catch (const DbError &e) {
+                // The reason of this product; the others are still handled.
+                ask(QStringLiteral("Η διαγραφή του προϊόντος δεν ολοκληρώθηκε: ") + e.message(), false);
+            }
+        }
+    }
+    refresh_btnClick();
+    return done;
+}
+
+bool TProductsAdvSearch_form::copyCodes()
+{
+    if (!m_model || m_grid->selectedRows().isEmpty()) {
+        ask(QStringLiteral("Δεν έχετε επιλέξει εγγραφές για επεξεργασία."), false);
+        return false;
+    }
+    if (messageBox(QStringLiteral(" Αντιγραφή κωδικών προϊόντων"), QStringLiteral("Επιθυμείτε να συνεχίσετε  ;"),
+                   QStringLiteral("Τα επιλεγμένα προϊόντα αντιγραφούν στο πρόχειρο."), true, true, false, QStringLiteral("Attention"))
+        != mrYes)
+        return false;
+    QStringList codes;
+    for (int r : m_grid->selectedRows())
+        codes << m_grid->value(r, QStringLiteral("product_code")).toString();
+    QApplication::clipboard()->setText(u'(' + codes.join(u',') + u')');
+    ask(QStringLiteral("Η Διαδικασία ολοκληρώθηκε με επιτυχία."), false);
+    return true;
 }
 
 void TProductsAdvSearch_form::loadRights()

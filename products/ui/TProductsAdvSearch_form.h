@@ -15,6 +15,7 @@ class QDateEdit;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QSpinBox;
 class QTabWidget;
@@ -71,6 +72,20 @@ public:
     std::function<int(int partyType, const QString &date1, const QString &date2)> pickDocument;
     // Opens the product card of a row.
     std::function<void(qint64 productId)> openProduct;
+
+    // The right button's menu on the results: the actions on the selected products. Items
+    // whose window is not part of this build are shown disabled.
+    QMenu *rowMenu();
+    // "(id1,id2,…)" of the selected products; empty, with the message shown, for none.
+    QString selectedIdList();
+    // The flag actions: 0/1 active on/off, 2/3 e-shop on/off, 4/5 b2b on/off, after the
+    // question. The number of products changed, -1 when nothing ran.
+    int setFlag(int action);
+    // "Διαγραφή": every selected product through DeleteProduct, each failure shown with the
+    // database's own reason, then the search again. The number deleted or deactivated.
+    int deleteSelected();
+    // "Αντιγραφή κωδικών σε Πρόχειρο": "(code1,code2,…)" of the selected rows.
+    bool copyCodes();
 
 public slots:
     void refresh_btnClick();

@@ -2,6 +2,7 @@
 // before a search without filters, "Διαγραφή" by rights and offline, refused input, the
 // grid mode of each open index, and the lists of the session company only. With
 // KOVIRA_SHOTS set, results of editions 1 and 2 are saved there as PNGs.
+#include "products/procedures/ProductIndexActions.h"
 #include "products/ui/TProductsAdvSearch_form.h"
 #include "tests/products/ProductFixture.h"
 #include "tests/support/TestMain.h"
@@ -11,7 +12,11 @@
 #include "core/ui/grid/DataGrid.h"
 #include "core/ui/grid/GridServices.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QMenu>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
@@ -19,6 +24,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTabWidget>
 #include <QTemporaryDir>
 
@@ -435,6 +441,110 @@ private slots:
         QVERIFY(at.isValid());
         Q_EMIT form->grid()->view()->doubleClicked(at);
         QCOMPARE(opened, f.db().scalar(QStringLiteral("SELECT product_id FROM Products WHERE product_code = 'SK-1'")).toLongLong());
+    }
+
+    // The flags change the session company's listed products only and count what changed;
+    // a list that is not whole numbers is refused with nothing written.
+    void flagsChangeOnlyTheCompanysProducts_data()
+    {
+        QTest::addColumn<QString>("procedure");
+        QTest::addColumn<int>("todo");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<int>("value");
+        QTest::newRow("not active") << "active" << 1 << "Product_notActive" << 1;
+        QTest::newRow("e-shop on") << "eshop" << 0 << "product_eshopisActive" << 1;
+        QTest::newRow("b2b on") << "eshop" << 2 << "product_b2bisActive" << 1;
+    }
+    void flagsChangeOnlyTheCompanysProducts()
+    {
+        QFETCH(QString, procedure);
+        QFETCH(int, todo);
+        QFETCH(QString, column);
+        QFETCH(int, value);
+        QStringList all;
+        QSqlQuery &q = f.db().exec(QStringLiteral("SELECT product_id FROM Products"));
+        while (q.next())
+            all << q.value(0).toString();
+        q.finish();
+        const QString ids = all.join(u',');
+        const int theirs = f.db().scalar(QStringLiteral("SELECT COUNT(*) FROM Products WHERE product_company_id = :c"), {{QStringLiteral("c"), f.b.company}}).toInt();
+        QVERIFY(theirs > 0);
+        auto call = [&](const QString &list) {
+            return procedure == QLatin1String("active") ? proc::SetProductNotActive(f.db(), {.User_id = f.a.user, .Product_id = list, .ToDo = todo}).returnValue
+                                                        : proc::SetProductEshop(f.db(), {.User_id = f.a.user, .Product_id = list, .ToDo = todo}).returnValue;
+        };
+        QCOMPARE(call(u'(' + ids + u')'), 3);
+        QCOMPARE(call(u'(' + ids + u')'), 0); // already so: nothing counted
+        QCOMPARE(f.db().scalar(QStringLiteral("SELECT COUNT(*) FROM Products WHERE ") + column + QStringLiteral(" = :v AND product_company_id = :c"),
+                               {{QStringLiteral("v"), value}, {QStringLiteral("c"), f.a.company}}).toInt(), 3);
+        QCOMPARE(f.db().scalar(QStringLiteral("SELECT COUNT(*) FROM Products WHERE ") + column + QStringLiteral(" = :v AND product_company_id = :c"),
+                               {{QStringLiteral("v"), value}, {QStringLiteral("c"), f.b.company}}).toInt(), 0);
+        QVERIFY_THROWS_EXCEPTION(DbError, call(QStringLiteral("(1);DELETE FROM Products")));
+        QCOMPARE(f.db().scalar(QStringLiteral("SELECT COUNT(*) FROM Products")).toInt(), 3 + theirs);
+    }
+
+    // The right button's actions on the selection, in both grid modes.
+    void rowMenuActsOnTheSelection_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("data set") << 0;
+        QTest::newRow("server mode") << 1;
+    }
+    void rowMenuActsOnTheSelection()
+    {
+        QFETCH(int, mode);
+        auto form = open(1, mode);
+        child<QLineEdit>(*form, "code")->setText(QStringLiteral("KR"));
+        form->refresh_btnClick();
+        QCOMPARE(form->resultModel()->rowCount(), 2);
+        std::unique_ptr<QMenu> menu(form->rowMenu());
+        QStringList items;
+        for (QAction *a : menu->actions())
+            if (!a->isSeparator())
+                items << a->text();
+        QCOMPARE(items.first(), QStringLiteral("Εισαγωγή σε Παραστατικά"));
+        QCOMPARE(items.last(), QStringLiteral("Αντιγραφή κωδικών σε Πρόχειρο"));
+        QCOMPARE(items.size(), 19);
+        // Nothing selected: said, nothing changed.
+        menu->findChild<QAction *>(QStringLiteral("dxBarButton4"))->trigger();
+        QCOMPARE(shown.last(), QStringLiteral("Δεν έχετε επιλέξει εγγραφές για επεξεργασία."));
+        form->grid()->selectRows({0, 1});
+        menu->findChild<QAction *>(QStringLiteral("dxBarButton4"))->trigger();
+        QCOMPARE(f.db().scalar(QStringLiteral("SELECT COUNT(*) FROM Products WHERE Product_notActive = 1")).toInt(), 2);
+        menu->findChild<QAction *>(QStringLiteral("ProductCodesToClipboard"))->trigger();
+        QCOMPARE(shown.last(), QStringLiteral("Η Διαδικασία ολοκληρώθηκε με επιτυχία."));
+        QStringList codes = QApplication::clipboard()->text().mid(1).chopped(1).split(u',');
+        codes.sort();
+        QCOMPARE(codes, (QStringList{QStringLiteral("KR-1"), QStringLiteral("KR-2")}));
+        // The web-shop pickers wait for their windows.
+        QVERIFY(!menu->findChild<QAction *>(QStringLiteral("ProductCategory_Ecom"))->isEnabled());
+    }
+
+    // Each product is deleted or, when in use, deactivated; a refusal is shown with its own
+    // reason and the others are still handled.
+    void deleteHandlesEachProductAndShowsARefusal()
+    {
+        const qint64 used = f.db().scalar(QStringLiteral("SELECT product_id FROM Products WHERE product_code = 'KR-2' AND product_company_id = :c"),
+                                          {{QStringLiteral("c"), f.a.company}}).toLongLong();
+        // A trigger makes the delete of one product fail inside the engine.
+        if (f.db().engine() == Engine::SQLite)
+            f.db().exec(QStringLiteral("CREATE TRIGGER refuse_kr2 BEFORE DELETE ON Products WHEN OLD.product_id = %1"
+                                       " BEGIN SELECT RAISE(ABORT, 'refused by test'); END").arg(used));
+        else
+            f.db().execScript(QStringLiteral("CREATE FUNCTION refuse_kr2() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN"
+                                             " IF OLD.product_id = %1 THEN RAISE EXCEPTION 'refused by test'; END IF; RETURN OLD; END $$;"
+                                             " CREATE TRIGGER refuse_kr2 BEFORE DELETE ON Products FOR EACH ROW EXECUTE FUNCTION refuse_kr2();").arg(used));
+        auto form = open(1, 0);
+        child<QLineEdit>(*form, "code")->setText(QStringLiteral("%"));
+        form->refresh_btnClick();
+        QCOMPARE(form->resultModel()->rowCount(), 3);
+        form->grid()->selectRows({0, 1, 2});
+        shown.clear();
+        QCOMPARE(form->deleteSelected(), 2);
+        QCOMPARE(shown.size(), 2); // the question, then the one refusal
+        QVERIFY2(shown.last().contains(QStringLiteral("refused by test")), qPrintable(shown.join(u'|')));
+        QCOMPARE(f.db().scalar(QStringLiteral("SELECT COUNT(*) FROM Products WHERE product_company_id = :c"), {{QStringLiteral("c"), f.a.company}}).toInt(), 1);
+        QCOMPARE(form->resultModel()->rowCount(), 1); // searched again
     }
 
     void perStorageColumnsInTheServerView()

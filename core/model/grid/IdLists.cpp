@@ -99,4 +99,13 @@ QString shortestNumberText(const QVariant &value, const QLocale &locale)
 
 QString IdAsXml(const QString &id) { return idXmlWrap(idXmlRecord(id)); }
 
+QString commaListFromParenthesised(const QString &list)
+{
+    QString t = list.trimmed();
+    if (t.startsWith(u'(') && t.endsWith(u')'))
+        t = t.mid(1, t.size() - 2).trimmed();
+    t.remove(u' ');
+    return !t.isEmpty() && IdList::isValid(t) ? IdList::distinct(t) : QString();
+}
+
 } // namespace kovira

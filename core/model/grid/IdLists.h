@@ -29,6 +29,9 @@ QString idListXml(const QStringList &ids);
 QByteArray idListXmlBytes(const QString &xml);
 // "(12,15,20)"; "()" for none.
 QString parenthesisedIdList(const QStringList &ids);
+// "(12,15)" or "12,15" back as a checked comma list, each id once in first-occurrence
+// order; empty when it is not whole numbers only.
+QString commaListFromParenthesised(const QString &list);
 
 // What a procedure reads back from an XML list (the database layer's reader): each REC's
 // id and, after "###", value. False (*ok) for text that is not such a list.
