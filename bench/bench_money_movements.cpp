@@ -161,13 +161,29 @@ void bareManager(benchmark::State &state, const std::string &engine)
 {
     Database &db = connection(engine);
     const Ids &o = ids[engine];
-    const QString where = QStringLiteral(" FROM LogariasmoiBanksTransactions t JOIN ShopsStorages st ON st.storage_ID = t.LogariasmosBankTransaction_Storage_id"
-                                         " WHERE t.LogariasmosBankTransaction_company_id = ? AND t.LogariasmosBankTransaction_LogariasmosBank_id = ?"
-                                         " AND t.LogariasmosBankTransaction_Date >= ? AND t.LogariasmosBankTransaction_Date < ? AND st.storage_shop_id IN (?)");
+    // The same question the window asks, bare: the movements of the account and month in the
+    // user's shop with the columns the grid shows (account, bank, storage and the document a
+    // payment came from), the count and the first window of 200.
+    const QString from = QStringLiteral(
+        " FROM LogariasmoiBanksTransactions t"
+        " LEFT JOIN LogariasmoiBanks a ON a.LogariasmosBank_id = t.LogariasmosBankTransaction_LogariasmosBank_id"
+        " LEFT JOIN Banks k ON k.bank_id = a.LogariasmosBank_Bank_id"
+        " LEFT JOIN ShopsStorages st ON st.storage_ID = t.LogariasmosBankTransaction_Storage_id"
+        " LEFT JOIN CustomersTransactions ct ON ct.CustomerTransaction_id = t.LogariasmosBankTransaction_CreatedFromCustomerTransaction_id"
+        " LEFT JOIN Transactions x ON x.transaction_id = ct.CustomerTransaction_Transaction_ID"
+        " WHERE t.LogariasmosBankTransaction_company_id = ? AND t.LogariasmosBankTransaction_LogariasmosBank_id = ?"
+        " AND t.LogariasmosBankTransaction_Date >= ? AND t.LogariasmosBankTransaction_Date < ? AND st.storage_shop_id IN (?)");
+    const QString columns = QStringLiteral(
+        "SELECT t.LogariasmosBankTransaction_id, a.LogariasmosBank_Code, k.bank_title, t.LogariasmosBankTransaction_RealDate,"
+        " t.LogariasmosBankTransaction_Date, t.LogariasmosBankTransaction_Time, st.storage_title, t.LogariasmosBankTransaction_value,"
+        " a.LogariasmosBank_IBAN, a.LogariasmosBank_Dikaiouxos, a.LogariasmosBank_Number, a.LogariasmosBank_Description,"
+        " t.LogariasmosBankTransaction_Comment, CASE WHEN ct.CustomerTransaction_id IS NULL THEN '' ELSE COALESCE(x.transaction_description, '')"
+        " || ' - ' || COALESCE(ct.CustomerTransaction_VoucherNumber, '') END AS CreatedFrom, t.LogariasmosBankTransaction_LogariasmosBank_id,"
+        " t.LogariasmosBankTransaction_Storage_id, t.LogariasmosBankTransaction_Logariasmo2Transfer");
     const QVariantList values{o.company, o.account, kFrom, kTo.addDays(1), o.shop};
     for (auto _ : state) {
-        bench::bareQuery(state, db, QStringLiteral("SELECT COUNT(*)") + where, values);
-        bench::bareQuery(state, db, QStringLiteral("SELECT t.*, st.storage_title") + where + QStringLiteral(" ORDER BY t.LogariasmosBankTransaction_id LIMIT 200"), values);
+        bench::bareQuery(state, db, QStringLiteral("SELECT COUNT(*)") + from, values);
+        bench::bareQuery(state, db, columns + from + QStringLiteral(" ORDER BY t.LogariasmosBankTransaction_id LIMIT 200"), values);
     }
 }
 
