@@ -121,7 +121,7 @@ CardPrint supplierLabelsPrint(int columns, report::ReportTable rows, const QStri
     return p;
 }
 
-QString supplierResultsLayout() { return QStringLiteral("Suppliers_Results.rtm"); }
+QString supplierResultsLayout() { return QStringLiteral("SuppliersSearch_Results.rtm"); }
 
 CardPrint supplierResultsPrint(report::ReportTable rows, const QString &companyName)
 {
