@@ -3,6 +3,7 @@
 #include "core/types/Money.h"
 #include "database/Database.h"
 #include "database/GreekFold.h"
+#include "parties/procedures/CustomerStore.h"
 #include "parties/procedures/CustomersByDayMonthDecl.h"
 
 namespace kovira::parties {
@@ -399,11 +400,43 @@ GridColumn gridColumn(const char *field, const char *caption, ColumnType type)
 
 } // namespace
 
+QStringList customerQuickEditColumns()
+{
+    static const QStringList kept{QStringLiteral("Customer_Code"),        QStringLiteral("Customer_AFM"),
+                                  QStringLiteral("Customer_b2bUsername"), QStringLiteral("Customer_b2bisActive"),
+                                  QStringLiteral("Customer_eshopUsername"), QStringLiteral("Customer_eshopisActive")};
+    QStringList out;
+    const QStringList &card = customerEditableColumns();
+    for (const Col &c : ownColumns()) {
+        const QString f = QLatin1String(c.field);
+        if (card.contains(f, Qt::CaseInsensitive) && !kept.contains(f, Qt::CaseInsensitive) && !f.endsWith(QLatin1String("_id"), Qt::CaseInsensitive))
+            out << f;
+    }
+    return out;
+}
+
+GridEditTarget customerEditTarget(const Dialect &d, qint64 company, const QString &visibleShops)
+{
+    GridEditTarget t;
+    t.table = QStringLiteral("Customers");
+    t.keyField = QStringLiteral("Customer_id");
+    t.binds.insert(QStringLiteral("ge_company"), company);
+    criteria::ConditionBuilder shops(d, t.binds, QStringLiteral("ge_shops"));
+    shops.visibleShops(QStringLiteral("Customer_Shop_id"), visibleShops);
+    t.scope = QStringLiteral("Customer_Company_ID = :ge_company AND Customer_CustomerType = 1 AND ") + shops.sql();
+    t.columns = customerQuickEditColumns();
+    return t;
+}
+
 QList<GridColumn> customerIndexColumns()
 {
+    const QStringList editable = customerQuickEditColumns();
     QList<GridColumn> out;
-    for (const Col &c : ownColumns())
-        out << gridColumn(c.field, c.caption, c.type);
+    for (const Col &c : ownColumns()) {
+        GridColumn g = gridColumn(c.field, c.caption, c.type);
+        g.readOnly = !editable.contains(g.field); // the grid edits only while quick editing is on
+        out << g;
+    }
     for (const Title &t : titles())
         out << gridColumn(t.field, t.caption, QLatin1String(t.field) == u"customergroup_color" ? T::Integer : T::Text);
     return out;
@@ -439,8 +472,7 @@ ServerModeSource customerServerSource(const Dialect &d, const QString &condition
     ServerModeSource s;
     s.table = QStringLiteral("Customers");
     s.keyField = QStringLiteral("Customer_id");
-    for (const Col &c : ownColumns())
-        s.columns << gridColumn(c.field, c.caption, c.type);
+    s.columns = customerIndexColumns().mid(0, ownColumns().size());
     for (const Title &t : titles())
         s.attached << gridColumn(t.field, t.caption, QLatin1String(t.field) == u"customergroup_color" ? T::Integer : T::Text);
     s.condition = condition;
@@ -506,7 +538,7 @@ QList<GridColumn> supplierIndexColumns(CustomerGridMode mode)
 {
     QList<GridColumn> out;
     for (const Col &c : supplierColumns()) {
-        GridColumn g = gridColumn(c.field, c.caption, c.type);
+        GridColumn g = gridColumn(c.field, c.caption, c.type); // read-only: no quick editing of suppliers
         g.summary = SummaryKind::None; // no footer sums in the supplier grids
         if (mode == CustomerGridMode::Server && g.field == u"Customer_Firstname")
             g.caption = QStringLiteral("Όνομα");

@@ -124,6 +124,13 @@ QStringList customerShownColumns(CustomerGridMode mode);
 // outside edition 2.
 QStringList customerWithdrawnColumns(int programId);
 
+// Quick editing of the customer index: the columns it may write (the card's own data but
+// the code, the tax number, whose uniqueness the card checks, and the b2b and e-shop logins;
+// never the id, the entry date, the balance or the computed totals), and where it writes:
+// the customer by its key, within the session company, customer type and visible shops.
+QStringList customerQuickEditColumns();
+GridEditTarget customerEditTarget(const Dialect &dialect, qint64 company, const QString &visibleShops);
+
 // The statement of the ordinary grid and of every print dataset: the customers passing
 // the condition, the lookup titles joined, no order.
 QString customerDataSetSql(const QString &condition);

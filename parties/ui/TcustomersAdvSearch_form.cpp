@@ -199,6 +199,12 @@ void TcustomersAdvSearch_form::build()
             ShowColumnCustomization(m_grid);
     });
     m_resultButtons << excel << prints << printGrid << customize;
+    if (!suppliers()) {
+        m_edit = tools->add(QStringLiteral("Edit_btn"), QStringLiteral("Επεξεργασία"));
+        m_edit->setCheckable(true);
+        connect(m_edit, &QPushButton::clicked, this, [this] { setQuickEdit(m_edit->isChecked()); });
+        m_resultButtons << m_edit;
+    }
     connect(tools->add(QStringLiteral("Close_btn"), QStringLiteral("Κλείσιμο")), &QPushButton::clicked, this,
             &TcustomersAdvSearch_form::close_btnClick);
     tools->addStretch();
@@ -224,6 +230,8 @@ void TcustomersAdvSearch_form::build()
     connect(m_pages, &QTabWidget::currentChanged, this, [this](int i) {
         if (i != 0)
             return;
+        if (m_edit && m_edit->isChecked())
+            setQuickEdit(false);
         // Back on the criteria: the results wait for the next search that finds rows.
         m_pages->setTabEnabled(1, false);
         for (QPushButton *b : m_resultButtons)
@@ -526,10 +534,20 @@ void TcustomersAdvSearch_form::lookupCustomer(QLineEdit *box, bool fromCode)
 
 void TcustomersAdvSearch_form::showModel(std::unique_ptr<GridDataModel> model)
 {
+    if (m_edit && m_edit->isChecked())
+        setQuickEdit(false);
     layouts(1);
     m_grid->setModel(model.get());
     m_model = std::move(model);
     if (m_model) {
+        // The ordinary grid's edits are written here; the server-mode model writes its own.
+        if (!m_model->isServerMode() && !suppliers())
+            connect(m_model.get(), &GridDataModel::cellEdited, this, &TcustomersAdvSearch_form::cellEdited);
+        connect(m_model.get(), &GridDataModel::cellRefused, this, [this](int, const QString &field, const QVariant &typed, const QString &) {
+            const int col = m_model ? m_model->columnIndex(field) : -1;
+            const QString caption = col >= 0 ? m_model->column(col).title() : field;
+            ask(QStringLiteral("Το «%1» δεν είναι έγκυρη τιμή για τη στήλη «%2». Η εγγραφή έμεινε όπως ήταν.").arg(typed.toString(), caption), false);
+        });
         applyColumnStates(gridMode(m_session.gridMode));
         layouts(2);
     }
@@ -595,8 +613,10 @@ void TcustomersAdvSearch_form::refresh_btnClick()
             else
                 m_print = BackgroundDataset::start(m_db.settings(), customerDataSetSql(cond), binds, customerIndexColumns(),
                                                    QStringLiteral("Customer_id"));
-            auto model = std::make_unique<ServerModeModel>(
-                m_db, suppliers() ? supplierServerSource(cond, binds) : customerServerSource(d, cond, binds));
+            ServerModeSource source = suppliers() ? supplierServerSource(cond, binds) : customerServerSource(d, cond, binds);
+            if (!suppliers() && !m_session.offline)
+                source.edit = customerEditTarget(d, m_session.companyId, m_session.visibleShops);
+            auto model = std::make_unique<ServerModeModel>(m_db, source);
             model->setPatternRules(PatternRules::Typed);
             connect(model.get(), &ServerModeModel::fetchFailed, this, [this](const QString &m) { ask(m, false); });
             if (model->rowCount() == 0) {
@@ -620,6 +640,8 @@ void TcustomersAdvSearch_form::showResults()
     m_pages->setCurrentIndex(1);
     for (QPushButton *b : m_resultButtons)
         b->setEnabled(true);
+    if (m_edit)
+        m_edit->setEnabled(!m_session.offline);
     m_count->setText(QStringLiteral(" Αποτελέσματα :  ") + QString::number(m_grid->filteredRowCount()));
 }
 
@@ -904,6 +926,38 @@ void TcustomersAdvSearch_form::printResults()
         return;
     }
     showPrint(p);
+}
+
+void TcustomersAdvSearch_form::setQuickEdit(bool on)
+{
+    if (!m_edit)
+        return;
+    if (!m_model || m_session.offline)
+        on = false;
+    m_edit->setChecked(on);
+    m_edit->setText(on ? QStringLiteral("Αποθήκευση") : QStringLiteral("Επεξεργασία"));
+    // An editor still open posts its value when it loses the focus.
+    if (QWidget *editor = QApplication::focusWidget(); !on && editor && m_grid->view()->isAncestorOf(editor))
+        m_grid->view()->setFocus();
+    m_grid->setEditing(on);
+}
+
+void TcustomersAdvSearch_form::cellEdited(int row, const QString &field, const QVariant &value)
+{
+    if (!m_model || m_model->isServerMode())
+        return;
+    const QVariant key = m_model->value(row, m_model->columnIndex(QStringLiteral("Customer_id")));
+    int changed = 0;
+    try {
+        changed = writeGridCell(m_db, customerEditTarget(m_db.dialect(), m_session.companyId, m_session.visibleShops), field, key, value);
+    } catch (const DbError &e) {
+        ask(QStringLiteral("Η αλλαγή δεν αποθηκεύτηκε: ") + e.message(), false);
+        return;
+    } catch (const std::invalid_argument &) {
+        changed = 0;
+    }
+    if (changed != 1)
+        ask(QStringLiteral("Η αλλαγή δεν αποθηκεύτηκε: ο πελάτης δεν βρέθηκε."), false);
 }
 
 void TcustomersAdvSearch_form::designZipLabels(int columns)

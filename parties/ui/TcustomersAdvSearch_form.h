@@ -96,6 +96,8 @@ public:
     void designZipLabels(int columns);
     // The detailed list of the results (server mode: of the print dataset).
     void printResults();
+    // Quick editing of the customers' grid on or off (not in the supplier index, nor offline).
+    void setQuickEdit(bool on);
 
 public slots:
     void refresh_btnClick();
@@ -125,6 +127,7 @@ private:
     void layouts(int mode);
     void lookupCustomer(QLineEdit *box, bool fromCode);
     int ask(const QString &text, bool yesNo);
+    void cellEdited(int row, const QString &field, const QVariant &value);
 
     Database &m_db;
     CustomerIndexSession m_session;
@@ -132,6 +135,7 @@ private:
     QTabWidget *m_pages = nullptr;
     DataGrid *m_grid = nullptr;
     QLabel *m_count = nullptr;
+    QPushButton *m_edit = nullptr;
     QGroupBox *m_more = nullptr;
     QList<QPushButton *> m_resultButtons;
     QHash<QString, QWidget *> m_controls;
