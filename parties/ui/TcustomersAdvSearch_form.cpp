@@ -367,7 +367,9 @@ QWidget *TcustomersAdvSearch_form::buildCriteria()
     auto *rightCol = new QVBoxLayout;
     rightCol->addWidget(rightBox);
     if (suppliers()) {
-        // No edition-dependent part in the supplier index.
+        // No edition-dependent part in the supplier index; its few rows stay at the top.
+        left->setRowStretch(left->rowCount(), 1);
+        right->setRowStretch(right->rowCount(), 1);
         rightCol->addStretch();
         cols->addLayout(rightCol, 1);
         return w;
