@@ -39,9 +39,10 @@ class TestSupplierIndex : public QObject {
 
     Database &db() { return m_tdb->db(); }
 
-    std::unique_ptr<TSuppliersAdvSearch_form> open(int mode, int answer = mrYes)
+    std::unique_ptr<TSuppliersAdvSearch_form> open(int mode, int answer = mrYes, const QString &user = QString())
     {
         CustomerIndexSession ses;
+        ses.userName = user;
         ses.gridMode = mode;
         ses.companyId = m_a.company;
         ses.userId = m_a.user;
@@ -225,6 +226,27 @@ private slots:
         for (const char *n : {"code_edit", "name_edit", "first_name"})
             got << qobject_cast<QLineEdit *>(form->control(QLatin1String(n)))->text();
         QCOMPARE(got, filled);
+    }
+
+    // A column hidden in one grid mode stays hidden when the window opens again in that mode,
+    // and the other mode keeps its own layout.
+    void layoutPerMode()
+    {
+        const QString user = QStringLiteral("layout_user");
+        {
+            auto form = open(0, mrYes, user);
+            form->refresh_btnClick();
+            QVERIFY(form->resultModel());
+            QVERIFY(form->grid()->visibleFields().contains(QStringLiteral("Customer_Fax")));
+            form->grid()->setColumnVisible(QStringLiteral("Customer_Fax"), false);
+            form->close();
+        }
+        for (int mode : {0, 1}) {
+            auto form = open(mode, mrYes, user);
+            form->refresh_btnClick();
+            QVERIFY(form->resultModel());
+            QCOMPARE(form->grid()->visibleFields().contains(QStringLiteral("Customer_Fax")), mode == 1);
+        }
     }
 
     // The labels and the detailed list print the grid's suppliers in both modes (server mode:
