@@ -3,6 +3,7 @@
 #include "core/types/Money.h"
 #include "database/Database.h"
 #include "database/GreekFold.h"
+#include "parties/procedures/CustomerStore.h"
 #include "parties/procedures/CustomersByDayMonthDecl.h"
 
 namespace kovira::parties {
@@ -54,9 +55,32 @@ const QList<CustomerFilter> &customerFilters()
     return filters;
 }
 
-const CustomerFilter *findCustomerFilter(const QString &control)
+// The supplier index's criteria: the same columns and rules as the customer's, fewer of
+// them, in the supplier panel's order.
+const QList<CustomerFilter> &supplierFilters()
 {
-    for (const CustomerFilter &f : customerFilters())
+    static const QList<CustomerFilter> filters{
+        {"code_edit", "", "Κωδικός :", K::Prefix, "Customer_Code", false, ""},
+        {"name_edit", "", "Επωνυμία :", K::Prefix, "Customer_Lastname", false, ""},
+        {"afm", "", "Α.Φ.Μ :", K::Prefix, "Customer_AFM", false, ""},
+        {"phone1", "", "Τηλεφωνο 1 :", K::Prefix, "Customer_Phone1", false, ""},
+        {"first_name", "", "Διακρ. Τίτλος :", K::Prefix, "Customer_Firstname", false, ""},
+        {"doy", "", "Δ.Ο.Υ :", K::Lookup, "Customer_doy_id", false, "taxOffices"},
+        {"paymentway", "", "Τρόπος Πληρωμής :", K::Lookup, "Customer_paymentway_id", false, "paymentWays"},
+        {"shipmentway", "", "Τρόπος Αποστολής :", K::Lookup, "Customer_shipmentway_id", false, "shipmentWays"},
+        {"geocode", "", "Γεωγρ. Περιοχή :", K::Lookup, "Customer_geocode_id", false, "geocodes"},
+        {"address", "", "Διεύθυνση :", K::Prefix, "Customer_Address", false, ""},
+        {"creditLimit1", "creditlimit2", "Πιστωτικό Όριο:", K::Amount, "Customer_creditlimit", false, ""},
+        {"ActiveCustomer", "", "Ενεργοί :", K::Activity, "Customer_NotActive", false, ""},
+    };
+    return filters;
+}
+
+const QList<CustomerFilter> &partyFilters(PartyType party) { return party == PartyType::Supplier ? supplierFilters() : customerFilters(); }
+
+const CustomerFilter *findCustomerFilter(const QString &control, PartyType party)
+{
+    for (const CustomerFilter &f : partyFilters(party))
         if (control == QLatin1String(f.control))
             return &f;
     return nullptr;
@@ -86,9 +110,9 @@ void CustomerCriteria::setSex(const QString &text) { m_values.setText(QStringLit
 
 namespace {
 
-QString captionOf(const QString &control)
+QString captionOf(const QString &control, PartyType party)
 {
-    const CustomerFilter *f = findCustomerFilter(control);
+    const CustomerFilter *f = findCustomerFilter(control, party);
     return f ? QString::fromUtf8(f->caption).remove(u':').trimmed() : control;
 }
 
@@ -104,7 +128,7 @@ QString CustomerCriteria::setAges(const QString &from, const QString &to)
         bool ok = false;
         const int years = texts[i].toInt(&ok);
         if (!ok || years < 0 || years > 200)
-            return QStringLiteral("Το «%1» στο πεδίο «%2» δεν είναι ακέραιος αριθμός ετών.").arg(texts[i], captionOf(QStringLiteral("start_age")));
+            return QStringLiteral("Το «%1» στο πεδίο «%2» δεν είναι ακέραιος αριθμός ετών.").arg(texts[i], captionOf(QStringLiteral("start_age"), m_party));
         bounds[i] = years;
     }
     m_values.setBounds(QStringLiteral("start_age"), bounds[0], bounds[1]);
@@ -114,7 +138,7 @@ QString CustomerCriteria::setAges(const QString &from, const QString &to)
 QString CustomerCriteria::setCreditLimits(const QString &from, const QString &to)
 {
     const QString control = QStringLiteral("creditLimit1");
-    return m_values.setNumbers(control, captionOf(control), from, to);
+    return m_values.setNumbers(control, captionOf(control, m_party), from, to);
 }
 
 void CustomerCriteria::setEntryDates(const QDate &from, const QDate &to) { m_values.setDays(QStringLiteral("EntranceDate1"), from, to); }
@@ -130,14 +154,14 @@ void CustomerCriteria::setBirthMonth(int month) { m_month = month >= 1 && month 
 void CustomerCriteria::clear()
 {
     const int edition = m_edition;
-    *this = CustomerCriteria(edition);
+    *this = CustomerCriteria(edition, m_party);
 }
 
 QStringList CustomerCriteria::parts(const Dialect &d, CustomerGridMode mode, QVariantMap &binds) const
 {
     criteria::ConditionBuilder b(d, binds, QStringLiteral("cx"));
     auto col = [](const char *c) { return QStringLiteral("Customers.") + QLatin1String(c); };
-    for (const CustomerFilter &f : customerFilters()) {
+    for (const CustomerFilter &f : partyFilters(m_party)) {
         if (!applies(f))
             continue;
         const QString control = QString::fromLatin1(f.control);
@@ -204,7 +228,8 @@ bool CustomerCriteria::hasFilters(const Dialect &dialect) const
 QString CustomerCriteria::condition(const Dialect &d, qint64 company, const QString &visibleShops, CustomerGridMode mode,
                                     QVariantMap &binds) const
 {
-    QStringList all{QStringLiteral("Customers.Customer_Company_ID = :cx_company"), QStringLiteral("Customers.Customer_CustomerType = 1")};
+    QStringList all{QStringLiteral("Customers.Customer_Company_ID = :cx_company"),
+                    QStringLiteral("Customers.Customer_CustomerType = %1").arg(int(m_party))};
     binds.insert(QStringLiteral("cx_company"), company);
     all << parts(d, mode, binds);
     criteria::ConditionBuilder shops(d, binds, QStringLiteral("cx_shops"));
@@ -375,11 +400,43 @@ GridColumn gridColumn(const char *field, const char *caption, ColumnType type)
 
 } // namespace
 
+QStringList customerQuickEditColumns()
+{
+    static const QStringList kept{QStringLiteral("Customer_Code"),        QStringLiteral("Customer_AFM"),
+                                  QStringLiteral("Customer_b2bUsername"), QStringLiteral("Customer_b2bisActive"),
+                                  QStringLiteral("Customer_eshopUsername"), QStringLiteral("Customer_eshopisActive")};
+    QStringList out;
+    const QStringList &card = customerEditableColumns();
+    for (const Col &c : ownColumns()) {
+        const QString f = QLatin1String(c.field);
+        if (card.contains(f, Qt::CaseInsensitive) && !kept.contains(f, Qt::CaseInsensitive) && !f.endsWith(QLatin1String("_id"), Qt::CaseInsensitive))
+            out << f;
+    }
+    return out;
+}
+
+GridEditTarget customerEditTarget(const Dialect &d, qint64 company, const QString &visibleShops)
+{
+    GridEditTarget t;
+    t.table = QStringLiteral("Customers");
+    t.keyField = QStringLiteral("Customer_id");
+    t.binds.insert(QStringLiteral("ge_company"), company);
+    criteria::ConditionBuilder shops(d, t.binds, QStringLiteral("ge_shops"));
+    shops.visibleShops(QStringLiteral("Customer_Shop_id"), visibleShops);
+    t.scope = QStringLiteral("Customer_Company_ID = :ge_company AND Customer_CustomerType = 1 AND ") + shops.sql();
+    t.columns = customerQuickEditColumns();
+    return t;
+}
+
 QList<GridColumn> customerIndexColumns()
 {
+    const QStringList editable = customerQuickEditColumns();
     QList<GridColumn> out;
-    for (const Col &c : ownColumns())
-        out << gridColumn(c.field, c.caption, c.type);
+    for (const Col &c : ownColumns()) {
+        GridColumn g = gridColumn(c.field, c.caption, c.type);
+        g.readOnly = !editable.contains(g.field); // the grid edits only while quick editing is on
+        out << g;
+    }
     for (const Title &t : titles())
         out << gridColumn(t.field, t.caption, QLatin1String(t.field) == u"customergroup_color" ? T::Integer : T::Text);
     return out;
@@ -415,8 +472,7 @@ ServerModeSource customerServerSource(const Dialect &d, const QString &condition
     ServerModeSource s;
     s.table = QStringLiteral("Customers");
     s.keyField = QStringLiteral("Customer_id");
-    for (const Col &c : ownColumns())
-        s.columns << gridColumn(c.field, c.caption, c.type);
+    s.columns = customerIndexColumns().mid(0, ownColumns().size());
     for (const Title &t : titles())
         s.attached << gridColumn(t.field, t.caption, QLatin1String(t.field) == u"customergroup_color" ? T::Integer : T::Text);
     s.condition = condition;
@@ -424,6 +480,101 @@ ServerModeSource customerServerSource(const Dialect &d, const QString &condition
     s.attachedSql = QStringLiteral("SELECT Customers.Customer_id, ") + titleSelectList() + QStringLiteral(" FROM Customers ") + titleJoins()
         + QStringLiteral(" WHERE Customers.Customer_id IN (SELECT id FROM ") + d.idListSource(QStringLiteral(":gq_keys"), QStringLiteral("keys"))
         + u')';
+    return s;
+}
+
+namespace {
+
+// The supplier's columns, in the grid's order: the shown ones first.
+const QList<Col> &supplierColumns()
+{
+    static const QList<Col> cols{
+        {"Customer_id", "", T::Integer},
+        {"Customer_Code", "Κωδικός", T::Text},
+        {"Customer_Lastname", "Επωνυμία", T::Text},
+        {"Customer_Address", "Διεύθυνση", T::Text},
+        {"Customer_AddressNumber", "Αριθμός", T::Text},
+        {"Customer_City", "Πόλη", T::Text},
+        {"Customer_District", "Περιοχή", T::Text},
+        {"Customer_Phone1", "Τηλέφωνο 1", T::Text},
+        {"Customer_Fax", "FAX", T::Text},
+        {"Customer_balance", "Υπόλοιπο", T::Money},
+        {"Customer_VouchersSum", "Σύνολο Τιμολογίων", T::Money},
+        {"Customer_category", "Κατηγορία", T::Text},
+        {"Customer_Firstname", "Διακρ. Τίτλος", T::Text},
+        {"Customer_AFM", "Α.Φ.Μ", T::Text},
+        {"Customer_sex", "Φύλο", T::Text},
+        {"Customer_Zipcode", "Τ.Κ", T::Text},
+        {"Customer_contact", "Υπεύθυνος", T::Text},
+        {"Customer_Phone2", "Τηλέφωνο 2", T::Text},
+        {"Customer_CellPhone", "Κινητό", T::Text},
+        {"Customer_email", "e-mail", T::Text},
+        {"Customer_dateofBirth", "Ημ.Γέννησης", T::Date},
+        {"Customer_discount", "Έκπτωση", T::Decimal},
+        {"Customer_info", "Παρατηρήσεις", T::Text},
+        {"Customer_GLcode", "Κωδ.ΓενικήςΛογ.", T::Text},
+        {"Customer_creditlimit", "Πιστωτικό Όριο", T::Money},
+        {"Customer_xrewsh_dateoflast", "Ημ.Τελ.Χρέωσης", T::Date},
+        {"Customer_xrewsh_proodeftika", "Χρέωση Προοδευτικά", T::Money},
+        {"Customer_sumTziros", "Τζίρος", T::Money},
+        {"Customer_miktoKerdos", "Μικτό Κέρδος", T::Money},
+        {"Customer_VouchersCounter", "Αριθμ.Τιμολογίων", T::Integer},
+        {"Customer_pistwsh_dateoflast", "Ημ.Τελ.Πίστωσης", T::Date},
+        {"Customer_pistwsh_proodeftika", "Πίστωση Προοδευτικά", T::Money},
+        {"Customer_ekkremhBills", "Εκκρεμή Αξιόγραφα", T::Money},
+        {"Customer_expiredBills", "Ληξιπρόθεσμα Αξιόγραφα", T::Money},
+        {"Customer_pistwtikaCounter", "Αριθμ. Πιστωτικών", T::Integer},
+        {"Customer_pistwtikaSum", "Σύνολο Πιστωτικών", T::Money},
+        {"Customer_plafon", "Πλαφόν", T::Money},
+        {"Customer_VatRegistration", "VAT Registration", T::Text},
+        {"Customer_NotActive", "Μη Ενεργός", T::Bool},
+    };
+    return cols;
+}
+
+} // namespace
+
+QList<GridColumn> supplierIndexColumns(CustomerGridMode mode)
+{
+    QList<GridColumn> out;
+    for (const Col &c : supplierColumns()) {
+        GridColumn g = gridColumn(c.field, c.caption, c.type); // read-only: no quick editing of suppliers
+        g.summary = SummaryKind::None; // no footer sums in the supplier grids
+        if (mode == CustomerGridMode::Server && g.field == u"Customer_Firstname")
+            g.caption = QStringLiteral("Όνομα");
+        out << g;
+    }
+    return out;
+}
+
+QStringList supplierShownColumns()
+{
+    QStringList shown;
+    for (const Col &c : supplierColumns()) {
+        if (QLatin1String(c.field) == u"Customer_category")
+            break;
+        if (*c.caption)
+            shown << QLatin1String(c.field);
+    }
+    return shown;
+}
+
+QString supplierDataSetSql(const QString &condition)
+{
+    QStringList cols;
+    for (const Col &c : supplierColumns())
+        cols << QStringLiteral("Customers.") + QLatin1String(c.field);
+    return QStringLiteral("SELECT ") + cols.join(QStringLiteral(", ")) + QStringLiteral(" FROM Customers WHERE ") + condition;
+}
+
+ServerModeSource supplierServerSource(const QString &condition, const QVariantMap &binds, CustomerGridMode mode)
+{
+    ServerModeSource s;
+    s.table = QStringLiteral("Customers");
+    s.keyField = QStringLiteral("Customer_id");
+    s.columns = supplierIndexColumns(mode);
+    s.condition = condition;
+    s.binds = binds;
     return s;
 }
 

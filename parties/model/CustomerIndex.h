@@ -30,6 +30,10 @@ using criteria::Tri;
 
 enum class CustomerGridMode { Ordinary = 0, Server = 1 };
 
+// Whom an index lists: the customers (type 1) or the suppliers (type 2) of `Customers`. The
+// supplier index is the customer index with fewer criteria, columns and actions.
+enum class PartyType { Customer = 1, Supplier = 2 };
+
 enum class CustomerFilterKind {
     Prefix,   // the folded column begins with the text; a typed "%" or "_" stays a wildcard
     Lookup,   // the column equals the chosen id
@@ -54,9 +58,10 @@ struct CustomerFilter {
     const char *list; // the lookup list the form fills it from, else empty
 };
 
-// Every criterion, in the order the conditions are joined.
+// Every criterion of an index, in the order the conditions are joined.
+const QList<CustomerFilter> &partyFilters(PartyType party);
 const QList<CustomerFilter> &customerFilters();
-const CustomerFilter *findCustomerFilter(const QString &control);
+const CustomerFilter *findCustomerFilter(const QString &control, PartyType party = PartyType::Customer);
 
 // "Ενεργοί :" items (0 "Όλοι", 1 "Μη Ενεργοί", 2 "Ενεργοί"), "Φύλο :" and the months.
 QStringList customerActivityItems();
@@ -65,8 +70,9 @@ QStringList monthItems();
 
 class CustomerCriteria {
 public:
-    explicit CustomerCriteria(int programId = 1) : m_edition(programId) {}
+    explicit CustomerCriteria(int programId = 1, PartyType party = PartyType::Customer) : m_edition(programId), m_party(party) {}
     int edition() const { return m_edition; }
+    PartyType party() const { return m_party; }
 
     void setText(const QString &control, const QString &text);
     void setLookup(const QString &control, const QVariant &id); // a null id clears it
@@ -91,7 +97,7 @@ public:
     // grid, else the search lists every customer).
     bool hasFilters(const Dialect &dialect) const;
     // The condition over `Customers` (named Customers in sub-selects): the company, the
-    // customer type, the criteria in order, the user's visible shops (a comma list; an
+    // party type, the criteria in order, the user's visible shops (a comma list; an
     // empty or unreadable list shows nobody). Every value bound in binds.
     QString condition(const Dialect &dialect, qint64 company, const QString &visibleShops, CustomerGridMode mode,
                       QVariantMap &binds) const;
@@ -101,6 +107,7 @@ private:
     bool applies(const CustomerFilter &f) const { return !f.opticalOnly || m_edition == 2; }
 
     int m_edition = 1;
+    PartyType m_party = PartyType::Customer;
     criteria::Values m_values; // by control: texts, lookups, flags, the pairs' ends
     int m_activity = 0;
     bool m_hearings = false;
@@ -117,6 +124,13 @@ QStringList customerShownColumns(CustomerGridMode mode);
 // outside edition 2.
 QStringList customerWithdrawnColumns(int programId);
 
+// Quick editing of the customer index: the columns it may write (the card's own data but
+// the code, the tax number, whose uniqueness the card checks, and the b2b and e-shop logins;
+// never the id, the entry date, the balance or the computed totals), and where it writes:
+// the customer by its key, within the session company, customer type and visible shops.
+QStringList customerQuickEditColumns();
+GridEditTarget customerEditTarget(const Dialect &dialect, qint64 company, const QString &visibleShops);
+
 // The statement of the ordinary grid and of every print dataset: the customers passing
 // the condition, the lookup titles joined, no order.
 QString customerDataSetSql(const QString &condition);
@@ -124,6 +138,13 @@ QString customerDataSetSql(const QString &condition);
 // read for each page by its keys. The grid's own pattern filters take PatternRules::Typed
 // (ServerModeModel::setPatternRules), as the criteria do.
 ServerModeSource customerServerSource(const Dialect &dialect, const QString &condition, const QVariantMap &binds);
+
+// The supplier index's columns: the supplier's own columns only, no lookup titles and no
+// computed ones; "Διακρ. Τίτλος" is "Όνομα" in the server-mode grid.
+QList<GridColumn> supplierIndexColumns(CustomerGridMode mode);
+QStringList supplierShownColumns();
+QString supplierDataSetSql(const QString &condition);
+ServerModeSource supplierServerSource(const QString &condition, const QVariantMap &binds, CustomerGridMode mode = CustomerGridMode::Server);
 
 // The session company's customers (type 1) born on that day and month, by id.
 QList<qint64> customersByDayMonth(Database &db, qint64 userId, int day, int month);

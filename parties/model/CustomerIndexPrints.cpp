@@ -87,4 +87,53 @@ report::ReportTable zipLabelSample()
                                            {QStringLiteral("Customer_City"), QStringLiteral("Αθήνα")}}});
 }
 
+namespace {
+
+bool builtInLayout(const QString &name, report::ReportTemplate *out, QString *error)
+{
+    const QByteArray text = report::ReportTemplates::builtIn(name);
+    if (text.isEmpty()) {
+        *error = QStringLiteral("Δεν βρέθηκε η φόρμα εκτύπωσης %1.").arg(name);
+        return false;
+    }
+    return report::ReportTemplate::parse(text, out, error);
+}
+
+} // namespace
+
+QString supplierLabelLayout(int columns)
+{
+    return columns == 3 ? QStringLiteral("Suppliers_Etiketa1.rtm") : QStringLiteral("Suppliers_Etiketa2.rtm");
+}
+
+CardPrint supplierLabelsPrint(int columns, report::ReportTable rows, const QString &author)
+{
+    CardPrint p;
+    if (rows.rowCount() == 0) {
+        p.error = QStringLiteral("Δεν βρέθηκαν προμηθευτές για εκτύπωση.");
+        return p;
+    }
+    if (!builtInLayout(supplierLabelLayout(columns), &p.layout, &p.error))
+        return p;
+    p.data.main = std::move(rows);
+    p.options.documentName = QStringLiteral("Εκτύπωση Ετικέτας");
+    p.options.author = author;
+    return p;
+}
+
+QString supplierResultsLayout() { return QStringLiteral("SuppliersSearch_Results.rtm"); }
+
+CardPrint supplierResultsPrint(report::ReportTable rows, const QString &companyName)
+{
+    CardPrint p;
+    if (!builtInLayout(supplierResultsLayout(), &p.layout, &p.error))
+        return p;
+    if (report::ReportObject *company = p.layout.object(QStringLiteral("CompanyName")))
+        company->text = companyName;
+    p.data.main = std::move(rows);
+    p.options.documentName = QStringLiteral("Εκτύπωση Αναζήτησης Προμηθευτών");
+    p.options.author = companyName;
+    return p;
+}
+
 } // namespace kovira::parties

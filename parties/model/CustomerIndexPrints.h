@@ -38,4 +38,11 @@ CardPrint resultsPrint(report::ReportTable rows, const QString &companyName);
 // One sample label for the designer's preview.
 report::ReportTable zipLabelSample();
 
+// The supplier index's prints, built in (no layout file, no designer): the address labels
+// on Letter paper in 2 or 3 columns in the order of the rows given, and the list of results.
+QString supplierLabelLayout(int columns);
+CardPrint supplierLabelsPrint(int columns, report::ReportTable rows, const QString &author);
+QString supplierResultsLayout();
+CardPrint supplierResultsPrint(report::ReportTable rows, const QString &companyName);
+
 } // namespace kovira::parties

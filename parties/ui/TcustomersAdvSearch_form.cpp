@@ -51,7 +51,10 @@ using criteria::dateOf;
 
 namespace {
 
-const QString kCaption = QStringLiteral(" Ευρετήριο Πελατών");
+QString captionOf(PartyType party)
+{
+    return party == PartyType::Supplier ? QStringLiteral(" Ευρετήριο Προμηθευτών") : QStringLiteral(" Ευρετήριο Πελατών");
+}
 const QDate kNoDate = criteria::noFilterDate();
 
 CustomerIndexSession sessionIndex()
@@ -72,8 +75,6 @@ CustomerIndexSession sessionIndex()
 
 Database &mainDatabase() { return DataModule::instance()->Varnholt(); }
 
-QString viewName(int mode) { return mode == 1 ? QStringLiteral("CustomersAdvSearchServer") : QStringLiteral("CustomersAdvSearch"); }
-
 CustomerGridMode gridMode(int mode) { return mode == 1 ? CustomerGridMode::Server : CustomerGridMode::Ordinary; }
 
 // The criteria laid out in two columns: the customer's data, then the rest.
@@ -93,10 +94,15 @@ bool leftColumn(const QString &control)
 TcustomersAdvSearch_form::TcustomersAdvSearch_form(QWidget *parent) : TcustomersAdvSearch_form(mainDatabase(), sessionIndex(), parent) {}
 
 TcustomersAdvSearch_form::TcustomersAdvSearch_form(Database &db, CustomerIndexSession session, QWidget *parent)
-    : ModuleForm(parent), m_db(db), m_session(std::move(session))
+    : TcustomersAdvSearch_form(db, std::move(session), PartyType::Customer, parent)
 {
-    setObjectName(QStringLiteral("TcustomersAdvSearch_form"));
-    setWindowTitle(kCaption);
+}
+
+TcustomersAdvSearch_form::TcustomersAdvSearch_form(Database &db, CustomerIndexSession session, PartyType party, QWidget *parent)
+    : ModuleForm(parent), m_db(db), m_session(std::move(session)), m_party(party)
+{
+    setObjectName(suppliers() ? QStringLiteral("TSuppliersAdvSearch_form") : QStringLiteral("TcustomersAdvSearch_form"));
+    setWindowTitle(captionOf(m_party));
     messageBox = [](const QString &c, const QString &b, const QString &s, bool y, bool n, bool cont, const QString &icon) {
         return ShowMessageBox(c, b, s, y, n, cont, icon);
     };
@@ -105,7 +111,7 @@ TcustomersAdvSearch_form::TcustomersAdvSearch_form(Database &db, CustomerIndexSe
         if (!s)
             return 0;
         MainLookups lookups(m_db, *s);
-        return lookups.CustomersDialog(text);
+        return suppliers() ? lookups.SuppliersDialog(text) : lookups.CustomersDialog(text);
     };
     showPrint = [this](CardPrint &p) {
         report::ReportDocument doc(p.layout, p.data, p.options);
@@ -136,9 +142,16 @@ QWidget *TcustomersAdvSearch_form::control(const QString &name) const
     return findChild<QWidget *>(name);
 }
 
+QString TcustomersAdvSearch_form::viewName() const
+{
+    const QString base = suppliers() ? QStringLiteral("SuppliersAdvSearch") : QStringLiteral("CustomersAdvSearch");
+    return m_session.gridMode == 1 ? base + QStringLiteral("Server") : base;
+}
+
 int TcustomersAdvSearch_form::ask(const QString &text, bool yesNo)
 {
-    return messageBox(kCaption, kCaption.trimmed(), text, yesNo, yesNo, !yesNo, yesNo ? QStringLiteral("Attention") : QStringLiteral("Next"));
+    const QString caption = captionOf(m_party);
+    return messageBox(caption, caption.trimmed(), text, yesNo, yesNo, !yesNo, yesNo ? QStringLiteral("Attention") : QStringLiteral("Next"));
 }
 
 void TcustomersAdvSearch_form::build()
@@ -151,7 +164,7 @@ void TcustomersAdvSearch_form::build()
     f.setBold(true);
     f.setPointSizeF(f.pointSizeF() * 1.3);
     h1->setFont(f);
-    auto *h2 = new QLabel(QStringLiteral("Πελατών"), this);
+    auto *h2 = new QLabel(suppliers() ? QStringLiteral("Προμηθευτών") : QStringLiteral("Πελατών"), this);
     h2->setObjectName(QStringLiteral("Header2_lbl"));
     header->addWidget(h1);
     header->addWidget(h2);
@@ -186,12 +199,18 @@ void TcustomersAdvSearch_form::build()
             ShowColumnCustomization(m_grid);
     });
     m_resultButtons << excel << prints << printGrid << customize;
+    if (!suppliers()) {
+        m_edit = tools->add(QStringLiteral("Edit_btn"), QStringLiteral("Επεξεργασία"));
+        m_edit->setCheckable(true);
+        connect(m_edit, &QPushButton::clicked, this, [this] { setQuickEdit(m_edit->isChecked()); });
+        m_resultButtons << m_edit;
+    }
     connect(tools->add(QStringLiteral("Close_btn"), QStringLiteral("Κλείσιμο")), &QPushButton::clicked, this,
             &TcustomersAdvSearch_form::close_btnClick);
     tools->addStretch();
     rl->addLayout(tools);
     m_grid = new DataGrid(results);
-    m_grid->setObjectName(QStringLiteral("CustomersAdvSearch_grid"));
+    m_grid->setObjectName(suppliers() ? QStringLiteral("SuppliersAdvSearch_grid") : QStringLiteral("CustomersAdvSearch_grid"));
     m_grid->setUserName(m_session.userName);
     rl->addWidget(m_grid, 1);
     // The right button opens the actions on the selected customers, not the cell menu.
@@ -211,6 +230,8 @@ void TcustomersAdvSearch_form::build()
     connect(m_pages, &QTabWidget::currentChanged, this, [this](int i) {
         if (i != 0)
             return;
+        if (m_edit && m_edit->isChecked())
+            setQuickEdit(false);
         // Back on the criteria: the results wait for the next search that finds rows.
         m_pages->setTabEnabled(1, false);
         for (QPushButton *b : m_resultButtons)
@@ -223,6 +244,9 @@ void TcustomersAdvSearch_form::build()
     QPushButton *search = bar->add(QStringLiteral("refresh_btn"), QStringLiteral("Προβολή"));
     search->setDefault(false);
     connect(search, &QPushButton::clicked, this, &TcustomersAdvSearch_form::refresh_btnClick);
+    // Esc, which clicks "close_btn", does not close the supplier index.
+    if (suppliers() && bar->closeButton())
+        bar->closeButton()->setObjectName(QStringLiteral("Close2_btn"));
     root->addLayout(bar);
     resize(1100, 720);
 }
@@ -231,12 +255,12 @@ QWidget *TcustomersAdvSearch_form::buildCriteria()
 {
     auto *w = new QWidget;
     auto *cols = new QHBoxLayout(w);
-    auto *leftBox = new QGroupBox(QStringLiteral(" Στοιχεία Πελάτη "), w);
+    auto *leftBox = new QGroupBox(suppliers() ? QStringLiteral(" Στοιχεία Προμηθευτή ") : QStringLiteral(" Στοιχεία Πελάτη "), w);
     auto *rightBox = new QGroupBox(QStringLiteral(" Λοιπά Κριτήρια "), w);
     auto *left = new QGridLayout(leftBox);
     auto *right = new QGridLayout(rightBox);
     QList<QWidget *> order;
-    for (const CustomerFilter &flt : customerFilters()) {
+    for (const CustomerFilter &flt : partyFilters(m_party)) {
         const QString name = QString::fromLatin1(flt.control);
         QGridLayout *g = leftColumn(name) ? left : right;
         QWidget *parent = g == left ? leftBox : rightBox;
@@ -255,7 +279,7 @@ QWidget *TcustomersAdvSearch_form::buildCriteria()
                 // Enter, or the box's button, opens the customer lookup with the typed text.
                 QAction *pick = e->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView), QLineEdit::TrailingPosition);
                 pick->setObjectName(name + QStringLiteral("_pick"));
-                pick->setToolTip(QStringLiteral("Αναζήτηση πελάτη"));
+                pick->setToolTip(suppliers() ? QStringLiteral("Αναζήτηση προμηθευτή") : QStringLiteral("Αναζήτηση πελάτη"));
                 const bool fromCode = name == u"code_edit";
                 connect(pick, &QAction::triggered, this, [this, e, fromCode] { lookupCustomer(e, fromCode); });
                 connect(e, &QLineEdit::returnPressed, this, [this, e, fromCode] { lookupCustomer(e, fromCode); });
@@ -342,6 +366,14 @@ QWidget *TcustomersAdvSearch_form::buildCriteria()
     cols->addWidget(leftBox, 1);
     auto *rightCol = new QVBoxLayout;
     rightCol->addWidget(rightBox);
+    if (suppliers()) {
+        // No edition-dependent part in the supplier index; its few rows stay at the top.
+        left->setRowStretch(left->rowCount(), 1);
+        right->setRowStretch(right->rowCount(), 1);
+        rightCol->addStretch();
+        cols->addLayout(rightCol, 1);
+        return w;
+    }
     m_more = new QGroupBox(QStringLiteral(" Πρόσθετες πληροφορίες "), w);
     m_more->setObjectName(QStringLiteral("More_group"));
     auto *ml = new QVBoxLayout(m_more);
@@ -365,7 +397,7 @@ void TcustomersAdvSearch_form::fillLists()
 {
     const qint64 c = m_session.companyId;
     try {
-        for (const CustomerFilter &flt : customerFilters()) {
+        for (const CustomerFilter &flt : partyFilters(m_party)) {
             auto *combo = qobject_cast<QComboBox *>(m_controls.value(QString::fromLatin1(flt.control)));
             const QString list = QString::fromLatin1(flt.list);
             if (!combo || list.isEmpty())
@@ -404,8 +436,9 @@ void TcustomersAdvSearch_form::fillLists()
 
 void TcustomersAdvSearch_form::applyEdition()
 {
-    const bool optical = m_session.programId == 2;
-    m_more->setVisible(optical);
+    const bool optical = m_session.programId == 2 && !suppliers();
+    if (m_more)
+        m_more->setVisible(optical);
     for (const QString &n : {QStringLiteral("doctor"), QStringLiteral("tameio")})
         for (QWidget *w : {control(n), control(n + QStringLiteral("_lbl"))})
             if (w)
@@ -416,10 +449,11 @@ void TcustomersAdvSearch_form::applyColumnStates(CustomerGridMode mode)
 {
     if (!m_model)
         return;
-    const QStringList shown = customerShownColumns(mode);
+    const QStringList shown = suppliers() ? supplierShownColumns() : customerShownColumns(mode);
     for (const GridColumn &c : m_model->columns())
         m_grid->setColumnVisible(c.field, shown.contains(c.field, Qt::CaseInsensitive));
-    for (const QString &f : customerWithdrawnColumns(m_session.programId))
+    const QStringList withdrawn = suppliers() ? QStringList{QStringLiteral("Customer_id")} : customerWithdrawnColumns(m_session.programId);
+    for (const QString &f : withdrawn)
         m_grid->hideDataField(f);
     for (int i = 0; i < shown.size(); ++i)
         m_grid->moveColumn(shown.at(i), i);
@@ -427,12 +461,12 @@ void TcustomersAdvSearch_form::applyColumnStates(CustomerGridMode mode)
 
 QString TcustomersAdvSearch_form::readCriteria(CustomerCriteria &c) const
 {
-    c = CustomerCriteria(m_session.programId);
+    c = CustomerCriteria(m_session.programId, m_party);
     auto text = [this](const QString &n) {
         auto *e = qobject_cast<QLineEdit *>(m_controls.value(n));
         return e ? e->text() : QString();
     };
-    for (const CustomerFilter &flt : customerFilters()) {
+    for (const CustomerFilter &flt : partyFilters(m_party)) {
         const QString name = QString::fromLatin1(flt.control);
         QWidget *w = m_controls.value(name);
         if (!w)
@@ -483,7 +517,7 @@ void TcustomersAdvSearch_form::lookupCustomer(QLineEdit *box, bool fromCode)
     }
     try {
         const ProcResult r = proc::SelectCustomer(m_db, {.Company_ID = m_session.companyId, .User_ID = m_session.userId, .Customer_ID = id,
-                                                         .Customer_Type = 1, .Customer_SearchString = QString(), .Search_Type = 0});
+                                                         .Customer_Type = int(m_party), .Customer_SearchString = QString(), .Search_Type = 0});
         if (r.resultSets.isEmpty() || r.resultSets.constFirst().rowCount() == 0) {
             box->selectAll();
             return;
@@ -491,7 +525,7 @@ void TcustomersAdvSearch_form::lookupCustomer(QLineEdit *box, bool fromCode)
         const ResultSet &row = r.resultSets.constFirst();
         qobject_cast<QLineEdit *>(m_controls.value(QStringLiteral("code_edit")))->setText(row.value(0, QStringLiteral("Customer_code")).toString());
         qobject_cast<QLineEdit *>(m_controls.value(QStringLiteral("name_edit")))->setText(row.value(0, QStringLiteral("Customer_lastname")).toString());
-        if (fromCode)
+        if (fromCode || suppliers())
             qobject_cast<QLineEdit *>(m_controls.value(QStringLiteral("first_name")))
                 ->setText(row.value(0, QStringLiteral("Customer_Firstname")).toString());
         m_controls.value(fromCode ? QStringLiteral("name_edit") : QStringLiteral("first_name"))->setFocus();
@@ -502,10 +536,20 @@ void TcustomersAdvSearch_form::lookupCustomer(QLineEdit *box, bool fromCode)
 
 void TcustomersAdvSearch_form::showModel(std::unique_ptr<GridDataModel> model)
 {
+    if (m_edit && m_edit->isChecked())
+        setQuickEdit(false);
     layouts(1);
     m_grid->setModel(model.get());
     m_model = std::move(model);
     if (m_model) {
+        // The ordinary grid's edits are written here; the server-mode model writes its own.
+        if (!m_model->isServerMode() && !suppliers())
+            connect(m_model.get(), &GridDataModel::cellEdited, this, &TcustomersAdvSearch_form::cellEdited);
+        connect(m_model.get(), &GridDataModel::cellRefused, this, [this](int, const QString &field, const QVariant &typed, const QString &) {
+            const int col = m_model ? m_model->columnIndex(field) : -1;
+            const QString caption = col >= 0 ? m_model->column(col).title() : field;
+            ask(QStringLiteral("Το «%1» δεν είναι έγκυρη τιμή για τη στήλη «%2». Η εγγραφή έμεινε όπως ήταν.").arg(typed.toString(), caption), false);
+        });
         applyColumnStates(gridMode(m_session.gridMode));
         layouts(2);
     }
@@ -517,9 +561,9 @@ void TcustomersAdvSearch_form::layouts(int mode)
         return;
     const QString file = tableLayoutFile(m_session.userName);
     if (m_session.gridMode == 1)
-        StoreRestoreServerModeGridLayout(mode, file, m_grid, viewName(1));
+        StoreRestoreServerModeGridLayout(mode, file, m_grid, viewName());
     else
-        StoreRestoreGridLayout(mode, file, m_grid, viewName(0));
+        StoreRestoreGridLayout(mode, file, m_grid, viewName());
     if (mode == 2)
         m_grid->reapplyHiddenFields();
 }
@@ -542,16 +586,17 @@ void TcustomersAdvSearch_form::refresh_btnClick()
         m_binds = binds;
         if (mode == CustomerGridMode::Ordinary) {
             if (!c.hasFilters(d)
-                && ask(QStringLiteral("Δεν έχετε επιλέξει φίλτρα και η αναζήτηση θα φέρει όλους τους καταχωρημένους πελάτες, είστε σίγουροι ότι "
+                && ask(QStringLiteral("Δεν έχετε επιλέξει φίλτρα και η αναζήτηση θα φέρει όλους τους καταχωρημένους %1, είστε σίγουροι ότι "
                                       "θέλετε να συνεχίσετε; Η αναζήτηση χωρίς φίλτρα μπορεί να αργήσει ή και να δημιουργήσει ανεπιθύμητη "
-                                      "συμπεριφορά του προγράμματος."),
+                                      "συμπεριφορά του προγράμματος.")
+                           .arg(suppliers() ? QStringLiteral("προμηθευτές") : QStringLiteral("πελάτες")),
                        true)
                        != mrYes) {
                 showModel(nullptr);
                 return;
             }
-            auto model = std::make_unique<GridTableModel>(customerIndexColumns());
-            QSqlQuery &q = m_db.exec(customerDataSetSql(cond), binds);
+            auto model = std::make_unique<GridTableModel>(suppliers() ? supplierIndexColumns(mode) : customerIndexColumns());
+            QSqlQuery &q = m_db.exec(suppliers() ? supplierDataSetSql(cond) : customerDataSetSql(cond), binds);
             model->load(q);
             q.finish();
             if (model->rowCount() == 0) {
@@ -564,8 +609,16 @@ void TcustomersAdvSearch_form::refresh_btnClick()
             // The print dataset of this search, from the same condition, on a connection of
             // its own; the one of the previous search is cancelled and freed.
             m_print.reset();
-            m_print = BackgroundDataset::start(m_db.settings(), customerDataSetSql(cond), binds, customerIndexColumns(), QStringLiteral("Customer_id"));
-            auto model = std::make_unique<ServerModeModel>(m_db, customerServerSource(d, cond, binds));
+            if (suppliers())
+                m_print = BackgroundDataset::start(m_db.settings(), supplierDataSetSql(cond), binds, supplierIndexColumns(mode),
+                                                   QStringLiteral("Customer_id"));
+            else
+                m_print = BackgroundDataset::start(m_db.settings(), customerDataSetSql(cond), binds, customerIndexColumns(),
+                                                   QStringLiteral("Customer_id"));
+            ServerModeSource source = suppliers() ? supplierServerSource(cond, binds) : customerServerSource(d, cond, binds);
+            if (!suppliers() && !m_session.offline)
+                source.edit = customerEditTarget(d, m_session.companyId, m_session.visibleShops);
+            auto model = std::make_unique<ServerModeModel>(m_db, source);
             model->setPatternRules(PatternRules::Typed);
             connect(model.get(), &ServerModeModel::fetchFailed, this, [this](const QString &m) { ask(m, false); });
             if (model->rowCount() == 0) {
@@ -589,6 +642,8 @@ void TcustomersAdvSearch_form::showResults()
     m_pages->setCurrentIndex(1);
     for (QPushButton *b : m_resultButtons)
         b->setEnabled(true);
+    if (m_edit)
+        m_edit->setEnabled(!m_session.offline);
     m_count->setText(QStringLiteral(" Αποτελέσματα :  ") + QString::number(m_grid->filteredRowCount()));
 }
 
@@ -599,7 +654,7 @@ std::shared_ptr<BackgroundDataset> TcustomersAdvSearch_form::readyPrintDataset()
         return nullptr;
     if (set->isFilling()) {
         QProgressDialog busy(QStringLiteral("Ετοιμάζονται τα δεδομένα της εκτύπωσης…"), QStringLiteral("Ακύρωση"), 0, 0, this);
-        busy.setWindowTitle(kCaption);
+        busy.setWindowTitle(captionOf(m_party));
         busy.setWindowModality(Qt::WindowModal);
         busy.setMinimumDuration(300);
         while (!set->wait(50)) {
@@ -649,6 +704,12 @@ QMenu *TcustomersAdvSearch_form::buildPrintsMenu(QWidget *owner)
         return a;
     };
     add(menu, "PrintResults_btn", QStringLiteral("Αναλυτική Εκτύπωση"), [this] { printResults(); });
+    if (suppliers()) {
+        add(menu, "LabelsQueue_btn", QStringLiteral("Προσθήκη σε Διαχείριση Ετικετών"), [this] { addToLabels(); });
+        add(menu, "Labels2_btn", QStringLiteral("Εκτύπωση Ετικετών (2 στήλες)"), [this] { printZipLabels(2); });
+        add(menu, "Labels3_btn", QStringLiteral("Εκτύπωση Ετικετών (3 στήλες)"), [this] { printZipLabels(3); });
+        return menu;
+    }
     add(menu, "LabelsQueue_btn", QStringLiteral("Προσθήκη σε διαχείριση ετικετών"), [this] { addToLabels(); });
     QMenu *labels = menu->addMenu(QStringLiteral("Εκτύπωση Ετικετών"));
     labels->setObjectName(QStringLiteral("LabelsPrint_menu"));
@@ -672,6 +733,10 @@ QMenu *TcustomersAdvSearch_form::rowMenu()
         connect(a, &QAction::triggered, this, std::move(slot));
     };
     add("SMS_btn", QStringLiteral("Αποστολή SMS"), true, [this] { sendSms(); });
+    if (suppliers()) {
+        add("LabelsQueue_popup", QStringLiteral("Προσθήκη σε Διαχείριση Ετικετών"), true, [this] { addToLabels(); });
+        return menu;
+    }
     add("Crm_btn", QStringLiteral("CRM πελάτη"), FormRegistry::global().has(QStringLiteral("Tcrm_form")), [this] { openCrm(); });
     add("Activate_btn", QStringLiteral("Ενεργοποίηση"), true, [this] { setActive(true); });
     add("Deactivate_btn", QStringLiteral("Απενεργοποίηση"), true, [this] { setActive(false); });
@@ -682,9 +747,10 @@ QMenu *TcustomersAdvSearch_form::rowMenu()
 void TcustomersAdvSearch_form::openCard()
 {
     const qint64 id = m_model ? m_grid->focusedValue(QStringLiteral("Customer_id")).toLongLong() : 0;
-    if (id <= 0 || !FormRegistry::global().has(QStringLiteral("Tcustomers_edit_form")))
+    const QString cardClass = suppliers() ? QStringLiteral("Tsuppliers_edit_form") : QStringLiteral("Tcustomers_edit_form");
+    if (id <= 0 || !FormRegistry::global().has(cardClass))
         return;
-    QWidget *card = FormRegistry::global().create(QStringLiteral("Tcustomers_edit_form"));
+    QWidget *card = FormRegistry::global().create(cardClass);
     if (!card)
         return;
     FormWindows::showInArea(card, this);
@@ -700,6 +766,8 @@ void TcustomersAdvSearch_form::openRegistered(const QString &className)
 
 void TcustomersAdvSearch_form::openCrm()
 {
+    if (suppliers())
+        return;
     const qint64 id = m_model ? m_grid->focusedValue(QStringLiteral("Customer_id")).toLongLong() : 0;
     if (id <= 0 || !FormRegistry::global().has(QStringLiteral("Tcrm_form")))
         return;
@@ -716,7 +784,9 @@ void TcustomersAdvSearch_form::sendSms()
     if (!m_model)
         return;
     if (messageBox(QStringLiteral(" Εισαγωγή μηνυμάτων [SMS]"), QStringLiteral("Επιθυμείτε να συνεχίσετε  ;"),
-                   QStringLiteral("Θα προσθέσετε τους επιλεγμένους πελάτες για αποστολή SMS."), true, true, false, QStringLiteral("Attention"))
+                   suppliers() ? QStringLiteral("Θα προσθέσετε τους επιλεγμένους προμηθευτές για αποστολή SMS.")
+                               : QStringLiteral("Θα προσθέσετε τους επιλεγμένους πελάτες για αποστολή SMS."),
+                   true, true, false, QStringLiteral("Attention"))
         != mrYes)
         return;
     if (m_grid->selectedRows().isEmpty()) {
@@ -751,7 +821,7 @@ QString TcustomersAdvSearch_form::selectedIdList()
 
 int TcustomersAdvSearch_form::setActive(bool active)
 {
-    if (!m_model)
+    if (!m_model || suppliers()) // suppliers are not activated from their index
         return -1;
     if (messageBox(QStringLiteral(" Επεξεργασία πελατών"), QStringLiteral("Επιθυμείτε να συνεχίσετε  ;"),
                    active ? QStringLiteral("Οι επιλεγμένοι πελάτες θα ενεργοποιηθούν.") : QStringLiteral("Οι επιλεγμένοι πελάτες θα απενεργοποιηθούν."),
@@ -773,7 +843,8 @@ int TcustomersAdvSearch_form::setActive(bool active)
 int TcustomersAdvSearch_form::addToLabels()
 {
     if (!m_model || m_grid->selectedRows().isEmpty()) {
-        ask(QStringLiteral("Δεν έχετε επιλέξει πελάτες για εκτύπωση."), false);
+        ask(suppliers() ? QStringLiteral("Δεν έχετε επιλέξει προμηθευτές για εκτύπωση.") : QStringLiteral("Δεν έχετε επιλέξει πελάτες για εκτύπωση."),
+            false);
         return -1;
     }
     QString xml;
@@ -792,10 +863,38 @@ int TcustomersAdvSearch_form::addToLabels()
     return queued;
 }
 
+const GridDataModel *TcustomersAdvSearch_form::printRows(std::unique_ptr<GridTableModel> &holder)
+{
+    if (!m_model)
+        return nullptr;
+    if (m_session.gridMode != 1)
+        return m_model.get();
+    const std::shared_ptr<BackgroundDataset> set = readyPrintDataset();
+    if (!set)
+        return nullptr;
+    holder = set->toModel();
+    return holder.get();
+}
+
 void TcustomersAdvSearch_form::printZipLabels(int columns)
 {
     if (m_condition.isEmpty())
         return;
+    if (suppliers()) {
+        // The results as they are, in their order, without a further condition.
+        std::unique_ptr<GridTableModel> holder;
+        const GridDataModel *rows = printRows(holder);
+        if (!rows)
+            return;
+        const Session *s = Session::current();
+        CardPrint p = supplierLabelsPrint(columns, reportRows(*rows), s ? s->Company_Name : QString());
+        if (!p.ok()) {
+            ask(p.error, false);
+            return;
+        }
+        showPrint(p);
+        return;
+    }
     try {
         std::unique_ptr<GridTableModel> rows = readZipLabelRows(m_db, m_condition, m_binds);
         const Session *s = Session::current();
@@ -817,19 +916,13 @@ void TcustomersAdvSearch_form::printZipLabels(int columns)
 
 void TcustomersAdvSearch_form::printResults()
 {
-    if (!m_model)
-        return;
     std::unique_ptr<GridTableModel> fromPrint;
-    const GridDataModel *rows = m_model.get();
-    if (m_session.gridMode == 1) {
-        const std::shared_ptr<BackgroundDataset> set = readyPrintDataset();
-        if (!set)
-            return;
-        fromPrint = set->toModel();
-        rows = fromPrint.get();
-    }
+    const GridDataModel *rows = printRows(fromPrint);
+    if (!rows)
+        return;
     const Session *s = Session::current();
-    CardPrint p = resultsPrint(reportRows(*rows), s ? s->Company_Name : QString());
+    const QString company = s ? s->Company_Name : QString();
+    CardPrint p = suppliers() ? supplierResultsPrint(reportRows(*rows), company) : resultsPrint(reportRows(*rows), company);
     if (!p.ok()) {
         ask(p.error, false);
         return;
@@ -837,7 +930,43 @@ void TcustomersAdvSearch_form::printResults()
     showPrint(p);
 }
 
-void TcustomersAdvSearch_form::designZipLabels(int columns) { designLayout(zipLabelLayout(columns), zipLabelSample()); }
+void TcustomersAdvSearch_form::setQuickEdit(bool on)
+{
+    if (!m_edit)
+        return;
+    if (!m_model || m_session.offline)
+        on = false;
+    m_edit->setChecked(on);
+    m_edit->setText(on ? QStringLiteral("Αποθήκευση") : QStringLiteral("Επεξεργασία"));
+    // An editor still open posts its value when it loses the focus.
+    if (QWidget *editor = QApplication::focusWidget(); !on && editor && m_grid->view()->isAncestorOf(editor))
+        m_grid->view()->setFocus();
+    m_grid->setEditing(on);
+}
+
+void TcustomersAdvSearch_form::cellEdited(int row, const QString &field, const QVariant &value)
+{
+    if (!m_model || m_model->isServerMode())
+        return;
+    const QVariant key = m_model->value(row, m_model->columnIndex(QStringLiteral("Customer_id")));
+    int changed = 0;
+    try {
+        changed = writeGridCell(m_db, customerEditTarget(m_db.dialect(), m_session.companyId, m_session.visibleShops), field, key, value);
+    } catch (const DbError &e) {
+        ask(QStringLiteral("Η αλλαγή δεν αποθηκεύτηκε: ") + e.message(), false);
+        return;
+    } catch (const std::invalid_argument &) {
+        changed = 0;
+    }
+    if (changed != 1)
+        ask(QStringLiteral("Η αλλαγή δεν αποθηκεύτηκε: ο πελάτης δεν βρέθηκε."), false);
+}
+
+void TcustomersAdvSearch_form::designZipLabels(int columns)
+{
+    if (!suppliers()) // the supplier labels are built in
+        designLayout(zipLabelLayout(columns), zipLabelSample());
+}
 
 void TcustomersAdvSearch_form::closeEvent(QCloseEvent *event)
 {
@@ -848,5 +977,14 @@ void TcustomersAdvSearch_form::closeEvent(QCloseEvent *event)
 }
 
 KOVIRA_REGISTER_FORM(TcustomersAdvSearch_form);
+
+TSuppliersAdvSearch_form::TSuppliersAdvSearch_form(QWidget *parent) : TSuppliersAdvSearch_form(mainDatabase(), sessionIndex(), parent) {}
+
+TSuppliersAdvSearch_form::TSuppliersAdvSearch_form(Database &db, CustomerIndexSession session, QWidget *parent)
+    : TcustomersAdvSearch_form(db, std::move(session), PartyType::Supplier, parent)
+{
+}
+
+KOVIRA_REGISTER_FORM(TSuppliersAdvSearch_form);
 
 } // namespace kovira

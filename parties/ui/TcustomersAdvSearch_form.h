@@ -26,6 +26,7 @@ namespace kovira {
 class BackgroundDataset;
 class DataGrid;
 class GridDataModel;
+class GridTableModel;
 
 // Who searches: the session values the customer index reads.
 struct CustomerIndexSession {
@@ -50,6 +51,8 @@ public:
     TcustomersAdvSearch_form(Database &db, CustomerIndexSession session, QWidget *parent = nullptr);
     ~TcustomersAdvSearch_form() override;
 
+    parties::PartyType party() const { return m_party; }
+
     // The condition of the last search.
     QString Customer_SearchString;
 
@@ -71,7 +74,7 @@ public:
 
     // The message box (the system's by default): caption, text, detail, yes, no, continue, icon.
     std::function<int(const QString &, const QString &, const QString &, bool, bool, bool, const QString &)> messageBox;
-    // The customer lookup with the typed text: the chosen customer's id, 0 for none.
+    // The customer (supplier) lookup with the typed text: the chosen id, 0 for none.
     std::function<qint64(const QString &)> pickCustomer;
     // Where a ready label print goes: the preview unless a test takes it.
     std::function<void(parties::CardPrint &)> showPrint;
@@ -87,11 +90,14 @@ public:
     int setActive(bool active);
     // Queues a label per selected customer; the count queued, or -1 when nothing was called.
     int addToLabels();
-    // The zip-code labels in 2 or 3 columns of the last search's customers with an address.
+    // The zip-code labels in 2 or 3 columns of the last search's customers with an address;
+    // the supplier labels of the results as they are, in their order.
     void printZipLabels(int columns);
     void designZipLabels(int columns);
     // The detailed list of the results (server mode: of the print dataset).
     void printResults();
+    // Quick editing of the customers' grid on or off (not in the supplier index, nor offline).
+    void setQuickEdit(bool on);
 
 public slots:
     void refresh_btnClick();
@@ -99,9 +105,15 @@ public slots:
     void newClick();
 
 protected:
+    TcustomersAdvSearch_form(Database &db, CustomerIndexSession session, parties::PartyType party, QWidget *parent);
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    bool suppliers() const { return m_party == parties::PartyType::Supplier; }
+    QString viewName() const;
+    // The rows a print reads: the grid's in the ordinary grid, the print dataset's in server
+    // mode (null when it is not ready); holder keeps a model read for the print.
+    const GridDataModel *printRows(std::unique_ptr<GridTableModel> &holder);
     void build();
     QMenu *buildPrintsMenu(QWidget *owner);
     QString selectedIdList();
@@ -115,12 +127,15 @@ private:
     void layouts(int mode);
     void lookupCustomer(QLineEdit *box, bool fromCode);
     int ask(const QString &text, bool yesNo);
+    void cellEdited(int row, const QString &field, const QVariant &value);
 
     Database &m_db;
     CustomerIndexSession m_session;
+    parties::PartyType m_party = parties::PartyType::Customer;
     QTabWidget *m_pages = nullptr;
     DataGrid *m_grid = nullptr;
     QLabel *m_count = nullptr;
+    QPushButton *m_edit = nullptr;
     QGroupBox *m_more = nullptr;
     QList<QPushButton *> m_resultButtons;
     QHash<QString, QWidget *> m_controls;
@@ -129,6 +144,15 @@ private:
     // The last search's condition and values (the zip-code labels re-run it).
     QString m_condition;
     QVariantMap m_binds;
+};
+
+// The supplier index " Ευρετήριο Προμηθευτών": the customer index over the suppliers, with
+// their criteria, columns and actions.
+class TSuppliersAdvSearch_form : public TcustomersAdvSearch_form {
+    Q_OBJECT
+public:
+    explicit TSuppliersAdvSearch_form(QWidget *parent = nullptr);
+    TSuppliersAdvSearch_form(Database &db, CustomerIndexSession session, QWidget *parent = nullptr);
 };
 
 } // namespace kovira

@@ -11,6 +11,7 @@
 #include "core/model/util/Messages.h"
 #include "core/ui/grid/DataGrid.h"
 #include "core/model/grid/GridModel.h"
+#include "core/model/grid/ServerModeModel.h"
 #include "core/model/grid/IdLists.h"
 #include "parties/procedures/CustomerIndexActions.h"
 #include "reports/model/ReportTemplate.h"
@@ -330,6 +331,42 @@ private slots:
         QVERIFY(!text.contains(s("Κρυφός")) && !text.contains(s("Άλλης")));
         QVERIFY(text.contains(s("Αναλυτική Κατάσταση Πελατών")));
         QVERIFY2(text.contains(QStringLiteral("41,00")), qPrintable(text));
+    }
+
+    // Quick editing writes an edited cell to the customer in both grids; the code, balance and
+    // computed totals stay read-only; the target never writes another company's customer or
+    // one of a shop the user does not see.
+    void quickEdit_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("ordinary") << 0;
+        QTest::newRow("server mode") << 1;
+    }
+    void quickEdit()
+    {
+        QFETCH(int, mode);
+        auto form = open(mrYes, mode);
+        QVERIFY(search(*form, 0) > 0);
+        shown.clear(); // the no-filter question of the ordinary grid
+        GridDataModel *m = form->resultModel();
+        for (const char *field : {"Customer_id", "Customer_Code", "Customer_balance", "Customer_VouchersSum", "Customer_dateofEntry", "Customer_AFM",
+                                  "doy_title"})
+            QVERIFY2(m->column(m->columnIndex(QLatin1String(field))).readOnly, field);
+        QVERIFY(!m->column(m->columnIndex(QStringLiteral("Customer_Phone1"))).readOnly);
+        form->setQuickEdit(true);
+        const int row = 0;
+        const qint64 id = form->grid()->value(row, QStringLiteral("Customer_id")).toLongLong();
+        const QString phone = QStringLiteral("21000%1").arg(mode);
+        QVERIFY(m->setData(m->index(row, m->columnIndex(QStringLiteral("Customer_Phone1"))), phone, Qt::EditRole));
+        QCOMPARE(db().scalar(QStringLiteral("SELECT Customer_Phone1 FROM Customers WHERE Customer_id = :i"), {{QStringLiteral("i"), id}}).toString(), phone);
+        QVERIFY2(shown.isEmpty(), qPrintable(shown.join(u'|')));
+        form->setQuickEdit(false);
+
+        const GridEditTarget target = customerEditTarget(db().dialect(), m_a.company, QStringLiteral("%1,%2").arg(m_a.shop1).arg(m_a.shop2));
+        for (qint64 other : {m_hidden, m_other})
+            QCOMPARE(writeGridCell(db(), target, QStringLiteral("Customer_Phone1"), other, QStringLiteral("1")), 0);
+        for (const char *field : {"Customer_balance", "Customer_Code", "Customer_AFM", "Customer_b2bPassword"})
+            QVERIFY_THROWS_EXCEPTION(std::invalid_argument, writeGridCell(db(), target, QLatin1String(field), id, QStringLiteral("1")));
     }
 
     // A layout saved to RTMs/ (where the designer saves) is the one the next print uses; a
