@@ -61,6 +61,8 @@ QList<GridColumn> countColumns()
                         col("TempRealApografh_TransactionStatus", "TransactionStatus", ColumnType::Integer),
                         col("product_position", "Θέση")};
     c[5].decimals = 0; // whole numbers with thousands separators
+    for (int i : {2, 4, 5, 6, 9, 15})
+        c[i].width = 150;
     for (GridColumn &g : c)
         g.readOnly = g.field != QLatin1String("TempRealApografh_Realquantity");
     return c;
@@ -353,13 +355,19 @@ void TReport_RealProductsApografh_form::refresh(bool newCount)
             bool any = false;
             for (int i = 0; i < m_categories->count(); ++i)
                 any = any || m_categories->item(i)->checkState() == Qt::Checked;
+            bool all = true;
             for (int i = 0; i < m_categories->count(); ++i) {
                 QListWidgetItem *item = m_categories->item(i);
                 if (!any)
                     item->setCheckState(Qt::Checked);
                 if (item->checkState() == Qt::Checked)
                     f.categories << item->data(Qt::UserRole).toLongLong();
+                else
+                    all = false;
             }
+            // Every category ticked is every product, also those without a category.
+            if (all)
+                f.categories.clear();
             f.supplierId = m_supplier->currentData().toLongLong();
             f.manufacturerId = m_manufacturer->currentData().toLongLong();
             f.manufacturerTypeId = m_type->currentData().toLongLong();

@@ -7,10 +7,18 @@
 #include "stock/model/StockCount.h"
 #include "stock/procedures/StockCount.h"
 #include "stock/procedures/StockProcedures.h"
+#include "stock/ui/TReport_RealProductsApografh_form.h"
+#include "core/model/util/Messages.h"
+#include "core/ui/grid/DataGrid.h"
 #include "tests/stock/PostingFixture.h"
 #include "tests/stock/StockChecks.h"
 #include "tests/support/TestMain.h"
 
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
 #include <QTest>
 
 using namespace kovira;
@@ -19,6 +27,13 @@ using namespace kovira::stock;
 using namespace kovira::test;
 
 namespace {
+
+QStringList shownMessages;
+int answerYes(const QString &, const QString &big, const QString &, bool, bool, bool, const QString &)
+{
+    shownMessages << big;
+    return mrYes;
+}
 
 struct RecordingSound : Sound {
     QStringList calls;
@@ -362,6 +377,63 @@ private slots:
         QCOMPARE(m->correct(f.co.storage1, f.date, {f.product2}, {}).posted, 1);
         QCOMPARE(stock(f.product2, f.co.storage1), Money::fromString(u"5.2"));
         QCOMPARE(m->setQuantity(f.product2, f.co.storage1, u"δέκα"_s), false);
+    }
+
+
+    void countWindowColoursAndCorrects()
+    {
+        shownMessages.clear();
+        const MessageBoxHandler old = setMessageBoxHandler(answerYes);
+        session.ShopStorageForVouchers = int(f.co.storage2);
+        TReport_RealProductsApografh_form form(f.db(), session);
+        form.countModel()->sound = &sound;
+        form.resize(1300, 700);
+        form.show();
+        auto *storage = form.findChild<QComboBox *>(QStringLiteral("storage"));
+        QCOMPARE(storage->currentData().toLongLong(), f.co.storage2); // the user's default storage
+        storage->setCurrentIndex(storage->findData(f.co.storage1));
+        QVERIFY(!form.findChild<QPushButton *>(QStringLiteral("QuantityCheck_btn"))->isEnabled());
+        form.refresh(true);
+        GridDataModel *m = form.grid()->model();
+        QCOMPARE(m->rowCount(), 3);
+        auto *cats = form.findChild<QListWidget *>(QStringLiteral("ProductCategories_CheckBox"));
+        QCOMPARE(cats->count(), 1);
+        QCOMPARE(cats->item(0)->checkState(), Qt::Checked); // nothing ticked: every category, ticked afterwards
+        auto rowOf = [m](qint64 product) {
+            for (int r = 0; r < m->rowCount(); ++r)
+                if (m->value(r, m->columnIndex(u"product_id"_s)).toLongLong() == product)
+                    return r;
+            return -1;
+        };
+        // A scan counts one piece and repaints its row.
+        form.pickProduct = [this](const QString &) { return int(f.product1); };
+        form.findChild<QLineEdit *>(QStringLiteral("code"))->setText(u"P1"_s);
+        form.codeEntered();
+        QCOMPARE(Money::fromVariant(m->value(rowOf(f.product1), m->columnIndex(u"TempRealApografh_Realquantity"_s))), Money(1));
+        QVERIFY(form.findChild<QLineEdit *>(QStringLiteral("code"))->text().isEmpty());
+        // A typed quantity is stored.
+        QVERIFY(m->setData(m->index(rowOf(f.product2), m->columnIndex(u"TempRealApografh_Realquantity"_s)), u"8"_s));
+        QCOMPARE(Money::fromVariant(countRow(f.product2).at(0)), Money(8));
+        form.findChild<QPushButton *>(QStringLiteral("QuantityCheck_btn"))->click();
+        QVERIFY(form.findChild<QPushButton *>(QStringLiteral("Transactions2Real"))->isEnabled());
+        const QModelIndex shortage = m->index(rowOf(f.product1), 0), surplus = m->index(rowOf(f.product2), 0), even = m->index(rowOf(zeroProduct), 0);
+        QCOMPARE(shortage.data(Qt::BackgroundRole).value<QColor>(), QColor(Qt::red));
+        QCOMPARE(surplus.data(Qt::BackgroundRole).value<QColor>(), QColor(0, 128, 0));
+        QCOMPARE(surplus.data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::white));
+        QVERIFY(!even.data(Qt::BackgroundRole).isValid());
+        const QString shots = qEnvironmentVariable("KOVIRA_SHOTS");
+        if (!shots.isEmpty()) {
+            QDir().mkpath(shots);
+            QVERIFY(form.grab().save(shots + QStringLiteral("/h58-count-") + engineName() + QStringLiteral(".png")));
+        }
+        form.findChild<QPushButton *>(QStringLiteral("Transactions2Real"))->click();
+        QVERIFY(!form.findChild<QPushButton *>(QStringLiteral("Transactions2Real"))->isEnabled());
+        QCOMPARE(shownMessages.last(), QString::fromUtf8("Η Διαδικασία ολοκληρώθηκε με επιτυχία."));
+        QCOMPARE(stock(f.product1, f.co.storage1), Money(1));
+        QCOMPARE(stock(f.product2, f.co.storage1), Money(8));
+        verifyStockEqualsMovements(f);
+        setMessageBoxHandler(old);
+        form.close();
     }
 };
 
