@@ -38,6 +38,7 @@ void TBarcodeSearch_Form::build()
     setObjectName(QStringLiteral("BarcodeSearch_Form"));
     setProperty("formClass", QStringLiteral("TBarcodeSearch_Form"));
     setWindowTitle(u8(" Barcode Αναζήτηση"));
+    setMinimumSize(480, 300);
     auto *root = new QVBoxLayout(this);
     auto *heading = new QLabel(u8("Φόρμα αναζήτησης με Barcode"), this);
     QFont f = heading->font();
