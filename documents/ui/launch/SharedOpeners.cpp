@@ -7,6 +7,8 @@
 #include "core/ui/grid/DataGrid.h"
 #include "core/ui/grid/GridSelection.h"
 #include "documents/procedures/imports/LineImports.h"
+#include "documents/model/imports/BarcodeLists.h"
+#include "core/pick/ui/Lookups.h"
 #include "documents/ui/followup/SideDialogs.h"
 #include "documents/ui/imports/ImportDialogs.h"
 
@@ -334,6 +336,47 @@ void SharedOpeners::OpenVoucherByBarcode(const QString &StaticIdText)
         return;
     }
     m_launchers->ShowVoucher(rows[0].first, rows[0].second, m_ctx.mainWindow);
+}
+
+QString SharedOpeners::noRecordForBarcodeMessage() { return u8("Δεν βρέθηκε εγγραφή με τα συγκεκριμένα στοιχεία."); }
+
+bool SharedOpeners::OpenCustomerByBarcode(const QString &Barcode)
+{
+    const QList<qint64> ids = customersByBarcode(m_db, m_session.Company_ID, Barcode);
+    qint64 id = ids.size() == 1 ? ids.first() : 0;
+    if (ids.size() > 1)
+        id = pickCustomer ? pickCustomer(Barcode.trimmed()) : MainLookups(m_db, m_session).CustomersDialog(Barcode.trimmed());
+    if (id <= 0) {
+        if (ids.isEmpty())
+            m_ctx.tell(noRecordForBarcodeMessage());
+        return false;
+    }
+    const QVariantMap p = party(m_db, m_session.Company_ID, int(id));
+    const int side = p.value(QStringLiteral("customer_customertype")).toInt() == 2 ? 2 : 1;
+    QWidget *card = openChild(m_ctx, side == 2 ? QStringLiteral("Tsuppliers_edit_form") : QStringLiteral("Tcustomers_edit_form"));
+    if (!card)
+        return false;
+    card->setProperty("CustomerType", side);
+    card->setProperty("Customer_id", id);
+    return true;
+}
+
+bool SharedOpeners::OpenProductByBarcode(const QString &Barcode)
+{
+    const QList<qint64> ids = productsByBarcode(m_db, m_session.Company_ID, Barcode);
+    qint64 id = ids.size() == 1 ? ids.first() : 0;
+    if (ids.size() > 1)
+        id = pickProduct ? pickProduct(Barcode.trimmed()) : MainLookups(m_db, m_session).ProductsDialog(Barcode.trimmed());
+    if (id <= 0) {
+        if (ids.isEmpty())
+            m_ctx.tell(noRecordForBarcodeMessage());
+        return false;
+    }
+    QWidget *card = openChild(m_ctx, QStringLiteral("Tproducts_edit_form"));
+    if (!card)
+        return false;
+    QMetaObject::invokeMethod(card, "openProduct", Q_ARG(qint64, id));
+    return true;
 }
 
 void SharedOpeners::OpenDirectCustomerTransaction(int CustomerId, int CustomerType)

@@ -9,6 +9,8 @@
 #include <QDate>
 #include <QObject>
 
+#include <functional>
+
 namespace kovira {
 class Database;
 class DataGrid;
@@ -41,6 +43,12 @@ public:
     void OpenSupplierVoucherCard(int SupplierId);
     void OpenCustomerVoucherCard(int CustomerId);
     void OpenVoucherByBarcode(const QString &StaticIdText);
+    // The company's customer (or product) whose barcode is the text: one opens its card,
+    // several go through the lookup first, none says so. True when a card opened.
+    bool OpenCustomerByBarcode(const QString &Barcode);
+    bool OpenProductByBarcode(const QString &Barcode);
+    // Set by tests: the lookup of several matches (the main window's lookups otherwise).
+    std::function<int(const QString &)> pickCustomer, pickProduct;
     void OpenDirectCustomerTransaction(int CustomerId, int CustomerType);
     // A new stock movement of one product (the product card's "Νέα κίνηση").
     void OpenStorageTransactionForProduct(int ProductId);
@@ -96,6 +104,7 @@ public:
     int TransactionPrintDialog(int tmp_Transaction_id);
 
     static QString noVoucherForBarcodeMessage();
+    static QString noRecordForBarcodeMessage();
     static QString noRowsMessage();
 
 private:
