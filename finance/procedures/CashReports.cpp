@@ -139,7 +139,7 @@ CashFigures &CashFigures::operator+=(const CashFigures &o)
 
 QString userParameter(ProcContext &ctx, qint64 user, const QString &code)
 {
-    return proc::SelectParameter(ctx, {.User_id = user, .Parameter_Code = code}).output(QStringLiteral("@Value1")).toString();
+    return proc::SelectParameter(ctx, {.User_id = user, .Parameter_Code = code, .Company_id = {}, .Value1 = {}, .Value2 = {}, .Value3 = {}}).output(QStringLiteral("@Value1")).toString();
 }
 
 QString userKindIds(ProcContext &ctx, qint64 user, qint64 company, int type, const QStringList &parameters)
@@ -729,6 +729,7 @@ ResultSet flowRows(ProcContext &ctx, const FlowScope &sc, const QDate &start, co
                      .arg(s("Λογαριασμός"), storageIn(d, QStringLiteral("lt.LogariasmosTransaction_ShopStorage_id")),
                           journals::memberSql(journals::Kind::Accounts, QStringLiteral("t.transaction_id"), QStringLiteral(":ja")),
                           period.arg(QStringLiteral("lt.LogariasmosTransaction_Date")));
+    }
     if (parts.isEmpty())
         return out;
     ResultSet rows = ctx.select(QStringLiteral("SELECT * FROM (%1) x ORDER BY dt, id").arg(parts.join(QStringLiteral(" UNION ALL "))), b);

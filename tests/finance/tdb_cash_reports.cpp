@@ -4,9 +4,25 @@
 // the Z counter, and a second company kept out of every procedure.
 #include "finance/procedures/CashReports.h"
 #include "finance/procedures/JournalReports.h"
+#include "core/model/session/Session.h"
+#include "core/model/session/Workstation.h"
+#include "finance/model/CashPrints.h"
+#include "finance/ui/CashReportForms.h"
+#include "finance/ui/JournalReportForms.h"
 #include "tests/stock/PostingFixture.h"
+#include "tests/support/PdfText.h"
 #include "tests/support/TestMain.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTabWidget>
 #include <QTest>
 
 #include <atomic>
@@ -34,6 +50,20 @@ class CashReportsTest : public QObject {
     qint64 orderCode = 0, saleDoc = 0, categoryA = 0, categoryB = 0;
     qint64 customerJournal = 0, supplierJournal = 0, accountJournal = 0, stockJournal = 0;
     QDate d;
+    Session session;
+
+    void prepareSession()
+    {
+        session = Session();
+        session.Company_ID = int(f.co.company);
+        session.User_ID = int(f.co.user);
+        session.Company_Name = u8("Εμπορική Α.Ε.");
+        session.ShopStorageForVouchers = int(f.co.storage1);
+        session.User_Shop_Id = QString::number(f.co.shop1);
+        session.User_Shops2See_Ids = QStringLiteral("%1,%2").arg(f.co.shop1).arg(f.co.shop2);
+        session.User_Shops2SeeReports_Ids = session.User_Shops2See_Ids;
+    }
+    static int countOf(const QString &text, const QString &word) { return int(text.count(word)); }
 
     qint64 move(qint64 party, qint64 kind, const QString &value, qint64 storage = 0, const QDate &when = {}, qint64 voucher = 0,
                 const QString &credit = QStringLiteral("0"), qint64 company = 0)
@@ -568,6 +598,125 @@ private Q_SLOTS:
         QFETCH(double, rate);
         QFETCH(QString, category);
         QCOMPARE(QString(finance::vatCategory(attribute, rate)), category);
+    }
+
+
+    // The day analysis print with two sections unticked: their titles are gone, the others
+    // follow one another and the summary closes the report.
+    void dayAnalysisPrint()
+    {
+        prepareSession();
+        TReport_AnalysisDay_form form(f.db(), session);
+        form.setStartDate(d);
+        form.setEndDate(d);
+        form.setStorageId(f.co.storage1);
+        form.sectionBox(2)->setChecked(false);
+        form.sectionBox(11)->setChecked(false);
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("day.pdf"));
+        QString error;
+        QVERIFY2(form.printToPdf(pdf, &error), qPrintable(error));
+        const QString text = pdfText(pdf);
+        if (qEnvironmentVariableIsSet("KOVIRA_SHOW_PDF"))
+            qInfo().noquote() << text;
+        QVERIFY(text.contains(u8("Ανάλυση Πωλήσεων Ημέρας - ανά κατηγορία")));
+        QVERIFY(!text.contains(u8("Ανάλυση Εισπράξεων Ημέρας - Μετρητοίς")));
+        QVERIFY(!text.contains(u8("Ανάλυση Κινήσεων Τραπεζικών Λογαριασμών")));
+        QVERIFY(text.contains(u8("Ανάλυση Ωρών Εργαζομένων")));
+        QVERIFY(text.contains(u8("Τελικό Σύνολο Ταμείου μετρητά:")));
+        QVERIFY(text.contains(QStringLiteral("120,00")) || text.contains(QStringLiteral("120.00")));
+        // Printed order: category sales, then account expenses (3) before income (7), then orders.
+        const int sales = text.indexOf(u8("ανά κατηγορία")), expenses = text.indexOf(u8("ΕΞΟΔΑ")), income = text.indexOf(u8("ΕΣΟΔΑ")),
+                  orders = text.indexOf(u8("Ανάλυση Παραγγελιών Ημέρας")), summary = text.indexOf(u8("Τελικό Σύνολο"));
+        QVERIFY(sales >= 0 && sales < expenses && expenses < income && income < orders && orders < summary);
+        // The sections close up: nothing is left of the unticked ones' bands.
+        form.sectionBox(2)->setChecked(true);
+        const QString full = dir.filePath(QStringLiteral("full.pdf"));
+        QVERIFY(form.printToPdf(full, &error));
+        QVERIFY(pdfText(full).contains(u8("Ανάλυση Εισπράξεων Ημέρας - Μετρητοίς")));
+    }
+
+    void dayAnalysisRefusesEmptyPeriod()
+    {
+        prepareSession();
+        TReport_AnalysisDay_form form(f.db(), session);
+        form.setEndDate(QDate());
+        QTemporaryDir dir;
+        QString error;
+        QVERIFY(!form.printToPdf(dir.filePath(QStringLiteral("x.pdf")), &error));
+        QCOMPARE(error, u8("Δεν έχετε επιλέξει εύρος ημερομηνιών."));
+    }
+
+    // The Z report: the RTMs/ file in any case of its name, the built-in 92 mm layout without
+    // one; "Όχι" keeps the counter, "Ναι" advances the shop of the figures.
+    void zReport()
+    {
+        prepareSession();
+        QTemporaryDir home;
+        QDir(home.path()).mkpath(QStringLiteral("RTMs"));
+        Workstation::setFolder(home.path());
+        TReport_Customer_Calendar_form form(f.db(), session);
+        form.setJournal(customerJournal);
+        form.setStorageId(f.co.storage1);
+        form.setStartDate(d);
+        form.setEndDate(d);
+        form.tell = [](const QString &) {};
+        QSignalSpy done(&form, &ReportForm::runFinished);
+        form.findChild<QPushButton *>(QStringLiteral("refresh_btn"))->click();
+        QVERIFY(done.wait(30000));
+        QCOMPARE(form.results().rowCount(), 6);
+        QCOMPARE(form.documentTypes().rowCount(), 1);
+        f.db().exec(QStringLiteral("UPDATE Shops SET shop_ZReport_counter = NULL WHERE shop_id = :s"), {{QStringLiteral("s"), f.co.shop1}});
+        form.findChild<QPushButton *>(QStringLiteral("refresh_btn"))->click();
+        QVERIFY(done.wait(30000));
+        const auto counter = [&] {
+            return f.db().scalar(QStringLiteral("SELECT shop_ZReport_counter FROM Shops WHERE shop_id = :s"), {{QStringLiteral("s"), f.co.shop1}});
+        };
+        bool answer = false;
+        form.confirmCounter = [&] { return answer; };
+        const QString pdf = home.filePath(QStringLiteral("z.pdf"));
+        QString error;
+        QVERIFY2(form.printZ(pdf, &error), qPrintable(error));
+        QVERIFY(counter().isNull());
+        QString text = pdfText(pdf);
+        QVERIFY(text.contains(u8("ΑΝΑΦΟΡΑ Ζ")));
+        QVERIFY(text.contains(u8("ΣΥΝΟΛΟ ΕΙΣΠΡΑΞΕΩΝ")));
+        QVERIFY(text.contains(QStringLiteral("62,00")) || text.contains(QStringLiteral("62.00")));
+        // The page is the receipt's width.
+        QProcess info;
+        info.start(QStringLiteral("pdfinfo"), {pdf});
+        QVERIFY(info.waitForFinished(30000));
+        const QString sizes = QString::fromUtf8(info.readAllStandardOutput());
+        QVERIFY2(sizes.contains(QRegularExpression(QStringLiteral("Page size: +26[01](\\.[0-9]+)? x"))), qPrintable(sizes)); // 92 mm is 260.8 points
+        answer = true;
+        QVERIFY(form.printZ(pdf, &error));
+        QCOMPARE(counter().toInt(), 1);
+        QCOMPARE(form.zFigures().value(0, QStringLiteral("shop_ZReport_counter")).toInt(), 1);
+        // A file of RTMs/ named in another case replaces the layout.
+        QFile file(home.filePath(QStringLiteral("RTMs/zreport.RTM")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QString::fromUtf8(R"({"name": "z", "page": {"size": [92, 100]}, "bands": [{"type": "detail", "height": 10,
+            "objects": [{"type": "label", "x": 0, "y": 0, "w": 60, "h": 5, "text": "ΔΙΚΟ ΜΑΣ Ζ"}]}]})").toUtf8());
+        file.close();
+        QCOMPARE(finance::zReportFile(home.filePath(QStringLiteral("RTMs"))), home.filePath(QStringLiteral("RTMs/zreport.RTM")));
+        answer = false;
+        QVERIFY(form.printZ(pdf, &error));
+        text = pdfText(pdf);
+        QVERIFY(text.contains(u8("ΔΙΚΟ ΜΑΣ Ζ")));
+        QVERIFY(!text.contains(u8("ΑΝΑΦΟΡΑ Ζ")));
+        QCOMPARE(counter().toInt(), 1);
+        Workstation::setFolder(QString());
+    }
+
+    void supplierJournalHasNoZ()
+    {
+        prepareSession();
+        TReport_Customer_Calendar_form form(f.db(), session);
+        form.setCustomerType(2);
+        const QWidget *z = form.findChild<QWidget *>(QStringLiteral("z_tab"));
+        QVERIFY(z);
+        const QTabWidget *tabs = form.pages();
+        QVERIFY(!tabs->isTabVisible(tabs->indexOf(const_cast<QWidget *>(z))));
     }
 
     // The Z counter: empty becomes 1; two connections advancing at once never share a number.
