@@ -207,7 +207,7 @@ TReport_Customer_Calendar_form::TReport_Customer_Calendar_form(Database &db, Ses
     tl->addWidget(types);
     pages()->addTab(typesTab, u8("Παραστατικά"));
     m_zTab = new QWidget(this);
-    m_zTab->setObjectName(QStringLiteral("z_tab"));
+    m_zTab->setObjectName(QStringLiteral("z_page"));
     auto *zl = new QVBoxLayout(m_zTab);
     auto *zbox = new QGroupBox(u8(" Ζ "), m_zTab);
     auto *zg = new QGridLayout(zbox);
@@ -232,6 +232,11 @@ TReport_Customer_Calendar_form::TReport_Customer_Calendar_form(Database &db, Ses
     zl->addWidget(zbox);
     zl->addStretch();
     pages()->addTab(m_zTab, QStringLiteral("Z"));
+    // The opener shows or hides "z_tab": a switch of the tab, never the page widget itself
+    // (a page shown by hand would lie over the current one).
+    auto *zSwitch = new QAction(this);
+    zSwitch->setObjectName(QStringLiteral("z_tab"));
+    connect(zSwitch, &QAction::visibleChanged, this, [this, zSwitch] { pages()->setTabVisible(pages()->indexOf(m_zTab), zSwitch->isVisible()); });
 
     m_print->setText(u8("Εκτύπωση"));
     auto *menu = new QMenu(this);

@@ -713,7 +713,7 @@ private Q_SLOTS:
         prepareSession();
         TReport_Customer_Calendar_form form(f.db(), session);
         form.setCustomerType(2);
-        const QWidget *z = form.findChild<QWidget *>(QStringLiteral("z_tab"));
+        const QWidget *z = form.findChild<QWidget *>(QStringLiteral("z_page"));
         QVERIFY(z);
         const QTabWidget *tabs = form.pages();
         QVERIFY(!tabs->isTabVisible(tabs->indexOf(const_cast<QWidget *>(z))));
