@@ -8,6 +8,10 @@
 #include "finance/model/CashPrints.h"
 #include "finance/procedures/JournalReports.h"
 #include "reports/ui/ReportPrinter.h"
+#include "reports/ui/TReportDesigner_form.h"
+#include "core/model/session/Workstation.h"
+
+#include <QFileInfo>
 
 #include <QAction>
 #include <QComboBox>
@@ -246,6 +250,7 @@ TReport_Customer_Calendar_form::TReport_Customer_Calendar_form(Database &db, Ses
     QMenu *zMenu = menu->addMenu(u8("Εκτύπωση Z"));
     zMenu->menuAction()->setObjectName(QStringLiteral("Z_ParentDXButton"));
     QAction *printZAction = zMenu->addAction(u8("Εκτύπωση Ζ"));
+    QAction *designZ = zMenu->addAction(u8("Διαμόρφωση Z"));
     QAction *totalsAction = menu->addAction(u8("Συνολική Παραστατικών"));
     m_print->setMenu(menu);
     if (auto *button = qobject_cast<QToolButton *>(m_toolbar->widgetForAction(m_print)))
@@ -289,6 +294,12 @@ TReport_Customer_Calendar_form::TReport_Customer_Calendar_form(Database &db, Ses
             report::showPreview(*doc, this);
     });
     connect(printZAction, &QAction::triggered, this, [this] { printZ(); });
+    // The designer on the layout the Z prints with: the RTMs/ file whatever its case, else
+    // the built-in, saved as RTMs/zreport.rtm.
+    connect(designZ, &QAction::triggered, this, [this] {
+        const QString file = finance::zReportFile(Workstation::path(QStringLiteral("RTMs")));
+        TReportDesigner_form::design(file.isEmpty() ? QStringLiteral("zreport.rtm") : QFileInfo(file).fileName(), report::ReportTable::fromResultSet(m_z), this);
+    });
     confirmCounter = [] {
         return ShowMessageBox(QString(), u8("Επιθυμείτε ο Αύξων Αριθμός Ζ να αυξηθεί;"), QString(), true, true, false, QStringLiteral("question")) == mrYes;
     };
