@@ -42,6 +42,96 @@ int computeStatement(Database &db, qint64 user, const QDate &date1, const QDate 
     return result;
 }
 
+QStringList statementYears()
+{
+    QStringList years;
+    for (int y = 2014; y <= qMax(2014, QDate::currentDate().year()); ++y)
+        years << QString::number(y);
+    return years;
+}
+
+QList<Statement> listStatements(Database &db)
+{
+    QList<Statement> out;
+    QSqlQuery &q = db.exec(s("SELECT MHF_id FROM MHF ORDER BY MHF_afm, MHF_Year DESC, MHF_Month, MHF_id"));
+    QList<qint64> ids;
+    while (q.next())
+        ids << q.value(0).toLongLong();
+    for (qint64 id : std::as_const(ids)) {
+        Statement st = loadStatement(db, id);
+        st.revenues.clear();
+        st.expenses.clear();
+        st.cashRegisters.clear();
+        out << st;
+    }
+    return out;
+}
+
+qint64 storeStatementHead(Database &db, const Statement &st, QString *error)
+{
+    auto refuse = [&](const QString &why) {
+        if (error)
+            *error = why;
+        return qint64(0);
+    };
+    static const QRegularExpression digits(s("^[0-9]+$"));
+    if (!digits.match(st.afm.trimmed()).hasMatch())
+        return refuse(s("Ο ΑΦΜ «%1» δεν είναι αποδεκτός: επιτρέπονται μόνο ψηφία.").arg(st.afm));
+    if (!statementYears().contains(QString::number(st.year)))
+        return refuse(s("Το έτος %1 δεν είναι στη λίστα (2014 έως %2).").arg(st.year).arg(QDate::currentDate().year()));
+    if (st.month < 1 || st.month > 12)
+        return refuse(s("Ο μήνας πρέπει να είναι από 1 έως 12."));
+    for (const QString &a : {st.revenuesAction, st.expensesAction, st.cashRegistersAction})
+        if (a != s("replace") && a != s("incremental"))
+            return refuse(s("Η ενέργεια «%1» δεν είναι αποδεκτή: «replace» ή «incremental».").arg(a));
+    const Binds b{{s("a"), st.afm.trimmed()},   {s("y"), st.year},
+                  {s("m"), st.month},           {s("b"), st.branch},
+                  {s("l"), st.locked ? 1 : 0},  {s("r"), st.revenuesAction},
+                  {s("e"), st.expensesAction},  {s("c"), st.cashRegistersAction},
+                  {s("id"), st.id}};
+    if (st.id == 0)
+        return db.scalar(s("INSERT INTO MHF (MHF_afm, MHF_Year, MHF_Month, MHF_Branch, MHF_Locked, MHFGroupedRevenues_Action, MHFGroupedExpenses_Action,"
+                           " MHFGroupedCashRegisters_Action) VALUES (:a, :y, :m, :b, :l, :r, :e, :c) RETURNING MHF_id"),
+                         b)
+            .toLongLong();
+    db.exec(s("UPDATE MHF SET MHF_afm = :a, MHF_Year = :y, MHF_Month = :m, MHF_Branch = :b, MHF_Locked = :l, MHFGroupedRevenues_Action = :r,"
+              " MHFGroupedExpenses_Action = :e, MHFGroupedCashRegisters_Action = :c WHERE MHF_id = :id"),
+            b);
+    return st.id;
+}
+
+void storeSections(Database &db, const Statement &st)
+{
+    db.transaction(Database::Mode::Write, [&] {
+        const Binds own{{s("m"), st.id}};
+        for (const char *sql : {"DELETE FROM MHFGroupedCashRegisters WHERE MHFGroupedCashRegisters_MHF_id = :m",
+                                "DELETE FROM MHFGroupedExpenses WHERE MHFGroupedExpenses_MHF_id = :m",
+                                "DELETE FROM MHFGroupedRevenues WHERE MHFGroupedRevenues_MHF_id = :m",
+                                "DELETE FROM MHFOtherExpenses WHERE MHFOtherExpenses_MHF_id = :m"})
+            db.exec(s(sql), own);
+        for (const StatementRow &r : st.cashRegisters)
+            db.exec(s("INSERT INTO MHFGroupedCashRegisters (MHFGroupedCashRegisters_MHF_id, MHFGroupedCashRegisters_cashreg_id, MHFGroupedCashRegisters_amount,"
+                      " MHFGroupedCashRegisters_tax, MHFGroupedCashRegisters_date) VALUES (:m, :a, :v, :t, :d)"),
+                    {{s("m"), st.id}, {s("a"), r.afm}, {s("v"), r.amount.toVariant()}, {s("t"), r.tax.toVariant()}, {s("d"), r.date}});
+        for (const StatementRow &r : st.expenses)
+            db.exec(s("INSERT INTO MHFGroupedExpenses (MHFGroupedExpenses_MHF_id, MHFGroupedExpenses_AFM, MHFGroupedExpenses_amount, MHFGroupedExpenses_tax,"
+                      " MHFGroupedExpenses_invoices, MHFGroupedExpenses_note, MHFGroupedExpenses_nonObl, MHFGroupedExpenses_date)"
+                      " VALUES (:m, :a, :v, :t, :n, :note, :f, :d)"),
+                    {{s("m"), st.id}, {s("a"), r.afm}, {s("v"), r.amount.toVariant()}, {s("t"), r.tax.toVariant()}, {s("n"), r.invoices},
+                     {s("note"), r.note}, {s("f"), r.nonObl}, {s("d"), r.date}});
+        for (const StatementRow &r : st.revenues)
+            db.exec(s("INSERT INTO MHFGroupedRevenues (MHFGroupedRevenues_MHF_id, MHFGroupedRevenues_AFM, MHFGroupedRevenues_amount, MHFGroupedRevenues_tax,"
+                      " MHFGroupedRevenues_invoices, MHFGroupedRevenues_note, MHFGroupedRevenues_date) VALUES (:m, :a, :v, :t, :n, :note, :d)"),
+                    {{s("m"), st.id}, {s("a"), r.afm}, {s("v"), r.amount.toVariant()}, {s("t"), r.tax.toVariant()}, {s("n"), r.invoices},
+                     {s("note"), r.note}, {s("d"), r.date}});
+        if (st.hasOtherExpenses)
+            db.exec(s("INSERT INTO MHFOtherExpenses (MHFOtherExpenses_MHF_id, MHFOtherExpenses_amount, MHFOtherExpenses_tax, MHFOtherExpenses_date)"
+                      " VALUES (:m, :v, :t, :d)"),
+                    {{s("m"), st.id}, {s("v"), st.otherExpenses.amount.toVariant()}, {s("t"), st.otherExpenses.tax.toVariant()},
+                     {s("d"), st.otherExpenses.date}});
+    });
+}
+
 Statement loadStatement(Database &db, qint64 id)
 {
     Statement st;

@@ -46,6 +46,21 @@ struct StatementSections {
 // transaction: all four are replaced or none. Returns 1, or the first refusal (-1 locked).
 int computeStatement(Database &db, qint64 user, const QDate &date1, const QDate &date2, qint64 storage, qint64 statement, bool grouped);
 
+// The years a statement may take: 2014 to the current year.
+QStringList statementYears();
+
+// Every statement (heads only): VAT number ascending, year descending, month ascending.
+QList<Statement> listStatements(Database &db);
+
+// Inserts (id 0) or updates a statement's head; the VAT number digits only, a year of the
+// list, a month 1 to 12, each action "replace" or "incremental". Returns the id, 0 with
+// *error set when refused.
+qint64 storeStatementHead(Database &db, const Statement &statement, QString *error);
+
+// Replaces the statement's revenue, expense, retail and other-expense rows with the ones
+// given, in one transaction.
+void storeSections(Database &db, const Statement &statement);
+
 // The statement with its sections in stored order; id 0 when there is none.
 Statement loadStatement(Database &db, qint64 statement);
 
