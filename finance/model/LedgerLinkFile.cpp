@@ -45,13 +45,16 @@ bool writeLinkFile(const QString &folder, const QString &name, const QStringList
     QSaveFile file(target);
     if (!file.open(QIODevice::WriteOnly))
         return failed(s("Το αρχείο «%1» δεν δημιουργήθηκε: %2").arg(target, file.errorString()));
-    QByteArray chunk;
+    // Lines are converted a chunk at a time: one conversion per chunk costs far less than
+    // one per line (CR LF are the same bytes in every page).
+    QString chunk;
     chunk.reserve(ChunkBytes + 4096);
     int written = 0;
     auto flush = [&] {
         if (chunk.isEmpty())
             return true;
-        if (file.write(chunk) != chunk.size())
+        const QByteArray bytes = TextCodec::encode(chunk, codepage);
+        if (file.write(bytes) != bytes.size())
             return false;
         chunk.clear();
         if (progress)
@@ -59,8 +62,8 @@ bool writeLinkFile(const QString &folder, const QString &name, const QStringList
         return true;
     };
     for (const QString &line : lines) {
-        chunk += TextCodec::encode(line, codepage);
-        chunk += "\r\n";
+        chunk += line;
+        chunk += QLatin1String("\r\n");
         ++written;
         if (chunk.size() >= ChunkBytes && !flush()) {
             file.cancelWriting();
