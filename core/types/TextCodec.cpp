@@ -22,9 +22,12 @@ struct Table
     bool available = false;
     std::array<char32_t, 256> toUnicode{};
     std::vector<std::pair<char32_t, unsigned char>> fromUnicode; // sorted by code point
+    std::vector<short> bmp; // the byte of every BMP code point, -1 when the page lacks it
 
     int byteOf(char32_t cp) const
     {
+        if (cp < bmp.size())
+            return bmp[cp];
         if (cp < 0x80 && toUnicode[cp] == cp)
             return int(cp);
         const auto it = std::lower_bound(fromUnicode.begin(), fromUnicode.end(), cp,
@@ -68,8 +71,31 @@ Table buildTable(const char *iconvName)
     t.fromUnicode.erase(std::unique(t.fromUnicode.begin(), t.fromUnicode.end(),
                                     [](const auto &a, const auto &b) { return a.first == b.first; }),
                         t.fromUnicode.end());
+    t.bmp.assign(0x10000, -1);
+    for (int b = 0; b < 0x80; ++b)
+        if (t.toUnicode[b] == char32_t(b))
+            t.bmp[b] = short(b);
+    for (const auto &[cp, b] : t.fromUnicode)
+        if (cp < 0x10000)
+            t.bmp[cp] = short(b);
     t.available = true;
     return t;
+}
+
+// True when the text is in form C as it stands (the common case: ASCII and precomposed
+// Greek), so the costly normalisation can be skipped. Combining marks, the Greek singletons
+// (U+0374, U+037E, U+0387) and anything outside those ranges take the full path.
+bool plainlyComposed(QStringView text)
+{
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x0300)
+            continue;
+        if (u >= 0x0370 && u <= 0x03FF && u != 0x0374 && u != 0x037E && u != 0x0387)
+            continue;
+        return false;
+    }
+    return true;
 }
 
 const Table &table(Codepage codepage)
@@ -86,18 +112,22 @@ QByteArray encode(QStringView text, Codepage codepage)
     if (codepage == Codepage::Utf8)
         return text.toUtf8();
     const Table &t = table(codepage);
-    const QString normal = text.toString().normalized(QString::NormalizationForm_C);
-    QByteArray out;
-    out.reserve(normal.size());
-    const char16_t *p = reinterpret_cast<const char16_t *>(normal.constData());
-    const char16_t *end = p + normal.size();
+    const bool composed = plainlyComposed(text);
+    const QString normal = composed ? QString() : text.toString().normalized(QString::NormalizationForm_C);
+    const QStringView source = composed ? text : QStringView(normal);
+    QByteArray out(source.size(), Qt::Uninitialized);
+    char *dst = out.data();
+    const char16_t *p = source.utf16();
+    const char16_t *end = p + source.size();
+    const short *bmp = t.bmp.empty() ? nullptr : t.bmp.data();
     while (p < end) {
         char32_t cp = *p++;
         if (QChar::isHighSurrogate(cp) && p < end && QChar::isLowSurrogate(*p))
             cp = QChar::surrogateToUcs4(char16_t(cp), *p++);
-        const int b = t.byteOf(cp);
-        out.append(b < 0 ? '?' : char(b));
+        const int b = bmp && cp < 0x10000 ? bmp[cp] : t.byteOf(cp);
+        *dst++ = b < 0 ? '?' : char(b);
     }
+    out.truncate(dst - out.constData());
     return out;
 }
 

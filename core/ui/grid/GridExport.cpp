@@ -202,7 +202,7 @@ QString limitMessage(SpreadsheetFormat format, qint64 rows)
 
 // Walks the rows into a sink; false with *error on a refusal.
 bool fill(const GridRowSource &source, SheetSink &sink, SpreadsheetFormat format, const std::function<bool(qint64, qint64)> &progress,
-          ExportResult &result)
+          ExportResult &result, SheetParts parts = {})
 {
     const QList<GridColumn> cols = source.outputColumns();
     if (cols.size() > spreadsheetMaxColumns(format)) {
@@ -219,9 +219,10 @@ bool fill(const GridRowSource &source, SheetSink &sink, SpreadsheetFormat format
     }
     for (qsizetype c = 0; c < cols.size(); ++c) {
         sink.width(int(c), qBound(4.0, cols.at(c).width / 7.0, 120.0));
-        sink.text(0, int(c), cols.at(c).title(), true);
+        if (parts.captions)
+            sink.text(0, int(c), cols.at(c).title(), true);
     }
-    int row = 1;
+    int row = parts.captions ? 1 : 0;
     bool failed = false;
     const bool done = source.forEachOutputRow([&](const GridOutputRow &r) {
         if (row >= spreadsheetMaxRows(format)) {
@@ -231,6 +232,8 @@ bool fill(const GridRowSource &source, SheetSink &sink, SpreadsheetFormat format
             return false;
         }
         const bool bold = r.kind != GridOutputRow::Data;
+        if (r.kind == GridOutputRow::Summary && !parts.summaries)
+            return true;
         if (r.kind == GridOutputRow::Group) {
             QString text = QString(r.level * 4, u' ') + r.text;
             if (!sink.text(row, 0, text, true))
@@ -277,6 +280,12 @@ bool fill(const GridRowSource &source, SheetSink &sink, SpreadsheetFormat format
 ExportResult writeSpreadsheet(const GridRowSource &source, const QString &fileName, SpreadsheetFormat format,
                               const std::function<bool(qint64, qint64)> &progress)
 {
+    return writeSpreadsheet(source, fileName, format, SheetParts{}, progress);
+}
+
+ExportResult writeSpreadsheet(const GridRowSource &source, const QString &fileName, SpreadsheetFormat format, SheetParts parts,
+                              const std::function<bool(qint64, qint64)> &progress)
+{
     ExportResult result;
     const QFileInfo target(fileName);
     if (!target.absoluteDir().exists()) {
@@ -285,7 +294,7 @@ ExportResult writeSpreadsheet(const GridRowSource &source, const QString &fileNa
     }
     if (format == SpreadsheetFormat::Xls) {
         XlsSink sink;
-        if (!fill(source, sink, format, progress, result))
+        if (!fill(source, sink, format, progress, result, parts))
             return result;
         QString err;
         if (!sink.w.save(fileName, &err)) {
@@ -308,7 +317,7 @@ ExportResult writeSpreadsheet(const GridRowSource &source, const QString &fileNa
             result.error = QStringLiteral("Αδυναμία δημιουργίας του αρχείου %1.").arg(QDir::toNativeSeparators(fileName));
             return result;
         }
-        if (!fill(source, sink, format, progress, result))
+        if (!fill(source, sink, format, progress, result, parts))
             return result;
         const lxw_error e = sink.close();
         if (e != LXW_NO_ERROR) {
@@ -327,7 +336,7 @@ ExportResult writeSpreadsheet(const GridRowSource &source, const QString &fileNa
 
 namespace {
 
-bool exportInteractive(QWidget *parent, const GridRowSource &source, const QString &xlsOrXlsx)
+bool exportInteractive(QWidget *parent, const GridRowSource &source, const QString &xlsOrXlsx, SheetParts parts = {})
 {
     const SpreadsheetFormat format = spreadsheetFormatFor(xlsOrXlsx);
     const QString suffix = spreadsheetSuffix(format);
@@ -345,7 +354,7 @@ bool exportInteractive(QWidget *parent, const GridRowSource &source, const QStri
     QProgressDialog progress(QStringLiteral("Εξαγωγή γραμμών…"), QStringLiteral("Ακύρωση"), 0, 100, parent);
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(800);
-    const ExportResult r = writeSpreadsheet(source, file, format, [&](qint64 done, qint64 total) {
+    const ExportResult r = writeSpreadsheet(source, file, format, parts, [&](qint64 done, qint64 total) {
         progress.setValue(total > 0 ? int(done * 100 / total) : 0);
         QApplication::processEvents();
         return !progress.wasCanceled();
@@ -361,6 +370,11 @@ bool exportInteractive(QWidget *parent, const GridRowSource &source, const QStri
 bool ExportGridToExcel(DataGrid *grid)
 {
     return grid && exportInteractive(grid, *grid, grid->spreadsheetFormat());
+}
+
+bool ExportGridToExcel(DataGrid *grid, SheetParts parts)
+{
+    return grid && exportInteractive(grid, *grid, grid->spreadsheetFormat(), parts);
 }
 
 bool ExportGridToExcel(PivotGrid *grid, const QString &xlsOrXlsx)

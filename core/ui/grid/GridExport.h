@@ -29,10 +29,23 @@ struct ExportResult {
     qint64 rows = 0; // data, group and summary rows written
 };
 
+// What a sheet holds besides the data rows: the caption row and the footer summaries. A
+// sheet another program reads as a plain list leaves both out.
+struct SheetParts {
+    bool captions = true;
+    bool summaries = true;
+};
+
 // Writes the rows to fileName (through a temporary file beside it, so a failed or
 // cancelled export leaves an existing file as it was). progress(done, total) is called
 // now and then; returning false cancels.
 ExportResult writeSpreadsheet(const GridRowSource &source, const QString &fileName, SpreadsheetFormat format,
                               const std::function<bool(qint64 done, qint64 total)> &progress = {});
+ExportResult writeSpreadsheet(const GridRowSource &source, const QString &fileName, SpreadsheetFormat format, SheetParts parts,
+                              const std::function<bool(qint64 done, qint64 total)> &progress = {});
+
+class DataGrid;
+// ExportGridToExcel (GridServices.h) with only the parts asked for.
+bool ExportGridToExcel(DataGrid *grid, SheetParts parts);
 
 } // namespace kovira

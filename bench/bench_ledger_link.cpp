@@ -1,0 +1,78 @@
+// Writing a ledger-link file of 100,000 Greek lines with the code-page conversion, beside a
+// bare write of the same bytes. Target: within 2× of the bare write.
+#include "finance/model/LedgerLinkFile.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+
+using namespace kovira;
+using namespace kovira::finance;
+
+namespace {
+
+constexpr int Lines = 100000;
+double g_bare = 0, g_link = 0;
+
+const QStringList &lines()
+{
+    static const QStringList l = [] {
+        QStringList out;
+        out.reserve(Lines);
+        for (int i = 0; i < Lines; ++i)
+            out << QStringLiteral("%1/03/2024;ΤΔΑ %2;30.00.%3;70.00;Παπαδόπουλος Νίκος Ε.Π.Ε.;%4,00;0,00")
+                       .arg(1 + i % 28, 2, 10, QLatin1Char('0'))
+                       .arg(i)
+                       .arg(i % 1000, 3, 10, QLatin1Char('0'))
+                       .arg(i % 5000);
+        return out;
+    }();
+    return l;
+}
+
+void bareWrite(benchmark::State &state)
+{
+    const QByteArray bytes = linkFileBytes(lines(), Codepage::CP737);
+    QTemporaryDir dir;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        QFile f(dir.filePath(QStringLiteral("bare.txt")));
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+        f.close();
+        g_bare = double(t.nsecsElapsed()) / 1e6;
+    }
+    state.counters["ms"] = g_bare;
+}
+
+void linkWrite(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        QString error;
+        writeLinkFile(dir.path(), QStringLiteral("GLExport01032024_31032024.txt"), lines(), Codepage::CP737, {}, nullptr, &error);
+        g_link = double(t.nsecsElapsed()) / 1e6;
+    }
+    state.counters["ms"] = g_link;
+}
+
+} // namespace
+
+BENCHMARK(bareWrite)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(linkWrite)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    std::printf("ledger-link file, %d lines: bare %.1f ms, with conversion %.1f ms, ratio %.2f (target ≤ 2)\n", Lines, g_bare, g_link,
+                g_bare > 0 ? g_link / g_bare : 0.0);
+    return 0;
+}
