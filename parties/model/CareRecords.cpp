@@ -38,7 +38,7 @@ QStringList keratometryValues()
 {
     QStringList v;
     for (const CareColumn &c : measurements().columns)
-        if (c.group == QLatin1String(" Μέτρηση Κερατοειδούς (RC)") && c.name.compare(QLatin1String("customerrc_date"), Qt::CaseInsensitive) != 0)
+        if (c.group == QStringLiteral(" Μέτρηση Κερατοειδούς (RC)") && c.name.compare(QLatin1String("customerrc_date"), Qt::CaseInsensitive) != 0)
             v << c.name;
     return v;
 }

@@ -61,9 +61,9 @@ QList<CareColumn> columnsOf(MeasurementReport report)
         return pressures().columns;
     QList<CareColumn> cols;
     for (const CareColumn &c : measurements().columns) {
-        const bool acuity = c.group == QLatin1String(" Οπτική Οξύτητα") || c.group == QLatin1String(" Παρατηρήσεις");
-        const bool rc = c.group == QLatin1String(" Μέτρηση Κερατοειδούς (RC)");
-        const bool lamp = c.group == QLatin1String(" Αποτελέσματα");
+        const bool acuity = c.group == QStringLiteral(" Οπτική Οξύτητα") || c.group == QStringLiteral(" Παρατηρήσεις");
+        const bool rc = c.group == QStringLiteral(" Μέτρηση Κερατοειδούς (RC)");
+        const bool lamp = c.group == QStringLiteral(" Αποτελέσματα");
         // Ids of doctors and salesmen print as their names elsewhere; not here.
         if (c.name.endsWith(QLatin1String("_ID"), Qt::CaseInsensitive) || c.name.endsWith(QLatin1String("_id")))
             continue;

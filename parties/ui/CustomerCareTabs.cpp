@@ -311,7 +311,7 @@ QWidget *CustomerCareTabs::buildEditors(QWidget *parent, const CareTable &table,
         for (const CareColumn &c : table.columns) {
             if (c.group != group)
                 continue;
-            const int r = k / 4, col = (k % 4) * 2;
+            const int r = k / 3, col = (k % 3) * 2;
             ++k;
             const QString field = c.name;
             auto set = [this, &list, row, field](const QVariant &value) {
@@ -523,14 +523,14 @@ void CustomerCareTabs::buildMeasurements(QWidget *page)
     QPushButton *fromDoc = button(acuity, birthRow, QStringLiteral("CopyDocToNew_btn"), QStringLiteral("Αντιγραφή σε Νέους (ιατρού)"));
     auto *remind = new QToolButton(acuity);
     remind->setObjectName(QStringLiteral("Reminder_btn"));
-    remind->setText(QStringLiteral("⏰"));
+    remind->setText(QStringLiteral("Υπενθ."));
     remind->setToolTip(QStringLiteral("Ορισμός Υπενθύμισης"));
     // NewCustomerReminderInMonths is not part of the program yet: the button stays disabled.
     remind->setEnabled(false);
     birthRow->addWidget(remind);
     birthRow->addStretch();
     al->addLayout(birthRow);
-    al->addWidget(buildEditors(acuity, measurements(), {QStringLiteral(" Οπτική Οξύτητα"), QStringLiteral(" Παρατηρήσεις")}, *m_measurements, row), 1);
+    al->addWidget(buildEditors(acuity, care::measurements(), {QStringLiteral(" Οπτική Οξύτητα"), QStringLiteral(" Παρατηρήσεις")}, *m_measurements, row), 1);
     auto *rxRow = new QHBoxLayout;
     auto *kindBox = new QGroupBox(QStringLiteral(" Είδος συνταγής"), acuity);
     auto *kl = new QHBoxLayout(kindBox);
@@ -560,7 +560,7 @@ void CustomerCareTabs::buildMeasurements(QWidget *page)
         auto *w = new QWidget(m_measurePages);
         w->setObjectName(QLatin1String(name));
         auto *l = new QVBoxLayout(w);
-        l->addWidget(buildEditors(w, measurements(), {group}, *m_measurements, row));
+        l->addWidget(buildEditors(w, care::measurements(), {group}, *m_measurements, row));
         m_measurePages->addTab(w, title);
     };
     addPage("MeasurementRC_tab", QStringLiteral("Κερατοειδής RC"), QStringLiteral(" Μέτρηση Κερατοειδούς (RC)"));

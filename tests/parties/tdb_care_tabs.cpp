@@ -220,11 +220,14 @@ private slots:
         QVERIFY(StandIn::last->addNewClicked);
         QCOMPARE(StandIn::last->property("Customer_ID").toLongLong(), m_party);
         StandIn::last->close();
-        // Nothing focused: nothing happens.
+        // No prescription to copy: nothing is asked and nothing happens.
+        const qint64 none = test::addParty(db(), m_a.company, m_a.shop1, 1, {{QStringLiteral("Customer_Lastname"), s("Χωρίς")}});
+        auto empty = card(none);
         const qint64 before = count(QStringLiteral("SELECT COUNT(*) FROM CustomersPrescriptions"));
-        care->prescriptionsGrid()->setFocusedRow(-1);
-        care->prescriptionFromOldClick();
+        const qsizetype asked = boxes.texts.size();
+        empty->care()->prescriptionFromOldClick();
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CustomersPrescriptions")), before);
+        QCOMPARE(boxes.texts.size(), asked);
     }
 
     // An audiogram of fewer than eleven points leaves the missing points' editors empty.
