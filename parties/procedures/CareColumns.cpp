@@ -436,10 +436,15 @@ const PartyListDesc &pointTestsList()
 
 const PartyListDesc &measurementsList()
 {
-    static const PartyListDesc d = listOf("CareMeasurements", measurements(),
-                                          {QStringLiteral("customeroptici_date"), QStringLiteral("customerrc_date"), QStringLiteral("lyxnia_date")},
-                                          QStringLiteral("DeleteMeasurement"), QStringLiteral("@Measurement_id"),
-                                          QStringLiteral("Είστε σίγουρος για τη διαγραφή τών μετρήσεων ;"));
+    static const PartyListDesc d = [] {
+        PartyListDesc l = listOf("CareMeasurements", measurements(),
+                                 {QStringLiteral("customeroptici_date"), QStringLiteral("customerrc_date"), QStringLiteral("lyxnia_date")},
+                                 QStringLiteral("DeleteMeasurement"), QStringLiteral("@Measurement_id"),
+                                 QStringLiteral("Είστε σίγουρος για τη διαγραφή τών μετρήσεων ;"));
+        // Three dates, any of them empty: newest row first, as the measurement list reads them.
+        l.order = QStringLiteral("CustomerMeasurement_ID DESC");
+        return l;
+    }();
     return d;
 }
 
