@@ -443,6 +443,13 @@ const PartyListDesc &measurementsList()
                                  QStringLiteral("Είστε σίγουρος για τη διαγραφή τών μετρήσεων ;"));
         // Three dates, any of them empty: newest row first, as the measurement list reads them.
         l.order = QStringLiteral("CustomerMeasurement_ID DESC");
+        const std::pair<const char *, const char *> captions[] = {{"customeroptici_date", "Ημ. Μέτρ. Οπτικής Οξύτητας"},
+                                                                  {"customerrc_date", "Ημ. Μετρ. RC"},
+                                                                  {"lyxnia_date", "Ημ. Μετρ. Λυχνίας"}};
+        for (PartyListColumn &c : l.columns)
+            for (const auto &[field, caption] : captions)
+                if (c.grid.field == QLatin1String(field))
+                    c.grid.caption = s(caption);
         return l;
     }();
     return d;

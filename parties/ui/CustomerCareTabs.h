@@ -54,6 +54,7 @@ public:
 
     // Reads every list for the customer (0: empty lists).
     void load(qint64 customer);
+    qint64 customer() const { return m_customer; }
     // Posts a pending trial, 21-point row, measurement and pressure (the card's store).
     void postPending();
 

@@ -905,7 +905,13 @@ void Tcustomers_edit_form::store_btnClick()
         if (l.list->hasPending())
             postCardList(*l.list, l.grid);
     }
-    m_care->postPending();
+    if (m_session.Program_ID == 2 && m_card->customerType() == 1) {
+        // A new customer's first store: its records from now on.
+        if (m_care->customer() != m_card->customerId())
+            m_care->load(m_card->customerId());
+        else
+            m_care->postPending();
+    }
     toScreen();
 }
 

@@ -361,6 +361,23 @@ private slots:
         shot(*form, QStringLiteral("h38-measurement-dates.png"));
     }
 
+    // A customer typed and stored on the card has his records at once.
+    void newCustomerHasRecordsAfterTheStore()
+    {
+        test::grantFormRights(db(), m_a.user, QStringLiteral("Customers_Edit_Form"), {QStringLiteral("New"), QStringLiteral("Store")});
+        test::forms::LabelBoxes boxes;
+        auto form = card(0);
+        form->add_newClick();
+        form->card().setValue(QStringLiteral("Customer_Code"), QStringLiteral("Ν-1"));
+        form->card().setValue(QStringLiteral("Customer_Lastname"), s("Νεοφερμένος"));
+        form->store_btnClick();
+        QVERIFY2(form->card().customerId() > 0, qPrintable(boxes.texts.join(u'\n')));
+        QCOMPARE(form->care()->customer(), form->card().customerId());
+        form->care()->newMeasurementClick();
+        QCOMPARE(form->care()->measurements().rowCount(), 1);
+        QVERIFY(form->care()->measurementPages()->isTabEnabled(1));
+    }
+
     // In the general edition the card has no care tabs.
     void generalEditionHasNoCareTabs()
     {
