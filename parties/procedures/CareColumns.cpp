@@ -448,8 +448,10 @@ const PartyListDesc &measurementsList()
                                                                   {"lyxnia_date", "Ημ. Μετρ. Λυχνίας"}};
         for (PartyListColumn &c : l.columns)
             for (const auto &[field, caption] : captions)
-                if (c.grid.field == QLatin1String(field))
+                if (c.grid.field == QLatin1String(field)) {
                     c.grid.caption = s(caption);
+                    c.grid.width = 180;
+                }
         return l;
     }();
     return d;
