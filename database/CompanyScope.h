@@ -38,6 +38,14 @@ namespace kovira {
     X(CustomerFile) \
     X(CustomerAgreement) \
     X(CustomerRelative) \
+    /* a customer's optical and hearing care records */ \
+    X(CustomerPrescription) \
+    X(CustomerHearing) \
+    X(CustomerHistory) \
+    X(CustomerTest) \
+    X(CustomerPointTest) \
+    X(CustomerMeasurement) \
+    X(CustomerPressure) \
     X(Product) \
     X(Category) \
     X(Manufacturer) \

@@ -1,4 +1,5 @@
 #include "parties/procedures/PartyListDescs.h"
+#include "parties/procedures/CareColumns.h"
 
 namespace kovira::parties {
 
@@ -355,6 +356,10 @@ const QList<const PartyListDesc *> &all()
 const PartyListDesc *named(const QString &name)
 {
     for (const PartyListDesc *d : all())
+        if (d->name.compare(name, Qt::CaseInsensitive) == 0)
+            return d;
+    // The optical care lists are read and written by the same procedures.
+    for (const PartyListDesc *d : care::lists())
         if (d->name.compare(name, Qt::CaseInsensitive) == 0)
             return d;
     return nullptr;

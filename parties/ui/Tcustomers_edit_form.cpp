@@ -23,6 +23,7 @@
 #include "database/Procedure.h"
 #include "parties/model/TaxRegistry.h"
 #include "parties/ui/CustomerCardPrintMenu.h"
+#include "parties/ui/CustomerCareTabs.h"
 #include "parties/ui/PartyListGrid.h"
 #include "parties/ui/TCustomersPhones_form.h"
 #include "parties/ui/TcustomerAFMGSIS_form.h"
@@ -388,12 +389,22 @@ void Tcustomers_edit_form::build()
     auto *services = new QWidget(m_pages);
     services->setObjectName(QStringLiteral("Services_Tab"));
     m_pages->addTab(services, QStringLiteral("Παροχή"));
-    page(QStringLiteral("prescriptions_tab"), QStringLiteral("Συνταγές"));
-    page(QStringLiteral("Hearing_Tab"), QStringLiteral("Ακοομετρία"));
-    page(QStringLiteral("history_tab"), QStringLiteral("Ιστορικό"));
-    page(QStringLiteral("measurements_tab"), QStringLiteral("Μετρήσεις"));
-    page(QStringLiteral("tests_tab"), QStringLiteral("Δοκιμές"));
-    page(QStringLiteral("Opthalm21_tab"), QStringLiteral("21 Σημεία"));
+    QList<QWidget *> carePages{page(QStringLiteral("prescriptions_tab"), QStringLiteral("Συνταγές")),
+                               page(QStringLiteral("Hearing_Tab"), QStringLiteral("Ακοομετρία")),
+                               page(QStringLiteral("history_tab"), QStringLiteral("Ιστορικό")),
+                               page(QStringLiteral("measurements_tab"), QStringLiteral("Μετρήσεις")),
+                               page(QStringLiteral("tests_tab"), QStringLiteral("Δοκιμές")),
+                               page(QStringLiteral("Opthalm21_tab"), QStringLiteral("21 Σημεία"))};
+    CustomerCareTabs::Card careCard;
+    careCard.customerId = [this] { return m_card->customerId(); };
+    careCard.value = [this](const QString &column) { return m_card->value(column); };
+    careCard.setValue = [this](const QString &column, const QVariant &value) {
+        m_card->setValue(column, value);
+        toScreen();
+    };
+    careCard.refresh = [this] { refresh_btnClick(); };
+    careCard.caption = [this] { return caption(); };
+    m_care = new CustomerCareTabs(m_db, m_session, this, carePages, std::move(careCard));
 
     // Personal data.
     line(personal, QStringLiteral("code"), QStringLiteral("Customer_Code"), QStringLiteral("Κωδικός :"));
@@ -825,6 +836,8 @@ void Tcustomers_edit_form::reloadChildLists()
         l.grid->refill();
     }
     fillWorksYears();
+    // The care records exist only for customers of the optical edition.
+    m_care->load(m_session.Program_ID == 2 && m_card->customerType() == 1 ? id : -1);
     m_storageModel->clear();
     if (id > 0) {
         const ProcResult r = proc::SelectCustomerStorages(m_db, {.User_id = m_session.User_ID, .Customer_id = id});
@@ -891,6 +904,13 @@ void Tcustomers_edit_form::store_btnClick()
         l.list->adoptParty(m_card->customerId());
         if (l.list->hasPending())
             postCardList(*l.list, l.grid);
+    }
+    if (m_session.Program_ID == 2 && m_card->customerType() == 1) {
+        // A new customer's first store: its records from now on.
+        if (m_care->customer() != m_card->customerId())
+            m_care->load(m_card->customerId());
+        else
+            m_care->postPending();
     }
     toScreen();
 }

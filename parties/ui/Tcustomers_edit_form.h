@@ -24,6 +24,7 @@ namespace kovira {
 class Database;
 class Session;
 class PartyListGrid;
+class CustomerCareTabs;
 class DataGrid;
 class GridTableModel;
 
@@ -74,6 +75,8 @@ public:
     parties::PartyChildList *cardList(const parties::PartyListDesc &desc) const;
     PartyListGrid *cardListGrid(const parties::PartyListDesc &desc) const;
     QComboBox *worksYear() const { return m_worksYear; }
+    // The care records of the optical edition's tabs.
+    CustomerCareTabs *care() const { return m_care; }
     void setCustomerType(int customerType);
     // Opening protocol 3; false when the party is not returned (the card stays empty).
     bool openCustomer(qint64 id);
@@ -142,6 +145,7 @@ private:
     QComboBox *m_doctor = nullptr;
     QLabel *m_groupColor = nullptr;
     bool m_showPrescriptionTab = false;
+    CustomerCareTabs *m_care = nullptr;
     struct CardList {
         std::unique_ptr<parties::PartyChildList> list;
         PartyListGrid *grid = nullptr;

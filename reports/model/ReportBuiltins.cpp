@@ -12,7 +12,11 @@ namespace kovira::report {
 // the row of SelectTransaction4Print.
 QByteArray ReportTemplates::builtIn(const QString &name)
 {
-    const QString n = name.trimmed().toLower();
+    // A layout of a second folder is built in under its file name.
+    QString file;
+    if (!split(name, nullptr, &file))
+        return {};
+    const QString n = file.toLower();
     if (!builtInNames().contains(n))
         return {};
     QFile f(QStringLiteral(":/reports/") + n);

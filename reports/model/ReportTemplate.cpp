@@ -366,11 +366,34 @@ bool ReportTemplates::isSafeName(const QString &name)
     return true;
 }
 
+bool ReportTemplates::split(const QString &name, QString *folder, QString *file)
+{
+    QString n = name.trimmed();
+    n.replace(u'\\', u'/');
+    const qsizetype slash = n.indexOf(u'/');
+    QString dir = QStringLiteral("RTMs"), base = n;
+    if (slash >= 0) {
+        dir = n.left(slash);
+        base = n.mid(slash + 1);
+        if (dir.compare(prescriptionFolder(), Qt::CaseInsensitive) != 0)
+            return false;
+        dir = prescriptionFolder();
+    }
+    if (!isSafeName(base))
+        return false;
+    if (folder)
+        *folder = dir;
+    if (file)
+        *file = base.trimmed();
+    return true;
+}
+
 QString ReportTemplates::filePath(const QString &name)
 {
-    if (!isSafeName(name))
+    QString folder, file;
+    if (!split(name, &folder, &file))
         return {};
-    return QDir(Workstation::path(QStringLiteral("RTMs"))).filePath(name.trimmed());
+    return QDir(Workstation::path(folder)).filePath(file);
 }
 
 bool ReportTemplates::exists(const QString &name)

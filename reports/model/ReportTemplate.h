@@ -117,10 +117,15 @@ public:
 // Templates by file name: the workstation's RTMs/<name> first, then the built-in layout of
 // that name ("invoice.rtm", "envelope.rtm"). A name is one file name: anything with a path
 // separator or "..", or empty, is refused, so a setting from the database never reaches
-// files outside RTMs/.
+// files outside RTMs/. The measurement prints keep theirs in a second folder, named
+// "PrescriptionRTM/<name>" (or with a backslash) under the same rules for the file name.
 class ReportTemplates {
 public:
     static bool isSafeName(const QString &name);
+    // The folders a name may start with; RTMs is the one of a bare name.
+    static QString prescriptionFolder() { return QStringLiteral("PrescriptionRTM"); }
+    // The folder and the file of a name; false for an unsafe file name or another folder.
+    static bool split(const QString &name, QString *folder, QString *file);
     static QString filePath(const QString &name); // empty for an unsafe name
     static bool exists(const QString &name);      // a file, or a built-in
     static bool load(const QString &name, ReportTemplate *out, QString *error = nullptr);

@@ -79,6 +79,14 @@ CompanyRows makeRows(Database &db, const QString &name, const QString &code)
                      " RETURNING CustomerAgreement_id", {{QStringLiteral("c"), customer}});
     add(IdKind::CustomerRelative, "INSERT INTO CustomersRelatives (CustomerRelative_Customer_id, CustomerRelative_info) VALUES (:c, :t)"
                      " RETURNING CustomerRelative_id", {{QStringLiteral("c"), customer}});
+    // The optical and hearing care records.
+    add(IdKind::CustomerPrescription, "INSERT INTO CustomersPrescriptions (CustomerPrescription_customer_id) VALUES (:c) RETURNING CustomerPrescription_id", {{QStringLiteral("c"), customer}});
+    add(IdKind::CustomerHearing, "INSERT INTO CustomersHearings (CustomerHearing_Customer_id) VALUES (:c) RETURNING CustomerHearing_ID", {{QStringLiteral("c"), customer}});
+    add(IdKind::CustomerHistory, "INSERT INTO customershistory (history_customer_id) VALUES (:c) RETURNING history_id", {{QStringLiteral("c"), customer}});
+    add(IdKind::CustomerTest, "INSERT INTO customersTests (Customertest_Customer_ID) VALUES (:c) RETURNING customertest_id", {{QStringLiteral("c"), customer}});
+    add(IdKind::CustomerPointTest, "INSERT INTO CustomersPointsTests (CustomerPointTest_customer_id) VALUES (:c) RETURNING CustomerPointTest_id", {{QStringLiteral("c"), customer}});
+    add(IdKind::CustomerMeasurement, "INSERT INTO CustomersMeasurements (CustomerMeasurement_Customer_ID) VALUES (:c) RETURNING CustomerMeasurement_ID", {{QStringLiteral("c"), customer}});
+    add(IdKind::CustomerPressure, "INSERT INTO CustomersPressures (CustomerPressure_Customer_ID) VALUES (:c) RETURNING CustomerPressure_ID", {{QStringLiteral("c"), customer}});
     add(IdKind::Category, "INSERT INTO ProductsCategories (productCategory_Company_ID, productcategory_title) VALUES (:co, :t)"
                           " RETURNING productcategory_id", {});
     add(IdKind::Manufacturer, "INSERT INTO ProductsManufacturers (manufacturer_company_id, manufacturer_name) VALUES (:co, :t)"

@@ -164,7 +164,9 @@ private Q_SLOTS:
         add(3, 0.5, -8.5, 70, QVariant());
         add(404, 0.0, 0.0, 60, QVariant());
         add(500, 0.0, 0.0, 60, QVariant());
-        db().exec(QStringLiteral("INSERT INTO CustomersPrescriptionsSun VALUES (1, 2, -3.25, -4.5, 55)"));
+        db().exec(QStringLiteral("INSERT INTO CustomersPrescriptionsSun (CustomerPrescriptionSun_id, CustomerPrescriptionSun_CustomerPrescription_id,"
+                                 " CustomerPrescriptionSun_sphere_sun_r, CustomerPrescriptionSun_cylinder_sun_r, CustomerPrescriptionSun_dec_sun_r)"
+                                 " VALUES (1, 2, -3.25, -4.5, 55)"));
         db().exec(QStringLiteral("INSERT INTO GlsAdds (GlAdd_id, GlAdd_Title) VALUES (1, 'Αντιανακλαστική'), (2, 'Σκλήρυνση'), (3, 'Χρωματισμός')"));
         db().exec(QStringLiteral("INSERT INTO GlsAddsConnect (GlAddConnect_id, GlAddConnect_GlAdd_id, GlAddConnect_manufacturerType_id,"
                                  " GlAddConnect_price, GlAddConnect_percentage) VALUES (1, 1, 11, 15, 0), (2, 2, 11, 10, 0), (3, 3, 13, 0, 10)"));

@@ -1,0 +1,333 @@
+#include "parties/procedures/CareProcedures.h"
+#include "parties/procedures/CareColumns.h"
+#include "parties/procedures/PartyRows.h"
+#include "reference/procedures/ReferenceScope.h"
+
+#include <QDate>
+
+namespace kovira::parties {
+namespace {
+
+qint64 company(ProcContext &ctx) { return reference::userCompany(ctx, ctx.integer(QStringLiteral("@User_ID"))); }
+
+// The customer's rows of one care table (@Type 1), or the one row of that id (@Type 2),
+// always of a customer of the user's company.
+void selectRows(ProcContext &ctx, const QString &select, const QString &table, const QString &key, const QString &pointer,
+                const QString &idParam, const QString &order, const QString &joins = {})
+{
+    Binds b{{QStringLiteral("c"), company(ctx)}};
+    QString where;
+    if (ctx.integer(QStringLiteral("@Type")) == 2) {
+        where = QStringLiteral("r.%1 = :id").arg(key);
+        b.add(QStringLiteral("id"), ctx.integer(idParam));
+    } else {
+        where = QStringLiteral("r.%1 = :p").arg(pointer);
+        b.add(QStringLiteral("p"), ctx.integer(QStringLiteral("@Customer_ID")));
+    }
+    ctx.returnRows(QStringLiteral("SELECT %1 FROM %2 r JOIN Customers cu ON cu.Customer_id = r.%3%4"
+                                  " WHERE %5 AND cu.Customer_Company_ID = :c ORDER BY %6")
+                       .arg(select, table, pointer, joins, where, order),
+                   b);
+}
+
+// Deletes one row whose customer is of the user's company; 1, or 0 for no such row.
+int deleteRow(ProcContext &ctx, const QString &table, const QString &key, const QString &pointer, const QString &idParam)
+{
+    const qint64 id = ctx.integer(idParam);
+    const qint64 user = ctx.integer(QStringLiteral("@User_id"));
+    if (!rows::partyOfUser(ctx, user, rows::ownerOf(ctx, table, key, pointer, id)))
+        return ctx.refuse(0);
+    ctx.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = :id").arg(table, key), {{QStringLiteral("id"), id}});
+    return 1;
+}
+
+// A copy of one row with a new key, same customer: every column but the key.
+qint64 copyRow(ProcContext &ctx, const QString &table, const QString &key, qint64 id)
+{
+    const ResultSet rs = ctx.select(QStringLiteral("SELECT * FROM %1 WHERE %2 = :id").arg(table, key), {{QStringLiteral("id"), id}});
+    if (rs.rowCount() == 0)
+        ctx.fail(QStringLiteral("Η εγγραφή δεν βρέθηκε."));
+    QStringList cols, marks;
+    Binds b;
+    for (int i = 0; i < rs.columns.size(); ++i) {
+        if (rs.columns.at(i).compare(key, Qt::CaseInsensitive) == 0)
+            continue;
+        cols << rs.columns.at(i);
+        marks << QStringLiteral(":v%1").arg(i);
+        b.add(QStringLiteral("v%1").arg(i), rs.rows.at(0).at(i));
+    }
+    return ctx.scalar(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING %4")
+                          .arg(table, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")), key),
+                      b)
+        .toLongLong();
+}
+
+} // namespace
+} // namespace kovira::parties
+
+using namespace kovira;
+using namespace kovira::parties;
+
+// The customer's prescriptions, newest first, with the salesman's and the doctor's names.
+KOVIRA_DEFINE_PROCEDURE(SelectPrescription, false, [](ProcContext &ctx) {
+    selectRows(ctx, QStringLiteral("r.*, s.salesman_name, d.doctor_name"), QStringLiteral("CustomersPrescriptions"),
+               QStringLiteral("CustomerPrescription_id"), QStringLiteral("CustomerPrescription_customer_id"), QStringLiteral("@Prescription_ID"),
+               QStringLiteral("r.customerprescription_date DESC, r.CustomerPrescription_id DESC"),
+               QStringLiteral(" LEFT JOIN Salesmen s ON s.salesman_id = r.customerprescription_Salesman_id"
+                              " LEFT JOIN Doctors d ON d.doctor_id = r.customerprescription_doctor_id"));
+    return 1;
+});
+
+KOVIRA_DEFINE_PROCEDURE(DeletePrescription, true, [](ProcContext &ctx) {
+    const qint64 id = ctx.integer(QStringLiteral("@Prescription_ID"));
+    if (!rows::partyOfUser(ctx, ctx.integer(QStringLiteral("@User_ID")),
+                           rows::ownerOf(ctx, QStringLiteral("CustomersPrescriptions"), QStringLiteral("CustomerPrescription_id"),
+                                         QStringLiteral("CustomerPrescription_customer_id"), id)))
+        return ctx.refuse(0);
+    ctx.exec(QStringLiteral("DELETE FROM CustomersPrescriptionsSun WHERE CustomerPrescriptionSun_CustomerPrescription_id = :id"),
+             {{QStringLiteral("id"), id}});
+    ctx.exec(QStringLiteral("DELETE FROM CustomersPrescriptions WHERE CustomerPrescription_id = :id"), {{QStringLiteral("id"), id}});
+    return 1;
+});
+
+// A new prescription of the same customer, filled from the given one (its sun row too),
+// dated today and written by the user; its id in @NewPrescription_id.
+KOVIRA_DEFINE_PROCEDURE(CustomerPrescriptionFromOld, true, [](ProcContext &ctx) {
+    const qint64 id = ctx.integer(QStringLiteral("@Prescription_id"));
+    if (!rows::partyOfUser(ctx, ctx.integer(QStringLiteral("@User_id")),
+                           rows::ownerOf(ctx, QStringLiteral("CustomersPrescriptions"), QStringLiteral("CustomerPrescription_id"),
+                                         QStringLiteral("CustomerPrescription_customer_id"), id)))
+        return ctx.refuse(0);
+    const qint64 copy = copyRow(ctx, QStringLiteral("CustomersPrescriptions"), QStringLiteral("CustomerPrescription_id"), id);
+    ctx.exec(QStringLiteral("UPDATE CustomersPrescriptions SET customerprescription_date = :d, customerprescription_user_id = :u"
+                            " WHERE CustomerPrescription_id = :id"),
+             {{QStringLiteral("d"), QDate::currentDate().startOfDay()},
+              {QStringLiteral("u"), ctx.integer(QStringLiteral("@User_id"))},
+              {QStringLiteral("id"), copy}});
+    const QVariant sun = ctx.scalar(QStringLiteral("SELECT CustomerPrescriptionSun_id FROM CustomersPrescriptionsSun"
+                                                   " WHERE CustomerPrescriptionSun_CustomerPrescription_id = :id"),
+                                    {{QStringLiteral("id"), id}});
+    if (sun.isValid() && !sun.isNull()) {
+        const qint64 sunCopy = copyRow(ctx, QStringLiteral("CustomersPrescriptionsSun"), QStringLiteral("CustomerPrescriptionSun_id"), sun.toLongLong());
+        ctx.exec(QStringLiteral("UPDATE CustomersPrescriptionsSun SET CustomerPrescriptionSun_CustomerPrescription_id = :p"
+                                " WHERE CustomerPrescriptionSun_id = :id"),
+                 {{QStringLiteral("p"), copy}, {QStringLiteral("id"), sunCopy}});
+    }
+    ctx.setOutput(QStringLiteral("@NewPrescription_id"), copy);
+    return 1;
+});
+
+// The customer's hearing tests, newest first, with the hearing aid's title.
+KOVIRA_DEFINE_PROCEDURE(SelectHearing, false, [](ProcContext &ctx) {
+    selectRows(ctx, QStringLiteral("r.*, pr.product_title"), QStringLiteral("CustomersHearings"), QStringLiteral("CustomerHearing_ID"),
+               QStringLiteral("CustomerHearing_Customer_id"), QStringLiteral("@Hearing_ID"),
+               QStringLiteral("r.CustomerHearing_date DESC, r.CustomerHearing_ID DESC"),
+               QStringLiteral(" LEFT JOIN Products pr ON pr.product_id = r.CustomerHearing_Product_id"));
+    return 1;
+});
+
+KOVIRA_DEFINE_PROCEDURE(SelectHearingPoints, false, [](ProcContext &ctx) {
+    ctx.returnRows(QStringLiteral("SELECT g.CustomerHearingGrid_RL, g.CustomerHearingGrid_X, g.CustomerHearingGrid_Y FROM CustomersHearingsGrid g"
+                                  " JOIN CustomersHearings h ON h.CustomerHearing_ID = g.CustomerHearingGrid_CustomerHearing_id"
+                                  " JOIN Customers cu ON cu.Customer_id = h.CustomerHearing_Customer_id"
+                                  " WHERE g.CustomerHearingGrid_CustomerHearing_id = :id AND cu.Customer_Company_ID = :c"
+                                  " ORDER BY g.CustomerHearingGrid_RL, g.CustomerHearingGrid_X"),
+                   {{QStringLiteral("id"), ctx.integer(QStringLiteral("@Hearing_ID"))}, {QStringLiteral("c"), company(ctx)}});
+    return 1;
+});
+
+KOVIRA_DEFINE_PROCEDURE(DeleteHearing, true, [](ProcContext &ctx) {
+    const qint64 id = ctx.integer(QStringLiteral("@Hearing_ID"));
+    if (!rows::partyOfUser(ctx, ctx.integer(QStringLiteral("@User_ID")),
+                           rows::ownerOf(ctx, QStringLiteral("CustomersHearings"), QStringLiteral("CustomerHearing_ID"),
+                                         QStringLiteral("CustomerHearing_Customer_id"), id)))
+        return ctx.refuse(0);
+    ctx.exec(QStringLiteral("DELETE FROM CustomersHearingsGrid WHERE CustomerHearingGrid_CustomerHearing_id = :id"), {{QStringLiteral("id"), id}});
+    ctx.exec(QStringLiteral("DELETE FROM CustomersHearings WHERE CustomerHearing_ID = :id"), {{QStringLiteral("id"), id}});
+    return 1;
+});
+
+// One history entry of the customer (none for -1: a new entry starts empty).
+KOVIRA_DEFINE_PROCEDURE(SelectHistory, false, [](ProcContext &ctx) {
+    Binds b{{QStringLiteral("id"), ctx.integer(QStringLiteral("@History_ID"))}, {QStringLiteral("c"), company(ctx)}};
+    QString customer;
+    if (ctx.integer(QStringLiteral("@Customer_ID")) > 0) {
+        customer = QStringLiteral(" AND r.history_customer_id = :p");
+        b.add(QStringLiteral("p"), ctx.integer(QStringLiteral("@Customer_ID")));
+    }
+    ctx.returnRows(QStringLiteral("SELECT r.*, r.history_date AS History_Date FROM customershistory r"
+                                  " JOIN Customers cu ON cu.Customer_id = r.history_customer_id"
+                                  " WHERE r.history_id = :id AND cu.Customer_Company_ID = :c%1")
+                       .arg(customer),
+                   b);
+    return 1;
+});
+
+KOVIRA_DEFINE_PROCEDURE(DeleteHistory, true, [](ProcContext &ctx) {
+    return deleteRow(ctx, QStringLiteral("customershistory"), QStringLiteral("history_id"), QStringLiteral("history_customer_id"),
+                     QStringLiteral("@History_id"));
+});
+
+KOVIRA_DEFINE_PROCEDURE(DeleteCustomerTest, true, [](ProcContext &ctx) {
+    const care::CareTable &t = care::trials();
+    return deleteRow(ctx, t.table, t.key, t.pointer, QStringLiteral("@Test_id"));
+});
+
+KOVIRA_DEFINE_PROCEDURE(DeletePointTest, true, [](ProcContext &ctx) {
+    const care::CareTable &t = care::pointTests();
+    return deleteRow(ctx, t.table, t.key, t.pointer, QStringLiteral("@PointTest_id"));
+});
+
+// Every column of the customer's measurements (@Type 1), or of one measurement (@Type 2).
+KOVIRA_DEFINE_PROCEDURE(SelectMeasurement, false, [](ProcContext &ctx) {
+    const care::CareTable &t = care::measurements();
+    selectRows(ctx, QStringLiteral("r.*"), t.table, t.key, t.pointer, QStringLiteral("@Measurement_ID"),
+               QStringLiteral("r.CustomerMeasurement_ID DESC"));
+    return 1;
+});
+
+KOVIRA_DEFINE_PROCEDURE(DeleteMeasurement, true, [](ProcContext &ctx) {
+    const care::CareTable &t = care::measurements();
+    return deleteRow(ctx, t.table, t.key, t.pointer, QStringLiteral("@Measurement_id"));
+});
+
+// A copy of the measurement, every value and date kept, for the same customer.
+KOVIRA_DEFINE_PROCEDURE(CustomerMeasurementFromOld, true, [](ProcContext &ctx) {
+    const care::CareTable &t = care::measurements();
+    const qint64 id = ctx.integer(QStringLiteral("@Measurement_id"));
+    if (!rows::partyOfUser(ctx, ctx.integer(QStringLiteral("@User_id")), rows::ownerOf(ctx, t.table, t.key, t.pointer, id)))
+        return ctx.refuse(0);
+    ctx.setOutput(QStringLiteral("@NewMeasurement_id"), copyRow(ctx, t.table, t.key, id));
+    return 1;
+});
+
+// A prescription of one kind (0 far and near, 1 multifocal, 2 far, 3 near, 4 intermediate,
+// 5 contact lenses, 6 sun) from the new-lens values of a measurement, read as decimals of
+// two places; the sun kind also writes the sun row. Both inserts are one transaction.
+KOVIRA_DEFINE_PROCEDURE(MeasurementToPrescription, true, [](ProcContext &ctx) {
+    const qint64 id = ctx.integer(QStringLiteral("@CustomerMeasurement_ID"));
+    const int kind = int(ctx.integer(QStringLiteral("@Type")));
+    ctx.setOutput(QStringLiteral("@NewCustomerPrescription_id"), 0);
+    const ResultSet m = ctx.select(QStringLiteral("SELECT * FROM CustomersMeasurements WHERE CustomerMeasurement_ID = :id"), {{QStringLiteral("id"), id}});
+    if (m.rowCount() == 0)
+        ctx.fail(QStringLiteral("Η μέτρηση δεν βρέθηκε."));
+    const qint64 customer = m.value(0, QStringLiteral("CustomerMeasurement_Customer_ID")).toLongLong();
+    if (!rows::partyOfUser(ctx, ctx.integer(QStringLiteral("@User_ID")), customer))
+        return ctx.refuse(0);
+    const QVariant nullDecimal(QMetaType(QMetaType::Double));
+    auto dec = [&](const char *column) {
+        const QVariant v = m.value(0, QStringLiteral("customeroptici_") + QLatin1String(column));
+        if (v.isNull() || v.toString().trimmed().isEmpty())
+            return nullDecimal;
+        // Rounded to two places, as the decimal (18,2) they are read into.
+        return QVariant(qRound64(v.toDouble() * 100.0) / 100.0);
+    };
+    auto sum = [&](const char *a, const char *b) {
+        const QVariant x = dec(a), y = dec(b);
+        if (x.isNull() || y.isNull())
+            return nullDecimal;
+        return QVariant(qRound64((x.toDouble() + y.toDouble()) * 100.0) / 100.0);
+    };
+    auto in = [&](std::initializer_list<int> kinds) { return std::find(kinds.begin(), kinds.end(), kind) != kinds.end(); };
+    QStringList cols{QStringLiteral("CustomerPrescription_customer_id"), QStringLiteral("CustomerPrescription_date"),
+                     QStringLiteral("customerprescription_doctor_id"), QStringLiteral("customerprescription_Salesman_ID"),
+                     QStringLiteral("customerprescription_user_id"), QStringLiteral("CustomerPrescription_makran_active"),
+                     QStringLiteral("CustomerPrescription_plhsion_active"), QStringLiteral("CustomerPrescription_polyestiaka_active"),
+                     QStringLiteral("CustomerPrescription_mesaia_active"), QStringLiteral("CustomerPrescription_fakoi_active"),
+                     QStringLiteral("CustomerPrescription_sun_active")};
+    QVariantList values{customer,
+                        QDate::currentDate().startOfDay(),
+                        m.value(0, QStringLiteral("CustomerMeasurement_Doctor_ID")),
+                        m.value(0, QStringLiteral("customeroptici_salesman_id")),
+                        ctx.integer(QStringLiteral("@User_ID")),
+                        in({0, 2}) ? 1 : 0,
+                        in({0, 3}) ? 1 : 0,
+                        in({1}) ? 1 : 0,
+                        in({4}) ? 1 : 0,
+                        in({5}) ? 1 : 0,
+                        in({6}) ? 1 : 0};
+    auto put = [&](bool active, const QString &column, const QVariant &value) {
+        cols << column;
+        values << (active ? value : nullDecimal);
+    };
+    // Right then left eye of one section value.
+    auto pair = [&](bool active, const QString &column, const char *right, const char *left) {
+        put(active, column + QStringLiteral("_r"), dec(right));
+        put(active, column + QStringLiteral("_l"), dec(left));
+    };
+    const QString per = QStringLiteral("customerperscription_"), pre = QStringLiteral("customerprescription_");
+    for (const char *section : {"makran", "mesaia"}) {
+        const bool on = section == std::string_view("makran") ? in({0, 2}) : in({4});
+        const QString sec = QLatin1String(section);
+        pair(on, per + QStringLiteral("sphere_") + sec, "newSPH", "newSPH_l");
+        pair(on, per + QStringLiteral("cylinder_") + sec, "newCYL", "newCYL_l");
+        pair(on, per + QStringLiteral("axis_") + sec, "newAXIS", "newAXIS_l");
+        pair(on, per + QStringLiteral("pd_") + sec, "newPDFar_r", "newPDFar_l");
+    }
+    const bool near = in({0, 3});
+    put(near, per + QStringLiteral("sphere_plhsion_r"), sum("newSPH", "newADD"));
+    put(near, per + QStringLiteral("sphere_plhsion_l"), sum("newSPH_l", "newADD_l"));
+    pair(near, per + QStringLiteral("cylinder_plhsion"), "newCYL", "newCYL_l");
+    pair(near, per + QStringLiteral("axis_plhsion"), "newAXIS", "newAXIS_l");
+    pair(near, per + QStringLiteral("pd_plhsion"), "newPDNear_r", "newPDNear_l");
+    const bool multi = in({1});
+    pair(multi, pre + QStringLiteral("sphere_polyestiaka"), "newSPH", "newSPH_l");
+    pair(multi, pre + QStringLiteral("cylinder_polyestiaka"), "newCYL", "newCYL_l");
+    pair(multi, pre + QStringLiteral("axis_polyestiaka"), "newAXIS", "newAXIS_l");
+    put(multi, pre + QStringLiteral("polyestiaka_AD"), dec("newADD"));
+    put(multi, pre + QStringLiteral("polyestiaka_AD_l"), dec("newADD_l"));
+    pair(multi, pre + QStringLiteral("Pd_polyestiaka"), "newPDFar_r", "newPDFar_l");
+    put(multi, pre + QStringLiteral("Pd_polyestiaka_r1"), dec("newPDNear_r"));
+    put(multi, pre + QStringLiteral("Pd_polyestiaka_l1"), dec("newPDNear_l"));
+    const bool lenses = in({5});
+    pair(lenses, per + QStringLiteral("sphere_fakoi"), "newFakoiSPH", "newFakoiSPH_l");
+    pair(lenses, per + QStringLiteral("cylinder_fakoi"), "newFakoiCYL", "newFakoiCYL_l");
+    pair(lenses, per + QStringLiteral("axis_fakoi"), "newFakoiAXIS", "newFakoiAXIS_l");
+    pair(lenses, per + QStringLiteral("fakoi_kabylothta"), "newFakoiKamp_r", "newFakoiKamp_l");
+    pair(lenses, pre + QStringLiteral("Add_fakoi"), "newFakoiADD", "newFakoiADD_l");
+
+    Binds b;
+    QStringList marks;
+    for (int i = 0; i < cols.size(); ++i) {
+        marks << QStringLiteral(":v%1").arg(i);
+        b.add(QStringLiteral("v%1").arg(i), values.at(i));
+    }
+    const qint64 prescription = ctx.scalar(QStringLiteral("INSERT INTO CustomersPrescriptions (%1) VALUES (%2) RETURNING CustomerPrescription_id")
+                                               .arg(cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+                                           b)
+                                    .toLongLong();
+    if (kind == 6) {
+        ctx.exec(QStringLiteral("INSERT INTO CustomersPrescriptionsSun (CustomerPrescriptionSun_CustomerPrescription_id,"
+                                " CustomerPrescriptionSun_sphere_sun_r, CustomerPrescriptionSun_sphere_sun_l,"
+                                " CustomerPrescriptionSun_cylinder_sun_r, CustomerPrescriptionSun_cylinder_sun_l,"
+                                " CustomerPrescriptionSun_axis_sun_r, CustomerPrescriptionSun_axis_sun_l,"
+                                " CustomerPrescriptionSun_pd_sun_r, CustomerPrescriptionSun_pd_sun_l,"
+                                " CustomerPrescriptionSun_Add_r, CustomerPrescriptionSun_Add_l)"
+                                " VALUES (:p, :s, :sl, :c, :cl, :a, :al, :d, :dl, :ad, :adl)"),
+                 {{QStringLiteral("p"), prescription},
+                  {QStringLiteral("s"), dec("newSPH")},
+                  {QStringLiteral("sl"), dec("newSPH_l")},
+                  {QStringLiteral("c"), dec("newCYL")},
+                  {QStringLiteral("cl"), dec("newCYL_l")},
+                  {QStringLiteral("a"), dec("newAXIS")},
+                  {QStringLiteral("al"), dec("newAXIS_l")},
+                  {QStringLiteral("d"), dec("newPDFar_r")},
+                  {QStringLiteral("dl"), dec("newPDFar_l")},
+                  {QStringLiteral("ad"), dec("newADD")},
+                  {QStringLiteral("adl"), dec("newADD_l")}});
+    }
+    ctx.setOutput(QStringLiteral("@NewCustomerPrescription_id"), prescription);
+    return 1;
+});
+
+KOVIRA_DEFINE_PROCEDURE(SelectPressures, false, [](ProcContext &ctx) {
+    const care::CareTable &t = care::pressures();
+    selectRows(ctx, QStringLiteral("r.*"), t.table, t.key, t.pointer, QStringLiteral("@Pressure_ID"),
+               QStringLiteral("r.CustomerPressure_date DESC, r.CustomerPressure_ID DESC"));
+    return 1;
+});
+
+KOVIRA_DEFINE_PROCEDURE(DeletePressure, true, [](ProcContext &ctx) {
+    const care::CareTable &t = care::pressures();
+    return deleteRow(ctx, t.table, t.key, t.pointer, QStringLiteral("@Pressure_id"));
+});

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "database/ProcedureDecl.h"
+
+// A customer's optical and hearing care records on the customer card: the lists, the
+// copies into new records, the prescription made from a measurement and the deletes. The
+// care tables have no company column: the ids are checked through their customer.
+KOVIRA_DECLARE_PROCEDURE(SelectPrescription, Company,
+                         (User_ID, required, Int, ActingUser),
+                         (Customer_ID, in, Int, Customer, 0),
+                         (Prescription_ID, in, Int, CustomerPrescription, 0),
+                         (Type, in, Int, None, 1))
+KOVIRA_DECLARE_PROCEDURE(DeletePrescription, Company,
+                         (User_ID, required, Int, ActingUser),
+                         (Prescription_ID, required, Int, CustomerPrescription))
+KOVIRA_DECLARE_PROCEDURE(CustomerPrescriptionFromOld, Company,
+                         (User_id, required, Int, ActingUser),
+                         (Prescription_id, required, Int, CustomerPrescription),
+                         (NewPrescription_id, inOut, Int, None, -1))
+KOVIRA_DECLARE_PROCEDURE(SelectHearing, Company,
+                         (User_ID, required, Int, ActingUser),
+                         (Customer_ID, in, Int, Customer, 0),
+                         (Hearing_ID, in, Int, CustomerHearing, 0),
+                         (Type, in, Int, None, 1))
+// The audiogram of one test: every point of both ears, by ear and point.
+KOVIRA_DECLARE_PROCEDURE(SelectHearingPoints, Company,
+                         (User_ID, required, Int, ActingUser),
+                         (Hearing_ID, required, Int, CustomerHearing))
+KOVIRA_DECLARE_PROCEDURE(DeleteHearing, Company,
+                         (User_ID, required, Int, ActingUser),
+                         (Hearing_ID, required, Int, CustomerHearing))
+KOVIRA_DECLARE_PROCEDURE(SelectHistory, Company,
+                         (User_ID, required, Int, ActingUser),
+                         (History_ID, in, Int, CustomerHistory, 0),
+                         (Customer_ID, in, Int, Customer, 0))
+KOVIRA_DECLARE_PROCEDURE(DeleteHistory, Company,
+                         (User_id, required, Int, ActingUser),
+                         (History_id, required, Int, CustomerHistory))
+KOVIRA_DECLARE_PROCEDURE(DeleteCustomerTest, Company,
+                         (User_id, required, Int, ActingUser),
+                         (Test_id, required, Int, CustomerTest))
+KOVIRA_DECLARE_PROCEDURE(DeletePointTest, Company,
+                         (User_id, required, Int, ActingUser),
+                         (PointTest_id, required, Int, CustomerPointTest))
+KOVIRA_DECLARE_PROCEDURE(SelectMeasurement, Company,
+                         (User_ID, required, Int, ActingUser),
+                         (Customer_ID, in, Int, Customer, 0),
+                         (Measurement_ID, in, Int, CustomerMeasurement, 0),
+                         (Type, in, Int, None, 1))
+KOVIRA_DECLARE_PROCEDURE(DeleteMeasurement, Company,
+                         (User_id, required, Int, ActingUser),
+                         (Measurement_id, required, Int, CustomerMeasurement))
+KOVIRA_DECLARE_PROCEDURE(CustomerMeasurementFromOld, Company,
+                         (User_id, required, Int, ActingUser),
+                         (Measurement_id, required, Int, CustomerMeasurement),
+                         (NewMeasurement_id, inOut, Int, None, -1))
+KOVIRA_DECLARE_PROCEDURE(MeasurementToPrescription, Company,
+                         (User_ID, required, Int, ActingUser),
+                         (CustomerMeasurement_ID, required, Int, CustomerMeasurement),
+                         (Type, required, Int, None),
+                         (NewCustomerPrescription_id, inOut, Int, None, 0))
+KOVIRA_DECLARE_PROCEDURE(SelectPressures, Company,
+                         (User_ID, required, Int, ActingUser),
+                         (Customer_ID, in, Int, Customer, 0),
+                         (Pressure_ID, in, Int, CustomerPressure, 0),
+                         (Type, in, Int, None, 1))
+KOVIRA_DECLARE_PROCEDURE(DeletePressure, Company,
+                         (User_id, required, Int, ActingUser),
+                         (Pressure_id, required, Int, CustomerPressure))
