@@ -247,9 +247,14 @@ TReport_Storage_statistika_form::TReport_Storage_statistika_form(Database &db, S
     });
     printAs(m_print, [this] {
         report::ListPrint print;
-        print.layout = QStringLiteral("storages_results.rtm");
+        print.layout = QStringLiteral("statistics_storage.rtm");
         print.documentName = u8("ΣΤΑΤΙΣΤΙΚΑ ΑΠΟΘΗΚΗΣ");
         print.title = u8("ΣΤΑΤΙΣΤΙΚΑ ΑΠΟΘΗΚΗΣ");
+        print.groupField = QStringLiteral("Product_ID");
+        print.sortFields = {QStringLiteral("Product_ID"), QStringLiteral("StorageTransaction_Date")};
+        const auto text = [](const QDate &d) { return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString(); };
+        print.labels = {{QStringLiteral("PeriodTitle"), u8("Από: ") + text(startDate()) + u8(" Έως: ") + text(endDate())},
+                        {QStringLiteral("JournalTitle"), journalTitle()}};
         return print;
     });
 
@@ -540,14 +545,9 @@ TReport_Storage_StatisticsFinancial_Form::TReport_Storage_StatisticsFinancial_Fo
     };
     m_custom->tell = [this](const QString &t) { tell(t); };
     connect(m_layout, &QComboBox::currentIndexChanged, this, &TReport_Storage_StatisticsFinancial_Form::layoutChanged);
-    printAs(m_print, [this] {
-        report::ListPrint print;
-        print.layout = QStringLiteral("storages_results.rtm");
-        print.title = (m_side == 2 ? u8("Στατιστικά Αγορών - ") : u8("Στατιστικά Πωλήσεων - ")) + m_layout->currentText();
-        print.documentName = print.title;
-        return print;
-    });
-    m_resultActions = {m_excel, m_print, m_printGrid, m_customise};
+    // The layouts' own prints are not built yet: the grid print serves meanwhile.
+    m_print->setVisible(false);
+    m_resultActions = {m_excel, m_printGrid, m_customise};
     for (QAction *a : std::as_const(m_resultActions))
         a->setEnabled(false);
     layoutChanged();
@@ -738,14 +738,9 @@ TReport_Storage_YearlyStatisticsFinancial_Form::TReport_Storage_YearlyStatistics
     cl->addWidget(m_chart);
     pages()->addTab(m_chartPage, u8("Γράφημα"));
     connect(m_layout, &QComboBox::currentIndexChanged, this, &TReport_Storage_YearlyStatisticsFinancial_Form::layoutChanged);
-    printAs(m_print, [this] {
-        report::ListPrint print;
-        print.layout = QStringLiteral("storages_results.rtm");
-        print.title = (customerType() == 2 ? u8("Στατιστικά Αγορών - ") : u8("Στατιστικά Πωλήσεων - ")) + m_layout->currentText();
-        print.documentName = print.title;
-        return print;
-    });
-    m_resultActions = {m_excel, m_print, m_printGrid, m_customise};
+    // The layouts' own prints are not built yet: the grid print serves meanwhile.
+    m_print->setVisible(false);
+    m_resultActions = {m_excel, m_printGrid, m_customise};
     for (QAction *a : std::as_const(m_resultActions))
         a->setEnabled(false);
     layoutChanged();
@@ -903,7 +898,9 @@ SalesmenReportForm::SalesmenReportForm(Database &db, Session &session, bool comm
     pages()->addTab(chartPage, u8("Γράφημα"));
     printAs(m_print, [this] {
         report::ListPrint print;
-        print.layout = QStringLiteral("storages_results.rtm");
+        print.layout = QStringLiteral("salesmen_results.rtm");
+        const auto text = [](const QDate &d) { return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString(); };
+        print.labels = {{QStringLiteral("PeriodTitle"), u8("Από: ") + text(startDate()) + u8(" Μέχρι: ") + text(endDate())}};
         print.title = m_commissions ? u8("Συνολικές Προμήθειες Πωλητών") : u8("Συνολικές Κινήσεις Πωλητών - Τζίροι");
         print.documentName = print.title;
         return print;

@@ -10,6 +10,7 @@
 #include "stock/procedures/SalesStatistics.h"
 #include "stock/ui/StatisticsForms.h"
 #include "tests/stock/PostingFixture.h"
+#include "tests/support/PdfText.h"
 #include "tests/support/TestMain.h"
 
 #include <QDir>
@@ -437,6 +438,16 @@ private Q_SLOTS:
         QVERIFY(!done.isEmpty() || done.wait(30000));
         QVERIFY2(done.first().first().toBool(), qPrintable(told.join(u'|')));
         QCOMPARE(form.results().rowCount(), 2);
+        // The print groups by product, with the product's and the general totals.
+        QTemporaryDir pdfDir;
+        const QString pdf = pdfDir.filePath(QStringLiteral("statistics.pdf"));
+        QString error;
+        QVERIFY2(form.printToPdf(pdf, &error), qPrintable(error));
+        const QString text = pdfText(pdf);
+        QVERIFY2(text.contains(u8("ΣΤΑΤΙΣΤΙΚΑ ΑΠΟΘΗΚΗΣ")) && text.contains(u8("Σύνολο Είδους")), qPrintable(text));
+        QCOMPARE(text.count(u8("Σύνολο Είδους")), 2);
+        QVERIFY(text.contains(u8("Γενικό Σύνολο")));
+        QVERIFY(text.contains(QStringLiteral("7,00")));
         form.pages()->setCurrentWidget(form.pivotPage());
         QCOMPARE(form.pivot()->model()->source(), &form.results());
         QCOMPARE(form.pivot()->model()->rowCount(), 2); // the category and the grand total
