@@ -126,7 +126,8 @@ void statisticsBare(benchmark::State &state, const std::string &engine)
         " p.product_priceLastBuy, c.Customer_Code FROM StoragesTransactions st JOIN Transactions t ON t.transaction_id = st.StorageTransaction_Transaction_ID"
         " JOIN Products p ON p.product_id = st.StorageTransaction_Product_ID LEFT JOIN Customers c ON c.Customer_id = st.StorageTransaction_Customer_ID"
         " WHERE st.StorageTransaction_Company_id = ? AND st.StorageTransaction_Date >= ? AND st.StorageTransaction_Date < ? ORDER BY p.product_id");
-    bench::bareQuery(state, db, sql, {o.co.company, QDate(2025, 1, 1), QDate(2026, 1, 1)});
+    for (auto _ : state)
+        bench::bareQuery(state, db, sql, {o.co.company, QDate(2025, 1, 1), QDate(2026, 1, 1)});
 }
 
 void statement(benchmark::State &state, const std::string &engine)
@@ -160,7 +161,8 @@ void statementBare(benchmark::State &state, const std::string &engine)
         " LEFT JOIN Vouchers v ON st.StorageTransaction_Voucher_ID <> 0 AND v.Voucher_id = st.StorageTransaction_Voucher_ID"
         " WHERE st.StorageTransaction_Company_id = ? AND c.Customer_CustomerType = 1"
         " GROUP BY st.StorageTransaction_Product_ID, st.StorageTransaction_ShopStorage_ID, COALESCE(v.voucher_salesman_id, 0)");
-    bench::bareQuery(state, db, sql, {o.co.company});
+    for (auto _ : state)
+        bench::bareQuery(state, db, sql, {o.co.company});
 }
 
 } // namespace

@@ -386,6 +386,7 @@ KOVIRA_DEFINE_PROCEDURE(Report_Statistika_Storage, false, [](ProcContext &ctx) {
         }
     out.columns << added;
     const int weekdayCol = out.columns.indexOf(QStringLiteral("StorageTransaction_WeekDay"));
+    const int dateCol = out.columns.indexOf(QStringLiteral("StorageTransaction_Date"));
     out.rows.reserve(rows.rows.size());
     for (const QVariantList &r : rows.rows) {
         const stock::StatisticsFlags fl{kinds::flagSign(r.at(cF2)), kinds::flagSign(r.at(cF3)), kinds::flagSign(r.at(cF4)),
@@ -397,7 +398,7 @@ KOVIRA_DEFINE_PROCEDURE(Report_Statistika_Storage, false, [](ProcContext &ctx) {
         for (int i : kept)
             o << r.at(i);
         const QDate d = dateOf(r.at(cDate));
-        o[out.columns.indexOf(QStringLiteral("StorageTransaction_Date"))] = d;
+        o[dateCol] = d;
         if (weekdayCol >= 0 && d.isValid())
             o[weekdayCol] = s(weekdays[d.dayOfWeek() - 1]);
         const bool document = r.at(cVoucher).toLongLong() != 0 && !r.at(cNumber).isNull();
