@@ -67,6 +67,16 @@ TReportDesigner_form::TReportDesigner_form(const QString &fileName, report::Repo
     adders->addWidget(addLabel);
     adders->addWidget(remove);
     left->addLayout(adders);
+    auto *named = new QHBoxLayout;
+    m_named = new QComboBox(this);
+    m_named->setObjectName(QStringLiteral("NamedObject_combo"));
+    m_addNamed = new QPushButton(QStringLiteral("Νέο επώνυμο αντικείμενο"), this);
+    m_addNamed->setObjectName(QStringLiteral("AddNamed_btn"));
+    named->addWidget(m_named, 1);
+    named->addWidget(m_addNamed);
+    left->addLayout(named);
+    m_named->hide();
+    m_addNamed->hide();
 
     auto *props = new QGroupBox(QStringLiteral("Ιδιότητες"), this);
     auto *form = new QFormLayout(props);
@@ -161,6 +171,18 @@ TReportDesigner_form::TReportDesigner_form(const QString &fileName, report::Repo
         fillItems();
         m_items->setCurrentRow(int(m_design.items().indexOf(made)));
     });
+    connect(m_addNamed, &QPushButton::clicked, this, [this] {
+        const ReportDesign::Item at = current();
+        const QString name = m_named->currentText();
+        if (at.band < 0 || name.isEmpty())
+            return;
+        const ReportDesign::Item made = m_design.addObject(at.band, ReportObject::Kind::Label, name);
+        if (ReportObject *o = m_design.object(made))
+            o->name = name;
+        fillItems();
+        m_items->setCurrentRow(int(m_design.items().indexOf(made)));
+        refreshPreview();
+    });
     connect(remove, &QPushButton::clicked, this, [this] {
         const int row = m_items->currentRow();
         if (m_design.removeObject(current())) {
@@ -183,6 +205,14 @@ TReportDesigner_form::TReportDesigner_form(const QString &fileName, report::Repo
     fillItems();
     m_items->setCurrentRow(0);
     refreshPreview();
+}
+
+void TReportDesigner_form::offerNamedObjects(const QStringList &names)
+{
+    m_named->clear();
+    m_named->addItems(names);
+    m_named->setVisible(!names.isEmpty());
+    m_addNamed->setVisible(!names.isEmpty());
 }
 
 bool TReportDesigner_form::design(const QString &fileName, const report::ReportTable &sample, QWidget *parent)

@@ -31,6 +31,9 @@ public:
     bool saveLayout(); // false with the message shown
     bool loaded() const { return m_loaded; }
     QImage previewImage();
+    // Objects a window fills by name before printing (a label named so): offered in a list
+    // with "Νέο επώνυμο αντικείμενο", which adds one to the chosen band.
+    void offerNamedObjects(const QStringList &names);
 
 protected:
     void reject() override;
@@ -55,6 +58,8 @@ private:
     QSpinBox *m_columns = nullptr;
     QLabel *m_preview = nullptr;
     QPushButton *m_save = nullptr;
+    QComboBox *m_named = nullptr;
+    QPushButton *m_addNamed = nullptr;
 };
 
 } // namespace kovira

@@ -427,7 +427,6 @@ private Q_SLOTS:
         QTest::addColumn<QString>("caption");
         QTest::addColumn<bool>("visible");
         QTest::newRow("unpaid documents") << "Sales_Report_Vouchers_FinalBalance_btn" << s("Ανεξόφλητα παραστατικά") << true;
-        QTest::newRow("purchase statistics") << "Sales_Report_Storage_statistika_btn" << s("Στατιστικά αγορών") << true;
         QTest::newRow("sms") << "Sms2Customers_btn" << s("SMS") << true;
         QTest::newRow("reminder") << "remindme" << s("Υπενθύμισε μου") << true;
         QTest::newRow("new movement without its opener") << "DirectCustomerTransaction_New_btn" << s("Νέα κίνηση προμηθευτή") << true;
@@ -441,7 +440,8 @@ private Q_SLOTS:
         QFETCH(QString, caption);
         QFETCH(bool, visible);
         PartyTasks::installed() = {};
-        for (const char *cls : {"TReport_Vouchers_FinalBalance_Form", "TReport_Storage_statistika_form", "TSms2Customers_form"})
+        // (The purchase statistics are part of the program now: their task opens them below.)
+        for (const char *cls : {"TReport_Vouchers_FinalBalance_Form", "TSms2Customers_form"})
             QVERIFY2(!FormRegistry::global().has(QString::fromLatin1(cls)), cls); // not part of the program yet
         Tsuppliers_edit_form form(db(), m_session);
         form.show();
