@@ -1,6 +1,7 @@
 #include "documents/model/charges/ChargeLines.h"
 
 #include "database/Database.h"
+#include "documents/procedures/calc/LineCalc.h"
 #include "documents/procedures/charges/ChargeProcedures.h"
 
 #include <QSqlQuery>
@@ -14,7 +15,8 @@ Money cents(Money v) { return RoundValue(v, -2); }
 ChargeAmounts chargeFromNet(Money net, Money percentage)
 {
     ChargeAmounts a;
-    a.vat = cents(net * percentage / 100);
+    // Exact products and quotients, rounded once to cents.
+    a.vat = mulDivRound(net, percentage, Money(100), 2);
     a.final = cents(net + a.vat);
     a.net = cents(net);
     return a;
@@ -23,8 +25,8 @@ ChargeAmounts chargeFromNet(Money net, Money percentage)
 ChargeAmounts chargeFromFinal(Money final, Money percentage)
 {
     ChargeAmounts a;
-    const Money divisor = Money(1) + percentage / 100;
-    a.net = divisor.isZero() ? Money() : cents(final / divisor);
+    const Money divisor = Money(100) + percentage;
+    a.net = divisor.isZero() ? Money() : mulDivRound(final, Money(100), divisor, 2);
     a.vat = final - a.net;
     a.final = final;
     return a;

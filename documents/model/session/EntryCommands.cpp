@@ -1,6 +1,7 @@
 #include "documents/model/session/EntryCommands.h"
 
 #include "documents/model/session/DocumentSession.h"
+#include "documents/procedures/calc/LineCalc.h"
 
 #include <Qt>
 
@@ -70,7 +71,7 @@ Money taxPercentageOf(const QString &value)
     return ok ? m : Money();
 }
 
-Money taxLinePrice(Money net, Money percentage) { return -RoundValue(net * percentage / 100, -2); }
+Money taxLinePrice(Money net, Money percentage) { return -mulDivRound(net, percentage, Money(100), 2); }
 
 TaxLineOutcome placeTaxLine(DocumentSession &doc, Money percentage, const QString &taxProductCode)
 {
