@@ -19,6 +19,7 @@ QList<QPair<qint64, QString>> pairs(Database &db, const QString &sql)
     QSqlQuery &q = db.exec(sql);
     while (q.next())
         out.append({q.value(0).toLongLong(), q.value(1).toString()});
+    q.finish();
     return out;
 }
 } // namespace
@@ -44,6 +45,7 @@ void BillCopies::load()
         r.info = q.value(8).toString();
         m_rows << r;
     }
+    q.finish();
 }
 
 int BillCopies::insert()

@@ -375,11 +375,19 @@ void Tcharges_edit_form::refresh_btnClick()
 TChargesAdvSearch_form::TChargesAdvSearch_form(QWidget *parent) : MovementsManagerForm(mainDb(), Session::current(), parent)
 {
     init(QStringLiteral("ChargesAdvSearch_form"), u8(" Ευρετήριο Επιβαρύνσεων"), "Σύνθετη Αναζήτηση με Φίλτρα", "Επιβαρύνσεων");
+    nameSearchButton();
 }
 
 TChargesAdvSearch_form::TChargesAdvSearch_form(Database &db, Session &session, QWidget *parent) : MovementsManagerForm(&db, &session, parent)
 {
     init(QStringLiteral("ChargesAdvSearch_form"), u8(" Ευρετήριο Επιβαρύνσεων"), "Σύνθετη Αναζήτηση με Φίλτρα", "Επιβαρύνσεων");
+    nameSearchButton();
+}
+
+void TChargesAdvSearch_form::nameSearchButton()
+{
+    if (auto *b = findChild<QPushButton *>(QStringLiteral("refresh_btn")))
+        b->setText(u8("Προβολή"));
 }
 
 void TChargesAdvSearch_form::buildFilters(QWidget *page)

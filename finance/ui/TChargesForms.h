@@ -105,6 +105,7 @@ protected:
     void viewFocused() override { openFocused(); }
 
 private:
+    void nameSearchButton(); // "Προβολή"
     QCheckBox *m_tziros = nullptr;
 };
 

@@ -64,6 +64,7 @@ void ChargeLines::load()
         l.amounts = {Money::fromVariant(q.value(2)), Money::fromVariant(q.value(3)), Money::fromVariant(q.value(4))};
         m_lines << l;
     }
+    q.finish();
 }
 
 QList<QPair<qint64, QString>> ChargeLines::kinds() const
@@ -72,6 +73,7 @@ QList<QPair<qint64, QString>> ChargeLines::kinds() const
     QSqlQuery &q = m_db.exec(QStringLiteral("SELECT Charge_id, Charge_Title FROM Charges ORDER BY Charge_Title, Charge_id"));
     while (q.next())
         out.append({q.value(0).toLongLong(), q.value(1).toString()});
+    q.finish();
     return out;
 }
 
@@ -189,6 +191,8 @@ ChargeAmounts scratchChargeSums(Database &db, qint64 userId, const QString &scra
     ChargeAmounts a;
     if (q.next())
         a = {Money::fromVariant(q.value(0)), Money::fromVariant(q.value(1)), Money::fromVariant(q.value(2))};
+    // An open read would hold this connection's snapshot while other windows write.
+    q.finish();
     return a;
 }
 
