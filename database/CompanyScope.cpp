@@ -108,7 +108,6 @@ QList<IdKindInfo> buildKinds()
                   "bank_company_id"),
         viaParent(IdKind::BankCreditCard, "η κάρτα τράπεζας", "BanksCreditCards", "BankCreditCard_id",
                   "Banks p ON p.bank_id = r.BankCreditCard_bank_id", "bank_company_id"),
-        direct(IdKind::Charge, "η επιβάρυνση", "Charges", "Charge_id", "Charge_Company_id"),
         direct(IdKind::Bill, "το αξιόγραφο", "Bills", "bill_id", "bill_Company_ID"),
         direct(IdKind::Code, "η κωδικοποίηση", "codes", "Code_ID", "Code_Company_ID"),
         direct(IdKind::CompanyAccount, "ο λογαριασμός εταιρείας", "CompaniesAccounts", "CompanyAccount_id", "CompanyAccount_Company_id"),

@@ -67,7 +67,6 @@ namespace kovira {
     X(Bank) \
     X(BankBranch) \
     X(BankCreditCard) \
-    X(Charge) \
     X(Bill) \
     X(Code) \
     X(CompanyAccount) \

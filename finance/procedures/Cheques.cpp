@@ -107,3 +107,67 @@ KOVIRA_DEFINE_PROCEDURE(BillsMarkPaid, true,
                                            .Log_Description = QStringLiteral("Μετατροπή %1 αξιογράφων σε εξοφλημένα").arg(n)});
                      return 1;
                  });
+
+KOVIRA_DEFINE_PROCEDURE(Bills2Copy, true, [](ProcContext &ctx) -> int {
+    const qint64 user = ctx.integer(QStringLiteral("@User_id"));
+    const qint64 company = reference::userCompany(ctx, user);
+    const qint64 source = ctx.integer(QStringLiteral("@CopyFrom_Bill_id"));
+    if (!parties::holdsFormRight(ctx, user, finance::chequeRightsForm(), QStringLiteral("New")))
+        return ctx.refuse(-1);
+    const ResultSet src = ctx.select(QStringLiteral("SELECT bill_code, bill_interest FROM Bills WHERE bill_id = :id AND bill_Company_ID = :c"),
+                                     {{QStringLiteral("id"), source}, {QStringLiteral("c"), company}});
+    if (src.rowCount() != 1)
+        ctx.fail(QStringLiteral("Το αξιόγραφο δεν βρέθηκε."));
+    const QString baseCode = src.value(0, QStringLiteral("bill_code")).toString();
+    const Money interest = Money::fromVariant(src.value(0, QStringLiteral("bill_interest")));
+
+    // The columns taken from the source as they are.
+    static const QStringList kept{QStringLiteral("bill_billtype_id"),
+                                  QStringLiteral("bill_bank_id"),
+                                  QStringLiteral("bill_CompanyAccount_id"),
+                                  QStringLiteral("bill_ShopGroup_id"),
+                                  QStringLiteral("Bill_Shop_id"),
+                                  QStringLiteral("bill_issuedByCustomer_id"),
+                                  QStringLiteral("bill_issuedByCustomer_Code"),
+                                  QStringLiteral("bill_issuedByCustomer_Lastname"),
+                                  QStringLiteral("bill_TakenByCustomer_id"),
+                                  QStringLiteral("bill_TakenByCustomer_Code"),
+                                  QStringLiteral("bill_TakenByCustomer_LastName"),
+                                  QStringLiteral("bill_interest")};
+    const QString insert = QStringLiteral("INSERT INTO Bills (bill_Company_ID, bill_User_ID, bill_code, bill_number, bill_billstate_id,"
+                                          " bill_billwhereis_id, bill_dateofIssue, bill_dateOfExpiry, bill_dateofPayment, bill_value, bill_sum,"
+                                          " bill_info, %1)"
+                                          " SELECT :c, :u, :code, :n, :st, :w, :di, :de, :dp, :v, :sum, :info, %1 FROM Bills WHERE bill_id = :src")
+                               .arg(kept.join(QStringLiteral(", ")));
+    const ResultSet copies = ctx.select(QStringLiteral("SELECT bill_number, bill_billstate_id, bill_billwhereis_id, bill_dateofIssue,"
+                                                       " bill_dateofexpiry, bill_dateofPayment, bill_value, bill_info"
+                                                       " FROM BillsCopy WHERE bill_user_id = :u ORDER BY bill_id"),
+                                        {{QStringLiteral("u"), user}});
+    int created = 0, suffix = 0;
+    for (int r = 0; r < copies.rowCount(); ++r) {
+        // A fresh code per copy: the source's and a running suffix no cheque of the company has.
+        QString code;
+        do {
+            code = QStringLiteral("%1-%2").arg(baseCode).arg(++suffix);
+        } while (ctx.scalar(QStringLiteral("SELECT COUNT(*) FROM Bills WHERE bill_Company_ID = :c AND bill_code = :code"),
+                            {{QStringLiteral("c"), company}, {QStringLiteral("code"), code}})
+                     .toLongLong()
+                 > 0);
+        const Money value = Money::fromVariant(copies.value(r, QStringLiteral("bill_value")));
+        ctx.exec(insert, {{QStringLiteral("c"), company},
+                          {QStringLiteral("u"), user},
+                          {QStringLiteral("code"), code},
+                          {QStringLiteral("n"), copies.value(r, QStringLiteral("bill_number"))},
+                          {QStringLiteral("st"), copies.value(r, QStringLiteral("bill_billstate_id"))},
+                          {QStringLiteral("w"), copies.value(r, QStringLiteral("bill_billwhereis_id"))},
+                          {QStringLiteral("di"), copies.value(r, QStringLiteral("bill_dateofIssue"))},
+                          {QStringLiteral("de"), copies.value(r, QStringLiteral("bill_dateofexpiry"))},
+                          {QStringLiteral("dp"), copies.value(r, QStringLiteral("bill_dateofPayment"))},
+                          {QStringLiteral("v"), value.toVariant()},
+                          {QStringLiteral("sum"), (value + interest).toVariant()},
+                          {QStringLiteral("info"), copies.value(r, QStringLiteral("bill_info"))},
+                          {QStringLiteral("src"), source}});
+        ++created;
+    }
+    return created;
+});

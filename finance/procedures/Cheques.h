@@ -28,6 +28,15 @@ KOVIRA_DECLARE_PROCEDURE(BillsMarkPaid, Company,
                          (Offline, in, Bool, None, false),
                          (Marked, out, Int, None))
 
+// Creates one cheque per row of the user's BillsCopy as a copy of @CopyFrom_Bill_id (a
+// cheque of the user's company), all in one transaction: a copy takes the row's number,
+// state, location, dates, value and remarks and every other column of the source; its code
+// is the source's code and a running suffix not taken in the company. The copy rows stay.
+// Returns how many it created; -1 without the cheque card's "New" right.
+KOVIRA_DECLARE_PROCEDURE(Bills2Copy, Company,
+                         (User_id, required, Int, ActingUser),
+                         (CopyFrom_Bill_id, required, Int, Bill))
+
 namespace kovira::finance {
 
 // The rights key of the cheque card (and of marking cheques paid in the register).

@@ -1,4 +1,5 @@
 #include "finance/ui/Tbills_edit_form.h"
+#include "documents/ui/launch/SharedOpeners.h"
 #include "finance/ui/MasterCardTop.h"
 
 #include "core/model/lists/CompanyLists.h"
@@ -250,10 +251,16 @@ void Tbills_edit_form::build()
         connect(closeBar, &QAction::triggered, m_close, &QPushButton::click);
     connect(m_customerUpdate, &QPushButton::clicked, this, &Tbills_edit_form::CustomerUpdate_btnClick);
     connect(m_search, &QLineEdit::returnPressed, this, &Tbills_edit_form::searchEntered);
-    // The reminder and the copy windows come with their own work; until they are
-    // registered their commands stay visible and disabled.
+    // The reminder window comes with its own work; until it is registered its command
+    // stays visible and disabled. The copies open on a stored cheque.
     m_reminder->setEnabled(FormRegistry::global().has(QStringLiteral("TRemindersAppointments_form")));
     m_copy->setEnabled(false);
+    connect(m_copy, &QAction::triggered, this, [this] {
+        if (billId() <= 0 || m_state == CardState::New)
+            return;
+        if (docs::SharedOpeners *o = docs::SharedOpeners::instance())
+            o->CopyBill(int(billId()), (m_codeLbl->text() + QLatin1Char(' ') + m_titleLbl->text()).trimmed());
+    });
 
     for (QLineEdit *e : {m_code, m_number})
         connect(e, &QLineEdit::textEdited, this, &Tbills_edit_form::edited);

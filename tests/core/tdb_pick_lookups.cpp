@@ -261,13 +261,14 @@ private Q_SLOTS:
         maker("makerOld", A, "Παλιός", 0);
         maker("makerB", B, "Silhouette", 1);
 
-        auto charge = [&](const char *t, int company, const char *title) {
-            tag(QString::fromUtf8(t), insert(QStringLiteral("Charges"), QStringLiteral("Charge_id"),
-                                             {{QStringLiteral("Charge_Company_id"), company}, {QStringLiteral("Charge_Title"), QString::fromUtf8(title)}}));
+        // Charge kinds are shared: no company of their own.
+        auto charge = [&](const char *t, const char *title) {
+            tag(QString::fromUtf8(t),
+                insert(QStringLiteral("Charges"), QStringLiteral("Charge_id"), {{QStringLiteral("Charge_Title"), QString::fromUtf8(title)}}));
         };
-        charge("chargeFreight50", A, "Μεταφορικά 50%");
-        charge("chargeFreight500", A, "Μεταφορικά 500");
-        charge("chargeB", B, "Μεταφορικά B");
+        charge("chargeFreight50", "Μεταφορικά 50%");
+        charge("chargeFreight500", "Μεταφορικά 500");
+        charge("chargePacking", "Συσκευασία");
 
         for (const auto &[t, title] : {std::pair{"insLife50", "Ασφάλεια Ζωής 50%"}, std::pair{"insHealth500", "Ασφάλεια Υγείας 500"}})
             tag(QString::fromUtf8(t),
@@ -418,7 +419,10 @@ private Q_SLOTS:
         // Charges and insurers.
         row("charges: title holds the text", 34, A, QStringLiteral("μεταφορ"), {QStringLiteral("chargeFreight50"), QStringLiteral("chargeFreight500")});
         row("charges: % typed is literal", 34, A, QStringLiteral("50%"), {QStringLiteral("chargeFreight50")});
-        row("charges: another company's", 34, B, QStringLiteral("ΜΕΤΑΦΟΡ"), {QStringLiteral("chargeB")});
+        row("charges: the other company sees the same kinds", 34, B, QStringLiteral("ΜΕΤΑΦΟΡ"),
+            {QStringLiteral("chargeFreight50"), QStringLiteral("chargeFreight500")});
+        row("charges: empty text lists every kind", 34, B, QString(),
+            {QStringLiteral("chargeFreight50"), QStringLiteral("chargeFreight500"), QStringLiteral("chargePacking")});
         row("insurers: title holds the text", 35, A, QStringLiteral("ασφαλεια"), {QStringLiteral("insLife50"), QStringLiteral("insHealth500")});
         row("insurers: % typed is literal", 35, A, QStringLiteral("50%"), {QStringLiteral("insLife50")});
         row("insurers: no match", 35, A, QStringLiteral("χ"), {});

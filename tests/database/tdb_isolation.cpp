@@ -124,7 +124,6 @@ CompanyRows makeRows(Database &db, const QString &name, const QString &code)
         {{QStringLiteral("b"), c.ids.value(IdKind::Bank)}});
     add(IdKind::BankCreditCard, "INSERT INTO BanksCreditCards (BankCreditCard_bank_id) VALUES (:b) RETURNING BankCreditCard_id",
         {{QStringLiteral("b"), c.ids.value(IdKind::Bank)}});
-    add(IdKind::Charge, "INSERT INTO Charges (Charge_Company_id, Charge_Title) VALUES (:co, :t) RETURNING Charge_id", {});
     add(IdKind::Bill, "INSERT INTO Bills (bill_Company_ID, bill_issuedByCustomer_Lastname) VALUES (:co, :t) RETURNING bill_id", {});
     add(IdKind::Code, "INSERT INTO codes (Code_Company_ID, Code_Title) VALUES (:co, :t) RETURNING Code_ID", {});
     add(IdKind::CompanyAccount, "INSERT INTO CompaniesAccounts (CompanyAccount_Company_id, CompanyAccount_Code) VALUES (:co, :t)"

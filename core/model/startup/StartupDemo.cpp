@@ -303,6 +303,7 @@ const FormRightsItem formRightsCatalogue[] = {
     {"EDIVouchers_form", "EDI Παραστατικών παραμετροποίηση"},
     {"GiftsCerts_form", "Διαχείριση Δωροεπιταγών"},
     {"Bills_Edit_Form", "Διαχείριση Αξιογράφων"},
+    {"Charges_Edit_Form", "Διαχείριση Επιβαρύνσεων"},
     {"Accounts_form", "Λογιστικό Σχέδιο"},
     {"Accounts_Calendars_edit_form", "Ημερολόγια Γενικής Λογιστικής"},
     {"Logariasmoi_Edit_Form", "Διαχείριση Λογαριασμών"},

@@ -201,14 +201,15 @@ KOVIRA_DEFINE_PROCEDURE(SelectManufacturers, false,
                      return 1;
                  });
 
-// Charge kinds of the company with their VAT state's title. @Search_Type 0: the kind
-// @Charge_ID (none for -1), every column; 1: the kinds whose title or search words hold
-// the text (all for an empty text).
+// Charge kinds, one list every company of the database shares, with their VAT state's
+// title. @Search_Type 0: the kind @Charge_ID (none for -1), every column; 1: the kinds whose
+// title or search words hold the text (all for an empty text).
 KOVIRA_DEFINE_PROCEDURE(SelectCharge, false,
                  [](ProcContext &ctx) {
                      const Dialect &d = ctx.dialect();
+                     const bool known = userCompany(ctx, ctx.integer(QStringLiteral("@User_ID"))) != 0;
                      const QString text = searchText(ctx, QStringLiteral("@Charge_SearchString"), 500);
-                     Binds binds{{QStringLiteral("c"), userCompany(ctx, ctx.integer(QStringLiteral("@User_ID")))}};
+                     Binds binds{{QStringLiteral("ok"), known ? 1 : 0}};
                      QString filter;
                      if (ctx.integer(QStringLiteral("@Search_Type")) == 0) {
                          filter = QStringLiteral(" AND g.Charge_id = :id");
@@ -218,10 +219,10 @@ KOVIRA_DEFINE_PROCEDURE(SelectCharge, false,
                          binds.add(QStringLiteral("s"), likeContains(text));
                      }
                      ctx.returnRows(s("SELECT g.*, v.vatstate_title FROM Charges g LEFT JOIN Vatstates v ON v.vatstate_id = g.Charge_VatState_id"
-                                      " WHERE g.Charge_Company_id = :c")
+                                      " WHERE :ok = 1")
                                         + filter + s(" ORDER BY g.Charge_Title, g.Charge_id"),
                                     binds);
-                     return 1;
+                     return known ? 1 : 0;
                  });
 
 // Insurers, a list every company of the database shares. @Search_Type 0: the insurer

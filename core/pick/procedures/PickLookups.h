@@ -41,7 +41,7 @@ KOVIRA_DECLARE_PROCEDURE(SelectManufacturers, Company,
 KOVIRA_DECLARE_PROCEDURE(SelectCharge, Company,
                          (Company_ID, in, Int, Company, 0),
                          (User_ID, required, Int, ActingUser),
-                         (Charge_ID, in, Int, Charge, -1),
+                         (Charge_ID, in, Int, None, -1),
                          (Charge_SearchString, in, QString, None, QString()),
                          (Search_Type, in, Int, None, 0))
 KOVIRA_DECLARE_PROCEDURE(SelectInsurance, Company,

@@ -1,4 +1,5 @@
 #include "documents/model/session/DocumentSession.h"
+#include "documents/model/charges/ChargeLines.h"
 #include "documents/procedures/save/TrackingProcedures.h"
 #include "documents/procedures/scratch/ScratchProcedures.h"
 
@@ -1003,7 +1004,16 @@ void DocumentSession::recalcDocument(bool reprice)
             for (int row : toWrite)
                 writeLine(row);
     }
-    setHeaderTotals(totals);
+    // The document's charges count with the line expenses: the net value the posting checks
+    // is the lines' net plus voucher_expenses.
+    VoucherTotals withCharges = totals;
+    const ChargeAmounts charges = scratchChargeSums(m_db, m_session.User_ID, scratchKey());
+    withCharges.ExpensesNetValue += charges.net;
+    withCharges.ExpensesVatValue += charges.vat;
+    withCharges.ProductsExpensesNetValue += charges.net;
+    withCharges.ProductsExpensesVatValue += charges.vat;
+    withCharges.TotalValue += charges.net + charges.vat;
+    setHeaderTotals(withCharges);
 }
 
 void DocumentSession::setHeaderTotals(const VoucherTotals &totals)

@@ -254,3 +254,15 @@ KOVIRA_DEFINE_PROCEDURE(VoucherMore_Store, true, [](ProcContext &ctx) -> int {
 });
 
 } // namespace kovira
+
+namespace kovira {
+
+KOVIRA_DEFINE_PROCEDURE(Sms2SendReplace, true, [](ProcContext &ctx) -> int {
+    const qint64 user = ctx.integer(QStringLiteral("@User_id"));
+    ctx.exec(QStringLiteral("DELETE FROM Sms2Send WHERE Sms2Send_user_id = :u"), {{QStringLiteral("u"), user}});
+    const QString xml = QString::fromLatin1(IdList::XmlHeader) + QStringLiteral("<REC ID=\"%1\" />").arg(ctx.integer(QStringLiteral("@Customer_id")))
+        + QString::fromLatin1(IdList::XmlFooter);
+    return ctx.call(QStringLiteral("Sms2SendInsert"), {{QStringLiteral("@User_id"), user}, {QStringLiteral("@Customer_id"), xml}}).returnValue;
+});
+
+} // namespace kovira

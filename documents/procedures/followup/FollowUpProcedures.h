@@ -64,3 +64,10 @@ const QStringList &moreColumns();
 QString plainIdList(const QString &sxetika);
 
 } // namespace kovira::docs::followup
+
+// The SMS reminder after a store: the user's SMS queue becomes the one party, in one
+// transaction (a party of another company is refused by the scope check). The rows queued.
+KOVIRA_DECLARE_PROCEDURE(Sms2SendReplace, Company,
+                         (User_id, required, Int, ActingUser),
+                         (Company_id, in, Int, Company, 0),
+                         (Customer_id, required, Int, Customer))

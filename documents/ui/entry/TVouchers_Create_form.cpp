@@ -30,6 +30,10 @@
 #include "documents/ui/imports/TBarcodes4Voucher_form.h"
 #include "documents/ui/imports/Tvoucher_grid_form.h"
 #include "documents/ui/launch/SharedOpeners.h"
+#include "documents/ui/entry/TVoucherCreateCharges_form.h"
+#include "documents/model/session/EntryCommands.h"
+#include "documents/procedures/followup/FollowUpProcedures.h"
+#include "core/ui/frame/FormWindows.h"
 #include "parties/procedures/PartyMessages.h"
 #include "parties/ui/Tcustomers_edit_form.h"
 #include "products/ui/Tproducts_edit_form.h"
@@ -54,6 +58,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
+#include <QMessageBox>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QPointer>
@@ -142,6 +147,36 @@ QString moneyText(const QVariant &v) { return Money::fromVariant(v).toString(2).
 
 } // namespace
 
+namespace {
+
+// Sees every key before the focused widget does, for the keys typed into one entry form
+// (not into a dialog or another window it opened).
+class EntryKeyPreview : public QObject {
+public:
+    explicit EntryKeyPreview(TVouchers_Create_form *form) : QObject(form), m_form(form) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+            return false;
+        auto *w = qobject_cast<QWidget *>(watched);
+        if (!w || !w->isWindow() && !w->hasFocus())
+            return false;
+        if (w != m_form && !(m_form->isAncestorOf(w) && w->window() == m_form->window()))
+            return false;
+        auto *k = static_cast<QKeyEvent *>(event);
+        if (k->isAutoRepeat() && event->type() == QEvent::KeyRelease)
+            return false;
+        return m_form->entryKey(k->key(), int(k->modifiers()), event->type() == QEvent::KeyRelease);
+    }
+
+private:
+    TVouchers_Create_form *m_form;
+};
+
+} // namespace
+
 TVouchers_Create_form::TVouchers_Create_form(QWidget *parent)
     : ModuleForm(parent), m_db(DataModule::instance() && DataModule::instance()->hasMain() ? &DataModule::instance()->Varnholt() : nullptr),
       m_session(Session::current())
@@ -196,6 +231,10 @@ void TVouchers_Create_form::build()
     Barcodes4Voucher = button("Barcodes4Voucher", QStringLiteral("Barcodes"), VoucherPanel);
     ImportFromText = button("ImportFromText", QStringLiteral("Εισαγωγή από αρχείο"), VoucherPanel);
     VoucherAdds_btn = button("VoucherAdds_btn", QStringLiteral("Επιπλέον"), VoucherPanel);
+    Charges_btn = button("Charges_btn", QStringLiteral("Επιβαρύνσεις"), VoucherPanel);
+    Tax_btn = button("Tax_btn", QStringLiteral("Υπολογισμός φόρου"), VoucherPanel);
+    shortcuts_help = button("shortcuts_help", QStringLiteral("?"), VoucherPanel);
+    shortcuts_help->setToolTip(QStringLiteral("Βοήθεια"));
     ImportValuesCheck = button("ImportValuesCheck", QStringLiteral("ImportValuesCheck"), VoucherPanel);
     ImportValuesCheck->hide();
     delete_ = button("delete_", QStringLiteral("Διαγραφή"), VoucherPanel);
@@ -218,6 +257,9 @@ void TVouchers_Create_form::build()
     top->addWidget(ImportFromText);
     top->addWidget(payment_btn);
     top->addWidget(VoucherAdds_btn);
+    top->addWidget(Charges_btn);
+    top->addWidget(Tax_btn);
+    top->addWidget(shortcuts_help);
     top->addWidget(store);
     top->addWidget(close_btn);
     top->addWidget(refresh_btn);
@@ -431,6 +473,11 @@ void TVouchers_Create_form::build()
     connect(close_btn, &QPushButton::clicked, this, &TVouchers_Create_form::close_btnClick);
     connect(payment_btn, &QPushButton::clicked, this, &TVouchers_Create_form::payment_btnClick);
     connect(VoucherAdds_btn, &QPushButton::clicked, this, &TVouchers_Create_form::VoucherAdds_btnClick);
+    connect(Charges_btn, &QPushButton::clicked, this, &TVouchers_Create_form::Charges_btnClick);
+    connect(Tax_btn, &QPushButton::clicked, this, &TVouchers_Create_form::Tax_btnClick);
+    connect(shortcuts_help, &QPushButton::clicked, this, &TVouchers_Create_form::shortcuts_helpClick);
+    // The form previews every key of its widgets (the key map).
+    qApp->installEventFilter(new EntryKeyPreview(this));
     connect(ImportValuesCheck, &QPushButton::clicked, this, [this] { ImportValuesCheckClick(); });
     connect(RefreshVouchersDetailsTemp, &QPushButton::clicked, this, [this] {
         if (m_doc)
@@ -524,12 +571,6 @@ void TVouchers_Create_form::build()
             checkFreeQuantity(product, storage, quantity.toDouble());
     };
 
-    auto *f8 = new QShortcut(QKeySequence(Qt::Key_F8), this);
-    f8->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(f8, &QShortcut::activated, this, [this] {
-        if (VoucherFormState != StateView && store->isVisible() && store->isEnabled())
-            storeClick();
-    });
 
     buildLineMenu();
     voucherDetail_Grid->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -537,16 +578,7 @@ void TVouchers_Create_form::build()
 
     connect(Barcodes4Voucher, &QPushButton::clicked, this, &TVouchers_Create_form::Barcodes4VoucherClick);
     connect(ImportFromText, &QPushButton::clicked, this, &TVouchers_Create_form::ImportFromTextClick);
-    auto *f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
-    f10->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(f10, &QShortcut::activated, this, &TVouchers_Create_form::ImportProductsToVouchersClick);
-    auto *f6 = new QShortcut(QKeySequence(Qt::Key_F6), this);
-    f6->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(f6, &QShortcut::activated, this, &TVouchers_Create_form::ShowVoucherGrid);
 
-    auto *f9 = new QShortcut(QKeySequence(Qt::Key_F9), this);
-    f9->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(f9, &QShortcut::activated, this, &TVouchers_Create_form::CheckPassToEnableDiscounts);
 
     askRecoverLines = [this] {
         return ShowMessageBox(QStringLiteral(" Υπάρχει ανοικτό παραστατικό"), QStringLiteral("Επιθυμείτε να φορτωθούν τα στοιχεία ;"),
@@ -726,6 +758,7 @@ FollowUpActions TVouchers_Create_form::followUpActions()
         if (SharedOpeners *o = SharedOpeners::instance())
             o->ShowPrintBonus(int(staticId));
     };
+    a.smsReminder = [this] { RemindSMS(); };
     a.costFolder = [this](qint64 staticId) {
         // The cost folder takes the document, closes and saves itself.
         QObject *folder = Vouchers_Create_SenderForm.data();
@@ -1570,8 +1603,6 @@ void TVouchers_Create_form::buildLineMenu()
     product->addSeparator();
     QAction *serials = item(product, "SerialNoBtn", QStringLiteral("Σειριακοί Αριθμοί"));
     connect(serials, &QAction::triggered, this, [this] { SerialNoBtnClick(m_menuRow); });
-    auto *f11 = new QShortcut(QKeySequence(Qt::Key_F11), this);
-    connect(f11, &QShortcut::activated, this, [this] { SerialNoBtnClick(); });
 }
 
 void TVouchers_Create_form::prepareLineMenu(int row)
@@ -1851,4 +1882,162 @@ void TVouchers_Create_form::closeEvent(QCloseEvent *event)
         if (auto *refresh = Vouchers_Create_SenderForm->findChild<QAbstractButton *>(QStringLiteral("Hidden_Refresh_btn")))
             refresh->click();
     }
+}
+
+// ---------------------------------------------------------------- key map and commands
+
+bool TVouchers_Create_form::entryKey(int key, int modifiers, bool release)
+{
+    const int program = m_session ? m_session->Program_ID : 1;
+    const EntryAction action = entryKeyAction(key, modifiers, release, VoucherFormState, program);
+    if (action == EntryAction::None)
+        return false;
+    // The keys handled on key-down act only while the main panel is enabled.
+    if (!release && action != EntryAction::Swallow && !VoucherPanel->isEnabled())
+        return false;
+    const auto grid = [this](int button) { cxGrid1DBTableView1voucherdetail_productcodePropertiesButtonClick(voucherDetail_Grid, button); };
+    switch (action) {
+    case EntryAction::None:
+    case EntryAction::Swallow: break;
+    case EntryAction::Close: close_btn->click(); break;
+    case EntryAction::NewProduct: CreateNewProduct(); break;
+    case EntryAction::ProductButton1: grid(1); break;
+    case EntryAction::ProductButton2: grid(2); break;
+    case EntryAction::ProductButton3: grid(3); break;
+    case EntryAction::LastProduct: grid(4); break;
+    case EntryAction::OpticalMatrix: ShowVoucherGrid(); break;
+    case EntryAction::NewTransaction:
+        if (m_doc && m_doc->hasCustomer())
+            if (SharedOpeners *o = SharedOpeners::instance())
+                o->OpenDirectCustomerTransaction(m_doc->value(QStringLiteral("voucher_Customer_ID")).toInt(), VoucherCustomer_Type);
+        break;
+    case EntryAction::Store:
+        if (store->isVisible() && store->isEnabled())
+            storeClick();
+        break;
+    case EntryAction::UnlockDiscounts: CheckPassToEnableDiscounts(); break;
+    case EntryAction::ImportFromList: ImportProductsToVouchersClick(); break;
+    case EntryAction::SerialNumbers: SerialNoBtnClick(); break;
+    case EntryAction::SelectLot: SelectLotClick(); break;
+    }
+    return true;
+}
+
+void TVouchers_Create_form::CreateNewProduct()
+{
+    launch::OpenContext ctx = openContext();
+    ctx.inform = [this](const QString &text) { say(text); };
+    if (!DataModule::instance() || !DataModule::instance()->hasMain()) {
+        say(launch::notAvailableMessage(QStringLiteral("Tproducts_edit_form")));
+        return;
+    }
+    QWidget *card = launch::openChild(ctx, QStringLiteral("Tproducts_edit_form"));
+    if (!card)
+        return;
+    launch::click(card, QStringLiteral("add_new"));
+    for (const QString &name : {QStringLiteral("add_new"), QStringLiteral("delete_btn"), QStringLiteral("refresh_btn")})
+        launch::setVisible(card, name, false);
+}
+
+void TVouchers_Create_form::shortcuts_helpClick()
+{
+    const QString text = entryKeysHelp(m_session ? m_session->Program_ID : 1);
+    if (!text.isEmpty())
+        QMessageBox::information(this, windowTitle(), text);
+}
+
+void TVouchers_Create_form::Tax_btnClick()
+{
+    if (!m_doc || VoucherFormState == StateView)
+        return;
+    const auto param = [this](const QString &name) {
+        if (readParameter)
+            return readParameter(name);
+        return DataModule::instance() ? DataModule::instance()->GetParameter(name).value1.toString() : QString();
+    };
+    const Money percentage = taxPercentageOf(param(QStringLiteral("TaxPercentage")));
+    if (!percentage.isPositive()) {
+        say(taxOffText());
+        return;
+    }
+    TaxProduct_code = param(QStringLiteral("TaxProduct_code"));
+    try {
+        const TaxLineOutcome out = placeTaxLine(*m_doc, percentage, TaxProduct_code);
+        if (!out.message.isEmpty())
+            say(out.message);
+        m_model->refresh();
+        showTotals();
+    } catch (const DbError &e) {
+        say(e.message(), true);
+    }
+}
+
+void TVouchers_Create_form::Charges_btnClick()
+{
+    if (!m_doc || !m_db || !m_session)
+        return;
+    auto *dialog = new TVoucherCreateCharges_form(*m_db, *m_session, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+    dialog->Set_Voucher_StaticID(m_doc->value(QStringLiteral("Voucher_StaticID")).toInt());
+    dialog->Set_VoucherFormState(VoucherFormState);
+    QString shortcut;
+    for (auto it = m_doc->code().constBegin(); it != m_doc->code().constEnd(); ++it)
+        if (it.key().compare(QLatin1String("vouchercode_shortcut"), Qt::CaseInsensitive) == 0)
+            shortcut = it.value().toString();
+    dialog->voucher_lbl->setText(shortcut + QLatin1Char('-') + m_doc->value(QStringLiteral("voucher_number")).toString());
+    dialog->voucherCustomer_lbl->setText(name_edit->text());
+    const int result = showChargesDialog ? showChargesDialog(*dialog) : dialog->ShowMyModal();
+    delete dialog;
+    if ((result == 1 || result == 2) && VoucherFormState != StateView) {
+        try {
+            m_doc->recalcTotals();
+        } catch (const DbError &e) {
+            say(e.message(), true);
+        }
+        m_model->refresh();
+        showTotals();
+    }
+}
+
+void TVouchers_Create_form::RemindSMS()
+{
+    if (!m_doc || !m_doc->hasCustomer() || !m_db || !m_session)
+        return;
+    QString mobile;
+    const QVariantMap &c = m_doc->customer();
+    for (auto it = c.constBegin(); it != c.constEnd(); ++it)
+        if (it.key().compare(QLatin1String("customer_cellphone"), Qt::CaseInsensitive) == 0)
+            mobile = it.value().toString().trimmed();
+    if (mobile.isEmpty()) {
+        const QString title = QStringLiteral("Αποστολή SMS σε πελάτη παραστατικού");
+        const QString text = QStringLiteral("Ο επιλεγμένος πελάτης δεν έχει καταχωρημένο Κινητό τηλέφωνο.");
+        if (trayBalloon) {
+            trayBalloon(title, text);
+            return;
+        }
+        pricing::Balloon b;
+        b.title = title;
+        b.text = text;
+        showBalloon(b);
+        return;
+    }
+    const bool yes = askSmsReminder ? askSmsReminder()
+                                    : ShowMessageBox(QStringLiteral(" Εισαγωγή μηνυμάτων [SMS]"), QStringLiteral("Επιθυμείτε να συνεχίσετε  ;"),
+                                                     QStringLiteral("Θα προσθέσετε τον επιλεγμένο πελάτη για αποστολή SMS."), true, true, false,
+                                                     QStringLiteral("Attention"))
+                                          == mrYes;
+    if (!yes)
+        return;
+    try {
+        proc::Sms2SendReplace(*m_db, {.User_id = m_session->User_ID, .Customer_id = m_doc->value(QStringLiteral("voucher_Customer_ID")).toLongLong()});
+    } catch (const DbError &e) {
+        say(e.message(), true);
+        return;
+    }
+    if (openSmsWindow) {
+        openSmsWindow();
+        return;
+    }
+    if (QWidget *w = FormRegistry::global().create(QStringLiteral("TSms2Customers_form")))
+        FormWindows::showInArea(w, this);
 }

@@ -38,6 +38,7 @@ class QCheckBox;
 class QMenu;
 class TSNsTemp_form;
 class TVoucherCreateAdds_form;
+class TVoucherCreateCharges_form;
 
 namespace kovira {
 class Database;
@@ -234,6 +235,32 @@ public:
     // The additional-data dialog, shown until it closes (modal by default).
     std::function<int(TVoucherCreateAdds_form &)> showVoucherAdds;
 
+    // The key map (preview of every key of the form, Ctrl+L on release).
+    bool entryKey(int key, int modifiers, bool release);
+    // F1: the product card on a new product, its add, delete and refresh hidden.
+    void CreateNewProduct();
+    // "Υπολογισμός φόρου": the tax line of the user's TaxPercentage and TaxProduct_code.
+    void Tax_btnClick();
+    QString TaxProduct_code;
+    // "Βοήθεια": the keys of the edition.
+    void shortcuts_helpClick();
+    // "Επιβαρύνσεις": the document charges dialog, then the document recalculated.
+    void Charges_btnClick();
+    // After a successful store: the party's SMS reminder (queue, then the mass SMS window),
+    // or the tray balloon when the party has no mobile number.
+    void RemindSMS();
+    // A user parameter's Value1 (SelectParameter of the logged-in user by default).
+    std::function<QString(const QString &name)> readParameter;
+    // Shows the charges dialog until it closes (modal by default; tests answer it).
+    std::function<int(TVoucherCreateCharges_form &)> showChargesDialog;
+    // The SMS question " Εισαγωγή μηνυμάτων [SMS]"; true goes on.
+    std::function<bool()> askSmsReminder;
+    // The tray balloon of a party without a mobile number (title, text).
+    std::function<void(const QString &title, const QString &text)> trayBalloon;
+    // Opens the mass SMS window on the queue (when it is part of the program).
+    std::function<void()> openSmsWindow;
+    QPushButton *chargesButton() const { return Charges_btn; }
+
 public slots:
     void FormInitClick();
     void UpdateDetailRecordClick();
@@ -319,6 +346,7 @@ private:
     QPushButton *CustomerLookup_btn = nullptr, *VoucherCodeLookup_btn = nullptr, *BranchLookup_btn = nullptr;
     QGroupBox *RzGroupBox1 = nullptr, *RzGroupBox2 = nullptr, *RzGroupBox3 = nullptr;
     QPushButton *payment_btn = nullptr, *VoucherAdds_btn = nullptr, *ImportValuesCheck = nullptr;
+    QPushButton *Charges_btn = nullptr, *Tax_btn = nullptr, *shortcuts_help = nullptr;
     void installTrackingDialogs();
     int trackingRow(int row) const;
     QPushButton *Barcodes4Voucher = nullptr, *ImportFromText = nullptr;

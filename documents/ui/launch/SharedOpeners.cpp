@@ -4,6 +4,8 @@
 #include "database/Database.h"
 #include "documents/model/launch/DocumentLaunchers.h"
 #include "core/model/util/Messages.h"
+#include "core/ui/frame/FormRegistry.h"
+#include <QPointer>
 #include "core/ui/grid/DataGrid.h"
 #include "core/ui/grid/GridSelection.h"
 #include "documents/procedures/imports/LineImports.h"
@@ -530,6 +532,26 @@ int sideDialog(const OpenContext &ctx, const QString &formClass, int staticId)
 } // namespace
 
 int SharedOpeners::ShowPrintBonus(int staticId) { return sideDialog<TPrintBonus_form>(m_ctx, QStringLiteral("TPrintBonus_form"), staticId); }
+
+QString SharedOpeners::copiesDoneMessage() { return QStringLiteral("Εγγραφές δημιουργήθηκαν επιτυχώς."); }
+QString SharedOpeners::copiesSkippedMessage() { return QStringLiteral("Δεν θα εκτελεστεί εισαγωγή."); }
+
+int SharedOpeners::CopyBill(int billId, const QString &description)
+{
+    QPointer<QWidget> form = FormRegistry::global().create(QStringLiteral("TCopyBills_Form"), m_ctx.mainWindow.data());
+    if (!form)
+        return 0;
+    form->setAttribute(Qt::WA_DeleteOnClose, false);
+    QMetaObject::invokeMethod(form, "Set_Bill_id", Q_ARG(int, billId));
+    QMetaObject::invokeMethod(form, "setGuide", Q_ARG(QString, description));
+    QMetaObject::invokeMethod(form, "init");
+    int result = 2;
+    QMetaObject::invokeMethod(form, "ShowMyModal", Q_RETURN_ARG(int, result));
+    delete form.data();
+    const QString text = result == 1 ? copiesDoneMessage() : copiesSkippedMessage();
+    m_ctx.tell(text);
+    return result;
+}
 
 int SharedOpeners::ShowVouchersMores(int staticId)
 {

@@ -98,6 +98,14 @@ public:
     void ShowEmailEditor(int EmailId, int CustomerId, int VoucherId, int VoucherStaticId, int WishListId, int AutoReplace);
     static QString alreadySentQuestion();
 
+    // ---- cheques
+    // The copies of a cheque (TCopyBills_Form, modal) with its description as the guide;
+    // then what came of it is told. The dialog's result (1 copies created, 2 closed), 0
+    // when the dialog is not part of the program.
+    int CopyBill(int Bill_id, const QString &Description);
+    static QString copiesDoneMessage();    // "Εγγραφές δημιουργήθηκαν επιτυχώς."
+    static QString copiesSkippedMessage(); // "Δεν θα εκτελεστεί εισαγωγή."
+
     // ---- print dialogs
     int VoucherPrintDialog(bool tmp_isNewVoucher, bool tmp_UsesFhmSignature, int tmp_Voucher_id, int tmp_VoucherType,
                            const QString &tmp_Voucher_Parastatiko);

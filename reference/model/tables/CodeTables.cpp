@@ -247,6 +247,16 @@ QList<CodeTableMember> buildMembers()
         list << centred(m);
     }
     {
+        CodeTableMember m = member("Twhymoves_form", "Whymoves_btn", "Σκοποί Διακίνησης", "WhyMoves", "Whymove_ID", "A/A", "");
+        m.columns = {col("Whymove_Title", "Περιγραφή")};
+        m.heading = QStringLiteral("Καρτέλα  Σκοπών Διακίνησης");
+        m.note = QStringLiteral("Εμφανίζονται οι καταχωρημένοι σκοποί διακίνησης.\nΑλλαγές μπορεί να επηρεάσουν υπαρχουσες εγγραφές.");
+        // A reason a document names stays: deleting it would leave the document pointing nowhere.
+        m.usedBy = {use("Vouchers", "voucher_whymove_id")};
+        m.arrowKeys = true;
+        list << m;
+    }
+    {
         CodeTableMember m = member("TBills_WhereIs_form", "Bills_WhereIs_btn", "Βρίσκετε εις Αξιογράφων", "BillsWhereIs", "billwhereis_id", "Α.Α", "");
         m.columns = {col("billwhereis_title", "Περιγραφή")};
         m.usedBy = {use("Bills", "bill_billwhereis_id")};

@@ -212,6 +212,7 @@ KOVIRA_CODE_TABLE_FORM(Tdoys_form);
 KOVIRA_CODE_TABLE_FORM(TCustomersWorksTypes_form);
 KOVIRA_CODE_TABLE_FORM(TCustomersContractsTypes_form);
 KOVIRA_CODE_TABLE_FORM(Trelationships_form);
+KOVIRA_CODE_TABLE_FORM(Twhymoves_form);
 KOVIRA_CODE_TABLE_FORM(TBills_WhereIs_form);
 KOVIRA_CODE_TABLE_FORM(TBills_Types_form);
 KOVIRA_CODE_TABLE_FORM(TLogariasmoiCategories_form);
