@@ -34,8 +34,10 @@ QList<GridColumn> historyColumns(Target target)
         c << GridColumn(QStringLiteral("VoucherState_Title"), u8("Αλλαγή σε Κατάσταση"))
           << GridColumn(QStringLiteral("VoucherStateChange_ReadDate"), u8("Πραγμ. Ημερομηνία"), ColumnType::DateTime);
     }
-    for (GridColumn &col : c)
+    for (GridColumn &col : c) {
         col.readOnly = true;
+        col.width = col.type == ColumnType::DateTime ? 150 : col.field.endsWith(QLatin1String("Description")) ? 320 : 180;
+    }
     return c;
 }
 
@@ -74,6 +76,7 @@ StateSelectDialog::StateSelectDialog(Database &db, const Session &session, Targe
     buttons->addStretch();
     buttons->addWidget(close);
     root->addLayout(buttons);
+    setMinimumWidth(460);
     connect(store, &QPushButton::clicked, this, &StateSelectDialog::storeClick);
     connect(del, &QPushButton::clicked, this, &StateSelectDialog::deleteClick);
     connect(close, &QPushButton::clicked, this, [this] { done(2); });
