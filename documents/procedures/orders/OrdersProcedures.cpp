@@ -1,5 +1,6 @@
 // Orders: one statement per call. The filtered lines are gathered in a CTE; the stock of
-// the chosen storage and the sums over the central storages join them; deliverability is
+// the chosen storage joins them and each line sums the central storages (listed once per
+// call) of its product; deliverability is
 // a running sum of what is owed per product, in line order, against the product's total
 // and waiting stock, so earlier lines take the stock first.
 #include "documents/procedures/orders/OrdersProcedures.h"
@@ -155,17 +156,17 @@ const char kLineJoins[] =
     " LEFT JOIN VouchersDetailsStates lst ON lst.VoucherdetailState_id = lc.VoucherdetailStateChange_VoucherDetailState_id";
 
 // The stock columns and the availability figures over the CTE `o`, its chosen storage
-// `my` and the central sums `cs`.
+// `my` and the central sums of the line (cs_*).
 QString stockColumns(bool customers)
 {
     QString out = s("my.prodstorage_waiting AS myStorage_waiting, my.prodstorage_blockedquantity AS myStorage_blocked,"
                     " my.prodStorage_totalquantity AS myStorage_total, my.prodStorage_FreeQuantity AS myStorage_free,"
-                    " CAST(COALESCE(cs.cs_waiting, 0) AS NUMERIC(18,2)) AS centralStorage_waiting,"
-                    " CAST(COALESCE(cs.cs_blocked, 0) AS NUMERIC(18,2)) AS centralStorage_blocked,"
-                    " CAST(COALESCE(cs.cs_total, 0) AS NUMERIC(18,2)) AS centralStorage_total,"
-                    " CAST(COALESCE(cs.cs_free, 0) AS NUMERIC(18,2)) AS centralStorage_free,"
+                    " CAST(COALESCE(o.cs_waiting, 0) AS NUMERIC(18,2)) AS centralStorage_waiting,"
+                    " CAST(COALESCE(o.cs_blocked, 0) AS NUMERIC(18,2)) AS centralStorage_blocked,"
+                    " CAST(COALESCE(o.cs_total, 0) AS NUMERIC(18,2)) AS centralStorage_total,"
+                    " CAST(COALESCE(o.cs_free, 0) AS NUMERIC(18,2)) AS centralStorage_free,"
                     " CASE WHEN o.Ypoloipo <= 0 THEN 0 WHEN o.Ypoloipo <= COALESCE(my.prodStorage_FreeQuantity, 0) THEN 1"
-                    " WHEN o.Ypoloipo <= COALESCE(cs.cs_free, 0) THEN 2 ELSE 3 END AS WeHave");
+                    " WHEN o.Ypoloipo <= COALESCE(o.cs_free, 0) THEN 2 ELSE 3 END AS WeHave");
     out += customers ? s(", CASE WHEN o.Ypoloipo <= 0 THEN 1 WHEN o.RunningOwed <= o.StockForOrders THEN 1 ELSE 0 END AS WeCanDeliver")
                      : s(", 0 AS WeCanDeliver");
     return out;
@@ -202,6 +203,18 @@ QStringList outputNames(const Dialect &d, bool customers)
     flush();
     Q_UNUSED(customers)
     return names;
+}
+
+// The four sums over the central storages of a line's product (the bound list :central).
+QString centralSums(const Dialect &d)
+{
+    QStringList out;
+    int n = 0;
+    for (const auto &[column, name] : {std::pair{"prodstorage_waiting", "cs_waiting"}, std::pair{"prodstorage_blockedquantity", "cs_blocked"},
+                                       std::pair{"prodStorage_totalquantity", "cs_total"}, std::pair{"prodStorage_FreeQuantity", "cs_free"}})
+        out << s("(SELECT SUM(ps.%1) FROM ProductsStorages ps WHERE ps.prodStorage_product_id = owed.voucherdetail_product_id AND %2) AS %3")
+                   .arg(QLatin1String(column), inIdList(d, s("ps.prodStorage_storage_id"), s(":central%1").arg(++n)), QLatin1String(name));
+    return out.join(s(", "));
 }
 
 } // namespace
@@ -297,28 +310,29 @@ KOVIRA_DEFINE_PROCEDURE(Orders, false, [](ProcContext &ctx) -> int {
     if (customers)
         running = s("SUM(CASE WHEN Ypoloipo > 0 THEN Ypoloipo ELSE 0 END) OVER (PARTITION BY voucherdetail_product_id"
                     " ORDER BY voucherdetail_id ROWS UNBOUNDED PRECEDING)");
-    const QString central = s("SELECT ps.prodStorage_product_id AS product_id, SUM(ps.prodstorage_waiting) AS cs_waiting,"
-                              " SUM(ps.prodstorage_blockedquantity) AS cs_blocked, SUM(ps.prodStorage_totalquantity) AS cs_total,"
-                              " SUM(ps.prodStorage_FreeQuantity) AS cs_free FROM ProductsStorages ps"
-                              " JOIN ShopsStorages cst ON cst.storage_ID = ps.prodStorage_storage_id"
-                              " JOIN Shops csh ON csh.shop_id = cst.storage_shop_id"
-                              " WHERE csh.shop_isCentral = 1 AND csh.shop_company_id = :c2"
-                              " AND ps.prodStorage_product_id IN (SELECT voucherdetail_product_id FROM order_lines)"
-                              " GROUP BY ps.prodStorage_product_id");
-    b.add(s("c2"), company);
+    // The central storages, gathered once per call; each line sums its product's rows of them
+    // through the (product, storage) index.
+    QStringList centralIds;
+    for (const QVariantList &row : ctx.select(s("SELECT st.storage_ID FROM ShopsStorages st JOIN Shops sh ON sh.shop_id = st.storage_shop_id"
+                                                " WHERE sh.shop_isCentral = 1 AND sh.shop_company_id = :c AND st.storage_Company_ID = :c2"),
+                                              {{s("c"), company}, {s("c2"), company}})
+                                       .rows)
+        centralIds << QString::number(row.at(0).toLongLong());
+    for (int i = 1; i <= 4; ++i)
+        b.add(s("central%1").arg(i), centralIds.join(u','));
     QStringList out;
     for (const QString &name : outputNames(d, customers))
         out << s("o.") + name;
     QString select = s("WITH order_lines AS (SELECT ") + lineColumns(d) + QLatin1String(kLineJoins) + s(" WHERE ")
-        + where.join(s(" AND ")) + s("), owed AS (SELECT order_lines.*, ") + running + s(" AS RunningOwed FROM order_lines), central AS (")
-        + central + s(") SELECT ") + out.join(s(", ")) + s(", ") + stockColumns(customers);
+        + where.join(s(" AND ")) + s("), owed AS (SELECT order_lines.*, ") + running + s(" AS RunningOwed FROM order_lines)")
+        + s(", stocked AS (SELECT owed.*, ") + centralSums(d) + s(" FROM owed) SELECT ") + out.join(s(", ")) + s(", ") + stockColumns(customers);
     if (customers) {
         QStringList pres;
         for (const char *name : kPrescription)
             pres << s("NULL AS ") + s(name);
         select += s(", ") + pres.join(s(", "));
     }
-    select += s(" FROM owed o LEFT JOIN central cs ON cs.product_id = o.voucherdetail_product_id");
+    select += s(" FROM stocked o");
     if (storage) {
         b.add(s("my"), *storage);
         select += s(" LEFT JOIN ProductsStorages my ON my.prodStorage_product_id = o.voucherdetail_product_id AND my.prodStorage_storage_id = :my");
