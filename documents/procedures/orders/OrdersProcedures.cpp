@@ -157,16 +157,20 @@ const char kLineJoins[] =
 
 // The stock columns and the availability figures over the CTE `o`, its chosen storage
 // `my` and the central sums of the line (cs_*).
-QString stockColumns(bool customers)
+QString stockColumns(bool customers, bool storage)
 {
-    QString out = s("my.prodstorage_waiting AS myStorage_waiting, my.prodstorage_blockedquantity AS myStorage_blocked,"
-                    " my.prodStorage_totalquantity AS myStorage_total, my.prodStorage_FreeQuantity AS myStorage_free,"
-                    " CAST(COALESCE(o.cs_waiting, 0) AS NUMERIC(18,2)) AS centralStorage_waiting,"
+    // Without a chosen storage there is nothing to join: its figures are NULL, its free quantity 0.
+    QString out = storage ? s("my.prodstorage_waiting AS myStorage_waiting, my.prodstorage_blockedquantity AS myStorage_blocked,"
+                              " my.prodStorage_totalquantity AS myStorage_total, my.prodStorage_FreeQuantity AS myStorage_free,")
+                          : s("NULL AS myStorage_waiting, NULL AS myStorage_blocked, NULL AS myStorage_total, NULL AS myStorage_free,");
+    out += s(
+                    "CAST(COALESCE(o.cs_waiting, 0) AS NUMERIC(18,2)) AS centralStorage_waiting,"
                     " CAST(COALESCE(o.cs_blocked, 0) AS NUMERIC(18,2)) AS centralStorage_blocked,"
                     " CAST(COALESCE(o.cs_total, 0) AS NUMERIC(18,2)) AS centralStorage_total,"
                     " CAST(COALESCE(o.cs_free, 0) AS NUMERIC(18,2)) AS centralStorage_free,"
-                    " CASE WHEN o.Ypoloipo <= 0 THEN 0 WHEN o.Ypoloipo <= COALESCE(my.prodStorage_FreeQuantity, 0) THEN 1"
-                    " WHEN o.Ypoloipo <= COALESCE(o.cs_free, 0) THEN 2 ELSE 3 END AS WeHave");
+                    " CASE WHEN o.Ypoloipo <= 0 THEN 0 WHEN o.Ypoloipo <= %1 THEN 1"
+                    " WHEN o.Ypoloipo <= COALESCE(o.cs_free, 0) THEN 2 ELSE 3 END AS WeHave")
+               .arg(storage ? s("COALESCE(my.prodStorage_FreeQuantity, 0)") : s("0"));
     out += customers ? s(", CASE WHEN o.Ypoloipo <= 0 THEN 1 WHEN o.RunningOwed <= o.StockForOrders THEN 1 ELSE 0 END AS WeCanDeliver")
                      : s(", 0 AS WeCanDeliver");
     return out;
@@ -325,7 +329,7 @@ KOVIRA_DEFINE_PROCEDURE(Orders, false, [](ProcContext &ctx) -> int {
         out << s("o.") + name;
     QString select = s("WITH order_lines AS (SELECT ") + lineColumns(d) + QLatin1String(kLineJoins) + s(" WHERE ")
         + where.join(s(" AND ")) + s("), owed AS (SELECT order_lines.*, ") + running + s(" AS RunningOwed FROM order_lines)")
-        + s(", stocked AS (SELECT owed.*, ") + centralSums(d) + s(" FROM owed) SELECT ") + out.join(s(", ")) + s(", ") + stockColumns(customers);
+        + s(", stocked AS (SELECT owed.*, ") + centralSums(d) + s(" FROM owed) SELECT ") + out.join(s(", ")) + s(", ") + stockColumns(customers, bool(storage));
     if (customers) {
         QStringList pres;
         for (const char *name : kPrescription)
@@ -336,8 +340,6 @@ KOVIRA_DEFINE_PROCEDURE(Orders, false, [](ProcContext &ctx) -> int {
     if (storage) {
         b.add(s("my"), *storage);
         select += s(" LEFT JOIN ProductsStorages my ON my.prodStorage_product_id = o.voucherdetail_product_id AND my.prodStorage_storage_id = :my");
-    } else {
-        select += s(" LEFT JOIN ProductsStorages my ON 1 = 0");
     }
     const int that = customers ? int(ctx.integer(s("@Products_That"))) : 0;
     if (that == 1)
