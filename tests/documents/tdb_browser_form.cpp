@@ -194,8 +194,10 @@ private slots:
         // The additional data opens for every row; windows of later work stay visible and disabled.
         QVERIFY(action("Edit_VoucherAdds")->isVisible());
         QVERIFY(action("Edit_VoucherAdds")->isEnabled());
+        // The state entries open for every row.
         QVERIFY(action("VouchersStatesChange")->isVisible());
-        QVERIFY(!action("VouchersStatesChange")->isEnabled());
+        QVERIFY(action("VouchersStatesChange")->isEnabled());
+        QVERIFY(action("VoucherStateChange_btn")->isEnabled());
         QVERIFY(!action("PrintVoucher")->isEnabled());
         QVERIFY(!action("SupplierStatement")->isVisible());
     }

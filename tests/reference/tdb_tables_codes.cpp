@@ -135,6 +135,12 @@ class TestTablesCodes : public QObject {
                       {{QStringLiteral("p"), customer}, {QStringLiteral("id"), id}});
         } else if (t == QLatin1String("voucherssns"))
             db().exec(QStringLiteral("INSERT INTO VouchersSNs (VoucherSN_Voucher_StaticID, %1) VALUES (0, :id)").arg(use.column), b);
+        else if (t == QLatin1String("vouchersdetailsstateschanges"))
+            db().exec(QStringLiteral("INSERT INTO VouchersDetailsStatesChanges (VoucherdetailStateChange_User_id,"
+                                     " VoucherdetailStateChange_VoucherDetail_StaticID, VoucherdetailStateChange_RealDate, %1)"
+                                     " VALUES (1, 0, :d, :id)")
+                          .arg(use.column),
+                      {{QStringLiteral("id"), id}, {QStringLiteral("d"), QDateTime::currentDateTime()}});
         else if (t == QLatin1String("relationships"))
             db().exec(QStringLiteral("INSERT INTO relationships (Relationship_title, %1) VALUES ('Αντίστροφος', :id)").arg(use.column), b);
         else

@@ -491,6 +491,7 @@ QList<CommandBinding> buildTable()
         form("Sales_Vouchers_ViewInsurances_btn", "TVouchers_ViewInsurances_Form", {codes(1)}),
         launcher("SalesRetail_Vouchers_create_btn", "SalesRetail"),
         form("Sales_Order_Edit_btn", "TOrder_Edit_Form", orders(1)),
+        form("Sales_Orders", "TOrder_Edit_Form", orders(1)),
         form("Sales_Mail_btn", "Tmail_form", {val("CustomerType", 1)}),
         opening(Opening::NewDocument, "Buys_Vouchers_create_btn", "TVouchers_Create_form", newDocument(2)),
         form("Buys_Vouchers_View_btn", "TVouchers_View_Form", voucherList(2)),

@@ -328,6 +328,7 @@ const Row kNavigation[] = {
     {"UpdatePdf", "Νέες δυνατότητες", "bgTools", NavItem, All, false, nullptr},
     {"discounts", "Εκπτώσεις %", "bgTools", NavItem, All, false, nullptr},
     {"Scheduler", "Ημερολόγιο", "bgTools", NavItem, All, false, nullptr},
+    {"Sales_Orders", "Παραγγελίες Πελατών", "bgTools", NavItem, All, false, nullptr},
     {"bgUlvarTools", "Οπτικά Νέα", "", NavGroup, E2, false, nullptr},
     {"Tameia", "Ασφ.Ταμεία", "bgUlvarTools", NavItem, E2, false, nullptr},
     {"News", "Νέα", "bgUlvarTools", NavItem, E2, false, nullptr},

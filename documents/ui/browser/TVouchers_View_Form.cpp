@@ -14,6 +14,9 @@
 #include "core/ui/grid/GridServices.h"
 #include "documents/model/browser/VoucherRowsModel.h"
 #include "documents/model/launch/DocumentLaunchers.h"
+#include "documents/ui/states/StateForms.h"
+#include "core/ui/frame/FormWindows.h"
+#include "database/Dialect.h"
 #include "documents/ui/launch/SharedOpeners.h"
 #include "documents/procedures/browser/VouchersView.h"
 #include "parties/procedures/CustomerSearchDecl.h"
@@ -647,7 +650,7 @@ QMenu *TVouchers_View_Form::actionMenu()
         return false;
     });
     menu->addSeparator();
-    later(menu, "VouchersStatesChange", "Κατάσταση Παραστατικών");
+    entry(menu, "VouchersStatesChange", "Κατάσταση Παραστατικών", plain, [this] { return changeStates(); });
     // Offline, the extra data stays on the server's copy.
     entry(menu, "VoucherMore_btn", "Επιπλέον πεδία", Entry{true, !(m_session && m_session->Offline)}, [row] {
         if (docs::SharedOpeners *o = docs::SharedOpeners::instance())
@@ -660,13 +663,62 @@ QMenu *TVouchers_View_Form::actionMenu()
     QMenu *work = menu->addMenu(u8("Εργασίες παραστατικού"));
     work->setObjectName(QStringLiteral("dxBarSubItem3"));
     entry(work, "UnEditVoucher", "Ξεκλείδωμα υπό επεξεργασία", plain, [this, row] { return m_actions->unlock(row); });
-    later(work, "VoucherStateChange_btn", "Ιστορικό καταστάσεων");
+    entry(work, "VoucherStateChange_btn", "Ιστορικό καταστάσεων", plain, [this] { return stateHistory(); });
     work->addSeparator();
     entry(work, "SetSxetikoUsed", "Ανοικτό ή Κλειστό", plain, [this, row] { return m_actions->openOrClosed(row); });
     entry(work, "Recalc_ConvertedQuantity", "Υπολογισμός Backorders", plain, [this, row] { return m_actions->backorders(row); });
     later(work, "PrintBonus", "Εκτύπωση Πόντων")->setVisible(rules.printBonus);
     entry(work, "dxBarButton7", "Επαναυπολογισμός Εξοφλητικών Κινήσεων", plain, [this, row] { return m_actions->recalcPayments(row); });
     return menu;
+}
+
+bool TVouchers_View_Form::changeStates()
+{
+    if (!m_db || !m_session)
+        return false;
+    const QList<Row> rows = selectedRows();
+    QString xml = QString::fromLatin1(IdList::XmlHeader);
+    for (const Row &r : rows)
+        xml += QStringLiteral("<REC ID=\"%1\" />").arg(r.voucherId);
+    xml += QLatin1String(IdList::XmlFooter);
+    if (rows.isEmpty())
+        ShowMessageBox(QString(), u8("Δεν έχετε επιλέξει εγγραφές για επεξεργασία."), QString(), false, false, true, QStringLiteral("Attention"));
+    int result = 2;
+    {
+        TVouchersStates_Select_form dialog(*m_db, *m_session);
+        dialog.Set_Vouchers_ids(xml);
+        dialog.reopenStates();
+        result = dialog.ShowMyModal();
+    }
+    if (result != 1 || rows.isEmpty())
+        return false;
+    // Informative e-mails, one per selected document, when templates are stored.
+    const qint64 templates = m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM EmailStored WHERE EmailStored_Company_id = :c"),
+                                          {{QStringLiteral("c"), m_session->Company_ID}})
+                                 .toLongLong();
+    docs::SharedOpeners *o = docs::SharedOpeners::instance();
+    if (templates <= 0 || !o
+        || ShowMessageBox(QString(), u8("Να αποσταλούν ενημερωτικά email ;"), QString(), true, true, false, QStringLiteral("Attention")) != mrYes)
+        return false;
+    const int chosen = o->PickStoredEmail();
+    if (chosen <= 0)
+        return false;
+    for (const Row &r : rows)
+        o->ComposeStoredEmail(chosen, int(r.customerId), int(r.voucherId), int(r.staticId), 0);
+    return false; // the new state shows at the next search
+}
+
+bool TVouchers_View_Form::stateHistory()
+{
+    const QList<Row> rows = selectedRows();
+    if (rows.size() != 1 || !m_db || !m_session) {
+        ShowMessageBox(QString(), u8("Παρακαλώ, επιλέξτε μόνο ένα παραστατικό."), QString(), false, false, true, QStringLiteral("Attention"));
+        return false;
+    }
+    auto *history = new TVoucherStateChange_form(*m_db, *m_session);
+    FormWindows::showInArea(history, this);
+    history->openFor(rows.first().staticId ? rows.first().staticId : rows.first().voucherId, rows.first().parastatiko);
+    return false;
 }
 
 void TVouchers_View_Form::partyPick(bool all)

@@ -75,6 +75,9 @@ private:
     void runAction(const std::function<bool()> &action);
     void setGridCommandsEnabled(bool on);
     void partyPick(bool all);
+    // "Κατάσταση Παραστατικών" and "Ιστορικό καταστάσεων" of the selection.
+    bool changeStates();
+    bool stateHistory();
     void productPick(bool all);
 
     Database *m_db = nullptr;

@@ -307,7 +307,7 @@ QList<CodeTableMember> buildMembers()
         m.columns = {col("VoucherState_order", "Σειρά", EditorKind::Spin), col("VoucherState_Title", "Τίτλος"),
                      col("VoucherState_color", "Χρώμα", EditorKind::Colour), col("VoucherState_fontcolor", "Χρώμα font", EditorKind::Colour),
                      col("VoucherState_MeansAuthorised", "Έγκριση", EditorKind::Check)};
-        m.usedBy = {use("Vouchers", "Voucher_VoucherState_id")};
+        m.usedBy = {use("Vouchers", "Voucher_VoucherState_id"), use("VouchersStatesChanges", "VoucherStateChange_VoucherState_id")};
         list << centred(byProcedure(m, "DeleteVouchersStates", "@VoucherState_id", true), false);
     }
     {

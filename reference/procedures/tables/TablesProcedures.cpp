@@ -46,9 +46,11 @@ KOVIRA_DEFINE_PROCEDURE(DeleteCurrencies, true, [](ProcContext &ctx) {
                             {{s("Vouchers"), s("Voucher_Currency_id")}, {s("Customers"), s("Customer_Currency_id")}}, 0);
 });
 
+// -1 while a document or the history of document-state changes names the state.
 KOVIRA_DEFINE_PROCEDURE(DeleteVouchersStates, true, [](ProcContext &ctx) {
     return deleteUnlessUsed(ctx, s("VouchersStates"), s("VoucherState_id"), s("@VoucherState_id"),
-                            {{s("Vouchers"), s("Voucher_VoucherState_id")}}, 0);
+                            {{s("Vouchers"), s("Voucher_VoucherState_id")}, {s("VouchersStatesChanges"), s("VoucherStateChange_VoucherState_id")}},
+                            -1);
 });
 
 // -1 when the history of line-state changes names the state.

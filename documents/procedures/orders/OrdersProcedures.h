@@ -1,0 +1,39 @@
+#pragma once
+
+// The orders manager's query: the lines of the session company's customer orders (1) or
+// orders placed with suppliers (2), with each line's latest state and, for customer
+// orders, whether it can be served from stock.
+#include "database/ProcedureDecl.h"
+
+#include <QString>
+
+KOVIRA_DECLARE_PROCEDURE(Orders, Company,
+                         (User_id, required, Int, ActingUser),
+                         (Company_id, in, Int, Company, 0),
+                         (CustomerType, in, Int, None, 1),
+                         (Start_Sphere, in, Double, None, 0.0),
+                         (End_Sphere, in, Double, None, 0.0),
+                         (Start_Cylinder, in, Double, None, 0.0),
+                         (End_Cylinder, in, Double, None, 0.0),
+                         (Start_Diametros, in, Double, None, 0.0),
+                         (End_Diametros, in, Double, None, 0.0),
+                         (Customer_code, in, QString, None, QString()),
+                         (Product_Category_ID, in, QString, None, QString()),
+                         (Supplier_ID, in, QString, None, QString()),
+                         (Manufacturer_id, in, QString, None, QString()),
+                         (Date1, in, QDateTime, None),
+                         (Date2, in, QDateTime, None),
+                         (Doctor_id, in, QString, None, QString()),
+                         (Products_That, in, Int, None, 0),
+                         (ShopStorage_ID, in, QString, Storage, QString()))
+
+class QString;
+namespace kovira {
+class Dialect;
+}
+
+namespace kovira::docs::orders {
+// The bare availability statement over open lines: the running sum of what is owed per
+// product against its total and waiting stock (benchmarks compare Orders against it).
+QString bareAvailabilitySql(const Dialect &d);
+} // namespace kovira::docs::orders
