@@ -15,6 +15,7 @@
 #include "parties/procedures/PartyMessages.h"
 #include "reference/ui/catalog/PeopleForms.h"
 #include "reports/ui/CustomPrint.h"
+#include "reports/model/ListPrint.h"
 #include "stock/model/StorageColumns.h"
 #include "stock/procedures/SalesStatistics.h"
 #include "stock/ui/ReportColumns.h"
@@ -36,6 +37,9 @@ namespace kovira {
 
 using stockui::col;
 using stockui::day;
+using stockui::hideRow;
+using stockui::key;
+using stockui::typedCode;
 
 namespace {
 
@@ -61,22 +65,7 @@ QComboBox *listCombo(QWidget *parent, const char *name, const lists::Items &item
 }
 
 QVariant key(const QComboBox *c) { return c->currentData().isNull() ? QVariant() : c->currentData(); }
-QVariant key(const QVariant &v) { return v.isNull() ? QVariant() : v; }
 
-QString typedCode(const QWidget *form)
-{
-    const auto *e = form->findChild<QLineEdit *>(QStringLiteral("code1"));
-    return e ? e->text().trimmed() : QString();
-}
-
-void hideRow(QFormLayout *layout, QWidget *field)
-{
-    if (!field)
-        return;
-    field->hide();
-    if (QWidget *label = layout->labelForField(field))
-        label->hide();
-}
 
 QStringList priceCaptions(const Session &s)
 {
@@ -85,20 +74,7 @@ QStringList priceCaptions(const Session &s)
 }
 
 // The grid's rows as a report table, in the results' column order.
-report::ReportTable tableOf(const GridTableModel &m)
-{
-    QStringList columns;
-    for (const GridColumn &c : m.columns())
-        columns << c.field;
-    QList<QVariantList> rows;
-    for (int r = 0; r < m.rowCount(); ++r) {
-        QVariantList row;
-        for (int c = 0; c < columns.size(); ++c)
-            row << m.value(r, c);
-        rows << row;
-    }
-    return report::ReportTable(columns, rows);
-}
+report::ReportTable tableOf(const GridTableModel &m) { return report::gridTable(m, {}, [](int) { return QVariantList(); }); }
 
 QLabel *helpLabel(QWidget *form, QFormLayout *into)
 {

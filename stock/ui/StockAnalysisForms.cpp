@@ -32,6 +32,9 @@ QString u8(const char *t) { return QString::fromUtf8(t); }
 
 using stockui::col;
 using stockui::day;
+using stockui::hideRow;
+using stockui::key;
+using stockui::typedCode;
 
 GridColumn qty(const char *field, const char *caption, bool visible = true)
 {
@@ -42,23 +45,7 @@ GridColumn hidden(const char *field, const char *caption = "", ColumnType type =
     return col(field, caption, type, false);
 }
 
-QVariant key(const QVariant &v) { return v.isNull() ? QVariant() : v; }
 
-QString typedCode(const QWidget *form)
-{
-    const auto *e = form->findChild<QLineEdit *>(QStringLiteral("code1"));
-    return e ? e->text().trimmed() : QString();
-}
-
-// A row of the filter tab hidden with its label.
-void hideRow(QFormLayout *layout, QWidget *field)
-{
-    if (!field)
-        return;
-    field->hide();
-    if (QWidget *label = layout->labelForField(field))
-        label->hide();
-}
 
 QList<GridColumn> lackColumns()
 {

@@ -166,7 +166,7 @@ private slots:
         QTest::newRow("new stock movement (toolbar)") << "StoragesTransactions_New_btn_1" << true;
         QTest::newRow("new stock movement (tasks)") << "StoragesTransactions_New_btn_2" << true;
         QTest::newRow("stock movements") << "StoragesTransactions_Edit_btn" << true;
-        QTest::newRow("sales statistics: form not built") << "Sales_Report_Storage_statistika_btn" << false;
+        QTest::newRow("sales statistics") << "Sales_Report_Storage_statistika_btn" << true;
         QTest::newRow("documents") << "Sales_Vouchers_View_btn" << true;
         QTest::newRow("valuation") << "ProductsValuation_btn" << true;
         QTest::newRow("stock ledger") << "Report_Storage_Katholiko_btn" << true;
