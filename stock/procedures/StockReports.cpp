@@ -65,8 +65,15 @@ KOVIRA_DEFINE_PROCEDURE(Report_AnalytikoStorage, false, [](ProcContext &ctx) {
     const QString party = ctx.dialect().concat({QStringLiteral("COALESCE(c.Customer_Lastname, '')"), QStringLiteral("' '"),
                                                 QStringLiteral("COALESCE(c.Customer_Firstname, '')")});
     // The movements carry only their own columns: the product's, its storages' and its
-    // kinds' are read once each below, not with every movement.
-    const ResultSet moves = ctx.select(
+    // kinds' are read once each below, not with every movement. The movements before the
+    // start are summed by the engine per kind; only the last of them is read, for the
+    // carried-forward row's place.
+    const QString condition = QStringLiteral(" WHERE st.StorageTransaction_Product_ID = :p AND st.StorageTransaction_Company_id = :c"
+                                             " AND %1 AND %2%3")
+                                  .arg(inIdList(ctx.dialect(), QStringLiteral("st.StorageTransaction_ShopStorage_ID"), QStringLiteral(":storages")),
+                                       journals::memberSql(journals::Kind::Storage, QStringLiteral("st.StorageTransaction_Transaction_ID"), QStringLiteral(":journal")),
+                                       period);
+    const QString select =
         QStringLiteral("SELECT st.StorageTransaction_Date, st.StorageTransaction_id, st.StorageTransaction_ProductPrice,"
                        " st.StorageTransaction_ProductDiscount, st.StorageTransaction_Transaction_ID, st.StorageTransaction_ProductQuantity,"
                        " st.StorageTransaction_NetValue, st.StorageTransaction_Product_ID,"
@@ -77,15 +84,28 @@ KOVIRA_DEFINE_PROCEDURE(Report_AnalytikoStorage, false, [](ProcContext &ctx) {
                        " FROM StoragesTransactions st"
                        " LEFT JOIN Vouchers v ON st.StorageTransaction_Voucher_ID <> 0 AND v.Voucher_id = st.StorageTransaction_Voucher_ID"
                        " LEFT JOIN VouchersCodes vc ON vc.vouchercode_id = v.voucher_vouchercode_id"
-                       " LEFT JOIN Customers c ON c.Customer_id = v.voucher_Customer_ID"
-                       " WHERE st.StorageTransaction_Product_ID = :p AND st.StorageTransaction_Company_id = :c"
-                       " AND %2"
-                       " AND %3%4"
-                       " ORDER BY st.StorageTransaction_Date, st.StorageTransaction_id")
-            .arg(party, inIdList(ctx.dialect(), QStringLiteral("st.StorageTransaction_ShopStorage_ID"), QStringLiteral(":storages")),
-                 journals::memberSql(journals::Kind::Storage, QStringLiteral("st.StorageTransaction_Transaction_ID"), QStringLiteral(":journal")),
-                 period),
-        binds);
+                       " LEFT JOIN Customers c ON c.Customer_id = v.voucher_Customer_ID")
+            .arg(party)
+        + condition;
+    ResultSet moves;
+    ResultSet earlierSums; // kind, quantity, value of the movements before the start
+    if (start.isValid()) {
+        binds.add(QStringLiteral("from"), start);
+        moves = ctx.select(select + QStringLiteral(" AND st.StorageTransaction_Date < :from"
+                                                   " ORDER BY st.StorageTransaction_Date DESC, st.StorageTransaction_id DESC LIMIT 1"),
+                           binds);
+        earlierSums = ctx.select(QStringLiteral("SELECT st.StorageTransaction_Transaction_ID, SUM(st.StorageTransaction_ProductQuantity),"
+                                                " SUM(st.StorageTransaction_NetValue) FROM StoragesTransactions st"
+                                                " JOIN ShopsStorages ss ON ss.storage_ID = st.StorageTransaction_ShopStorage_ID")
+                                     + condition
+                                     + QStringLiteral(" AND st.StorageTransaction_Date < :from GROUP BY st.StorageTransaction_Transaction_ID"),
+                                 binds);
+        moves.rows += ctx.select(select + QStringLiteral(" AND st.StorageTransaction_Date >= :from ORDER BY st.StorageTransaction_Date, st.StorageTransaction_id"),
+                                 binds)
+                          .rows;
+    } else {
+        moves = ctx.select(select + QStringLiteral(" ORDER BY st.StorageTransaction_Date, st.StorageTransaction_id"), binds);
+    }
     const ResultSet product = ctx.select(QStringLiteral("SELECT m.manufacturer_name, mt.ManufacturerType_Title, pc.productcategory_title, p.product_code,"
                                                         " p.product_title FROM Products p"
                                                         " LEFT JOIN ProductsCategories pc ON pc.productcategory_id = p.product_productcategory_id"
@@ -95,7 +115,7 @@ KOVIRA_DEFINE_PROCEDURE(Report_AnalytikoStorage, false, [](ProcContext &ctx) {
                                          {{QStringLiteral("p"), productId}});
     QHash<qint64, QVariant> storageTitles;
     QHash<qint64, QVariantList> kindColumns; // code, in flag, out flag, description
-    if (!moves.rows.isEmpty() && product.rowCount() == 1) {
+    if ((!moves.rows.isEmpty() || !earlierSums.rows.isEmpty()) && product.rowCount() == 1) {
         QList<qint64> storageIds, kindIds;
         for (const QVariantList &m : moves.rows) {
             if (const qint64 k = m.at(4).toLongLong(); !kindIds.contains(k))
@@ -103,6 +123,9 @@ KOVIRA_DEFINE_PROCEDURE(Report_AnalytikoStorage, false, [](ProcContext &ctx) {
             if (const qint64 st = m.at(17).toLongLong(); !storageIds.contains(st))
                 storageIds << st;
         }
+        for (const QVariantList &g : earlierSums.rows)
+            if (const qint64 k = g.at(0).toLongLong(); !kindIds.contains(k))
+                kindIds << k;
         for (const QVariantList &r : ctx.select(QStringLiteral("SELECT storage_id, storage_title FROM ShopsStorages WHERE %1")
                                                     .arg(inIdList(ctx.dialect(), QStringLiteral("storage_id"), QStringLiteral(":ids"))),
                                                 {{QStringLiteral("ids"), IdList::join(storageIds)}})
@@ -156,7 +179,28 @@ KOVIRA_DEFINE_PROCEDURE(Report_AnalytikoStorage, false, [](ProcContext &ctx) {
           << run.outQ.toVariant() << run.inV.toVariant() << run.outV.toVariant();
     };
     Totals run;
-    // The earlier movements only add up: the last of them becomes the carried-forward row.
+    // The earlier movements only add up (the engine's sums per kind): the last of them
+    // becomes the carried-forward row.
+    for (const QVariantList &g : earlierSums.rows) {
+        const qint64 kindId = g.at(0).toLongLong();
+        if (kindId == -1)
+            continue; // a movement without a kind counts on neither side
+        const auto kind = kindColumns.constFind(kindId);
+        if (kind == kindColumns.constEnd())
+            continue;
+        const QChar in = kinds::flagSign(kind->at(1)), outFlag = kinds::flagSign(kind->at(2));
+        const Money q = Money::fromVariant(g.at(1)), v = Money::fromVariant(g.at(2));
+        if (kinds::stockEnters(in, outFlag)) {
+            run.inQ += q;
+            run.inV += v;
+            run.remaining += q;
+        }
+        if (kinds::stockLeaves(in, outFlag)) {
+            run.outQ += q;
+            run.outV += v;
+            run.remaining -= q;
+        }
+    }
     int lastEarlier = -1;
     Totals lastEarlierOwn, lastEarlierRun;
     QDate lastEarlierDate;
@@ -173,18 +217,19 @@ KOVIRA_DEFINE_PROCEDURE(Report_AnalytikoStorage, false, [](ProcContext &ctx) {
         own.inV = !noKind && kinds::stockEnters(in, outFlag) ? v : Money();
         own.outQ = !noKind && kinds::stockLeaves(in, outFlag) ? q : Money();
         own.outV = !noKind && kinds::stockLeaves(in, outFlag) ? v : Money();
-        run.inQ += own.inQ;
-        run.outQ += own.outQ;
-        run.inV += own.inV;
-        run.outV += own.outV;
-        run.remaining += own.inQ - own.outQ;
         if (start.isValid() && date < start) {
+            // Already in the sums.
             lastEarlier = i;
             lastEarlierOwn = own;
             lastEarlierRun = run;
             lastEarlierDate = date;
             continue;
         }
+        run.inQ += own.inQ;
+        run.outQ += own.outQ;
+        run.inV += own.inV;
+        run.outV += own.outV;
+        run.remaining += own.inQ - own.outQ;
         cardRow(r, date, own, run);
         out.rows << std::move(r);
     }
