@@ -612,7 +612,19 @@ TLogariasmoiBanks_edit_form::TLogariasmoiBanks_edit_form(Database &db, Session &
     addText(QStringLiteral("LogariasmosBank_Description"), u8("Περιγραφή :"), "description_edit");
     addText(QStringLiteral("LogariasmosBank_Number"), u8("Αριθμός Λογαριασμού :"), "number");
     addText(QStringLiteral("LogariasmosBank_SwiftBic"), u8("Swift-Bic :"), "swiftbic");
+    QComboBox *ledger = addLookup(QStringLiteral("LogariasmosBank_Account_id"), u8("Κωδ. ΓΛ. :"), "Account_id");
     fillLookup(bankName, lists::banks(db, session.Company_ID));
+    // The chart of accounts is one for every company.
+    try {
+        lists::Items accounts;
+        QSqlQuery &q = db.exec(QStringLiteral("SELECT Account_id, Account_code, Account_Description FROM Accounts ORDER BY Account_code"));
+        while (q.next())
+            accounts.append({q.value(0).toLongLong(), q.value(1).toString() + QStringLiteral(" - ") + q.value(2).toString()});
+        q.finish();
+        fillLookup(ledger, accounts);
+    } catch (const DbError &e) {
+        tell(e.message());
+    }
 
     auto *group = new QGroupBox(u8("Τελευταίες 10 Κινήσεις"), this);
     auto *gl = new QVBoxLayout(group);

@@ -147,6 +147,32 @@ private Q_SLOTS:
             QVERIFY2(moneyText.contains(t), qPrintable(t + s(" not in:\n") + moneyText));
     }
 
+    // "Κωδ. ΓΛ. :" lists the one chart of accounts and stores the chosen account with the bank account.
+    void bankAccountTakesItsLedgerAccount()
+    {
+        const qint64 ledger = db().scalar(s("INSERT INTO Accounts (Account_code, Account_Description) VALUES ('38.03', :d) RETURNING Account_id"),
+                                          {{s("d"), u8("Καταθέσεις όψεως")}})
+                                  .toLongLong();
+        auto form = card<TLogariasmoiBanks_edit_form>("TLogariasmoiBanks_edit_form");
+        auto *box = form->findChild<QComboBox *>(s("Account_id"));
+        QVERIFY(box);
+        const int at = box->findData(ledger);
+        QVERIFY(at > 0);
+        QCOMPARE(box->itemText(at), u8("38.03 - Καταθέσεις όψεως"));
+        form->add_newClick();
+        typeInto(form.get(), "code", s("TB-GL"));
+        typeInto(form.get(), "name", u8("Δικαιούχος"));
+        typeInto(form.get(), "description_edit", u8("Κύριος"));
+        auto *bankName = form->findChild<QComboBox *>(s("bankName"));
+        bankName->setCurrentIndex(bankName->findData(m_bank));
+        Q_EMIT bankName->activated(bankName->currentIndex());
+        box->setCurrentIndex(at);
+        Q_EMIT box->activated(at);
+        form->store_btnClick();
+        QVERIFY2(m_told.isEmpty(), qPrintable(m_told.join(u'|')));
+        QCOMPARE(count(s("SELECT LogariasmosBank_Account_id FROM LogariasmoiBanks WHERE LogariasmosBank_Code = 'TB-GL'")), int(ledger));
+    }
+
     void offlineLeavesOnlyRefresh()
     {
         m_session.Offline = true;
