@@ -166,7 +166,8 @@ ServerModeSource registerSource(const Dialect &dialect, const QString &condition
     src.binds = binds;
     src.attachedSql = QStringLiteral(
         "SELECT b.bill_id, bs.billstate_title, bt.billtype_title, bw.billwhereis_title, bk.bank_title,"
-        " '[' || COALESCE(ak.bank_title, '') || '] - ' || COALESCE(ca.CompanyAccount_Code, '') AS CompanyAccount_2Show,"
+        " CASE WHEN ca.CompanyAccount_Code IS NULL THEN '' ELSE '[' || COALESCE(ak.bank_title, '') || '] - ' || ca.CompanyAccount_Code END"
+        " AS CompanyAccount_2Show," // a cheque without the company's bank account shows nothing
         " CAST(SUBSTR(CAST(b.bill_dateOfExpiry AS VARCHAR(30)), 1, 4) AS INTEGER) AS Etos,"
         " CAST(SUBSTR(CAST(b.bill_dateOfExpiry AS VARCHAR(30)), 6, 2) AS INTEGER) AS Mhnas, sg.ShopGroup_Title, sg.ShopGroup_AFM"
         // The window's keys drive the joins: over a semi-join PostgreSQL hashes the whole table.
