@@ -31,6 +31,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace kovira {
@@ -65,6 +66,29 @@ QComboBox *listCombo(QWidget *parent, const char *name, const lists::Items &item
 }
 
 QVariant key(const QComboBox *c) { return c->currentData().isNull() ? QVariant() : c->currentData(); }
+
+// The shown text of the window's combo box of that name (empty when it has none).
+QString comboText(const QWidget *form, const char *name)
+{
+    const auto *c = form->findChild<QComboBox *>(QLatin1String(name));
+    return c ? c->currentText() : QString();
+}
+
+// The filter line of the statements' prints: product code, category, manufacturer and
+// supplier, each followed by "/" (the storage first where `withStorage`).
+QString filterLine(const ReportForm *form, Database &db, bool withStorage)
+{
+    QStringList parts;
+    if (withStorage)
+        parts << comboText(form, "storage");
+    parts << (form->productId() > 0 ? db.scalar(QStringLiteral("SELECT product_code FROM Products WHERE product_id = :p"),
+                                                {{QStringLiteral("p"), form->productId()}})
+                                          .toString()
+                                    : QString());
+    for (const char *n : {"productCategory", "manufacturer", "supplier"})
+        parts << comboText(form, n);
+    return parts.join(u'/') + u'/';
+}
 
 
 QStringList priceCaptions(const Session &s)
@@ -434,6 +458,7 @@ QList<GridColumn> statementColumns()
                            sum("Kostos", "Κόστος"),
                            sum("Kerdos", "Κέρδος"),
                            hidden("Product_id", "", ColumnType::Integer),
+                           hidden("Product_Typos", "Τύπος"),
                            hidden("Storage_id", "", ColumnType::Integer),
                            hidden("product_ProodeftikhImport", "Μέση Τιμή Εισ.", ColumnType::Money)};
     return c;
@@ -521,9 +546,32 @@ TReport_Storage_StatisticsFinancial_Form::TReport_Storage_StatisticsFinancial_Fo
     };
     m_custom->tell = [this](const QString &t) { tell(t); };
     connect(m_layout, &QComboBox::currentIndexChanged, this, &TReport_Storage_StatisticsFinancial_Form::layoutChanged);
-    // The layouts' own prints are not built yet: the grid print serves meanwhile.
-    m_print->setVisible(false);
-    m_resultActions = {m_excel, m_printGrid, m_customise};
+    m_print->setText(u8("Εκτυπώσεις"));
+    auto *prints = new QMenu(this);
+    QAction *results = prints->addAction(u8("Εκτύπωση Αποτελεσμάτων"));
+    results->setObjectName(QStringLiteral("PrintResults_btn"));
+    QAction *largest = prints->addAction(u8("Μεγαλύτερες ποσότητες ανά τύπο κατασκευαστή"));
+    largest->setObjectName(QStringLiteral("PrintLargest_btn"));
+    m_print->setMenu(prints);
+    if (auto *button = qobject_cast<QToolButton *>(m_toolbar->widgetForAction(m_print)))
+        button->setPopupMode(QToolButton::InstantPopup);
+    // Layout 5 has the seventh print: the sixth is the largest quantities per manufacturer type.
+    const auto statementPrint = [this](const QString &layout, const QString &item) {
+        report::ListPrint print;
+        print.layout = layout;
+        print.title = (customerType() == 2 ? u8("Στατιστικά Αγορών - ") : u8("Στατιστικά Πωλήσεων - ")) + item;
+        print.documentName = print.title;
+        const auto day = [](const QDate &d) { return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString(); };
+        print.labels = {{QStringLiteral("FilterLine"), filterLine(this, m_db, false) + day(startDate()) + u8(" έως ") + day(endDate())},
+                        {QStringLiteral("StorageTitle"), comboText(this, "storage")}};
+        return print;
+    };
+    printAs(results, [this, statementPrint] {
+        static const int number[] = {1, 2, 3, 4, 5, 7};
+        return statementPrint(QStringLiteral("statements_%1.rtm").arg(number[m_layout->currentIndex()]), m_layout->currentText());
+    });
+    printAs(largest, [statementPrint] { return statementPrint(QStringLiteral("statements_6.rtm"), u8("ανά τύπο κατασκευαστή")); });
+    m_resultActions = {m_excel, m_print, m_printGrid, m_customise};
     for (QAction *a : std::as_const(m_resultActions))
         a->setEnabled(false);
     layoutChanged();
@@ -640,7 +688,9 @@ QList<GridColumn> yearlyColumns()
     QList<GridColumn> c = {col("Product_Code", "Κωδικός"),          col("Product_Title", "Περιγραφή"),
                            col("Customer_LastName", "Συναλλασόμενος"), col("ProductCategory_Title", "Κατηγορία"),
                            col("Supplier_LastName", "Προμηθευτής"),  col("Manufacturer_Name", "Κατασκευαστής"),
-                           col("ManufacturerType_Title", "Τύπος Κατασκευαστή"), hidden("Product_id", "", ColumnType::Integer)};
+                           col("ManufacturerType_Title", "Τύπος Κατασκευαστή"), hidden("Product_id", "", ColumnType::Integer),
+                           hidden("Product_Typos", "Τύπος"), hidden("Supplier_Address", "Διεύθυνση"), hidden("Supplier_Phone1", "Τηλέφωνο"),
+                           hidden("Manufacturer_Address", "Διεύθυνση"), hidden("Manufacturer_Phone1", "Τηλέφωνο")};
     static const char *const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     static const char *const captions[] = {"Ιαν.", "Φεβ.", "Μαρ.", "Απρ.", "Μαϊ.", "Ιον.", "Ιολ.", "Αυγ.", "Σεπ.", "Οκτ.", "Νοε.", "Δεκ."};
     for (int i = 0; i < 12; ++i) {
@@ -714,9 +764,23 @@ TReport_Storage_YearlyStatisticsFinancial_Form::TReport_Storage_YearlyStatistics
     cl->addWidget(m_chart);
     pages()->addTab(m_chartPage, u8("Γράφημα"));
     connect(m_layout, &QComboBox::currentIndexChanged, this, &TReport_Storage_YearlyStatisticsFinancial_Form::layoutChanged);
-    // The layouts' own prints are not built yet: the grid print serves meanwhile.
-    m_print->setVisible(false);
-    m_resultActions = {m_excel, m_printGrid, m_customise};
+    m_print->setText(u8("Εκτυπώσεις"));
+    auto *prints = new QMenu(this);
+    QAction *results = prints->addAction(u8("Εκτύπωση Αποτελεσμάτων"));
+    results->setObjectName(QStringLiteral("PrintResults_btn"));
+    m_print->setMenu(prints);
+    if (auto *button = qobject_cast<QToolButton *>(m_toolbar->widgetForAction(m_print)))
+        button->setPopupMode(QToolButton::InstantPopup);
+    printAs(results, [this] {
+        report::ListPrint print;
+        print.layout = QStringLiteral("yearly_%1.rtm").arg(m_layout->currentIndex() + 1);
+        print.title = (customerType() == 2 ? u8("Στατιστικά Αγορών - ") : u8("Στατιστικά Πωλήσεων - ")) + m_layout->currentText();
+        print.documentName = print.title;
+        const QString line = filterLine(this, m_db, true) + QString::number(m_year1->value()) + u'-' + QString::number(m_year2->value());
+        print.labels = {{QStringLiteral("FilterLine"), line}, {QStringLiteral("StorageTitle"), comboText(this, "storage")}};
+        return print;
+    });
+    m_resultActions = {m_excel, m_print, m_printGrid, m_customise};
     for (QAction *a : std::as_const(m_resultActions))
         a->setEnabled(false);
     layoutChanged();

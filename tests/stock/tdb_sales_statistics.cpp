@@ -14,8 +14,10 @@
 #include "tests/support/TestMain.h"
 
 #include <QDir>
+#include <QComboBox>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -461,6 +463,119 @@ private Q_SLOTS:
         // Away from both pages the pivot lets go of the rows.
         form.pages()->setCurrentIndex(0);
         QVERIFY(form.pivot()->model()->source() == nullptr);
+    }
+
+    // Two sales of one category (2 and 5 pieces, 20.00 and 50.00) in January and March 2026;
+    // returns the journal.
+    qint64 twoSales()
+    {
+        const qint64 kind = f.kind(3, QStringLiteral("ΠΩΛ"), {{3, u'+'}, {5, u'+'}});
+        const qint64 j = journal(f.co.company, {kind});
+        const qint64 cat = category(f.co.company, u8("Γυαλιά"), QVariant());
+        f.db().exec(QStringLiteral("UPDATE Products SET product_productcategory_id = :c"), {{QStringLiteral("c"), cat}});
+        move(f.co.company, QDate(2026, 1, 12), kind, f.co.storage1, f.product1, f.customer, QStringLiteral("2"), QStringLiteral("20"), QStringLiteral("24.8"));
+        move(f.co.company, QDate(2026, 3, 2), kind, f.co.storage1, f.product2, f.customer, QStringLiteral("5"), QStringLiteral("50"), QStringLiteral("62"));
+        return j;
+    }
+
+    Session windowSession() const
+    {
+        Session session;
+        session.User_ID = int(f.co.user);
+        session.Company_ID = int(f.co.company);
+        session.Company_Name = QStringLiteral("Εμπορική Α.Ε.");
+        session.User_Shops2SeeReports_Ids = QStringLiteral("%1,%2").arg(f.co.shop1).arg(f.co.shop2);
+        return session;
+    }
+
+    // Runs the shown window on layout `layout` and prints `which` of its prints to PDF text.
+    QString runAndPrint(ReportForm &form, ListReportForm &prints, int layout, int which)
+    {
+        QStringList told;
+        form.tell = [&](const QString &t) { told << t; };
+        form.findChild<QComboBox *>(QStringLiteral("cxComboBox1"))->setCurrentIndex(layout);
+        QSignalSpy done(&form, &ReportForm::runFinished);
+        form.findChild<QPushButton *>(QStringLiteral("refresh_btn"))->click();
+        if (done.isEmpty() && !done.wait(30000))
+            return QStringLiteral("no answer");
+        if (!done.first().first().toBool())
+            return QStringLiteral("failed: ") + told.join(u'|');
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("print.pdf"));
+        QString error;
+        if (!prints.printToPdf(pdf, &error, which))
+            return QStringLiteral("no print: ") + error;
+        return pdfText(pdf);
+    }
+
+    // The statements' own prints: the layout's one, and the largest quantities per
+    // manufacturer type on the per-product rows; titles, filter line, groups and totals.
+    void statementPrints_data()
+    {
+        QTest::addColumn<int>("layout");
+        QTest::addColumn<int>("which");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<int>("totals"); // how many "Σύνολα:" lines
+        QTest::newRow("per product") << 0 << 0 << QStringList{u8("Στατιστικά Πωλήσεων - ανά Είδος Αναλυτικά"), u8("Συνολική Αξία"), QStringLiteral("86,80")} << 1;
+        QTest::newRow("per category") << 1 << 0 << QStringList{u8("Στατιστικά Πωλήσεων - ανά Κατηγορία Ειδών"), u8("Γυαλιά")} << 1;
+        QTest::newRow("per supplier") << 2 << 0 << QStringList{u8("Στατιστικά Πωλήσεων - ανά Προμηθευτή"), u8("Διεύθυνση")} << 1;
+        QTest::newRow("per manufacturer") << 3 << 0 << QStringList{u8("Στατιστικά Πωλήσεων - ανά Κατασκευαστή"), u8("Κατασκευαστής")} << 1;
+        QTest::newRow("per supplier and category") << 4 << 0 << QStringList{u8("ανά Προμηθευτή και Κατηγορία Ειδών"), u8("Προμηθευτής:"), u8("Γυαλιά")} << 2;
+        QTest::newRow("per manufacturer type") << 5 << 0 << QStringList{u8("ανά Τύπο Κατασκευαστή"), u8("Τύπος:"), u8("Γυαλιά")} << 2;
+        QTest::newRow("largest quantities") << 0 << 1 << QStringList{u8("Στατιστικά Πωλήσεων - ανά τύπο κατασκευαστή"), u8("Τύπος Κατασκευαστή:")} << 2;
+    }
+    void statementPrints()
+    {
+        QFETCH(int, layout);
+        QFETCH(int, which);
+        QFETCH(QStringList, expected);
+        QFETCH(int, totals);
+        const qint64 j = twoSales();
+        Session session = windowSession();
+        TReport_Storage_StatisticsFinancial_Form form(f.db(), session);
+        form.show();
+        form.setJournal(j);
+        form.setStartDate(QDate(2026, 1, 1));
+        form.setEndDate(QDate(2026, 12, 31));
+        const QString text = runAndPrint(form, form, layout, which);
+        for (const QString &e : expected)
+            QVERIFY2(text.contains(e), qPrintable(e + QStringLiteral(" not in: ") + text));
+        // The filter line ends with the period; the totals sum both sales.
+        QVERIFY2(text.contains(u8("01/01/2026 έως 31/12/2026")), qPrintable(text));
+        QCOMPARE(text.count(u8("Σύνολα:")), totals);
+        QVERIFY2(text.contains(QStringLiteral("70,00")) && text.contains(QStringLiteral("7,00")), qPrintable(text));
+    }
+
+    // The yearly statements' print per layout: the months by name, January's and March's
+    // figures and the year's total.
+    void yearlyPrints_data()
+    {
+        QTest::addColumn<int>("layout");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("per product") << 0 << u8("Στατιστικά Πωλήσεων - ανά Είδος Αναλυτικά");
+        QTest::newRow("per category") << 1 << u8("Γυαλιά");
+        QTest::newRow("per supplier") << 2 << u8("Στατιστικά Πωλήσεων - ανά Προμηθευτή");
+        QTest::newRow("per manufacturer") << 3 << u8("Στατιστικά Πωλήσεων - ανά Κατασκευαστή");
+        QTest::newRow("per manufacturer type") << 4 << u8("Στατιστικά Πωλήσεων - ανά Τύπο Κατασκευαστή");
+    }
+    void yearlyPrints()
+    {
+        QFETCH(int, layout);
+        QFETCH(QString, expected);
+        const qint64 j = twoSales();
+        Session session = windowSession();
+        TReport_Storage_YearlyStatisticsFinancial_Form form(f.db(), session);
+        form.show();
+        form.setJournal(j);
+        form.year1()->setValue(2026);
+        form.year2()->setValue(2026);
+        const QString text = runAndPrint(form, form, layout, 0);
+        QVERIFY2(text.contains(expected), qPrintable(text));
+        for (const char *m : {"Ιανουάρ.", "Μάρτιος", "Δεκέμβρ.", "Έτος", "/2026-2026"})
+            QVERIFY2(text.contains(u8(m)), m);
+        QCOMPARE(text.count(u8("Σύνολα:")), 1);
+        for (const char *v : {"20,00", "50,00", "70,00"})
+            QVERIFY2(text.contains(QString::fromLatin1(v)), qPrintable(text));
     }
 
     // The other company's storages, salesmen and categories never reach a result, even with
