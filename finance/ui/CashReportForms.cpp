@@ -473,22 +473,12 @@ Params TReport_Tameio_form::parameters() const
 void TReport_Tameio_form::beforeRows(ResultSet &rows)
 {
     Q_UNUSED(rows);
-    // The frame's run returns the rows only: the two balances come from the same call here,
-    // also when there are no rows.
-    Params p = parameters();
-    p.insert(QStringLiteral("@User_id"), m_session.User_ID);
-    try {
-        const ProcResult r = m_db.call(procedureName(), p);
-        const Money period = Money::fromVariant(r.output(QStringLiteral("@Ypolipo_Output")));
-        const Money year = Money::fromVariant(r.output(QStringLiteral("@YpolipoXronias_Output")));
-        m_balance->setText(QLocale().toString(period.toDouble(), 'f', 2));
-        m_year->setText(QLocale().toString(year.toDouble(), 'f', 2));
-        m_total->setText(QLocale().toString((period + year).toDouble(), 'f', 2));
-    } catch (const DbError &) {
-        m_balance->clear();
-        m_year->clear();
-        m_total->clear();
-    }
+    // The two balances are outputs of the same run, also when it returned no rows.
+    const Money period = Money::fromVariant(runOutput(QStringLiteral("@Ypolipo_Output")));
+    const Money year = Money::fromVariant(runOutput(QStringLiteral("@YpolipoXronias_Output")));
+    m_balance->setText(QLocale().toString(period.toDouble(), 'f', 2));
+    m_year->setText(QLocale().toString(year.toDouble(), 'f', 2));
+    m_total->setText(QLocale().toString((period + year).toDouble(), 'f', 2));
 }
 
 void TReport_Tameio_form::resetOwn()

@@ -242,8 +242,30 @@ qreal ReportDocument::bandHeight(const ReportBand &band, int row)
 
 qreal ReportDocument::textBreak(const ReportBand &band, int row, qreal from, qreal room)
 {
+    // Every object still running past the room has its own last clean break; the band breaks
+    // at the lowest of them. A subreport breaks between its rows; 0 when not even one fits.
+    qreal breakAt = room;
     for (const ReportObject &obj : band.objects) {
-        if (obj.kind != ReportObject::Kind::RichText || !obj.stretch || !obj.visible)
+        if (!obj.visible)
+            continue;
+        if (obj.kind == ReportObject::Kind::SubReport && obj.bands) {
+            const ReportTable *table = m_data.pipeline(obj.pipeline);
+            const int rows = table ? table->rowCount() : 0;
+            qreal end = obj.rect.y();
+            qreal best = end > from && end - from <= room ? end - from : 0;
+            for (const ReportBand &b : *obj.bands) {
+                const int count = b.kind == ReportBand::Kind::Detail ? rows : 1;
+                for (int r = 0; r < count; ++r) {
+                    end += b.height;
+                    if (end > from && end - from <= room + 0.001)
+                        best = std::max(best, end - from);
+                }
+            }
+            if (end - from > room + 0.001)
+                breakAt = std::min(breakAt, best);
+            continue;
+        }
+        if (obj.kind != ReportObject::Kind::RichText || !obj.stretch)
             continue;
         QTextDocument doc;
         setUpText(doc, mergeFields(obj.text, m_data.main, row), fontFor(obj.font), obj.rect.width());
@@ -260,9 +282,9 @@ qreal ReportDocument::textBreak(const ReportBand &band, int row, qreal from, qre
             }
         }
         if (best > 1)
-            return best;
+            breakAt = std::min(breakAt, best);
     }
-    return room;
+    return breakAt;
 }
 
 qreal ReportDocument::richTextHeight(const ReportObject &obj, const ReportTable &table, int row)
@@ -328,14 +350,27 @@ void ReportDocument::ensureLayout()
             return;
         }
         column = 0;
-        if (y + h > bottom + 0.001 && !m_pages.last().bands.isEmpty())
+        // A band with subreports starts where it is and goes on over the next pages between
+        // the subreport's rows; any other band that would cross the footer starts a new page.
+        const bool flows = hasSubReport(*band);
+        if (y + h > bottom + 0.001 && !m_pages.last().bands.isEmpty() && (!flows || textBreak(*band, row, 0, bottom - y) < 1))
             newPage();
         if (m_pages.last().row < 0)
             m_pages.last().row = row;
         // A stretched text taller than the room left goes on over as many pages as it needs.
         qreal done = 0;
         while (h - done > bottom - y + 0.001 && bottom - y > 1) {
-            const qreal slice = textBreak(*band, row, done, bottom - y);
+            qreal slice = textBreak(*band, row, done, bottom - y);
+            if (slice < 0.001) {
+                // Not one subreport row fits what is left of this page: on to the next; on an
+                // empty page the row is cut rather than never placed.
+                if (!m_pages.last().bands.isEmpty()) {
+                    newPage();
+                    m_pages.last().row = row;
+                    continue;
+                }
+                slice = bottom - y;
+            }
             m_pages.last().bands.append(PlacedBand{band, y, slice, row, first, last, 0, done, true});
             done += slice;
             newPage();
@@ -511,36 +546,58 @@ void ReportDocument::paintBand(QPainter &painter, const PlacedBand &placed, cons
             continue;
         const QRectF mm = obj.rect.translated(x0 + placed.x, placed.y - placed.offset);
         if (placed.slice) {
-            // A slice of a stretched band: only its part of the page is painted.
+            // A slice of a stretched band: only its part of the page is painted. Objects wholly
+            // on another slice are left out, so none is printed twice under the clip.
+            const bool stretched = obj.kind == ReportObject::Kind::RichText && obj.stretch;
+            if (!stretched && obj.kind != ReportObject::Kind::SubReport
+                && (mm.bottom() <= placed.y + 0.001 || mm.top() >= placed.y + placed.height - 0.001))
+                continue;
             painter.save();
             painter.setClipRect(QRectF(0, placed.y * sy, 1e6, placed.height * sy));
-            paintObject(painter, obj, obj.kind == ReportObject::Kind::RichText && obj.stretch
-                                          ? QRectF(mm.topLeft(), QSizeF(mm.width(), placed.offset + placed.height))
-                                          : mm,
-                        objectText(obj, placed, table, copy, page), sx, sy);
+            if (obj.kind == ReportObject::Kind::SubReport)
+                paintSubReport(painter, obj, mm, placed.y, placed.y + placed.height, sx, sy, copy, page, lastPage);
+            else
+                paintObject(painter, obj, stretched ? QRectF(mm.topLeft(), QSizeF(mm.width(), placed.offset + placed.height)) : mm,
+                            objectText(obj, placed, table, copy, page), sx, sy);
             painter.restore();
             continue;
         }
         if (obj.kind == ReportObject::Kind::SubReport) {
-            const ReportTable *sub = m_data.pipeline(obj.pipeline);
-            if (!sub || !obj.bands)
-                continue;
-            qreal y = mm.y();
-            const int rows = sub->rowCount();
-            for (const ReportBand &b : *obj.bands) {
-                const int count = b.kind == ReportBand::Kind::Detail ? rows : 1;
-                for (int r = 0; r < count; ++r) {
-                    const int row = b.kind == ReportBand::Kind::Detail ? r : (rows > 0 ? 0 : -1);
-                    const PlacedBand inner{&b, y, b.height, row, b.kind == ReportBand::Kind::Detail ? r : 0,
-                                           b.kind == ReportBand::Kind::Detail ? r : rows - 1};
-                    // Subreport totals cover all its rows: give the band a summary's scope.
-                    paintBand(painter, inner, *sub, mm.x(), sx, sy, copy, page, lastPage);
-                    y += b.height;
-                }
-            }
+            paintSubReport(painter, obj, mm, -1e9, 1e9, sx, sy, copy, page, lastPage);
             continue;
         }
         paintObject(painter, obj, mm, objectText(obj, placed, table, copy, page), sx, sy);
+    }
+}
+
+bool ReportDocument::hasSubReport(const ReportBand &band)
+{
+    for (const ReportObject &obj : band.objects)
+        if (obj.kind == ReportObject::Kind::SubReport && obj.bands && obj.visible)
+            return true;
+    return false;
+}
+
+void ReportDocument::paintSubReport(QPainter &painter, const ReportObject &obj, const QRectF &mm, qreal from, qreal to, qreal sx,
+                                    qreal sy, int copy, int page, bool lastPage)
+{
+    const ReportTable *sub = m_data.pipeline(obj.pipeline);
+    if (!sub || !obj.bands)
+        return;
+    qreal y = mm.y();
+    const int rows = sub->rowCount();
+    for (const ReportBand &b : *obj.bands) {
+        const int count = b.kind == ReportBand::Kind::Detail ? rows : 1;
+        for (int r = 0; r < count; ++r) {
+            const int row = b.kind == ReportBand::Kind::Detail ? r : (rows > 0 ? 0 : -1);
+            // Subreport totals cover all its rows: give the band a summary's scope.
+            const PlacedBand inner{&b, y, b.height, row, b.kind == ReportBand::Kind::Detail ? r : 0,
+                                   b.kind == ReportBand::Kind::Detail ? r : rows - 1};
+            // A row goes on the page slice [from, to) where it starts, so it prints once.
+            if (y >= from - 0.001 && y < to - 0.001)
+                paintBand(painter, inner, *sub, mm.x(), sx, sy, copy, page, lastPage);
+            y += b.height;
+        }
     }
 }
 

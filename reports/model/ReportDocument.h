@@ -135,6 +135,10 @@ private:
                    int copy, int page, bool lastPage);
     void paintObject(QPainter &painter, const ReportObject &obj, const QRectF &mmRect, const QString &text, qreal sx,
                      qreal sy);
+    // The subreport's rows whose top lies in [from, to) millimetres of the page.
+    void paintSubReport(QPainter &painter, const ReportObject &obj, const QRectF &mmRect, qreal from, qreal to, qreal sx,
+                        qreal sy, int copy, int page, bool lastPage);
+    static bool hasSubReport(const ReportBand &band);
     bool isHidden(const ReportObject &obj) const;
     QVariant aggregate(const ReportObject &obj, const PlacedBand &placed, const ReportTable &table) const;
     QFont fontFor(const ReportFont &f) const;

@@ -16,7 +16,8 @@
 //          "columns": n, "columnWidth": mm, "columnGap": mm}   // detail: rows across n columns (label sheets)
 //         The page header and footer print on every page, the detail once per row, a group
 //         header when its field's value changes (footer before the next header), the summary
-//         after the last row. A band that would cross the page footer starts a new page.
+//         after the last row. A band that would cross the page footer starts a new page; one
+//         with subreports starts where it is and goes on over the next pages between its rows.
 // object: {"type": "label" | "field" | "line" | "rect" | "subreport" | "richtext",
 //          "name": "PaperTitle",               // callers and the print options find objects by name
 //          "x": mm, "y": mm, "w": mm, "h": mm,  // inside the band

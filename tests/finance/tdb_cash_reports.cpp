@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -491,6 +492,35 @@ private Q_SLOTS:
         const ProcResult r = proc::Report_Tameio(f.db(), {.User_id = f.co.user, .CustomersCalendar = int(customerJournal), .Start_Date = day(start),
                                                           .End_Date = day(start), .Cash = true});
         QCOMPARE(Money::fromVariant(r.output("@YpolipoXronias_Output")).toString(2), year);
+    }
+
+    // The window shows the balances its one run returned, as the procedure gives them.
+    void cashFlowWindowBalances()
+    {
+        prepareSession();
+        TReport_Tameio_form form(f.db(), session);
+        form.tell = [](const QString &) {};
+        const char *boxes[3] = {"Use_CustomersCalendar", "Use_SuppliersCalendar", "Use_LogariasmoiCalendar"};
+        for (int i = 0; i < 3; ++i)
+            form.findChild<QCheckBox *>(QLatin1String(boxes[i]))->setChecked(i == 0);
+        auto *lookup = form.findChild<QComboBox *>(QStringLiteral("CustomersCalendar_lookup"));
+        lookup->setCurrentIndex(lookup->findData(customerJournal));
+        QVERIFY(lookup->currentIndex() >= 0);
+        form.findChild<QCheckBox *>(QStringLiteral("Cash"))->setChecked(true);
+        form.setStorageId(QVariant());
+        form.setStartDate(d.addDays(1));
+        form.setEndDate(d.addDays(1));
+        QSignalSpy done(&form, &ReportForm::runFinished);
+        form.findChild<QPushButton *>(QStringLiteral("refresh_btn"))->click();
+        QVERIFY(done.wait(30000));
+        const ProcResult r = proc::Report_Tameio(f.db(), {.User_id = f.co.user, .CustomersCalendar = int(customerJournal),
+                                                          .Start_Date = day(d.addDays(1)), .End_Date = day(d.addDays(1)), .Cash = true});
+        const Money period = Money::fromVariant(r.output("@Ypolipo_Output"));
+        const Money year = Money::fromVariant(r.output("@YpolipoXronias_Output"));
+        QCOMPARE(year.toString(2), QStringLiteral("101.00"));
+        QCOMPARE(form.findChild<QLineEdit *>(QStringLiteral("YpolipoXronias_Output"))->text(), QLocale().toString(year.toDouble(), 'f', 2));
+        QCOMPARE(form.findChild<QLineEdit *>(QStringLiteral("Ypolipo_Output"))->text(), QLocale().toString(period.toDouble(), 'f', 2));
+        QCOMPARE(form.findChild<QLineEdit *>(QStringLiteral("SynolikoYpoloipo"))->text(), QLocale().toString((period + year).toDouble(), 'f', 2));
     }
 
     // A report of 2/9/09 counts the year from 31/12/08 to 1/9/09.

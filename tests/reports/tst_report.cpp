@@ -4,6 +4,7 @@
 #include "reports/model/ReportDocument.h"
 #include "reports/model/ReportTemplate.h"
 #include "documents/procedures/print/NumToWords.h"
+#include "tests/support/PdfText.h"
 
 #include <QDir>
 #include <QFile>
@@ -424,6 +425,64 @@ private slots:
         QCOMPARE(all.count(QStringLiteral("Προς Νίκο")), 1);
         for (int i = 1; i <= 120; ++i)
             QVERIFY2(all.count(QRegularExpression(QStringLiteral("Γραμμή %1 του").arg(i))) == 1, qPrintable(QString::number(i)));
+    }
+
+    // A day's section is a subreport of many rows: it goes on over the pages between its rows,
+    // under each page's header and above its footer, every row printed once.
+    void subreportRowsGoOverPages_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("heading"); // mm of a band before the section
+        QTest::addColumn<int>("minPages");
+        QTest::newRow("150 rows after a heading") << 150 << 30 << 9;
+        QTest::newRow("150 rows from the page top") << 150 << 0 << 9;
+        QTest::newRow("a few rows on one page") << 4 << 30 << 1;
+    }
+    void subreportRowsGoOverPages()
+    {
+        QFETCH(int, rows);
+        QFETCH(int, heading);
+        QFETCH(int, minPages);
+        const QByteArray bands =
+            "{\"type\":\"pageHeader\",\"height\":10,\"objects\":[{\"type\":\"label\",\"text\":\"Κεφαλίδα\",\"w\":50,\"h\":5}]},"
+            "{\"type\":\"groupHeader\",\"group\":\"day\",\"height\":" + QByteArray::number(heading) + "},"
+            "{\"type\":\"detail\",\"height\":10,\"objects\":["
+            " {\"type\":\"label\",\"text\":\"Ημέρα\",\"w\":30,\"h\":5},"
+            " {\"type\":\"subreport\",\"pipeline\":\"moves\",\"y\":5,\"w\":100,\"h\":5,\"bands\":["
+            "  {\"type\":\"detail\",\"height\":5,\"objects\":[{\"type\":\"field\",\"field\":\"line\",\"w\":60,\"h\":5}]},"
+            "  {\"type\":\"summary\",\"height\":5,\"objects\":[{\"type\":\"field\",\"field\":\"amount\",\"aggregate\":\"sum\","
+            "   \"format\":\"0\",\"prefix\":\"Σύνολο \",\"w\":60,\"h\":5}]}]}]},"
+            "{\"type\":\"summary\",\"height\":5,\"objects\":[{\"type\":\"label\",\"text\":\"Τέλος\",\"w\":30,\"h\":5}]},"
+            "{\"type\":\"pageFooter\",\"height\":10,\"objects\":[{\"type\":\"label\",\"text\":\"Σελίδα {page}\",\"y\":5,\"w\":50,\"h\":5}]}";
+        QList<QVariantMap> moves;
+        for (int i = 1; i <= rows; ++i)
+            moves.append({{QStringLiteral("line"), QStringLiteral("Κίνηση %1").arg(i)}, {QStringLiteral("amount"), 1}});
+        ReportData data{ReportTable::fromMaps({{{QStringLiteral("day"), QDate(2026, 12, 15)}}}), {}};
+        data.pipelines.insert(QStringLiteral("moves"), ReportTable::fromMaps(moves));
+        ReportDocument doc(tinyTemplate(bands), data);
+        QVERIFY(doc.pagesPerCopy() >= minPages);
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("day.pdf"));
+        QVERIFY(doc.exportPdf(pdf));
+        const QStringList pages = pdfPages(pdf);
+        QCOMPARE(pages.size(), doc.pagesPerCopy());
+        for (int p = 0; p < pages.size(); ++p) {
+            QVERIFY2(pages.at(p).contains(QStringLiteral("Κεφαλίδα")), qPrintable(QString::number(p + 1)));
+            QVERIFY2(pages.at(p).contains(QStringLiteral("Σελίδα %1").arg(p + 1)), qPrintable(QString::number(p + 1)));
+        }
+        // The section starts on the first page, after the heading, not on a page of its own.
+        QVERIFY(pages.first().contains(QRegularExpression(QStringLiteral("Κίνηση 1(?!\\d)"))));
+        const QString all = pages.join(u'\n');
+        for (int i = 1; i <= rows; ++i)
+            QVERIFY2(all.count(QRegularExpression(QStringLiteral("Κίνηση %1(?!\\d)").arg(i))) == 1, qPrintable(QString::number(i)));
+        QCOMPARE(all.count(QStringLiteral("Ημέρα")), 1);
+        QCOMPARE(all.count(QStringLiteral("Σύνολο %1").arg(rows)), 1);
+        QVERIFY(pages.last().contains(QStringLiteral("Τέλος")));
+        // No row under the footer or over the header: between 10 and 90 mm of each 100 mm page.
+        const QList<QPointF> at = test::wordsAt(test::pdfText(pdf, true), QStringLiteral("Κίνηση"));
+        QCOMPARE(at.size(), rows);
+        for (const QPointF &p : at)
+            QVERIFY2(p.y() > 9.5 && p.y() < 90, qPrintable(QString::number(p.y())));
     }
 
     void pdfToAMissingFolderFails()

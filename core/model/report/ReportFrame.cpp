@@ -107,7 +107,7 @@ void ReportRun::run()
             throw DbError(DbError::Kind::Connection, QStringLiteral("Δεν βρέθηκε η βάση δεδομένων %1.").arg(m_settings.database));
         auto db = Database::open(m_settings);
         const ProcResult r = db->call(m_procedure, m_params);
-        emit finishedRows(r.resultSets.isEmpty() ? ResultSet() : r.resultSets.first());
+        emit finishedRows(r.resultSets.isEmpty() ? ResultSet() : r.resultSets.first(), r.outputs);
     } catch (const DbError &e) {
         emit failed(e.message());
     } catch (const std::exception &e) {

@@ -70,15 +70,16 @@ struct PartyNames {
 bool partyCodeNames(Database &db, qint64 company, int customerType, qint64 id, PartyNames *out);
 
 // One report procedure call on a thread of its own, over its own connection to the
-// database of `settings`; the result or the error's text comes back on the thread that
-// owns the object (queued), and the object deletes itself after it has told.
+// database of `settings`; the rows with the procedure's outputs, or the error's text, come
+// back on the thread that owns the object (queued), and the object deletes itself after it
+// has told.
 class ReportRun : public QThread {
     Q_OBJECT
 public:
     ReportRun(ConnectionSettings settings, QString procedure, Params params, QObject *parent = nullptr);
 
 Q_SIGNALS:
-    void finishedRows(const kovira::ResultSet &rows);
+    void finishedRows(const kovira::ResultSet &rows, const QVariantMap &outputs);
     void failed(const QString &message);
 
 protected:

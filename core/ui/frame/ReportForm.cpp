@@ -592,8 +592,9 @@ void ReportForm::refresh_btnClick()
     run->start();
 }
 
-void ReportForm::onRows(const ResultSet &returned)
+void ReportForm::onRows(const ResultSet &returned, const QVariantMap &outputs)
 {
+    m_runOutputs.outputs = outputs;
     ResultSet rows = returned;
     beforeRows(rows);
     m_running = false;

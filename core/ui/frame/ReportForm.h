@@ -138,6 +138,8 @@ protected:
     virtual void prepareRun() {}
     // The rows as the procedure returned them, before the grid takes its columns.
     virtual void beforeRows(ResultSet &rows) { Q_UNUSED(rows); }
+    // An output parameter of the last run ("@Ypolipo_Output"), null when it gave none.
+    QVariant runOutput(const QString &name) const { return m_runOutputs.output(name); }
     virtual QString procedureName() const = 0;
     virtual Params parameters() const = 0;
     // After rows arrived and were shown.
@@ -160,7 +162,7 @@ protected:
 private:
     void loadStorages();
     void showStorageChecks();
-    void onRows(const ResultSet &rows);
+    void onRows(const ResultSet &rows, const QVariantMap &outputs);
     void onFailed(const QString &message);
     void setResultsEnabled(bool on);
 
@@ -189,6 +191,7 @@ private:
     bool m_layoutRestored = false;
     qint64 m_productId = 0;
     bool m_running = false;
+    ProcResult m_runOutputs; // the outputs only
     bool m_filling = false;
     QPointer<report::ReportRun> m_run;
 };
