@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,29 @@ inline std::map<std::string, ConnectionSettings> engines(const QTemporaryDir &di
         out["postgres"] = ConnectionSettings::postgres(parts.value(0), QStringLiteral("kovira_bench"), parts.value(1));
     }
     return out;
+}
+
+// The open connection of each engine. main calls closeConnections() before it returns: a
+// connection destroyed after Qt's SQL registry is gone crashes the exit.
+inline std::map<std::string, std::unique_ptr<Database>> &openConnections()
+{
+    static std::map<std::string, std::unique_ptr<Database>> open;
+    return open;
+}
+inline void closeConnections() { openConnections().clear(); }
+
+// The engine's connection, opened and filled by `populate` (whose answer is kept in `ids`)
+// on first use.
+template <class Ids, class Populate>
+Database &connectionOf(const std::string &engine, const std::map<std::string, ConnectionSettings> &engines, std::map<std::string, Ids> &ids,
+                       Populate populate)
+{
+    auto &db = openConnections()[engine];
+    if (!db) {
+        db = Database::open(engines.at(engine));
+        ids[engine] = populate(*db);
+    }
+    return *db;
 }
 
 // The numbers 1..rows as a query of one column `i`, on either engine.
@@ -235,6 +259,7 @@ inline int runCases(int &argc, char **argv, const std::map<std::string, Connecti
                         rows && n != rows->end() ? std::to_string(n->second).c_str() : "", a / 1e6, b / 1e6, a / b);
         }
     std::fflush(stdout);
+    closeConnections();
     benchmark::Shutdown();
     return held ? 0 : 1;
 }

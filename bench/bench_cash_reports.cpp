@@ -25,8 +25,6 @@ const QString kCompanyName = QStringLiteral("bench_cash_reports");
 const QDate kYear(2025, 1, 1), kDay(2025, 6, 15);
 std::map<std::string, ConnectionSettings> engines;
 std::map<std::string, bench::BenchCompany> companies;
-std::map<std::string, std::unique_ptr<Database>> connections;
-
 bench::BenchCompany populate(Database &db)
 {
     Schema::upgrade(db);
@@ -68,15 +66,7 @@ bench::BenchCompany populate(Database &db)
     return bench::findCompany(db, kCompanyName);
 }
 
-Database &connection(const std::string &engine)
-{
-    auto &db = connections[engine];
-    if (!db) {
-        db = Database::open(engines.at(engine));
-        companies[engine] = populate(*db);
-    }
-    return *db;
-}
+Database &connection(const std::string &engine) { return bench::connectionOf(engine, engines, companies, populate); }
 
 QString storageList(const bench::BenchCompany &o)
 {
@@ -146,6 +136,6 @@ int main(int argc, char **argv)
         {"bare_day", [](benchmark::State &st, const std::string &e) { bare(st, e, kDay, kDay); }}};
     const int rc = bench::runCases(argc, argv, engines, cases, {{"mass_year_20_storages", "bare_year"}, {"day_summary", "bare_day"}},
                                    QStringLiteral("%1 party movements").arg(kMovements));
-    connections.clear();
+    bench::closeConnections();
     return rc;
 }

@@ -88,19 +88,7 @@ Ids populate(Database &db)
     return o;
 }
 
-// Closed by main before it returns: a connection destroyed after Qt's SQL registry is gone
-// crashes the exit.
-std::map<std::string, std::unique_ptr<Database>> open;
-
-Database &connection(const std::string &engine)
-{
-    auto &db = open[engine];
-    if (!db) {
-        db = Database::open(engines.at(engine));
-        ids[engine] = populate(*db);
-    }
-    return *db;
-}
+Database &connection(const std::string &engine) { return bench::connectionOf(engine, engines, ids, populate); }
 
 void firstPage(benchmark::State &state, const std::string &engine)
 {
@@ -175,7 +163,7 @@ int main(int argc, char **argv)
                 std::printf("%-9s %-11s %10.2f %10.2f %6.2f\n", name.c_str(), w, l / 1e6, b / 1e6, l / b);
         }
     std::fflush(stdout);
-    open.clear();
+    bench::closeConnections();
     benchmark::Shutdown();
     return 0;
 }

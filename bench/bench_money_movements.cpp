@@ -92,17 +92,7 @@ Ids populate(Database &db)
     return o;
 }
 
-std::map<std::string, std::unique_ptr<Database>> connections;
-
-Database &connection(const std::string &engine)
-{
-    auto &db = connections[engine];
-    if (!db) {
-        db = Database::open(engines.at(engine));
-        ids[engine] = populate(*db);
-    }
-    return *db;
-}
+Database &connection(const std::string &engine) { return bench::connectionOf(engine, engines, ids, populate); }
 
 Session sessionOf(const Ids &o)
 {
@@ -213,7 +203,7 @@ int main(int argc, char **argv)
                 std::printf("%-9s %-9s %10.2f %10.2f %6.2f\n", name.c_str(), w, l / 1e6, b / 1e6, l / b);
         }
     std::fflush(stdout);
-    connections.clear();
+    bench::closeConnections();
     benchmark::Shutdown();
     return 0;
 }

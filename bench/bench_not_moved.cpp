@@ -87,17 +87,7 @@ Ids populate(Database &db)
     return o;
 }
 
-std::map<std::string, std::unique_ptr<Database>> connections;
-
-Database &connection(const std::string &engine)
-{
-    auto &db = connections[engine];
-    if (!db) {
-        db = Database::open(engines.at(engine));
-        ids[engine] = populate(*db);
-    }
-    return *db;
-}
+Database &connection(const std::string &engine) { return bench::connectionOf(engine, engines, ids, populate); }
 
 void layer(benchmark::State &state, const std::string &engine)
 {
@@ -151,7 +141,7 @@ int main(int argc, char **argv)
             std::printf("%-9s %8lld %10.2f %10.2f %6.2f\n", name.c_str(), rowCounts["layer/" + name], l / 1e6, b / 1e6, l / b);
     }
     std::fflush(stdout);
-    connections.clear();
+    bench::closeConnections();
     benchmark::Shutdown();
     return 0;
 }

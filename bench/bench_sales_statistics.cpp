@@ -33,8 +33,6 @@ struct Ids {
     qint64 journal = 0, kind = 0;
 };
 std::map<std::string, Ids> ids;
-std::map<std::string, std::unique_ptr<Database>> connections;
-
 qint64 id(Database &db, const QString &sql, const Binds &binds = {}) { return db.scalar(sql, binds).toLongLong(); }
 
 Ids populate(Database &db)
@@ -90,15 +88,7 @@ Ids populate(Database &db)
     return o;
 }
 
-Database &connection(const std::string &engine)
-{
-    auto &db = connections[engine];
-    if (!db) {
-        db = Database::open(engines.at(engine));
-        ids[engine] = populate(*db);
-    }
-    return *db;
-}
+Database &connection(const std::string &engine) { return bench::connectionOf(engine, engines, ids, populate); }
 
 void statistics(benchmark::State &state, const std::string &engine)
 {

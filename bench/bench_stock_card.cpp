@@ -74,18 +74,7 @@ Ids populate(Database &db)
     return o;
 }
 
-// Closed at the end of main, while the application and its SQL drivers still exist.
-std::map<std::string, std::unique_ptr<Database>> connections;
-
-Database &connection(const std::string &engine)
-{
-    auto &db = connections[engine];
-    if (!db) {
-        db = Database::open(engines.at(engine));
-        ids[engine] = populate(*db);
-    }
-    return *db;
-}
+Database &connection(const std::string &engine) { return bench::connectionOf(engine, engines, ids, populate); }
 
 void layer(benchmark::State &state, const std::string &engine)
 {
@@ -126,6 +115,6 @@ int main(int argc, char **argv)
     engines = bench::engines(dir);
     const int rc = bench::runCases(argc, argv, engines, {{"card", layer}, {"bare", bare}}, {{"card", "bare"}},
                                    QStringLiteral("%1 movements of one product").arg(kMovements), &rowCounts);
-    connections.clear();
+    bench::closeConnections();
     return rc;
 }

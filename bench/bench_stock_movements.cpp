@@ -73,18 +73,7 @@ Ids populate(Database &db)
     return o;
 }
 
-// Closed at the end of main, while the application and its SQL drivers still exist.
-std::map<std::string, std::unique_ptr<Database>> connections;
-
-Database &connection(const std::string &engine)
-{
-    auto &db = connections[engine];
-    if (!db) {
-        db = Database::open(engines.at(engine));
-        ids[engine] = populate(*db);
-    }
-    return *db;
-}
+Database &connection(const std::string &engine) { return bench::connectionOf(engine, engines, ids, populate); }
 
 enum class Search { Product, Dates, FirstPage };
 
@@ -231,6 +220,6 @@ int main(int argc, char **argv)
                 held = sameRows(name, which, s) && held;
         return held;
     });
-    connections.clear();
+    bench::closeConnections();
     return rc;
 }
