@@ -23,7 +23,7 @@ const PartyKind &partyKind(int customerType)
         .afmTakenText = QStringLiteral("Υπάρχει ήδη πελάτης με το ΑΦΜ που διαλέξατε, η καταχώρηση δεν ήταν δυνατή."),
         .noPartyText = QStringLiteral("Δεν έχετε επιλέξει πελάτη"),
         .noPartyHeader = QStringLiteral("Δεν έχει επιλεγεί πελάτης"),
-        .orderCodesParameter = {},
+        .orderCodesParameter = QStringLiteral("DefaultSalesOrderVoucherCode_code"),
         .statisticsCalendarParameter = QStringLiteral("StorageStatistics_Sales_Calendar"),
     };
     static const PartyKind supplier{

@@ -1425,22 +1425,22 @@ void Tcustomers_edit_form::buildTasks(QWidget *page)
                 open(id, m_card->customerType());
         }),
         [customerSide, &hooks] { return customerSide() && bool(hooks.newDocument); });
-    add("Sales_Vouchers_View_btn", nullptr, "Παραστατικά προμηθευτών", withParty(true, [this](int) { purchaseDocumentsClick(false, false); }),
+    // The customer's documents are the panel's "Παραστατικά" button.
+    add("Sales_Vouchers_View_btn", nullptr, "Παραστατικά προμηθευτών", withParty(true, [this](int) { browserClick(false, false); }),
         both(supplierSide, registered("TVouchers_View_Form")));
-    add("Sales_Vouchers_View_btn2", "Ανοιχτές παραγγελίες", "Ανοιχτές παραγγελίες",
-        withParty(true, [this](int) { purchaseDocumentsClick(true, true); }), both(supplierSide, registered("TVouchers_View_Form")));
-    add("Sales_Vouchers_View_btn1", "Όλες οι παραγγελίες", "Όλες οι παραγγελίες",
-        withParty(true, [this](int) { purchaseDocumentsClick(true, false); }), both(supplierSide, registered("TVouchers_View_Form")));
+    add("Sales_Vouchers_View_btn2", "Ανοιχτές παραγγελίες", "Ανοιχτές παραγγελίες", withParty(true, [this](int) { browserClick(true, true); }),
+        registered("TVouchers_View_Form"));
+    add("Sales_Vouchers_View_btn1", "Όλες οι παραγγελίες", "Όλες οι παραγγελίες", withParty(true, [this](int) { browserClick(true, false); }),
+        registered("TVouchers_View_Form"));
     add("Sales_Report_Vouchers_FinalBalance_btn", "Ανεξόφλητα παραστατικά", "Ανεξόφλητα παραστατικά",
-        withParty(true, [this](int) { unpaidDocumentsClick(); }), both(supplierSide, registered("TReport_Vouchers_FinalBalance_Form")));
-    add("Sales_Report_Storage_statistika_btn", "Στατιστικά πωλήσεων", "Στατιστικά αγορών", quietly([this] { supplierStatisticsClick(); }),
-        both(supplierSide, registered("TReport_Storage_statistika_form")));
-    add("Sms2Customers_btn", "Sms", "SMS", quietly([this] { smsClick(); }), both(supplierSide, registered("TSms2Customers_form")));
+        withParty(true, [this](int) { unpaidDocumentsClick(); }), registered("TReport_Vouchers_FinalBalance_Form"));
+    add("Sales_Report_Storage_statistika_btn", "Στατιστικά πωλήσεων", "Στατιστικά αγορών", quietly([this] { statisticsClick(); }),
+        registered("TReport_Storage_statistika_form"));
+    add("Sms2Customers_btn", "Sms", "SMS", quietly([this] { smsClick(); }), registered("TSms2Customers_form"));
     add("dxBarButton10", "CRM", nullptr, {}, {});
     // NewCustomerReminder is not part of the program yet: the task stays disabled.
     add("remindme", "Υπενθύμισε μου", "Υπενθύμισε μου", {}, {});
-    add("banks_btn", "Τραπεζικοί λογαριασμοί", "Τραπεζικοί λογαριασμοί", quietly([this] { banksClick(); }),
-        both(supplierSide, registered("TBanksAccounts_form")));
+    add("banks_btn", "Τραπεζικοί λογαριασμοί", "Τραπεζικοί λογαριασμοί", quietly([this] { banksClick(); }), registered("TBanksAccounts_form"));
     m_tasks.last().button->setToolTip(QStringLiteral("Διαχείρηση τραπεζικών λογαριασμών"));
 }
 
@@ -1458,7 +1458,7 @@ void Tcustomers_edit_form::updateTasks()
 
 QWidget *Tcustomers_edit_form::openTaskForm(const QString &formClass) { return openFormBeside(this, formClass); }
 
-void Tcustomers_edit_form::purchaseDocumentsClick(bool orders, bool openOnly)
+void Tcustomers_edit_form::browserClick(bool orders, bool openOnly)
 {
     VoucherBrowserChoice choice;
     choice.keepDates = m_session.CannotChangeDate;
@@ -1490,19 +1490,24 @@ void Tcustomers_edit_form::unpaidDocumentsClick()
     clickChild(form, QStringLiteral("refresh_btn"));
 }
 
-void Tcustomers_edit_form::supplierStatisticsClick()
+void Tcustomers_edit_form::statisticsClick()
 {
     QWidget *form = openTaskForm(QStringLiteral("TReport_Storage_statistika_form"));
     if (!form)
         return;
-    form->setProperty("Pwlhsh_Agora", 2);
-    form->setProperty("Pwlhseis_Agores", 2);
+    const int side = m_card->customerType() == 2 ? 2 : 1;
+    form->setProperty("Pwlhsh_Agora", side);
+    form->setProperty("Pwlhseis_Agores", side);
     setChildText(form, QStringLiteral("Customer_Code"), m_card->value(QStringLiteral("Customer_Code")).toString());
     setChildText(form, QStringLiteral("customer_lastname"), m_card->value(QStringLiteral("Customer_Lastname")).toString());
     setChildText(form, QStringLiteral("Customer_FirstName"), m_card->value(QStringLiteral("Customer_Firstname")).toString());
     form->setProperty("Calendar", m_card->userParameter(m_card->kind().statisticsCalendarParameter));
-    form->setWindowTitle(QStringLiteral("Στατιστικά Αγορών"));
-    setChildText(form, QStringLiteral("Label37"), QStringLiteral("Στατιστικά Αγορών"));
+    const QString title = side == 2 ? QStringLiteral("Στατιστικά Αγορών") : QStringLiteral("Στατιστικά Πωλήσεων");
+    form->setWindowTitle(title);
+    setChildText(form, QStringLiteral("Label37"), title);
+    // The customer's statistics run over every date.
+    if (side == 1 && !m_session.CannotChangeDate)
+        emptyDateBoxes(form);
     clickChild(form, QStringLiteral("refresh_btn"));
 }
 

@@ -162,11 +162,11 @@ private:
     QList<CardTask> m_tasks;
     // A task's form, created beside the card; null when it is not part of the program.
     QWidget *openTaskForm(const QString &formClass);
-    void supplierStatisticsClick();
+    void statisticsClick();
     void smsClick();
     void banksClick();
     void unpaidDocumentsClick();
-    void purchaseDocumentsClick(bool orders, bool openOnly);
+    void browserClick(bool orders, bool openOnly);
     QHash<QString, QWidget *> m_editors; // column (lower case) → editor
     QList<QPair<QPushButton *, QPushButton *>> m_actions; // new, delete, refresh, store with twins
 };

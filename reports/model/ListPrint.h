@@ -35,6 +35,8 @@ struct ListPrint {
     // The rows in the order of these fields (each ascending, ties in the grid's order); the
     // grid itself keeps its order.
     QStringList sortFields;
+    // The rows printed: the window's results when none (a lower level's grid, say).
+    const GridDataModel *rows = nullptr;
 };
 
 std::unique_ptr<ReportDocument> listDocument(const GridDataModel &rows, const ListPrint &print, const PrintTexts &texts,

@@ -29,7 +29,8 @@ std::unique_ptr<report::ReportDocument> ListReportForm::listDocument(int which, 
             *error = QString::fromUtf8("Η εκτύπωση δεν είναι διαθέσιμη.");
         return nullptr;
     }
-    return report::listDocument(results(), m_prints.at(which)(), {m_session.Company_Name, QString(), QDate::currentDate()}, error);
+    const report::ListPrint print = m_prints.at(which)();
+    return report::listDocument(print.rows ? *print.rows : results(), print, {m_session.Company_Name, QString(), QDate::currentDate()}, error);
 }
 
 bool ListReportForm::printToPdf(const QString &path, QString *error, int which)

@@ -165,7 +165,7 @@ QList<GridColumn> partyColumns()
             col("Avg_StorageTransaction_NetValue", "Μέση Αξία", ColumnType::Money), sum("Sum_StorageTransaction_NetValue", "Καθαρός Τζίρος"),
             sum("Sum_StorageTransaction_FinalPrice", "Μεικτός Τζίρος"), col("EF", "Ε/Φ", ColumnType::Decimal),
             sum("Count_DistinctDates", "Επισκέψεις - Παραστατικά", ColumnType::Integer), sum("Sum_Sales", "Συνολικές Ποσότητες", ColumnType::Decimal),
-            col("customer_balance", "Υπόλοιπο", ColumnType::Money)};
+            col("customer_balance", "Υπόλοιπο", ColumnType::Money), hidden("Avg_StorageTransaction_FinalPrice", "Μέση Αξία με ΦΠΑ", ColumnType::Money)};
 }
 
 QList<GridColumn> unionOf(const QList<QList<GridColumn>> &lists)
@@ -245,16 +245,47 @@ TReport_Storage_statistika_form::TReport_Storage_statistika_form(Database &db, S
         else if (pages()->currentWidget() != m_chartPage)
             ExportGridToExcel(grid());
     });
-    printAs(m_print, [this] {
+    // "Εκτύπωση" follows the layout shown; the per-category print reads the detail rows only.
+    m_print->setText(u8("Εκτυπώσεις"));
+    auto *prints = new QMenu(this);
+    QAction *printRows = prints->addAction(u8("Εκτύπωση"));
+    printRows->setObjectName(QStringLiteral("Print_btn"));
+    m_printPerCategory = prints->addAction(u8("Εκτύπωση ανά κατηγορία ειδών"));
+    m_printPerCategory->setObjectName(QStringLiteral("PrintPerCategory_btn"));
+    m_print->setMenu(prints);
+    if (auto *button = qobject_cast<QToolButton *>(m_toolbar->widgetForAction(m_print)))
+        button->setPopupMode(QToolButton::InstantPopup);
+    const auto period = [this] {
+        const auto text = [](const QDate &d) { return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString(); };
+        return u8("Από: ") + text(startDate()) + u8(" Έως: ") + text(endDate());
+    };
+    printAs(printRows, [this, period] {
         report::ListPrint print;
-        print.layout = QStringLiteral("statistics_storage.rtm");
         print.documentName = u8("ΣΤΑΤΙΣΤΙΚΑ ΑΠΟΘΗΚΗΣ");
         print.title = u8("ΣΤΑΤΙΣΤΙΚΑ ΑΠΟΘΗΚΗΣ");
+        print.labels = {{QStringLiteral("PeriodTitle"), period()}, {QStringLiteral("JournalTitle"), journalTitle()}};
+        if (m_typeOf->currentIndex() == 1) {
+            print.layout = QStringLiteral("statistics_parties.rtm");
+            return print;
+        }
+        print.layout = QStringLiteral("statistics_storage.rtm");
         print.groupField = QStringLiteral("Product_ID");
         print.sortFields = {QStringLiteral("Product_ID"), QStringLiteral("StorageTransaction_Date")};
-        const auto text = [](const QDate &d) { return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString(); };
-        print.labels = {{QStringLiteral("PeriodTitle"), u8("Από: ") + text(startDate()) + u8(" Έως: ") + text(endDate())},
-                        {QStringLiteral("JournalTitle"), journalTitle()}};
+        return print;
+    });
+    printAs(m_printPerCategory, [this, period] {
+        report::ListPrint print;
+        print.layout = QStringLiteral("statistics_by_category.rtm");
+        print.documentName = u8("Στατιστικά ανα κατηγορία ειδών");
+        print.title = print.documentName;
+        // A group starts wherever the category changes between rows in the grid's order.
+        print.groupField = QStringLiteral("ProductCategory_Title");
+        QStringList storages;
+        const report::StorageChecks &checks = storageChecks();
+        for (int i = 0; i < checks.storages().size(); ++i)
+            if (checks.isChecked(i))
+                storages << checks.storages().at(i).title;
+        print.labels = {{QStringLiteral("PeriodTitle"), period()}, {QStringLiteral("StorageTitles"), storages.join(QStringLiteral(", "))}};
         return print;
     });
 
@@ -383,6 +414,7 @@ void TReport_Storage_statistika_form::afterRows()
         applySide();
     pages()->setTabEnabled(pages()->indexOf(m_pivotPage), !perParty);
     pages()->setTabEnabled(pages()->indexOf(m_chartPage), !perParty);
+    m_printPerCategory->setVisible(!perParty);
     m_pivot->setSource(nullptr);
     pageChanged();
 }
@@ -908,12 +940,14 @@ SalesmenReportForm::SalesmenReportForm(Database &db, Session &session, bool comm
     if (!commissions) {
         levelTab("SalesMenTziros_gridDBTableView2", "Ανά Κατηγορία",
                  {hidden("SalesMan_ID", "", ColumnType::Integer), col("SalesMan_Name", "Πωλητής"), col("ProductCategory_Title", "Κατηγορία"),
-                  sum("SUM_Tziros_SalesMan_PerCategory", "Τζίρος Κατηγορίας"), sum("SoldQuantity", "Ποσότητα", ColumnType::Decimal)},
+                  sum("SUM_Tziros_SalesMan_PerCategory", "Τζίρος Κατηγορίας"), sum("SoldQuantity", "Ποσότητα", ColumnType::Decimal),
+                  hidden("Salesman_Code", "Κωδικός"), hidden("Shop_Name", "Κατάστημα")},
                  m_categories);
         levelTab("SalesMenTziros_gridDBTableView3", "Ανά Τύπο Κατασκευαστή",
                  {col("SalesMan_Name", "Πωλητής"), col("ProductCategory_Title", "Κατηγορία"), col("Manufacturer_Name", "Κατασκευαστής"),
                   col("ManufacturerType_Title", "Τύπος Κατασκευαστή"), sum("SUM_Tziros_SalesMan_PerType", "Τζίρος Τύπου"),
-                  sum("SoldQuantity", "Ποσότητα", ColumnType::Decimal)},
+                  sum("SoldQuantity", "Ποσότητα", ColumnType::Decimal), hidden("SalesMan_ID", "", ColumnType::Integer),
+                  hidden("Salesman_Code", "Κωδικός"), hidden("Shop_Name", "Κατάστημα")},
                  m_types);
     } else {
         levelTab("SalesMenTziros_gridDBTableView2", "Ανά Κατηγορία",
@@ -936,15 +970,41 @@ SalesmenReportForm::SalesmenReportForm(Database &db, Session &session, bool comm
     m_chart->setObjectName(QStringLiteral("SalesMenTziros_Chart"));
     cl->addWidget(m_chart);
     pages()->addTab(chartPage, u8("Γράφημα"));
-    printAs(m_print, [this] {
+    const auto salesmenPrint = [this](const char *layout, const QString &title, const GridDataModel *rows) {
         report::ListPrint print;
-        print.layout = QStringLiteral("salesmen_results.rtm");
+        print.layout = QString::fromLatin1(layout);
         const auto text = [](const QDate &d) { return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString(); };
         print.labels = {{QStringLiteral("PeriodTitle"), u8("Από: ") + text(startDate()) + u8(" Μέχρι: ") + text(endDate())}};
-        print.title = m_commissions ? u8("Συνολικές Προμήθειες Πωλητών") : u8("Συνολικές Κινήσεις Πωλητών - Τζίροι");
-        print.documentName = print.title;
+        print.title = title;
+        print.documentName = title;
+        print.rows = rows;
+        if (rows)
+            print.groupField = QStringLiteral("SalesMan_ID");
         return print;
-    });
+    };
+    if (commissions) {
+        printAs(m_print, [salesmenPrint] { return salesmenPrint("salesmen_results.rtm", u8("Συνολικές Προμήθειες Πωλητών"), nullptr); });
+    } else {
+        // The turnover's three prints: the salesmen, and the two lower levels grouped per salesman.
+        m_print->setText(u8("Εκτυπώσεις"));
+        auto *prints = new QMenu(this);
+        QAction *perSalesman = prints->addAction(u8("Εκτύπωση"));
+        perSalesman->setObjectName(QStringLiteral("Print_btn"));
+        QAction *perCategory = prints->addAction(u8("Εκτύπωση ανά κατηγορία"));
+        perCategory->setObjectName(QStringLiteral("PrintPerCategory_btn"));
+        QAction *perType = prints->addAction(u8("Εκτύπωση ανά τύπο κατασκευαστή"));
+        perType->setObjectName(QStringLiteral("PrintPerType_btn"));
+        m_print->setMenu(prints);
+        if (auto *button = qobject_cast<QToolButton *>(m_toolbar->widgetForAction(m_print)))
+            button->setPopupMode(QToolButton::InstantPopup);
+        printAs(perSalesman, [salesmenPrint] { return salesmenPrint("salesmen_results.rtm", u8("Συνολικές Κινήσεις Πωλητών - Τζίροι"), nullptr); });
+        printAs(perCategory, [this, salesmenPrint] {
+            return salesmenPrint("salesmen_per_category.rtm", u8("Συνολικές Κινήσεις Πωλητών - Τζίροι  [ανά κατηγορία]"), m_categories);
+        });
+        printAs(perType, [this, salesmenPrint] {
+            return salesmenPrint("salesmen_per_type.rtm", u8("Συνολικές Κινήσεις Πωλητών - Τζίροι  [ανά τύπο κατασκευαστή]"), m_types);
+        });
+    }
     m_customise->setVisible(false);
     m_resultActions = {m_excel, m_print, m_printGrid};
     for (QAction *a : std::as_const(m_resultActions))

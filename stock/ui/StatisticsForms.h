@@ -57,6 +57,7 @@ private:
     CustomPrint *m_custom = nullptr;
     QMenu *m_rowMenu = nullptr;
     QAction *m_sms = nullptr, *m_customerCard = nullptr, *m_supplierCard = nullptr;
+    QAction *m_printPerCategory = nullptr;
 };
 
 class TReport_Storage_StatisticsFinancial_Form : public ListReportForm {

@@ -5,6 +5,7 @@
 #include "core/model/session/Session.h"
 #include "core/ui/frame/PartyTasks.h"
 #include "database/CompanyScope.h"
+#include "core/ui/frame/FormRegistry.h"
 #include "parties/model/PartyLists.h"
 #include "parties/procedures/CustomerListProcedures.h"
 #include "parties/ui/PartyListGrid.h"
@@ -553,9 +554,12 @@ private slots:
         auto button = [&](const char *name) { return form.findChild<QPushButton *>(QString::fromLatin1(name)); };
         for (const char *name : {"Report_CustomerVouchers_btn", "CustomersTransactions_edit_btn", "Sales_Vouchers_create_btn"})
             QVERIFY2(button(name) && button(name)->isEnabled(), name);
-        // No opener, or none built yet: visible and disabled.
-        for (const char *name : {"DirectCustomerTransaction_New_btn", "Sales_Vouchers_View_btn2", "Sms2Customers_btn", "banks_btn"})
+        // No opener, or none built yet: visible and disabled; a window of the program enables its task.
+        for (const char *name : {"DirectCustomerTransaction_New_btn", "remindme", "dxBarButton10"})
             QVERIFY2(button(name) && !button(name)->isEnabled(), name);
+        for (const auto &[name, cls] : {std::pair{"Sales_Vouchers_View_btn2", "TVouchers_View_Form"}, std::pair{"Sms2Customers_btn", "TSms2Customers_form"},
+                                        std::pair{"banks_btn", "TBanksAccounts_form"}, std::pair{"Sales_Report_Storage_statistika_btn", "TReport_Storage_statistika_form"}})
+            QVERIFY2(button(name) && button(name)->isEnabled() == FormRegistry::global().has(QString::fromLatin1(cls)), name);
         button("Report_CustomerVouchers_btn")->click();
         button("Sales_Vouchers_create_btn")->click();
         QCOMPARE(boxes.texts, (QStringList{s("Δεν έχετε επιλέξει πελάτη."), s("Δεν έχετε επιλέξει πελάτη")}));

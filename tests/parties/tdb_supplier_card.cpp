@@ -102,7 +102,7 @@ class TestSupplierCard : public QObject {
     test::CompanyFixture m_a;
     Session m_session;
     qint64 m_customerCodes = 0, m_supplierCodes = 0;
-    qint64 m_orderA = 0, m_orderB = 0;
+    qint64 m_orderA = 0, m_orderB = 0, m_salesOrder = 0;
     QTemporaryDir m_dir;
     Database &db() { return m_tdb->db(); }
 
@@ -181,7 +181,8 @@ private Q_SLOTS:
                                {{QStringLiteral("c"), m_a.company}, {QStringLiteral("t"), type}, {QStringLiteral("k"), s(code)}, {QStringLiteral("o"), order}})
                 .toLongLong();
         };
-        voucherCode(1, "ΠΑΡ", 1);
+        m_salesOrder = voucherCode(1, "ΠΑΡ", 1);
+        test::setUserParameter(db(), m_a.company, m_a.user, QStringLiteral("DefaultSalesOrderVoucherCode_code"), s("ΠΑΡ"));
         m_orderB = voucherCode(2, "ΠΑΡΑΓ", 3);
         m_orderA = voucherCode(2, "ΠΑΡ", 2);
         test::setUserParameter(db(), m_a.company, m_a.user, QStringLiteral("DefaultBuysOrderVoucherCode_code"), s("ΠΑΡΑΓ,ΠΑΡ"));
@@ -452,23 +453,31 @@ private Q_SLOTS:
         QVERIFY(!b->isEnabled());
     }
 
-    // With their forms and openers the tasks open them preset with the loaded supplier.
-    void tasksOpenTheirFormsWithTheSupplier_data()
+    // With their forms and openers the tasks open them preset with the loaded supplier, or
+    // customer on the customer card.
+    void tasksOpenTheirFormsWithTheParty_data()
     {
+        QTest::addColumn<int>("side");
         QTest::addColumn<QString>("task");
         QTest::addColumn<QString>("formClass");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("purchase documents") << "Sales_Vouchers_View_btn" << "TVouchers_View_Form" << s("side 2 code Σ-7 type 0 status -1 refreshed 1");
-        QTest::newRow("open orders") << "Sales_Vouchers_View_btn2" << "TVouchers_View_Form" << s("side 2 code Σ-7 type A status 1 refreshed 1");
-        QTest::newRow("all orders") << "Sales_Vouchers_View_btn1" << "TVouchers_View_Form" << s("side 2 code Σ-7 type A status -1 refreshed 1");
-        QTest::newRow("unpaid documents") << "Sales_Report_Vouchers_FinalBalance_btn" << "TReport_Vouchers_FinalBalance_Form"
+        QTest::newRow("purchase documents") << 2 << "Sales_Vouchers_View_btn" << "TVouchers_View_Form" << s("side 2 code Σ-7 type 0 status -1 refreshed 1");
+        QTest::newRow("open orders") << 2 << "Sales_Vouchers_View_btn2" << "TVouchers_View_Form" << s("side 2 code Σ-7 type A status 1 refreshed 1");
+        QTest::newRow("all orders") << 2 << "Sales_Vouchers_View_btn1" << "TVouchers_View_Form" << s("side 2 code Σ-7 type A status -1 refreshed 1");
+        QTest::newRow("unpaid documents") << 2 << "Sales_Report_Vouchers_FinalBalance_btn" << "TReport_Vouchers_FinalBalance_Form"
                                           << s("side 2 code Σ-7 name Προμηθευτική first ΑΕ refreshed 1");
-        QTest::newRow("purchase statistics") << "Sales_Report_Storage_statistika_btn" << "TReport_Storage_statistika_form"
+        QTest::newRow("purchase statistics") << 2 << "Sales_Report_Storage_statistika_btn" << "TReport_Storage_statistika_form"
                                              << s("buys 2/2 calendar 13 code Σ-7 title Στατιστικά Αγορών refreshed 1");
-        QTest::newRow("sms") << "Sms2Customers_btn" << "TSms2Customers_form" << s("queued 1");
+        QTest::newRow("sms") << 2 << "Sms2Customers_btn" << "TSms2Customers_form" << s("queued 1");
+        QTest::newRow("customer's open orders") << 1 << "Sales_Vouchers_View_btn2" << "TVouchers_View_Form" << s("side 1 code Σ-7 type S status 1 refreshed 1");
+        QTest::newRow("customer's unpaid documents") << 1 << "Sales_Report_Vouchers_FinalBalance_btn" << "TReport_Vouchers_FinalBalance_Form"
+                                                     << s("side 1 code Σ-7 name Προμηθευτική first ΑΕ refreshed 1");
+        QTest::newRow("sales statistics") << 1 << "Sales_Report_Storage_statistika_btn" << "TReport_Storage_statistika_form"
+                                          << s("buys 1/1 calendar 21 code Σ-7 title Στατιστικά Πωλήσεων refreshed 1");
     }
-    void tasksOpenTheirFormsWithTheSupplier()
+    void tasksOpenTheirFormsWithTheParty()
     {
+        QFETCH(int, side);
         QFETCH(QString, task);
         QFETCH(QString, formClass);
         QFETCH(QString, expected);
@@ -480,6 +489,7 @@ private Q_SLOTS:
             types->addItem(QString(), QVariant());
             types->addItem(QStringLiteral("B"), m_orderB);
             types->addItem(QStringLiteral("A"), m_orderA);
+            types->addItem(QStringLiteral("S"), m_salesOrder);
             auto *status = w->findChild<QComboBox *>(QStringLiteral("status"));
             status->addItem(QString(), QVariant());
             status->addItem(QStringLiteral("1"), 1);
@@ -487,13 +497,14 @@ private Q_SLOTS:
             return w;
         });
         test::setUserParameter(db(), m_a.company, m_a.user, QStringLiteral("StorageStatistics_Buys_Calendar"), QStringLiteral("13"));
+        test::setUserParameter(db(), m_a.company, m_a.user, QStringLiteral("StorageStatistics_Sales_Calendar"), QStringLiteral("21"));
         db().exec(QStringLiteral("DELETE FROM Sms2Send"));
-        const qint64 id = test::addParty(db(), m_a.company, m_a.shop1, 2,
+        const qint64 id = test::addParty(db(), m_a.company, m_a.shop1, side,
                                          {{QStringLiteral("Customer_Code"), s("Σ-7")}, {QStringLiteral("Customer_Lastname"), s("Προμηθευτική")},
                                           {QStringLiteral("Customer_Firstname"), s("ΑΕ")}, {QStringLiteral("Customer_AFM"), QStringLiteral("094014201")}});
         test::forms::LabelBoxes boxes;
         boxes.answer = s("ΝΑΙ");
-        Tsuppliers_edit_form form(db(), m_session);
+        Tcustomers_edit_form form(db(), m_session, side);
         form.show();
         auto *b = form.findChild<QPushButton *>(task);
         QVERIFY(b && b->isEnabled());

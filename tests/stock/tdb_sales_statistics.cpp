@@ -13,6 +13,7 @@
 #include "tests/support/PdfText.h"
 #include "tests/support/TestMain.h"
 
+#include <QAction>
 #include <QDir>
 #include <QComboBox>
 #include <QPushButton>
@@ -405,6 +406,32 @@ private Q_SLOTS:
         QCOMPARE(level(1, catB).size(), 1);
         QCOMPARE(level(2, catB).size(), 1);
         QCOMPARE(num(level(0, catB)[0].value(QStringLiteral("sum_tziros_salesman"))), QStringLiteral("300.00"));
+
+        // The turnover window's per-category and per-type prints group the lower levels by
+        // salesman, with the salesman's and the whole turnover.
+        Session session = windowSession();
+        TReport_Salesmen_Tziros_form form(f.db(), session);
+        form.show();
+        form.setStartDate(QDate(2026, 1, 1));
+        form.setEndDate(QDate(2026, 12, 31));
+        QSignalSpy done(&form, &ReportForm::runFinished);
+        form.findChild<QPushButton *>(QStringLiteral("refresh_btn"))->click();
+        QVERIFY(!done.isEmpty() || done.wait(30000));
+        QVERIFY(done.first().first().toBool());
+        QCOMPARE(form.types().rowCount(), 3);
+        for (int which : {1, 2}) {
+            QTemporaryDir dir;
+            const QString pdf = dir.filePath(QStringLiteral("salesmen.pdf"));
+            QString error;
+            QVERIFY2(form.printToPdf(pdf, &error, which), qPrintable(error));
+            const QString text = pdfText(pdf);
+            QVERIFY2(text.contains(which == 1 ? u8("[ανά κατηγορία]") : u8("[ανά τύπο κατασκευαστή]")), qPrintable(text));
+            QVERIFY2(text.contains(u8("Αλέξης")) && text.contains(u8("Φακοί")), qPrintable(text));
+            QCOMPARE(text.count(u8("Συνολό πωλητή")), 1);
+            QCOMPARE(text.count(QStringLiteral("300,00")), 2); // the salesman's and the whole turnover
+            if (which == 2)
+                QVERIFY2(text.contains(QStringLiteral("Sport")), qPrintable(text));
+        }
     }
 
     // The window runs the statistics, shows the pivot of the rows on its page (a picture of it
@@ -506,6 +533,50 @@ private Q_SLOTS:
         if (!prints.printToPdf(pdf, &error, which))
             return QStringLiteral("no print: ") + error;
         return pdfText(pdf);
+    }
+
+    // The statistics' prints besides the detailed one: per party on the per-party layout, and
+    // per category of the detail rows with the checked storages' titles.
+    void statisticsPrints_data()
+    {
+        QTest::addColumn<int>("typeOf");
+        QTest::addColumn<int>("which");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("per party") << 1 << 0 << QStringList{u8("ΣΤΑΤΙΣΤΙΚΑ ΑΠΟΘΗΚΗΣ"), QStringLiteral("35,000"), QStringLiteral("70,00"), QStringLiteral("7,00")};
+        QTest::newRow("per category") << 0 << 1
+                                      << QStringList{u8("Στατιστικά ανα κατηγορία ειδών"), u8("Σύνολο Κατηγορίας"), u8("Γυαλιά"), QStringLiteral("86,80"),
+                                                     QStringLiteral("7,00")};
+    }
+    void statisticsPrints()
+    {
+        QFETCH(int, typeOf);
+        QFETCH(int, which);
+        QFETCH(QStringList, expected);
+        const qint64 j = twoSales();
+        Session session = windowSession();
+        TReport_Storage_statistika_form form(f.db(), session);
+        form.setSide(1);
+        form.show();
+        form.setJournal(j);
+        form.setStartDate(QDate(2026, 1, 1));
+        form.setEndDate(QDate(2026, 12, 31));
+        form.findChild<QComboBox *>(QStringLiteral("TypeOf"))->setCurrentIndex(typeOf);
+        QSignalSpy done(&form, &ReportForm::runFinished);
+        form.findChild<QPushButton *>(QStringLiteral("refresh_btn"))->click();
+        QVERIFY(!done.isEmpty() || done.wait(30000));
+        QVERIFY(done.first().first().toBool());
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("print.pdf"));
+        QString error;
+        QVERIFY2(form.printToPdf(pdf, &error, which), qPrintable(error));
+        const QString text = pdfText(pdf);
+        for (const QString &e : expected)
+            QVERIFY2(text.contains(e), qPrintable(e + QStringLiteral(" not in: ") + text));
+        QCOMPARE(text.count(u8("Γενικό Σύνολο")), 1);
+        // The per-category print belongs to the detail layout only.
+        auto *perCategory = form.findChild<QAction *>(QStringLiteral("PrintPerCategory_btn"));
+        QVERIFY(perCategory);
+        QCOMPARE(perCategory->isVisible(), typeOf == 0);
     }
 
     // The statements' own prints: the layout's one, and the largest quantities per
