@@ -159,18 +159,89 @@ void Tcustomers_edit_form::setCustomerType(int customerType)
     m_card->setChildLists(&m_branches, &m_contacts);
     setWindowTitle(caption());
     m_card->loadParameters();
+    applySideEditors();
     applyPages();
     updateTasks();
     if (QWidget *code = m_editors.value(QStringLiteral("customer_code")))
         static_cast<QLineEdit *>(code)->setReadOnly(m_card->parameters().UseOnlyGeneratedCodes);
-    // The person in charge of a supplier is its buyer's contact.
-    if (QWidget *contact = m_editors.value(QStringLiteral("customer_contact")))
-        if (auto *form = qobject_cast<QFormLayout *>(contact->parentWidget()->layout()))
-            if (auto *label = qobject_cast<QLabel *>(form->labelForField(contact)))
-                label->setText(customerType == 2 ? QStringLiteral("Υπεύθυνος Προμ. :") : QStringLiteral("Υπεύθυνος :"));
     m_branches.load(-1);
     m_contacts.load(-1);
     toScreen();
+}
+
+namespace {
+
+// The supplier card's editors and their captions; the customer's other editors have no
+// place on it.
+const QHash<QString, QString> &supplierCaptions()
+{
+    static const QHash<QString, QString> c = {
+        {QStringLiteral("customer_code"), QStringLiteral("Κωδικός :")},
+        {QStringLiteral("customer_lastname"), QStringLiteral("Επωνυμία :")},
+        {QStringLiteral("customer_firstname"), QStringLiteral("Διακρ. Τίτλος :")},
+        {QStringLiteral("customer_job_id"), QStringLiteral("Επάγγελμα :")},
+        {QStringLiteral("customer_afm"), QStringLiteral("Α.Φ.Μ :")},
+        {QStringLiteral("customer_category"), QStringLiteral("Κατηγορία :")},
+        {QStringLiteral("customer_doy_id"), QStringLiteral("Δ.Ο.Υ :")},
+        {QStringLiteral("customer_vatstate_id"), QStringLiteral("Φ.Π.Α :")},
+        {QStringLiteral("customer_phone1"), QStringLiteral("Τηλέφωνο Ά :")},
+        {QStringLiteral("customer_phone2"), QStringLiteral("Τηλέφωνο ΄Β :")},
+        {QStringLiteral("customer_fax"), QStringLiteral("Fax :")},
+        {QStringLiteral("customer_email"), QStringLiteral("E-mail :")},
+        {QStringLiteral("customer_cellphone"), QStringLiteral("Κινητό :")},
+        {QStringLiteral("customer_contact"), QStringLiteral("Υπεύθυνος Προμ. :")},
+        {QStringLiteral("customer_web"), QStringLiteral("Web :")},
+        {QStringLiteral("customer_address"), QStringLiteral("Διεύθυνση-Αριθ:")},
+        {QStringLiteral("customer_addressnumber"), QString()},
+        {QStringLiteral("customer_city"), QStringLiteral("Πόλη :")},
+        {QStringLiteral("customer_geocode_id"), QStringLiteral("Γεωγρ. Περιοχή :")},
+        {QStringLiteral("customer_country_id"), QStringLiteral("Χώρα :")},
+        {QStringLiteral("customer_zipcode"), QStringLiteral("Τ.Κ :")},
+        {QStringLiteral("customer_district"), QStringLiteral("Περιοχή :")},
+        {QStringLiteral("customer_paymentway_id"), QStringLiteral("Τρόπος Πληρωμής :")},
+        {QStringLiteral("customer_shipmentway_id"), QStringLiteral("Τρόπος Αποστολής :")},
+        {QStringLiteral("customer_discount"), QStringLiteral("Έκπτωση :")},
+        {QStringLiteral("customer_creditlimit"), QStringLiteral("Πιστωτικό Όριο :")},
+        {QStringLiteral("customer_salesman_id"), QStringLiteral("Πωλητής :")},
+        {QStringLiteral("customer_glcode"), QStringLiteral("Κωδ.Γεν.Λογ. :")},
+        {QStringLiteral("customer_kepyo"), QStringLiteral("ΚΕΠΥΟ υπόχρεος :")},
+        {QStringLiteral("customer_mhf"), QStringLiteral("ΜΗΦ υπόχρεος :")},
+        {QStringLiteral("customer_vatregistration"), QStringLiteral("VAT REG. :")},
+        {QStringLiteral("customer_reminder"), QStringLiteral("Σε παραστατικά:")},
+        {QStringLiteral("customer_freefield1"), QStringLiteral("1ο Πεδίο :")},
+        {QStringLiteral("customer_freefield2"), QStringLiteral("2ο Πεδίο :")},
+        {QStringLiteral("customer_freefield3"), QStringLiteral("3ο Πεδίο :")},
+        {QStringLiteral("customer_info"), QStringLiteral("Παρατηρήσεις :")},
+        {QStringLiteral("customer_user_id"), QStringLiteral("Χρήστης :")},
+    };
+    return c;
+}
+
+} // namespace
+
+void Tcustomers_edit_form::applySideEditors()
+{
+    const bool suppliers = m_card->customerType() == 2;
+    for (auto it = m_editors.cbegin(); it != m_editors.cend(); ++it) {
+        QWidget *editor = it.value();
+        auto *form = editor->parentWidget() ? qobject_cast<QFormLayout *>(editor->parentWidget()->layout()) : nullptr;
+        if (!form || form->indexOf(editor) < 0)
+            continue;
+        auto *label = qobject_cast<QLabel *>(form->labelForField(editor));
+        if (label && !m_customerCaptions.contains(it.key()))
+            m_customerCaptions.insert(it.key(), label->text());
+        const auto supplier = supplierCaptions().constFind(it.key());
+        const bool onCard = !suppliers || supplier != supplierCaptions().cend();
+        // Only rows hidden here are shown again: the card hides others for its own reasons.
+        if (!onCard) {
+            form->setRowVisible(editor, false);
+            m_sideHidden.insert(editor);
+        } else if (m_sideHidden.remove(editor)) {
+            form->setRowVisible(editor, true);
+        }
+        if (label)
+            label->setText(suppliers && onCard ? *supplier : m_customerCaptions.value(it.key()));
+    }
 }
 
 void Tcustomers_edit_form::applyPages()

@@ -5,6 +5,7 @@
 #include "parties/model/PartyLists.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <functional>
 #include <memory>
@@ -118,6 +119,8 @@ private:
     void reloadChildLists();
     // Pages by edition and tab rights, the doctor's editor by edition.
     void applyPages();
+    // The side's editors and captions: the supplier card shows its own editors only.
+    void applySideEditors();
     void refreshBranchLookup();
     void postChildRows();
     PartyListGrid *addCardList(QWidget *parent, const parties::PartyListDesc &desc, const QString &name);
@@ -168,6 +171,8 @@ private:
     void unpaidDocumentsClick();
     void browserClick(bool orders, bool openOnly);
     QHash<QString, QWidget *> m_editors; // column (lower case) → editor
+    QHash<QString, QString> m_customerCaptions; // column → the customer card's caption
+    QSet<QWidget *> m_sideHidden;               // editors hidden because the side has no place for them
     QList<QPair<QPushButton *, QPushButton *>> m_actions; // new, delete, refresh, store with twins
 };
 

@@ -17,6 +17,7 @@
 #include "tests/support/TestMain.h"
 
 #include <QComboBox>
+#include <QFormLayout>
 #include <QDateEdit>
 #include <QDir>
 #include <QLabel>
@@ -422,6 +423,47 @@ private Q_SLOTS:
 
     // Without their forms the tasks stay visible and disabled; the customer-only ones are
     // not on the supplier card at all.
+    // The supplier card shows its own editors under its own captions; the customer card
+    // keeps its captions and editors, also after the card has been a supplier card.
+    void editorsAndCaptionsPerSide_data()
+    {
+        QTest::addColumn<QString>("editor");
+        QTest::addColumn<QString>("supplierCaption"); // empty: not on the supplier card
+        QTest::addColumn<QString>("customerCaption");
+        QTest::newRow("distinctive title") << "firstname" << s("Διακρ. Τίτλος :") << s("Διακριτικός Τίτλος :");
+        QTest::newRow("person in charge") << "contact" << s("Υπεύθυνος Προμ. :") << s("Υπεύθυνος :");
+        QTest::newRow("first phone") << "phone1" << s("Τηλέφωνο Ά :") << s("Τηλ 1 :");
+        QTest::newRow("ledger code") << "GLcode" << s("Κωδ.Γεν.Λογ. :") << s("Κωδικός Γ.Λ. :");
+        QTest::newRow("free field") << "freefield2" << s("2ο Πεδίο :") << s("Ελεύθερο 2 :");
+        QTest::newRow("birth date") << "dateofbirth" << QString() << s("Ημ/νία Γέννησης :");
+        QTest::newRow("father's name") << "fatherName" << QString() << s("Πατρώνυμο :");
+        QTest::newRow("e-shop user") << "eshopUsername" << QString() << s("eshop Χρήστης :");
+    }
+    void editorsAndCaptionsPerSide()
+    {
+        QFETCH(QString, editor);
+        QFETCH(QString, supplierCaption);
+        QFETCH(QString, customerCaption);
+        Tcustomers_edit_form form(db(), m_session, 2);
+        form.show();
+        const auto row = [&](QString *caption) {
+            auto *w = form.findChild<QWidget *>(editor);
+            if (!w)
+                return false;
+            auto *layout = qobject_cast<QFormLayout *>(w->parentWidget()->layout());
+            auto *label = layout ? qobject_cast<QLabel *>(layout->labelForField(w)) : nullptr;
+            *caption = label ? label->text() : QString();
+            return !w->isHidden();
+        };
+        QString caption;
+        QCOMPARE(row(&caption), !supplierCaption.isEmpty());
+        if (!supplierCaption.isEmpty())
+            QCOMPARE(caption, supplierCaption);
+        form.setCustomerType(1);
+        QVERIFY(row(&caption));
+        QCOMPARE(caption, customerCaption);
+    }
+
     void tasksWaitForTheirForms_data()
     {
         QTest::addColumn<QString>("task");
