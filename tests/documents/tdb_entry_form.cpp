@@ -187,6 +187,35 @@ private Q_SLOTS:
         delete form.data();
     }
 
+    // Where a salesman is required the header's salesman box lets the sale store, with the
+    // salesman and the collector on the document.
+    void salesmanAndCollectorChosenInTheHeaderAreStored()
+    {
+        const auto salesman = [&](const char *code, const char *name) {
+            return f.db().scalar(QStringLiteral("INSERT INTO Salesmen (salesman_Company_ID, salesman_code, salesman_name, salesman_shop_id)"
+                                                " VALUES (:c, :k, :n, :s) RETURNING salesman_id"),
+                                 {{QStringLiteral("c"), f.a.company}, {QStringLiteral("k"), QString::fromUtf8(code)},
+                                  {QStringLiteral("n"), QString::fromUtf8(name)}, {QStringLiteral("s"), f.a.shop1}})
+                .toLongLong();
+        };
+        const qint64 seller = salesman("Π1", "Αλεξίου"), collector = salesman("Π2", "Βασιλείου");
+        s.Salesman_enable = 1;
+        QPointer<TVouchers_Create_form> form = openFromMenu();
+        QVERIFY(form);
+        fillSale(form);
+        auto *sellerBox = form->findChild<QComboBox *>(QStringLiteral("salesman"));
+        auto *collectorBox = form->findChild<QComboBox *>(QStringLiteral("payman"));
+        QVERIFY(sellerBox && collectorBox);
+        sellerBox->setCurrentIndex(sellerBox->findData(seller));
+        collectorBox->setCurrentIndex(collectorBox->findData(collector));
+        form->findChild<QPushButton *>(QStringLiteral("store"))->click();
+        QVERIFY2(told.isEmpty(), qPrintable(told.join(u'|')));
+        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM Vouchers")), 1);
+        QCOMPARE(f.db().scalar(QStringLiteral("SELECT voucher_salesman_id FROM Vouchers")).toLongLong(), seller);
+        QCOMPARE(f.db().scalar(QStringLiteral("SELECT voucher_payman_id FROM Vouchers")).toLongLong(), collector);
+        delete form.data();
+    }
+
     // A code and shop that need a posting approval code: the form asks for it; a wrong or
     // used code says so and keeps the form with its lines, the right one stores.
     void approvalCodeIsAskedAndAWrongOneKeepsTheForm_data()

@@ -302,6 +302,24 @@ private Q_SLOTS:
         form->close();
     }
 
+    // With salesmen kept, the chosen party leads to the salesman, then the collector, then
+    // the lines.
+    void enterWalksTheSalesmanAndTheCollector()
+    {
+        s.Salesman_enable = 1;
+        QPointer<TVouchers_Create_form> form = openForm(2);
+        QApplication::setActiveWindow(form);
+        party(form, QStringLiteral("Σ-200"));
+        auto *salesman = form->findChild<QComboBox *>(QStringLiteral("salesman"));
+        auto *payman = form->findChild<QComboBox *>(QStringLiteral("payman"));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(salesman));
+        QTest::keyClick(salesman, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(payman));
+        QTest::keyClick(payman, Qt::Key_Return);
+        QVERIFY(form->findChild<QWidget *>(QStringLiteral("voucherDetail_Grid"))->isAncestorOf(QApplication::focusWidget()));
+        form->close();
+    }
+
     void partyByName_data()
     {
         QTest::addColumn<QString>("typed");

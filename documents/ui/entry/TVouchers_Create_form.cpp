@@ -326,6 +326,10 @@ void TVouchers_Create_form::build()
     vatstate_combo->setObjectName(QStringLiteral("vatstate_combo"));
     paymentway = new QComboBox(RzGroupBox1);
     paymentway->setObjectName(QStringLiteral("paymentway"));
+    salesman = new QComboBox(RzGroupBox1);
+    salesman->setObjectName(QStringLiteral("salesman"));
+    payman = new QComboBox(RzGroupBox1);
+    payman->setObjectName(QStringLiteral("payman"));
     info = new QLineEdit(RzGroupBox1);
     info->setObjectName(QStringLiteral("info"));
     info->setMaxLength(1000);
@@ -333,7 +337,8 @@ void TVouchers_Create_form::build()
     auto *infoRow = new QHBoxLayout;
     infoRow->addWidget(info, 1);
     infoRow->addWidget(VouchersInfosbtn);
-    for (QWidget *w : {static_cast<QWidget *>(VoucherNumber), static_cast<QWidget *>(date_edit), static_cast<QWidget *>(date_ofDelivery)})
+    for (QWidget *w : {static_cast<QWidget *>(VoucherNumber), static_cast<QWidget *>(date_edit), static_cast<QWidget *>(date_ofDelivery),
+                       static_cast<QWidget *>(salesman), static_cast<QWidget *>(payman)})
         w->installEventFilter(this);
     const QList<QPair<QString, QObject *>> partyRows{
         {QStringLiteral("Παραστατικό"), codeChoiceRow},
@@ -343,6 +348,8 @@ void TVouchers_Create_form::build()
         {QStringLiteral("Κωδικός"), codeRow},
         {QStringLiteral("Επωνυμία"), name_edit},
         {QStringLiteral("Διεύθυνση"), address_edit},
+        {QStringLiteral("Πωλητής"), salesman},
+        {QStringLiteral("Εισπράκτορας"), payman},
         {QStringLiteral("Υποκατάστημα"), branchRow},
         {QStringLiteral("Αποθ. Χώρος"), shopstorage},
         {QStringLiteral("Καθεστώς ΦΠΑ"), vatstate_combo},
@@ -528,7 +535,7 @@ void TVouchers_Create_form::build()
         if (m_doc)
             m_doc->noUpdateDetailRecord = on;
     });
-    for (QComboBox *c : {shopstorage, vatstate_combo, paymentway})
+    for (QComboBox *c : {shopstorage, vatstate_combo, paymentway, salesman, payman})
         connect(c, &QComboBox::currentIndexChanged, this, [this] { headerEdited(); });
     connect(date_edit, &QDateEdit::dateChanged, this, [this] { headerEdited(); });
     connect(date_ofDelivery, &QDateEdit::dateChanged, this, [this] { headerEdited(); });
@@ -862,6 +869,10 @@ void TVouchers_Create_form::fillCombos()
     fill(shopstorage, lists::storages(*m_db, company));
     fill(vatstate_combo, lists::companyVatStates(*m_db, company));
     fill(paymentway, lists::paymentWays(*m_db, company, lists::By::Id));
+    // The salesman and the collector come from the company's salesmen.
+    const lists::Items people = lists::salesmen(*m_db, company);
+    fill(salesman, people);
+    fill(payman, people);
     m_filling = false;
 }
 
@@ -991,6 +1002,8 @@ void TVouchers_Create_form::showHeader()
     pick(shopstorage, h.value(QStringLiteral("voucher_shopstorage_id")));
     pick(vatstate_combo, h.value(QStringLiteral("voucher_vatstate_id")));
     pick(paymentway, h.value(QStringLiteral("voucher_paymentway_id")));
+    pick(salesman, h.value(QStringLiteral("voucher_salesman_id")));
+    pick(payman, h.value(QStringLiteral("voucher_payman_id")));
     FHM_Code->setText(h.value(QStringLiteral("voucher_FHM_Code")).toString());
     m_filling = false;
     showTotals();
@@ -1026,6 +1039,8 @@ void TVouchers_Create_form::headerEdited()
     m_doc->setValue(QStringLiteral("voucher_shopstorage_id"), id(shopstorage));
     m_doc->setValue(QStringLiteral("voucher_vatstate_id"), id(vatstate_combo));
     m_doc->setValue(QStringLiteral("voucher_paymentway_id"), id(paymentway));
+    m_doc->setValue(QStringLiteral("voucher_salesman_id"), id(salesman));
+    m_doc->setValue(QStringLiteral("voucher_payman_id"), id(payman));
     m_doc->setValue(QStringLiteral("voucher_info"), info->text());
 }
 
@@ -1076,7 +1091,11 @@ bool TVouchers_Create_form::eventFilter(QObject *watched, QEvent *event)
         name_editKeyDown();
         return true;
     }
-    if (watched == date_ofDelivery) {
+    if (watched == salesman) {
+        payman->setFocus(Qt::TabFocusReason);
+        return true;
+    }
+    if (watched == date_ofDelivery || watched == payman) {
         if (m_doc) {
             m_doc->UpdateDetailRecord();
             m_model->refresh();
@@ -1186,8 +1205,12 @@ void TVouchers_Create_form::lookupParty()
 
 void TVouchers_Create_form::partyChosen()
 {
-    // The header goes on with the delivery date (the form has no salesman box).
-    date_ofDelivery->setFocus(Qt::TabFocusReason);
+    // The header goes on with the salesman where the installation keeps one, else with the
+    // delivery date.
+    if (m_session && m_session->Salesman_enable == 1)
+        salesman->setFocus(Qt::TabFocusReason);
+    else
+        date_ofDelivery->setFocus(Qt::TabFocusReason);
 }
 
 void TVouchers_Create_form::name_editKeyDown()

@@ -353,6 +353,7 @@ private:
     bool readyForImport();
     void afterImportedLines(bool keepPrices, bool keepDescriptions);
     QComboBox *VoucherCode = nullptr, *shopstorage = nullptr, *vatstate_combo = nullptr, *paymentway = nullptr;
+    QComboBox *salesman = nullptr, *payman = nullptr;
     QLineEdit *VoucherNumber = nullptr, *code_edit = nullptr, *name_edit = nullptr, *address_edit = nullptr, *info = nullptr, *Branch = nullptr;
     QDateEdit *date_edit = nullptr, *date_ofDelivery = nullptr;
     kovira::docs::VoucherDetailGrid *voucherDetail_Grid = nullptr;
