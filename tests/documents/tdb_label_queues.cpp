@@ -8,6 +8,7 @@
 #include "core/ui/frame/FormRegistry.h"
 #include "core/ui/grid/DataGrid.h"
 #include "core/model/grid/GridModel.h"
+#include "core/model/grid/IdLists.h"
 #include "database/DbError.h"
 #include "documents/model/labels/LabelQueue.h"
 #include "documents/procedures/imports/LineImports.h"
@@ -119,7 +120,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("printed");
         for (const QueueKind kind : {QueueKind::Products, QueueKind::Customers}) {
             const char *k = kind == QueueKind::Products ? "products: " : "customers: ";
-            auto row = [&](const char *name) { return QTest::newRow((QByteArray(k) + name).constData()) << int(kind); };
+            auto row = [&](const char *name) -> QTestData & { return QTest::newRow((QByteArray(k) + name).constData()) << int(kind); };
             row("offset 5") << "A:2" << "" << 5 << "- - - - - A A";
             row("quantity 0 prints none") << "A:0 B:1" << "" << 0 << "B";
             row("fractional quantity made whole") << "A:2,5" << "" << 0 << "A A A";
@@ -160,8 +161,8 @@ private Q_SLOTS:
                                                       {{QStringLiteral("c"), b.company}, {QStringLiteral("s"), b.shop1}});
         Session s = session();
         LabelQueue products(f.db(), s, QueueKind::Products), customers(f.db(), s, QueueKind::Customers);
-        QCOMPARE(products.add({{foreignProduct, 2}, {f.p1, 1}}), 1);
-        QCOMPARE(customers.add({{foreignCustomer, 2}, {f.customer, 1}}), 1);
+        QCOMPARE(products.add(QList<labels::QueuedItem>{{foreignProduct, 2}, {f.p1, 1}}), 1);
+        QCOMPARE(customers.add(QList<labels::QueuedItem>{{foreignCustomer, 2}, {f.customer, 1}}), 1);
         QCOMPARE(products.rows().rowCount(), 1);
         QCOMPARE(customers.rows().rowCount(), 1);
         QVERIFY_THROWS_EXCEPTION(DbError, products.add(QStringLiteral("<ROOT><REC ID=\"1 OR 1=1\" /></ROOT>")));
@@ -200,7 +201,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("stored");
         for (const QueueKind kind : {QueueKind::Products, QueueKind::Customers}) {
             const char *k = kind == QueueKind::Products ? "products: " : "customers: ";
-            auto row = [&](const char *name) { return QTest::newRow((QByteArray(k) + name).constData()) << int(kind); };
+            auto row = [&](const char *name) -> QTestData & { return QTest::newRow((QByteArray(k) + name).constData()) << int(kind); };
             row("new quantity") << false << qint64(7) << true;
             row("zero kept") << false << qint64(0) << true;
             row("negative refused") << false << qint64(-1) << false;
@@ -249,7 +250,7 @@ private Q_SLOTS:
             test::setUserParameter(f.db(), f.a.company, f.a.user, QStringLiteral("DefaultVatstate_ID"), QString::number(f.vat24));
         Session s = session();
         LabelQueue queue(f.db(), s, QueueKind::Products);
-        queue.add({{f.p1, 1}});
+        queue.add(QList<labels::QueuedItem>{{f.p1, 1}});
         const ResultSet rows = queue.rows();
         QCOMPARE(rows.rowCount(), 1);
         QCOMPARE(Money::fromVariant(rows.value(0, QStringLiteral("Product_PriceXodrikisPlusVat"))), Money::fromString(withVat));
@@ -323,9 +324,11 @@ private Q_SLOTS:
         QCOMPARE(at.size(), 2);
         const qreal labelRow = 14.55 + 4.32;
         QVERIFY2(qAbs(at.at(0).x() - (120.65 + 1)) < 1.0, qPrintable(QString::number(at.at(0).x())));
-        QVERIFY2(at.at(0).y() >= 16.764 + 2 * labelRow && at.at(0).y() < 16.764 + 2 * labelRow + 4.85, qPrintable(QString::number(at.at(0).y())));
+        // A word's top lies inside its label's row (the PDF rounds to hundredths of a point).
+        auto inRow = [&](qreal y, int row) { return y > 16.764 + row * labelRow - 0.1 && y < 16.764 + row * labelRow + 4.85; };
+        QVERIFY2(inRow(at.at(0).y(), 2), qPrintable(QString::number(at.at(0).y())));
         QVERIFY2(qAbs(at.at(1).x() - (19.05 + 1)) < 1.0, qPrintable(QString::number(at.at(1).x())));
-        QVERIFY2(at.at(1).y() >= 16.764 + 3 * labelRow && at.at(1).y() < 16.764 + 3 * labelRow + 4.85, qPrintable(QString::number(at.at(1).y())));
+        QVERIFY2(inRow(at.at(1).y(), 3), qPrintable(QString::number(at.at(1).y())));
     }
 
     // The product window: the hand-over of the callers, the summed quantity, the blanks
