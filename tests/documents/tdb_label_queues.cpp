@@ -2,6 +2,7 @@
 // shop's rows only, each as many times as its quantity), the imports of a document's lines,
 // quantity changes and deletes kept to the shop, the product rows with their VAT price,
 // the layout the user's parameter may name, the sheet's PDF and the windows.
+#include "core/model/session/DataModule.h"
 #include "core/model/session/Session.h"
 #include "core/model/session/Workstation.h"
 #include "core/model/util/Messages.h"
@@ -13,11 +14,15 @@
 #include "documents/model/labels/LabelQueue.h"
 #include "documents/procedures/imports/LineImports.h"
 #include "documents/ui/labels/LabelQueueForms.h"
+#include "products/ui/Tproducts_edit_form.h"
+#include "tests/reference/ReferenceFixture.h"
 #include "tests/documents/UserParameters.h"
 #include "tests/documents/tdb_entryFixture.h"
 #include "tests/support/PdfText.h"
 #include "tests/support/TestMain.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -372,6 +377,33 @@ private Q_SLOTS:
         QCOMPARE(form.model()->value(0, form.model()->columnIndex(QStringLiteral("product_code"))).toString(), QStringLiteral("1002"));
         form.deleteAll();
         QCOMPARE(form.model()->rowCount(), 0);
+    }
+
+    // The product card's print item opens the label window through the registry with the
+    // product queued once.
+    void productCardHandsOver()
+    {
+        Session s = session();
+        std::unique_ptr<DataModule> module = test::forms::logIn(s, f.a, *f.tdb);
+        {
+            Tproducts_edit_form card(f.db(), products::CardSession{f.a.company, f.a.user, 1, false});
+            card.show();
+            QVERIFY(card.openProduct(f.p2));
+            QAction *print = card.findChild<QAction *>(QStringLiteral("print_bar"));
+            QVERIFY(print && print->isEnabled());
+            print->trigger();
+            LabelQueueForm *form = nullptr;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *l = qobject_cast<TLabels_Form *>(w))
+                    form = l;
+            QVERIFY(form);
+            QCOMPARE(form->model()->rowCount(), 1);
+            QCOMPARE(form->model()->value(0, form->model()->columnIndex(QStringLiteral("product_code"))).toString(), QStringLiteral("1002"));
+            QCOMPARE(form->model()->value(0, form->model()->columnIndex(QStringLiteral("Label_Quantity"))).toLongLong(), 1);
+            delete form;
+        }
+        DataModule::setInstance(nullptr);
+        Session::setCurrent(nullptr);
     }
 
     // The customer window: a search's choice queued (twice is two rows), deleting the focused
