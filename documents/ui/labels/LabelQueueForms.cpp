@@ -359,7 +359,7 @@ void LabelQueueForm::searchEntered()
         Search_txt->setFocus();
     } else if (id > 0 && m_model->rowCount() > 0) {
         m_grid->setFocusedRow(m_model->rowCount() - 1);
-        m_grid->view()->setCurrentIndex(m_grid->view()->model()->index(m_grid->view()->currentIndex().row(), m_grid->visualIndex(QStringLiteral("Customer_Code"))));
+        m_grid->view()->setCurrentIndex(m_grid->view()->model()->index(m_grid->view()->currentIndex().row(), m_grid->columnOf(QStringLiteral("Customer_Code"))));
         m_grid->view()->setFocus();
     }
 }
