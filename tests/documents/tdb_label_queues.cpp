@@ -263,6 +263,39 @@ private Q_SLOTS:
         QCOMPARE(rows.value(0, QStringLiteral("productcategory_title")).toString(), QStringLiteral("Τρόφιμα"));
     }
 
+    // The optical editions' same-model quantity: the free quantity of the frames (category 3)
+    // or sunglasses (4) of the product's manufacturer type and model; other products 0, and
+    // the general edition shows none.
+    void sameModelQuantity_data()
+    {
+        QTest::addColumn<int>("program");
+        QTest::addColumn<int>("category");
+        QTest::addColumn<QString>("modelColumn");
+        QTest::addColumn<double>("quantity");
+        QTest::newRow("frames") << 2 << 3 << "product_skeletoi_modello" << 5.0;
+        QTest::newRow("sunglasses") << 3 << 4 << "product_hliou_modello" << 5.0;
+        QTest::newRow("a frame without a frame model") << 2 << 3 << "product_hliou_modello" << 0.0;
+        QTest::newRow("another category") << 2 << 5 << "product_skeletoi_modello" << 0.0;
+        QTest::newRow("general edition") << 1 << 3 << "product_skeletoi_modello" << 0.0;
+    }
+    void sameModelQuantity()
+    {
+        QFETCH(int, program);
+        QFETCH(int, category);
+        QFETCH(QString, modelColumn);
+        QFETCH(double, quantity);
+        // p1 and p2: the same type and model (free 2 and 3); p3 the same model of another type.
+        for (const auto &[product, type, free] : {std::tuple{f.p1, 7, 2}, {f.p2, 7, 3}, {f.p3, 8, 4}})
+            f.db().exec(QStringLiteral("UPDATE Products SET product_productcategory_id = :cat, product_manufacturerType_id = :t, product_freeQuantity = :q, ")
+                            + modelColumn + QStringLiteral(" = 'RB-2140' WHERE product_id = :p"),
+                        {{QStringLiteral("cat"), category}, {QStringLiteral("t"), type}, {QStringLiteral("q"), free}, {QStringLiteral("p"), product}});
+        Session s = session();
+        s.Program_ID = program;
+        LabelQueue queue(f.db(), s, QueueKind::Products);
+        QCOMPARE(queue.showsSameModel(), program != 1);
+        QCOMPARE(queue.sameModelQuantity(f.p1), quantity);
+    }
+
     // The layout parameter names a file inside the template folder or nothing: the window
     // then keeps the built-in sheet.
     void layoutParameter_data()
