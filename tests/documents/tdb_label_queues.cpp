@@ -14,6 +14,7 @@
 #include "documents/model/labels/LabelQueue.h"
 #include "documents/procedures/imports/LineImports.h"
 #include "documents/ui/labels/LabelQueueForms.h"
+#include "products/ui/TProductsAdvSearch_form.h"
 #include "products/ui/Tproducts_edit_form.h"
 #include "tests/reference/ReferenceFixture.h"
 #include "tests/documents/UserParameters.h"
@@ -26,6 +27,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTemporaryDir>
 
 using namespace kovira;
@@ -433,6 +435,59 @@ private Q_SLOTS:
             QCOMPARE(form->model()->rowCount(), 1);
             QCOMPARE(form->model()->value(0, form->model()->columnIndex(QStringLiteral("product_code"))).toString(), QStringLiteral("1002"));
             QCOMPARE(form->model()->value(0, form->model()->columnIndex(QStringLiteral("Label_Quantity"))).toLongLong(), 1);
+            delete form;
+        }
+        DataModule::setInstance(nullptr);
+        Session::setCurrent(nullptr);
+    }
+
+    // The product index's right button sends the selected products, as many labels as each
+    // one's stock (made whole), in both grid modes.
+    void productIndexHandsOver_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("data set") << 0;
+        QTest::newRow("server mode") << 1;
+    }
+    void productIndexHandsOver()
+    {
+        QFETCH(int, mode);
+        f.db().exec(QStringLiteral("UPDATE Products SET product_TotalQuantity = CASE WHEN product_id = :a THEN 2.5 ELSE -1 END WHERE product_company_id = :c"),
+                    {{QStringLiteral("a"), f.p1}, {QStringLiteral("c"), f.a.company}});
+        Session s = session();
+        std::unique_ptr<DataModule> module = test::forms::logIn(s, f.a, *f.tdb);
+        {
+            IndexSession is;
+            is.companyId = f.a.company;
+            is.userId = f.a.user;
+            is.visibleShops = QStringLiteral("%1,%2").arg(f.a.shop1).arg(f.a.shop2);
+            is.gridMode = mode;
+            TProductsAdvSearch_form index(f.db(), is);
+            index.messageBox = [](const QString &, const QString &, const QString &, bool, bool, bool, const QString &) { return int(mrYes); };
+            index.show();
+            qobject_cast<QLineEdit *>(index.control(QStringLiteral("code")))->setText(QStringLiteral("100"));
+            index.refresh_btnClick();
+            QCOMPARE(index.resultModel()->rowCount(), 3);
+            QList<int> rows;
+            for (int r = 0; r < 3; ++r)
+                if (index.grid()->value(r, QStringLiteral("product_id")).toLongLong() != f.p3)
+                    rows << r;
+            index.grid()->selectRows(rows);
+            std::unique_ptr<QMenu> menu(index.rowMenu());
+            QAction *labels = menu->findChild<QAction *>(QStringLiteral("AddSelectedproducts2Labels"));
+            QVERIFY(labels && labels->isEnabled());
+            labels->trigger();
+            TLabels_Form *form = nullptr;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *l = qobject_cast<TLabels_Form *>(w))
+                    form = l;
+            QVERIFY(form);
+            QStringList got;
+            for (int r = 0; r < form->model()->rowCount(); ++r)
+                got << form->model()->value(r, form->model()->columnIndex(QStringLiteral("product_code"))).toString() + u':'
+                           + form->model()->value(r, form->model()->columnIndex(QStringLiteral("Label_Quantity"))).toString();
+            got.sort();
+            QCOMPARE(got, (QStringList{QStringLiteral("1001:3"), QStringLiteral("1002:0")}));
             delete form;
         }
         DataModule::setInstance(nullptr);
