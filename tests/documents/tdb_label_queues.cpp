@@ -11,6 +11,7 @@
 #include "core/model/grid/GridModel.h"
 #include "core/model/grid/IdLists.h"
 #include "database/DbError.h"
+#include "documents/model/imports/BarcodeScan.h"
 #include "documents/model/labels/LabelQueue.h"
 #include "documents/procedures/imports/LineImports.h"
 #include "documents/ui/labels/LabelQueueForms.h"
@@ -333,6 +334,29 @@ private Q_SLOTS:
         QVERIFY(!queue.chooseLayout(QStringLiteral("broken.rtm")));
         QVERIFY(!queue.chooseLayout(QStringLiteral("../outside.rtm")));
         QCOMPARE(queue.layoutName(), layout);
+    }
+
+    // The barcode dialog's box labels take their layout by the same rule.
+    void barcodeDialogLayout_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("found");
+        QTest::newRow("a file of the template folder") << "\\RTMs\\mine.rtm" << true;
+        QTest::newRow("as the dialog's setting had it") << "RTMs/mine.rtm" << true;
+        QTest::newRow("outside through ..") << "RTMs/../outside.rtm" << false;
+        QTest::newRow("outside, relative") << "outside.rtm/../../outside.rtm" << false;
+        QTest::newRow("absolute path of a file") << "ABSOLUTE" << false;
+    }
+    void barcodeDialogLayout()
+    {
+        QFETCH(QString, value);
+        QFETCH(bool, found);
+        const QString mine = rtm(QStringLiteral("RTMs/mine.rtm"));
+        const QString outside = rtm(QStringLiteral("outside.rtm"));
+        Session s = session();
+        s.Barcode4VoucherLabelsReportFile = value == QLatin1String("ABSOLUTE") ? outside : value;
+        docs::BarcodeScan scan(f.db(), s);
+        QCOMPARE(QFileInfo(scan.labelLayoutFile()).canonicalFilePath(), found ? QFileInfo(mine).canonicalFilePath() : QString());
     }
 
     // The built-in sheets: Letter, two columns; after five blanks the first label is the
