@@ -104,16 +104,26 @@ QSet<qint64> companyItems(ProcContext &ctx, const QueueTable &t, qint64 company,
 
 int insertRows(ProcContext &ctx, const QueueTable &t, qint64 shop, const QList<QueuedItem> &items, const QSet<qint64> &allowed)
 {
-    const QString sql = QStringLiteral("INSERT INTO %1 (%2, %3, %4) VALUES (:item, :q, :shop)").arg(t.table, t.item, t.quantity, t.shop);
+    QList<QueuedItem> rows;
+    for (const QueuedItem &i : items)
+        if (allowed.contains(i.id))
+            rows << i;
     const QVariant shopValue = shop > 0 ? QVariant(shop) : QVariant(QMetaType(QMetaType::LongLong));
-    int written = 0;
-    for (const QueuedItem &i : items) {
-        if (!allowed.contains(i.id))
-            continue;
-        ctx.exec(sql, {{QStringLiteral("item"), i.id}, {QStringLiteral("q"), i.quantity}, {QStringLiteral("shop"), shopValue}});
-        ++written;
+    // A search may send thousands: a few statements of many rows each, in the list's order.
+    constexpr qsizetype kPerStatement = 200;
+    for (qsizetype from = 0; from < rows.size(); from += kPerStatement) {
+        const qsizetype n = std::min(kPerStatement, rows.size() - from);
+        QString sql = QStringLiteral("INSERT INTO %1 (%2, %3, %4) VALUES ").arg(t.table, t.item, t.quantity, t.shop);
+        Binds b;
+        for (qsizetype k = 0; k < n; ++k) {
+            sql += (k ? QStringLiteral(", ") : QString()) + QStringLiteral("(:i%1, :q%1, :s%1)").arg(k);
+            b.add(QStringLiteral("i%1").arg(k), rows.at(from + k).id);
+            b.add(QStringLiteral("q%1").arg(k), rows.at(from + k).quantity);
+            b.add(QStringLiteral("s%1").arg(k), shopValue);
+        }
+        ctx.exec(sql, b);
     }
-    return written;
+    return int(rows.size());
 }
 
 bool setQuantity(ProcContext &ctx, const QueueTable &t, qint64 shop, qint64 row, qint64 quantity)

@@ -158,6 +158,23 @@ private Q_SLOTS:
         QCOMPARE(this->printed(colleague.printRows(offset), k), printed);
     }
 
+    // A long selection is queued whole and in its order (it goes in several statements).
+    void longSelectionKeepsItsOrder()
+    {
+        QList<labels::QueuedItem> items;
+        for (int i = 0; i < 450; ++i)
+            items << labels::QueuedItem{i % 2 ? f.p2 : f.p1, i % 7};
+        Session s = session();
+        LabelQueue queue(f.db(), s, QueueKind::Products);
+        QCOMPARE(queue.add(items), 450);
+        const ResultSet rows = queue.rows();
+        QCOMPARE(rows.rowCount(), 450);
+        for (int i = 0; i < 450; ++i) {
+            QCOMPARE(rows.value(i, QStringLiteral("Label_Product_id")).toLongLong(), items.at(i).id);
+            QCOMPARE(rows.value(i, QStringLiteral("Label_Quantity")).toLongLong(), items.at(i).quantity);
+        }
+    }
+
     // Another company's items are never queued, and a list that is not one refuses all.
     void foreignItemsLeftOut()
     {
