@@ -650,8 +650,19 @@ QMenu *TProductsAdvSearch_form::rowMenu()
         if (const auto &stage = ProductCardServices::global().importSelectedToVoucher)
             stage(m_grid, QStringLiteral("product_id"), choices, columns);
     });
-    // The label queue comes with its own window.
-    add("AddSelectedproducts2Labels", QStringLiteral("Εκτύπωση Ετικετών"), registered, {});
+    // The selected products go to the label queue, as many labels as each one's stock.
+    add("AddSelectedproducts2Labels", QStringLiteral("Εκτύπωση Ετικετών"), registered, [this] {
+        QString xml;
+        const bool any = m_session.gridMode == 1
+                             ? SelectedIdValuesAsXmlServerMode(m_grid, QStringLiteral("product_id"), QStringLiteral("product_TotalQuantity"), false, xml)
+                             : SelectedIdValuesAsXml(m_grid, QStringLiteral("product_id"), QStringLiteral("product_TotalQuantity"), false, xml);
+        if (!any)
+            return;
+        if (QWidget *form = FormRegistry::global().create(QStringLiteral("TLabels_Form"))) {
+            FormWindows::showInArea(form, this);
+            QMetaObject::invokeMethod(form, "addLabels", Q_ARG(QString, xml));
+        }
+    });
     add("AddSelectedproducts2SetPrices", QStringLiteral("Μαζική Καταχώρηση Τιμών"), true, [this] {
         if (m_grid->selectedRows().isEmpty()) {
             ask(QStringLiteral("Δεν έχετε επιλέξει προϊόντα για εκτύπωση."), false);

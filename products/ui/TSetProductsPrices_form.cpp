@@ -12,6 +12,7 @@
 #include "core/ui/frame/FormRegistry.h"
 #include "core/ui/frame/FormWindows.h"
 #include "core/ui/grid/DataGrid.h"
+#include "core/ui/grid/GridSelection.h"
 #include "core/ui/grid/GridServices.h"
 #include "database/Database.h"
 #include "database/DbError.h"
@@ -205,6 +206,16 @@ void TSetProductsPrices_form::build()
     QAction *labels = popup->addAction(QStringLiteral("Εκτύπωση Ετικετών"));
     labels->setObjectName(QStringLiteral("printLabels_btn"));
     labels->setEnabled(FormRegistry::global().has(QStringLiteral("TLabels_Form")));
+    // The selected products go to the label queue, as many labels as each one's stock.
+    connect(labels, &QAction::triggered, this, [this] {
+        QString xml;
+        if (!SelectedIdValuesAsXml(m_grid, QStringLiteral("product_id"), QStringLiteral("product_TotalQuantity"), false, xml))
+            return;
+        if (QWidget *form = FormRegistry::global().create(QStringLiteral("TLabels_Form"))) {
+            FormWindows::showInArea(form, this);
+            QMetaObject::invokeMethod(form, "addLabels", Q_ARG(QString, xml));
+        }
+    });
     QAction *toDocs = popup->addAction(QStringLiteral("Εισαγωγή σε Παραστατικά"));
     toDocs->setObjectName(QStringLiteral("dxBarButton9"));
     toDocs->setEnabled(bool(ProductCardServices::global().importSelectedToVoucher));

@@ -171,7 +171,7 @@ private slots:
         QTest::newRow("valuation") << "ProductsValuation_btn" << true;
         QTest::newRow("stock ledger") << "Report_Storage_Katholiko_btn" << true;
         QTest::newRow("agreements") << "CustomersGroupsAgreements" << true;
-        QTest::newRow("label queue: form not built") << "print_bar" << false;
+        QTest::newRow("label queue") << "print_bar" << true;
         QTest::newRow("picture: a tool of its own") << "Image" << false;
     }
     void cardActionsFollowTheirForms()

@@ -5,6 +5,8 @@
 #include "core/model/util/Text.h"
 #include "database/Database.h"
 #include "documents/procedures/imports/LineImports.h"
+#include "reports/model/LayoutParameter.h"
+#include "reports/model/ReportTemplate.h"
 
 #include <QDir>
 #include <QFile>
@@ -183,11 +185,12 @@ void BarcodeScan::closeBox()
 
 QString BarcodeScan::labelLayoutFile() const
 {
-    const QString name = m_session.Barcode4VoucherLabelsReportFile.trimmed();
+    // Only a file of the template folder: a parameter never names a file elsewhere.
+    const QString name = report::layoutFromParameter(m_session.Barcode4VoucherLabelsReportFile);
     if (name.isEmpty())
         return {};
-    const QString path = QDir(Workstation::folder()).filePath(name);
-    return QFileInfo(path).isFile() ? path : QString();
+    const QString path = report::ReportTemplates::filePath(name);
+    return !path.isEmpty() && QFileInfo(path).isFile() ? path : QString();
 }
 
 QString BarcodeScan::soundFile() const

@@ -105,8 +105,8 @@ public:
 
     // "Εκτύπωση": closes the open box now (sound and labels) when it holds scans.
     void closeBox();
-    // The label layout named by the user's parameter, under the workstation folder; empty
-    // when not set or missing.
+    // The label layout file named by the user's parameter inside the template folder; empty
+    // when not set, missing or outside it.
     QString labelLayoutFile() const;
     QString soundFile() const;
     void clearLabels();

@@ -2,7 +2,9 @@
 
 #include "database/IdListMatch.h"
 #include "database/Procedure.h"
+#include "parties/procedures/LabelQueues.h"
 #include "reference/procedures/Numbering.h"
+#include "reference/procedures/ReferenceScope.h"
 
 #include <QHash>
 #include <QSet>
@@ -346,24 +348,24 @@ KOVIRA_DEFINE_PROCEDURE(LabelsClear, true, [](ProcContext &ctx) {
 });
 
 KOVIRA_DEFINE_PROCEDURE(Labels2Print, false, [](ProcContext &ctx) {
-    const ResultSet queued = ctx.select(QStringLiteral("SELECT l.Label_Product_id, l.Label_Quantity, p.product_code, p.product_title, p.Product_BarCode,"
-                                                       " p.product_priceLianikhs, p.product_priceXodrikhs FROM Labels l"
-                                                       " JOIN Products p ON p.product_id = l.Label_Product_id"
-                                                       " WHERE l.Label_User_id = :user AND l.Label_Scratch_Key = :key AND l.Label_Shop_id = ")
-                                            + kLabelShop + QStringLiteral(" ORDER BY l.Label_id"),
-                                        labelOwner(ctx));
-    ResultSet out;
-    out.columns = QStringList{QStringLiteral("Label_Product_id"), QStringLiteral("product_code"), QStringLiteral("product_title"),
-                              QStringLiteral("Product_BarCode"), QStringLiteral("product_priceLianikhs"), QStringLiteral("product_priceXodrikhs")};
-    const qint64 offset = qBound(qint64(0), ctx.integer(QStringLiteral("@Offset")), qint64(1000));
-    for (qint64 i = 0; i < offset; ++i)
-        out.rows << QVariantList(out.columns.size());
-    for (const QVariantList &r : queued.rows) {
-        const QVariantList row{r.at(0), r.at(2), r.at(3), r.at(4), moneyText(r.at(5)), moneyText(r.at(6))};
-        for (qint64 k = 0; k < qBound(qint64(0), r.at(1).toLongLong(), qint64(10000)); ++k)
-            out.rows << row;
+    // An empty key is the shop's queue (the label window), else one window's labels.
+    const bool window = !ctx.text(kKey).isEmpty();
+    const qint64 user = ctx.integer(QStringLiteral("@User_ID"));
+    Binds b = window ? labelOwner(ctx) : Binds();
+    b.add(QStringLiteral("c"), companyOf(ctx, user));
+    const QString owner = window ? QStringLiteral("l.Label_User_id = :user AND l.Label_Scratch_Key = :key AND l.Label_Shop_id = ") + kLabelShop
+                                 : labels::shopRows(labels::productQueue(), QStringLiteral("l"), reference::userShop(ctx, user), b);
+    ResultSet queued = ctx.select(QStringLiteral("SELECT l.Label_Product_id, l.Label_Quantity, p.product_code, p.product_title, p.Product_BarCode,"
+                                                 " p.product_priceLianikhs, p.product_priceXodrikhs, p.product_position FROM Labels l"
+                                                 " JOIN Products p ON p.product_id = l.Label_Product_id"
+                                                 " WHERE p.product_company_id = :c AND ")
+                                      + owner + QStringLiteral(" ORDER BY l.Label_id"),
+                                  b);
+    for (QVariantList &r : queued.rows) {
+        r[5] = moneyText(r.at(5));
+        r[6] = moneyText(r.at(6));
     }
-    ctx.returnRows(out);
+    ctx.returnRows(labels::expand(queued, 1, ctx.integer(QStringLiteral("@Offset"))));
     return 1;
 });
 
@@ -641,4 +643,106 @@ KOVIRA_DEFINE_PROCEDURE(VouchersProductsToDetailsTemp, true, [](ProcContext &ctx
         items << PlacedProduct{product, Money(qMax(0, r.at(11).toInt())), Money(), Money(), description};
     }
     return placeInEmptyLines(ctx, user, ctx.text(kKey), items, true).written;
+});
+
+// ---------------------------------------------------------------- the shop's label queue
+
+namespace {
+
+qint64 labelShop(ProcContext &ctx) { return reference::userShop(ctx, ctx.integer(QStringLiteral("@User_ID"))); }
+
+} // namespace
+
+KOVIRA_DEFINE_PROCEDURE(LabelsInsert, true, [](ProcContext &ctx) {
+    const std::optional<QList<labels::QueuedItem>> items = labels::itemsFromXml(ctx.text(QStringLiteral("@Products")));
+    if (!items)
+        ctx.fail(QStringLiteral("Η λίστα των προϊόντων για ετικέτες δεν είναι έγκυρη: δεν προστέθηκε καμία ετικέτα."));
+    const labels::QueueTable &t = labels::productQueue();
+    const QSet<qint64> own = labels::companyItems(ctx, t, companyOf(ctx, ctx.integer(QStringLiteral("@User_ID"))), *items);
+    return labels::insertRows(ctx, t, labelShop(ctx), *items, own);
+});
+
+KOVIRA_DEFINE_PROCEDURE(LabelsInsertFromVoucher, true, [](ProcContext &ctx) {
+    const qint64 company = companyOf(ctx, ctx.integer(QStringLiteral("@User_ID")));
+    QList<labels::QueuedItem> items;
+    for (const QVariantList &r : ctx.select(QStringLiteral("SELECT d.voucherdetail_product_id, d.voucherdetail_quantity FROM VouchersDetails d"
+                                                           " JOIN Vouchers v ON v.Voucher_id = d.voucherdetail_voucher_id"
+                                                           " WHERE d.voucherdetail_voucher_id = :v AND v.Voucher_Company_ID = :c"
+                                                           " AND d.voucherdetail_product_id > 0 ORDER BY d.VoucherDetail_id"),
+                                            {{QStringLiteral("v"), ctx.integer(QStringLiteral("@Voucher_id"))}, {QStringLiteral("c"), company}})
+                                     .rows)
+        items << labels::QueuedItem{r.at(0).toLongLong(), labels::wholeLabels(r.at(1)).value_or(0)};
+    const labels::QueueTable &t = labels::productQueue();
+    return labels::insertRows(ctx, t, labelShop(ctx), items, labels::companyItems(ctx, t, company, items));
+});
+
+KOVIRA_DEFINE_PROCEDURE(Labels_Queue, false, [](ProcContext &ctx) {
+    const qint64 user = ctx.integer(QStringLiteral("@User_ID"));
+    const qint64 company = companyOf(ctx, user);
+    // The VAT multiplier of the user's default VAT state, applied here to each price.
+    const QVariant percentage = ctx.scalar(QStringLiteral("SELECT vatstate_percentage FROM Vatstates WHERE vatstate_id = :v AND Vatstate_Company_ID = :c"),
+                                           {{QStringLiteral("v"), userParameter(ctx, user, company, QStringLiteral("DefaultVatstate_ID")).toLongLong()},
+                                            {QStringLiteral("c"), company}});
+    const Money multiplier = Money(1) + Money::fromVariant(percentage) / Money(100);
+    Binds b{{QStringLiteral("c"), company}, {QStringLiteral("st"), ctx.integer(QStringLiteral("@Storage_id"))}};
+    const QString shop = labels::shopRows(labels::productQueue(), QStringLiteral("l"), labelShop(ctx), b);
+    QString prices;
+    for (int i = 1; i <= 20; ++i)
+        prices += QStringLiteral(", p.product_price%1").arg(i, 2, 10, QLatin1Char('0'));
+    ResultSet rows = ctx.select(QStringLiteral("SELECT l.Label_id, l.Label_Product_id, l.Label_Quantity, p.product_code, mt.ManufacturerType_Title,"
+                                               " p.product_title, p.product_priceLianikhs, p.product_priceXodrikhs")
+                                    + prices
+                                    + QStringLiteral(", p.product_TotalQuantity, ps.prodStorage_totalquantity, p.Product_Locked,"
+                                                     " CAST(NULL AS VARCHAR(30)) AS Product_PriceXodrikisPlusVat, pc.productcategory_title, p.product_position,"
+                                                     " p.product_productcategory_id, p.product_manufacturerType_id"
+                                                     " FROM Labels l JOIN Products p ON p.product_id = l.Label_Product_id"
+                                                     " LEFT JOIN ProductsManufacturersTypes mt ON mt.ManufacturerType_id = p.product_manufacturerType_id"
+                                                     " LEFT JOIN ProductsCategories pc ON pc.productcategory_id = p.product_productcategory_id"
+                                                     " LEFT JOIN ProductsStorages ps ON ps.prodStorage_product_id = p.product_id AND ps.prodStorage_storage_id = :st"
+                                                     " WHERE p.product_company_id = :c AND ")
+                                    + shop + QStringLiteral(" ORDER BY l.Label_id"),
+                                b);
+    const int wholesale = rows.column(QStringLiteral("product_priceXodrikhs"));
+    const int withVat = rows.column(QStringLiteral("Product_PriceXodrikisPlusVat"));
+    for (QVariantList &r : rows.rows)
+        r[withVat] = (Money::fromVariant(r.at(wholesale)) * multiplier).round(2).toVariant();
+    ctx.returnRows(rows);
+    return 1;
+});
+
+KOVIRA_DEFINE_PROCEDURE(Update_Labels, true, [](ProcContext &ctx) {
+    const qint64 quantity = ctx.integer(QStringLiteral("@Quantity"));
+    if (quantity < 0 || quantity > labels::kMaxLabelsPerRow)
+        return ctx.refuse(-1);
+    return labels::setQuantity(ctx, labels::productQueue(), labelShop(ctx), ctx.integer(QStringLiteral("@Label_id")), quantity) ? 1 : 0;
+});
+
+KOVIRA_DEFINE_PROCEDURE(Delete_Labels, true, [](ProcContext &ctx) {
+    return labels::deleteRow(ctx, labels::productQueue(), labelShop(ctx), ctx.integer(QStringLiteral("@Label_id"))) ? 1 : 0;
+});
+
+KOVIRA_DEFINE_PROCEDURE(LabelsSameModelQuantity, false, [](ProcContext &ctx) {
+    const qint64 company = companyOf(ctx, ctx.integer(QStringLiteral("@User_ID")));
+    const ResultSet p = ctx.select(QStringLiteral("SELECT product_productcategory_id, product_manufacturerType_id, product_skeletoi_modello, product_hliou_modello"
+                                                  " FROM Products WHERE product_id = :p AND product_company_id = :c"),
+                                   {{QStringLiteral("p"), ctx.integer(QStringLiteral("@Product_id"))}, {QStringLiteral("c"), company}});
+    Money sum;
+    if (p.rowCount() == 1) {
+        const qint64 category = p.rows.at(0).at(0).toLongLong();
+        // Frames (3) by the frame model, sunglasses (4) by the sunglasses model; a fixed column.
+        const QString model = category == 3 ? QStringLiteral("product_skeletoi_modello")
+                            : category == 4 ? QStringLiteral("product_hliou_modello")
+                                            : QString();
+        const QVariant value = category == 3 ? p.rows.at(0).at(2) : p.rows.at(0).at(3);
+        if (!model.isEmpty() && !value.isNull())
+            sum = Money::fromVariant(ctx.scalar(QStringLiteral("SELECT COALESCE(SUM(product_freeQuantity), 0) FROM Products WHERE product_company_id = :c"
+                                                               " AND product_productcategory_id = :cat AND product_manufacturerType_id = :t AND ")
+                                                    + model + QStringLiteral(" = :m"),
+                                                {{QStringLiteral("c"), company},
+                                                 {QStringLiteral("cat"), category},
+                                                 {QStringLiteral("t"), p.rows.at(0).at(1)},
+                                                 {QStringLiteral("m"), value}}));
+    }
+    ctx.setOutput(QStringLiteral("@Quantity"), sum.toDouble());
+    return 1;
 });

@@ -51,12 +51,43 @@ KOVIRA_DECLARE_PROCEDURE(LabelsQueueProduct, Company,
 KOVIRA_DECLARE_PROCEDURE(LabelsClear, Company,
                          (User_ID, required, Int, ActingUser),
                          (Scratch_Key, in, QString, None, QString()))
-// The queue's labels for the report, one row per label, after @Offset blank ones (labels
-// already used on the sheet).
+// The labels for the report, one row per label, after @Offset blank ones (labels already
+// used on the sheet): a window's queue, or with an empty key the queue of the user's shop.
 KOVIRA_DECLARE_PROCEDURE(Labels2Print, Company,
                          (User_ID, required, Int, ActingUser),
                          (Offset, in, Int, None, 0),
                          (Scratch_Key, in, QString, None, QString()))
+
+// The product label queue of the user's shop (the label window). @Products is an XML id list
+// whose values are the numbers of labels (made whole; missing: 1); a product listed twice
+// gets two rows; another company's products are left out. Returns the rows queued.
+KOVIRA_DECLARE_PROCEDURE(LabelsInsert, Company,
+                         (User_ID, required, Int, ActingUser),
+                         (Products, required, QString, None))
+// Every line of the document, in line order, with its quantity made whole.
+KOVIRA_DECLARE_PROCEDURE(LabelsInsertFromVoucher, Company,
+                         (User_ID, required, Int, ActingUser),
+                         (Voucher_id, required, Int, Voucher))
+// The queue's rows with the product's columns, its stock in @Storage_id and the wholesale
+// price with the VAT of the user's default VAT state (rounded to cents).
+KOVIRA_DECLARE_PROCEDURE(Labels_Queue, Company,
+                         (User_ID, required, Int, ActingUser),
+                         (Storage_id, in, Int, Storage, 0))
+// A queue row's number of labels (0 to 10000; -1 refused), or the row deleted; a row of
+// another shop or window is left alone (0).
+KOVIRA_DECLARE_PROCEDURE(Update_Labels, Company,
+                         (User_ID, required, Int, ActingUser),
+                         (Label_id, required, Int, None),
+                         (Quantity, in, Int, None, 1))
+KOVIRA_DECLARE_PROCEDURE(Delete_Labels, Company,
+                         (User_id, required, Int, ActingUser),
+                         (Label_id, required, Int, None))
+// The free quantity of the frames (category 3) or sunglasses (category 4) of the product's
+// manufacturer type and model; 0 for other products.
+KOVIRA_DECLARE_PROCEDURE(LabelsSameModelQuantity, Company,
+                         (User_ID, required, Int, ActingUser),
+                         (Product_id, required, Int, Product),
+                         (Quantity, out, Double, None))
 
 // The staging list.
 KOVIRA_DECLARE_PROCEDURE(SelectProductsAndQuantitiesForImportToVoucher, Company,

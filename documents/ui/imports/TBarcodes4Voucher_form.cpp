@@ -9,6 +9,7 @@
 #include "reports/model/ReportDocument.h"
 #include "reports/model/ReportTemplate.h"
 #include "reports/ui/ReportPrinter.h"
+#include "reports/model/LayoutParameter.h"
 #include "reports/ui/TReportDesigner_form.h"
 
 #include <QButtonGroup>
@@ -216,11 +217,11 @@ void TBarcodes4Voucher_form::build()
     connect(design_btn, &QPushButton::clicked, this, [this] {
         if (!m_scan || !m_session)
             return;
-        const QString name = m_session->Barcode4VoucherLabelsReportFile.trimmed();
+        // The designer takes the layout by its name in the template folder.
+        const QString name = report::layoutFromParameter(m_session->Barcode4VoucherLabelsReportFile);
         if (name.isEmpty())
             return;
-        const QString path = m_scan->labelLayoutFile().isEmpty() ? name : m_scan->labelLayoutFile();
-        auto *designer = new TReportDesigner_form(path, report::ReportTable(), this);
+        auto *designer = new TReportDesigner_form(name, report::ReportTable(), this);
         designer->setWindowTitle(QStringLiteral("Διαμόρφωση Φόρμας Barcode"));
         designer->exec();
         delete designer;
