@@ -199,10 +199,22 @@ private Q_SLOTS:
                 .toLongLong();
         };
         const qint64 seller = salesman("Π1", "Αλεξίου"), collector = salesman("Π2", "Βασιλείου");
+        const qint64 group = f.db().scalar(QStringLiteral("INSERT INTO CustomersGroups (CustomerGroup_company_id, CustomerGroup_title) VALUES (:c, 'Χονδρέμποροι')"
+                                                          " RETURNING CustomerGroup_id"),
+                                           {{QStringLiteral("c"), f.a.company}})
+                                 .toLongLong();
+        f.db().exec(QStringLiteral("UPDATE Customers SET Customer_CustomerGroup_id = :g WHERE Customer_id = :c"),
+                    {{QStringLiteral("g"), group}, {QStringLiteral("c"), f.customer}});
         s.Salesman_enable = 1;
         QPointer<TVouchers_Create_form> form = openFromMenu();
         QVERIFY(form);
         fillSale(form);
+        // The storage page: the code's price level and the customer's group; the destination
+        // storage is stored with the document.
+        QCOMPARE(form->findChild<QLabel *>(QStringLiteral("DefaultPrices_lbl"))->text(), QStringLiteral("Λιανικής"));
+        QCOMPARE(form->findChild<QLineEdit *>(QStringLiteral("cstgroupid"))->text(), QStringLiteral("Χονδρέμποροι"));
+        auto *transfer = form->findChild<QComboBox *>(QStringLiteral("shopstorage2Transfer_id"));
+        transfer->setCurrentIndex(transfer->findData(f.a.storage1));
         auto *sellerBox = form->findChild<QComboBox *>(QStringLiteral("salesman"));
         auto *collectorBox = form->findChild<QComboBox *>(QStringLiteral("payman"));
         QVERIFY(sellerBox && collectorBox);
@@ -213,6 +225,7 @@ private Q_SLOTS:
         QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM Vouchers")), 1);
         QCOMPARE(f.db().scalar(QStringLiteral("SELECT voucher_salesman_id FROM Vouchers")).toLongLong(), seller);
         QCOMPARE(f.db().scalar(QStringLiteral("SELECT voucher_payman_id FROM Vouchers")).toLongLong(), collector);
+        QCOMPARE(f.db().scalar(QStringLiteral("SELECT voucher_shopstorage2Transfer_id FROM Vouchers")).toLongLong(), f.a.storage1);
         delete form.data();
     }
 

@@ -67,6 +67,7 @@
 #include <QShortcut>
 #include <QSystemTrayIcon>
 #include <QTableView>
+#include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -373,7 +374,27 @@ void TVouchers_Create_form::build()
     }
     party->setColumnStretch(1, 1);
     party->setColumnStretch(3, 1);
-    main->addWidget(RzGroupBox1);
+    // The party box and, behind it, the storage page.
+    auto *headerTabs = new QTabWidget(VoucherPanel);
+    headerTabs->setObjectName(QStringLiteral("HeaderTabs"));
+    headerTabs->addTab(RzGroupBox1, QStringLiteral("Στοιχεία"));
+    auto *storagePage = new QWidget(headerTabs);
+    storagePage->setObjectName(QStringLiteral("StorageTab"));
+    auto *storageRows = new QFormLayout(storagePage);
+    shopstorage2Transfer_id = new QComboBox(storagePage);
+    shopstorage2Transfer_id->setObjectName(QStringLiteral("shopstorage2Transfer_id"));
+    storageRows->addRow(QStringLiteral("ενδοδιακίνηση σε Αποθ.Χώρο :"), shopstorage2Transfer_id);
+    DefaultPrices_lbl = new QLabel(storagePage);
+    DefaultPrices_lbl->setObjectName(QStringLiteral("DefaultPrices_lbl"));
+    storageRows->addRow(QStringLiteral("Επίπεδο τιμών :"), DefaultPrices_lbl);
+    cstgroupid = readOnlyEdit("cstgroupid", storagePage);
+    insid = readOnlyEdit("insid", storagePage);
+    insgroupid = readOnlyEdit("insgroupid", storagePage);
+    storageRows->addRow(QStringLiteral("Ομάδα πελάτη :"), cstgroupid);
+    storageRows->addRow(QStringLiteral("Ασφάλεια :"), insid);
+    storageRows->addRow(QStringLiteral("Ομάδα από Ασφάλεια :"), insgroupid);
+    headerTabs->addTab(storagePage, QStringLiteral("Αποθήκη"));
+    main->addWidget(headerTabs);
 
     // Lines.
     RzGroupBox2 = new QGroupBox(QStringLiteral(" Προϊόντα "), VoucherPanel);
@@ -535,7 +556,7 @@ void TVouchers_Create_form::build()
         if (m_doc)
             m_doc->noUpdateDetailRecord = on;
     });
-    for (QComboBox *c : {shopstorage, vatstate_combo, paymentway, salesman, payman})
+    for (QComboBox *c : {shopstorage, vatstate_combo, paymentway, salesman, payman, shopstorage2Transfer_id})
         connect(c, &QComboBox::currentIndexChanged, this, [this] { headerEdited(); });
     connect(date_edit, &QDateEdit::dateChanged, this, [this] { headerEdited(); });
     connect(date_ofDelivery, &QDateEdit::dateChanged, this, [this] { headerEdited(); });
@@ -867,6 +888,7 @@ void TVouchers_Create_form::fillCombos()
     };
     const qint64 company = m_session->Company_ID;
     fill(shopstorage, lists::storages(*m_db, company));
+    fill(shopstorage2Transfer_id, lists::storages(*m_db, company));
     fill(vatstate_combo, lists::companyVatStates(*m_db, company));
     fill(paymentway, lists::paymentWays(*m_db, company, lists::By::Id));
     // The salesman and the collector come from the company's salesmen.
@@ -1004,6 +1026,9 @@ void TVouchers_Create_form::showHeader()
     pick(paymentway, h.value(QStringLiteral("voucher_paymentway_id")));
     pick(salesman, h.value(QStringLiteral("voucher_salesman_id")));
     pick(payman, h.value(QStringLiteral("voucher_payman_id")));
+    pick(shopstorage2Transfer_id, h.value(QStringLiteral("voucher_shopstorage2Transfer_id")));
+    DefaultPrices_lbl->setText(m_doc->pricingContext().VoucherCodeShop_Defaultprice);
+    ShowMyInsuranceAndGroups();
     FHM_Code->setText(h.value(QStringLiteral("voucher_FHM_Code")).toString());
     m_filling = false;
     showTotals();
@@ -1041,6 +1066,7 @@ void TVouchers_Create_form::headerEdited()
     m_doc->setValue(QStringLiteral("voucher_paymentway_id"), id(paymentway));
     m_doc->setValue(QStringLiteral("voucher_salesman_id"), id(salesman));
     m_doc->setValue(QStringLiteral("voucher_payman_id"), id(payman));
+    m_doc->setValue(QStringLiteral("voucher_shopstorage2Transfer_id"), id(shopstorage2Transfer_id));
     m_doc->setValue(QStringLiteral("voucher_info"), info->text());
 }
 
@@ -1276,6 +1302,23 @@ void TVouchers_Create_form::voucher_manualusePropertiesChange()
     if (!on)
         for (const char *c : {"voucher_manualNetValue", "voucher_manualVatValue", "voucher_manualTotalValue"})
             m_doc->setValue(QString::fromLatin1(c), Money().toVariant());
+}
+
+void TVouchers_Create_form::ShowMyInsuranceAndGroups()
+{
+    const auto group = [this](int id) {
+        return id > 0 ? m_db->scalar(QStringLiteral("SELECT CustomerGroup_title FROM CustomersGroups WHERE CustomerGroup_id = :i AND CustomerGroup_company_id = :c"),
+                                     {{QStringLiteral("i"), id}, {QStringLiteral("c"), m_session->Company_ID}})
+                              .toString()
+                        : QString();
+    };
+    cstgroupid->setText(group(myCustomer_CustomerGroup_id));
+    // The insurers are one list for every company.
+    insid->setText(myVoucherAdd_Insurance_id > 0 ? m_db->scalar(QStringLiteral("SELECT Insurance_Title FROM Insurances WHERE Insurance_id = :i"),
+                                                                {{QStringLiteral("i"), myVoucherAdd_Insurance_id}})
+                                                       .toString()
+                                                 : QString());
+    insgroupid->setText(group(myInsurance_CustomerGroup_id));
 }
 
 void TVouchers_Create_form::SetCustomersValues()

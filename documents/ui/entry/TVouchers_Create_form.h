@@ -288,6 +288,8 @@ public slots:
     void applyPresets();
     // Shows the session's header and totals in the editors.
     void showHeader();
+    // The customer's group, the insurer of the extra data and the insurer's group, by title.
+    void ShowMyInsuranceAndGroups();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -345,6 +347,10 @@ private:
     QPushButton *CustomerCard_btn = nullptr;
     QPushButton *CustomerLookup_btn = nullptr, *VoucherCodeLookup_btn = nullptr, *BranchLookup_btn = nullptr;
     QGroupBox *RzGroupBox1 = nullptr, *RzGroupBox2 = nullptr, *RzGroupBox3 = nullptr;
+    // The header's second page: the transfer's destination, the price level, the groups.
+    QComboBox *shopstorage2Transfer_id = nullptr;
+    QLabel *DefaultPrices_lbl = nullptr;
+    QLineEdit *cstgroupid = nullptr, *insid = nullptr, *insgroupid = nullptr;
     QPushButton *payment_btn = nullptr, *VoucherAdds_btn = nullptr, *ImportValuesCheck = nullptr;
     QPushButton *Charges_btn = nullptr, *Tax_btn = nullptr, *shortcuts_help = nullptr;
     void installTrackingDialogs();

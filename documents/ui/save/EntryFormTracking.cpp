@@ -146,6 +146,7 @@ void TVouchers_Create_form::VoucherAdds_btnClick()
     if (showVoucherAdds(dialog) == 1) {
         myVoucherAdd_Insurance_id = int(dialog.Adds_Insurance_id());
         myInsurance_CustomerGroup_id = int(dialog.Adds_Insurance_CustomerGroup_id());
+        ShowMyInsuranceAndGroups();
     }
 }
 
