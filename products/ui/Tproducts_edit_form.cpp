@@ -592,8 +592,22 @@ void Tproducts_edit_form::buildOther()
         return l;
     };
     const QString shortFields[] = {QStringLiteral("product_freefield2"), QStringLiteral("product_freefield3"), QStringLiteral("product_freefield4")};
-    for (int i = 0; i < 3; ++i)
-        form->addRow(caption(i + 1), lineFor(shortFields[i]));
+    for (int i = 0; i < 3; ++i) {
+        // The short fields may hold a web address; the icon opens it (web pages only).
+        QLineEdit *field = lineFor(shortFields[i]);
+        auto *row = new QHBoxLayout;
+        row->addWidget(field, 1);
+        auto *link = new QToolButton;
+        link->setObjectName(shortFields[i] + QStringLiteral("_link"));
+        link->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
+        link->setToolTip(QStringLiteral("Άνοιγμα διεύθυνσης"));
+        connect(link, &QToolButton::clicked, this, [this, field] {
+            if (m_eshopTab && !field->text().trimmed().isEmpty())
+                m_eshopTab->openFreeField(field->text());
+        });
+        row->addWidget(link);
+        form->addRow(caption(i + 1), row);
+    }
     for (int i = 4; i <= 10; ++i)
         form->addRow(caption(i), textFor(QStringLiteral("product_freeTextfield%1").arg(i + 1)));
     auto *reminder = new QGroupBox(QStringLiteral("Υπενθύμιση"));
@@ -748,10 +762,12 @@ void Tproducts_edit_form::buildButtons(QVBoxLayout *root)
     QPushButton *movement = button(QStringLiteral("StoragesTransactions_New_btn_1"), QStringLiteral("Νέα κίνηση"));
     connect(movement, &QPushButton::clicked, this, &Tproducts_edit_form::NewStorageTransactionClick);
     m_actions.append({movement, QStringLiteral("TDirectStorageTransaction_Form")});
-    connect(button(QStringLiteral("Image"), QStringLiteral("Φωτογραφία")), &QPushButton::clicked, this, [this] {
+    QPushButton *picture = button(QStringLiteral("Image"), QStringLiteral("Φωτογραφία"));
+    connect(picture, &QPushButton::clicked, this, [this] {
         if (m_card->hasRow())
             m_eshopTab->openPicture();
     });
+    m_actions.append({picture, QString()});
     buttons->addStretch();
     m_close = button(QStringLiteral("close_btn"), QStringLiteral("Κλείσιμο"));
     root->addLayout(buttons);
