@@ -126,7 +126,7 @@ void printJob(benchmark::State &state, const std::string &engine)
     for (auto _ : state) {
         QElapsedTimer gap;
         gap.start();
-        auto set = BackgroundDataset::start(engines.at(engine), printDatasetSql(cond), binds, printDatasetColumns(), QStringLiteral("product_id"));
+        auto set = BackgroundDataset::start(engines.at(engine), printDatasetSql(cond), binds, printDatasetColumns(), QStringLiteral("product_id"), kPrintBatch);
         longest = std::max(longest, gap.restart());
         while (!set->wait(0)) {
             benchmark::DoNotOptimize(set->rowsRead());
@@ -143,19 +143,18 @@ void printJob(benchmark::State &state, const std::string &engine)
     stalls[engine] = std::max(stalls[engine], longest);
 }
 
-// The same 10,000 products' columns read by hand on the main connection.
+// The same statement read at once on the main connection: what the worker's own
+// connection and its batches cost.
 void bareRead(benchmark::State &state, const std::string &engine)
 {
     Database &db = connection(engine);
     const bench::BenchCompany &c = companies[engine];
-    QStringList cols;
-    for (const GridColumn &g : printDatasetColumns())
-        cols << g.field;
-    const QString sql = QStringLiteral("SELECT %1 FROM Products WHERE product_company_id = :c AND product_code LIKE 'BX%' ORDER BY product_id LIMIT %2")
-                            .arg(cols.join(u','))
-                            .arg(kPrintLimit);
+    IndexCriteria criteria;
+    criteria.setText(QStringLiteral("code"), QStringLiteral("BX"));
+    QVariantMap binds;
+    const QString cond = criteria.condition(db.dialect(), c.company, IndexGridMode::Server, binds);
     for (auto _ : state)
-        state.counters["rows"] = double(bench::readAll(db, sql, {{QStringLiteral("c"), c.company}}));
+        state.counters["rows"] = double(bench::readAll(db, printDatasetSql(cond), binds));
 }
 
 } // namespace

@@ -20,6 +20,9 @@ class GridDataModel;
 namespace kovira::products {
 
 inline constexpr int kPrintLimit = 10000;
+// The worker reads the capped set in one batch: each batch runs the whole condition again,
+// and a cancel waits at most for that one read.
+inline constexpr int kPrintBatch = kPrintLimit + 1;
 
 // The notice shown when the server-mode result holds more products than a print takes.
 QString printLimitNotice();

@@ -919,7 +919,8 @@ void TProductsAdvSearch_form::refresh_btnClick()
             // This search's print dataset, from the same condition, on a connection of its
             // own; the previous one is cancelled and freed once its worker has stopped.
             m_print.reset();
-            m_print = BackgroundDataset::start(m_db.settings(), printDatasetSql(cond), binds, printDatasetColumns(), QStringLiteral("product_id"));
+            m_print = BackgroundDataset::start(m_db.settings(), printDatasetSql(cond), binds, printDatasetColumns(), QStringLiteral("product_id"),
+                                               kPrintBatch);
             auto model = std::make_unique<ServerModeModel>(m_db, serverSource(d, m_session.companyId, cond, binds, storages));
             connect(model.get(), &ServerModeModel::fetchFailed, this, [this](const QString &m) { ask(m, false); });
             m_modelPerStorage = m_perStorage->isChecked();
