@@ -8,10 +8,14 @@
 #include "core/ui/grid/DataGrid.h"
 #include "database/Database.h"
 #include "database/IdListMatch.h"
+#include "database/Procedure.h"
 #include "products/model/EshopCardLinks.h"
 #include "services/model/web/UrlOpener.h"
 
+#include <QComboBox>
+#include <QDateEdit>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -46,6 +50,9 @@ ProductEshopTab::ProductEshopTab(Database &db, qint64 companyId, QWidget *parent
         return p;
     };
     say = [](const QString &text) { ShowMessageBox(QStringLiteral(" Διαχείριση Ειδών"), text, QString(), false, false, true, QStringLiteral("Next")); };
+    confirm = [](const QString &text) {
+        return ShowMessageBox(QStringLiteral(" Διαχείριση Ειδών"), text, QString(), true, true, false, QStringLiteral("Attention")) == mrYes;
+    };
 
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -123,6 +130,38 @@ ProductEshopTab::ProductEshopTab(Database &db, qint64 companyId, QWidget *parent
         m_models[i] = std::make_unique<GridTableModel>(cols);
         m_grids[i]->setModel(m_models[i].get());
         m_grids[i]->setColumnVisible(QStringLiteral("prtp_tpID"), false);
+        // The row to add: its type (of the list's kind) and, for the first two lists, its
+        // period or its product; a category link needs the web-shop category picker.
+        auto *add = new QHBoxLayout;
+        m_newType[i] = new QComboBox(group);
+        m_newType[i]->setObjectName(QStringLiteral("NewType%1").arg(i + 1));
+        add->addWidget(m_newType[i], 1);
+        if (i == 0) {
+            m_from = new QDateEdit(QDate(2000, 1, 1), group);
+            m_to = new QDateEdit(QDate(2222, 1, 1), group);
+            for (QDateEdit *d : {m_from, m_to}) {
+                d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+                d->setCalendarPopup(true);
+                add->addWidget(d);
+            }
+        } else if (i == 1) {
+            m_linkText = new QLineEdit(group);
+            m_linkText->setObjectName(QStringLiteral("LinkProduct"));
+            m_linkText->setPlaceholderText(QStringLiteral("Προϊόν"));
+            connect(m_linkText, &QLineEdit::editingFinished, this, &ProductEshopTab::pickLinkProduct);
+            connect(m_linkText, &QLineEdit::textEdited, this, [this] { m_linkProduct = 0; });
+            add->addWidget(m_linkText, 1);
+        }
+        auto *plus = new QPushButton(QStringLiteral("Προσθήκη"), group);
+        plus->setObjectName(QStringLiteral("AddLink%1").arg(i + 1));
+        plus->setEnabled(i < 2);
+        connect(plus, &QPushButton::clicked, this, [this, i] { addLink(i); });
+        add->addWidget(plus);
+        auto *minus = new QPushButton(QStringLiteral("Διαγραφή"), group);
+        minus->setObjectName(QStringLiteral("DeleteLink%1").arg(i + 1));
+        connect(minus, &QPushButton::clicked, this, [this, i] { deleteLink(i); });
+        add->addWidget(minus);
+        gl->addLayout(add);
     }
     m_inner->addTab(linksPage, QStringLiteral("Γενικά"));
 
@@ -173,8 +212,97 @@ void ProductEshopTab::showProduct(qint64 productId, qint64 categoryId, const QSt
         m_specsModel->clear();
 }
 
+void ProductEshopTab::pickLinkProduct()
+{
+    const QString text = m_linkText->text().trimmed();
+    if (text.isEmpty() || m_linkProduct > 0 || !pickProduct)
+        return;
+    const qint64 id = pickProduct(text);
+    if (id <= 0)
+        return;
+    const ResultSet r = ResultSet::fromQuery(m_db.exec(QStringLiteral("SELECT product_code, product_title FROM Products WHERE product_id = :p AND product_company_id = :c"),
+                                                       {{QStringLiteral("p"), id}, {QStringLiteral("c"), m_company}}));
+    if (r.rowCount() != 1)
+        return;
+    m_linkProduct = id;
+    m_linkText->setText(r.value(0, QStringLiteral("product_code")).toString() + QStringLiteral(" - ") + r.value(0, QStringLiteral("product_title")).toString());
+}
+
+bool ProductEshopTab::addLink(int list)
+{
+    if (m_product <= 0 || list < 0 || list > 1)
+        return false;
+    const QVariant type = m_newType[list]->currentData();
+    if (list == 1 && (!type.isValid() || type.isNull() || m_linkProduct <= 0)) {
+        say(QStringLiteral("Παρακαλώ επιλέξτε προϊόν και τύπο για να ολοκληρωθεί η καταχώρηση."));
+        return false;
+    }
+    if (!type.isValid() || type.isNull())
+        return false;
+    const Binds key{{QStringLiteral("p"), m_product}, {QStringLiteral("t"), type}};
+    if (m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM ProductsTypesConnect_Ecom WHERE prtp_prID = :p AND prtp_tpID = :t"), key).toInt() > 0) {
+        say(QStringLiteral("Ο τύπος είναι ήδη συνδεδεμένος με το προϊόν."));
+        return false;
+    }
+    QDate from(2000, 1, 1), to(2222, 1, 1);
+    if (list == 0) {
+        from = m_from->date();
+        to = qMax(m_to->date(), from);
+    }
+    try {
+        m_db.exec(QStringLiteral("INSERT INTO ProductsTypesConnect_Ecom (prtp_prID, prtp_tpID, prtpStartDate, prtpExpiryDate, prtp_conn_prID, prtp_conn_ctID, prtp_Text)"
+                                 " SELECT product_id, :t, :d1, :d2, :lp, 0, :txt FROM Products WHERE product_id = :p AND product_company_id = :c"),
+                  {{QStringLiteral("p"), m_product}, {QStringLiteral("c"), m_company}, {QStringLiteral("t"), type},
+                   {QStringLiteral("d1"), from.startOfDay()}, {QStringLiteral("d2"), to.startOfDay()},
+                   {QStringLiteral("lp"), list == 1 ? m_linkProduct : 0}, {QStringLiteral("txt"), list == 1 ? QVariant(m_linkText->text()) : QVariant()}});
+    } catch (const DbError &e) {
+        say(e.message());
+        return false;
+    }
+    if (list == 1) {
+        m_linkText->clear();
+        m_linkProduct = 0;
+    }
+    reloadLinks();
+    return true;
+}
+
+bool ProductEshopTab::deleteLink(int list)
+{
+    if (m_product <= 0 || list < 0 || list > 2 || m_grids[list]->focusedRow() < 0)
+        return false;
+    const QVariant type = m_grids[list]->focusedValue(QStringLiteral("prtp_tpID"));
+    if (!confirm(QStringLiteral("Είστε σίγουρος για τη διαγραφή της εγγραφής ;")))
+        return false;
+    try {
+        m_db.exec(QStringLiteral("DELETE FROM ProductsTypesConnect_Ecom WHERE prtp_prID = :p AND prtp_tpID = :t")
+                      + QLatin1String(kLinkCondition[list]),
+                  {{QStringLiteral("p"), m_product}, {QStringLiteral("t"), type}});
+    } catch (const DbError &e) {
+        say(e.message());
+        return false;
+    }
+    say(QStringLiteral("Η διαγραφή της εγγραφής ολοκληρώθηκε με επιτυχία."));
+    reloadLinks();
+    return true;
+}
+
 void ProductEshopTab::reloadLinks()
 {
+    // The types each list offers: plain, linking a product, linking a category.
+    static const char *const kinds[3] = {"COALESCE(tpMultipleProducts, 0) = 0 AND COALESCE(tpMultipleCategories, 0) = 0",
+                                         "COALESCE(tpMultipleProducts, 0) = 1 AND COALESCE(tpMultipleCategories, 0) = 0",
+                                         "COALESCE(tpMultipleProducts, 0) = 0 AND COALESCE(tpMultipleCategories, 0) = 1"};
+    for (int i = 0; i < 3; ++i) {
+        const QVariant kept = m_newType[i]->currentData();
+        m_newType[i]->clear();
+        QSqlQuery &q = m_db.exec(QStringLiteral("SELECT tpID, COALESCE(tpCode, tpTitle) FROM ProductsTypes_Ecom WHERE ") + QLatin1String(kinds[i])
+                                 + QStringLiteral(" ORDER BY 2"));
+        while (q.next())
+            m_newType[i]->addItem(q.value(1).toString(), q.value(0));
+        q.finish();
+        m_newType[i]->setCurrentIndex(kept.isValid() ? qMax(0, m_newType[i]->findData(kept)) : 0);
+    }
     for (int i = 0; i < 3; ++i) {
         m_models[i]->clear();
         if (m_product <= 0)

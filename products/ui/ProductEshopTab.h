@@ -6,7 +6,10 @@
 #include <functional>
 #include <memory>
 
+class QComboBox;
+class QDateEdit;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QTabWidget;
 
@@ -42,6 +45,15 @@ public:
     // Free fields 2 to 4 hold links; only web addresses open.
     bool openFreeField(const QString &content);
 
+    // The type links: a new row of list 0 (plain type, its period) or 1 (a type linking a
+    // product, the product picked from the typed text); the focused row of a list deleted
+    // after the question. True when the list changed.
+    bool addLink(int list);
+    bool deleteLink(int list);
+    QComboBox *newLinkType(int list) const { return m_newType[list]; }
+    QLineEdit *linkProductText() const { return m_linkText; }
+    void pickLinkProduct();
+
     DataGrid *typesGrid() const { return m_grids[0]; }
     DataGrid *linkedProductsGrid() const { return m_grids[1]; }
     DataGrid *linkedCategoriesGrid() const { return m_grids[2]; }
@@ -52,8 +64,11 @@ public:
     std::function<Parameter(const QString &code)> parameter;
     // The session's LinkForEshopEditPage.
     QString editPage;
-    // Messages (the system's box by default).
+    // Messages (the system's box by default) and Yes/No questions.
     std::function<void(const QString &)> say;
+    std::function<bool(const QString &)> confirm;
+    // The product search for a linked product: the id picked for the text, 0 for none.
+    std::function<qint64(const QString &)> pickProduct;
 
 private:
     void reloadLinks();
@@ -71,6 +86,11 @@ private:
     std::unique_ptr<GridTableModel> m_models[3];
     DataGrid *m_specs = nullptr;
     std::unique_ptr<GridTableModel> m_specsModel;
+    QComboBox *m_newType[3] = {nullptr, nullptr, nullptr};
+    QDateEdit *m_from = nullptr;
+    QDateEdit *m_to = nullptr;
+    QLineEdit *m_linkText = nullptr;
+    qint64 m_linkProduct = 0;
     QPushButton *m_magento = nullptr;
     QPushButton *m_specsForm = nullptr;
 };

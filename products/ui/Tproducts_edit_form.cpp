@@ -406,6 +406,7 @@ void Tproducts_edit_form::buildGeneral()
     m_eshopTab = new ProductEshopTab(m_db, m_session.companyId, eshop);
     if (const Session *s = Session::current())
         m_eshopTab->editPage = s->LinkForEshopEditPage;
+    m_eshopTab->pickProduct = [this](const QString &text) { return productsDialog ? productsDialog(text) : qint64(0); };
     el->addWidget(m_eshopTab, 1);
     auto *chars = new QWidget;
     chars->setObjectName(QStringLiteral("Characteristics_tab"));

@@ -12,7 +12,9 @@
 #include "core/ui/grid/DataGrid.h"
 #include "services/model/web/UrlOpener.h"
 
+#include <QComboBox>
 #include <QFile>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -187,6 +189,35 @@ private slots:
         for (int r = 0; r < tab->specsGrid()->model()->rowCount(); ++r)
             specs << tab->specsGrid()->value(r, QStringLiteral("spCode")).toString();
         QCOMPARE(specs, (QStringList{QStringLiteral("Υλικό"), QStringLiteral("Χρώμα")}));
+        // A product link needs its product; a delete asks, then leaves each list its own rows.
+        QStringList said;
+        tab->say = [&said](const QString &t) { said << t; };
+        tab->confirm = [&said](const QString &t) {
+            said << t;
+            return true;
+        };
+        const qint64 other = f.product(f.a, QStringLiteral("KR-2"), QStringLiteral("Κρέμα νύχτας"));
+        f.db().exec(QStringLiteral("INSERT INTO ProductsTypes_Ecom (tpID, tpTitle, tpCode, tpMultipleProducts) VALUES (4, 'Συνοδευτικό', 'ACC', 1)"));
+        card.refresh_btnClick();
+        tab->newLinkType(1)->setCurrentIndex(tab->newLinkType(1)->findData(4));
+        QVERIFY(!tab->addLink(1));
+        QCOMPARE(said.last(), QStringLiteral("Παρακαλώ επιλέξτε προϊόν και τύπο για να ολοκληρωθεί η καταχώρηση."));
+        tab->pickProduct = [other](const QString &text) { return text == u"νύχ" ? other : 0; };
+        tab->linkProductText()->setText(QStringLiteral("νύχ"));
+        tab->pickLinkProduct();
+        QCOMPARE(tab->linkProductText()->text(), QStringLiteral("KR-2 - Κρέμα νύχτας"));
+        QVERIFY(tab->addLink(1));
+        QCOMPARE(tab->linkedProductsGrid()->model()->rowCount(), 2);
+        QCOMPARE(f.db().scalar(QStringLiteral("SELECT prtp_conn_prID FROM ProductsTypesConnect_Ecom WHERE prtp_prID = :p AND prtp_tpID = 4"),
+                               {{QStringLiteral("p"), product}}).toLongLong(), other);
+        tab->typesGrid()->setFocusedRow(0);
+        QVERIFY(tab->deleteLink(0));
+        QCOMPARE(said.mid(said.size() - 2), (QStringList{QStringLiteral("Είστε σίγουρος για τη διαγραφή της εγγραφής ;"),
+                                                        QStringLiteral("Η διαγραφή της εγγραφής ολοκληρώθηκε με επιτυχία.")}));
+        QCOMPARE(tab->typesGrid()->model()->rowCount(), 0);
+        QCOMPARE(tab->linkedProductsGrid()->model()->rowCount(), 2);
+        QCOMPARE(tab->linkedCategoriesGrid()->model()->rowCount(), 1);
+
         tab->editPage = QStringLiteral("https://shop.example/edit.php?");
         tab->specsGrid()->setFocusedRow(1);
         QVERIFY(tab->openSpecValuePage());
