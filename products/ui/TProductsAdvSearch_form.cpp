@@ -2,6 +2,7 @@
 #include "products/ui/IndexFilterControls.h"
 
 #include "core/model/criteria/SearchGrid.h"
+#include "core/model/grid/BackgroundDataset.h"
 #include "core/model/rights/Rights.h"
 #include "core/model/session/DataModule.h"
 #include "core/model/session/Session.h"
@@ -15,11 +16,13 @@
 #include "core/ui/grid/GridSelection.h"
 #include "core/ui/grid/GridServices.h"
 #include "database/Database.h"
+#include "products/procedures/EshopAssignments.h"
 #include "products/procedures/ProductIndexActions.h"
 #include "products/procedures/ProductProceduresDecl.h"
 #include "products/ui/ProductCardServices.h"
 #include "products/ui/TSetProductsPrices_form.h"
 #include "products/ui/Tproducts_edit_form.h"
+#include "reports/ui/ReportPrinter.h"
 
 #include <QApplication>
 #include <QAction>
@@ -34,7 +37,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QScrollArea>
@@ -107,6 +112,15 @@ TProductsAdvSearch_form::TProductsAdvSearch_form(Database &db, IndexSession sess
     messageBox = [](const QString &c, const QString &b, const QString &s, bool y, bool n, bool cont, const QString &icon) {
         return ShowMessageBox(c, b, s, y, n, cont, icon);
     };
+    showPrint = [this](LabelPrint &p) {
+        report::ReportDocument doc(p.layout, p.data, p.options);
+        report::showPreview(doc, this);
+    };
+    connectEshop = []() -> Database * {
+        DataModule *dm = DataModule::instance();
+        return dm && dm->ConnectEshopServer() ? dm->VorlaneEshopServer() : nullptr;
+    };
+    runDialog = [](EshopAssignDialog &d) { return d.ShowMyModal(); };
     openProduct = [this](qint64 id) {
         auto *card = new Tproducts_edit_form(m_db, CardSession{m_session.companyId, m_session.userId, m_session.programId, m_session.offline});
         card->openProduct(id);
@@ -129,6 +143,7 @@ TProductsAdvSearch_form::~TProductsAdvSearch_form()
 {
     if (m_grid)
         m_grid->setModel(nullptr);
+    m_print.reset(); // cancels a fill still running and waits for its worker
 }
 
 QWidget *TProductsAdvSearch_form::control(const QString &name) const
@@ -202,7 +217,10 @@ void TProductsAdvSearch_form::build()
     auto *tools = new ButtonBar(results, ButtonBar::Close::None);
     QPushButton *excel = tools->add(QStringLiteral("Excel_btn"), QStringLiteral("Εξαγωγή Πίνακα σε Excel"));
     QPushButton *prints = tools->add(QStringLiteral("Prints_btn"), QStringLiteral("Εκτυπωσεις"));
-    QPushButton *printResults = tools->add(QStringLiteral("PrintResults_btn"), QStringLiteral("Εκτύπωση Αποτελεσμάτων"));
+    QPushButton *printResults = tools->add(QStringLiteral("PrintGrid_btn"), QStringLiteral("Εκτύπωση Αποτελεσμάτων"));
+    connect(excel, &QPushButton::clicked, this, &TProductsAdvSearch_form::exportGrid);
+    connect(printResults, &QPushButton::clicked, this, &TProductsAdvSearch_form::printGrid);
+    prints->setMenu(buildPrintsMenu(prints));
     m_edit = tools->add(QStringLiteral("Edit_btn"), QStringLiteral("Επεξεργασία"));
     m_edit->setCheckable(true);
     connect(m_edit, &QPushButton::clicked, this, &TProductsAdvSearch_form::Edit_btnClick);
@@ -238,11 +256,8 @@ void TProductsAdvSearch_form::build()
         menu->deleteLater();
     });
     connect(m_delete, &QPushButton::clicked, this, [this] { deleteSelected(); });
-    // The outputs and the mass delete come with the index's actions; until then they show
-    // what they will be, disabled.
-    for (QPushButton *b : {excel, prints, printResults})
-        b->setProperty("kovira_later", true);
-    m_resultButtons = {m_customize, m_edit};
+    // The outputs act on a published result only.
+    m_resultButtons = {m_customize, m_edit, excel, prints, printResults};
     auto *hidden = new QPushButton(this);
     hidden->setObjectName(QStringLiteral("AfterThreadCompleted_btn"));
     hidden->hide();
@@ -696,14 +711,38 @@ QMenu *TProductsAdvSearch_form::rowMenu()
     add("Setb2bEnable", QStringLiteral("[ b2b ] Ενεργοποίηση"), true, [this] { setFlag(4); });
     add("Setb2bDisable", QStringLiteral("[ b2b ] Απενεργοποίηση"), true, [this] { setFlag(5); });
     menu->addSeparator();
-    // The web-shop attribute pickers and specifications come with the web-shop windows.
-    for (const auto &[name, text] : {std::pair{"ProductCategory_Ecom", "Ορισμός Κατηγορίας Ecom"}, {"ProductTypeConnect_Ecom", "Ορισμός Τύπου Ecom"},
-                                     {"ProductAvailability_Ecom", "Ορισμός Διαθεσιμότητας Ecom"}, {"ProductsParent_Ecom", "Ορισμός Ομάδας Ecom"},
-                                     {"ProductManufacturer_Ecom", "Ορισμός Κατασκευαστή Ecom"}})
-        add(name, QString::fromUtf8(text), false, {});
+    // The category picker and the specifications window are the web-shop windows'; each
+    // item waits for its window.
+    const QString categories = QStringLiteral("ROvud_ProductsCategories_Select_form");
+    add("ProductCategory_Ecom", QStringLiteral("Ορισμός Κατηγορίας Ecom"), FormRegistry::global().has(categories), [this, categories] {
+        const QString xml = selectedIdXml();
+        if (xml.isEmpty())
+            return;
+        std::unique_ptr<QWidget> picker(FormRegistry::global().create(categories));
+        if (!picker)
+            return;
+        QMetaObject::invokeMethod(picker.get(), "Set_Products_ids", Q_ARG(QString, xml));
+        QMetaObject::invokeMethod(picker.get(), "Set_Type", Q_ARG(int, 0));
+        int result = 0;
+        QMetaObject::invokeMethod(picker.get(), "ShowMyModal", Q_RETURN_ARG(int, result));
+    });
+    using K = EshopAssignDialog::Kind;
+    add("ProductTypeConnect_Ecom", QStringLiteral("Ορισμός Τύπου Ecom"), true, [this] { assignEshop(K::Type); });
+    add("ProductAvailability_Ecom", QStringLiteral("Ορισμός Διαθεσιμότητας Ecom"), true, [this] { assignEshop(K::Availability); });
+    add("ProductsParent_Ecom", QStringLiteral("Ορισμός Ομάδας Ecom"), true, [this] { assignEshop(K::Parent); });
+    add("ProductManufacturer_Ecom", QStringLiteral("Ορισμός Κατασκευαστή Ecom"), true, [this] { assignEshop(K::Manufacturer); });
     menu->addSeparator();
-    add("productsSpecs", QStringLiteral("Χαρακτηριστικά προϊόντος Ecom"), false, {});
-    add("multipleproductsSpecs", QStringLiteral("Μαζικά Χαρακτηριστικά Ecom"), false, {});
+    const QString specs = QStringLiteral("Rovud_ProductsSpecs_form");
+    add("productsSpecs", QStringLiteral("Χαρακτηριστικά προϊόντος Ecom"), FormRegistry::global().has(specs), [this, specs] {
+        const qint64 id = m_grid->focusedValue(QStringLiteral("product_id")).toLongLong();
+        if (id <= 0)
+            return;
+        if (QWidget *w = FormRegistry::global().create(specs)) {
+            QMetaObject::invokeMethod(w, "Set_product_id", Q_ARG(int, int(id)));
+            FormWindows::showInArea(w, this);
+        }
+    });
+    add("multipleproductsSpecs", QStringLiteral("Μαζικά Χαρακτηριστικά Ecom"), true, [this] { massSpecification(); });
     add("ProductCodesToClipboard", QStringLiteral("Αντιγραφή κωδικών σε Πρόχειρο"), true, [this] { copyCodes(); });
     return menu;
 }
@@ -872,6 +911,7 @@ void TProductsAdvSearch_form::refresh_btnClick()
         const QString cond = c.condition(d, m_session.companyId, mode == 1 ? IndexGridMode::Server : IndexGridMode::DataSet, binds);
         Product_SearchString = u' ' + cond;
         if (mode == 0) {
+            m_print.reset();
             showModel(nullptr);
             if (!c.hasFilters(d)
                 && ask(QStringLiteral("Δεν έχετε επιλέξει φίλτρα και η αναζήτηση θα φέρει όλα τα καταχωρημένα προϊόντα, είστε σίγουροι ότι θέλετε να "
@@ -887,6 +927,11 @@ void TProductsAdvSearch_form::refresh_btnClick()
             m_modelPerStorage = !storages.isEmpty();
             showModel(std::move(model));
         } else {
+            // This search's print dataset, from the same condition, on a connection of its
+            // own; the previous one is cancelled and freed once its worker has stopped.
+            m_print.reset();
+            m_print = BackgroundDataset::start(m_db.settings(), printDatasetSql(cond), binds, printDatasetColumns(), QStringLiteral("product_id"),
+                                               kPrintBatch);
             auto model = std::make_unique<ServerModeModel>(m_db, serverSource(d, m_session.companyId, cond, binds, storages));
             connect(model.get(), &ServerModeModel::fetchFailed, this, [this](const QString &m) { ask(m, false); });
             m_modelPerStorage = m_perStorage->isChecked();
@@ -897,6 +942,7 @@ void TProductsAdvSearch_form::refresh_btnClick()
         return;
     }
     if (m_model->rowCount() == 0) {
+        m_print.reset();
         ask(QStringLiteral("Δεν βρέθηκαν εγγραφές με αυτά τα κριτήρια"), false);
         return;
     }
@@ -1018,7 +1064,192 @@ void TProductsAdvSearch_form::close_btnClick() { close(); }
 void TProductsAdvSearch_form::closeEvent(QCloseEvent *event)
 {
     layouts(1);
+    // A fill still running is cancelled; the window waits for its worker to stop.
+    m_print.reset();
     ModuleForm::closeEvent(event);
+}
+
+// ---- outputs ----------------------------------------------------------------------------
+
+QMenu *TProductsAdvSearch_form::buildPrintsMenu(QWidget *owner)
+{
+    auto *menu = new QMenu(owner);
+    menu->setObjectName(QStringLiteral("Prints_menu"));
+    QAction *labels = menu->addAction(QStringLiteral("Εκτύπωση Ετικετών με BarCode"));
+    labels->setObjectName(QStringLiteral("dxBarButton8"));
+    connect(labels, &QAction::triggered, this, [this] { printLabels(); });
+    return menu;
+}
+
+void TProductsAdvSearch_form::exportGrid()
+{
+    if (m_model)
+        ExportGridToExcel(m_grid);
+}
+
+void TProductsAdvSearch_form::printGrid()
+{
+    if (m_model)
+        PrintGrid(m_grid, windowTitle());
+}
+
+std::shared_ptr<BackgroundDataset> TProductsAdvSearch_form::readyPrintDataset()
+{
+    std::shared_ptr<BackgroundDataset> set = m_print;
+    if (!set)
+        return nullptr;
+    if (set->isFilling()) {
+        // The labels wait for the dataset; the user may give up waiting, the fill goes on.
+        QProgressDialog busy(QStringLiteral("Ετοιμάζονται τα δεδομένα της εκτύπωσης…"), QStringLiteral("Ακύρωση"), 0, 0, this);
+        busy.setWindowTitle(kCaption);
+        busy.setWindowModality(Qt::WindowModal);
+        busy.setMinimumDuration(300);
+        while (!set->wait(50)) {
+            busy.setLabelText(QStringLiteral("Ετοιμάζονται τα δεδομένα της εκτύπωσης… (%L1 εγγραφές)").arg(set->rowsRead()));
+            QApplication::processEvents();
+            if (busy.wasCanceled())
+                return nullptr;
+        }
+    }
+    if (set->state() == BackgroundDataset::State::Failed) {
+        ask(QStringLiteral("Τα δεδομένα της εκτύπωσης δεν διαβάστηκαν: ") + set->error(), false);
+        return nullptr;
+    }
+    return set->state() == BackgroundDataset::State::Ready ? set : nullptr;
+}
+
+bool TProductsAdvSearch_form::printLabels()
+{
+    if (!m_model)
+        return false;
+    const GridDataModel *rows = m_model.get();
+    std::unique_ptr<GridTableModel> fromPrint;
+    if (m_session.gridMode == 1) {
+        if (m_model->rowCount() > kPrintLimit)
+            ask(printLimitNotice(), false);
+        const std::shared_ptr<BackgroundDataset> set = readyPrintDataset();
+        if (!set)
+            return false;
+        fromPrint = set->toModel();
+        rows = fromPrint.get();
+    }
+    const Session *s = Session::current();
+    LabelPrint p = labelPrint(*rows, s ? s->Company_Name : QString());
+    if (!p.ok()) {
+        ask(p.error, false);
+        return false;
+    }
+    showPrint(p);
+    return true;
+}
+
+// ---- web-shop actions ---------------------------------------------------------------------
+
+QString TProductsAdvSearch_form::selectedIdXml()
+{
+    if (!m_model || m_grid->selectedRows().isEmpty()) {
+        ask(QStringLiteral("Δεν έχετε επιλέξει εγγραφές για επεξεργασία."), false);
+        return QString();
+    }
+    QString xml;
+    const bool any = m_session.gridMode == 1 ? SelectedIdsAsXmlServerMode(m_grid, QStringLiteral("product_id"), xml)
+                                             : SelectedIdsAsXml(m_grid, QStringLiteral("product_id"), xml);
+    return any ? xml : QString();
+}
+
+int TProductsAdvSearch_form::assignEshop(EshopAssignDialog::Kind kind)
+{
+    const QString xml = selectedIdXml();
+    if (xml.isEmpty())
+        return 0;
+    const Session *s = Session::current();
+    EshopAssignDialog dialog(kind, m_db, {m_session.companyId, m_session.userId, s && s->Dot2Comma == 1});
+    dialog.messageBox = messageBox;
+    dialog.Set_Products_ids(xml);
+    // The leader is chosen among the selected products themselves.
+    dialog.reopen(kind == EshopAssignDialog::Kind::Parent ? u'(' + commaListFromIdXml(xml) + u')' : QString());
+    return runDialog(dialog);
+}
+
+namespace {
+
+// The value of one specification in one language: an existing one or a new text.
+int pickValueDialog(Database &eshop, const EshopLanguage &language, qint64 spec, QString *value, QWidget *parent)
+{
+    QDialog d(parent);
+    d.setObjectName(QStringLiteral("Rovud_ProductsSpecsDistinctValuesSelect_form"));
+    d.setWindowTitle(QStringLiteral(" Τιμές Χαρακτηριστικού [") + language.code + QStringLiteral("]  /  ") + language.title);
+    auto *root = new QVBoxLayout(&d);
+    auto *values = new QListWidget(&d);
+    values->setObjectName(QStringLiteral("DistinctValues"));
+    values->addItems(specValues(eshop, language.id, spec));
+    root->addWidget(values, 1);
+    auto *panel = new QGroupBox(QStringLiteral(" Νέα τιμή "), &d);
+    panel->setObjectName(QStringLiteral("NewSpecPanel"));
+    auto *pl = new QHBoxLayout(panel);
+    auto *edit = new QLineEdit(panel);
+    edit->setObjectName(QStringLiteral("newspecValue"));
+    pl->addWidget(edit);
+    root->addWidget(panel);
+    auto *bar = new QHBoxLayout;
+    auto *store = new QPushButton(QStringLiteral("Αποθήκευση"), &d);
+    auto *close = new QPushButton(QStringLiteral("Κλείσιμο [Esc]"), &d);
+    bar->addWidget(store);
+    bar->addStretch();
+    bar->addWidget(close);
+    root->addLayout(bar);
+    QObject::connect(store, &QPushButton::clicked, &d, [&d] { d.done(1); });
+    QObject::connect(values, &QListWidget::itemDoubleClicked, &d, [&d] { d.done(1); });
+    QObject::connect(edit, &QLineEdit::returnPressed, &d, [&d] { d.done(1); });
+    QObject::connect(close, &QPushButton::clicked, &d, [&d] { d.done(2); });
+    d.resize(420, 360);
+    const int r = d.exec();
+    if (r != 1)
+        return 2;
+    const QString typed = edit->text().trimmed();
+    if (!typed.isEmpty())
+        *value = typed;
+    else if (values->currentItem())
+        *value = values->currentItem()->text();
+    else
+        return 0; // nothing given: this language is skipped
+    return 1;
+}
+
+} // namespace
+
+MassSpecResult TProductsAdvSearch_form::massSpecification()
+{
+    const QString xml = selectedIdXml();
+    if (xml.isEmpty())
+        return {};
+    Database *eshop = nullptr;
+    MassSpecSteps steps;
+    steps.confirm = [this] {
+        return messageBox(QStringLiteral(" Μαζική εισαγωγή χαρακτηριστικού"), QStringLiteral("Επιθυμείτε να συνεχίσετε  ;"),
+                          QStringLiteral("Θα επηρεάσετε τα επιλεγμένα προϊόντα."), true, true, false, QStringLiteral("Attention"))
+            == mrYes;
+    };
+    steps.connectEshop = [this, &eshop] { return eshop = connectEshop ? connectEshop() : nullptr; };
+    steps.say = [this](const QString &text) { ask(text, false); };
+    steps.pickSpec = [this, &eshop](qint64 category, qint64 *spec) {
+        EshopAssignDialog dialog(EshopAssignDialog::Kind::Spec, *eshop, {m_session.companyId, m_session.userId, false});
+        dialog.messageBox = messageBox;
+        dialog.Set_ctID(QString::number(category));
+        dialog.reopen();
+        const int r = runDialog(dialog);
+        *spec = r == 1 ? dialog.chosenId() : 0;
+        return r;
+    };
+    steps.pickValue = [this, &eshop](const EshopLanguage &language, qint64 spec, QString *value) {
+        return pickSpecValue ? pickSpecValue(language, spec, value) : pickValueDialog(*eshop, language, spec, value, this);
+    };
+    try {
+        return runMassSpecification(m_db, m_session.userId, m_session.companyId, xml, steps);
+    } catch (const DbError &e) {
+        ask(e.message(), false);
+        return {};
+    }
 }
 
 KOVIRA_REGISTER_FORM(TProductsAdvSearch_form);

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "core/ui/frame/ModuleForm.h"
+#include "products/model/MassSpecification.h"
 #include "products/model/ProductIndex.h"
+#include "products/model/ProductIndexPrints.h"
+#include "products/ui/EshopAssignDialog.h"
 
 #include <QHash>
 #include <QPointer>
@@ -9,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -22,6 +26,7 @@ class QTabWidget;
 
 namespace kovira {
 
+class BackgroundDataset;
 class DataGrid;
 class Database;
 class GridDataModel;
@@ -86,6 +91,29 @@ public:
     int deleteSelected();
     // "Αντιγραφή κωδικών σε Πρόχειρο": "(code1,code2,…)" of the selected rows.
     bool copyCodes();
+    // The XML id list of the selected products; empty, with the message shown, for none.
+    QString selectedIdXml();
+    // The web-shop attribute dialogs over the selection; the dialog's result, 0 when none opened.
+    int assignEshop(EshopAssignDialog::Kind kind);
+    // "Μαζικά Χαρακτηριστικά Ecom" over the selection.
+    products::MassSpecResult massSpecification();
+
+    // The outputs: the grid to a spreadsheet, the grid printed, the label sheet. Labels of
+    // the server-mode grid come from the search's print dataset (waited for while it fills).
+    void exportGrid();
+    void printGrid();
+    bool printLabels();
+    // The print dataset of the last server-mode search (null in the data-set grid).
+    std::shared_ptr<BackgroundDataset> printDataset() const { return m_print; }
+
+    // Where a label sheet goes (the preview by default).
+    std::function<void(products::LabelPrint &)> showPrint;
+    // The web shop's database (the data module's by default); null when it cannot be reached.
+    std::function<Database *()> connectEshop;
+    // Shows an assignment dialog modally (ShowMyModal by default).
+    std::function<int(EshopAssignDialog &)> runDialog;
+    // The value of a specification in one language (the value picker by default).
+    std::function<int(const products::EshopLanguage &, qint64 spec, QString *value)> pickSpecValue;
 
 public slots:
     void refresh_btnClick();
@@ -119,6 +147,8 @@ private:
     void layouts(int mode);
     void pairDates(QDateEdit *first, QDateEdit *second);
     int ask(const QString &text, bool yesNo);
+    std::shared_ptr<BackgroundDataset> readyPrintDataset();
+    QMenu *buildPrintsMenu(QWidget *owner);
 
     Database &m_db;
     IndexSession m_session;
@@ -137,6 +167,8 @@ private:
     std::unique_ptr<GridDataModel> m_model;
     QList<products::IndexStorage> m_storages;
     bool m_modelPerStorage = false;
+    std::shared_ptr<BackgroundDataset> m_print;
+    QList<QAction *> m_printActions;
 };
 
 } // namespace kovira

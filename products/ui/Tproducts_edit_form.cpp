@@ -17,7 +17,10 @@
 #include "products/ui/TcustomersGroupsAgreementsForProduct_form.h"
 #include "products/model/ProductLots.h"
 #include "products/ui/ProductCardServices.h"
+#include "core/model/grid/IdLists.h"
+#include "products/ui/ProductEshopTab.h"
 #include "products/ui/ProductListPages.h"
+#include "products/model/ProductIndex.h"
 #include "core/ui/frame/FormWindows.h"
 
 #include <QAbstractButton>
@@ -365,11 +368,46 @@ void Tproducts_edit_form::buildGeneral()
     bl->addWidget(supplier);
     bl->addStretch();
 
-    // Web-shop attributes and characteristics are edited by their own tools.
+    // The web shop's side of the product.
     auto *eshop = new QWidget;
     eshop->setObjectName(QStringLiteral("Eshop_tab"));
     m_generalPages->addTab(eshop, QStringLiteral("e-shop"));
-    m_generalPages->setTabEnabled(m_generalPages->indexOf(eshop), false);
+    auto *el = new QVBoxLayout(eshop);
+    auto *ef = new QFormLayout;
+    el->addLayout(ef);
+    auto *categoryRow = new QHBoxLayout;
+    m_eshopCategory = new QLabel;
+    m_eshopCategory->setObjectName(QStringLiteral("eshop_ctTitle"));
+    categoryRow->addWidget(m_eshopCategory, 1);
+    const QString picker = QStringLiteral("ROvud_ProductsCategories_Select_form");
+    auto *pick = new QPushButton(QStringLiteral("Επιλογή Κατηγορίας"));
+    pick->setObjectName(QStringLiteral("eshop_product_ctID"));
+    pick->setEnabled(FormRegistry::global().has(picker));
+    connect(pick, &QPushButton::clicked, this, [this, picker] {
+        if (m_card->productId() <= 0)
+            return;
+        std::unique_ptr<QWidget> w(FormRegistry::global().create(picker));
+        if (!w)
+            return;
+        QMetaObject::invokeMethod(w.get(), "Set_Products_ids", Q_ARG(QString, IdAsXml(QString::number(m_card->productId()))));
+        QMetaObject::invokeMethod(w.get(), "Set_Type", Q_ARG(int, 0));
+        int result = 0;
+        QMetaObject::invokeMethod(w.get(), "ShowMyModal", Q_RETURN_ARG(int, result));
+        if (result == 1) {
+            store_btnClick();
+            refresh_btnClick();
+        }
+    });
+    categoryRow->addWidget(pick);
+    ef->addRow(QStringLiteral("Κατηγορία :"), categoryRow);
+    ef->addRow(QStringLiteral("Κατασκευαστής :"), comboFor(QStringLiteral("product_mnfID"), QStringLiteral("Κατασκευαστής e-shop")));
+    ef->addRow(QStringLiteral("Διαθεσιμότητα :"), comboFor(QStringLiteral("product_avID"), QStringLiteral("Διαθεσιμότητα e-shop")));
+    ef->addRow(QStringLiteral("Οδηγός :"), lineFor(QStringLiteral("product_parent_ecom"), QStringLiteral("Οδηγός")));
+    m_eshopTab = new ProductEshopTab(m_db, m_session.companyId, eshop);
+    if (const Session *s = Session::current())
+        m_eshopTab->editPage = s->LinkForEshopEditPage;
+    m_eshopTab->pickProduct = [this](const QString &text) { return productsDialog ? productsDialog(text) : qint64(0); };
+    el->addWidget(m_eshopTab, 1);
     auto *chars = new QWidget;
     chars->setObjectName(QStringLiteral("Characteristics_tab"));
     m_generalPages->addTab(chars, QStringLiteral("Χαρακτηριστικά"));
@@ -555,8 +593,22 @@ void Tproducts_edit_form::buildOther()
         return l;
     };
     const QString shortFields[] = {QStringLiteral("product_freefield2"), QStringLiteral("product_freefield3"), QStringLiteral("product_freefield4")};
-    for (int i = 0; i < 3; ++i)
-        form->addRow(caption(i + 1), lineFor(shortFields[i]));
+    for (int i = 0; i < 3; ++i) {
+        // The short fields may hold a web address; the icon opens it (web pages only).
+        QLineEdit *field = lineFor(shortFields[i]);
+        auto *row = new QHBoxLayout;
+        row->addWidget(field, 1);
+        auto *link = new QToolButton;
+        link->setObjectName(shortFields[i] + QStringLiteral("_link"));
+        link->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
+        link->setToolTip(QStringLiteral("Άνοιγμα διεύθυνσης"));
+        connect(link, &QToolButton::clicked, this, [this, field] {
+            if (m_eshopTab && !field->text().trimmed().isEmpty())
+                m_eshopTab->openFreeField(field->text());
+        });
+        row->addWidget(link);
+        form->addRow(caption(i + 1), row);
+    }
     for (int i = 4; i <= 10; ++i)
         form->addRow(caption(i), textFor(QStringLiteral("product_freeTextfield%1").arg(i + 1)));
     auto *reminder = new QGroupBox(QStringLiteral("Υπενθύμιση"));
@@ -711,8 +763,12 @@ void Tproducts_edit_form::buildButtons(QVBoxLayout *root)
     QPushButton *movement = button(QStringLiteral("StoragesTransactions_New_btn_1"), QStringLiteral("Νέα κίνηση"));
     connect(movement, &QPushButton::clicked, this, &Tproducts_edit_form::NewStorageTransactionClick);
     m_actions.append({movement, QStringLiteral("TDirectStorageTransaction_Form")});
-    // The picture is kept by a tool of its own.
-    button(QStringLiteral("Image"), QStringLiteral("Φωτογραφία"))->setEnabled(false);
+    QPushButton *picture = button(QStringLiteral("Image"), QStringLiteral("Φωτογραφία"));
+    connect(picture, &QPushButton::clicked, this, [this] {
+        if (m_card->hasRow())
+            m_eshopTab->openPicture();
+    });
+    m_actions.append({picture, QString()});
     buttons->addStretch();
     m_close = button(QStringLiteral("close_btn"), QStringLiteral("Κλείσιμο"));
     root->addLayout(buttons);
@@ -787,6 +843,8 @@ void Tproducts_edit_form::loadLists()
     fillAll(QStringLiteral("product_manufacturerType_id"), {});
     // The product's VAT state is a row of the company's (as DefaultVatstate_ID names one).
     fillAll(QStringLiteral("product_vatstate_id"), lists::companyVatStates(m_db, company));
+    fillAll(QStringLiteral("product_mnfID"), products::ecomItems(m_db, QStringLiteral("ecomManufacturers")));
+    fillAll(QStringLiteral("product_avID"), products::ecomItems(m_db, QStringLiteral("ecomAvailabilities")));
     fillAll(QStringLiteral("product_pricelist_id"), lists::priceLists(m_db, company));
     fillAll(QStringLiteral("product_expense_id"), lists::expenses(m_db, company));
     fillAll(QStringLiteral("product_BP_id"), lists::pricingCategories(m_db));
@@ -957,6 +1015,14 @@ void Tproducts_edit_form::updateButtons()
 
 void Tproducts_edit_form::showKindTab()
 {
+    if (m_eshopTab) {
+        const qint64 ct = m_card->hasRow() ? m_card->value(QStringLiteral("product_ctID")).toLongLong() : 0;
+        m_eshopTab->showProduct(m_card->hasRow() ? m_card->productId() : 0, ct, m_card->value(QStringLiteral("product_code")).toString(),
+                                m_card->value(QStringLiteral("product_title")).toString());
+        m_eshopCategory->setText(ct > 0 ? m_db.scalar(QStringLiteral("SELECT ctTitle FROM ProductsCategories_ECOM WHERE \"ctID\" = :ct"),
+                                                      {{QStringLiteral("ct"), ct}}).toString()
+                                        : QString());
+    }
     for (QWidget *w : m_opticalPages)
         m_pages->setTabVisible(m_pages->indexOf(w), false);
     const int edition = m_session.programId;

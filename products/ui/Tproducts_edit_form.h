@@ -25,6 +25,7 @@ class QWidget;
 namespace kovira {
 
 class Database;
+class ProductEshopTab;
 class ProductListPages;
 
 // The product master card " Διαχείριση Ειδών". A thin widget over products::ProductCard:
@@ -38,6 +39,8 @@ public:
     ~Tproducts_edit_form() override;
 
     products::ProductCard &card() { return *m_card; }
+    // The "e-shop" sub-tab's lists, pages and picture.
+    ProductEshopTab *eshopTab() const { return m_eshopTab; }
     // The logged-in session as the card sees it.
     static products::CardSession currentCardSession();
     // Opening protocol 1: show a product.
@@ -80,6 +83,8 @@ protected:
 
     QTabWidget *m_pages = nullptr;
     QTabWidget *m_generalPages = nullptr;
+    ProductEshopTab *m_eshopTab = nullptr;
+    QLabel *m_eshopCategory = nullptr;
     QList<QWidget *> m_opticalPages;
     QToolBar *m_toolbar = nullptr;
     QLabel *m_headerCode = nullptr;

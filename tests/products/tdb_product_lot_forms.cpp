@@ -172,7 +172,7 @@ private slots:
         QTest::newRow("stock ledger") << "Report_Storage_Katholiko_btn" << true;
         QTest::newRow("agreements") << "CustomersGroupsAgreements" << true;
         QTest::newRow("label queue") << "print_bar" << true;
-        QTest::newRow("picture: a tool of its own") << "Image" << false;
+        QTest::newRow("picture") << "Image" << true;
     }
     void cardActionsFollowTheirForms()
     {
@@ -187,7 +187,7 @@ private slots:
                 return a->isEnabled();
             return form.findChild<QPushButton *>(control)->isEnabled();
         };
-        QVERIFY(!enabledOf() || control == QLatin1String("Image")); // no product shown
+        QVERIFY(!enabledOf()); // no product shown
         QVERIFY(form.openProduct(product));
         QCOMPARE(enabledOf(), enabled);
         if (control.startsWith(QLatin1String("StoragesTransactions_New"))) {
