@@ -341,23 +341,25 @@ void TVouchers_Create_form::build()
     for (QWidget *w : {static_cast<QWidget *>(VoucherNumber), static_cast<QWidget *>(date_edit), static_cast<QWidget *>(date_ofDelivery),
                        static_cast<QWidget *>(salesman), static_cast<QWidget *>(payman)})
         w->installEventFilter(this);
+    // Three columns of five: the document, the party, the people and the terms; the lines
+    // keep their room on a 1366 x 768 screen.
     const QList<QPair<QString, QObject *>> partyRows{
         {QStringLiteral("Παραστατικό"), codeChoiceRow},
         {QStringLiteral("Αριθμός"), VoucherNumber},
         {QStringLiteral("Ημερομηνία"), date_edit},
         {QStringLiteral("Ημ. Παράδοσης"), date_ofDelivery},
+        {QStringLiteral("Αποθ. Χώρος"), shopstorage},
         {QStringLiteral("Κωδικός"), codeRow},
         {QStringLiteral("Επωνυμία"), name_edit},
         {QStringLiteral("Διεύθυνση"), address_edit},
+        {QStringLiteral("Υποκατάστημα"), branchRow},
+        {QStringLiteral("Καθεστώς ΦΠΑ"), vatstate_combo},
         {QStringLiteral("Πωλητής"), salesman},
         {QStringLiteral("Εισπράκτορας"), payman},
-        {QStringLiteral("Υποκατάστημα"), branchRow},
-        {QStringLiteral("Αποθ. Χώρος"), shopstorage},
-        {QStringLiteral("Καθεστώς ΦΠΑ"), vatstate_combo},
         {QStringLiteral("Τρόπος Πληρωμής"), paymentway},
         {QStringLiteral("Σχόλια"), infoRow},
     };
-    const int partyHalf = int(partyRows.size() + 1) / 2;
+    const int partyHalf = 5;
     for (int i = 0; i < partyRows.size(); ++i) {
         auto *label = new QLabel(partyRows[i].first, RzGroupBox1);
         const int row = i % partyHalf, column = (i / partyHalf) * 2;
@@ -374,6 +376,7 @@ void TVouchers_Create_form::build()
     }
     party->setColumnStretch(1, 1);
     party->setColumnStretch(3, 1);
+    party->setColumnStretch(5, 1);
     // The party box and, behind it, the storage page.
     auto *headerTabs = new QTabWidget(VoucherPanel);
     headerTabs->setObjectName(QStringLiteral("HeaderTabs"));
@@ -709,7 +712,7 @@ void TVouchers_Create_form::build()
             return;
         StockCheck(*m_db, *m_session).CheckFreeQuantity(int(product), int(storage), quantity);
     };
-    resize(1000, 720);
+    resize(1100, 720);
 }
 
 void TVouchers_Create_form::offerPrint(qint64 voucherId)
