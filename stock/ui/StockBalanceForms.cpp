@@ -33,6 +33,7 @@
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
+#include <QHash>
 #include <QVBoxLayout>
 
 namespace kovira {
@@ -234,6 +235,8 @@ TReport_ProductsYpolipa_form::TReport_ProductsYpolipa_form(Database &db, Session
     cl->addWidget(m_chart);
     pages()->addTab(m_chartPage, u8("Γράφημα"));
     connect(pages(), &QTabWidget::currentChanged, this, &TReport_ProductsYpolipa_form::pageChanged);
+    pages()->setTabEnabled(pages()->indexOf(m_pivotPage), false);
+    pages()->setTabEnabled(pages()->indexOf(m_chartPage), false);
     // The pivot at first: categories in rows, storages in columns, the total in data.
     QList<PivotField> fields;
     for (const GridColumn &c : results().columns()) {
@@ -308,6 +311,9 @@ QString TReport_ProductsYpolipa_form::validate() const { return yearRefusal({m_s
 
 void TReport_ProductsYpolipa_form::prepareRun()
 {
+    // The pivot and the chart show the rows of a run that found some.
+    pages()->setTabEnabled(pages()->indexOf(m_pivotPage), false);
+    pages()->setTabEnabled(pages()->indexOf(m_chartPage), false);
     if (validate().isEmpty())
         offerRecalculation(m_db, m_session, this);
 }
@@ -340,6 +346,8 @@ Params TReport_ProductsYpolipa_form::parameters() const
 
 void TReport_ProductsYpolipa_form::afterRows()
 {
+    pages()->setTabEnabled(pages()->indexOf(m_pivotPage), true);
+    pages()->setTabEnabled(pages()->indexOf(m_chartPage), true);
     m_pivot->setSource(nullptr);
     pageChanged();
 }
@@ -391,16 +399,15 @@ QList<GridColumn> inventoryColumns()
                         sumOf("ProductBalance_blockedQuantity", "Δεσμευμένα"),
                         sumOf("ProductBalance_Waiting", "Αναμενόμενα"),
                         sumOf("ProductBalance_FreeQuantity", "Διαθέσιμα"),
-                        col("productCategory_title", "Κατηγορία"),
+                        col("band_category", "Κατηγορία"),
                         col("PriceFrom", "Τιμή ΑΠΟ", ColumnType::Money),
                         col("PriceTo", "Τιμή ΕΩΣ", ColumnType::Money),
-                        sumOf("prodStorage_TotalQuantity", "Ποσότητα"),
+                        sumOf("band_quantity", "Ποσότητα"),
                         col("avg_priceLastBuy", "Μ.Ο. Τελ.Τιμή Αγοράς", ColumnType::Money),
-                        sumOf("Synolikh_aksia", "Συνολική Αξία")};
+                        sumOf("band_value", "Συνολική Αξία")};
     c << offeredColumns();
     for (const char *f : kOpticColumns)
         c << hiddenCol(f, f, ColumnType::Integer);
-    c << hiddenCol("product_hliou_aylh_id", "Ηλίου Α Ύλη", ColumnType::Integer);
     return c;
 }
 
@@ -415,9 +422,9 @@ const QStringList &detailView()
 }
 const QStringList &bandView()
 {
-    static const QStringList v{QStringLiteral("productCategory_title"), QStringLiteral("measure_title"),   QStringLiteral("PriceFrom"),
-                               QStringLiteral("PriceTo"),               QStringLiteral("prodStorage_TotalQuantity"), QStringLiteral("avg_priceLastBuy"),
-                               QStringLiteral("Synolikh_aksia")};
+    static const QStringList v{QStringLiteral("band_category"), QStringLiteral("measure_title"),    QStringLiteral("PriceFrom"),
+                               QStringLiteral("PriceTo"),       QStringLiteral("band_quantity"),    QStringLiteral("avg_priceLastBuy"),
+                               QStringLiteral("band_value"),    QStringLiteral("product_skeletoi_aylh_id"), QStringLiteral("product_hliou_aYlh_id")};
     return v;
 }
 const QStringList &balancesView()
@@ -587,6 +594,19 @@ TReport_ProductsApografh_form::TReport_ProductsApografh_form(Database &db, Sessi
     m_staging->setObjectName(QStringLiteral("AddImportProductsToVouchers"));
     m_labels = m_rowMenu->addAction(u8("Εκτύπωση ετικετών"));
     m_labels->setObjectName(QStringLiteral("PrintLabels"));
+    connect(m_labels, &QAction::triggered, this, [this] {
+        QString refusal;
+        const QList<QPair<qint64, int>> items = labelItems(&refusal);
+        if (!refusal.isEmpty()) {
+            tell(refusal);
+            return;
+        }
+        // The product label queue takes the items in through its insert routine.
+        if (QWidget *queue = FormRegistry::global().create(QStringLiteral("TLabels_Form"))) {
+            queue->setProperty("labelItems", QVariant::fromValue(items.size()));
+            FormWindows::showInArea(queue, this);
+        }
+    });
     connect(m_staging, &QAction::triggered, this, [this] {
         static const QStringList columns{QString(),
                                          QStringLiteral("ProductBalance_Waiting"),
@@ -771,6 +791,18 @@ Params TReport_ProductsApografh_form::parameters() const
     return p;
 }
 
+void TReport_ProductsApografh_form::beforeRows(ResultSet &rows)
+{
+    // The bands' columns differ from the detail ones only in case: kept apart for the grid.
+    if (m_mode->currentIndex() != stock::BandsMode)
+        return;
+    static const QHash<QString, QString> renamed{{QStringLiteral("productcategory_title"), QStringLiteral("band_category")},
+                                                 {QStringLiteral("prodstorage_totalquantity"), QStringLiteral("band_quantity")},
+                                                 {QStringLiteral("synolikh_aksia"), QStringLiteral("band_value")}};
+    for (QString &c : rows.columns)
+        c = renamed.value(c.toLower(), c);
+}
+
 void TReport_ProductsApografh_form::afterRows()
 {
     m_runMode = m_mode->currentIndex();
@@ -805,6 +837,26 @@ void TReport_ProductsApografh_form::rowActivated(int row)
 {
     if (m_runMode != stock::BandsMode)
         openProductCard(rowValue(row, QStringLiteral("product_id")).toLongLong());
+}
+
+QList<QPair<qint64, int>> TReport_ProductsApografh_form::labelItems(QString *refusal)
+{
+    QList<QPair<qint64, int>> items;
+    if (storageChecks().checkedCount() >= 2) {
+        *refusal = u8("Για να εκτελεστεί η εκτύπωση ετικετών\nπρέπει να έχει επιλεγεί μόνο ένας αποθηκευτικός χώρος.");
+        return items;
+    }
+    const QString total = m_runMode == stock::BalancesMode ? QStringLiteral("ProductBalance_totalquantity") : QStringLiteral("prodstorage_totalquantity");
+    const QList<int> rows = m_runMode == stock::BandsMode ? QList<int>() : grid()->selectedRows();
+    if (rows.isEmpty()) {
+        *refusal = u8("Δεν έχετε επιλέξει προϊόντα για εκτύπωση.");
+        return items;
+    }
+    for (int r : rows) {
+        const Money pieces = Money::fromVariant(rowValue(r, total)).round(0);
+        items << qMakePair(rowValue(r, QStringLiteral("product_id")).toLongLong(), pieces.isNegative() ? 0 : int(pieces.toString(0).toInt()));
+    }
+    return items;
 }
 
 QString TReport_ProductsApografh_form::finalApografhClick()

@@ -67,6 +67,9 @@ public:
     // "Εκτύπωση" and "Διαμόρφωση Εκτύπωσης": the free print's file (RTMs/StockTaking.rtm).
     void printUsingRtmClick();
     void designRtmClick();
+    // "Εκτύπωση ετικετών": the selected rows' products with their total as whole pieces
+    // (none below 0), or the refusal in *refusal.
+    QList<QPair<qint64, int>> labelItems(QString *refusal);
     QAction *labelsAction() const { return m_labels; }
     QAction *stagingAction() const { return m_staging; }
     QComboBox *modeBox() const { return m_mode; }
@@ -77,6 +80,7 @@ protected:
     QString validate() const override;
     void prepareRun() override;
     void showEvent(QShowEvent *event) override;
+    void beforeRows(ResultSet &rows) override;
     void afterRows() override;
     void resetOwn() override;
     void rowActivated(int row) override;

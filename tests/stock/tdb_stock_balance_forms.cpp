@@ -4,6 +4,7 @@
 #include "core/model/session/Session.h"
 #include "core/model/util/Messages.h"
 #include "core/ui/frame/FormRegistry.h"
+#include "core/ui/grid/DataGrid.h"
 #include "core/ui/grid/PivotGrid.h"
 #include "stock/model/InventoryStatement.h"
 #include "stock/ui/StockBalanceForms.h"
@@ -342,6 +343,31 @@ private slots:
         form.printUsingRtmClick();
         form.designRtmClick();
         QCOMPARE(told, (QStringList{u8("Το αρχείο \\RTMs\\StockTaking.rtm δεν υπάρχει."), u8("Το αρχείο \\RTMs\\StockTaking.rtm δεν υπάρχει.")}));
+    }
+
+    void labelItemsOfTheSelectedRows()
+    {
+        stock();
+        move(f.stockOut, f.co.storage1, f.product2, 4); // P2 at 0: a row of 0 labels
+        TReport_ProductsApografh_form form(f.db(), session);
+        form.show();
+        form.modeBox()->setCurrentIndex(stock::DetailMode);
+        form.findChild<QComboBox *>(QStringLiteral("ApografhType"))->setCurrentIndex(3);
+        QVERIFY(run(form));
+        QString refusal;
+        QVERIFY(form.labelItems(&refusal).isEmpty());
+        QCOMPARE(refusal, u8("Για να εκτελεστεί η εκτύπωση ετικετών\nπρέπει να έχει επιλεγεί μόνο ένας αποθηκευτικός χώρος."));
+        onlyFirstStorage(form);
+        QVERIFY(run(form));
+        refusal.clear();
+        QVERIFY(form.labelItems(&refusal).isEmpty());
+        QCOMPARE(refusal, u8("Δεν έχετε επιλέξει προϊόντα για εκτύπωση."));
+        form.grid()->selectAll();
+        refusal.clear();
+        QList<QPair<qint64, int>> items = form.labelItems(&refusal);
+        std::sort(items.begin(), items.end());
+        QVERIFY(refusal.isEmpty());
+        QCOMPARE(items, (QList<QPair<qint64, int>>{{f.product1, 6}, {f.product2, 0}}));
     }
 
     void stagingQuantities_data()
