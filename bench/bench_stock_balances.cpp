@@ -1,7 +1,7 @@
 // The stock balances of one storage among 20 (Report_ProductsYpolipa_UseBalances over the
 // monthly balance table, Report_ProductsYpolipa over the movements) on 500,000 products and
-// 1,000,000 movements, each beside the bare grouped query that returns the same rows and
-// quantities (without the descriptive columns). Target: within 1.5× of bare.
+// 1,000,000 movements, each beside the bare grouped query that returns the same rows,
+// columns and values through the engine directly. Target: within 1.5× of bare.
 //   bench_stock_balances                                     SQLite in a temporary folder
 //   KOVIRA_BENCH_PG=host:port[/user] bench_stock_balances    also PostgreSQL (database kovira_bench)
 //   KOVIRA_BENCH_PRODUCTS=50000 bench_stock_balances         fewer products (movements twice as many)
@@ -115,36 +115,73 @@ void movements(benchmark::State &state, const std::string &engine)
     rowCounts[bench::key("movements", engine)] = rows;
 }
 
-// The same rows: the month rows of the storage summed per product, in the same order.
+// The columns and joins both procedures return beside their quantities.
+QString described()
+{
+    QStringList c{QStringLiteral("st.storage_title"), QStringLiteral("p.product_priceLastSale"), QStringLiteral("p.product_securityLimit"),
+                  QStringLiteral("p.product_dateLastExport"), QStringLiteral("p.product_markupLianikhs"), QStringLiteral("p.product_markupXodrikhs"),
+                  QStringLiteral("p.product_id"), QStringLiteral("p.product_code"), QStringLiteral("p.product_title"), QStringLiteral("sup.customer_lastname"),
+                  QStringLiteral("pc.productcategory_title"), QStringLiteral("m.manufacturer_name"), QStringLiteral("mt.ManufacturerType_Title"),
+                  QStringLiteral("me.measure_title"), QStringLiteral("p.product_priceLianikhs"), QStringLiteral("p.product_priceXodrikhs")};
+    for (const char *f : {"product_skeletoi_eidos_id", "product_skeletoi_aylh_id", "product_skeletoi_category_id", "product_hliou_eidos_id",
+                          "product_hliou_aYlh_id", "product_hliou_category_id", "product_dateLastImport", "product_discount", "product_discount_buys",
+                          "product_manufacturer_id", "product_manufacturerType_id", "product_productcategory_id", "product_position",
+                          "Product_SupplierBarCode", "Product_BarCode", "product_ProodeftikhImport", "product_priceLastBuy"})
+        c << QStringLiteral("p.") + QString::fromLatin1(f);
+    c << QStringLiteral("vs.vatstate_percentage");
+    for (int i = 1; i <= 20; ++i)
+        c << QStringLiteral("p.product_price%1").arg(i, 2, 10, QLatin1Char('0'));
+    for (int i = 2; i <= 4; ++i)
+        c << QStringLiteral("p.product_freefield%1").arg(i);
+    for (int i = 5; i <= 11; ++i)
+        c << QStringLiteral("p.product_freeTextfield%1").arg(i);
+    return c.join(QStringLiteral(", "));
+}
+const QString kJoins = QStringLiteral(" LEFT JOIN ShopsStorages st ON st.storage_id = ? LEFT JOIN ProductsCategories pc ON pc.productcategory_id = p.product_productcategory_id"
+                                      " LEFT JOIN ProductsManufacturers m ON m.manufacturer_id = p.product_manufacturer_id"
+                                      " LEFT JOIN ProductsManufacturersTypes mt ON mt.ManufacturerType_id = p.product_manufacturerType_id"
+                                      " LEFT JOIN Customers sup ON sup.Customer_id = p.product_supplier_id LEFT JOIN Measures me ON me.measure_id = p.product_measures_id"
+                                      " LEFT JOIN Vatstates vs ON vs.vatstate_id = p.product_vatstate_id");
+const QString kOrder = QStringLiteral(" ORDER BY COALESCE(p.product_manufacturer_id, 0), COALESCE(p.product_manufacturerType_id, 0),"
+                                      " COALESCE(p.product_productcategory_id, 0), p.product_id");
+
+// The same question by hand: the month rows of the storage summed per product, with the
+// same columns, joins and values, in the same order.
 void bareBalances(benchmark::State &state, const std::string &engine)
 {
     Database &db = connection(engine);
     const bench::BenchCompany &o = ids[engine];
     const QString sql = QStringLiteral(
-        "SELECT p.product_id, p.product_code, p.product_title, b.tq FROM (SELECT ProductBalance_Product_id AS pid, ProductBalance_Storage_id AS sid,"
-        " SUM(ProductBalance_Quantity) AS tq FROM ProductsBalances WHERE ProductBalance_Company_id = ? AND ProductBalance_Storage_id = ?"
-        " AND ProductBalance_YearMonth >= 200001 AND ProductBalance_YearMonth <= 203012 GROUP BY ProductBalance_Product_id, ProductBalance_Storage_id) b"
-        " JOIN Products p ON p.product_id = b.pid WHERE p.product_company_id = ?"
-        " ORDER BY p.product_manufacturer_id, p.product_manufacturerType_id, p.product_productcategory_id, p.product_id");
+        "SELECT %1, b.tq, b.bq, b.wq, b.tq - b.bq, COALESCE(ROUND(p.product_ProodeftikhImport, 2), 0) * b.tq, COALESCE(ROUND(p.product_priceLastBuy, 2), 0) * b.tq"
+        " FROM (SELECT ProductBalance_Product_id AS pid, SUM(ProductBalance_Quantity) AS tq, SUM(ProductBalance_BlockedQuantity) AS bq,"
+        " SUM(ProductBalance_Waiting) AS wq FROM ProductsBalances WHERE ProductBalance_Company_id = ? AND ProductBalance_Storage_id = ?"
+        " AND ProductBalance_YearMonth >= 200001 AND ProductBalance_YearMonth <= 203012 GROUP BY ProductBalance_Product_id) b"
+        " JOIN Products p ON p.product_id = b.pid AND p.product_company_id = ?%2%3").arg(described(), kJoins, kOrder);
     for (auto _ : state)
-        bench::bareQuery(state, db, sql, {o.company, o.storages.value(0), o.company});
+        bench::bareQuery(state, db, sql, {o.company, o.storages.value(0), o.company, o.storages.value(0)});
 }
 
-// The same rows: the storage's stock rows with their movements summed by the kinds' flags.
+// The same question by hand: the storage's stock rows with their movements summed by the
+// kinds' flags (imports, exports, blocked, expected), the same columns, joins and order.
 void bareMovements(benchmark::State &state, const std::string &engine)
 {
     Database &db = connection(engine);
     const bench::BenchCompany &o = ids[engine];
+    auto sign = [](int flag) {
+        return QStringLiteral("(CASE WHEN t.transaction_flag%1 = '+' THEN 1 WHEN t.transaction_flag%1 = '-' THEN -1 ELSE 0 END)").arg(flag);
+    };
+    const QString q = QStringLiteral("st2.StorageTransaction_ProductQuantity");
     const QString sql = QStringLiteral(
-        "SELECT p.product_id, p.product_code, p.product_title, COALESCE(m.tq, 0) FROM ProductsStorages ps JOIN Products p ON p.product_id = ps.prodStorage_product_id"
-        " LEFT JOIN (SELECT st.StorageTransaction_Product_ID AS pid, SUM(st.StorageTransaction_ProductQuantity * ((CASE WHEN t.transaction_flag2 = '+' THEN 1"
-        " WHEN t.transaction_flag2 = '-' THEN -1 ELSE 0 END) - (CASE WHEN t.transaction_flag3 = '+' THEN 1 WHEN t.transaction_flag3 = '-' THEN -1 ELSE 0 END)))"
-        " AS tq FROM StoragesTransactions st LEFT JOIN Transactions t ON t.transaction_id = st.StorageTransaction_Transaction_ID"
-        " WHERE st.StorageTransaction_Company_id = ? AND st.StorageTransaction_ShopStorage_ID = ? GROUP BY st.StorageTransaction_Product_ID) m"
-        " ON m.pid = ps.prodStorage_product_id WHERE ps.prodStorage_storage_id = ? AND p.product_company_id = ?"
-        " ORDER BY p.product_manufacturer_id, p.product_manufacturerType_id, p.product_productcategory_id, p.product_id");
+        "SELECT %1, COALESCE(mv.tq, 0), COALESCE(mv.bq, 0), COALESCE(mv.wq, 0), COALESCE(mv.tq, 0) - COALESCE(mv.bq, 0),"
+        " COALESCE(ROUND(p.product_ProodeftikhImport, 2), 0) * COALESCE(mv.tq, 0), COALESCE(ROUND(p.product_priceLastBuy, 2), 0) * COALESCE(mv.tq, 0)"
+        " FROM ProductsStorages ps JOIN Products p ON p.product_id = ps.prodStorage_product_id AND p.product_company_id = ?"
+        " LEFT JOIN (SELECT st2.StorageTransaction_Product_ID AS pid, SUM(%4 * (%5 - %6)) AS tq, SUM(%4 * %7) AS bq, SUM(%4 * %8) AS wq"
+        " FROM StoragesTransactions st2 LEFT JOIN Transactions t ON t.transaction_id = st2.StorageTransaction_Transaction_ID"
+        " WHERE st2.StorageTransaction_Company_id = ? AND st2.StorageTransaction_ShopStorage_ID = ? GROUP BY st2.StorageTransaction_Product_ID) mv"
+        " ON mv.pid = ps.prodStorage_product_id%2 WHERE ps.prodStorage_storage_id = ?%3")
+                            .arg(described(), kJoins, kOrder, q, sign(2), sign(3), sign(7), sign(6));
     for (auto _ : state)
-        bench::bareQuery(state, db, sql, {o.company, o.storages.value(0), o.storages.value(0), o.company});
+        bench::bareQuery(state, db, sql, {o.company, o.company, o.storages.value(0), o.storages.value(0), o.storages.value(0)});
 }
 
 } // namespace
@@ -153,6 +190,9 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
+    dir.setAutoRemove(qEnvironmentVariableIsEmpty("KOVIRA_BENCH_KEEP"));
+    if (!dir.autoRemove())
+        std::fprintf(stderr, "bench_stock_balances: the SQLite database stays in %s\n", qPrintable(dir.path()));
     engines = bench::engines(dir);
     return bench::runCases(argc, argv, engines,
                            {{"balances", balances}, {"bare_balances", bareBalances}, {"movements", movements}, {"bare_movements", bareMovements}},

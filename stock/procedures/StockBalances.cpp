@@ -372,11 +372,15 @@ MovementQuery movementQuery(ProcContext &ctx, BalanceQuery &q, bool grouped, int
     const QString sid = grouped ? QString() : QStringLiteral(", st.StorageTransaction_ShopStorage_ID AS sid");
     const QString movements = QStringLiteral("SELECT st.StorageTransaction_Product_ID AS pid%1, %2 AS iq, %3 AS eq, %4 AS bq, %5 AS wq"
                                              " FROM StoragesTransactions st LEFT JOIN Transactions t ON t.transaction_id = st.StorageTransaction_Transaction_ID"
-                                             " WHERE st.StorageTransaction_Company_id = :c AND %6 AND %7"
+                                             " WHERE %9 = :c AND %6 AND %7"
                                              " GROUP BY st.StorageTransaction_Product_ID%8")
                                   .arg(sid, imports, exports, blocked, expected,
                                        inIdList(ctx.dialect(), QStringLiteral("st.StorageTransaction_ShopStorage_ID"), QStringLiteral(":storages")),
-                                       dateRange, grouped ? QString() : QStringLiteral(", st.StorageTransaction_ShopStorage_ID"));
+                                       dateRange, grouped ? QString() : QStringLiteral(", st.StorageTransaction_ShopStorage_ID"),
+                                       // SQLite would read every movement of the company through its date
+                                       // index; kept off it, it reads the listed storages' by theirs.
+                                       ctx.dialect().engine() == Engine::SQLite ? QStringLiteral("+st.StorageTransaction_Company_id")
+                                                                                : QStringLiteral("st.StorageTransaction_Company_id"));
     // Delivered orders of the period: the converted quantities of the order lines.
     const QString salesOrders = orderCodes(ctx, q, QStringLiteral("DefaultSalesOrderVoucherCode_code"), 1);
     const QString buyOrders = orderCodes(ctx, q, QStringLiteral("DefaultBuysOrderVoucherCode_code"), 2);
