@@ -323,8 +323,9 @@ KOVIRA_DEFINE_PROCEDURE(Recalc_AllProductsCosts, true,
                      ctx.exec(s("DELETE FROM ProductsCosts WHERE ProductCost_Company_id = :c AND ProductCost_Year = :y"),
                               {{QStringLiteral("c"), company}, {QStringLiteral("y"), year}});
                      const QString insert = s("INSERT INTO ProductsCosts (ProductCost_Company_id, ProductCost_Product_id, ProductCost_Year,"
-                                              " ProductCost_AveragePrice, ProductCost_Discount, ProductCost_Cost, ProductCost_CalcDate)"
-                                              " VALUES (:c, :p, :y, :avg, :d, :cost, %1)")
+                                              " ProductCost_AveragePrice, ProductCost_Discount, ProductCost_Cost, ProductCost_Import,"
+                                              " ProductCost_YearAveragePurchase, ProductCost_CalcDate)"
+                                              " VALUES (:c, :p, :y, :avg, :d, :cost, :q, :cost2, %1)")
                                                .arg(ctx.dialect().now());
                      int costed = 0;
                      for (const QVariantList &p : bought.rows) {
@@ -349,7 +350,9 @@ KOVIRA_DEFINE_PROCEDURE(Recalc_AllProductsCosts, true,
                                            {QStringLiteral("y"), year},
                                            {QStringLiteral("avg"), average.toVariant()},
                                            {QStringLiteral("d"), (average - cost).toVariant()},
-                                           {QStringLiteral("cost"), cost.toVariant()}});
+                                           {QStringLiteral("cost"), cost.toVariant()},
+                                           {QStringLiteral("q"), quantity.toVariant()},
+                                           {QStringLiteral("cost2"), cost.toVariant()}});
                          ++costed;
                      }
                      QList<qint64> used;

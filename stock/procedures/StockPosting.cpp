@@ -29,15 +29,39 @@ QString addsExcluded(const QString &table, const QStringList &columns)
 const QString kBalanceAdds = addsExcluded(QStringLiteral("ProductsBalances"),
                                           {QStringLiteral("ProductBalance_Quantity"), QStringLiteral("ProductBalance_ImportQuantity"),
                                            QStringLiteral("ProductBalance_ExportQuantity"), QStringLiteral("ProductBalance_ImportValue"),
-                                           QStringLiteral("ProductBalance_ExportValue")});
+                                           QStringLiteral("ProductBalance_ExportValue"), QStringLiteral("ProductBalance_BlockedQuantity"),
+                                           QStringLiteral("ProductBalance_Waiting")});
 const QString kStockAdds = addsExcluded(QStringLiteral("ProductsStorages"),
                                         {QStringLiteral("prodStorage_totalquantity"), QStringLiteral("prodStorage_FreeQuantity"),
                                          QStringLiteral("prodStorage_ImportQuantity"), QStringLiteral("prodStorage_ExportQuantity"),
                                          QStringLiteral("prodStorage_ImportValue"), QStringLiteral("prodStorage_ExportValue")});
 
+// The signed quantity a movement of the kind blocks (flag 7) and announces (flag 6).
+struct Reserved {
+    Money blocked, waiting;
+    Reserved operator-() const { return {-blocked, -waiting}; }
+};
+// The signs of flags 7 and 6 of a kind (0 when empty or no such kind).
+QPair<int, int> reserveSigns(ProcContext &ctx, qint64 kindId)
+{
+    const ResultSet r = ctx.select(QStringLiteral("SELECT %1, %2 FROM Transactions WHERE transaction_id = :k")
+                                       .arg(kinds::flagSignSql(7, QString()), kinds::flagSignSql(6, QString())),
+                                   {{QStringLiteral("k"), kindId}});
+    if (r.rowCount() != 1)
+        return {0, 0};
+    return {r.rows.at(0).at(0).toInt(), r.rows.at(0).at(1).toInt()};
+}
+// The reserved sums of movement rows, read beside their stock sides (alias `t` joined).
+const QString kReservedSums = QStringLiteral("SUM(StorageTransaction_ProductQuantity * %1), SUM(StorageTransaction_ProductQuantity * %2)")
+                                  .arg(kinds::flagSignSql(7, QStringLiteral("t")), kinds::flagSignSql(6, QStringLiteral("t")));
+const QString kReservedRow = QStringLiteral("StorageTransaction_ProductQuantity * %1, StorageTransaction_ProductQuantity * %2")
+                                 .arg(kinds::flagSignSql(7, QStringLiteral("t")), kinds::flagSignSql(6, QStringLiteral("t")));
+const QString kKindJoin = QStringLiteral(" LEFT JOIN Transactions t ON t.transaction_id = StorageTransaction_Transaction_ID");
+
 // Moves the stock row of (product, storage) and its monthly balance (key year × 100 +
 // month) by the given sides, creating them when missing.
-void moveStock(ProcContext &ctx, qint64 company, qint64 product, qint64 storage, int yearMonth, Money inQ, Money outQ, Money inV, Money outV)
+void moveStock(ProcContext &ctx, qint64 company, qint64 product, qint64 storage, int yearMonth, Money inQ, Money outQ, Money inV, Money outV,
+               Reserved reserved = {})
 {
     const Money delta = inQ - outQ;
     // The four sides, bound alike in the three statements.
@@ -58,9 +82,12 @@ void moveStock(ProcContext &ctx, qint64 company, qint64 product, qint64 storage,
     Binds month = sides;
     month.add(QStringLiteral("ym"), yearMonth);
     month.add(QStringLiteral("d"), delta.toVariant());
+    month.add(QStringLiteral("bq"), reserved.blocked.toVariant());
+    month.add(QStringLiteral("wq"), reserved.waiting.toVariant());
     ctx.exec(QStringLiteral("INSERT INTO ProductsBalances (ProductBalance_Company_id, ProductBalance_Product_id, ProductBalance_Storage_id,"
                             " ProductBalance_YearMonth, ProductBalance_Quantity, ProductBalance_ImportQuantity, ProductBalance_ExportQuantity,"
-                            " ProductBalance_ImportValue, ProductBalance_ExportValue) VALUES (:c, :p, :s, :ym, :d, :iq, :oq, :iv, :ov)"
+                            " ProductBalance_ImportValue, ProductBalance_ExportValue, ProductBalance_BlockedQuantity, ProductBalance_Waiting)"
+                            " VALUES (:c, :p, :s, :ym, :d, :iq, :oq, :iv, :ov, :bq, :wq)"
                             " ON CONFLICT (ProductBalance_Product_id, ProductBalance_Storage_id, ProductBalance_YearMonth) DO UPDATE SET"
                             " ") + kBalanceAdds,
              month);
@@ -124,9 +151,9 @@ int postMovement(ProcContext &ctx, const StockMovement &m, QString *message, con
     if (m.cancel && m.voucherDetailId != 0) {
         const ResultSet rows = ctx.select(QStringLiteral("SELECT StorageTransaction_id, StorageTransaction_ProductImportQuantity,"
                                                          " StorageTransaction_ProductExportQuantity, StorageTransaction_ProductImportValue,"
-                                                         " StorageTransaction_ProductExportValue, StorageTransaction_Year, StorageTransaction_Month"
-                                                         " FROM StoragesTransactions"
-                                                         " WHERE StorageTransaction_Voucher_ID = :v AND StorageTransaction_VoucherDetail_ID = :d"
+                                                         " StorageTransaction_ProductExportValue, StorageTransaction_Year, StorageTransaction_Month, ")
+                                                         + kReservedRow + QStringLiteral(" FROM StoragesTransactions") + kKindJoin
+                                                         + QStringLiteral(" WHERE StorageTransaction_Voucher_ID = :v AND StorageTransaction_VoucherDetail_ID = :d"
                                                          " AND StorageTransaction_Transaction_ID = :k AND StorageTransaction_ShopStorage_ID = :s"
                                                          " AND StorageTransaction_Product_ID = :p"),
                                           {{QStringLiteral("v"), m.voucherId},
@@ -137,8 +164,8 @@ int postMovement(ProcContext &ctx, const StockMovement &m, QString *message, con
         if (rows.rowCount() > 0) {
             for (const QVariantList &r : rows.rows) {
                 moveStock(ctx, kind.companyId, m.productId, m.storageId, yearMonth(r.at(5), r.at(6)), -Money::fromVariant(r.at(1)),
-                          -Money::fromVariant(r.at(2)),
-                          -Money::fromVariant(r.at(3)), -Money::fromVariant(r.at(4)));
+                          -Money::fromVariant(r.at(2)), -Money::fromVariant(r.at(3)), -Money::fromVariant(r.at(4)),
+                          {-Money::fromVariant(r.at(7)), -Money::fromVariant(r.at(8))});
                 ctx.exec(QStringLiteral("DELETE FROM StoragesTransactions WHERE StorageTransaction_id = :id"), {{QStringLiteral("id"), r.at(0)}});
             }
             return 1;
@@ -157,12 +184,14 @@ int postMovement(ProcContext &ctx, const StockMovement &m, QString *message, con
         outV = v;
     }
     const QDate date = m.date.isValid() ? m.date : QDate::currentDate();
+    const QPair<int, int> signs = reserveSigns(ctx, m.kindId);
+    const Reserved reserved{q * Money(signs.first), q * Money(signs.second)};
     if (m.cancel) {
         // Without rows to take back the stock moves the other way and nothing is written.
-        moveStock(ctx, kind.companyId, m.productId, m.storageId, yearMonth(date), -inQ, -outQ, -inV, -outV);
+        moveStock(ctx, kind.companyId, m.productId, m.storageId, yearMonth(date), -inQ, -outQ, -inV, -outV, -reserved);
         return 1;
     }
-    moveStock(ctx, kind.companyId, m.productId, m.storageId, yearMonth(date), inQ, outQ, inV, outV);
+    moveStock(ctx, kind.companyId, m.productId, m.storageId, yearMonth(date), inQ, outQ, inV, outV, reserved);
     if (m.doNotWriteTransaction)
         return 1;
     ctx.exec(QStringLiteral("INSERT INTO StoragesTransactions (StorageTransaction_Company_id, StorageTransaction_Date, StorageTransaction_Year,"
@@ -236,14 +265,16 @@ void postDocumentLines(ProcContext &ctx, const StockMovement &doc, const StockKi
              keys);
     const QDate date = doc.date.isValid() ? doc.date : QDate::currentDate();
     // The month's balance, one row per product of the document.
+    const QPair<int, int> signs = reserveSigns(ctx, doc.kindId);
     ctx.exec((QStringLiteral("INSERT INTO ProductsBalances (ProductBalance_Company_id, ProductBalance_Product_id, ProductBalance_Storage_id,"
                             " ProductBalance_YearMonth, ProductBalance_Quantity, ProductBalance_ImportQuantity, ProductBalance_ExportQuantity,"
-                            " ProductBalance_ImportValue, ProductBalance_ExportValue)"
-                            " SELECT :c, d.voucherdetail_product_id, :s, :ym, SUM(%1), SUM(%2), SUM(%3), SUM(%4), SUM(%5) FROM VouchersDetails d"
+                            " ProductBalance_ImportValue, ProductBalance_ExportValue, ProductBalance_BlockedQuantity, ProductBalance_Waiting)"
+                            " SELECT :c, d.voucherdetail_product_id, :s, :ym, SUM(%1), SUM(%2), SUM(%3), SUM(%4), SUM(%5), SUM(%6) * %7,"
+                            " SUM(%6) * %8 FROM VouchersDetails d"
                             " WHERE d.voucherdetail_voucher_id = :v GROUP BY d.voucherdetail_product_id ORDER BY d.voucherdetail_product_id"
                             " ON CONFLICT (ProductBalance_Product_id, ProductBalance_Storage_id, ProductBalance_YearMonth) DO UPDATE SET"
                             " ") + kBalanceAdds)
-                 .arg(delta, inQ, outQ, inV, outV),
+                 .arg(delta, inQ, outQ, inV, outV, q, QString::number(signs.first), QString::number(signs.second)),
              {{QStringLiteral("c"), kind.companyId}, {QStringLiteral("s"), doc.storageId}, {QStringLiteral("ym"), yearMonth(date)},
               {QStringLiteral("v"), doc.voucherId}});
     ctx.exec(QStringLiteral("INSERT INTO StoragesTransactions (StorageTransaction_Company_id, StorageTransaction_Date, StorageTransaction_Year,"
@@ -284,8 +315,8 @@ int reverseVoucher(ProcContext &ctx, qint64 voucherId)
     const ResultSet rows = ctx.select(QStringLiteral("SELECT StorageTransaction_Company_id, StorageTransaction_Product_ID, StorageTransaction_ShopStorage_ID,"
                                                      " SUM(StorageTransaction_ProductImportQuantity), SUM(StorageTransaction_ProductExportQuantity),"
                                                      " SUM(StorageTransaction_ProductImportValue), SUM(StorageTransaction_ProductExportValue), COUNT(*),"
-                                                     " StorageTransaction_Year, StorageTransaction_Month"
-                                                     " FROM StoragesTransactions WHERE StorageTransaction_Voucher_ID = :v"
+                                                     " StorageTransaction_Year, StorageTransaction_Month, ") + kReservedSums
+                                          + QStringLiteral(" FROM StoragesTransactions") + kKindJoin + QStringLiteral(" WHERE StorageTransaction_Voucher_ID = :v"
                                                      " GROUP BY StorageTransaction_Company_id, StorageTransaction_Product_ID, StorageTransaction_ShopStorage_ID,"
                                                      " StorageTransaction_Year, StorageTransaction_Month"
                                                      " ORDER BY StorageTransaction_Product_ID, StorageTransaction_ShopStorage_ID, StorageTransaction_Year,"
@@ -294,8 +325,8 @@ int reverseVoucher(ProcContext &ctx, qint64 voucherId)
     int n = 0;
     for (const QVariantList &r : rows.rows) {
         moveStock(ctx, r.at(0).toLongLong(), r.at(1).toLongLong(), r.at(2).toLongLong(), yearMonth(r.at(8), r.at(9)), -Money::fromVariant(r.at(3)),
-                  -Money::fromVariant(r.at(4)),
-                  -Money::fromVariant(r.at(5)), -Money::fromVariant(r.at(6)));
+                  -Money::fromVariant(r.at(4)), -Money::fromVariant(r.at(5)), -Money::fromVariant(r.at(6)),
+                  {-Money::fromVariant(r.at(10)), -Money::fromVariant(r.at(11))});
         n += r.at(7).toInt();
     }
     if (n > 0)
@@ -308,9 +339,9 @@ int removeDirectMovement(ProcContext &ctx, qint64 companyId, qint64 movementId)
     const ResultSet rows = ctx.select(QStringLiteral("SELECT StorageTransaction_Product_ID, StorageTransaction_ShopStorage_ID,"
                                                      " StorageTransaction_ProductImportQuantity, StorageTransaction_ProductExportQuantity,"
                                                      " StorageTransaction_ProductImportValue, StorageTransaction_ProductExportValue,"
-                                                     " COALESCE(StorageTransaction_Voucher_ID, 0), StorageTransaction_Year, StorageTransaction_Month"
-                                                     " FROM StoragesTransactions"
-                                                     " WHERE StorageTransaction_id = :id AND StorageTransaction_Company_id = :c"),
+                                                     " COALESCE(StorageTransaction_Voucher_ID, 0), StorageTransaction_Year, StorageTransaction_Month, ")
+                                          + kReservedRow + QStringLiteral(" FROM StoragesTransactions") + kKindJoin
+                                          + QStringLiteral(" WHERE StorageTransaction_id = :id AND StorageTransaction_Company_id = :c"),
                                       {{QStringLiteral("id"), movementId}, {QStringLiteral("c"), companyId}});
     if (rows.rowCount() != 1)
         return -1;
@@ -318,8 +349,8 @@ int removeDirectMovement(ProcContext &ctx, qint64 companyId, qint64 movementId)
     if (r.at(6).toLongLong() != 0)
         return -2;
     moveStock(ctx, companyId, r.at(0).toLongLong(), r.at(1).toLongLong(), yearMonth(r.at(7), r.at(8)), -Money::fromVariant(r.at(2)),
-              -Money::fromVariant(r.at(3)),
-              -Money::fromVariant(r.at(4)), -Money::fromVariant(r.at(5)));
+              -Money::fromVariant(r.at(3)), -Money::fromVariant(r.at(4)), -Money::fromVariant(r.at(5)),
+              {-Money::fromVariant(r.at(9)), -Money::fromVariant(r.at(10))});
     ctx.exec(QStringLiteral("DELETE FROM StoragesTransactions WHERE StorageTransaction_id = :id"), {{QStringLiteral("id"), movementId}});
     return 1;
 }
