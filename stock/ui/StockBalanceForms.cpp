@@ -1,5 +1,7 @@
 #include "stock/ui/StockBalanceForms.h"
 
+#include "core/model/grid/IdLists.h"
+
 #include "core/model/session/DataModule.h"
 #include "core/model/session/Session.h"
 #include "core/model/util/Messages.h"
@@ -602,9 +604,12 @@ TReport_ProductsApografh_form::TReport_ProductsApografh_form(Database &db, Sessi
             return;
         }
         // The product label queue takes the items in through its insert routine.
+        QString records;
+        for (const auto &[product, quantity] : items)
+            records += idXmlRecord(QString::number(product), QString::number(quantity));
         if (QWidget *queue = FormRegistry::global().create(QStringLiteral("TLabels_Form"))) {
-            queue->setProperty("labelItems", QVariant::fromValue(items.size()));
             FormWindows::showInArea(queue, this);
+            QMetaObject::invokeMethod(queue, "addLabels", Q_ARG(QString, idXmlWrap(records)));
         }
     });
     connect(m_staging, &QAction::triggered, this, [this] {

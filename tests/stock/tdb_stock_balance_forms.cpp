@@ -39,6 +39,19 @@ int answer(const QString &caption, const QString &, const QString &small, bool, 
 int g_recalcClicks = 0;
 } // namespace
 
+// The label queue as the statement sees it: a window with an "addLabels" hand-over.
+class LabelQueueStandIn : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+    static inline QString received;
+    Q_INVOKABLE int addLabels(const QString &xml)
+    {
+        received = xml;
+        return 1;
+    }
+};
+
 class StockBalanceFormsTest : public QObject {
     Q_OBJECT
 
@@ -368,6 +381,23 @@ private slots:
         std::sort(items.begin(), items.end());
         QVERIFY(refusal.isEmpty());
         QCOMPARE(items, (QList<QPair<qint64, int>>{{f.product1, 6}, {f.product2, 0}}));
+        // The action hands the same items to the queue window.
+        if (FormRegistry::global().has(QStringLiteral("TLabels_Form")))
+            return; // the queue's own tests cover the real window
+        // KOVIRA_TEST_STAND_IN: the label queue is another area's window.
+        FormRegistry::global().replace(QStringLiteral("TLabels_Form"), [](QWidget *parent) { return new LabelQueueStandIn(parent); });
+        TReport_ProductsApografh_form again(f.db(), session);
+        again.show();
+        again.modeBox()->setCurrentIndex(stock::DetailMode);
+        again.findChild<QComboBox *>(QStringLiteral("ApografhType"))->setCurrentIndex(3);
+        onlyFirstStorage(again);
+        QVERIFY(run(again));
+        again.grid()->selectAll();
+        LabelQueueStandIn::received.clear();
+        QVERIFY(again.labelsAction()->isEnabled());
+        again.labelsAction()->trigger();
+        for (const QString &record : {QStringLiteral("%1###6").arg(f.product1), QStringLiteral("%1###0").arg(f.product2)})
+            QVERIFY2(LabelQueueStandIn::received.contains(record), qPrintable(LabelQueueStandIn::received));
     }
 
     void stagingQuantities_data()
