@@ -382,9 +382,7 @@ private slots:
         QVERIFY(refusal.isEmpty());
         QCOMPARE(items, (QList<QPair<qint64, int>>{{f.product1, 6}, {f.product2, 0}}));
         // The action hands the same items to the queue window.
-        if (FormRegistry::global().has(QStringLiteral("TLabels_Form")))
-            return; // the queue's own tests cover the real window
-        // KOVIRA_TEST_STAND_IN: the label queue is another area's window.
+        // KOVIRA_TEST_STAND_IN: the label queue is another area's window (its own tests cover it).
         FormRegistry::global().replace(QStringLiteral("TLabels_Form"), [](QWidget *parent) { return new LabelQueueStandIn(parent); });
         TReport_ProductsApografh_form again(f.db(), session);
         again.show();
