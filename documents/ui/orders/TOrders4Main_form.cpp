@@ -140,7 +140,10 @@ QList<QVariantList> modelRows(const ResultSet &r, const QList<GridColumn> &colum
                 v << docs::board::daysLateText(map.at(i) >= 0 ? row.at(map.at(i)) : QVariant());
             else if (f == QLatin1String("Storage_Title"))
                 v << (storage >= 0 ? QVariant(storages.value(row.at(storage).toLongLong())) : QVariant());
-            else if (f == QLatin1String("VoucherDetail_Convertedq"))
+            else if (f == QLatin1String("Voucher_time")) {
+                const QDateTime t = map.at(i) >= 0 ? row.at(map.at(i)).toDateTime() : QDateTime();
+                v << (t.isValid() ? QVariant(t.toString(QStringLiteral("HH:mm"))) : QVariant());
+            } else if (f == QLatin1String("VoucherDetail_Convertedq"))
                 v << (map.at(i) >= 0 && !row.at(map.at(i)).isNull() ? row.at(map.at(i)) : QVariant(0));
             else
                 v << (map.at(i) >= 0 ? row.at(map.at(i)) : QVariant());
@@ -236,6 +239,9 @@ void TOrders4Main_form::buildFilters(QWidget *parent)
     m_category = new QComboBox(m_filters);
     m_category->setObjectName(QStringLiteral("Category_cb"));
     l->addWidget(m_category);
+    auto *clearCategory = new QShortcut(QKeySequence(Qt::Key_Delete), m_category);
+    clearCategory->setContext(Qt::WidgetShortcut);
+    connect(clearCategory, &QShortcut::activated, this, [this] { m_category->setCurrentIndex(0); });
     auto addPicker = [&](const char *label, const char *name, QLineEdit *&edit, void (TOrders4Main_form::*pick)(), qint64 *id) {
         l->addWidget(new QLabel(u8(label), m_filters));
         edit = new QLineEdit(m_filters);
@@ -530,9 +536,13 @@ void TOrders4Main_form::RefreshAllData()
             st.orderModel->setRows(modelRows(rows.orders[i], st.orderModel->columns(), storages));
             st.allLines = rows.lines[i];
             st.count->setText(QString::number(st.orders->filteredRowCount()));
+            // The order focused before stays focused; else the first, whose lines show.
+            int at = st.orderModel->rowCount() > 0 ? 0 : -1;
             for (int r = 0; r < st.orderModel->rowCount(); ++r)
                 if (focused.isValid() && st.orderModel->value(r, st.orderModel->columnIndex(QStringLiteral("Voucher_id"))) == focused)
-                    st.orders->setFocusedRow(r);
+                    at = r;
+            if (at >= 0)
+                st.orders->setFocusedRow(at);
             showLines(i);
         }
     });
