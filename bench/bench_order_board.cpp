@@ -46,8 +46,15 @@ bench::BenchCompany populate(Database &db, qint64 &code)
     }
     std::fprintf(stderr, "bench_order_board: filling %d open orders on %s\n", kOrders, bench::engineName(db));
     db.transaction(Database::Mode::Write, [&] {
-        o = bench::createCompany(db, kCompanyName, 2);
+        o = bench::createCompany(db, kCompanyName, 1);
         const Binds c{{QStringLiteral("c"), o.company}};
+        // A second shop, whose orders the board of the first never lists.
+        const qint64 shop2 = db.scalar(QStringLiteral("INSERT INTO Shops (shop_company_id, shop_code, shop_name) VALUES (:c, 'B2', 'Άλλο') RETURNING shop_id"), c)
+                                 .toLongLong();
+        o.storages << db.scalar(QStringLiteral("INSERT INTO ShopsStorages (storage_Company_ID, storage_shop_id, storage_title) VALUES (:c, :s, 'Άλλη')"
+                                               " RETURNING storage_ID"),
+                                {{QStringLiteral("c"), o.company}, {QStringLiteral("s"), shop2}})
+                          .toLongLong();
         code = db.scalar(QStringLiteral("INSERT INTO VouchersCodes (vouchercode_company_id, vouchercode_Type, vouchercode_shortcut,"
                                         " vouchercode_code) VALUES (:c, 1, 'ΠΑΡ', '40') RETURNING vouchercode_id"),
                          c)
@@ -72,7 +79,7 @@ bench::BenchCompany populate(Database &db, qint64 &code)
         // Open orders in the first storage, then closed ones, then orders of the other shop.
         db.exec(QStringLiteral("INSERT INTO Vouchers (Voucher_Company_ID, voucher_vouchercode_id, voucher_number, voucher_date, voucher_shopstorage_id,"
                                " voucher_Customer_ID, voucher_totalvalue, Voucher_TotalValuePaid, voucher_order4main, voucher_VoucherStatus_id)"
-                               " SELECT :c, :code, i, %1, CASE WHEN i > %3 THEN :s2 ELSE :s END, :first + i % 1000, 100, 10, i % 3,"
+                               " SELECT :c, :code, i, %1, CAST(CASE WHEN i > %3 THEN :s2 ELSE :s END AS INTEGER), :first + i % 1000, 100, 10, i % 3,"
                                " CASE WHEN i > %4 AND i <= %3 THEN 3 ELSE 0 END FROM (%2) AS n")
                     .arg(day, bench::numberSeries(db, kOrders * 3))
                     .arg(kOrders * 2)
