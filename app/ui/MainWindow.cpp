@@ -224,9 +224,26 @@ void MainWindow::afterLogin(StartupSequence::Result result)
         BannerImage->showCached();
         if (!m_session.Offline)
             m_startup->checkLastSync();
+        openBoardsAtStart();
     }
     startBackground();
     emit startupFinished(true);
+}
+
+void MainWindow::openBoardsAtStart()
+{
+    if (!m_login)
+        return;
+    // The order board: its refresh period, and opened when the user's parameter asks for it
+    // and the menu item is shown to the user.
+    const ParameterRows &p = m_login->service().parameters();
+    const QString board = QStringLiteral("Orders4Main");
+    if (!p.contains(board))
+        return;
+    if (!p.isNull(board, 2))
+        m_session.RefreshOrdersFrequency = p.text(board, 2);
+    if (p.text(board, 1).trimmed() == QLatin1String("1") && m_menu->isShown(QStringLiteral("Orders4Main_btn")))
+        m_menu->click(QStringLiteral("Orders4Main_btn"));
 }
 
 void MainWindow::loadUserContext()

@@ -96,6 +96,7 @@ protected:
 
 private:
     void afterLogin(StartupSequence::Result result);
+    void openBoardsAtStart();
     // Rights, hidden fields and the form frame of the logged-in user; the menu follows them.
     void loadUserContext();
     void startBackground();

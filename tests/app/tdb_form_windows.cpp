@@ -237,6 +237,37 @@ private slots:
                                 .arg(w.mdi()->viewport()->width())
                                 .arg(w.mdi()->viewport()->height())));
     }
+
+    void orderBoardOpensAtLoginWhenTheParameterAsks_data()
+    {
+        QTest::addColumn<QString>("value1");
+        QTest::addColumn<int>("boards");
+        QTest::newRow("asked") << QStringLiteral("1") << 1;
+        QTest::newRow("not asked") << QStringLiteral("0") << 0;
+    }
+    void orderBoardOpensAtLoginWhenTheParameterAsks()
+    {
+        QFETCH(QString, value1);
+        QFETCH(int, boards);
+        LoggedIn w;
+        Database &db = w.tdb.db();
+        const QVariant user = db.scalar(QStringLiteral("SELECT Security_User_id FROM Security_Users WHERE Security_User_UserName = 'admin'"));
+        const QVariant company = db.scalar(QStringLiteral("SELECT Security_User_Company_ID FROM Security_Users WHERE Security_User_UserName = 'admin'"));
+        db.exec(QStringLiteral("INSERT INTO Parameters (parameter_company_id, parameter_type, parameter_code) SELECT :c, 'user', 'Orders4Main'"
+                               " WHERE NOT EXISTS (SELECT 1 FROM Parameters WHERE parameter_company_id = :c2 AND parameter_code = 'Orders4Main')"),
+                {{QStringLiteral("c"), company}, {QStringLiteral("c2"), company}});
+        db.exec(QStringLiteral("DELETE FROM Security_UsersParameters WHERE Security_UserParameter_User_id = :u AND Security_UserParameter_Code = 'Orders4Main'"),
+                {{QStringLiteral("u"), user}});
+        db.exec(QStringLiteral("INSERT INTO Security_UsersParameters (Security_UserParameter_User_id, Security_UserParameter_Code,"
+                               " Security_UserParameter_Value1, Security_UserParameter_Value2) VALUES (:u, 'Orders4Main', :v, '25')"),
+                {{QStringLiteral("u"), user}, {QStringLiteral("v"), value1}});
+        QVERIFY(w.start());
+        int open = 0;
+        for (QMdiSubWindow *sub : w.mdi()->subWindowList())
+            open += FormFrame::formClassName(sub->widget()) == QLatin1String("TOrders4Main_form") ? 1 : 0;
+        QCOMPARE(open, boards);
+        QCOMPARE(w.session.RefreshOrdersFrequency, QStringLiteral("25"));
+    }
 };
 
 KOVIRA_DB_TEST_MAIN(TestFormWindows)

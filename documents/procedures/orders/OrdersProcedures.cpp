@@ -53,27 +53,6 @@ double bound(ProcContext &ctx, const char *param, double open)
     return v == 0.0 ? open : v;
 }
 
-// The ids of the company's document codes of `type` whose code the user's parameter lists.
-QString orderCodeIds(ProcContext &ctx, qint64 user, qint64 company, int type)
-{
-    const QString parameter = type == 2 ? s("DefaultBuysOrderVoucherCode_code") : s("DefaultSalesOrderVoucherCode_code");
-    const QString list = ctx.call(s("SelectParameter"), {{s("@User_id"), user}, {s("@Parameter_Code"), parameter}}).output(s("@Value1")).toString();
-    QSet<QString> codes;
-    for (const QString &c : list.split(u',', Qt::SkipEmptyParts))
-        if (const QString t = c.trimmed(); !t.isEmpty())
-            codes.insert(t);
-    if (codes.isEmpty())
-        return {};
-    const ResultSet r = ctx.select(s("SELECT vouchercode_id, vouchercode_code FROM VouchersCodes WHERE vouchercode_company_id = :c"
-                                     " AND vouchercode_Type = :t"),
-                                   {{s("c"), company}, {s("t"), type}});
-    QStringList ids;
-    for (const QVariantList &row : r.rows)
-        if (codes.contains(row.at(1).toString().trimmed()))
-            ids << QString::number(row.at(0).toLongLong());
-    return ids.join(u',');
-}
-
 const char *const kPrescription[] = {
     "customerperscription_sphere_makran_r", "customerperscription_cylinder_makran_r", "customerperscription_axis_makran_r",
     "customerperscription_dec_makran_r", "customerperscription_pd_makran_r", "customerperscription_sphere_makran_l",
@@ -225,6 +204,27 @@ QString centralSums(const Dialect &d)
 
 namespace docs::orders {
 
+QString orderCodeIds(ProcContext &ctx, qint64 user, qint64 company, int type)
+{
+    const QString parameter = type == 2 ? s("DefaultBuysOrderVoucherCode_code") : s("DefaultSalesOrderVoucherCode_code");
+    const QString list = ctx.call(s("SelectParameter"), {{s("@User_id"), user}, {s("@Parameter_Code"), parameter}}).output(s("@Value1")).toString();
+    QSet<QString> codes;
+    for (const QString &c : list.split(u',', Qt::SkipEmptyParts))
+        if (const QString t = c.trimmed(); !t.isEmpty())
+            codes.insert(t);
+    if (codes.isEmpty())
+        return {};
+    const ResultSet r = ctx.select(s("SELECT vouchercode_id, vouchercode_code FROM VouchersCodes WHERE vouchercode_company_id = :c"
+                                     " AND vouchercode_Type = :t"),
+                                   {{s("c"), company}, {s("t"), type}});
+    QStringList ids;
+    for (const QVariantList &row : r.rows)
+        if (codes.contains(row.at(1).toString().trimmed()))
+            ids << QString::number(row.at(0).toLongLong());
+    return ids.join(u',');
+}
+
+
 QString bareAvailabilitySql(const Dialect &)
 {
     return s("SELECT x.VoucherDetail_id, CASE WHEN x.owed <= 0 THEN 1 WHEN x.running <= x.stock THEN 1 ELSE 0 END AS WeCanDeliver"
@@ -251,7 +251,7 @@ KOVIRA_DEFINE_PROCEDURE(Orders, false, [](ProcContext &ctx) -> int {
     b.add(s("c"), company);
     b.add(s("side"), side);
     where << s("v.Voucher_Company_ID = :c") << s("c.Customer_CustomerType = :side") << s("COALESCE(v.Voucher_myMode, 0) = 0");
-    b.add(s("codes"), orderCodeIds(ctx, user, company, side));
+    b.add(s("codes"), docs::orders::orderCodeIds(ctx, user, company, side));
     where << inIdList(d, s("v.voucher_vouchercode_id"), s(":codes"));
 
     if (const auto id = idFilter(ctx, "@Manufacturer_id", "Κατασκευαστής")) {

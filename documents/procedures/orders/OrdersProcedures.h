@@ -30,10 +30,14 @@ KOVIRA_DECLARE_PROCEDURE(Orders, Company,
 class QString;
 namespace kovira {
 class Dialect;
+class ProcContext;
 }
 
 namespace kovira::docs::orders {
 // The bare availability statement over open lines: the running sum of what is owed per
 // product against its total and waiting stock (benchmarks compare Orders against it).
 QString bareAvailabilitySql(const Dialect &d);
+// The ids (a comma list) of the company's document codes of `type` (1 sales, 2 purchases)
+// whose code the user's order-code parameter lists; empty when it lists none.
+QString orderCodeIds(ProcContext &ctx, qint64 user, qint64 company, int type);
 } // namespace kovira::docs::orders
