@@ -215,9 +215,9 @@ private slots:
                   {{QStringLiteral("f"), typeFlag}, {QStringLiteral("c"), code}});
         db().exec(QStringLiteral("DELETE FROM VouchersCodesShops"));
         if (shopFlag)
-            db().exec(QStringLiteral("INSERT INTO VouchersCodesShops (VoucherCodeShop_VoucherCode_id, VoucherCodeShop_Shop_id, VoucherCodeShop_Adhme)"
-                                     " VALUES (:c, :s, :f)"),
-                      {{QStringLiteral("c"), code}, {QStringLiteral("s"), a.shop1}, {QStringLiteral("f"), true}});
+            db().exec(QStringLiteral("INSERT INTO VouchersCodesShops (VoucherCodeShop_Company_ID, VoucherCodeShop_VoucherCode_id, VoucherCodeShop_Shop_id, VoucherCodeShop_Adhme)"
+                                     " VALUES (:co, :c, :s, :f)"),
+                      {{QStringLiteral("co"), a.company}, {QStringLiteral("c"), code}, {QStringLiteral("s"), a.shop1}, {QStringLiteral("f"), true}});
         const Row row = rowOf(docs.at(0));
         QCOMPARE(printKind(row), kind);
         prints()->printDocuments({row}, row);
@@ -344,7 +344,7 @@ private slots:
         QVERIFY2(doc->exportPdf(pdf, &error), qPrintable(error));
         const QString text = pdfText(pdf);
         QVERIFY(text.contains(u8("Αναλυτική Κατάσταση Παραστατικών")));
-        QVERIFY(text.contains(u8("Αποθ. Χώρος : ")));
+        QVERIFY(text.contains(u8("Αποθ. Χώρος :")));
         for (int n = 1; n <= 5; ++n)
             QVERIFY(text.contains(u8("Πελάτης %1").arg(n)));
         QVERIFY(text.contains(u8("Σύνολα")));
@@ -368,17 +368,19 @@ private slots:
         p->printBonus(row);
         QCOMPARE(told, (QStringList{u8("Ο επιλεγμένος τύπος παραστατικού δεν έχει ενεργοποιημένη την εκτύπωση εξοφλητικών κινήσεων."),
                                     u8("Για τον επιλεγμένο τύπο παραστατικού δεν επιτρέπεται η εκτύπωση Bonus.")}));
-        db().exec(QStringLiteral("INSERT INTO VouchersCodesShops (VoucherCodeShop_VoucherCode_id, VoucherCodeShop_Shop_id, VoucherCodeShop_PrintBonus,"
-                                 " VoucherCodeShop_PrintPaymentTransactions) VALUES (:c, :s, :t, :t2)"),
-                  {{QStringLiteral("c"), code}, {QStringLiteral("s"), a.shop1}, {QStringLiteral("t"), true}, {QStringLiteral("t2"), true}});
+        db().exec(QStringLiteral("INSERT INTO VouchersCodesShops (VoucherCodeShop_Company_ID, VoucherCodeShop_VoucherCode_id, VoucherCodeShop_Shop_id,"
+                                 " VoucherCodeShop_PrintBonus, VoucherCodeShop_PrintPaymentTransactions) VALUES (:co, :c, :s, :t, :t2)"),
+                  {{QStringLiteral("co"), a.company}, {QStringLiteral("c"), code}, {QStringLiteral("s"), a.shop1}, {QStringLiteral("t"), true}, {QStringLiteral("t2"), true}});
         row = rowOf(docs.at(0));
         told.clear();
         p->printPaymentTransactions(row);
         QCOMPARE(told, QStringList{u8("ΤΟ επιλεγμένο παραστατικό δεν έχει συνδεδεμένες εξογλητικές κινήσεις.")});
-        const QString tx = QStringLiteral("INSERT INTO CustomersTransactions (CustomerTransaction_Company_id, CustomerTransaction_SxetikoVoucher_id)"
-                                          " VALUES (:c, :s) RETURNING CustomerTransaction_id");
-        const qint64 t1 = insertId(db(), tx, {{QStringLiteral("c"), a.company}, {QStringLiteral("s"), row.staticId}});
-        const qint64 t2 = insertId(db(), tx, {{QStringLiteral("c"), a.company}, {QStringLiteral("s"), row.staticId}});
+        const QString tx = QStringLiteral("INSERT INTO CustomersTransactions (CustomerTransaction_Company_id, CustomerTransaction_Customer_ID,"
+                                          " CustomerTransaction_Transaction_ID, CustomerTransaction_SxetikoVoucher_id)"
+                                          " VALUES (:c, :p, 1, :s) RETURNING CustomerTransaction_id");
+        const Binds b{{QStringLiteral("c"), a.company}, {QStringLiteral("p"), customer}, {QStringLiteral("s"), row.staticId}};
+        const qint64 t1 = insertId(db(), tx, b);
+        const qint64 t2 = insertId(db(), tx, b);
         p->printPaymentTransactions(row);
         QCOMPARE(transactions, (QList<int>{int(t1), int(t2)}));
         p->printBonus(row);
