@@ -177,9 +177,11 @@ TShowGdriveDialog_Form::TShowGdriveDialog_Form(QWidget *parent) : ScanDialogBase
                            "Παρακάτω παραθέτονται τα συνδεμένα με την επιλεγμένη κίνηση αρχεία."));
     m_grid = new DataGrid(this);
     m_grid->setObjectName(QStringLiteral("Uploads_grid"));
-    m_model = new GridTableModel({GridColumn(QStringLiteral("VoucherUpload_Filename"), u8("Όνομα Αρχείου")),
-                                  GridColumn(QStringLiteral("VoucherUpload_SharedURL"), u8("URL Goole Drive"))},
-                                 m_grid);
+    GridColumn name(QStringLiteral("VoucherUpload_Filename"), u8("Όνομα Αρχείου"));
+    name.width = 260;
+    GridColumn link(QStringLiteral("VoucherUpload_SharedURL"), u8("URL Goole Drive"));
+    link.width = 460;
+    m_model = new GridTableModel({name, link}, m_grid);
     m_grid->setModel(m_model);
     root->addWidget(m_grid, 1);
     auto *buttons = new QHBoxLayout;
