@@ -71,3 +71,26 @@ KOVIRA_DEFINE_PROCEDURE(InsertVouchersUploads, true,
                               {{s("id"), id}, {s("f"), name}, {s("u"), url.isEmpty() ? QVariant() : QVariant(url)}});
                      return 1;
                  });
+
+KOVIRA_DEFINE_PROCEDURE(VouchersUploads_Select, false,
+                 [](ProcContext &ctx) {
+                     const qint64 company = reference::userCompany(ctx, ctx.integer(s("@User_ID")));
+                     ctx.returnRows(s("SELECT u.VoucherUpload_id, u.VoucherUpload_StaticID, u.VoucherUpload_Filename, u.VoucherUpload_SharedURL"
+                                      " FROM VouchersUploads u WHERE u.VoucherUpload_StaticID = :id AND EXISTS (SELECT 1")
+                                        + QString::fromLatin1(kDocumentSource) + s(" AND v.Voucher_StaticID = u.VoucherUpload_StaticID)"
+                                                                                   " ORDER BY u.VoucherUpload_id"),
+                                    {{s("c"), company}, {s("id"), ctx.integer(s("@StaticID"))}});
+                     return 1;
+                 });
+
+KOVIRA_DEFINE_PROCEDURE(VouchersUploads_Delete, true,
+                 [](ProcContext &ctx) {
+                     const qint64 company = reference::userCompany(ctx, ctx.integer(s("@User_ID")));
+                     const Binds b{{s("c"), company}, {s("id"), ctx.integer(s("@VoucherUpload_id"))}};
+                     const QString own = s(" WHERE u.VoucherUpload_id = :id AND EXISTS (SELECT 1") + QString::fromLatin1(kDocumentSource)
+                         + s(" AND v.Voucher_StaticID = u.VoucherUpload_StaticID)");
+                     if (ctx.scalar(s("SELECT COUNT(*) FROM VouchersUploads u") + own, b).toLongLong() == 0)
+                         return ctx.refuse(0);
+                     ctx.exec(s("DELETE FROM VouchersUploads WHERE VoucherUpload_id = :id"), {{s("id"), ctx.integer(s("@VoucherUpload_id"))}});
+                     return 1;
+                 });

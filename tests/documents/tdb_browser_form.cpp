@@ -198,7 +198,7 @@ private slots:
         QVERIFY(action("VouchersStatesChange")->isVisible());
         QVERIFY(action("VouchersStatesChange")->isEnabled());
         QVERIFY(action("VoucherStateChange_btn")->isEnabled());
-        QVERIFY(!action("PrintVoucher")->isEnabled());
+        QVERIFY(action("PrintVoucher")->isEnabled());
         QVERIFY(!action("SupplierStatement")->isVisible());
     }
 

@@ -39,6 +39,7 @@ InstallationSettings InstallationSettings::loadFile(const QString &path)
     s.rawPrinterEnabled = ini.value(u"RawPrinter", u"Enabled").trimmed() == QLatin1String("1");
     s.rawPrinterDevice = ini.value(u"RawPrinter", u"Device").trimmed();
     s.rawPrinterDosGreek = ini.value(u"RawPrinter", u"DosGreek", QStringLiteral("1")).trimmed() != QLatin1String("0");
+    s.courierProgram = ini.value(u"Courier", u"Program").trimmed();
     return s;
 }
 

@@ -25,6 +25,7 @@ namespace kovira {
 //                 Device=                       the text printer: a CUPS queue, "name,driver,port", file:/path or
 //                                               socket://host[:9100] (empty: the CUPS default)
 //                 DosGreek=1                    1: Greek in the DOS code page 737; 0: Windows-1253
+//   [Courier]     Program=                      the courier's own program, started with a document's static id
 class InstallationSettings {
 public:
     static QString fileName() { return QStringLiteral("kovira.ini"); }
@@ -46,6 +47,7 @@ public:
     bool rawPrinterEnabled = false;
     QString rawPrinterDevice;
     bool rawPrinterDosGreek = true;
+    QString courierProgram;
 
     // A hosted server: its name, without regard to case, ends with the hosting domain or
     // is one of the hosted server names.

@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QHash>
 #include <QSet>
 #include <QSqlQuery>
 
@@ -310,10 +311,13 @@ const FormRightsItem formRightsCatalogue[] = {
     {"LogariasmoiTransactions_edit_btn", "Διαχείριση Κινήσεων Λογαριασμών"},
 };
 
-// Single actions of the document browsers: the settlement window of a document.
-const std::array<std::array<const char *, 4>, 2> browserActions{{
+// Single actions of the document browsers: the settlement window of a document and the
+// removal of a fiscal signature before it is signed again.
+const std::array<std::array<const char *, 4>, 4> browserActions{{
     {"Sales_Vouchers_View_btn", "Παραστατικά Πωλήσεων", "Sales_VoucherCreateTranscations", "Εξοφλητικές Κινήσεις"},
     {"Buys_Vouchers_View_btn", "Παραστατικά Αγορών", "Buys_VoucherCreateTranscations", "Εξοφλητικές Κινήσεις"},
+    {"Sales_Vouchers_View_btn", "Παραστατικά Πωλήσεων", "Delete_VoucherFHM", "Διαγραφή Φορολογικής Σήμανσης"},
+    {"Buys_Vouchers_View_btn", "Παραστατικά Αγορών", "Delete_VoucherFHM", "Διαγραφή Φορολογικής Σήμανσης"},
 }};
 
 } // namespace
@@ -329,7 +333,17 @@ int DemoCompany::ensureRightsCatalogue(Database &db)
         while (q.next())
             present.insert(q.value(1).toString() + u'|' + q.value(0).toString());
         q.finish();
+        // The single actions under the forms: "c|<form>|<action>".
+        QSqlQuery &c = db.exec(QStringLiteral("SELECT p.Security_Right_component, r.Security_Right_component FROM Security_Rights r"
+                                              " JOIN Security_Rights p ON p.Security_Right_id = r.Security_Right_Parent_id"
+                                              " WHERE p.Security_Right_Parent_id = -1 AND r.Security_Right_Type = 2"));
+        while (c.next())
+            present.insert(QStringLiteral("c|") + c.value(0).toString() + u'|' + c.value(1).toString());
+        c.finish();
         return present;
+    };
+    const auto actionKey = [](const char *form, const char *component) {
+        return QStringLiteral("c|") + QString::fromLatin1(form) + u'|' + QString::fromLatin1(component);
     };
     const auto key = [](const QString &component, int type) { return QString::number(type) + u'|' + component; };
     {
@@ -339,7 +353,7 @@ int DemoCompany::ensureRightsCatalogue(Database &db)
         for (const FormRightsItem &item : formRightsCatalogue)
             complete = complete && present.contains(key(QString::fromUtf8(item.key), 2));
         for (const auto &action : browserActions)
-            complete = complete && present.contains(key(QString::fromLatin1(action[0]), 2));
+            complete = complete && present.contains(actionKey(action[0], action[2]));
         if (complete)
             return 0;
     }
@@ -357,6 +371,7 @@ int DemoCompany::ensureRightsCatalogue(Database &db)
                                       {QStringLiteral("c"), component}, {QStringLiteral("k"), type}});
         };
         const auto addChild = [&](const QVariant &parent, const char *component, const char *title) {
+            ++added;
             db.scalar(insert, {{QStringLiteral("p"), parent}, {QStringLiteral("t"), QString::fromUtf8(title)},
                                {QStringLiteral("c"), QString::fromLatin1(component)}, {QStringLiteral("k"), 2}});
         };
@@ -372,10 +387,20 @@ int DemoCompany::ensureRightsCatalogue(Database &db)
             for (const auto &[component, title] : actions)
                 addChild(parent, component, title);
         }
+        QHash<QString, QVariant> parents; // the browsers' items added in this run
         for (const auto &[form, formTitle, component, title] : browserActions) {
-            if (has(QString::fromLatin1(form), 2))
+            if (present.contains(actionKey(form, component)))
                 continue;
-            addChild(addItem(QString::fromLatin1(form), QString::fromUtf8(formTitle), 2), component, title);
+            const QString name = QString::fromLatin1(form);
+            QVariant parent = parents.value(name);
+            if (!parent.isValid() && has(name, 2))
+                parent = db.scalar(QStringLiteral("SELECT MIN(Security_Right_id) FROM Security_Rights WHERE Security_Right_Parent_id = -1"
+                                                  " AND Security_Right_Type = 2 AND Security_Right_component = :c"),
+                                   {{QStringLiteral("c"), name}});
+            if (!parent.isValid() || parent.isNull())
+                parent = addItem(name, QString::fromUtf8(formTitle), 2);
+            parents.insert(name, parent);
+            addChild(parent, component, title);
         }
     });
     return added;

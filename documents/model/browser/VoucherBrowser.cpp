@@ -113,6 +113,14 @@ Row rowFromRecord(const QVariantMap &r)
     const QVariant d = v("voucher_date");
     row.date = d.toDateTime().isValid() ? d.toDateTime().date() : QDate::fromString(d.toString().left(10), Qt::ISODate);
     row.total = Money::fromVariant(v("voucher_totalvalue"));
+    row.adhme = v("VoucherCode_Adhme").toInt() == 1;
+    row.shopAdhme = v("VoucherCodeShop_Adhme").toInt() == 1;
+    row.usesFhm = v("vouchercode_usesFHMsignature").toInt() == 1;
+    row.shopUsesFhm = v("VoucherCodeShop_UsesFhmSignature").toInt() == 1;
+    row.shopPrintBonus = v("VoucherCodeShop_PrintBonus").toInt() == 1;
+    row.shopPrintPaymentTransactions = v("VoucherCodeShop_PrintPaymentTransactions").toInt() == 1;
+    const QVariant fhm = v("voucher_FHM_Code");
+    row.fhmCode = fhm.isNull() ? QVariant() : fhm;
     return row;
 }
 

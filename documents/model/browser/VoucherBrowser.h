@@ -57,6 +57,11 @@ struct Row {
     QVariant createTransactions; // VoucherCode_VoucherCreateTransactions: null, 0 or 1
     QDate date;
     Money total;
+    // What the prints read: the tax-device flags of the type and of its shop, the fiscal
+    // signature (null: none) and whether the type signs, the shop's bonus and payment prints.
+    bool adhme = false, shopAdhme = false, usesFhm = false, shopUsesFhm = false, shopPrintBonus = false,
+         shopPrintPaymentTransactions = false;
+    QVariant fhmCode;
 };
 Row rowFromRecord(const QVariantMap &record);
 

@@ -19,6 +19,11 @@
 #include "database/Dialect.h"
 #include "documents/ui/launch/SharedOpeners.h"
 #include "documents/procedures/browser/VouchersView.h"
+#include "documents/model/browser/BrowserPrints.h"
+#include "documents/ui/browser/TEDIVoucher_form.h"
+#include "reports/model/ReportDocument.h"
+#include "reports/ui/ReportPrinter.h"
+#include "services/procedures/CloudProcedures.h"
 #include "parties/procedures/CustomerSearchDecl.h"
 #include "products/procedures/ProductProceduresDecl.h"
 
@@ -75,6 +80,36 @@ TVouchers_View_Form::TVouchers_View_Form(QWidget *parent) : ModuleForm(parent)
         m_actions = std::make_unique<BrowserActions>(*m_db, *m_session, prompts);
         m_actions->askAdminCode = [this]() { return standardDateLockDialogs(this).askCode(); };
         m_actions->loadUserRules();
+        m_prints = std::make_unique<BrowserPrints>(*m_db, *m_session, prompts);
+        m_prints->askAdminCode = m_actions->askAdminCode;
+        // The shared openers are looked up when a print runs: the main window installs them.
+        m_prints->services.voucherPrint = [](bool isNew, bool fhm, int id, int kind, const QString &text) {
+            docs::SharedOpeners *o = docs::SharedOpeners::instance();
+            return o ? o->VoucherPrintDialog(isNew, fhm, id, kind, text) : 0;
+        };
+        m_prints->services.transactionPrint = [](int id) {
+            docs::SharedOpeners *o = docs::SharedOpeners::instance();
+            return o ? o->TransactionPrintDialog(id) : 0;
+        };
+        m_prints->services.bonus = [](int staticId) {
+            docs::SharedOpeners *o = docs::SharedOpeners::instance();
+            return o ? o->ShowPrintBonus(staticId) : 0;
+        };
+        m_prints->services.pickEmail = [] {
+            docs::SharedOpeners *o = docs::SharedOpeners::instance();
+            return o ? o->PickStoredEmail() : 0;
+        };
+        m_prints->services.composeEmail = [](int stored, int customer, int voucher, int staticId) {
+            if (docs::SharedOpeners *o = docs::SharedOpeners::instance())
+                o->ComposeStoredEmail(stored, customer, voucher, staticId, 0);
+        };
+        m_prints->services.focus = [this](const Row &r) {
+            for (int i = 0; i < m_model->rowCount(); ++i)
+                if (m_model->rowAt(i).voucherId == r.voucherId) {
+                    m_grid->setFocusedRow(i);
+                    break;
+                }
+        };
         loadLookups();
     }
     // The show handler's part: today's dates, the results page closed until a search.
@@ -304,7 +339,7 @@ void TVouchers_View_Form::build()
     hidden->hide();
     QPushButton *close = button(buttons, "close_btn", "Κλείσιμο");
     root->addLayout(buttons);
-    m_print->setEnabled(false); // prints, e-mail and scans are a later window
+    buildPrintMenu();
 
     connect(refresh, &QPushButton::clicked, this, &TVouchers_View_Form::search);
     connect(hidden, &QPushButton::clicked, refresh, &QPushButton::click);
@@ -537,7 +572,7 @@ void TVouchers_View_Form::search()
 
 void TVouchers_View_Form::setGridCommandsEnabled(bool on)
 {
-    for (QPushButton *b : {m_customise, m_printGrid, m_excel})
+    for (QPushButton *b : {m_customise, m_printGrid, m_excel, m_print})
         b->setEnabled(on);
 }
 
@@ -634,9 +669,24 @@ QMenu *TVouchers_View_Form::actionMenu()
     entry(menu, "deleteCustTransactions_barbtn", "Διαγραφή εξοφλητικών κινήσεων", rules.deletePayments,
           [this, row] { return m_actions->deletePayments(row); });
     menu->addSeparator();
-    later(menu, "PrintVoucher", "Εκτύπωση Παραστατικού");
-    later(menu, "PrintEnvelope", "Εκτύπωση Φακέλου");
-    later(menu, "PrintPaymentTransactions", "Εκτύπωση Εξοφλητικών Κινήσεων")->setVisible(rules.printPaymentTransactions);
+    entry(menu, "PrintVoucher", "Εκτύπωση Παραστατικού", plain, [this] {
+        m_prints->printDocuments(selectedRows(), focusedRow());
+        return false;
+    });
+    entry(menu, "PrintEnvelope", "Εκτύπωση Φακέλου", plain, [this, row] {
+        m_prints->printEnvelope(row);
+        return false;
+    });
+    entry(menu, "PrintPaymentTransactions", "Εκτύπωση Εξοφλ.Κινήσεων", Entry{rules.printPaymentTransactions, true}, [this, row] {
+        m_prints->printPaymentTransactions(row);
+        return false;
+    });
+    // The courier's own program, from the installation settings; none set, none offered.
+    const QString courier = BrowserPrints::courierProgram();
+    entry(menu, "dxBarButton9", "Εκτύπωση ACS Voucher", Entry{true, !courier.isEmpty()}, [this, row, courier] {
+        m_prints->startCourier(row, courier);
+        return false;
+    });
     menu->addSeparator();
     entry(menu, "VoucherCreateTransactions", "Εξοφλητικές Κινήσεις", rules.payments, [this, row] {
         return m_actions->payments(row, [this](const Row &r) { return docs::ShowVoucherTransactions(int(r.voucherId), int(r.staticId), this); });
@@ -659,16 +709,31 @@ QMenu *TVouchers_View_Form::actionMenu()
     });
     QMenu *mail = menu->addMenu(u8("Αποστολές email"));
     mail->setObjectName(QStringLiteral("dxBarSubItem4"));
-    mail->setEnabled(false);
+    entry(mail, "SendEmail", "Αποστολή email", plain, [this, row] {
+        m_prints->sendEmail(row);
+        return false;
+    });
+    // The sent-mail window is another part of the program: offered once it is there.
+    entry(mail, "SendEmailsForVoucher", "Ιστορικό αποστολών email",
+          Entry{true, FormRegistry::global().has(QStringLiteral("TEmailSendTo_form"))}, [this, row] { return emailHistory(row); });
     QMenu *work = menu->addMenu(u8("Εργασίες παραστατικού"));
     work->setObjectName(QStringLiteral("dxBarSubItem3"));
     entry(work, "UnEditVoucher", "Ξεκλείδωμα υπό επεξεργασία", plain, [this, row] { return m_actions->unlock(row); });
     entry(work, "VoucherStateChange_btn", "Ιστορικό καταστάσεων", plain, [this] { return stateHistory(); });
     work->addSeparator();
+    entry(work, "ScanDoc_btn", "Ανέβασμα Εγγράφου (Google Drive)", plain, [this, row] { return scanDocument(row, true); });
+    entry(work, "ViewDoc_btn", "Προβολή Εγγράφων", plain, [this, row] { return scanDocument(row, false); });
+    work->addSeparator();
     entry(work, "SetSxetikoUsed", "Ανοικτό ή Κλειστό", plain, [this, row] { return m_actions->openOrClosed(row); });
     entry(work, "Recalc_ConvertedQuantity", "Υπολογισμός Backorders", plain, [this, row] { return m_actions->backorders(row); });
-    later(work, "PrintBonus", "Εκτύπωση Πόντων")->setVisible(rules.printBonus);
+    entry(work, "reprintFHM", "Επανεκτύπωση Φορολογικής Σήμανσης", plain, [this, row] { return reprintFiscal(row); });
+    entry(work, "PrintBonus", "Bonus εκτύπωση", Entry{rules.printBonus, true}, [this, row] {
+        m_prints->printBonus(row);
+        return false;
+    });
     entry(work, "dxBarButton7", "Επαναυπολογισμός Εξοφλητικών Κινήσεων", plain, [this, row] { return m_actions->recalcPayments(row); });
+    work->addSeparator();
+    entry(work, "exporttoxls", "EDI - Εξαγωγή σε XLS", plain, [this, row] { return exportEdi(row); });
     return menu;
 }
 
@@ -767,6 +832,136 @@ void TVouchers_View_Form::productPick(bool all)
             title = r.rows.at(0).at(i).toString();
     presetProduct(id, title);
     findChild<QPushButton *>(QStringLiteral("refresh_btn"))->setFocus();
+}
+
+void TVouchers_View_Form::buildPrintMenu()
+{
+    m_printMenu = new QMenu(this);
+    m_printMenu->setObjectName(QStringLiteral("Print_menu"));
+    auto add = [this](const char *name, const char *text, const std::function<void()> &run) {
+        QAction *a = m_printMenu->addAction(u8(text));
+        a->setObjectName(QLatin1String(name));
+        connect(a, &QAction::triggered, this, run);
+    };
+    add("dxBarButton5", "Εκτύπωση λίστας", [this] { printSearch(0); });
+    add("dxBarButton17", "Έλεγχος Παραστατικών", [this] { printSearch(1); });
+    add("PrintNoPrices", "Έλεγχος Παραστατικών Χωρίς τιμές", [this] { printSearch(2); });
+    m_printMenu->addSeparator();
+    add("dxBarButton19", "Εκτύπωση Παραστατικού", [this] {
+        if (m_prints)
+            runAction([this] {
+                m_prints->printDocuments(selectedRows(), focusedRow());
+                return false;
+            });
+    });
+    add("dxBarButton18", "Εκτύπωση Φακέλου", [this] {
+        if (m_prints)
+            m_prints->printEnvelope(focusedRow());
+    });
+    connect(m_print, &QPushButton::clicked, this, [this] { m_printMenu->exec(m_print->mapToGlobal(QPoint(0, m_print->height()))); });
+}
+
+std::unique_ptr<report::ReportDocument> TVouchers_View_Form::searchReport(int which, QString *error)
+{
+    if (!m_prints || !m_session)
+        return nullptr;
+    const report::PrintTexts texts{m_session->Company_Name, QString(), QDate::currentDate()};
+    const QString storage = m_storage->currentText();
+    if (which == 0)
+        return report::listDocument(*m_model, BrowserPrints::listPrint(storage), texts, error);
+    const bool prices = which == 1;
+    const ResultSet rows = m_prints->checkRows(filters(), m_side);
+    if (rows.rowCount() == 0) {
+        if (error)
+            *error = BrowserPrints::noCheckRowsMessage(prices);
+        return nullptr;
+    }
+    const auto table = BrowserPrints::checkTable(rows);
+    return report::listDocument(*table, BrowserPrints::checkPrint(prices, storage, boxDate(m_date1), boxDate(m_date2)), texts, error);
+}
+
+void TVouchers_View_Form::printSearch(int which)
+{
+    QString error;
+    std::unique_ptr<report::ReportDocument> doc;
+    try {
+        doc = searchReport(which, &error);
+    } catch (const DbError &e) {
+        error = e.message();
+    }
+    if (!doc) {
+        if (!error.isEmpty())
+            ShowMessageBox(QString(), error, QString(), false, false, true, QStringLiteral("Information"));
+        return;
+    }
+    report::showPreview(*doc, this);
+}
+
+bool TVouchers_View_Form::reprintFiscal(const Row &row)
+{
+    if (m_prints->reprintFiscal(row) != BrowserPrints::Reprint::SignatureRemoved)
+        return false;
+    // Signed no more: searched again, the same document focused, and sent as a new one.
+    search();
+    for (int i = 0; i < m_model->rowCount(); ++i)
+        if (m_model->rowAt(i).voucherId == row.voucherId) {
+            m_grid->setFocusedRow(i);
+            m_prints->reprintFiscal(m_model->rowAt(i));
+            break;
+        }
+    return false;
+}
+
+bool TVouchers_View_Form::scanDocument(const Row &row, bool upload)
+{
+    if (!m_db || !m_session || !row.voucherId)
+        return false;
+    if (upload && m_session->GDriveKey.trimmed().isEmpty()) {
+        ShowMessageBox(QString(), QStringLiteral("Parameter: GDriveKeys not set."), QString(), false, false, true, QStringLiteral("Attention"));
+        return false;
+    }
+    if (!upload
+        && proc::VouchersUploads_Select(*m_db, {.User_ID = m_session->User_ID, .StaticID = row.staticId}).resultSet(0).rowCount() == 0) {
+        ShowMessageBox(QString(), u8("Δεν έχει προστεθεί αρχείο σε αυτή την κίνηση."), QString(), false, false, true, QStringLiteral("Information"));
+        return false;
+    }
+    std::unique_ptr<QWidget> dialog(
+        FormRegistry::global().create(upload ? QStringLiteral("TScanDialogShow_Form") : QStringLiteral("TShowGdriveDialog_Form"), this));
+    if (!dialog)
+        return false;
+    dialog->setProperty("FTypeOf", m_side);
+    dialog->setProperty("FStatic_ID", row.staticId);
+    dialog->setProperty("FStorage_ID", row.storageId);
+    dialog->setProperty("FTransactionDate", row.date);
+    dialog->setProperty("FScanFilename", row.parastatiko + QStringLiteral(" - ") + QString::number(row.staticId));
+    int result = 2;
+    QMetaObject::invokeMethod(dialog.get(), "ShowMyModal", Q_RETURN_ARG(int, result));
+    return false;
+}
+
+bool TVouchers_View_Form::exportEdi(const Row &row)
+{
+    docs::SharedOpeners *o = docs::SharedOpeners::instance();
+    if (!o || !row.voucherId)
+        return false;
+    const qint64 type = o->PickEdiVoucherType();
+    if (type <= 0)
+        return false;
+    auto *form = new TEDIVoucher_form;
+    FormWindows::showInArea(form, this);
+    form->openFor(row.voucherId, type);
+    return false;
+}
+
+bool TVouchers_View_Form::emailHistory(const Row &row)
+{
+    QWidget *form = FormRegistry::global().create(QStringLiteral("TEmailSendTo_form"), nullptr);
+    if (!form)
+        return false;
+    // The window's contract: the rows of one document, without its year filter.
+    FormWindows::showInArea(form, this);
+    QMetaObject::invokeMethod(form, "openForVoucher", Q_ARG(qint64, row.staticId));
+    return false;
 }
 
 KOVIRA_REGISTER_FORM(TVouchers_View_Form);

@@ -28,7 +28,12 @@ class DataGrid;
 }
 
 namespace kovira::docs::browser {
+class BrowserPrints;
 class VoucherRowsModel;
+}
+
+namespace kovira::report {
+class ReportDocument;
 }
 
 namespace kovira {
@@ -56,6 +61,12 @@ public:
 
     DataGrid *grid() const { return m_grid; }
     docs::browser::BrowserActions &actions() { return *m_actions; }
+    docs::browser::BrowserPrints &prints() { return *m_prints; }
+    // The print menu of the results (Print_btn).
+    QMenu *printMenu() const { return m_printMenu; }
+    // The search's reports: 0 the list, 1 the check with prices, 2 without; null with the
+    // reason (or the no-rows message) when there is nothing to print.
+    std::unique_ptr<report::ReportDocument> searchReport(int which, QString *error);
     // The action menu of the focused row, its entries shown and enabled by the rules.
     QMenu *actionMenu();
     docs::browser::Row focusedRow() const;
@@ -78,6 +89,12 @@ private:
     // "Κατάσταση Παραστατικών" and "Ιστορικό καταστάσεων" of the selection.
     bool changeStates();
     bool stateHistory();
+    void buildPrintMenu();
+    void printSearch(int which);
+    bool reprintFiscal(const docs::browser::Row &row);
+    bool scanDocument(const docs::browser::Row &row, bool upload);
+    bool exportEdi(const docs::browser::Row &row);
+    bool emailHistory(const docs::browser::Row &row);
     void productPick(bool all);
 
     Database *m_db = nullptr;
@@ -85,6 +102,8 @@ private:
     int m_side = 1;
     int m_slot = 0;
     std::unique_ptr<docs::browser::BrowserActions> m_actions;
+    std::unique_ptr<docs::browser::BrowserPrints> m_prints;
+    QMenu *m_printMenu = nullptr;
     QList<QPair<qint64, QString>> m_types; // the side's types, id and description
     QTabWidget *m_pages = nullptr;
     QWidget *m_filtersPage = nullptr, *m_resultsPage = nullptr;

@@ -1,8 +1,9 @@
 #include "services/ui/cloud/GDriveSync.h"
 
+#include "services/model/cloud/ScanUpload.h"
+
 #include "core/ui/dialogs/MessageBox.h"
 #include "core/model/session/Session.h"
-#include "admin/model/ParameterAdmin.h"
 #include "database/Database.h"
 
 #include <QApplication>
@@ -36,13 +37,7 @@ GDriveSync::GDriveSync(Database &db, Session &session, QWidget *window) : QObjec
         ShowMessageBox(QStringLiteral("Google Drive"), QStringLiteral("Αρχεία που δεν ανέβηκαν στο Google Drive"),
                        lines.join(u'\n'), false, false, true, QStringLiteral("Attention"));
     };
-    settings = [this] {
-        net::DriveSettings s = net::DriveSettings::load();
-        s.clientId = m_session.GDriveKey;
-        // The application secret is read for the run only; the session never holds it.
-        s.clientSecret = ParameterSecrets::value(m_db, m_session.User_ID, QStringLiteral("GDriveKeys"), 2);
-        return s;
-    };
+    settings = [this] { return companyDriveSettings(m_db, m_session.User_ID, m_session.GDriveKey); };
 }
 
 GDriveSync::~GDriveSync() = default;
