@@ -3,7 +3,10 @@
 #include "admin/procedures/AdminChecks.h"
 #include "core/types/Money.h"
 #include "database/IdListMatch.h"
+#include "database/Isolation.h"
+#include "parties/procedures/ledger/LedgerPosting.h"
 #include "reference/procedures/ReferenceScope.h"
+#include "stock/procedures/StockPosting.h"
 #include "stock/procedures/StockProcedures.h"
 
 #include <QDateTime>
@@ -111,6 +114,10 @@ KOVIRA_DEFINE_PROCEDURE(Update_TempRealApografh, true, [](ProcContext &ctx) {
     return affected > 0 ? 0 : 1;
 });
 
+// One UPDATE of the user's own row by its key, adding to what the row holds when it runs:
+// read committed gives the same answer without the serializable checks.
+KOVIRA_PROCEDURE_ISOLATION(Update_TempRealApografh, ReadCommitted);
+
 KOVIRA_DEFINE_PROCEDURE(Update_TempRealApografhQuantity, true, [](ProcContext &ctx) {
     QString text = ctx.text(QStringLiteral("@Quantity")).trimmed();
     if (text.contains(u',')) // the Greek way: "." groups thousands
@@ -206,32 +213,19 @@ KOVIRA_DEFINE_PROCEDURE(TempRealApografhCorrect, true, [](ProcContext &ctx) {
     // diafora = counted − system: a shortage leaves by the outgoing kind, a surplus enters
     // by the incoming one, each by the gap's size, so the storage ends at the counted quantity.
     const bool shortage = gap.sign() < 0;
-    int status = -1;
-    const ProcResult r = proc::VoucherStorageUpdate(
-        ctx.db(), {.ReturnValue = 0,
-                   .User_id = ctx.integer(kUser),
-                   .Cancel = false,
-                   .Customer_id = ctx.integer(QStringLiteral("@Customer_id")),
-                   .StorageTransaction_ID = ctx.integer(shortage ? QStringLiteral("@ExportTransaction_id") : QStringLiteral("@ImportTransaction_id")),
-                   .Voucher_ID = 0,
-                   .Voucher_Number = QString(),
-                   .Voucher_Date = ctx.param(QStringLiteral("@Voucher_Date")),
-                   .Voucher_info = QStringLiteral("ΑΝΤΙΛΟΓΙΣΜΟΣ - Δημιουργήθηκε από φόρμα Πραγματική Απογραφή"),
-                   .VoucherDetail_ID = 0,
-                   .VoucherDetail_Storage_ID = ctx.integer(QStringLiteral("@Storage_id")),
-                   .VoucherDetail_Product_ID = ctx.integer(QStringLiteral("@Product_id")),
-                   .VoucherDetail_ProductDescription = row.rows.at(0).at(2).toString().left(400),
-                   .VoucherDetail_Quantity = gap.abs().toDouble(),
-                   .VoucherDetail_Discount = 0.0,
-                   .VoucherDetail_NetValue = 0.0,
-                   .VoucherDetail_ProductPrice = 0.0,
-                   .Voucherdetail_vatstate_percentage = 0.0,
-                   .Voucherdetail_finalPrice = 0.0,
-                   .DoNotWriteTransaction = false,
-                   .voucherdetail_ConvertedQ = 0.0,
-                   .VoucherDetail_ProductLot_id = 0,
-                   .ErrorMessage = {}});
-    status = r.output(QStringLiteral("@ReturnValue")).toInt() == 1 ? 1 : -1;
+    // The movement posted in this call's own transaction (its ids were checked with the
+    // call's): a refused one (not a stock kind, another company's storage) writes nothing.
+    stock::StockMovement m;
+    m.userId = ctx.integer(kUser);
+    m.customerId = ctx.integer(QStringLiteral("@Customer_id"));
+    m.kindId = ctx.integer(shortage ? QStringLiteral("@ExportTransaction_id") : QStringLiteral("@ImportTransaction_id"));
+    m.date = ledger::toDate(ctx.param(QStringLiteral("@Voucher_Date")));
+    m.info = QStringLiteral("ΑΝΤΙΛΟΓΙΣΜΟΣ - Δημιουργήθηκε από φόρμα Πραγματική Απογραφή");
+    m.storageId = ctx.integer(QStringLiteral("@Storage_id"));
+    m.productId = ctx.integer(QStringLiteral("@Product_id"));
+    m.productDescription = row.rows.at(0).at(2).toString().left(400);
+    m.quantity = gap.abs();
+    const int status = stock::postMovement(ctx, m, nullptr) == 1 ? 1 : -1;
     Binds b = rowKey(ctx);
     b.add(QStringLiteral("st"), status);
     ctx.exec(QStringLiteral("UPDATE TempRealApografh SET TempRealApografh_TransactionStatus = :st") + kRowWhere, b);
