@@ -147,14 +147,14 @@ void limitsResult(benchmark::State &state, const std::string &engine)
 }
 
 // The bare engine: the products and their limit rows as a plain join, one row per product
-// and limit, the same columns read.
+// and limit, in the result's order (code, then id), the same columns read.
 void bareJoin(benchmark::State &state, const std::string &engine)
 {
     auto db = opened(engine);
     const Ids c = ids[engine];
     const QString sql = QStringLiteral("SELECT p.*, l.ProductLimit_Storage_id, l.ProductLimit_SecurityLimit, l.ProductLimit_OrderLimit"
                                        " FROM Products p LEFT JOIN ProductsLimits l ON l.ProductLimit_Product_ID = p.product_id"
-                                       " WHERE p.product_company_id = ?");
+                                       " WHERE p.product_company_id = ? ORDER BY p.product_code, p.product_id");
     for (auto _ : state) {
         QSqlQuery q(db->connection());
         q.setForwardOnly(true);

@@ -1,8 +1,8 @@
 // The stock count on 500,000 products of one company with a count of 100,000 rows: one scan
 // (the barcode lookup, the counted piece and the one-row refresh the window repaints) beside
 // the same three statements bare; and a correction of 10,000 rows (one transaction each)
-// beside bare statements moving the same stock (the movement row, the stock row, the month's
-// balance and the row's mark). Goal: within 2x of the bare side.
+// beside bare statements moving the same stock (the movement row, the product's own figures,
+// the stock row, the month's balance and the row's mark). Goal: within 2x of the bare side.
 //   bench_stock_count                                   SQLite in a temporary folder
 //   KOVIRA_BENCH_PG=host:port[/user] bench_stock_count  also PostgreSQL (database kovira_bench)
 //   KOVIRA_BENCH_PRODUCTS=100000 bench_stock_count      fewer products
@@ -196,11 +196,14 @@ double correctLayer(Database &db, const Ids &ids, stock::StockCount &count)
 double correctBare(Database &db, const Ids &ids, stock::StockCount &count)
 {
     const QList<qint64> rows = shortRows(db, ids, count);
-    QSqlQuery move(db.connection()), stockRow(db.connection()), balance(db.connection()), mark(db.connection());
+    QSqlQuery move(db.connection()), product(db.connection()), stockRow(db.connection()), balance(db.connection()), mark(db.connection());
     move.prepare(QStringLiteral("INSERT INTO StoragesTransactions (StorageTransaction_Company_id, StorageTransaction_Date, StorageTransaction_Year, StorageTransaction_Month,"
                                 " StorageTransaction_Transaction_ID, StorageTransaction_Product_ID, StorageTransaction_ProductQuantity,"
                                 " StorageTransaction_ProductExportQuantity, StorageTransaction_ShopStorage_ID, StorageTransaction_Customer_ID, StorageTransaction_info)"
                                 " VALUES (?, ?, 2026, 5, ?, ?, 1, 1, ?, ?, 'bare')"));
+    product.prepare(QStringLiteral("UPDATE Products SET product_TotalQuantity = COALESCE(product_TotalQuantity, 0) - 1,"
+                                   " product_freeQuantity = COALESCE(product_freeQuantity, 0) - 1, product_SumExport = COALESCE(product_SumExport, 0) + 1"
+                                   " WHERE product_id = ?"));
     stockRow.prepare(QStringLiteral("UPDATE ProductsStorages SET prodStorage_totalquantity = prodStorage_totalquantity - 1, prodStorage_ExportQuantity ="
                                     " prodStorage_ExportQuantity + 1 WHERE prodStorage_product_id = ? AND prodStorage_storage_id = ?"));
     balance.prepare(QStringLiteral("INSERT INTO ProductsBalances (ProductBalance_Company_id, ProductBalance_Product_id, ProductBalance_Storage_id, ProductBalance_YearMonth,"
@@ -222,6 +225,8 @@ double correctBare(Database &db, const Ids &ids, stock::StockCount &count)
             move.addBindValue(s);
             move.addBindValue(ids.retail);
             move.exec();
+            product.addBindValue(p);
+            product.exec();
             stockRow.addBindValue(p);
             stockRow.addBindValue(s);
             stockRow.exec();

@@ -34,12 +34,14 @@ ResultSet ResultSet::fromQuery(QSqlQuery &query)
     rs.columns.reserve(n);
     for (int i = 0; i < n; ++i)
         rs.columns << rec.fieldName(i);
+    if (const int size = query.size(); size > 0)
+        rs.rows.reserve(size);
     while (query.next()) {
         QVariantList row;
         row.reserve(n);
         for (int i = 0; i < n; ++i)
-            row << query.value(i);
-        rs.rows << row;
+            row.emplaceBack(query.value(i));
+        rs.rows.append(std::move(row));
     }
     query.finish();
     return rs;

@@ -198,8 +198,54 @@ void Money::throwOverflow()
     throw std::overflow_error("kovira::Money: value out of range");
 }
 
+// The shape the engines hand back (a sign, at most 14 integer digits, a point and
+// decimals, nothing around it), read straight into the raw value with the same rounding
+// as decimalToRaw: half away from zero on the fifth decimal. False: take the long way.
+bool plainRaw(QStringView text, qint64 &raw)
+{
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < n && (text[i] == u'+' || text[i] == u'-')) {
+        negative = text[i] == u'-';
+        ++i;
+    }
+    qint64 whole = 0;
+    int wholeDigits = 0;
+    for (; i < n && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+        if (++wholeDigits > 14)
+            return false;
+        whole = whole * 10 + (text[i].unicode() - u'0');
+    }
+    qint64 fraction = 0;
+    int fractionDigits = 0;
+    if (i < n && (text[i] == u'.' || text[i] == u',')) {
+        for (++i; i < n && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+            const int digit = text[i].unicode() - u'0';
+            if (fractionDigits < Money::Decimals)
+                fraction = fraction * 10 + digit;
+            else if (fractionDigits == Money::Decimals && digit >= 5)
+                ++fraction; // carries into the whole part through the sum below
+            ++fractionDigits;
+        }
+    }
+    if (i != n || wholeDigits + fractionDigits == 0)
+        return false;
+    for (int k = std::min(fractionDigits, int(Money::Decimals)); k < Money::Decimals; ++k)
+        fraction *= 10;
+    raw = whole * Money::Scale + fraction;
+    if (negative)
+        raw = -raw;
+    return true;
+}
+
 Money Money::fromString(QStringView text, bool *ok)
 {
+    if (qint64 raw = 0; plainRaw(text, raw)) {
+        if (ok)
+            *ok = true;
+        return fromRawUnchecked(raw);
+    }
     Decimal d;
     qint64 raw = 0;
     const bool good = parseDecimal(text, false, d) && decimalToRaw(d, raw);

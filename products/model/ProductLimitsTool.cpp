@@ -123,8 +123,10 @@ ProductLimitsTool::Query ProductLimitsTool::query(const LimitsCriteria &c) const
         const LimitsStorage &st = m_storages.at(i);
         const QString key = QStringLiteral("st%1").arg(i);
         out.binds.insert(key, st.id);
-        pivot << QStringLiteral("MAX(CASE WHEN ProductLimit_Storage_id = :%1 THEN ProductLimit_SecurityLimit END) AS s%2").arg(key).arg(i)
-              << QStringLiteral("MAX(CASE WHEN ProductLimit_Storage_id = :%1 THEN ProductLimit_OrderLimit END) AS o%2").arg(key).arg(i);
+        // A filtered aggregate: the engine skips the rows of the other storages without
+        // evaluating an expression per storage and row.
+        pivot << QStringLiteral("MAX(ProductLimit_SecurityLimit) FILTER (WHERE ProductLimit_Storage_id = :%1) AS s%2").arg(key).arg(i)
+              << QStringLiteral("MAX(ProductLimit_OrderLimit) FILTER (WHERE ProductLimit_Storage_id = :%1) AS o%2").arg(key).arg(i);
         select << QStringLiteral("COALESCE(lim.s%1, 0) AS %2").arg(i).arg(st.securityField)
                << QStringLiteral("COALESCE(lim.o%1, 0) AS %2").arg(i).arg(st.orderField);
         any << QStringLiteral("lim.s%1 > 0").arg(i) << QStringLiteral("lim.o%1 > 0").arg(i);

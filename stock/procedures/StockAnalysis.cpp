@@ -7,6 +7,7 @@
 #include "stock/procedures/StockLevels.h"
 
 #include <QHash>
+#include <QSqlQuery>
 
 namespace kovira {
 
@@ -328,19 +329,54 @@ KOVIRA_DEFINE_PROCEDURE(Report_NotMovedStorage, false, [](ProcContext &ctx) {
     f.key(ctx, "@ManufacturerType_id", "product_manufacturerType_id");
     if (!ctx.isNull(QStringLiteral("@Product_Availability")) && ctx.flag(QStringLiteral("@Product_Availability")))
         f.where << QStringLiteral("COALESCE(p.product_freeQuantity, 0) > 0");
+    // The titles of the company's categories, manufacturers and their types, read once: a
+    // join per product would cost the engine a probe per row for three short lists.
+    auto titles = [&](const QString &sql) {
+        QHash<qint64, QVariant> out;
+        QSqlQuery &q = ctx.exec(sql, {{QStringLiteral("c"), company}});
+        while (q.next())
+            out.insert(q.value(0).toLongLong(), q.value(1));
+        q.finish();
+        return out;
+    };
+    const QHash<qint64, QVariant> categories =
+        titles(QStringLiteral("SELECT productcategory_id, productcategory_title FROM ProductsCategories WHERE productCategory_Company_ID = :c"));
+    const QHash<qint64, QVariant> manufacturers =
+        titles(QStringLiteral("SELECT manufacturer_id, manufacturer_name FROM ProductsManufacturers WHERE manufacturer_company_id = :c"));
+    const QHash<qint64, QVariant> types = titles(QStringLiteral("SELECT mt.ManufacturerType_id, mt.ManufacturerType_Title FROM ProductsManufacturersTypes mt"
+                                                                " JOIN ProductsManufacturers m ON m.manufacturer_id = mt.ManufacturerType_ProductManufacturer_id"
+                                                                " WHERE m.manufacturer_company_id = :c"));
     // The anti-join: one probe per product of the index on product, storage and date.
-    ctx.returnRows(QStringLiteral("SELECT p.product_id AS \"Product_ID\", p.product_code, p.product_title, pc.productcategory_title,"
-                                  " mt.ManufacturerType_Title AS \"ManufacturerType_Title\", m.manufacturer_name, p.product_priceLianikhs,"
-                                  " p.product_priceXodrikhs, p.product_dateLastImport, p.product_dateLastExport, p.product_TotalQuantity,"
-                                  " p.product_freeQuantity, p.Product_BarCode AS \"Product_BarCode\""
-                                  " FROM Products p%1"
-                                  " WHERE p.product_company_id = :c%2"
-                                  " AND NOT EXISTS (SELECT 1 FROM StoragesTransactions st WHERE st.StorageTransaction_Product_ID = p.product_id"
-                                  "   AND %3 AND st.StorageTransaction_Date >= :from_day AND %4)"
-                                  " ORDER BY p.product_code, p.product_id")
-                       .arg(productJoins(), f.sql(),
-                            inIdList(ctx.dialect(), QStringLiteral("st.StorageTransaction_ShopStorage_ID"), QStringLiteral(":storages")), to),
-                   f.binds);
+    QSqlQuery &q = ctx.exec(QStringLiteral("SELECT p.product_id, p.product_code, p.product_title, p.product_productcategory_id, p.product_manufacturerType_id,"
+                                           " p.product_manufacturer_id, p.product_priceLianikhs, p.product_priceXodrikhs, p.product_dateLastImport,"
+                                           " p.product_dateLastExport, p.product_TotalQuantity, p.product_freeQuantity, p.Product_BarCode"
+                                           " FROM Products p"
+                                           " WHERE p.product_company_id = :c%1"
+                                           " AND NOT EXISTS (SELECT 1 FROM StoragesTransactions st WHERE st.StorageTransaction_Product_ID = p.product_id"
+                                           "   AND %2 AND st.StorageTransaction_Date >= :from_day AND %3)"
+                                           " ORDER BY p.product_code, p.product_id")
+                                .arg(f.sql(), inIdList(ctx.dialect(), QStringLiteral("st.StorageTransaction_ShopStorage_ID"), QStringLiteral(":storages")), to),
+                            f.binds);
+    ResultSet out = emptyOf({QStringLiteral("Product_ID"), QStringLiteral("product_code"), QStringLiteral("product_title"),
+                             QStringLiteral("productcategory_title"), QStringLiteral("ManufacturerType_Title"), QStringLiteral("manufacturer_name"),
+                             QStringLiteral("product_priceLianikhs"), QStringLiteral("product_priceXodrikhs"), QStringLiteral("product_dateLastImport"),
+                             QStringLiteral("product_dateLastExport"), QStringLiteral("product_TotalQuantity"), QStringLiteral("product_freeQuantity"),
+                             QStringLiteral("Product_BarCode")});
+    if (const int size = q.size(); size > 0)
+        out.rows.reserve(size);
+    const QVariant none;
+    auto title = [&](const QHash<qint64, QVariant> &of, int column) {
+        const QVariant key = q.value(column);
+        if (key.isNull())
+            return none;
+        const auto it = of.constFind(key.toLongLong());
+        return it == of.constEnd() ? none : *it;
+    };
+    while (q.next())
+        out.rows.append(QVariantList{q.value(0), q.value(1), q.value(2), title(categories, 3), title(types, 4), title(manufacturers, 5), q.value(6),
+                                     q.value(7), q.value(8), q.value(9), q.value(10), q.value(11), q.value(12)});
+    q.finish();
+    ctx.returnRows(std::move(out));
     return 0;
 });
 

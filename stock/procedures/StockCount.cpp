@@ -3,7 +3,11 @@
 #include "admin/procedures/AdminChecks.h"
 #include "core/types/Money.h"
 #include "database/IdListMatch.h"
+#include "database/Isolation.h"
+#include "parties/procedures/ledger/LedgerPosting.h"
+#include "reference/procedures/KindFlags.h"
 #include "reference/procedures/ReferenceScope.h"
+#include "stock/procedures/StockPosting.h"
 #include "stock/procedures/StockProcedures.h"
 
 #include <QDateTime>
@@ -111,6 +115,10 @@ KOVIRA_DEFINE_PROCEDURE(Update_TempRealApografh, true, [](ProcContext &ctx) {
     return affected > 0 ? 0 : 1;
 });
 
+// One UPDATE of the user's own row by its key, adding to what the row holds when it runs:
+// read committed gives the same answer without the serializable checks.
+KOVIRA_PROCEDURE_ISOLATION(Update_TempRealApografh, ReadCommitted);
+
 KOVIRA_DEFINE_PROCEDURE(Update_TempRealApografhQuantity, true, [](ProcContext &ctx) {
     QString text = ctx.text(QStringLiteral("@Quantity")).trimmed();
     if (text.contains(u',')) // the Greek way: "." groups thousands
@@ -193,45 +201,51 @@ KOVIRA_DEFINE_PROCEDURE(Delete_TempRealApografh, true, [](ProcContext &ctx) {
 });
 
 KOVIRA_DEFINE_PROCEDURE(TempRealApografhCorrect, true, [](ProcContext &ctx) {
-    const ResultSet row = ctx.select(QStringLiteral("SELECT t.TempRealApografh_diafora, t.TempRealApografh_TransactionStatus, p.product_title"
+    // The row with what its posting checks: both kinds (company, type, sides) and the
+    // storage's company, in one read.
+    Binds key = rowKey(ctx);
+    key.add(QStringLiteral("ki"), ctx.integer(QStringLiteral("@ImportTransaction_id")));
+    key.add(QStringLiteral("ko"), ctx.integer(QStringLiteral("@ExportTransaction_id")));
+    const QString in = kinds::flagColumn(kinds::QuantityIn), out = kinds::flagColumn(kinds::QuantityOut);
+    const ResultSet row = ctx.select(QStringLiteral("SELECT t.TempRealApografh_diafora, t.TempRealApografh_TransactionStatus, p.product_title,"
+                                                    " ki.Transaction_Company_ID, ki.transaction_type, ki.%1, ki.%2,"
+                                                    " ko.Transaction_Company_ID, ko.transaction_type, ko.%1, ko.%2, ss.storage_Company_ID"
                                                     " FROM TempRealApografh t JOIN Products p ON p.product_id = t.TempRealApografh_product_id"
+                                                    " LEFT JOIN Transactions ki ON ki.transaction_id = :ki"
+                                                    " LEFT JOIN Transactions ko ON ko.transaction_id = :ko"
+                                                    " LEFT JOIN ShopsStorages ss ON ss.storage_ID = t.TempRealApografh_storage_id"
                                                     " WHERE t.TempRealApografh_user_id = :u AND t.TempRealApografh_product_id = :p"
-                                                    " AND t.TempRealApografh_storage_id = :s"),
-                                     rowKey(ctx));
+                                                    " AND t.TempRealApografh_storage_id = :s")
+                                         .arg(in, out),
+                                     key);
     if (row.rowCount() == 0)
         return 0;
-    const Money gap = Money::fromVariant(row.rows.at(0).at(0));
-    if (row.rows.at(0).at(1).toInt() == -1 || gap.isZero())
+    const QVariantList &r = row.rows.at(0);
+    const Money gap = Money::fromVariant(r.at(0));
+    if (r.at(1).toInt() == -1 || gap.isZero())
         return 0;
     // diafora = counted − system: a shortage leaves by the outgoing kind, a surplus enters
     // by the incoming one, each by the gap's size, so the storage ends at the counted quantity.
     const bool shortage = gap.sign() < 0;
+    const int k = shortage ? 7 : 3;
+    stock::StockKind kind;
+    // Refused as the posting refuses it (not a stock kind, a storage of another company than
+    // the kind's), and then nothing is written.
     int status = -1;
-    const ProcResult r = proc::VoucherStorageUpdate(
-        ctx.db(), {.ReturnValue = 0,
-                   .User_id = ctx.integer(kUser),
-                   .Cancel = false,
-                   .Customer_id = ctx.integer(QStringLiteral("@Customer_id")),
-                   .StorageTransaction_ID = ctx.integer(shortage ? QStringLiteral("@ExportTransaction_id") : QStringLiteral("@ImportTransaction_id")),
-                   .Voucher_ID = 0,
-                   .Voucher_Number = QString(),
-                   .Voucher_Date = ctx.param(QStringLiteral("@Voucher_Date")),
-                   .Voucher_info = QStringLiteral("ΑΝΤΙΛΟΓΙΣΜΟΣ - Δημιουργήθηκε από φόρμα Πραγματική Απογραφή"),
-                   .VoucherDetail_ID = 0,
-                   .VoucherDetail_Storage_ID = ctx.integer(QStringLiteral("@Storage_id")),
-                   .VoucherDetail_Product_ID = ctx.integer(QStringLiteral("@Product_id")),
-                   .VoucherDetail_ProductDescription = row.rows.at(0).at(2).toString().left(400),
-                   .VoucherDetail_Quantity = gap.abs().toDouble(),
-                   .VoucherDetail_Discount = 0.0,
-                   .VoucherDetail_NetValue = 0.0,
-                   .VoucherDetail_ProductPrice = 0.0,
-                   .Voucherdetail_vatstate_percentage = 0.0,
-                   .Voucherdetail_finalPrice = 0.0,
-                   .DoNotWriteTransaction = false,
-                   .voucherdetail_ConvertedQ = 0.0,
-                   .VoucherDetail_ProductLot_id = 0,
-                   .ErrorMessage = {}});
-    status = r.output(QStringLiteral("@ReturnValue")).toInt() == 1 ? 1 : -1;
+    if (stock::kindFromRow(r.at(k), r.at(k + 1), r.at(k + 2), r.at(k + 3), &kind) && !r.at(11).isNull()
+        && r.at(11).toLongLong() == kind.companyId) {
+        stock::StockMovement m;
+        m.userId = ctx.integer(kUser);
+        m.customerId = ctx.integer(QStringLiteral("@Customer_id"));
+        m.kindId = ctx.integer(shortage ? QStringLiteral("@ExportTransaction_id") : QStringLiteral("@ImportTransaction_id"));
+        m.date = ledger::toDate(ctx.param(QStringLiteral("@Voucher_Date")));
+        m.info = QStringLiteral("ΑΝΤΙΛΟΓΙΣΜΟΣ - Δημιουργήθηκε από φόρμα Πραγματική Απογραφή");
+        m.storageId = ctx.integer(QStringLiteral("@Storage_id"));
+        m.productId = ctx.integer(QStringLiteral("@Product_id"));
+        m.productDescription = r.at(2).toString().left(400);
+        m.quantity = gap.abs();
+        status = stock::postMovement(ctx, m, nullptr, &kind, true) == 1 ? 1 : -1;
+    }
     Binds b = rowKey(ctx);
     b.add(QStringLiteral("st"), status);
     ctx.exec(QStringLiteral("UPDATE TempRealApografh SET TempRealApografh_TransactionStatus = :st") + kRowWhere, b);

@@ -195,6 +195,8 @@ void TestMoney::fromStringAcceptsDotOrCommaAndRoundsExtraDecimals_data()
     QTest::newRow("smallest negative tie") << "-0.00005" << qint64(-1);
     QTest::newRow("below the smallest tie") << "0.0000499999" << qint64(0);
     QTest::newRow("carry through") << "0.99995" << qint64(10000);
+    QTest::newRow("carry through, 14 integer digits") << "99999999999999.99995" << qint64(1000000000000000000);
+    QTest::newRow("15 integer digits") << "100000000000000.5" << qint64(1000000000000005000);
     QTest::newRow("many decimals") << "2.34500000000000000000000001" << qint64(23450);
     QTest::newRow("minus zero") << "-0" << qint64(0);
     QTest::newRow("PostgreSQL NUMERIC text") << "2000000.3450" << qint64(20000003450);

@@ -414,6 +414,30 @@ private Q_SLOTS:
         for (int r = 0; r < rs.rowCount(); ++r)
             p1 += rs.value(r, QStringLiteral("product_code")).toString() == QLatin1String("P1");
         QCOMPARE(p1, listed ? 1 : 0); // never the other company's P1
+        // The product's category, manufacturer and type by their titles.
+        const int p2 = rowOf(rs, QStringLiteral("P2"));
+        QCOMPARE(rs.value(p2, QStringLiteral("productcategory_title")).toString(), QString());
+        const qint64 category = insertId(f.db(), QStringLiteral("INSERT INTO ProductsCategories (productCategory_Company_ID, productcategory_title)"
+                                                                " VALUES (:c, 'Παπούτσια') RETURNING productcategory_id"),
+                                         {{QStringLiteral("c"), f.co.company}});
+        const qint64 maker = insertId(f.db(), QStringLiteral("INSERT INTO ProductsManufacturers (manufacturer_company_id, manufacturer_name)"
+                                                             " VALUES (:c, 'Κατασκευαστής') RETURNING manufacturer_id"),
+                                      {{QStringLiteral("c"), f.co.company}});
+        const qint64 type = insertId(f.db(), QStringLiteral("INSERT INTO ProductsManufacturersTypes (ManufacturerType_ProductManufacturer_id, ManufacturerType_Title)"
+                                                            " VALUES (:m, 'Τύπος') RETURNING ManufacturerType_id"),
+                                     {{QStringLiteral("m"), maker}});
+        f.db().exec(QStringLiteral("UPDATE Products SET product_productcategory_id = :pc, product_manufacturer_id = :m, product_manufacturerType_id = :t"
+                                   " WHERE product_id = :p"),
+                    {{QStringLiteral("pc"), category}, {QStringLiteral("m"), maker}, {QStringLiteral("t"), type}, {QStringLiteral("p"), f.product2}});
+        const ResultSet titled = proc::Report_NotMovedStorage(f.db(), {.User_id = f.co.user,
+                                                                      .Start_Product_Code = QStringLiteral("P2"),
+                                                                      .End_Date = day(2026, 5, 31),
+                                                                      .Storage_id = QString::number(f.co.storage1)})
+                                     .resultSet(0);
+        QCOMPARE(titled.rowCount(), 1);
+        QCOMPARE(titled.value(0, QStringLiteral("productcategory_title")).toString(), u8("Παπούτσια"));
+        QCOMPARE(titled.value(0, QStringLiteral("manufacturer_name")).toString(), u8("Κατασκευαστής"));
+        QCOMPARE(titled.value(0, QStringLiteral("ManufacturerType_Title")).toString(), u8("Τύπος"));
         // One code is one product; availability keeps the products with free stock.
         const ResultSet one = proc::Report_NotMovedStorage(f.db(), {.User_id = f.co.user, .Start_Product_Code = QStringLiteral("C1")}).resultSet(0);
         QCOMPARE(one.rowCount(), 1);

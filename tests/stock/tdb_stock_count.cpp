@@ -321,6 +321,30 @@ private slots:
         QCOMPARE(stock(f.product2, f.co.storage1), Money(5));
     }
 
+    void aKindThatMovesNoStockIsRefusedAndWritesNothing()
+    {
+        auto m = model();
+        CountFilters filters;
+        filters.storageId = f.co.storage1;
+        m->prepare(filters);
+        const Money before = stock(f.product1, f.co.storage1);
+        setQuantity(*m, f.product1, (before - Money(1)).toString(4)); // a shortage, by the outgoing kind given below
+        m->check();
+        const qint64 partyKind = f.kind(1, QStringLiteral("ΠΕΛ"), {{2, u'+'}});
+        const int status = proc::TempRealApografhCorrect(f.db(), {.User_id = f.co.user,
+                                                                  .Product_id = f.product1,
+                                                                  .Storage_id = f.co.storage1,
+                                                                  .Customer_id = f.customer,
+                                                                  .ImportTransaction_id = f.stockIn,
+                                                                  .ExportTransaction_id = partyKind,
+                                                                  .Voucher_Date = QDateTime(f.date, QTime(0, 0))})
+                               .returnValue;
+        QCOMPARE(status, -1);
+        QCOMPARE(countRow(f.product1).at(3).toInt(), -1);
+        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM StoragesTransactions WHERE StorageTransaction_Info LIKE 'ΑΝΤΙΛΟΓΙΣΜΟΣ%'")), 0);
+        QCOMPARE(stock(f.product1, f.co.storage1), before);
+    }
+
     void refusalsStopTheRunBeforeAnyRow_data()
     {
         QTest::addColumn<QString>("broken");
