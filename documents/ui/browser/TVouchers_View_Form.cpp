@@ -294,7 +294,8 @@ void TVouchers_View_Form::build()
 
     auto *buttons = new QHBoxLayout;
     QPushButton *suppliers = button(buttons, "GetSuppliersFromVouchers_btn", "Προμηθευτές Παραστατικών");
-    suppliers->setEnabled(false); // the order lists are a later window
+    suppliers->setEnabled(FormRegistry::global().has(QStringLiteral("TDistinctSupplierFromVouchers_Form")));
+    connect(suppliers, &QPushButton::clicked, this, [this] { orderList(true); });
     buttons->addStretch();
     QPushButton *clear = button(buttons, "new", "Καθαρισμός πεδίων");
     clear->setToolTip(u8("Καθαρισμός κριτηρίων"));
@@ -667,9 +668,38 @@ QMenu *TVouchers_View_Form::actionMenu()
     work->addSeparator();
     entry(work, "SetSxetikoUsed", "Ανοικτό ή Κλειστό", plain, [this, row] { return m_actions->openOrClosed(row); });
     entry(work, "Recalc_ConvertedQuantity", "Υπολογισμός Backorders", plain, [this, row] { return m_actions->backorders(row); });
+    {
+        // Shown as the browser's own button is: in sales browsers, not in purchase ones.
+        const auto *bar = findChild<QPushButton *>(QStringLiteral("GetSuppliersFromVouchers_btn"));
+        const Entry bySupplier{!bar || !bar->isHidden(), FormRegistry::global().has(QStringLiteral("TDistinctSupplierFromVouchers_Form"))};
+        const Entry byManufacturer{true, FormRegistry::global().has(QStringLiteral("TDistinctManufacturerFromVouchers_Form"))};
+        entry(work, "GetSuppliersFromVouchers_btn", "Εξαγωγή Προϊόντων ανά Προμηθευτή", bySupplier, [this] { return orderList(true); });
+        entry(work, "GetManufacturersFromVouchers_btn", "Εξαγωγή Προϊόντων ανά Κατασκευαστή", byManufacturer,
+              [this] { return orderList(false); });
+    }
     later(work, "PrintBonus", "Εκτύπωση Πόντων")->setVisible(rules.printBonus);
     entry(work, "dxBarButton7", "Επαναυπολογισμός Εξοφλητικών Κινήσεων", plain, [this, row] { return m_actions->recalcPayments(row); });
     return menu;
+}
+
+bool TVouchers_View_Form::orderList(bool bySupplier)
+{
+    // Several rows: the selection; one: the focused row; none: nothing.
+    const QList<Row> rows = selectedRows();
+    QString ids;
+    if (rows.size() > 1)
+        ids = BrowserActions::idList(rows);
+    else if (rows.size() == 1 && m_grid->focusedRow() >= 0)
+        ids = QString::number(focusedRow().voucherId);
+    if (ids.isEmpty())
+        return false;
+    QWidget *form = FormRegistry::global().create(bySupplier ? QStringLiteral("TDistinctSupplierFromVouchers_Form")
+                                                             : QStringLiteral("TDistinctManufacturerFromVouchers_Form"));
+    if (!form)
+        return false;
+    FormWindows::showInArea(form, this);
+    form->setProperty("Voucher_Ids", ids);
+    return false;
 }
 
 bool TVouchers_View_Form::changeStates()

@@ -78,6 +78,8 @@ private:
     // "Κατάσταση Παραστατικών" and "Ιστορικό καταστάσεων" of the selection.
     bool changeStates();
     bool stateHistory();
+    // The order list of the chosen documents by supplier or by manufacturer.
+    bool orderList(bool bySupplier);
     void productPick(bool all);
 
     Database *m_db = nullptr;
