@@ -93,6 +93,7 @@ private slots:
         f.setUp();
         session.Company_ID = int(f.co.company);
         session.User_ID = int(f.co.user);
+        f.db().exec(u8("UPDATE VouchersCodes SET vouchercode_shortcut = 'ΤΔΑ' WHERE vouchercode_id = :c"), {{QStringLiteral("c"), f.salesCode}});
         // Β before Α in the table: the list is by name, not by id.
         beta = supplier(u8("Βήτα Εισαγωγική"), QVariant(QMetaType(QMetaType::QString)));
         alpha = supplier(u8("Άλφα Χρώματα"), u8("orders@alpha.example"));
@@ -118,17 +119,18 @@ private slots:
     {
         QTest::addColumn<int>("by");
         QTest::addColumn<QStringList>("captions");
-        QTest::addColumn<QList<qint64>>("tags");
+        QTest::addColumn<QStringList>("tags"); // the fixture's names of the groups' ids
         QTest::newRow("suppliers") << int(By::Supplier) << QStringList{u8("Άλφα Χρώματα"), u8("Βήτα Εισαγωγική"), u8("Κενός Προμηθευτής")}
-                                   << QList<qint64>{alpha, beta, 0};
+                                   << QStringList{"alpha", "beta", "none"};
         QTest::newRow("manufacturers") << int(By::Manufacturer) << QStringList{u8("Κατασκευή ΑΕ"), u8("Κενός Προμηθευτής")}
-                                       << QList<qint64>{maker, 0};
+                                       << QStringList{"maker", "none"};
     }
     void oneTabPerGroupInTheProceduresOrder()
     {
         QFETCH(int, by);
         QFETCH(QStringList, captions);
-        QFETCH(QList<qint64>, tags);
+        QFETCH(QStringList, tags);
+        const QMap<QString, qint64> idOf{{"alpha", alpha}, {"beta", beta}, {"maker", maker}, {"none", 0}};
         auto form = window(By(by));
         QStringList shown;
         QList<qint64> shownTags;
@@ -138,7 +140,10 @@ private slots:
             QVERIFY(form->memo(i));
         }
         QCOMPARE(shown, captions);
-        QCOMPARE(shownTags, tags);
+        QList<qint64> expectedTags;
+        for (const QString &name : tags)
+            expectedTags << idOf.value(name);
+        QCOMPARE(shownTags, expectedTags);
         QCOMPARE(form->pages()->currentIndex(), 0);
     }
 
@@ -152,7 +157,7 @@ private slots:
         const QStringList head{u8("Όνομα Πελάτη : Πελάτης Α") + QString(45, u'-'), u8("Κωδικός Προϊόντος") + t + t + ':' + t + t + "S1",
                                u8("BarCode Προϊόντος") + t + t + ':' + t + t + "520S1", u8("Τίτλος Προϊόντος") + t + t + ':' + t + t + u8("Βίδες & παξιμάδια")};
         const QStringList tail{u8("Μονάδα Μέτρησης") + t + t + ':' + t + t, u8("Ποσότητα Προϊόντος") + t + ':' + t + t + "2",
-                               u8("Παραστατικό") + t + t + ':' + t + t + "-1", QString(), QString(37, u'-'), QString()};
+                               u8("Παραστατικό") + t + t + ':' + t + t + u8("ΤΔΑ-1"), QString(), QString(37, u'-'), QString()};
         QTest::newRow("supplier")
             << int(By::Supplier)
             << head + QStringList{u8("Κατασκευαστής") + t + t + ':' + t + t + u8("Κατασκευή ΑΕ"), u8("Τύπος Κατασκευαστή") + t + t + ':' + t + t} + tail;

@@ -112,6 +112,7 @@ private slots:
         boxes().clear();
         f.setUpSettlement();
         f.session.User_Shops2SeeReports_Ids = QStringLiteral("%1,%2").arg(f.co.shop1).arg(f.co.shop2);
+        f.session.Company_Name = u8("Εμπορική Α.Ε.");
         f.session.Sales_VoucherCreateTranscations = true;
         credit30 = f.paymentWay(u8("Πίστωση 30 ημερών"), QString(), 3);
         f.db().exec(u8("UPDATE PaymentWays SET paymentway_days = 30 WHERE paymentway_id = :w"), {{QStringLiteral("w"), credit30}});

@@ -3,6 +3,7 @@
 // The order lists of chosen documents: one tab per supplier (or manufacturer) of the
 // products on their lines, its text and the message that sends it.
 #include "database/Database.h"
+#include "database/Procedure.h"
 
 #include <QList>
 #include <QString>
