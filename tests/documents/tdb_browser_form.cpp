@@ -276,7 +276,7 @@ private slots:
         QVERIFY(opened);
         QStringList ids;
         for (int r : rows)
-            ids << QString::number(static_cast<VoucherRowsModel *>(browser->grid()->model())->rowAt(r).voucherId);
+            ids << QString::number(static_cast<docs::browser::VoucherRowsModel *>(browser->grid()->model())->rowAt(r).voucherId);
         QCOMPARE(opened->property("Voucher_Ids").toString(), ids.join(u','));
         delete opened;
         FormRegistry::global().replace(form, [form](QWidget *parent) -> QWidget * {

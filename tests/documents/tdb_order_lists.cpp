@@ -172,7 +172,7 @@ private slots:
         QCOMPARE(lines.mid(0, first.size()), first);
         // The second line of Πελάτης Α follows without a heading of its own.
         QCOMPARE(lines.at(first.size()), u8("Κωδικός Προϊόντος\t\t:\t\tS1"));
-        QCOMPARE(lines.filter(u8("Όνομα Πελάτη")).size(), 1);
+        QCOMPARE(lines.filter(u8("Όνομα Πελάτη : Πελάτης Α")).size(), 1);
         QVERIFY(lines.contains(u8("Ποσότητα Προϊόντος\t:\t\t1,5")));
     }
 

@@ -12,6 +12,7 @@
 #include "core/ui/frame/FormRegistry.h"
 #include "core/ui/grid/DataGrid.h"
 #include "core/ui/grid/GridServices.h"
+#include "documents/model/browser/OrderLists.h"
 #include "documents/model/browser/VoucherRowsModel.h"
 #include "documents/model/launch/DocumentLaunchers.h"
 #include "documents/ui/states/StateForms.h"
@@ -688,7 +689,7 @@ bool TVouchers_View_Form::orderList(bool bySupplier)
     const QList<Row> rows = selectedRows();
     QString ids;
     if (rows.size() > 1)
-        ids = BrowserActions::idList(rows);
+        ids = docs::orderlists::voucherIds(BrowserActions::idList(rows)); // without its brackets
     else if (rows.size() == 1 && m_grid->focusedRow() >= 0)
         ids = QString::number(focusedRow().voucherId);
     if (ids.isEmpty())
