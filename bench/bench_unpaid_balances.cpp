@@ -124,8 +124,8 @@ QString bareSql(const Dialect &d, bool onePartyAllDates)
                             " LEFT JOIN Salesmen sm ON sm.salesman_id = v.voucher_salesman_id"
                             " WHERE v.Voucher_Company_ID = ? AND vc.vouchercode_company_id = ? AND v.Voucher_myMode = 0"
                             " AND vc.vouchercode_Type = 1 AND COALESCE(v.Voucher_Canceled, 0) = 0"
-                            " AND v.voucher_date >= ? AND v.voucher_date < ?"
                             " AND v.voucher_totalvalue - v.Voucher_TotalValuePaid > 0.005 AND st.storage_shop_id = ?")
+           + (onePartyAllDates ? QString() : QStringLiteral(" AND v.voucher_date >= ? AND v.voucher_date < ?"))
            + (onePartyAllDates ? QStringLiteral(" AND v.voucher_Customer_ID IN (SELECT p.Customer_id FROM Customers p"
                                                 " WHERE p.Customer_Company_ID = ? AND p.Customer_Code = ?)")
                                : QString())
@@ -147,7 +147,7 @@ void report(benchmark::State &state, const std::string &engine, bool oneParty)
     const Ids o = ids[engine];
     qint64 rows = 0;
     for (auto _ : state) {
-        const ProcResult r = oneParty ? proc::Report_Vouchers_NotPaid(db, {.User_id = o.user, .CustomerType = 1, .Customer_code = QStringLiteral("U17"), .type = 1})
+        const ProcResult r = oneParty ? proc::Report_Vouchers_NotPaid(db, {.User_id = o.user, .CustomerType = 1, .Customer_code = QStringLiteral("U11"), .type = 1})
                                       : proc::Report_Vouchers_NotPaid(db, {.User_id = o.user,
                                                                            .CustomerType = 1,
                                                                            .Start_Date = kMonthStart.startOfDay(),
@@ -164,11 +164,11 @@ void bare(benchmark::State &state, const std::string &engine, bool oneParty)
     Database &db = connection(engine);
     const Ids o = ids[engine];
     const QDate today = QDate::currentDate();
-    QVariantList values{sqlDay(db, today), sqlDay(db, today), o.company, o.company};
+    QVariantList values{sqlDay(db, today), sqlDay(db, today), o.company, o.company, o.shop};
     if (oneParty)
-        values << sqlTime(db, QDate(1900, 1, 1)) << sqlTime(db, QDate(2222, 1, 2)) << o.shop << o.company << QStringLiteral("U17");
+        values << o.company << QStringLiteral("U11");
     else
-        values << sqlTime(db, kMonthStart) << sqlTime(db, kMonthEnd.addDays(1)) << o.shop;
+        values << sqlTime(db, kMonthStart) << sqlTime(db, kMonthEnd.addDays(1));
     const QString sql = bareSql(db.dialect(), oneParty);
     for (auto _ : state)
         bench::bareQuery(state, db, sql, values);

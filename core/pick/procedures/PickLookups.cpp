@@ -8,6 +8,7 @@
 // (Greek case and accents) and their %, _ and \ are literal.
 #include "core/pick/procedures/PickLookups.h"
 #include "database/Dialect.h"
+#include "database/IdListMatch.h"
 #include "database/Procedure.h"
 #include "core/pick/procedures/PickPaging.h"
 #include "products/procedures/ProductSearch.h"
@@ -333,17 +334,23 @@ KOVIRA_DEFINE_PROCEDURE(Report_Vouchers_NotPaid, false,
                      if (!IdList::isValid(shops))
                          shops = QStringLiteral("0"); // no shop has id 0
 
-                     const QDate start = ctx.isNull(QStringLiteral("@Start_Date")) ? QDate(1900, 1, 1) : ctx.date(QStringLiteral("@Start_Date"));
-                     const QDate end = ctx.isNull(QStringLiteral("@End_Date")) ? QDate(2222, 1, 1) : ctx.date(QStringLiteral("@End_Date"));
                      Binds binds{{QStringLiteral("today"), QDate::currentDate()},
                                  {QStringLiteral("today2"), QDate::currentDate()},
                                  {QStringLiteral("c"), company},
                                  {QStringLiteral("c2"), company},
                                  {QStringLiteral("ct"), ctx.integer(QStringLiteral("@CustomerType"))},
-                                 {QStringLiteral("from"), QDateTime(start, QTime(0, 0))},
-                                 {QStringLiteral("until"), QDateTime(end.addDays(1), QTime(0, 0))},
                                  {QStringLiteral("shops"), shops}};
                      QString filter;
+                     // A missing end adds no condition: a prepared statement's plan over a
+                     // bound "any date" would scan the whole company by date.
+                     if (!ctx.isNull(QStringLiteral("@Start_Date"))) {
+                         filter += QStringLiteral(" AND v.voucher_date >= :from");
+                         binds.add(QStringLiteral("from"), QDateTime(ctx.date(QStringLiteral("@Start_Date")), QTime(0, 0)));
+                     }
+                     if (!ctx.isNull(QStringLiteral("@End_Date"))) {
+                         filter += QStringLiteral(" AND v.voucher_date < :until");
+                         binds.add(QStringLiteral("until"), QDateTime(ctx.date(QStringLiteral("@End_Date")).addDays(1), QTime(0, 0)));
+                     }
                      const qint64 party = ctx.integer(QStringLiteral("@Customer_id"));
                      const QString code = ctx.text(QStringLiteral("@Customer_code")).trimmed().left(100);
                      if (party > 0) {
@@ -384,10 +391,8 @@ KOVIRA_DEFINE_PROCEDURE(Report_Vouchers_NotPaid, false,
                                             " LEFT JOIN Salesmen sm ON sm.salesman_id = v.voucher_salesman_id"
                                             " WHERE v.Voucher_Company_ID = :c AND vc.vouchercode_company_id = :c2 AND v.Voucher_myMode = 0"
                                             " AND vc.vouchercode_Type = :ct AND COALESCE(v.Voucher_Canceled, 0) = 0"
-                                            " AND v.voucher_date >= :from AND v.voucher_date < :until"
-                                            " AND v.voucher_totalvalue - v.Voucher_TotalValuePaid > 0.005"
-                                            " AND st.storage_shop_id IN (SELECT id FROM ")
-                                        + d.idListSource(QStringLiteral(":shops")) + u')' + filter
+                                            " AND v.voucher_totalvalue - v.Voucher_TotalValuePaid > 0.005 AND ")
+                                        + inIdList(d, QStringLiteral("st.storage_shop_id"), QStringLiteral(":shops")) + filter
                                         + s(" ORDER BY v.voucher_date, v.Voucher_id") + PickPaging::limitClause(ctx),
                                     binds);
                      return 1;

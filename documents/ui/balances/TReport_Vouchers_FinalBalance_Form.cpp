@@ -100,6 +100,8 @@ TReport_Vouchers_FinalBalance_Form::TReport_Vouchers_FinalBalance_Form(Database 
     view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setContextMenuPolicy(Qt::CustomContextMenu);
+    // The report's row menu replaces the grid's own cell menu.
+    disconnect(view, &QWidget::customContextMenuRequested, grid(), nullptr);
     connect(view, &QWidget::customContextMenuRequested, this, [this, view](const QPoint &pos) {
         const int row = grid()->focusedRow();
         if (row < 0)
