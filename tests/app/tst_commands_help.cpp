@@ -373,6 +373,43 @@ private slots:
         QCOMPARE(done, allowed);
         QCOMPARE(opened.size(), allowed ? 1 : 0);
     }
+
+    // New messages pass only openMail, and only as "mailto:" to real addresses; nothing
+    // else reaches the mail program through it.
+    void mailOpenerTakesOnlyMailLinks_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("address") << "mailto:orders@maker.example" << true;
+        QTest::newRow("with subject and body") << "mailto:orders@maker.example?Subject=%CE%A0&Body=a%0D%0Ab%26c" << true;
+        QTest::newRow("two addresses") << "mailto:a@maker.example,b@maker.example" << true;
+        QTest::newRow("no address") << "mailto:?Subject=x" << false;
+        QTest::newRow("not an address") << "mailto:orders" << false;
+        QTest::newRow("encoded line break in the address") << "mailto:a@maker.example%0D%0ABcc:x@y.example" << false;
+        QTest::newRow("a second @") << "mailto:a@b@maker.example" << false;
+        QTest::newRow("web page") << "https://www.maker.example/" << false;
+        QTest::newRow("local file") << "file:///etc/hostname" << false;
+        QTest::newRow("javascript") << "javascript:alert(1)" << false;
+    }
+    void mailOpenerTakesOnlyMailLinks()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, allowed);
+        QList<QUrl> opened;
+        web::UrlOpener::setSink([&opened](const QUrl &url) {
+            opened << url;
+            return true;
+        });
+        const QUrl url = QUrl::fromEncoded(address.toUtf8(), QUrl::StrictMode);
+        const bool done = web::UrlOpener::openMail(url);
+        // The web opener still refuses every mail link.
+        const bool asPage = web::UrlOpener::open(url);
+        web::UrlOpener::setSink(nullptr);
+        QCOMPARE(done, allowed);
+        QCOMPARE(opened.size(), (allowed ? 1 : 0) + (asPage ? 1 : 0));
+        if (address.startsWith(QLatin1String("mailto")))
+            QVERIFY(!asPage);
+    }
 };
 
 QTEST_MAIN(TestCommandsHelp)

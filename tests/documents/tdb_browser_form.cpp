@@ -7,7 +7,9 @@
 #include "core/ui/grid/GridServices.h"
 #include "core/ui/frame/VoucherBrowserOpener.h"
 #include "documents/model/browser/VoucherRowsModel.h"
+#include "documents/ui/browser/TDistinctFromVouchers_Form.h"
 #include "documents/ui/browser/TVouchers_View_Form.h"
+#include "core/ui/frame/FormRegistry.h"
 #include "tests/reference/ReferenceFixture.h"
 #include "tests/support/TestMain.h"
 
@@ -18,6 +20,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -234,6 +237,53 @@ private slots:
         QCOMPARE(shownMessages().size(), rows == 0 ? 1 : 0);
         if (product)
             db().exec(QStringLiteral("DELETE FROM VouchersDetails WHERE voucherdetail_product_id = :p"), {{QStringLiteral("p"), productId}});
+    }
+
+    // The order lists take the selected documents (or the focused one alone); the supplier
+    // list is a sales browser's only.
+    void orderListsTakeTheSelection_data()
+    {
+        QTest::addColumn<int>("side");
+        QTest::addColumn<QList<int>>("rows");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("form");
+        QTest::newRow("one row by supplier") << 1 << QList<int>{1} << "GetSuppliersFromVouchers_btn" << "TDistinctSupplierFromVouchers_Form";
+        QTest::newRow("three rows by manufacturer") << 1 << QList<int>{0, 1, 2} << "GetManufacturersFromVouchers_btn"
+                                                    << "TDistinctManufacturerFromVouchers_Form";
+    }
+    void orderListsTakeTheSelection()
+    {
+        QFETCH(int, side);
+        QFETCH(QList<int>, rows);
+        QFETCH(QString, entry);
+        QFETCH(QString, form);
+        // A stand-in that keeps what the browser passes.
+        QPointer<QWidget> opened;
+        FormRegistry::global().replace(form, [&opened](QWidget *parent) -> QWidget * {
+            opened = new QWidget(parent);
+            return opened;
+        });
+        auto browser = open(side);
+        browser->findChild<QPushButton *>(QStringLiteral("refresh_btn"))->click();
+        browser->grid()->setFocusedRow(rows.first());
+        browser->grid()->selectRows(rows);
+        std::unique_ptr<QMenu> menu(browser->actionMenu());
+        QAction *a = menu->findChild<QAction *>(entry);
+        QVERIFY(a);
+        QVERIFY(a->isVisible());
+        QVERIFY(a->isEnabled());
+        a->trigger();
+        QVERIFY(opened);
+        QStringList ids;
+        for (int r : rows)
+            ids << QString::number(static_cast<docs::browser::VoucherRowsModel *>(browser->grid()->model())->rowAt(r).voucherId);
+        QCOMPARE(opened->property("Voucher_Ids").toString(), ids.join(u','));
+        delete opened;
+        FormRegistry::global().replace(form, [form](QWidget *parent) -> QWidget * {
+            return new TDistinctFromVouchers_Form(form.contains(QLatin1String("Supplier")) ? TDistinctFromVouchers_Form::By::Supplier
+                                                                                           : TDistinctFromVouchers_Form::By::Manufacturer,
+                                                  parent);
+        });
     }
 
     void layoutSlotsUseTheirOwnSections()

@@ -852,7 +852,7 @@ private slots:
         QCOMPARE(form.results().rowCount(), 1);
         form.grid()->setFocusedRow(0);
         QMenu *none = form.rowMenu();
-        QVERIFY(!none->findChild<QAction *>(QStringLiteral("balances_btn"))->isEnabled()); // not built yet: shown, disabled
+        QVERIFY(none->findChild<QAction *>(QStringLiteral("balances_btn"))->isEnabled()); // the report is part of the program
         delete none;
         QPointer<QWidget> opened;
         int clicks = 0;

@@ -469,7 +469,6 @@ private Q_SLOTS:
         QTest::addColumn<QString>("task");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<bool>("visible");
-        QTest::newRow("unpaid documents") << "Sales_Report_Vouchers_FinalBalance_btn" << s("Ανεξόφλητα παραστατικά") << true;
         QTest::newRow("sms") << "Sms2Customers_btn" << s("SMS") << true;
         QTest::newRow("reminder") << "remindme" << s("Υπενθύμισε μου") << true;
         QTest::newRow("new movement without its opener") << "DirectCustomerTransaction_New_btn" << s("Νέα κίνηση προμηθευτή") << true;
@@ -484,7 +483,7 @@ private Q_SLOTS:
         QFETCH(bool, visible);
         PartyTasks::installed() = {};
         // (The purchase statistics are part of the program now: their task opens them below.)
-        for (const char *cls : {"TReport_Vouchers_FinalBalance_Form", "TSms2Customers_form"})
+        for (const char *cls : {"TSms2Customers_form"})
             QVERIFY2(!FormRegistry::global().has(QString::fromLatin1(cls)), cls); // not part of the program yet
         Tsuppliers_edit_form form(db(), m_session);
         form.show();

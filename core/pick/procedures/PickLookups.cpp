@@ -8,6 +8,7 @@
 // (Greek case and accents) and their %, _ and \ are literal.
 #include "core/pick/procedures/PickLookups.h"
 #include "database/Dialect.h"
+#include "database/IdListMatch.h"
 #include "database/Procedure.h"
 #include "core/pick/procedures/PickPaging.h"
 #include "products/procedures/ProductSearch.h"
@@ -316,6 +317,9 @@ KOVIRA_DEFINE_PROCEDURE(SelectVouchersFromCode, false,
 // party with code @Customer_code when one is given; of storage @ShopStorage_ID unless it
 // is empty or "%". Only storages of the shops the user may see in reports (the shops of
 // documents when no report list is stored). @type is accepted as the callers pass it.
+// The payment is due on the document's date plus its payment way's days (the date itself
+// without one); DaysOldFromDate and DaysOldFromPayment count the days from the document's
+// date and from that day to today (negative while the payment is not yet due).
 KOVIRA_DEFINE_PROCEDURE(Report_Vouchers_NotPaid, false,
                  [](ProcContext &ctx) {
                      const Dialect &d = ctx.dialect();
@@ -330,15 +334,23 @@ KOVIRA_DEFINE_PROCEDURE(Report_Vouchers_NotPaid, false,
                      if (!IdList::isValid(shops))
                          shops = QStringLiteral("0"); // no shop has id 0
 
-                     const QDate start = ctx.isNull(QStringLiteral("@Start_Date")) ? QDate(1900, 1, 1) : ctx.date(QStringLiteral("@Start_Date"));
-                     const QDate end = ctx.isNull(QStringLiteral("@End_Date")) ? QDate(2222, 1, 1) : ctx.date(QStringLiteral("@End_Date"));
-                     Binds binds{{QStringLiteral("c"), company},
+                     Binds binds{{QStringLiteral("today"), QDate::currentDate()},
+                                 {QStringLiteral("today2"), QDate::currentDate()},
+                                 {QStringLiteral("c"), company},
                                  {QStringLiteral("c2"), company},
                                  {QStringLiteral("ct"), ctx.integer(QStringLiteral("@CustomerType"))},
-                                 {QStringLiteral("from"), QDateTime(start, QTime(0, 0))},
-                                 {QStringLiteral("until"), QDateTime(end.addDays(1), QTime(0, 0))},
                                  {QStringLiteral("shops"), shops}};
                      QString filter;
+                     // A missing end adds no condition: a prepared statement's plan over a
+                     // bound "any date" would scan the whole company by date.
+                     if (!ctx.isNull(QStringLiteral("@Start_Date"))) {
+                         filter += QStringLiteral(" AND v.voucher_date >= :from");
+                         binds.add(QStringLiteral("from"), QDateTime(ctx.date(QStringLiteral("@Start_Date")), QTime(0, 0)));
+                     }
+                     if (!ctx.isNull(QStringLiteral("@End_Date"))) {
+                         filter += QStringLiteral(" AND v.voucher_date < :until");
+                         binds.add(QStringLiteral("until"), QDateTime(ctx.date(QStringLiteral("@End_Date")).addDays(1), QTime(0, 0)));
+                     }
                      const qint64 party = ctx.integer(QStringLiteral("@Customer_id"));
                      const QString code = ctx.text(QStringLiteral("@Customer_code")).trimmed().left(100);
                      if (party > 0) {
@@ -357,7 +369,11 @@ KOVIRA_DEFINE_PROCEDURE(Report_Vouchers_NotPaid, false,
                          filter += QStringLiteral(" AND v.voucher_shopstorage_id = :storage");
                          binds.add(QStringLiteral("storage"), ok ? id : -1);
                      }
+                     const QString dayOfPay = d.addDays(QStringLiteral("v.voucher_date"), QStringLiteral("COALESCE(pw.paymentway_days, 0)"));
                      ctx.returnRows(s("SELECT v.Voucher_id AS Voucher_ID, v.Voucher_StaticID, v.voucher_date, ")
+                                        + d.daysBetween(QStringLiteral("v.voucher_date"), QStringLiteral(":today"))
+                                        + QStringLiteral(" AS DaysOldFromDate, ") + dayOfPay + QStringLiteral(" AS dayofpay, ")
+                                        + d.daysBetween(dayOfPay, QStringLiteral(":today2")) + QStringLiteral(" AS DaysOldFromPayment, ")
                                         + d.concat({QStringLiteral("vc.vouchercode_shortcut"), QStringLiteral("'-'"),
                                                     d.castText(QStringLiteral("v.voucher_number"))})
                                         + s(" AS Parastatiko, v.voucher_customer_name, v.voucher_customer_code, v.voucher_customer_address,"
@@ -366,15 +382,17 @@ KOVIRA_DEFINE_PROCEDURE(Report_Vouchers_NotPaid, false,
                                             " CASE WHEN v.voucher_totalvalue <> 0 THEN v.Voucher_TotalValuePaid * 100.0 / v.voucher_totalvalue ELSE 0 END"
                                             " AS PaidPercentage,"
                                             " v.voucher_netvalue, v.voucher_discount, v.voucher_vatvalue, v.voucher_expenses, v.voucher_info,"
-                                            " vc.vouchercode_description, vc.VoucherCode_VoucherCreateTransactions, st.storage_title"
+                                            " vc.vouchercode_description, vc.VoucherCode_VoucherCreateTransactions, st.storage_title,"
+                                            " sm.salesman_name, co.company_name"
                                             " FROM Vouchers v JOIN VouchersCodes vc ON vc.vouchercode_id = v.voucher_vouchercode_id"
                                             " JOIN ShopsStorages st ON st.storage_ID = v.voucher_shopstorage_id"
+                                            " JOIN Companies co ON co.company_id = v.Voucher_Company_ID"
+                                            " LEFT JOIN PaymentWays pw ON pw.paymentway_id = v.voucher_paymentway_id"
+                                            " LEFT JOIN Salesmen sm ON sm.salesman_id = v.voucher_salesman_id"
                                             " WHERE v.Voucher_Company_ID = :c AND vc.vouchercode_company_id = :c2 AND v.Voucher_myMode = 0"
                                             " AND vc.vouchercode_Type = :ct AND COALESCE(v.Voucher_Canceled, 0) = 0"
-                                            " AND v.voucher_date >= :from AND v.voucher_date < :until"
-                                            " AND v.voucher_totalvalue - v.Voucher_TotalValuePaid > 0.005"
-                                            " AND st.storage_shop_id IN (SELECT id FROM ")
-                                        + d.idListSource(QStringLiteral(":shops")) + u')' + filter
+                                            " AND v.voucher_totalvalue - v.Voucher_TotalValuePaid > 0.005 AND ")
+                                        + inIdList(d, QStringLiteral("st.storage_shop_id"), QStringLiteral(":shops")) + filter
                                         + s(" ORDER BY v.voucher_date, v.Voucher_id") + PickPaging::limitClause(ctx),
                                     binds);
                      return 1;

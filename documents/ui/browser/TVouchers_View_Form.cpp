@@ -12,6 +12,7 @@
 #include "core/ui/frame/FormRegistry.h"
 #include "core/ui/grid/DataGrid.h"
 #include "core/ui/grid/GridServices.h"
+#include "documents/model/browser/OrderLists.h"
 #include "documents/model/browser/VoucherRowsModel.h"
 #include "documents/model/launch/DocumentLaunchers.h"
 #include "documents/ui/states/StateForms.h"
@@ -329,7 +330,8 @@ void TVouchers_View_Form::build()
 
     auto *buttons = new QHBoxLayout;
     QPushButton *suppliers = button(buttons, "GetSuppliersFromVouchers_btn", "Προμηθευτές Παραστατικών");
-    suppliers->setEnabled(false); // the order lists are a later window
+    suppliers->setEnabled(FormRegistry::global().has(QStringLiteral("TDistinctSupplierFromVouchers_Form")));
+    connect(suppliers, &QPushButton::clicked, this, [this] { orderList(true); });
     buttons->addStretch();
     QPushButton *clear = button(buttons, "new", "Καθαρισμός πεδίων");
     clear->setToolTip(u8("Καθαρισμός κριτηρίων"));
@@ -731,10 +733,39 @@ QMenu *TVouchers_View_Form::actionMenu()
         m_prints->printBonus(row);
         return false;
     });
+    {
+        // Shown as the browser's own button is: in sales browsers, not in purchase ones.
+        const auto *bar = findChild<QPushButton *>(QStringLiteral("GetSuppliersFromVouchers_btn"));
+        const Entry bySupplier{!bar || !bar->isHidden(), FormRegistry::global().has(QStringLiteral("TDistinctSupplierFromVouchers_Form"))};
+        const Entry byManufacturer{true, FormRegistry::global().has(QStringLiteral("TDistinctManufacturerFromVouchers_Form"))};
+        entry(work, "GetSuppliersFromVouchers_btn", "Εξαγωγή Προϊόντων ανά Προμηθευτή", bySupplier, [this] { return orderList(true); });
+        entry(work, "GetManufacturersFromVouchers_btn", "Εξαγωγή Προϊόντων ανά Κατασκευαστή", byManufacturer,
+              [this] { return orderList(false); });
+    }
     entry(work, "dxBarButton7", "Επαναυπολογισμός Εξοφλητικών Κινήσεων", plain, [this, row] { return m_actions->recalcPayments(row); });
     work->addSeparator();
     entry(work, "exporttoxls", "EDI - Εξαγωγή σε XLS", plain, [this, row] { return exportEdi(row); });
     return menu;
+}
+
+bool TVouchers_View_Form::orderList(bool bySupplier)
+{
+    // Several rows: the selection; one: the focused row; none: nothing.
+    const QList<Row> rows = selectedRows();
+    QString ids;
+    if (rows.size() > 1)
+        ids = docs::orderlists::voucherIds(BrowserActions::idList(rows)); // without its brackets
+    else if (rows.size() == 1 && m_grid->focusedRow() >= 0)
+        ids = QString::number(focusedRow().voucherId);
+    if (ids.isEmpty())
+        return false;
+    QWidget *form = FormRegistry::global().create(bySupplier ? QStringLiteral("TDistinctSupplierFromVouchers_Form")
+                                                             : QStringLiteral("TDistinctManufacturerFromVouchers_Form"));
+    if (!form)
+        return false;
+    FormWindows::showInArea(form, this);
+    form->setProperty("Voucher_Ids", ids);
+    return false;
 }
 
 bool TVouchers_View_Form::changeStates()

@@ -95,6 +95,8 @@ private:
     bool scanDocument(const docs::browser::Row &row, bool upload);
     bool exportEdi(const docs::browser::Row &row);
     bool emailHistory(const docs::browser::Row &row);
+    // The order list of the chosen documents by supplier or by manufacturer.
+    bool orderList(bool bySupplier);
     void productPick(bool all);
 
     Database *m_db = nullptr;

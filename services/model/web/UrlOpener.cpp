@@ -93,6 +93,39 @@ bool UrlOpener::openAddress(const QString &address)
     return !url.isEmpty() && open(url);
 }
 
+bool UrlOpener::isMailLink(const QUrl &url)
+{
+    if (!url.isValid() || url.scheme() != QLatin1String("mailto") || !url.host().isEmpty() || url.hasFragment())
+        return false;
+    // The addresses as written: each one name@domain, nothing that could be read as
+    // another header, a line or a second target.
+    const QString addresses = url.path(QUrl::FullyDecoded);
+    if (addresses.isEmpty())
+        return false;
+    for (const QString &address : addresses.split(u',')) {
+        const QString a = address.trimmed();
+        const qsizetype at = a.indexOf(u'@');
+        if (at <= 0 || at != a.lastIndexOf(u'@') || at == a.size() - 1)
+            return false;
+        for (const QChar c : a)
+            if (c.isSpace() || c.category() == QChar::Other_Control || QStringLiteral("<>()[]\\;:\"?&").contains(c))
+                return false;
+    }
+    return true;
+}
+
+bool UrlOpener::openMail(const QUrl &url)
+{
+    if (!isMailLink(url))
+        return false;
+    Sink sink;
+    {
+        QMutexLocker lock(&g_mutex);
+        sink = g_sink;
+    }
+    return sink ? sink(url) : QDesktopServices::openUrl(url);
+}
+
 bool UrlOpener::isUserFile(const QString &path)
 {
     // Documents and pictures only: an allow-list, so a new kind of script is refused too.

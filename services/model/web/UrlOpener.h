@@ -9,8 +9,10 @@ namespace kovira::web {
 
 // The one road from the program to the system's browser and help viewer. It opens only
 // web pages (http, https), files of the installed help (file URLs inside
-// HelpInstall::folder()) and, through openUserFile, documents and pictures a user linked;
-// anything else (other schemes, other local files, program files) opens nothing. Tests replace the system's opener with a sink.
+// HelpInstall::folder()), through openMail, new messages in the user's mail program (mailto
+// links) and, through openUserFile, documents and pictures a user linked; anything else
+// (other schemes, other local files, program files) opens nothing. Tests replace the
+// system's opener with a sink.
 class UrlOpener {
 public:
     // Hands the URL over; true when it was allowed and the opener took it.
@@ -26,6 +28,11 @@ public:
     static bool isAllowed(const QUrl &url) { return isWebPage(url) || isHelpFile(url); }
     // An address as open() would take it, or an empty URL when it opens nothing.
     static QUrl parse(const QString &address);
+
+    // A new message: "mailto:" with one or more addresses (comma-separated) and, after "?",
+    // its fields ("Subject=…&Body=…", percent-encoded). Only such links pass openMail.
+    static bool isMailLink(const QUrl &url);
+    static bool openMail(const QUrl &url);
 
     // A file a user linked to a record (a customer's files): an existing document or
     // picture, by its ending; programs, scripts and anything else are refused.
