@@ -53,6 +53,7 @@ private slots:
     void fromStringRejectsMalformedOrOutOfRangeText();
     void fromDoubleGoesThroughShortestDecimalText_data();
     void fromDoubleGoesThroughShortestDecimalText();
+    void fromDoubleAgreesWithItsShortestText();
     void fromDoubleRejectsNonFiniteAndOutOfRange();
     void fromVariantReadsDatabaseValues_data();
     void fromVariantReadsDatabaseValues();
@@ -201,6 +202,10 @@ void TestMoney::fromStringAcceptsDotOrCommaAndRoundsExtraDecimals_data()
     QTest::newRow("largest") << "922337203685477.5807" << Money::MaxRaw;
     QTest::newRow("smallest") << "-922337203685477.5807" << Money::MinRaw;
     QTest::newRow("largest, rounded down") << "922337203685477.58074" << Money::MaxRaw;
+    QTest::newRow("14 integer digits") << "12345678901234.5678" << qint64(123456789012345678);
+    QTest::newRow("15 integer digits") << "123456789012345.6789" << qint64(1234567890123456789);
+    QTest::newRow("tie carried into the units") << "-9.99995" << qint64(-100000);
+    QTest::newRow("sixth decimal ignored") << "0.000049" << qint64(0);
 }
 
 void TestMoney::fromStringAcceptsDotOrCommaAndRoundsExtraDecimals()
@@ -271,6 +276,22 @@ void TestMoney::fromDoubleGoesThroughShortestDecimalText()
     QFETCH(double, value);
     QFETCH(qint64, raw);
     QCOMPARE(Money::fromDouble(value).raw(), raw);
+}
+
+// Every double reads as its shortest decimal text does, ties and near-ties included.
+void TestMoney::fromDoubleAgreesWithItsShortestText()
+{
+    QList<double> values;
+    for (int i = -3000; i <= 3000; ++i)
+        values << i * 0.00001 << i * 0.00005 << 1.0 + i * 0.00001 << 2000000.0 + i * 0.00005 << 123456789.0 + i * 0.00005
+               << i / 3.0 << i * 1.1 << 999999999.0 - i * 0.00005;
+    for (double v : std::as_const(values)) {
+        const QString text = QString::number(v, 'f', QLocale::FloatingPointShortest);
+        bool ok = false;
+        const Money fromText = Money::fromString(text, &ok);
+        QVERIFY2(ok, qPrintable(text));
+        QVERIFY2(Money::fromDouble(v).raw() == fromText.raw(), qPrintable(text));
+    }
 }
 
 void TestMoney::fromDoubleRejectsNonFiniteAndOutOfRange()

@@ -189,12 +189,25 @@ KOVIRA_DEFINE_PROCEDURE(Report_CustomerVouchers, false, [](ProcContext &ctx) -> 
                                       analysis ? s("FIRST_VALUE(q.Remaining_Grouped) OVER (ORDER BY q.RowNumber DESC"
                                                    " ROWS BETWEEN UNBOUNDED PRECEDING AND UNBOUNDED FOLLOWING)")
                                                : s("q.Remaining_Grouped"));
+    // Without the analysis one statement: the rows leave in the window's own order, so the
+    // engine sorts once.
+    const QString remainingOf =
+        s("CASE WHEN %1 = 2 THEN SUM(t.CustomerTransaction_PistwshValue) OVER w - SUM(t.CustomerTransaction_XrewshValue) OVER w"
+          " ELSE SUM(t.CustomerTransaction_XrewshValue) OVER w - SUM(t.CustomerTransaction_PistwshValue) OVER w END")
+            .arg(QLatin1String(kSide));
+    const QString plain = s("SELECT %1, %2 AS side, ROW_NUMBER() OVER w AS RowNumber,"
+                            " SUM(t.CustomerTransaction_XrewshValue) OVER w AS Proodeftika_Xrewsh,"
+                            " SUM(t.CustomerTransaction_PistwshValue) OVER w AS Proodeftika_Pistwsh,"
+                            " %3 AS Remaining_Grouped, %3 AS Balance")
+                              .arg(rowColumns(d), QLatin1String(kSide), remainingOf)
+                          + QLatin1String(kFrom) + where
+                          + s(" WINDOW w AS (ORDER BY %1 ROWS BETWEEN UNBOUNDED PRECEDING AND CURRENT ROW) ORDER BY %1").arg(QLatin1String(kOrder));
     const QString sql = analysis ? period + s(" SELECT r.*, ") + QLatin1String(kLineColumns)
                                        + s(" FROM r JOIN VouchersDetails l ON l.voucherdetail_voucher_id = r.Voucher_id"
                                            " LEFT JOIN Measures m ON m.measure_id = l.voucherdetail_measures_id"
                                            " LEFT JOIN productsLots pl ON pl.ProductLot_id = l.voucherdetail_productLot_id"
                                            " WHERE r.Voucher_id > 0 ORDER BY r.RowNumber, l.VoucherDetail_id")
-                                 : period + s(" SELECT r.* FROM r ORDER BY r.RowNumber");
+                                 : plain;
     ResultSet rows = ctx.select(sql, b);
 
     const int remaining = rows.column(s("Remaining_Grouped"));
