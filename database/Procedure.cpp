@@ -34,6 +34,8 @@ ResultSet ResultSet::fromQuery(QSqlQuery &query)
     rs.columns.reserve(n);
     for (int i = 0; i < n; ++i)
         rs.columns << rec.fieldName(i);
+    if (const int size = query.size(); size > 0)
+        rs.rows.reserve(size);
     while (query.next()) {
         QVariantList row;
         row.reserve(n);
