@@ -1,8 +1,8 @@
 // Report_CustomerVouchers: the party's statement.
 //
 // The period rows are numbered and summed by window functions in one fixed order (date,
-// entry time, id). The movements before the start date with the same filters give, in one
-// more statement, the carried-forward row: their totals and the last of them. Its balance is
+// entry time, id). The movements before the start date with the same filters give, in two
+// more statements, the carried-forward row: the last of them and their totals. Its balance is
 // added to every period row here, exactly, and the money columns leave as Money, so both
 // engines return the same figures.
 #include "parties/procedures/ledger/Statement.h"
@@ -158,17 +158,25 @@ KOVIRA_DEFINE_PROCEDURE(Report_CustomerVouchers, false, [](ProcContext &ctx) -> 
     QVariantList openingRow;
     Money carried;
     ResultSet earlier;
+    Money earlierD, earlierC;
     if (start > kFirstDay) {
         Binds b = f.binds;
         b.add(s("d1"), kFirstDay);
         b.add(s("d2"), start);
-        earlier = ctx.select(s("SELECT t.CustomerTransaction_id, t.CustomerTransaction_Date, %1 AS side,"
-                               " SUM(t.CustomerTransaction_XrewshValue) OVER () AS D, SUM(t.CustomerTransaction_PistwshValue) OVER () AS C,"
-                               " c.Customer_balance, st.storage_title, dy.doy_title")
+        // The last earlier movement from the end of the (party, date) index, the totals in
+        // one plain pass over the earlier movements.
+        earlier = ctx.select(s("SELECT t.CustomerTransaction_id, t.CustomerTransaction_Date, %1 AS side, c.Customer_balance, st.storage_title,"
+                               " dy.doy_title")
                                  .arg(QLatin1String(kSide))
                                  + QLatin1String(kFrom) + where + s(" ORDER BY ") + QLatin1String(kOrderDesc) + u' ' + d.limit(1),
                              b);
         opening = earlier.rowCount() == 1;
+        if (opening) {
+            const ResultSet totals =
+                ctx.select(s("SELECT SUM(t.CustomerTransaction_XrewshValue), SUM(t.CustomerTransaction_PistwshValue)") + QLatin1String(kFrom) + where, b);
+            earlierD = Money::fromVariant(totals.rows.at(0).at(0));
+            earlierC = Money::fromVariant(totals.rows.at(0).at(1));
+        }
     }
 
     Binds b = f.binds;
@@ -218,7 +226,7 @@ KOVIRA_DEFINE_PROCEDURE(Report_CustomerVouchers, false, [](ProcContext &ctx) -> 
         money << rows.column(c);
     if (opening) {
         const QVariantList &l = earlier.rows.at(0);
-        const Money D = Money::fromVariant(l.at(3)), C = Money::fromVariant(l.at(4));
+        const Money D = earlierD, C = earlierC;
         carried = l.at(2).toInt() == 2 ? C - D : D - C;
         openingRow = QVariantList(rows.columns.size());
         auto set = [&](const char *column, const QVariant &value) {
@@ -243,9 +251,9 @@ KOVIRA_DEFINE_PROCEDURE(Report_CustomerVouchers, false, [](ProcContext &ctx) -> 
         set("Proodeftika_Xrewsh", D.toVariant());
         set("Proodeftika_Pistwsh", C.toVariant());
         set("Remaining_Grouped", carried.toVariant());
-        set("customer_balance", l.at(5));
-        set("Storage_Title", l.at(6));
-        set("doy_title", l.at(7));
+        set("customer_balance", l.at(3));
+        set("Storage_Title", l.at(4));
+        set("doy_title", l.at(5));
         set("Voucher_offline", 0);
         set("CustomerTransaction_Offline", 0);
     }
