@@ -96,6 +96,28 @@ inline void bareQuery(benchmark::State &state, Database &db, const QString &sql,
         benchmark::DoNotOptimize(++n);
 }
 
+// bareQuery reading every value of every row once, as a caller of the report does: on
+// PostgreSQL a row stepped over without its values costs next to nothing.
+inline void bareRead(benchmark::State &state, Database &db, const QString &sql, const QVariantList &values)
+{
+    QSqlQuery q(db.connection());
+    q.setForwardOnly(true);
+    if (!q.prepare(sql)) {
+        state.SkipWithError(q.lastError().text().toStdString().c_str());
+        return;
+    }
+    for (int i = 0; i < values.size(); ++i)
+        q.bindValue(i, values.at(i));
+    if (!q.exec()) {
+        state.SkipWithError(q.lastError().text().toStdString().c_str());
+        return;
+    }
+    const int columns = q.record().count();
+    while (q.next())
+        for (int c = 0; c < columns; ++c)
+            benchmark::DoNotOptimize(q.value(c));
+}
+
 // The console report, keeping each run's real time in nanoseconds per iteration by name,
 // for the ratios a benchmark prints at the end.
 class TimingReporter : public benchmark::ConsoleReporter {

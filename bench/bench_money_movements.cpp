@@ -173,7 +173,7 @@ void bareManager(benchmark::State &state, const std::string &engine)
     const QVariantList values{o.company, o.account, kFrom, kTo.addDays(1), o.shop};
     for (auto _ : state) {
         bench::bareQuery(state, db, QStringLiteral("SELECT COUNT(*)") + from, values);
-        bench::bareQuery(state, db, columns + from + QStringLiteral(" ORDER BY t.LogariasmosBankTransaction_id LIMIT 200"), values);
+        bench::bareRead(state, db, columns + from + QStringLiteral(" ORDER BY t.LogariasmosBankTransaction_id LIMIT 200"), values);
     }
 }
 

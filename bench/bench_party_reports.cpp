@@ -153,7 +153,7 @@ void ageingBare(benchmark::State &state, const std::string &engine)
         " ORDER BY c.Customer_Lastname, c.Customer_id").arg(finance::partyColumnsSql());
     const QVariantList values{2025, 2025, 2025, 6, 2025, 6, 2025, 6, 2025, 6, o.company, o.storage1, o.storage2};
     for (auto _ : state)
-        bench::bareQuery(state, db, sql, values);
+        bench::bareRead(state, db, sql, values);
 }
 
 void balances(benchmark::State &state, const std::string &engine)
@@ -178,7 +178,7 @@ void balancesBare(benchmark::State &state, const std::string &engine)
                             .arg(finance::partyColumnsSql());
     const QVariantList values{o.company, o.storage1, o.storage2};
     for (auto _ : state)
-        bench::bareQuery(state, db, sql, values);
+        bench::bareRead(state, db, sql, values);
 }
 
 void months(benchmark::State &state, const std::string &engine)
@@ -204,7 +204,7 @@ void monthsBare(benchmark::State &state, const std::string &engine)
                             .arg(sums, finance::partyColumnsSql());
     const QVariantList values{o.company, o.storage1, o.storage2};
     for (auto _ : state)
-        bench::bareQuery(state, db, sql, values);
+        bench::bareRead(state, db, sql, values);
 }
 
 } // namespace

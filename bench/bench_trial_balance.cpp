@@ -132,7 +132,7 @@ void bare(benchmark::State &state, const std::string &engine)
         " WHERE c.vouchercode_company_id = ? AND h.AccountHeader_Date >= ? AND h.AccountHeader_Date < ? GROUP BY t.AccountTransaction_Account_id");
     const QVariantList values{o.company, QDate(2025, 1, 1), QDate(2026, 1, 1)};
     for (auto _ : state)
-        bench::bareQuery(state, db, sql, values);
+        bench::bareRead(state, db, sql, values);
 }
 
 } // namespace

@@ -183,6 +183,64 @@ Decimal decimalOfDouble(double value)
     return d;
 }
 
+// The text the engines send ("-1234.5600": a sign, at most 14 digits, one separator and
+// digits) read straight into raw units, rounded half away from zero at the fifth decimal as
+// the general parser does. Anything else (blanks, ".5", an exponent, long numbers) is left
+// to that parser.
+bool plainRaw(QStringView text, qint64 &raw)
+{
+    const char16_t *c = text.utf16();
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    const bool negative = n > 0 && c[0] == u'-';
+    if (negative || (n > 0 && c[0] == u'+'))
+        ++i;
+    const auto digit = [&](qsizetype at) { return at < n && c[at] >= u'0' && c[at] <= u'9'; };
+    const qsizetype first = i;
+    qint64 acc = 0;
+    for (; digit(i); ++i)
+        acc = acc * 10 + (c[i] - u'0');
+    if (i == first || i - first > 14)
+        return false;
+    int kept = 0;
+    bool up = false;
+    if (i < n && (c[i] == u'.' || c[i] == u',')) {
+        ++i;
+        for (qsizetype at = 0; digit(i); ++i, ++at) {
+            const int d = c[i] - u'0';
+            if (at < Money::Decimals) {
+                acc = acc * 10 + d;
+                ++kept;
+            } else if (at == Money::Decimals) {
+                up = d >= 5;
+            }
+        }
+    }
+    if (i != n)
+        return false;
+    for (; kept < Money::Decimals; ++kept)
+        acc *= 10;
+    if (up)
+        ++acc;
+    raw = negative ? -acc : acc;
+    return true;
+}
+
+// A double well inside the range whose scaled value is not near a half: its shortest
+// decimal text rounds to the same raw units as the nearest integer of value × 10⁴ (the text
+// differs from the value by far less than the margin kept here). Near a half the text decides.
+bool plainDoubleRaw(double value, qint64 &raw)
+{
+    if (!(std::fabs(value) < 1e9))
+        return false;
+    const double scaled = value * double(Money::Scale);
+    const double fraction = std::fabs(scaled - std::trunc(scaled));
+    if (fraction > 0.49 && fraction < 0.51)
+        return false;
+    raw = std::llround(scaled);
+    return true;
+}
+
 // Registers the metatype and its converters once, when the library is loaded.
 const bool registered = [] {
     qRegisterMetaType<Money>();
@@ -198,53 +256,13 @@ void Money::throwOverflow()
     throw std::overflow_error("kovira::Money: value out of range");
 }
 
-// The shape the engines hand back (a sign, at most 14 integer digits, a point and
-// decimals, nothing around it), read straight into the raw value with the same rounding
-// as decimalToRaw: half away from zero on the fifth decimal. False: take the long way.
-bool plainRaw(QStringView text, qint64 &raw)
-{
-    const qsizetype n = text.size();
-    qsizetype i = 0;
-    bool negative = false;
-    if (i < n && (text[i] == u'+' || text[i] == u'-')) {
-        negative = text[i] == u'-';
-        ++i;
-    }
-    qint64 whole = 0;
-    int wholeDigits = 0;
-    for (; i < n && text[i] >= u'0' && text[i] <= u'9'; ++i) {
-        if (++wholeDigits > 14)
-            return false;
-        whole = whole * 10 + (text[i].unicode() - u'0');
-    }
-    qint64 fraction = 0;
-    int fractionDigits = 0;
-    if (i < n && (text[i] == u'.' || text[i] == u',')) {
-        for (++i; i < n && text[i] >= u'0' && text[i] <= u'9'; ++i) {
-            const int digit = text[i].unicode() - u'0';
-            if (fractionDigits < Money::Decimals)
-                fraction = fraction * 10 + digit;
-            else if (fractionDigits == Money::Decimals && digit >= 5)
-                ++fraction; // carries into the whole part through the sum below
-            ++fractionDigits;
-        }
-    }
-    if (i != n || wholeDigits + fractionDigits == 0)
-        return false;
-    for (int k = std::min(fractionDigits, int(Money::Decimals)); k < Money::Decimals; ++k)
-        fraction *= 10;
-    raw = whole * Money::Scale + fraction;
-    if (negative)
-        raw = -raw;
-    return true;
-}
-
 Money Money::fromString(QStringView text, bool *ok)
 {
-    if (qint64 raw = 0; plainRaw(text, raw)) {
+    qint64 plain = 0;
+    if (plainRaw(text, plain)) {
         if (ok)
             *ok = true;
-        return fromRawUnchecked(raw);
+        return fromRawUnchecked(plain);
     }
     Decimal d;
     qint64 raw = 0;
@@ -259,6 +277,8 @@ Money Money::fromDouble(double value)
     if (!std::isfinite(value))
         throw std::domain_error("kovira::Money: not a finite number");
     qint64 raw = 0;
+    if (plainDoubleRaw(value, raw))
+        return fromRawUnchecked(raw);
     if (!decimalToRaw(decimalOfDouble(value), raw))
         throwOverflow();
     return fromRawUnchecked(raw);

@@ -1,6 +1,7 @@
 #include "finance/procedures/PartyReports.h"
 
 #include "database/GreekFold.h"
+#include "database/IdListMatch.h"
 #include "reference/procedures/Journals.h"
 #include "reference/procedures/ReferenceScope.h"
 
@@ -135,9 +136,10 @@ void returnMovements(ProcContext &ctx, const Scope &sc, const QString &condition
                        " LEFT JOIN VouchersCodes vc ON vc.vouchercode_id = v.voucher_vouchercode_id"
                        " LEFT JOIN ShopsStorages ss ON ss.storage_id = ct.CustomerTransaction_ShopStorage_id"
                        " WHERE ct.CustomerTransaction_Company_id = :co AND c.Customer_Company_ID = :co AND c.Customer_CustomerType = :side"
-                       " AND ct.CustomerTransaction_ShopStorage_id IN (SELECT id FROM %2)%3"
+                       " AND %2%3"
                        " ORDER BY c.Customer_Lastname, c.Customer_id, ct.CustomerTransaction_Date, ct.CustomerTransaction_id")
-            .arg(QLatin1String(kPartyColumns), ctx.dialect().idListSource(QStringLiteral(":storages"), QStringLiteral("storages")), conditions),
+            .arg(QLatin1String(kPartyColumns), inIdList(ctx.dialect(), QStringLiteral("ct.CustomerTransaction_ShopStorage_id"), QStringLiteral(":storages")),
+                 conditions),
         binds);
     const int party = rows.column(QStringLiteral("Customer_ID")), date = rows.column(QStringLiteral("CustomerTransaction_Date")),
               voucher = rows.column(QStringLiteral("CustomerTransaction_Voucher_ID")),
@@ -255,11 +257,11 @@ ResultSet partyMonthRows(ProcContext &ctx, const Scope &sc, const QString &sums,
                                      " FROM CustomersTransactions ct"
                                      " JOIN Customers c ON c.Customer_id = ct.CustomerTransaction_Customer_ID"
                                      " WHERE ct.CustomerTransaction_Company_id = :co AND c.Customer_Company_ID = :co AND c.Customer_CustomerType = :side"
-                                     " AND ct.CustomerTransaction_ShopStorage_id IN (SELECT id FROM %2)"
+                                     " AND %2"
                                      " AND ct.CustomerTransaction_Date < :month_end%3"
                                      " GROUP BY c.Customer_id, c.Customer_Code, c.Customer_Lastname, c.Customer_Firstname, c.Customer_CustomerType"
                                      " ORDER BY c.Customer_Lastname, c.Customer_id")
-                          .arg(sums, ctx.dialect().idListSource(QStringLiteral(":storages"), QStringLiteral("storages")), conditions),
+                          .arg(sums, inIdList(ctx.dialect(), QStringLiteral("ct.CustomerTransaction_ShopStorage_id"), QStringLiteral(":storages")), conditions),
                       binds);
 }
 
@@ -375,7 +377,7 @@ KOVIRA_DEFINE_PROCEDURE(Report_BalanceToDate, false, [](ProcContext &ctx) {
                        " FROM (SELECT b.CustomerBalance_Customer_id AS pid%7 AS sid, %8"
                        " FROM CustomersBalances b JOIN Customers c ON c.Customer_id = b.CustomerBalance_Customer_id"
                        " WHERE b.CustomerBalance_company_id = :co AND c.Customer_Company_ID = :co AND c.Customer_CustomerType = :side"
-                       " AND b.CustomerBalance_ShopStorage_id IN (SELECT id FROM %9)%10"
+                       " AND %9%10"
                        " GROUP BY b.CustomerBalance_Customer_id%11) g"
                        " JOIN Customers c ON c.Customer_id = g.pid"
                        " LEFT JOIN ShopsStorages ss ON ss.storage_id = g.sid"
@@ -387,7 +389,7 @@ KOVIRA_DEFINE_PROCEDURE(Report_BalanceToDate, false, [](ProcContext &ctx) {
                  grouped ? QStringLiteral(", 0") : storageKey,
                  ageingSums(QStringLiteral("b.CustomerBalance_Year"), QStringLiteral("b.CustomerBalance_Month"), QStringLiteral("b.CustomerBalance_Xrewsh"),
                             QStringLiteral("b.CustomerBalance_Pistwsh")),
-                 ctx.dialect().idListSource(QStringLiteral(":storages"), QStringLiteral("storages")))
+                 inIdList(ctx.dialect(), QStringLiteral("b.CustomerBalance_ShopStorage_id"), QStringLiteral(":storages")))
             .arg(code, storageKey, kept),
         binds);
     return 0;
@@ -426,7 +428,8 @@ KOVIRA_DEFINE_PROCEDURE(Report_TopTzirosCustomer, false, [](ProcContext &ctx) {
                 {QStringLiteral("d1"), start}, {QStringLiteral("d2_next"), end.addDays(1)}};
     const QString code = codeCondition(ctx.text(QStringLiteral("@Customer_Code")), QString(), binds);
     const QString salesman = salesmanCondition(ctx, QStringLiteral("@Salesman_ID"), QStringLiteral("ct.CustomerTransaction_Salesman_id"), binds);
-    const QString list = ctx.dialect().idListSource(QStringLiteral(":storages"), QStringLiteral("storages"));
+    const QString list = inIdList(ctx.dialect(), QStringLiteral("ct.CustomerTransaction_ShopStorage_id"), QStringLiteral(":storages"));
+    const QString listM = inIdList(ctx.dialect(), QStringLiteral("m.CustomerTransaction_ShopStorage_id"), QStringLiteral(":storages"));
     const QString party = QStringLiteral("%1, sm.salesman_name AS Salesman_name, cg.CustomerGroup_title AS CustomerGroup_Title").arg(QLatin1String(kPartyColumns));
     const QString partyJoins = QStringLiteral(" JOIN Customers c ON c.Customer_id = g.pid"
                                               " LEFT JOIN Salesmen sm ON sm.salesman_id = c.Customer_salesman_id"
@@ -439,7 +442,7 @@ KOVIRA_DEFINE_PROCEDURE(Report_TopTzirosCustomer, false, [](ProcContext &ctx) {
                                         " sg.ShopGroup_Title, g.tziros AS PeriodTziros"
                                         " FROM (SELECT ct.CustomerTransaction_Customer_ID AS pid, ct.CustomerTransaction_ShopStorage_id AS sid,"
                                         " SUM(ct.CustomerTransaction_TzirosValue) AS tziros%2"
-                                        " AND ct.CustomerTransaction_ShopStorage_id IN (SELECT id FROM %3)"
+                                        " AND %3"
                                         " AND ct.CustomerTransaction_Date >= :d1 AND ct.CustomerTransaction_Date < :d2_next%4"
                                         " GROUP BY ct.CustomerTransaction_Customer_ID, ct.CustomerTransaction_ShopStorage_id) g%5"
                                         " LEFT JOIN ShopsStorages ss ON ss.storage_id = g.sid"
@@ -471,12 +474,12 @@ KOVIRA_DEFINE_PROCEDURE(Report_TopTzirosCustomer, false, [](ProcContext &ctx) {
                                         " SUM(m.CustomerTransaction_TzirosValue) AS SumTziros"
                                         " FROM CustomersTransactions m"
                                         " WHERE m.CustomerTransaction_Company_id = :co AND m.CustomerTransaction_Year >= :y1 AND m.CustomerTransaction_Year <= :y2"
-                                        " AND m.CustomerTransaction_ShopStorage_id IN (SELECT id FROM %3)"
+                                        " AND %3"
                                         " AND m.CustomerTransaction_Customer_ID IN (SELECT ct.CustomerTransaction_Customer_ID%4"
                                         " AND ct.CustomerTransaction_Date >= :d1 AND ct.CustomerTransaction_Date < :d2_next%5)"
                                         " GROUP BY m.CustomerTransaction_Customer_ID) g%6"
                                         " ORDER BY g.SumTziros DESC, c.Customer_Lastname, c.Customer_id")
-                             .arg(party, months.join(QStringLiteral(", ")), list, base, salesman, partyJoins),
+                             .arg(party, months.join(QStringLiteral(", ")), listM, base, salesman, partyJoins),
                          binds);
     } else {
         // Eleven years ending with the start's year, named by the year.
@@ -490,9 +493,9 @@ KOVIRA_DEFINE_PROCEDURE(Report_TopTzirosCustomer, false, [](ProcContext &ctx) {
                                         " FROM (SELECT DISTINCT ct.CustomerTransaction_Customer_ID AS pid%3%4) p"
                                         " LEFT JOIN CustomersTransactions m ON m.CustomerTransaction_Customer_ID = p.pid"
                                         " AND m.CustomerTransaction_Year >= :y1 AND m.CustomerTransaction_Year <= :y2"
-                                        " AND m.CustomerTransaction_ShopStorage_id IN (SELECT id FROM %5)"
+                                        " AND %5"
                                         " GROUP BY p.pid) g%6 ORDER BY c.Customer_Lastname, c.Customer_id")
-                             .arg(party, years.join(QStringLiteral(", ")), base, salesman, list, partyJoins),
+                             .arg(party, years.join(QStringLiteral(", ")), base, salesman, listM, partyJoins),
                          binds);
         for (QString &c : out.columns)
             if (c.size() == 5 && c.startsWith(u'y'))
@@ -567,10 +570,11 @@ KOVIRA_DEFINE_PROCEDURE(Report_BalanceCustomer, false, [](ProcContext &ctx) {
                        " LEFT JOIN ShopsGroups sg ON sg.ShopGroup_id = sh.shop_ShopGroup_id"
                        " LEFT JOIN Salesmen sm ON sm.salesman_id = c.Customer_salesman_id%3"
                        " WHERE cs.CustomerStorage_company_id = :co AND c.Customer_Company_ID = :co AND c.Customer_CustomerType = :side"
-                       " AND cs.CustomerStorage_ShopStorage_id IN (SELECT id FROM %4)"
+                       " AND %4"
                        " AND %5 >= :lo AND %5 <= :hi%6"
                        " ORDER BY %7%8")
-            .arg(QLatin1String(kPartyColumns), crmColumns, crmJoin, ctx.dialect().idListSource(QStringLiteral(":storages"), QStringLiteral("storages")),
+            .arg(QLatin1String(kPartyColumns), crmColumns, crmJoin,
+                 inIdList(ctx.dialect(), QStringLiteral("cs.CustomerStorage_ShopStorage_id"), QStringLiteral(":storages")),
                  balance, conditions, order, max > 0 ? ctx.dialect().limit(max) : QString())
             .arg(months),
         binds);

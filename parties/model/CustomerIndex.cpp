@@ -477,9 +477,11 @@ ServerModeSource customerServerSource(const Dialect &d, const QString &condition
         s.attached << gridColumn(t.field, t.caption, QLatin1String(t.field) == u"customergroup_color" ? T::Integer : T::Text);
     s.condition = condition;
     s.binds = binds;
-    s.attachedSql = QStringLiteral("SELECT Customers.Customer_id, ") + titleSelectList() + QStringLiteral(" FROM Customers ") + titleJoins()
-        + QStringLiteral(" WHERE Customers.Customer_id IN (SELECT id FROM ") + d.idListSource(QStringLiteral(":gq_keys"), QStringLiteral("keys"))
-        + u')';
+    // The window's keys drive the joins: behind the title joins, an IN over them is planned
+    // last and PostgreSQL hashes the whole table.
+    s.attachedSql = QStringLiteral("SELECT Customers.Customer_id, ") + titleSelectList() + QStringLiteral(" FROM ")
+        + d.idListSource(QStringLiteral(":gq_keys"), QStringLiteral("keys")) + QStringLiteral(" JOIN Customers ON Customers.Customer_id = keys.id ")
+        + titleJoins();
     return s;
 }
 

@@ -5,6 +5,7 @@
 #include "core/model/util/SystemUtils.h"
 #include "core/procedures/SessionProcedures.h"
 #include "database/Dialect.h"
+#include "database/IdListMatch.h"
 #include "parties/model/DirectMovement.h"
 #include "parties/procedures/ledger/DirectMovements.h"
 #include "parties/procedures/ledger/Statement.h"
@@ -102,7 +103,7 @@ BoundQuery movementsQuery(const Dialect &d, const MovementFilters &f, int custom
           << s("t.CustomerTransaction_CustomerType = :side")
           << s("NOT EXISTS (SELECT 1 FROM SecurityTransactions bt WHERE bt.SecurityTransaction_User_id = :user"
                " AND bt.SecurityTransaction_Transaction_id = t.CustomerTransaction_Transaction_ID)")
-          << s("c.Customer_Shop_id IN (SELECT id FROM %1)").arg(d.idListSource(s(":shops")));
+          << inIdList(d, s("c.Customer_Shop_id"), s(":shops"));
     const bool code = !f.code.trimmed().isEmpty(), name = !f.name.trimmed().isEmpty();
     if (code && !name) {
         b.add(s("code"), likeEscape(f.code.trimmed()) + u'%');

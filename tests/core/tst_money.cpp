@@ -53,6 +53,7 @@ private slots:
     void fromStringRejectsMalformedOrOutOfRangeText();
     void fromDoubleGoesThroughShortestDecimalText_data();
     void fromDoubleGoesThroughShortestDecimalText();
+    void fromDoubleAgreesWithItsShortestText();
     void fromDoubleRejectsNonFiniteAndOutOfRange();
     void fromVariantReadsDatabaseValues_data();
     void fromVariantReadsDatabaseValues();
@@ -196,13 +197,17 @@ void TestMoney::fromStringAcceptsDotOrCommaAndRoundsExtraDecimals_data()
     QTest::newRow("below the smallest tie") << "0.0000499999" << qint64(0);
     QTest::newRow("carry through") << "0.99995" << qint64(10000);
     QTest::newRow("carry through, 14 integer digits") << "99999999999999.99995" << qint64(1000000000000000000);
-    QTest::newRow("15 integer digits") << "100000000000000.5" << qint64(1000000000000005000);
+    QTest::newRow("15 integer digits and a half") << "100000000000000.5" << qint64(1000000000000005000);
     QTest::newRow("many decimals") << "2.34500000000000000000000001" << qint64(23450);
     QTest::newRow("minus zero") << "-0" << qint64(0);
     QTest::newRow("PostgreSQL NUMERIC text") << "2000000.3450" << qint64(20000003450);
     QTest::newRow("largest") << "922337203685477.5807" << Money::MaxRaw;
     QTest::newRow("smallest") << "-922337203685477.5807" << Money::MinRaw;
     QTest::newRow("largest, rounded down") << "922337203685477.58074" << Money::MaxRaw;
+    QTest::newRow("14 integer digits") << "12345678901234.5678" << qint64(123456789012345678);
+    QTest::newRow("15 integer digits") << "123456789012345.6789" << qint64(1234567890123456789);
+    QTest::newRow("tie carried into the units") << "-9.99995" << qint64(-100000);
+    QTest::newRow("sixth decimal ignored") << "0.000049" << qint64(0);
 }
 
 void TestMoney::fromStringAcceptsDotOrCommaAndRoundsExtraDecimals()
@@ -273,6 +278,22 @@ void TestMoney::fromDoubleGoesThroughShortestDecimalText()
     QFETCH(double, value);
     QFETCH(qint64, raw);
     QCOMPARE(Money::fromDouble(value).raw(), raw);
+}
+
+// Every double reads as its shortest decimal text does, ties and near-ties included.
+void TestMoney::fromDoubleAgreesWithItsShortestText()
+{
+    QList<double> values;
+    for (int i = -3000; i <= 3000; ++i)
+        values << i * 0.00001 << i * 0.00005 << 1.0 + i * 0.00001 << 2000000.0 + i * 0.00005 << 123456789.0 + i * 0.00005
+               << i / 3.0 << i * 1.1 << 999999999.0 - i * 0.00005;
+    for (double v : std::as_const(values)) {
+        const QString text = QString::number(v, 'f', QLocale::FloatingPointShortest);
+        bool ok = false;
+        const Money fromText = Money::fromString(text, &ok);
+        QVERIFY2(ok, qPrintable(text));
+        QVERIFY2(Money::fromDouble(v).raw() == fromText.raw(), qPrintable(text));
+    }
 }
 
 void TestMoney::fromDoubleRejectsNonFiniteAndOutOfRange()

@@ -1,8 +1,8 @@
-// Orders: one statement per call. The filtered lines are gathered in a CTE; the stock of
-// the chosen storage joins them and each line sums the central storages (listed once per
-// call) of its product; deliverability is
-// a running sum of what is owed per product, in line order, against the product's total
-// and waiting stock, so earlier lines take the stock first.
+// Orders: one statement per call. Deliverability is a running sum of what is owed per
+// product, in line order, against the product's total and waiting stock, so earlier lines
+// take the stock first; it runs over a narrow row of the filtered lines. The lines kept then
+// get their display columns, the stock of the chosen storage and the sums of their
+// product's central storages (listed once per call).
 #include "documents/procedures/orders/OrdersProcedures.h"
 #include "database/Dialect.h"
 #include "database/IdListMatch.h"
@@ -114,9 +114,8 @@ QString lineColumns(const Dialect &d)
     return c.join(s(", "));
 }
 
-const char kLineJoins[] =
-    " FROM Vouchers v"
-    " JOIN VouchersDetails l ON l.voucherdetail_voucher_id = v.Voucher_id"
+// What a line's columns join besides its document and line.
+const char kDisplayJoins[] =
     " JOIN Customers c ON c.Customer_id = v.voucher_Customer_ID"
     " JOIN Products p ON p.product_id = l.voucherdetail_product_id"
     " LEFT JOIN VouchersCodes vc ON vc.vouchercode_id = v.voucher_vouchercode_id"
@@ -195,7 +194,7 @@ QString centralSums(const Dialect &d)
     int n = 0;
     for (const auto &[column, name] : {std::pair{"prodstorage_waiting", "cs_waiting"}, std::pair{"prodstorage_blockedquantity", "cs_blocked"},
                                        std::pair{"prodStorage_totalquantity", "cs_total"}, std::pair{"prodStorage_FreeQuantity", "cs_free"}})
-        out << s("(SELECT SUM(ps.%1) FROM ProductsStorages ps WHERE ps.prodStorage_product_id = owed.voucherdetail_product_id AND %2) AS %3")
+        out << s("(SELECT SUM(ps.%1) FROM ProductsStorages ps WHERE ps.prodStorage_product_id = lines.voucherdetail_product_id AND %2) AS %3")
                    .arg(QLatin1String(column), inIdList(d, s("ps.prodStorage_storage_id"), s(":central%1").arg(++n)), QLatin1String(name));
     return out.join(s(", "));
 }
@@ -275,9 +274,13 @@ KOVIRA_DEFINE_PROCEDURE(Orders, false, [](ProcContext &ctx) -> int {
         b.add(s("st"), *storage);
         where << s("v.voucher_shopstorage_id = :st");
     }
-    // A trader without a code never passes, whatever the prefix.
-    b.add(s("code"), likePrefix(ctx.text(s("@Customer_code")).trimmed()));
-    where << s("c.Customer_Code IS NOT NULL AND %1 LIKE %2 ESCAPE '\\'").arg(d.fold(s("c.Customer_Code")), d.fold(s(":code")));
+    // A trader without a code never passes, whatever the prefix; without a prefix the folded
+    // comparison is left out (it matches every code and costs a fold per line).
+    where << s("c.Customer_Code IS NOT NULL");
+    if (const QString prefix = ctx.text(s("@Customer_code")).trimmed(); !prefix.isEmpty()) {
+        b.add(s("code"), likePrefix(prefix));
+        where << s("%1 LIKE %2 ESCAPE '\\'").arg(d.fold(s("c.Customer_Code")), d.fold(s(":code")));
+    }
 
     // Lens ranges: an open end is -99999 / 99999; with both ends open a product without the
     // value passes (ordinary goods keep their lines).
@@ -312,10 +315,9 @@ KOVIRA_DEFINE_PROCEDURE(Orders, false, [](ProcContext &ctx) -> int {
 
     QString running = s("0");
     if (customers)
-        running = s("SUM(CASE WHEN Ypoloipo > 0 THEN Ypoloipo ELSE 0 END) OVER (PARTITION BY voucherdetail_product_id"
-                    " ORDER BY voucherdetail_id ROWS UNBOUNDED PRECEDING)");
-    // The central storages, gathered once per call; each line sums its product's rows of them
-    // through the (product, storage) index.
+        running = s("SUM(CASE WHEN l.voucherdetail_quantity - COALESCE(l.voucherdetail_convertedQ, 0) > 0"
+                    " THEN l.voucherdetail_quantity - COALESCE(l.voucherdetail_convertedQ, 0) ELSE 0 END)"
+                    " OVER (PARTITION BY l.voucherdetail_product_id ORDER BY l.VoucherDetail_id ROWS UNBOUNDED PRECEDING)");
     QStringList centralIds;
     for (const QVariantList &row : ctx.select(s("SELECT st.storage_ID FROM ShopsStorages st JOIN Shops sh ON sh.shop_id = st.storage_shop_id"
                                                 " WHERE sh.shop_isCentral = 1 AND sh.shop_company_id = :c AND st.storage_Company_ID = :c2"),
@@ -327,9 +329,25 @@ KOVIRA_DEFINE_PROCEDURE(Orders, false, [](ProcContext &ctx) -> int {
     QStringList out;
     for (const QString &name : outputNames(d, customers))
         out << s("o.") + name;
-    QString select = s("WITH order_lines AS (SELECT ") + lineColumns(d) + QLatin1String(kLineJoins) + s(" WHERE ")
-        + where.join(s(" AND ")) + s("), owed AS (SELECT order_lines.*, ") + running + s(" AS RunningOwed FROM order_lines)")
-        + s(", stocked AS (SELECT owed.*, ") + centralSums(d) + s(" FROM owed) SELECT ") + out.join(s(", ")) + s(", ") + stockColumns(customers, bool(storage));
+    // The running sum needs every filtered line but only a few of its values: it runs over a
+    // narrow row, and the lines kept are widened with their display columns afterwards.
+    const int that = customers ? int(ctx.integer(s("@Products_That"))) : 0;
+    QString kept;
+    if (that == 1)
+        kept = s(" WHERE NOT (owed.Ypoloipo <= 0 OR owed.RunningOwed <= owed.StockForOrders)");
+    else if (that == 2)
+        kept = s(" WHERE owed.Ypoloipo > 0");
+    QString select = s("WITH owed AS (SELECT l.VoucherDetail_id AS line_id,"
+                       " l.voucherdetail_quantity - COALESCE(l.voucherdetail_convertedQ, 0) AS Ypoloipo,"
+                       " COALESCE(p.product_TotalQuantity, 0) + COALESCE(p.product_Waiting, 0) AS StockForOrders, ")
+        + running + s(" AS RunningOwed FROM Vouchers v JOIN VouchersDetails l ON l.voucherdetail_voucher_id = v.Voucher_id"
+                      " JOIN Customers c ON c.Customer_id = v.voucher_Customer_ID JOIN Products p ON p.product_id = l.voucherdetail_product_id"
+                      " WHERE ")
+        + where.join(s(" AND ")) + s("), lines AS (SELECT ") + lineColumns(d) + s(", owed.RunningOwed")
+        + s(" FROM owed JOIN VouchersDetails l ON l.VoucherDetail_id = owed.line_id JOIN Vouchers v ON v.Voucher_id = l.voucherdetail_voucher_id")
+        + QLatin1String(kDisplayJoins)
+        + kept + s("), stocked AS (SELECT lines.*, ") + centralSums(d) + s(" FROM lines) SELECT ") + out.join(s(", ")) + s(", ")
+        + stockColumns(customers, bool(storage));
     if (customers) {
         QStringList pres;
         for (const char *name : kPrescription)
@@ -341,11 +359,6 @@ KOVIRA_DEFINE_PROCEDURE(Orders, false, [](ProcContext &ctx) -> int {
         b.add(s("my"), *storage);
         select += s(" LEFT JOIN ProductsStorages my ON my.prodStorage_product_id = o.voucherdetail_product_id AND my.prodStorage_storage_id = :my");
     }
-    const int that = customers ? int(ctx.integer(s("@Products_That"))) : 0;
-    if (that == 1)
-        select += s(" WHERE NOT (o.Ypoloipo <= 0 OR o.RunningOwed <= o.StockForOrders)");
-    else if (that == 2)
-        select += s(" WHERE o.Ypoloipo > 0");
     select += s(" ORDER BY o.voucher_date, o.voucherdetail_id");
     ctx.returnRows(select, b);
     return 1;

@@ -1,8 +1,8 @@
 // Report_CustomerVouchers: the party's statement.
 //
 // The period rows are numbered and summed by window functions in one fixed order (date,
-// entry time, id). The movements before the start date with the same filters give, in one
-// more statement, the carried-forward row: their totals and the last of them. Its balance is
+// entry time, id). The movements before the start date with the same filters give, in two
+// more statements, the carried-forward row: the last of them and their totals. Its balance is
 // added to every period row here, exactly, and the money columns leave as Money, so both
 // engines return the same figures.
 #include "parties/procedures/ledger/Statement.h"
@@ -158,17 +158,25 @@ KOVIRA_DEFINE_PROCEDURE(Report_CustomerVouchers, false, [](ProcContext &ctx) -> 
     QVariantList openingRow;
     Money carried;
     ResultSet earlier;
+    Money earlierD, earlierC;
     if (start > kFirstDay) {
         Binds b = f.binds;
         b.add(s("d1"), kFirstDay);
         b.add(s("d2"), start);
-        earlier = ctx.select(s("SELECT t.CustomerTransaction_id, t.CustomerTransaction_Date, %1 AS side,"
-                               " SUM(t.CustomerTransaction_XrewshValue) OVER () AS D, SUM(t.CustomerTransaction_PistwshValue) OVER () AS C,"
-                               " c.Customer_balance, st.storage_title, dy.doy_title")
+        // The last earlier movement from the end of the (party, date) index, the totals in
+        // one plain pass over the earlier movements.
+        earlier = ctx.select(s("SELECT t.CustomerTransaction_id, t.CustomerTransaction_Date, %1 AS side, c.Customer_balance, st.storage_title,"
+                               " dy.doy_title")
                                  .arg(QLatin1String(kSide))
                                  + QLatin1String(kFrom) + where + s(" ORDER BY ") + QLatin1String(kOrderDesc) + u' ' + d.limit(1),
                              b);
         opening = earlier.rowCount() == 1;
+        if (opening) {
+            const ResultSet totals =
+                ctx.select(s("SELECT SUM(t.CustomerTransaction_XrewshValue), SUM(t.CustomerTransaction_PistwshValue)") + QLatin1String(kFrom) + where, b);
+            earlierD = Money::fromVariant(totals.rows.at(0).at(0));
+            earlierC = Money::fromVariant(totals.rows.at(0).at(1));
+        }
     }
 
     Binds b = f.binds;
@@ -189,12 +197,25 @@ KOVIRA_DEFINE_PROCEDURE(Report_CustomerVouchers, false, [](ProcContext &ctx) -> 
                                       analysis ? s("FIRST_VALUE(q.Remaining_Grouped) OVER (ORDER BY q.RowNumber DESC"
                                                    " ROWS BETWEEN UNBOUNDED PRECEDING AND UNBOUNDED FOLLOWING)")
                                                : s("q.Remaining_Grouped"));
+    // Without the analysis one statement: the rows leave in the window's own order, so the
+    // engine sorts once.
+    const QString remainingOf =
+        s("CASE WHEN %1 = 2 THEN SUM(t.CustomerTransaction_PistwshValue) OVER w - SUM(t.CustomerTransaction_XrewshValue) OVER w"
+          " ELSE SUM(t.CustomerTransaction_XrewshValue) OVER w - SUM(t.CustomerTransaction_PistwshValue) OVER w END")
+            .arg(QLatin1String(kSide));
+    const QString plain = s("SELECT %1, %2 AS side, ROW_NUMBER() OVER w AS RowNumber,"
+                            " SUM(t.CustomerTransaction_XrewshValue) OVER w AS Proodeftika_Xrewsh,"
+                            " SUM(t.CustomerTransaction_PistwshValue) OVER w AS Proodeftika_Pistwsh,"
+                            " %3 AS Remaining_Grouped, %3 AS Balance")
+                              .arg(rowColumns(d), QLatin1String(kSide), remainingOf)
+                          + QLatin1String(kFrom) + where
+                          + s(" WINDOW w AS (ORDER BY %1 ROWS BETWEEN UNBOUNDED PRECEDING AND CURRENT ROW) ORDER BY %1").arg(QLatin1String(kOrder));
     const QString sql = analysis ? period + s(" SELECT r.*, ") + QLatin1String(kLineColumns)
                                        + s(" FROM r JOIN VouchersDetails l ON l.voucherdetail_voucher_id = r.Voucher_id"
                                            " LEFT JOIN Measures m ON m.measure_id = l.voucherdetail_measures_id"
                                            " LEFT JOIN productsLots pl ON pl.ProductLot_id = l.voucherdetail_productLot_id"
                                            " WHERE r.Voucher_id > 0 ORDER BY r.RowNumber, l.VoucherDetail_id")
-                                 : period + s(" SELECT r.* FROM r ORDER BY r.RowNumber");
+                                 : plain;
     ResultSet rows = ctx.select(sql, b);
 
     const int remaining = rows.column(s("Remaining_Grouped"));
@@ -205,7 +226,7 @@ KOVIRA_DEFINE_PROCEDURE(Report_CustomerVouchers, false, [](ProcContext &ctx) -> 
         money << rows.column(c);
     if (opening) {
         const QVariantList &l = earlier.rows.at(0);
-        const Money D = Money::fromVariant(l.at(3)), C = Money::fromVariant(l.at(4));
+        const Money D = earlierD, C = earlierC;
         carried = l.at(2).toInt() == 2 ? C - D : D - C;
         openingRow = QVariantList(rows.columns.size());
         auto set = [&](const char *column, const QVariant &value) {
@@ -230,9 +251,9 @@ KOVIRA_DEFINE_PROCEDURE(Report_CustomerVouchers, false, [](ProcContext &ctx) -> 
         set("Proodeftika_Xrewsh", D.toVariant());
         set("Proodeftika_Pistwsh", C.toVariant());
         set("Remaining_Grouped", carried.toVariant());
-        set("customer_balance", l.at(5));
-        set("Storage_Title", l.at(6));
-        set("doy_title", l.at(7));
+        set("customer_balance", l.at(3));
+        set("Storage_Title", l.at(4));
+        set("doy_title", l.at(5));
         set("Voucher_offline", 0);
         set("CustomerTransaction_Offline", 0);
     }
