@@ -264,7 +264,8 @@ TReport_Storage_statistika_form::TReport_Storage_statistika_form(Database &db, S
         print.documentName = u8("ΣΤΑΤΙΣΤΙΚΑ ΑΠΟΘΗΚΗΣ");
         print.title = u8("ΣΤΑΤΙΣΤΙΚΑ ΑΠΟΘΗΚΗΣ");
         print.labels = {{QStringLiteral("PeriodTitle"), period()}, {QStringLiteral("JournalTitle"), journalTitle()}};
-        if (m_typeOf->currentIndex() == 1) {
+        // The layout of the rows shown, whatever the choice says since the run.
+        if (m_rowsPerParty) {
             print.layout = QStringLiteral("statistics_parties.rtm");
             return print;
         }
@@ -415,6 +416,7 @@ void TReport_Storage_statistika_form::afterRows()
     pages()->setTabEnabled(pages()->indexOf(m_pivotPage), !perParty);
     pages()->setTabEnabled(pages()->indexOf(m_chartPage), !perParty);
     m_printPerCategory->setVisible(!perParty);
+    m_rowsPerParty = perParty;
     m_pivot->setSource(nullptr);
     pageChanged();
 }

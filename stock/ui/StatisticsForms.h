@@ -58,6 +58,7 @@ private:
     QMenu *m_rowMenu = nullptr;
     QAction *m_sms = nullptr, *m_customerCard = nullptr, *m_supplierCard = nullptr;
     QAction *m_printPerCategory = nullptr;
+    bool m_rowsPerParty = false;
 };
 
 class TReport_Storage_StatisticsFinancial_Form : public ListReportForm {
