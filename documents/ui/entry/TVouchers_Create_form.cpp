@@ -956,6 +956,7 @@ bool TVouchers_Create_form::loadDocument(qint64 voucherId)
         store->hide();
         m_model->readOnly = true;
         RzGroupBox1->setEnabled(false);
+        shopstorage2Transfer_id->parentWidget()->setEnabled(false);
         RzGroupBox3->setEnabled(false);
         ManualValuation_box->setEnabled(false);
     }
