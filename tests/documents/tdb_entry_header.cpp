@@ -7,6 +7,7 @@
 #include "reference/procedures/VoucherCodesProcedures.h"
 #include "tests/documents/EntryFormFixture.h"
 #include "tests/documents/tdb_entryFixture.h"
+#include "tests/reference/ReferenceFixture.h"
 #include "tests/support/TestMain.h"
 
 #include <QApplication>
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 
 using namespace kovira;
 using namespace kovira::docs;
@@ -317,6 +319,27 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(payman));
         QTest::keyClick(payman, Qt::Key_Return);
         QVERIFY(form->findChild<QWidget *>(QStringLiteral("voucherDetail_Grid"))->isAncestorOf(QApplication::focusWidget()));
+        form->close();
+    }
+
+    // A purchase line filled from a product warns when its price is above the product's
+    // running purchase price (the check the installation turns on).
+    void filledPurchaseLineWarnsOfItsPrice()
+    {
+        s.ProductBuysValuesCheck = QStringLiteral("1");
+        f.db().exec(QStringLiteral("UPDATE Products SET product_ProodeftikhImport = 1 WHERE product_id = :p"), {{QStringLiteral("p"), f.p2}});
+        test::forms::LabelBoxes boxes;
+        QPointer<TVouchers_Create_form> form = openForm(2);
+        auto *code = form->findChild<QComboBox *>(QStringLiteral("VoucherCode"));
+        const int i = code->findText(QStringLiteral("ΤΑΓ"));
+        QVERIFY(i > 0);
+        code->setCurrentIndex(i);
+        emit code->activated(i);
+        party(form, QStringLiteral("Σ-200"));
+        auto *grid = form->findChild<QTableView *>(QStringLiteral("voucherDetail_Grid"));
+        grid->model()->setData(grid->model()->index(0, 0), QStringLiteral("1002"), Qt::EditRole);
+        QVERIFY2(boxes.saw(QStringLiteral("Τιμή παραστατικού >> Προοδετική τιμή αγοράς !")), qPrintable(boxes.texts.join(u'\n')));
+        QVERIFY(!boxes.saw(QStringLiteral("Τελευταία τιμή αγοράς !")));
         form->close();
     }
 

@@ -584,6 +584,7 @@ void TVouchers_Create_form::build()
     for (QLineEdit *e : {VoucherDiscount_Value, Voucher_expenses, Voucher_ProductsNetValue, Voucher_ProductsVatValue})
         connect(e, &QLineEdit::returnPressed, this, [this] { store->setFocus(Qt::TabFocusReason); });
     connect(m_model, &VoucherLinesModel::linesChanged, this, &TVouchers_Create_form::showTotals);
+    m_model->lineFilled = [this](int row) { ImportValuesCheckClick(row); };
     connect(m_model, &VoucherLinesModel::refused, this, [this](int, const QString &message) { say(message, false); });
     connect(MergeLines_Check, &QCheckBox::toggled, this, [this](bool on) { m_model->mergeLines = on; });
     for (QCheckBox *box : {GoToNextLineOnEnter_Check, NoUpdateDetailRecord, MergeLines_Check, CheckSerials_check})

@@ -169,6 +169,8 @@ bool VoucherLinesModel::setCode(int row, const QString &text)
             m_lastEdit = EditResult::Filled;
             m_typedCodes.remove(lineId);
             freeQuantityCheck(row); // the quantity 1 goes through the quantity rule
+            if (lineFilled)
+                lineFilled(row);
             break;
         }
     }
@@ -189,6 +191,8 @@ VoucherLinesModel::EditResult VoucherLinesModel::enterProductById(int row, qint6
         m_lastEdit = EditResult::Filled;
         m_typedCodes.remove(lineId);
         freeQuantityCheck(row);
+        if (lineFilled)
+            lineFilled(row);
         break;
     case DocumentSession::ProductEntry::Merged: m_lastEdit = EditResult::Merged; break;
     case DocumentSession::ProductEntry::Refused:

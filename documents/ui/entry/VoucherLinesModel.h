@@ -37,6 +37,8 @@ public:
     bool mergeLines = false;
     // The stock warnings of a sales line's quantity (product, header storage, quantity).
     std::function<void(qint64 productId, qint64 storageId, Money quantity)> checkFreeQuantity;
+    // A line just filled from a product (typed, scanned or picked): the purchase price warnings.
+    std::function<void(int row)> lineFilled;
 
     // The measures list of "Μ.Μ." (id, title).
     void setMeasures(const QList<QPair<qint64, QString>> &measures);
