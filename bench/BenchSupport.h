@@ -76,8 +76,10 @@ inline bool holdsRows(Database &db, const QString &table, int rows)
     }
 }
 
-// The bare engine: one prepared statement with positional values, every row read.
-inline void bareQuery(benchmark::State &state, Database &db, const QString &sql, const QVariantList &values)
+// The bare engine: one prepared statement with positional values, every row stepped over
+// and, with `readValues`, every value of it read once, as a caller of the report does (on
+// PostgreSQL a row stepped over without its values costs next to nothing).
+inline void bareStatement(benchmark::State &state, Database &db, const QString &sql, const QVariantList &values, bool readValues)
 {
     QSqlQuery q(db.connection());
     q.setForwardOnly(true);
@@ -91,31 +93,22 @@ inline void bareQuery(benchmark::State &state, Database &db, const QString &sql,
         state.SkipWithError(q.lastError().text().toStdString().c_str());
         return;
     }
+    const int columns = readValues ? q.record().count() : 0;
     qint64 n = 0;
-    while (q.next())
+    while (q.next()) {
         benchmark::DoNotOptimize(++n);
-}
-
-// bareQuery reading every value of every row once, as a caller of the report does: on
-// PostgreSQL a row stepped over without its values costs next to nothing.
-inline void bareRead(benchmark::State &state, Database &db, const QString &sql, const QVariantList &values)
-{
-    QSqlQuery q(db.connection());
-    q.setForwardOnly(true);
-    if (!q.prepare(sql)) {
-        state.SkipWithError(q.lastError().text().toStdString().c_str());
-        return;
-    }
-    for (int i = 0; i < values.size(); ++i)
-        q.bindValue(i, values.at(i));
-    if (!q.exec()) {
-        state.SkipWithError(q.lastError().text().toStdString().c_str());
-        return;
-    }
-    const int columns = q.record().count();
-    while (q.next())
         for (int c = 0; c < columns; ++c)
             benchmark::DoNotOptimize(q.value(c));
+    }
+}
+
+inline void bareQuery(benchmark::State &state, Database &db, const QString &sql, const QVariantList &values)
+{
+    bareStatement(state, db, sql, values, false);
+}
+inline void bareRead(benchmark::State &state, Database &db, const QString &sql, const QVariantList &values)
+{
+    bareStatement(state, db, sql, values, true);
 }
 
 // The console report, keeping each run's real time in nanoseconds per iteration by name,
