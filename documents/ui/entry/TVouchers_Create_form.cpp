@@ -40,6 +40,8 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <array>
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QCheckBox>
@@ -1311,6 +1313,12 @@ void TVouchers_Create_form::voucher_manualusePropertiesChange()
 
 void TVouchers_Create_form::ShowMyInsuranceAndGroups()
 {
+    // The header is shown again after every party or code choice: read the titles only when
+    // one of the three ids changed.
+    const std::array<int, 3> ids{myCustomer_CustomerGroup_id, myVoucherAdd_Insurance_id, myInsurance_CustomerGroup_id};
+    if (ids == m_shownGroupIds)
+        return;
+    m_shownGroupIds = ids;
     const auto group = [this](int id) {
         return id > 0 ? m_db->scalar(QStringLiteral("SELECT CustomerGroup_title FROM CustomersGroups WHERE CustomerGroup_id = :i AND CustomerGroup_company_id = :c"),
                                      {{QStringLiteral("i"), id}, {QStringLiteral("c"), m_session->Company_ID}})

@@ -23,6 +23,7 @@
 
 #include <QPointer>
 
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -351,6 +352,7 @@ private:
     QComboBox *shopstorage2Transfer_id = nullptr;
     QLabel *DefaultPrices_lbl = nullptr;
     QLineEdit *cstgroupid = nullptr, *insid = nullptr, *insgroupid = nullptr;
+    std::array<int, 3> m_shownGroupIds{0, 0, 0}; // the ids whose titles the three boxes show
     QPushButton *payment_btn = nullptr, *VoucherAdds_btn = nullptr, *ImportValuesCheck = nullptr;
     QPushButton *Charges_btn = nullptr, *Tax_btn = nullptr, *shortcuts_help = nullptr;
     void installTrackingDialogs();
