@@ -30,8 +30,11 @@ CodeTableMember buildMember()
     m.keyCaption = QStringLiteral("Α.Α.");
     m.showKey = false;
     m.question = deleteQuestion();
+    // The recalculation marks a rule used; the editor never writes the mark back as it was
+    // loaded, and a rule marked since it was loaded is no longer changed.
     CodeColumn used = column("ProductCostDiscount_isUsed", "Used", EditorKind::Check);
-    used.readOnly = true;
+    used.shownOnly = true;
+    m.updateCondition = QStringLiteral("COALESCE(ProductCostDiscount_isUsed, 0) = 0");
     const CodeColumn category = companyCategoryLookup(QStringLiteral("ProductCostDiscount_ProductCategory_id"), QStringLiteral("Κατηγορία"));
     const CodeColumn manufacturer = companyManufacturerLookup(QStringLiteral("ProductCostDiscount_Manufacturer_id"), QStringLiteral("Κατασκευαστής"));
     // Every type, as the rules list them whatever the company.

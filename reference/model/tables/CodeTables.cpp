@@ -518,9 +518,17 @@ TableSpec specOf(const CodeTableMember &m)
         GridColumn g(c.field, c.caption, t);
         g.decimals = c.decimals;
         g.visible = !c.hidden;
-        g.readOnly = c.readOnly;
+        g.readOnly = c.readOnly || c.shownOnly;
         s.columns << g;
     }
+    for (const CodeColumn &c : m.columns)
+        if (c.shownOnly) {
+            for (const CodeColumn &w : m.columns)
+                if (!w.shownOnly)
+                    s.writeColumns << w.field;
+            break;
+        }
+    s.updateCondition = m.updateCondition;
     s.orderBy = m.orderBy;
     s.deleteProcedure = m.deleteProcedure;
     s.deleteKeyParam = m.deleteKeyParam;

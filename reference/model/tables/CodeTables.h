@@ -28,6 +28,8 @@ struct CodeColumn {
     int decimals = 2;
     bool hidden = false;
     bool readOnly = false;
+    // Read and shown, never written by the editor (a mark another process sets).
+    bool shownOnly = false;
     // Lookup: fixed (stored value, text) pairs, or a query of (id, text) rows; ":company"
     // is bound to the session's company.
     QList<QPair<QVariant, QString>> choices;
@@ -58,6 +60,9 @@ struct CodeTableMember {
     Placement placement = Placement::Designed;
     QPoint position;
     QString newCaption = QStringLiteral("Νέα Καταχώρηση");
+    // A stored row is changed only while it meets this condition (the program's own SQL);
+    // a store of a row that no longer meets it is refused and writes nothing.
+    QString updateCondition;
     // Rows of other tables that make a row "in use": a direct delete refuses it.
     QList<kovira::tables::UsageRef> usedBy;
     // Ranges that must neither be reversed nor overlap (bonus levels).
