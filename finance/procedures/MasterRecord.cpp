@@ -67,21 +67,23 @@ MasterStoreResult storeMasterRecord(ProcContext &ctx, const MasterTable &t, cons
         values.insert(c, it.value());
     }
     QString code = values.value(t.codeColumn).toString().trimmed();
-    if (inserting) {
-        // The proposal is only shown; the number is taken now, in this transaction, so two
-        // cards storing at once never keep the same code.
-        const QString prefix = reference::codePrefix(code);
-        if (!r.proposedCode.isEmpty() && code == r.proposedCode) {
-            std::optional<QString> taken;
-            if (r.codeId > 0)
-                taken = reference::takeCode(ctx, company, r.userId, r.codeId, QString());
-            else if (!prefix.isEmpty())
-                taken = reference::takeCode(ctx, company, r.userId, 0, prefix);
-            if (taken)
-                code = *taken;
-        } else if (!prefix.isEmpty()) {
+    // The proposal is only shown; the number is taken now, in this transaction, so two
+    // cards storing at once never keep the same code. A stored row takes a proposal of
+    // the code button the same way.
+    if (!r.proposedCode.isEmpty() && code == r.proposedCode) {
+        // A prefix proposal is "<prefix>-<number>": the prefix may hold a "-" itself.
+        const int dash = code.lastIndexOf(u'-');
+        const QString prefix = dash > 0 ? code.left(dash) : QString();
+        std::optional<QString> taken;
+        if (r.codeId > 0)
+            taken = reference::takeCode(ctx, company, r.userId, r.codeId, QString());
+        else if (!prefix.isEmpty())
+            taken = reference::takeCode(ctx, company, r.userId, 0, prefix);
+        if (taken)
+            code = *taken;
+    } else if (inserting) {
+        if (const QString prefix = reference::codePrefix(code); !prefix.isEmpty())
             reference::advanceCode(ctx, company, 0, prefix);
-        }
     }
     if (code.isEmpty()) {
         out.outcome = MasterCodeEmpty;

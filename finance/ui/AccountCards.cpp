@@ -311,6 +311,7 @@ bool AccountCardForm::openAccount(int id)
         m_row.clear();
     }
     m_proposed.clear();
+    m_codeClicked = false;
     const bool found = !m_row.isEmpty();
     setState(found ? CardState::Browsing : CardState::Empty);
     m_oldCode = found ? text(m_table.codeColumn) : QString();
@@ -334,6 +335,7 @@ void AccountCardForm::add_newClick()
         return;
     m_row.clear();
     m_proposed.clear();
+    m_codeClicked = false;
     const qint64 codeId = codeTemplate(newCodeParameter());
     try {
         if (codeId > 0) {
@@ -361,6 +363,8 @@ void AccountCardForm::codeButtonClick()
         tell(code);
         if (!code.isEmpty()) {
             m_code->setText(code);
+            m_proposed = code;
+            m_codeClicked = true;
             edited();
         }
     } catch (const DbError &e) {
@@ -382,8 +386,8 @@ void AccountCardForm::store_btnClick()
     }
     const bool inserting = m_state == CardState::New;
     try {
-        const ProcResult r = store(inserting ? 0 : accountId(), rowFromEditors(), inserting ? m_proposed : QString(),
-                                   codeTemplate(newCodeParameter()));
+        const ProcResult r = store(inserting ? 0 : accountId(), rowFromEditors(), inserting || m_codeClicked ? m_proposed : QString(),
+                                   m_codeClicked ? 0 : codeTemplate(newCodeParameter()));
         if (r.returnValue == finance::AccountLinkRefused) {
             tell(bank() ? u8("Η τράπεζα δεν βρέθηκε στην εταιρεία.") : u8("Η κατηγορία δεν βρέθηκε."));
             return;

@@ -111,6 +111,9 @@ private:
     finance::CardState m_state = finance::CardState::Empty;
     finance::CardCommands m_commands;
     QString m_proposed;
+    // The code button proposed m_proposed: the store takes it from the prefix counter,
+    // on a stored account too.
+    bool m_codeClicked = false;
     QString m_oldCode;
     bool m_filling = false;
     QFormLayout *m_form = nullptr;
