@@ -92,6 +92,18 @@ QList<QPair<qint64, QString>> ProductLimitsTool::targetStorages() const
     return out;
 }
 
+QHash<qint64, QString> ProductLimitsTool::charTitles(int basicKind) const
+{
+    QHash<qint64, QString> out;
+    QSqlQuery &q = m_db.exec(s("SELECT d.CharDetail_id, d.CharDetail_Title FROM CharsDetails d JOIN Chars c ON c.char_id = d.CharDetail_char_id"
+                               " WHERE c.Char_CharBasic_id = :k AND c.Char_Company_ID = :c"),
+                             {{QStringLiteral("k"), basicKind}, {QStringLiteral("c"), m_company}});
+    while (q.next())
+        out.insert(q.value(0).toLongLong(), q.value(1).toString());
+    q.finish();
+    return out;
+}
+
 QList<QPair<qint64, QString>> ProductLimitsTool::models(qint64 manufacturerType) const
 {
     QList<QPair<qint64, QString>> out;

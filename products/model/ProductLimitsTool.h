@@ -8,6 +8,7 @@
 #include "database/Procedure.h"
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -61,6 +62,8 @@ public:
     QList<QPair<qint64, QString>> models(qint64 manufacturerType) const;
     // The storages a run may write to: (id, title).
     QList<QPair<qint64, QString>> targetStorages() const;
+    // The titles of the company's values of a basic characteristic (1 colour, 2 size), by id.
+    QHash<qint64, QString> charTitles(int basicKind) const;
 
     struct Query {
         QString sql;

@@ -9,10 +9,12 @@
 #include "core/ui/frame/FormRegistry.h"
 #include "products/ui/ToolForms.h"
 #include "core/ui/grid/DataGrid.h"
+#include "core/ui/grid/GridServices.h"
 #include "products/ui/ProductCardServices.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
@@ -34,6 +36,8 @@ using namespace products;
 
 namespace {
 QString caption() { return ProductLimitsTool::caption().trimmed(); }
+const QString kLayout = QStringLiteral("Limits2Products");
+const QString kColour = QStringLiteral("colour_title"), kSize = QStringLiteral("size_title");
 
 void fill(QComboBox *box, const QList<QPair<QVariant, QString>> &items)
 {
@@ -151,6 +155,11 @@ void TSetProductsLimits_form::build()
         connect(menu.addAction(QStringLiteral("Περιορισμός στα επιλεγμένα")), &QAction::triggered, this, &TSetProductsLimits_form::RestrictClick);
         menu.exec(m_grid->view()->viewport()->mapToGlobal(at));
     });
+    connect(m_tabs, &QTabWidget::currentChanged, this, [this, previous = 0](int index) mutable {
+        if (previous == 1 && index != 1)
+            storeLayout();
+        previous = index;
+    });
     connect(m_grid->view(), &QAbstractItemView::doubleClicked, this, [this] {
         const qint64 id = m_grid->focusedValue(QStringLiteral("product_id")).toLongLong();
         if (id > 0 && openProduct)
@@ -238,6 +247,25 @@ void TSetProductsLimits_form::showEvent(QShowEvent *event)
     m_customize->setEnabled(false);
 }
 
+void TSetProductsLimits_form::closeEvent(QCloseEvent *event)
+{
+    storeLayout();
+    ModuleForm::closeEvent(event);
+}
+
+void TSetProductsLimits_form::storeLayout()
+{
+    if (m_model_ && !m_session.Username.isEmpty())
+        StoreRestoreGridLayout(1, tableLayoutFile(m_session.Username), m_grid, kLayout);
+}
+
+void TSetProductsLimits_form::restoreLayout()
+{
+    if (!m_session.Username.isEmpty())
+        StoreRestoreGridLayout(2, tableLayoutFile(m_session.Username), m_grid, kLayout);
+    m_grid->reapplyHiddenFields();
+}
+
 void TSetProductsLimits_form::fillLists()
 {
     const bool general = m_session.Program_ID == 1;
@@ -320,6 +348,8 @@ void TSetProductsLimits_form::showRows(const ResultSet &rows)
                               column(QStringLiteral("manufacturer_name"), QStringLiteral("Κατασκευαστής"), ColumnType::Text, 120),
                               column(QStringLiteral("ManufacturerType_Title"), QStringLiteral("Τύπος Κατασκευαστή"), ColumnType::Text, 120),
                               column(QStringLiteral("ManufacturerTypeModel_Title"), QStringLiteral("Μοντέλο"), ColumnType::Text, 110, general),
+                              column(kColour, QStringLiteral("Χρώμα"), ColumnType::Text, 90, general),
+                              column(kSize, QStringLiteral("Μέγεθος"), ColumnType::Text, 90, general),
                               column(QStringLiteral("product_typos"), QStringLiteral("Τύπος"), ColumnType::Text, 90),
                               column(QStringLiteral("supplier_name"), QStringLiteral("Προμηθευτής"), ColumnType::Text, 120),
                               column(QStringLiteral("productcategory_title"), QStringLiteral("Κατηγορία"), ColumnType::Text, 110),
@@ -337,21 +367,40 @@ void TSetProductsLimits_form::showRows(const ResultSet &rows)
     auto *model = new GridTableModel(columns, this);
     QList<QVariantList> out;
     out.reserve(rows.rowCount());
+    // Colour and size are shown by their titles (general edition only).
+    const QHash<qint64, QString> colours = general ? m_tool->charTitles(1) : QHash<qint64, QString>();
+    const QHash<qint64, QString> sizes = general ? m_tool->charTitles(2) : QHash<qint64, QString>();
+    const int colourId = rows.column(QStringLiteral("product_CharDetail1_id")), sizeId = rows.column(QStringLiteral("product_CharDetail2_id"));
     QList<int> at;
     for (const GridColumn &c : columns)
-        at << rows.column(c.field);
+        at << (c.field == kColour ? -2 : c.field == kSize ? -3 : rows.column(c.field));
     for (const QVariantList &r : rows.rows) {
         QVariantList row;
         row.reserve(at.size());
-        for (int i : at)
-            row << (i >= 0 ? r.at(i) : QVariant());
+        for (int i : at) {
+            if (i == -2 || i == -3) {
+                const int idAt = i == -2 ? colourId : sizeId;
+                const QHash<qint64, QString> &titles = i == -2 ? colours : sizes;
+                const qint64 id = idAt >= 0 ? r.at(idAt).toLongLong() : 0;
+                row << (titles.contains(id) ? QVariant(titles.value(id)) : QVariant());
+            } else {
+                row << (i >= 0 ? r.at(i) : QVariant());
+            }
+        }
         out << row;
     }
     model->setRows(out);
+    // The new columns (a storage may have come or gone) take the layout the user left.
+    storeLayout();
     m_grid->setModel(model);
+    // Model, colour and size are not part of editions 2 and 3, whatever a stored layout says.
+    if (!general)
+        for (const QString &field : {QStringLiteral("ManufacturerTypeModel_Title"), kColour, kSize})
+            m_grid->hideDataField(field);
     if (m_model_)
         m_model_->deleteLater();
     m_model_ = model;
+    restoreLayout();
 }
 
 void TSetProductsLimits_form::RestrictClick()

@@ -43,6 +43,7 @@ public slots:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -52,6 +53,10 @@ private:
     void run(const products::LimitsCriteria &criteria, bool first);
     void showRows(const ResultSet &rows);
     void actionChanged(int index);
+    // The result grid's layout in the user's layout file; only a grid with columns is
+    // stored, so a window closed before its first search keeps the stored layout.
+    void storeLayout();
+    void restoreLayout();
 
     Database &m_db;
     Session &m_session;
