@@ -43,12 +43,15 @@ QList<const PartyListDesc *> cardLists()
     return out;
 }
 
-// One text column of the list to fill.
+// One free-text column of the list to fill: not a generated number, and not the works'
+// times, which hold "hh:mm" in five characters.
 QString textColumn(const PartyListDesc &d)
 {
+    static const QStringList skipped{QStringLiteral("CustomerContract_Number"), QStringLiteral("CustomerProduct_serialNo"),
+                                     QStringLiteral("CustomerWork_TimeStart"), QStringLiteral("CustomerWork_TimeEnd"),
+                                     QStringLiteral("CustomerWork_hours")};
     for (const PartyListColumn &c : d.columns)
-        if (c.stored && c.grid.type == ColumnType::Text && d.stampNow.indexOf(c.grid.field) < 0
-            && c.grid.field != QLatin1String("CustomerContract_Number") && c.grid.field != QLatin1String("CustomerProduct_serialNo"))
+        if (c.stored && c.grid.type == ColumnType::Text && d.stampNow.indexOf(c.grid.field) < 0 && !skipped.contains(c.grid.field))
             return c.grid.field;
     return {};
 }
@@ -147,7 +150,7 @@ void bare(benchmark::State &state, const std::string &engine)
         sqls << QStringLiteral("SELECT * FROM %1 WHERE %2 = ? ORDER BY %3").arg(d->table, d->pointer, d->order);
     for (auto _ : state)
         for (const QString &sql : sqls)
-            bench::bareQuery(state, *db, sql, {w.customer});
+            bench::bareRead(state, *db, sql, {w.customer});
 }
 
 } // namespace

@@ -86,12 +86,18 @@ void PartyChildList::load(qint64 partyId)
     if (r.resultSets.isEmpty())
         return;
     const ResultSet &rs = r.resultSet(0);
-    const QStringList f = m_desc->fields();
-    for (int i = 0; i < rs.rowCount(); ++i) {
+    // Each field's column looked up once, not once per row.
+    const int key = rs.column(m_desc->key);
+    QList<int> at;
+    for (const QString &name : m_desc->fields())
+        at << rs.column(name);
+    m_rows.reserve(rs.rowCount());
+    for (const QVariantList &values : rs.rows) {
         Row row;
-        row.id = rs.value(i, m_desc->key).toLongLong();
-        for (const QString &name : f)
-            row.values << rs.value(i, name);
+        row.id = key >= 0 ? values.at(key).toLongLong() : 0;
+        row.values.reserve(at.size());
+        for (int c : at)
+            row.values << (c >= 0 ? values.at(c) : QVariant());
         m_rows << row;
     }
 }
