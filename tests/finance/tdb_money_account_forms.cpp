@@ -1,5 +1,6 @@
 // The account cards driven as a user drives them: a store with its required fields, the
-// delete refusal shown on the card, and offline leaving only refresh.
+// code button's code taken on a stored account, the delete refusal shown on the card, and
+// offline leaving only refresh.
 #include "finance/procedures/MoneyAccounts.h"
 #include "finance/ui/AccountCards.h"
 #include "tests/finance/ChequeFixture.h"
@@ -80,6 +81,60 @@ private Q_SLOTS:
             QCOMPARE(form->findChild<QLabel *>(s("title_lbl"))->text(), name);
             QCOMPARE(form->months()->item(12, 0)->text(), s("0,00"));
         }
+    }
+
+    // The code button on a stored account: a kept proposal is taken from the prefix
+    // counter by the store (the next press proposes the number after it); a code typed
+    // over the proposal takes nothing. A prefix may hold a "-" itself (the bank's four
+    // characters).
+    void codeButtonOnAStoredAccount_data()
+    {
+        QTest::addColumn<bool>("bank");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("typed"); // over the proposal, or empty to keep it
+        QTest::addColumn<QString>("proposed");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("next");
+        QTest::newRow("money: proposal kept") << false << s("Q1-5") << QString() << s("Q1-0001") << s("Q1-0001") << s("Q1-0002");
+        QTest::newRow("money: typed over") << false << s("Q2-5") << s("Q2-ZZ") << s("Q2-0001") << s("Q2-ZZ") << s("Q2-0001");
+        QTest::newRow("bank: proposal kept") << true << s("R1-5") << QString() << s("R1-5-0001") << s("R1-5-0001") << s("R1-5-0002");
+    }
+    void codeButtonOnAStoredAccount()
+    {
+        QFETCH(bool, bank);
+        QFETCH(QString, code);
+        QFETCH(QString, typed);
+        QFETCH(QString, proposed);
+        QFETCH(QString, stored);
+        QFETCH(QString, next);
+        std::unique_ptr<AccountCardForm> form;
+        qint64 id = 0;
+        if (bank) {
+            id = db().scalar(s("INSERT INTO LogariasmoiBanks (LogariasmosBank_Company_id, LogariasmosBank_Code, LogariasmosBank_Bank_id,"
+                               " LogariasmosBank_Description) VALUES (:c, :code, :b, 'x') RETURNING LogariasmosBank_id"),
+                             {{s("c"), m_a.company}, {s("code"), code}, {s("b"), m_bank}})
+                     .toLongLong();
+            form = card<TLogariasmoiBanks_edit_form>("TLogariasmoiBanks_edit_form");
+        } else {
+            id = db().scalar(s("INSERT INTO Logariasmoi (Logariasmos_Company_ID, Logariasmos_Shop_id, Logariasmos_code, Logariasmos_title)"
+                               " VALUES (:c, :shop, :code, 'x') RETURNING Logariasmos_id"),
+                             {{s("c"), m_a.company}, {s("shop"), m_a.shop1}, {s("code"), code}})
+                     .toLongLong();
+            form = card<TLogariasmoi_edit_form>("TLogariasmoi_edit_form");
+        }
+        QVERIFY(form->openAccount(int(id)));
+        form->codeButtonClick();
+        QCOMPARE(m_told, QStringList{proposed});
+        if (!typed.isEmpty())
+            typeInto(form.get(), "code", typed);
+        form->store_btnClick();
+        QCOMPARE(m_told.size(), 1); // only the proposal: the store went through
+        const QString table = bank ? s("SELECT LogariasmosBank_Code FROM LogariasmoiBanks WHERE LogariasmosBank_id = :id")
+                                   : s("SELECT Logariasmos_code FROM Logariasmoi WHERE Logariasmos_id = :id");
+        QCOMPARE(db().scalar(table, {{s("id"), id}}).toString(), stored);
+        QCOMPARE(form->state(), finance::CardState::Browsing);
+        form->codeButtonClick();
+        QCOMPARE(m_told.value(1), next);
     }
 
     // The card shows why the account stays: it has a movement.
