@@ -89,41 +89,35 @@ struct Shape {
 
 const QString hi = QString::fromUcs4(U"\U0010FFFF");
 
-Shape prefix(const std::string &name, const QString &typed, const QString &column, const QString &folded, int pageSize = 0)
-{
-    return Shape{name,
-                 typed,
-                 pageSize,
-                 QStringLiteral("kfold(c.%1) COLLATE \"C\" >= ? AND kfold(c.%1) COLLATE \"C\" < ?").arg(column),
-                 QStringLiteral("kfold(c.%1) >= ? AND kfold(c.%1) < ?").arg(column),
-                 {folded, folded + hi},
-                 {}};
-}
+// Where the text stands in `column`: at its start (an index range on the folded column) or
+// anywhere in it (the trigram index: pg_trgm serves the LIKE, SQLite's table is asked first).
+enum class Where { Start, Inside };
 
-Shape contains(const std::string &name, const QString &typed, const QString &column, const QString &folded, int pageSize = 0)
+Shape shape(const std::string &name, const QString &typed, Where where, const QString &column, const QString &folded, int pageSize = 0)
 {
-    return Shape{name,
-                 typed,
-                 pageSize,
-                 QStringLiteral("kfold(c.%1) LIKE ?").arg(column),
+    if (where == Where::Start)
+        return Shape{name, typed, pageSize, QStringLiteral("kfold(c.%1) COLLATE \"C\" >= ? AND kfold(c.%1) COLLATE \"C\" < ?").arg(column),
+                     QStringLiteral("kfold(c.%1) >= ? AND kfold(c.%1) < ?").arg(column), {folded, folded + hi}, {}};
+    return Shape{name, typed, pageSize, QStringLiteral("kfold(c.%1) LIKE ?").arg(column),
                  QStringLiteral("c.Customer_id IN (SELECT rowid FROM Trigram_Customers WHERE Trigram_Customers MATCH ?) AND kfold(c.%1) LIKE ?").arg(column),
-                 {u'%' + folded + u'%'},
-                 u'"' + folded + u'"'};
+                 {u'%' + folded + u'%'}, u'"' + folded + u'"'};
 }
 
 std::vector<Shape> shapes()
 {
-    Shape both = prefix("surname_and_first_name", QStringLiteral("Νικολάου2 Όνομα2"), QStringLiteral("Customer_Lastname"), QStringLiteral("νικολαου2"));
+    Shape both = shape("surname_and_first_name", QStringLiteral("Νικολάου2 Όνομα2"), Where::Start, QStringLiteral("Customer_Lastname"),
+                       QStringLiteral("νικολαου2"));
     both.where += QStringLiteral(" AND kfold(c.Customer_Firstname) COLLATE \"C\" >= ? AND kfold(c.Customer_Firstname) COLLATE \"C\" < ?");
     both.sqliteWhere += QStringLiteral(" AND kfold(c.Customer_Firstname) >= ? AND kfold(c.Customer_Firstname) < ?");
     both.values << QStringLiteral("ονομα2") << QStringLiteral("ονομα2") + hi;
-    return {prefix("code", QStringLiteral("K12345"), QStringLiteral("Customer_Code"), QStringLiteral("k12345")),
-            prefix("surname_prefix", QStringLiteral("Γεωργ"), QStringLiteral("Customer_Lastname"), QStringLiteral("γεωργ")),
+    const QString surname = QStringLiteral("Customer_Lastname");
+    return {shape("code", QStringLiteral("K12345"), Where::Start, QStringLiteral("Customer_Code"), QStringLiteral("k12345")),
+            shape("surname_prefix", QStringLiteral("Γεωργ"), Where::Start, surname, QStringLiteral("γεωργ")),
             both,
-            prefix("tax_number", QStringLiteral("1000123"), QStringLiteral("Customer_AFM"), QStringLiteral("1000123")),
-            contains("leading_star", QStringLiteral("*ου1999"), QStringLiteral("Customer_Lastname"), QStringLiteral("ου1999")),
-            prefix("paged_surname_prefix", QStringLiteral("Γεωργ"), QStringLiteral("Customer_Lastname"), QStringLiteral("γεωργ"), 25),
-            contains("paged_leading_star", QStringLiteral("*ου1"), QStringLiteral("Customer_Lastname"), QStringLiteral("ου1"), 25)};
+            shape("tax_number", QStringLiteral("1000123"), Where::Start, QStringLiteral("Customer_AFM"), QStringLiteral("1000123")),
+            shape("leading_star", QStringLiteral("*ου1999"), Where::Inside, surname, QStringLiteral("ου1999")),
+            shape("paged_surname_prefix", QStringLiteral("Γεωργ"), Where::Start, surname, QStringLiteral("γεωργ"), 25),
+            shape("paged_leading_star", QStringLiteral("*ου1"), Where::Inside, surname, QStringLiteral("ου1"), 25)};
 }
 
 QString bareSql(const Shape &s, Engine engine)
