@@ -49,6 +49,7 @@ QString exactKeys(qint64 company, const QString &text, Binds &binds)
 struct Pattern {
     QString prefix;
     QString pattern;
+    bool wild = false; // a "*" in the text: the LIKE says more than the range
 };
 
 Pattern patternOf(const QString &typed)
@@ -57,6 +58,7 @@ Pattern patternOf(const QString &typed)
     Pattern p;
     const qsizetype star = folded.indexOf(u'*');
     p.prefix = star < 0 ? folded : folded.left(star);
+    p.wild = star >= 0;
     QStringList escaped;
     for (const QString &part : folded.split(u'*'))
         escaped << likeEscape(part);
@@ -66,16 +68,21 @@ Pattern patternOf(const QString &typed)
 
 // kfold(column) starts as the pattern says: the index range on the literal prefix (byte
 // order on both engines: PostgreSQL is told "C", the collation of the folded indexes),
-// then the exact LIKE.
+// then the exact LIKE where the text has a "*". Without one the range is the whole
+// condition, and leaving the LIKE out keeps PostgreSQL from folding every candidate row
+// again to re-check it.
 QString prefixCondition(const Dialect &d, const QString &column, const Pattern &p, const QString &key, Binds &binds)
 {
     const QString folded = d.fold(column);
     QString cond;
     if (!p.prefix.isEmpty()) {
         const QString ordered = d.engine() == Engine::PostgreSQL ? folded + QStringLiteral(" COLLATE \"C\"") : folded;
-        cond = QStringLiteral("%1 >= :%2_lo AND %1 < :%2_hi AND ").arg(ordered, key);
+        cond = QStringLiteral("%1 >= :%2_lo AND %1 < :%2_hi").arg(ordered, key);
         binds.add(key + QStringLiteral("_lo"), p.prefix);
         binds.add(key + QStringLiteral("_hi"), p.prefix + QString::fromUcs4(U"\U0010FFFF"));
+        if (!p.wild)
+            return cond;
+        cond += QStringLiteral(" AND ");
     }
     cond += QStringLiteral("%1 LIKE :%2_pat ESCAPE '\\'").arg(folded, key);
     binds.add(key + QStringLiteral("_pat"), p.pattern);
