@@ -1,6 +1,7 @@
 // The server-mode grid model over 1 000 000 rows, beside the bare engine running the same
 // statements: counting, a window at a random place (by offset), scrolling on (by key),
 // a sorted window deep in the table, the quick filter, and reading every row for export.
+// Both sides read every value they fetch; before timing, they must answer the same rows.
 //   bench_grid_model                                   SQLite in a temporary folder
 //   KOVIRA_BENCH_PG=host:port[/user] bench_grid_model  also PostgreSQL (database kovira_bench)
 //   KOVIRA_BENCH_ROWS=n                                another table size
@@ -97,7 +98,7 @@ void registerFor(const std::string &engine)
     });
     reg("randomWindow/bare", [](benchmark::State &st, Database &db) {
         for (auto _ : st)
-            bench::bareQuery(st, db, QStringLiteral("SELECT Item_id, Item_name, Item_qty, Item_price FROM BenchGridItems WHERE Item_company = ? "
+            bench::bareRead(st, db, QStringLiteral("SELECT Item_id, Item_name, Item_qty, Item_price FROM BenchGridItems WHERE Item_company = ? "
                                              "ORDER BY Item_id LIMIT 200 OFFSET ?"),
                       {1, int(QRandomGenerator::global()->bounded(g_rows - 200))});
     });
@@ -114,7 +115,7 @@ void registerFor(const std::string &engine)
     reg("scrollByName/bareOffset", [](benchmark::State &st, Database &db) {
         for (auto _ : st)
             for (int w = 0; w < 50; ++w)
-                bench::bareQuery(st, db, QStringLiteral("SELECT Item_id, Item_name, Item_qty, Item_price, kfold(Item_name) FROM BenchGridItems "
+                bench::bareRead(st, db, QStringLiteral("SELECT Item_id, Item_name, Item_qty, Item_price, kfold(Item_name) FROM BenchGridItems "
                                                  "WHERE Item_company = ? ORDER BY kfold(Item_name), Item_id LIMIT 200 OFFSET ?"),
                           {1, g_rows / 2 + w * 200});
     });
@@ -131,7 +132,7 @@ void registerFor(const std::string &engine)
         for (auto _ : st) {
             bench::bareQuery(st, db, QStringLiteral("SELECT COUNT(*) FROM BenchGridItems WHERE Item_company = ? AND kfold(Item_name) LIKE kfold(?) ESCAPE '\\'"),
                       {1, QStringLiteral("%ελαιολ 4711%")});
-            bench::bareQuery(st, db, QStringLiteral("SELECT Item_id, Item_name FROM BenchGridItems WHERE Item_company = ? AND kfold(Item_name) LIKE kfold(?) ESCAPE '\\' "
+            bench::bareRead(st, db, QStringLiteral("SELECT Item_id, Item_name, Item_qty, Item_price FROM BenchGridItems WHERE Item_company = ? AND kfold(Item_name) LIKE kfold(?) ESCAPE '\\' "
                                              "ORDER BY Item_id LIMIT 200"),
                       {1, QStringLiteral("%ελαιολ 4711%")});
         }
@@ -144,10 +145,60 @@ void registerFor(const std::string &engine)
     });
     reg("readAll/bare", [](benchmark::State &st, Database &db) {
         for (auto _ : st)
-            bench::bareQuery(st, db, QStringLiteral("SELECT Item_id, Item_name, Item_qty, Item_price FROM BenchGridItems WHERE Item_company = ? "
+            bench::bareRead(st, db, QStringLiteral("SELECT Item_id, Item_name, Item_qty, Item_price FROM BenchGridItems WHERE Item_company = ? "
                                              "ORDER BY Item_qty, Item_id"),
                       {1});
     });
+}
+
+// The ids a statement answers, in order.
+QList<qint64> bareIds(Database &db, const QString &sql, const QVariantList &values)
+{
+    QSqlQuery q(db.connection());
+    q.setForwardOnly(true);
+    q.prepare(sql);
+    for (int i = 0; i < values.size(); ++i)
+        q.bindValue(i, values.at(i));
+    QList<qint64> out;
+    if (!q.exec())
+        return {-1};
+    while (q.next())
+        out << q.value(0).toLongLong();
+    return out;
+}
+
+// The model and the bare statements answer the same rows: the sorted export, the filtered
+// count and the filter's first window.
+bool sameRows()
+{
+    bool same = true;
+    for (const auto &[engine, settings] : engines) {
+        Database &db = prepared(engine);
+        ServerModeModel m(db, source());
+        m.sort(2);
+        QList<qint64> model;
+        m.forEachRow([&](int, const QVariantList &values) {
+            model << values.value(0).toLongLong();
+            return true;
+        });
+        const QList<qint64> bare = bareIds(db, QStringLiteral("SELECT Item_id FROM BenchGridItems WHERE Item_company = ? ORDER BY Item_qty, Item_id"), {1});
+        m.setQuickFilter(QStringLiteral("ελαιολ 4711"));
+        QList<qint64> window;
+        for (int r = 0; r < qMin(200, m.rowCount()); ++r)
+            window << m.value(r, 0).toLongLong();
+        const QList<qint64> bareWindow =
+            bareIds(db, QStringLiteral("SELECT Item_id FROM BenchGridItems WHERE Item_company = ? AND kfold(Item_name) LIKE kfold(?) ESCAPE '\\' ORDER BY Item_id LIMIT 200"),
+                    {1, QStringLiteral("%ελαιολ 4711%")});
+        const qint64 count = db.scalar(QStringLiteral("SELECT COUNT(*) FROM BenchGridItems WHERE Item_company = 1 AND kfold(Item_name) LIKE kfold(:p) ESCAPE '\\'"),
+                                       {{QStringLiteral("p"), QStringLiteral("%ελαιολ 4711%")}})
+                                 .toLongLong();
+        if (model != bare || window != bareWindow || m.rowCount() != count || window.isEmpty()) {
+            std::fprintf(stderr, "%s: the model answers other rows than the bare statements (export %lld / %lld, filter %d / %lld)\n",
+                         engine.c_str(), qint64(model.size()), qint64(bare.size()), m.rowCount(), count);
+            same = false;
+        }
+    }
+    return same;
 }
 
 } // namespace
@@ -162,8 +213,23 @@ int main(int argc, char **argv)
     for (const auto &e : engines)
         registerFor(e.first);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    const bool same = sameRows();
+    std::map<std::string, double> timings;
+    bench::TimingReporter reporter(timings);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const std::pair<const char *, const char *> pairs[] = {{"count/model", "count/bare"},
+                                                           {"randomWindow/model", "randomWindow/bare"},
+                                                           {"scrollByName/model", "scrollByName/bareOffset"},
+                                                           {"quickFilter/model", "quickFilter/bare"},
+                                                           {"readAll/model", "readAll/bare"}};
+    std::printf("\n%d rows\n%-9s %-44s %10s %10s %6s\n", g_rows, "engine", "comparison", "ms", "bare ms", "ratio");
+    for (const auto &e : engines)
+        for (const auto &[model, bare] : pairs) {
+            const double a = timings[std::string(model) + "/" + e.first], b = timings[std::string(bare) + "/" + e.first];
+            if (b > 0)
+                std::printf("%-9s %-44s %10.2f %10.2f %6.2f\n", e.first.c_str(), (std::string(model) + " / " + bare).c_str(), a / 1e6, b / 1e6, a / b);
+        }
     benchmark::Shutdown();
     dbs.clear();
-    return 0;
+    return same ? 0 : 1;
 }

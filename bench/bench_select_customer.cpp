@@ -1,16 +1,19 @@
-// SelectCustomer on 200,000 customers (a branch for every tenth) for each search shape,
-// beside the bare indexed query that answers the same shape; "paged" shapes ask for the
-// second window of 25 rows, as the pick dialog does while the user scrolls.
+// SelectCustomer on 200,000 customers of one company (a branch for every tenth) for each
+// search shape, beside the best hand-written statement for the same rows, each side
+// reading every value; "paged" shapes ask for the second window of 25 rows, as the pick
+// dialog does while the user scrolls. Before timing, both sides must return the same
+// customers in the same order.
 //   bench_select_customer                       SQLite in a temporary folder
 //   KOVIRA_BENCH_PG=host:port[/user] bench_select_customer   also PostgreSQL (database kovira_bench)
+// The database may be shared with other benchmarks: the company is found by its name and
+// every id used is that company's own.
 #include "bench/BenchSupport.h"
 #include "database/Procedure.h"
 #include "database/Schema.h"
-#include "parties/procedures/CustomerSearch.h"
 
 #include <QCoreApplication>
-#include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -23,110 +26,180 @@ using namespace kovira;
 namespace {
 
 constexpr int kCustomers = 200000;
+const QString kCompanyName = QStringLiteral("bench_select_customer");
 std::map<std::string, ConnectionSettings> engines;
-std::map<std::string, double> timings;
-qint64 g_company = 0, g_user = 0;
+std::map<std::string, bench::BenchCompany> companies;
+std::map<std::string, qint64> rowCounts;
 
 const QStringList kSurnames{QStringLiteral("Παπαδόπουλος"), QStringLiteral("Γεωργίου"), QStringLiteral("Νικολάου"),
                             QStringLiteral("Ιωάννου"),      QStringLiteral("Δημητρίου"), QStringLiteral("Κωνσταντίνου")};
 
-// Fills the database once per engine (kept between runs: a second run reuses it).
-void populate(Database &db)
+// Fills the company once per database (kept between runs: a second run reuses it).
+bench::BenchCompany populate(Database &db)
 {
     Schema::upgrade(db);
-    if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM Customers")).toLongLong() >= kCustomers) {
-        g_company = db.scalar(QStringLiteral("SELECT MIN(Customer_Company_ID) FROM Customers")).toLongLong();
-        g_user = db.scalar(QStringLiteral("SELECT MIN(Security_User_id) FROM Security_Users WHERE Security_User_Company_ID = :c"),
-                           {{QStringLiteral("c"), g_company}})
-                     .toLongLong();
-        return;
-    }
+    bench::BenchCompany o = bench::findCompany(db, kCompanyName);
+    const auto count = [&] {
+        return db.scalar(QStringLiteral("SELECT COUNT(*) FROM Customers WHERE Customer_Company_ID = :c"), {{QStringLiteral("c"), o.company}})
+            .toLongLong();
+    };
+    if (o.company > 0 && count() == kCustomers)
+        return o;
+    std::fprintf(stderr, "bench_select_customer: filling %d customers on %s\n", kCustomers, bench::engineName(db));
     db.transaction(Database::Mode::Write, [&] {
-        g_company = db.scalar(QStringLiteral("INSERT INTO Companies (company_name) VALUES ('Bench') RETURNING Company_id")).toLongLong();
-        const qint64 shop = db.scalar(QStringLiteral("INSERT INTO Shops (shop_company_id, shop_name) VALUES (:c, 'bench') RETURNING shop_id"),
-                                      {{QStringLiteral("c"), g_company}})
-                                .toLongLong();
-        g_user = db.scalar(QStringLiteral("INSERT INTO Security_Users (Security_User_Company_ID, Security_User_username, Security_User_password,"
-                                          " Security_User_shop_id, Security_User_Shops2See_Ids) VALUES (:c, 'bench', 'x', :s, :ids)"
-                                          " RETURNING Security_User_id"),
-                           {{QStringLiteral("c"), g_company}, {QStringLiteral("s"), shop}, {QStringLiteral("ids"), QString::number(shop)}})
-                     .toLongLong();
-        for (int i = 0; i < kCustomers; ++i) {
-            const QVariant id = db.scalar(
-                QStringLiteral("INSERT INTO Customers (Customer_Company_ID, Customer_Shop_id, Customer_CustomerType, Customer_Code,"
-                               " Customer_Lastname, Customer_Firstname, Customer_AFM, Customer_phone1) VALUES (:c, :s, 1, :code, :l, :f,"
-                               " :afm, :ph) RETURNING Customer_id"),
-                {{QStringLiteral("c"), g_company},
-                 {QStringLiteral("s"), shop},
-                 {QStringLiteral("code"), QStringLiteral("K%1").arg(i, 6, 10, QLatin1Char('0'))},
-                 {QStringLiteral("l"), kSurnames.at(i % kSurnames.size()) + QString::number(i)},
-                 {QStringLiteral("f"), QStringLiteral("Όνομα%1").arg(i % 997)},
-                 {QStringLiteral("afm"), QStringLiteral("%1").arg(100000000 + i)},
-                 {QStringLiteral("ph"), QStringLiteral("210%1").arg(i, 7, 10, QLatin1Char('0'))}});
-            if (i % 10 == 0)
-                db.exec(QStringLiteral("INSERT INTO Branches (Branch_Customer_id, Branch_Address, Branch_City) VALUES (:id, :a, 'Αθήνα')"),
-                        {{QStringLiteral("id"), id}, {QStringLiteral("a"), QStringLiteral("Οδός %1").arg(i)}});
-        }
+        if (o.company <= 0)
+            o = bench::createCompany(db, kCompanyName, 1);
+        const Binds c{{QStringLiteral("c"), o.company}};
+        db.exec(QStringLiteral("DELETE FROM Branches WHERE Branch_Customer_id IN (SELECT Customer_id FROM Customers WHERE Customer_Company_ID = :c)"), c);
+        db.exec(QStringLiteral("DELETE FROM Customers WHERE Customer_Company_ID = :c"), c);
+        const bool sqlite = db.engine() == Engine::SQLite;
+        const QString n = QStringLiteral("(i - 1)");
+        const QString code = sqlite ? QStringLiteral("printf('%06d', i - 1)") : QStringLiteral("lpad(CAST(i - 1 AS TEXT), 6, '0')");
+        const QString phone = sqlite ? QStringLiteral("printf('%07d', i - 1)") : QStringLiteral("lpad(CAST(i - 1 AS TEXT), 7, '0')");
+        db.exec(QStringLiteral("INSERT INTO Customers (Customer_Company_ID, Customer_Shop_id, Customer_CustomerType, Customer_Code,"
+                               " Customer_Lastname, Customer_Firstname, Customer_AFM, Customer_phone1)"
+                               " SELECT %1, %2, 1, 'K' || %3, %4 || CAST(%5 AS TEXT), 'Όνομα' || CAST(%5 % 997 AS TEXT),"
+                               " CAST(100000000 + %5 AS TEXT), '210' || %6 FROM (%7) AS src")
+                    .arg(o.company)
+                    .arg(o.shop)
+                    .arg(code, bench::arrayPick(kSurnames, n), n, phone, bench::numberSeries(db, kCustomers)));
+        db.exec(QStringLiteral("INSERT INTO Branches (Branch_Customer_id, Branch_Address, Branch_City)"
+                               " SELECT Customer_id, 'Οδός ' || CAST(CAST(substr(Customer_Code, 2) AS INTEGER) AS TEXT), 'Αθήνα'"
+                               " FROM Customers WHERE Customer_Company_ID = :c AND Customer_Code LIKE '%0'"),
+                c);
     });
+    db.exec(db.engine() == Engine::PostgreSQL ? QStringLiteral("ANALYZE Customers") : QStringLiteral("ANALYZE"));
+    db.exec(db.engine() == Engine::PostgreSQL ? QStringLiteral("ANALYZE Branches") : QStringLiteral("ANALYZE"));
+    return o;
 }
 
+Database &connection(const std::string &engine) { return bench::connectionOf(engine, engines, companies, populate); }
+
+// A search as typed, and the best statement by hand for the rows it answers on this data:
+// the one indexed condition that finds them (the other columns hold no such text).
 struct Shape {
     std::string name;
     QString typed;
-    int pageSize = 0; // 0: no window
+    int pageSize = 0;      // 0: no window (the first 100)
+    QString where;         // after the company, kind, shop and active conditions
+    QString sqliteWhere;   // SQLite's own, where its index differs
+    QStringList values;    // of the '?' in `where`, in order
+    QString match;         // SQLite's trigram table text, asked first
 };
-const std::vector<Shape> kShapes{{"code", QStringLiteral("K12345")},
-                                 {"surname_prefix", QStringLiteral("Γεωργ")},
-                                 {"surname_and_first_name", QStringLiteral("Νικολάου2 Όνομα2")},
-                                 {"tax_number", QStringLiteral("1000123")},
-                                 {"leading_star_scan", QStringLiteral("*ου1999")},
-                                 {"paged_surname_prefix", QStringLiteral("Γεωργ"), 25},
-                                 {"paged_leading_star_scan", QStringLiteral("*ου1"), 25}};
 
-std::unique_ptr<Database> opened(const ConnectionSettings &s)
+const QString hi = QString::fromUcs4(U"\U0010FFFF");
+
+// Where the text stands in `column`: at its start (an index range on the folded column) or
+// anywhere in it (the trigram index: pg_trgm serves the LIKE, SQLite's table is asked first).
+enum class Where { Start, Inside };
+
+Shape shape(const std::string &name, const QString &typed, Where where, const QString &column, const QString &folded, int pageSize = 0)
 {
-    auto db = Database::open(s);
-    populate(*db);
-    return db;
+    if (where == Where::Start)
+        return Shape{name, typed, pageSize, QStringLiteral("kfold(c.%1) COLLATE \"C\" >= ? AND kfold(c.%1) COLLATE \"C\" < ?").arg(column),
+                     QStringLiteral("kfold(c.%1) >= ? AND kfold(c.%1) < ?").arg(column), {folded, folded + hi}, {}};
+    return Shape{name, typed, pageSize, QStringLiteral("kfold(c.%1) LIKE ?").arg(column),
+                 QStringLiteral("c.Customer_id IN (SELECT rowid FROM Trigram_Customers WHERE Trigram_Customers MATCH ?) AND kfold(c.%1) LIKE ?").arg(column),
+                 {u'%' + folded + u'%'}, u'"' + folded + u'"'};
 }
 
-void layer(benchmark::State &state, const ConnectionSettings &s, const QString &typed, int pageSize)
+std::vector<Shape> shapes()
 {
-    auto db = opened(s);
-    qint64 rows = 0;
-    Params params{{QStringLiteral("@Company_ID"), g_company},
-                  {QStringLiteral("@User_ID"), g_user},
+    Shape both = shape("surname_and_first_name", QStringLiteral("Νικολάου2 Όνομα2"), Where::Start, QStringLiteral("Customer_Lastname"),
+                       QStringLiteral("νικολαου2"));
+    both.where += QStringLiteral(" AND kfold(c.Customer_Firstname) COLLATE \"C\" >= ? AND kfold(c.Customer_Firstname) COLLATE \"C\" < ?");
+    both.sqliteWhere += QStringLiteral(" AND kfold(c.Customer_Firstname) >= ? AND kfold(c.Customer_Firstname) < ?");
+    both.values << QStringLiteral("ονομα2") << QStringLiteral("ονομα2") + hi;
+    const QString surname = QStringLiteral("Customer_Lastname");
+    return {shape("code", QStringLiteral("K12345"), Where::Start, QStringLiteral("Customer_Code"), QStringLiteral("k12345")),
+            shape("surname_prefix", QStringLiteral("Γεωργ"), Where::Start, surname, QStringLiteral("γεωργ")),
+            both,
+            shape("tax_number", QStringLiteral("1000123"), Where::Start, QStringLiteral("Customer_AFM"), QStringLiteral("1000123")),
+            shape("leading_star", QStringLiteral("*ου1999"), Where::Inside, surname, QStringLiteral("ου1999")),
+            shape("paged_surname_prefix", QStringLiteral("Γεωργ"), Where::Start, surname, QStringLiteral("γεωργ"), 25),
+            shape("paged_leading_star", QStringLiteral("*ου1"), Where::Inside, surname, QStringLiteral("ου1"), 25)};
+}
+
+QString bareSql(const Shape &s, Engine engine)
+{
+    const QString where = engine == Engine::SQLite ? s.sqliteWhere : s.where;
+    return QStringLiteral("SELECT c.*, d.* FROM Customers c LEFT JOIN Doy d ON d.doy_id = c.Customer_doy_id"
+                          " WHERE c.Customer_Company_ID = ? AND c.Customer_CustomerType = 1 AND c.Customer_Shop_id = ?"
+                          " AND (c.Customer_NotActive = 0 OR c.Customer_NotActive IS NULL) AND ")
+        + where + QStringLiteral(" ORDER BY c.Customer_id LIMIT %1 OFFSET %2").arg(s.pageSize > 0 ? s.pageSize : 100).arg(s.pageSize);
+}
+
+QVariantList bareValues(const Shape &s, Engine engine, const bench::BenchCompany &o)
+{
+    QVariantList v{o.company, o.shop};
+    if (engine == Engine::SQLite && !s.match.isEmpty())
+        v << s.match;
+    for (const QString &x : s.values)
+        v << x;
+    return v;
+}
+
+QList<qint64> layerIds(Database &db, const bench::BenchCompany &o, const Shape &s)
+{
+    Params params{{QStringLiteral("@Company_ID"), o.company},
+                  {QStringLiteral("@User_ID"), o.user},
                   {QStringLiteral("@Customer_Type"), 1},
-                  {QStringLiteral("@Customer_SearchString"), typed},
+                  {QStringLiteral("@Customer_SearchString"), s.typed},
                   {QStringLiteral("@Search_Type"), 1}};
-    if (pageSize > 0) {
-        params.insert(QStringLiteral("@Page_Offset"), pageSize);
-        params.insert(QStringLiteral("@Page_Size"), pageSize);
+    if (s.pageSize > 0) {
+        params.insert(QStringLiteral("@Page_Offset"), s.pageSize);
+        params.insert(QStringLiteral("@Page_Size"), s.pageSize);
     }
-    for (auto _ : state) {
-        const ProcResult r = db->call(QStringLiteral("SelectCustomer"), params);
-        rows = r.resultSets.isEmpty() ? 0 : r.resultSet(0).rowCount();
-    }
-    state.counters["rows"] = double(rows);
+    const ProcResult r = db.call(QStringLiteral("SelectCustomer"), params);
+    QList<qint64> out;
+    const ResultSet &rows = r.resultSet(0);
+    const int id = rows.column(QStringLiteral("Customer_id"));
+    for (const QVariantList &row : rows.rows)
+        out << row.value(id).toLongLong();
+    return out;
 }
 
-// The same statement the procedure builds, run outside any procedure or transaction.
-void bare(benchmark::State &state, const ConnectionSettings &s, const QString &typed, int pageSize)
+// Every value of every row read; the customer ids in order.
+QList<qint64> bareIds(QSqlQuery &q, const QVariantList &values)
 {
-    auto db = opened(s);
-    const parties::CustomerSearchSql q =
-        parties::customerSearchSql(db->dialect(), g_company, 1, QString::number(db->scalar(QStringLiteral("SELECT MIN(shop_id) FROM Shops WHERE shop_company_id = :c"),
-                                                                                           {{QStringLiteral("c"), g_company}})
-                                                                                   .toLongLong()),
-                                   typed, parties::SearchWindow::of(pageSize, pageSize));
-    qint64 rows = 0;
-    for (auto _ : state) {
-        QSqlQuery &query = db->exec(q.sql, q.binds); // prepared once per connection
-        rows = 0;
-        while (query.next())
-            ++rows;
+    for (int i = 0; i < values.size(); ++i)
+        q.bindValue(i, values.at(i));
+    if (!q.exec())
+        return {-1};
+    QList<qint64> out;
+    const int columns = q.record().count();
+    const int id = q.record().indexOf(QStringLiteral("Customer_id"));
+    while (q.next()) {
+        for (int c = 0; c < columns; ++c)
+            benchmark::DoNotOptimize(q.value(c));
+        out << q.value(id).toLongLong();
     }
-    state.counters["rows"] = double(rows);
+    return out;
+}
+
+std::string key(const char *side, const Shape &s) { return std::string(side) + " " + s.name; }
+
+// Both sides answer the same customers in the same order on every engine.
+bool sameRows()
+{
+    bool same = true;
+    for (const auto &[engine, settings] : engines) {
+        Database &db = connection(engine);
+        const bench::BenchCompany &o = companies.at(engine);
+        for (const Shape &s : shapes()) {
+            QSqlQuery q(db.connection());
+            q.setForwardOnly(true);
+            const QList<qint64> layer = layerIds(db, o, s);
+            const QList<qint64> bare = q.prepare(bareSql(s, db.engine())) ? bareIds(q, bareValues(s, db.engine(), o)) : QList<qint64>{-1};
+            rowCounts[bench::key(key("procedure", s), engine)] = layer.size();
+            if (layer != bare || layer.isEmpty()) {
+                std::fprintf(stderr, "%s %s: the procedure answers %lld rows, the bare statement %lld (or others, or in another order)\n",
+                             engine.c_str(), s.name.c_str(), qint64(layer.size()), qint64(bare.size()));
+                same = false;
+            }
+        }
+    }
+    return same;
 }
 
 } // namespace
@@ -136,29 +209,31 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     engines = bench::engines(dir);
-    for (const auto &[name, settings] : engines) {
-        const ConnectionSettings s = settings;
-        for (const Shape &shape : kShapes) {
-            const QString typed = shape.typed;
-            const int page = shape.pageSize;
-            benchmark::RegisterBenchmark(("layer/" + name + "/" + shape.name).c_str(),
-                                         [s, typed, page](benchmark::State &st) { layer(st, s, typed, page); })
-                ->Unit(benchmark::kMicrosecond);
-            benchmark::RegisterBenchmark(("bare/" + name + "/" + shape.name).c_str(),
-                                         [s, typed, page](benchmark::State &st) { bare(st, s, typed, page); })
-                ->Unit(benchmark::kMicrosecond);
-        }
+    std::vector<bench::Case> cases;
+    std::vector<bench::Ratio> ratios;
+    for (const Shape &s : shapes()) {
+        cases.push_back({key("procedure", s), [s](benchmark::State &state, const std::string &engine) {
+                             Database &db = connection(engine);
+                             const bench::BenchCompany o = companies.at(engine);
+                             for (auto _ : state)
+                                 benchmark::DoNotOptimize(layerIds(db, o, s));
+                         }});
+        cases.push_back({key("bare", s), [s](benchmark::State &state, const std::string &engine) {
+                             Database &db = connection(engine);
+                             const bench::BenchCompany o = companies.at(engine);
+                             QSqlQuery q(db.connection());
+                             q.setForwardOnly(true);
+                             if (!q.prepare(bareSql(s, db.engine()))) {
+                                 state.SkipWithError(q.lastError().text().toStdString().c_str());
+                                 return;
+                             }
+                             const QVariantList values = bareValues(s, db.engine(), o);
+                             for (auto _ : state)
+                                 benchmark::DoNotOptimize(bareIds(q, values));
+                         }});
+        ratios.push_back({key("procedure", s), key("bare", s)});
     }
-    benchmark::Initialize(&argc, argv);
-    bench::TimingReporter reporter(timings);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const auto &[name, settings] : engines)
-        for (const Shape &shape : kShapes) {
-            const double l = timings["layer/" + name + "/" + shape.name], b = timings["bare/" + name + "/" + shape.name];
-            if (b > 0)
-                std::printf("%s %s: procedure %.1f us, bare %.1f us, ratio %.2f\n", name.c_str(), shape.name.c_str(), l / 1000, b / 1000,
-                            l / b);
-        }
-    benchmark::Shutdown();
-    return 0;
+    return bench::runCases(argc, argv, engines, cases, ratios,
+                           QStringLiteral("SelectCustomer, %1 customers: procedure beside the best hand-written statement").arg(kCustomers),
+                           &rowCounts, sameRows);
 }

@@ -1,7 +1,8 @@
 // SelectProduct's text search on 1,000,000 products of one company: exact code and
 // barcode, code and title prefixes, and words inside a title or a code, one pick-dialog
-// page (200 rows), beside the best hand-written statement for the same rows. Before
-// timing, both sides must return the same products in the same order.
+// page (200 rows), beside the best hand-written statement for the same rows, each side
+// reading every value. Before timing, both sides must return the same products in the
+// same order.
 //   bench_select_product                       SQLite in a temporary folder
 //   KOVIRA_BENCH_PG=host:port[/user] bench_select_product   also PostgreSQL (database kovira_bench)
 //   KOVIRA_BENCH_PRODUCTS=100000 bench_select_product    fewer products
@@ -16,6 +17,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -220,6 +222,7 @@ QList<qint64> layerIds(Database &db, const Ids &c, const QString &typed)
     return out;
 }
 
+// Every value of every row read, as the procedure reads them for the pick dialog.
 QList<qint64> bareIds(QSqlQuery &q, const QVariantList &values)
 {
     for (int i = 0; i < values.size(); ++i)
@@ -227,8 +230,12 @@ QList<qint64> bareIds(QSqlQuery &q, const QVariantList &values)
     QList<qint64> out;
     if (!q.exec())
         return {-1};
-    while (q.next())
+    const int columns = q.record().count();
+    while (q.next()) {
         out << q.value(0).toLongLong();
+        for (int c = 1; c < columns; ++c)
+            benchmark::DoNotOptimize(q.value(c));
+    }
     return out;
 }
 

@@ -3,6 +3,7 @@
 // password hash's cost included), beside the same reads and the same hash check by hand on
 // the bare engine; the main window's own cost apart.
 #include "app/ui/MainWindow.h"
+#include "bench/BenchSupport.h"
 #include "core/model/session/DataModule.h"
 #include "core/model/session/Login.h"
 #include "core/model/session/Session.h"
@@ -160,7 +161,12 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    std::map<std::string, double> timings;
+    bench::TimingReporter reporter(timings);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double session = timings["BM_StartupToSession"], bare = timings["BM_BareStartupReads"];
+    if (bare > 0)
+        std::printf("\nstart-up to the session %.2f ms, the same reads bare %.2f ms, ratio %.2f\n", session / 1e6, bare / 1e6, session / bare);
     benchmark::Shutdown();
     return 0;
 }

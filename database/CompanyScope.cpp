@@ -1,6 +1,7 @@
 #include "database/CompanyScope.h"
 
 #include <QRegularExpression>
+#include <QVarLengthArray>
 
 #include <stdexcept>
 #include <string>
@@ -289,31 +290,38 @@ void checkCompanyScope(Database &db, const Procedure &proc, QVariantMap &values,
     const ProcedureScope *declared = procedureScope(proc.name);
     if (!declared)
         return;
-    auto kindOf = [&](const ParamSpec &p) { return declared->kinds.value(p.name.toLower(), IdKind::None); };
+    // Each parameter's kind, by position (the declaration keys them by lower-cased name).
+    const qsizetype count = proc.params.size();
+    QVarLengthArray<IdKind, 32> kinds(count, IdKind::None);
+    if (!declared->kinds.isEmpty())
+        for (qsizetype i = 0; i < count; ++i)
+            kinds[i] = declared->kinds.value(proc.params.at(i).name.toLower(), IdKind::None);
     // The acting company comes from the acting user's record, never from the caller.
+    // `values` is keyed by the declared names.
     bool hasActor = false;
     qint64 user = 0;
-    for (const ParamSpec &p : proc.params) {
-        if (kindOf(p) != IdKind::ActingUser)
+    for (qsizetype i = 0; i < count; ++i) {
+        if (kinds[i] != IdKind::ActingUser)
             continue;
         hasActor = true;
-        user = values.value(p.name.toLower()).toLongLong();
+        user = values.value(proc.params.at(i).name).toLongLong();
         break;
     }
 
     static const QRegularExpression idList(QStringLiteral("^\\s*\\d+(\\s*,\\s*\\d+)*\\s*,?\\s*$"));
     QList<Check> checks;
-    for (const ParamSpec &p : proc.params) {
-        if (kindOf(p) == IdKind::None || kindOf(p) == IdKind::ActingUser || p.direction == ParamSpec::Out)
+    for (qsizetype i = 0; i < count; ++i) {
+        const ParamSpec &p = proc.params.at(i);
+        const IdKind declaredKind = kinds[i];
+        if (declaredKind == IdKind::None || declaredKind == IdKind::ActingUser || p.direction == ParamSpec::Out)
             continue;
-        const QString key = p.name.toLower();
-        const QVariant &value = values[key];
-        if (kindOf(p) == IdKind::Company) {
+        const QVariant value = values.value(p.name);
+        if (declaredKind == IdKind::Company) {
             if (hasActor)
-                checks << Check{nullptr, 0, key};
+                checks << Check{nullptr, 0, p.name};
             continue;
         }
-        if (kindOf(p) == IdKind::Record) {
+        if (declaredKind == IdKind::Record) {
             const QVariantMap record = value.toMap();
             for (auto it = record.constBegin(); it != record.constEnd(); ++it) {
                 const IdKind kind = columnKind(it.key());
@@ -325,8 +333,8 @@ void checkCompanyScope(Database &db, const Procedure &proc, QVariantMap &values,
             continue;
         }
         QList<qint64> ids;
-        IdKind kind = kindOf(p);
-        if (const IdKind element = elementOf(kindOf(p)); element != IdKind::None) {
+        IdKind kind = declaredKind;
+        if (const IdKind element = elementOf(declaredKind); element != IdKind::None) {
             kind = element;
             const QString text = value.toString();
             if (text.trimmed().isEmpty() || !idList.match(text).hasMatch())
@@ -358,7 +366,7 @@ void checkCompanyScope(Database &db, const Procedure &proc, QVariantMap &values,
         if (!c.info) {
             const ParamSpec *spec = nullptr;
             for (const ParamSpec &p : proc.params)
-                if (p.name.toLower() == c.key)
+                if (p.name == c.key)
                     spec = &p;
             QVariant &value = values[c.key];
             const qint64 given = value.toLongLong();

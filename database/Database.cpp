@@ -4,6 +4,7 @@
 #include "database/ColumnLimits.h"
 #include "database/CompanyScope.h"
 #include "database/DatabaseFile.h"
+#include "database/DeclaredParam.h"
 #include "database/GreekFold.h"
 #include "database/Isolation.h"
 #include "database/Procedure.h"
@@ -78,15 +79,10 @@ const QString readOnlyOption = QStringLiteral("QSQLITE_OPEN_READONLY");
 // committed it sees outside a transaction what it would see inside a read-only one.
 bool isPlainRead(const QString &sql)
 {
-    thread_local QHash<QString, bool> known;
-    if (auto it = known.constFind(sql); it != known.cend())
-        return *it;
     static const QRegularExpression select(QStringLiteral("^\\s*SELECT\\b"), QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression other(QStringLiteral("\\bFOR\\s+(UPDATE|SHARE|NO\\s+KEY|KEY\\s+SHARE)\\b|\\bINTO\\b|\\b(nextval|setval|pg_advisory\\w*)\\s*\\("),
                                           QRegularExpression::CaseInsensitiveOption);
-    if (known.size() > 4096)
-        known.clear();
-    return *known.insert(sql, select.match(sql).hasMatch() && !other.match(sql).hasMatch());
+    return select.match(sql).hasMatch() && !other.match(sql).hasMatch();
 }
 
 // PostgreSQL connections whose readers run at read committed (the server's default), so an
@@ -112,23 +108,32 @@ bool takePendingBegin(const Database *db, bool plainRead)
     return true;
 }
 
-// The column each placeholder of a statement writes, by the statement's text; parsed once
-// per thread (a connection belongs to one thread).
+// What the layer needs to know of a statement's text, found once per thread (a connection
+// belongs to one thread) and kept while it is run again: the column each placeholder
+// writes, and whether it is a plain read.
 using PlaceholderLimits = std::vector<std::optional<ColumnLimit>>;
-const PlaceholderLimits &limitsOf(const QString &sql, const QStringList &bare)
+struct StatementFacts {
+    PlaceholderLimits limits;
+    bool plainRead = false;
+};
+
+const StatementFacts &factsOf(const QString &sql, const QStringList &bare)
 {
-    thread_local QHash<QString, std::shared_ptr<const PlaceholderLimits>> cache;
+    thread_local QHash<QString, std::shared_ptr<const StatementFacts>> cache;
     if (auto it = cache.constFind(sql); it != cache.cend())
         return **it;
     if (cache.size() > 4096)
         cache.clear();
-    const QHash<QString, ColumnLimit> written = ColumnLimits::schema().placeholderColumns(sql);
-    auto limits = std::make_shared<PlaceholderLimits>();
-    for (const QString &name : bare) {
-        const auto w = written.constFind(name);
-        limits->push_back(w == written.cend() ? std::nullopt : std::optional<ColumnLimit>(*w));
+    auto facts = std::make_shared<StatementFacts>();
+    if (!bare.isEmpty()) {
+        const QHash<QString, ColumnLimit> written = ColumnLimits::schema().placeholderColumns(sql);
+        for (const QString &name : bare) {
+            const auto w = written.constFind(name);
+            facts->limits.push_back(w == written.cend() ? std::nullopt : std::optional<ColumnLimit>(*w));
+        }
     }
-    return **cache.insert(sql, std::move(limits));
+    facts->plainRead = isPlainRead(sql);
+    return **cache.insert(sql, std::move(facts));
 }
 
 // The engine's failure as the layer reports it. The SQLite driver marks every failed step
@@ -476,8 +481,8 @@ QSqlQuery &Database::exec(const QString &sql, const Binds &binds)
     }
     const std::shared_ptr<Statement> st = *it;
     QSqlQuery &q = st->query; // exec() resets it; no finish() needed
-    static const PlaceholderLimits none;
-    const PlaceholderLimits &limits = st->names.isEmpty() ? none : limitsOf(sql, st->bare);
+    const StatementFacts &facts = factsOf(sql, st->bare);
+    const PlaceholderLimits &limits = facts.limits;
     for (qsizetype i = 0; i < st->names.size(); ++i) {
         const QVariant *v = binds.find(st->bare.at(i));
         if (!v)
@@ -491,7 +496,7 @@ QSqlQuery &Database::exec(const QString &sql, const Binds &binds)
                 throw *bad;
         q.bindValue(st->names.at(i), toSqlValue(*v, m_settings.engine));
     }
-    if (takePendingBegin(this, isPlainRead(sql)))
+    if (takePendingBegin(this, facts.plainRead))
         begin(Mode::Read);
     sent();
     if (onCommand)
@@ -715,28 +720,24 @@ ProcResult Database::call(const QString &name, const Params &params)
     if (!proc)
         throw DbError(DbError::Kind::UnknownProcedure, QStringLiteral("Άγνωστη διαδικασία %1").arg(name));
 
+    // Keyed by the declared names, so the body's reads spelt as declared need no copy of
+    // the name (ProcContext::param).
     QVariantMap values;
     for (auto it = params.constBegin(); it != params.constEnd(); ++it) {
-        const QString key = it.key().startsWith(u'@') ? it.key() : u'@' + it.key();
-        bool known = false;
-        for (const ParamSpec &p : proc->params)
-            if (p.name.compare(key, Qt::CaseInsensitive) == 0) {
-                known = true;
-                break;
-            }
-        if (!known)
+        const ParamSpec *spec = declaredParam(*proc, it.key());
+        if (!spec)
             throw DbError(DbError::Kind::UnknownParameter,
-                          QStringLiteral("Η διαδικασία %1 δεν έχει παράμετρο %2").arg(proc->name, key));
-        values.insert(key.toLower(), it.value());
+                          QStringLiteral("Η διαδικασία %1 δεν έχει παράμετρο %2")
+                              .arg(proc->name, it.key().startsWith(u'@') ? it.key() : u'@' + it.key()));
+        values.insert(spec->name, it.value());
     }
     for (const ParamSpec &p : proc->params) {
-        const QString key = p.name.toLower();
-        if (values.contains(key))
+        if (values.contains(p.name))
             continue;
         if (p.required)
             throw DbError(DbError::Kind::MissingParameter,
                           QStringLiteral("Η διαδικασία %1 χρειάζεται την παράμετρο %2").arg(proc->name, p.name));
-        values.insert(key, p.defaultValue);
+        values.insert(p.name, p.defaultValue);
     }
 
     const bool outer = m_depth == 0;

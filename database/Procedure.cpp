@@ -1,6 +1,7 @@
 #include "database/Procedure.h"
 
 #include "database/CompanyScope.h"
+#include "database/DeclaredParam.h"
 #include "database/ProcedureDecl.h"
 
 #include <QSqlRecord>
@@ -77,6 +78,21 @@ ParamSpec out(const QString &name, QMetaType::Type type, const QVariant &initial
 ParamSpec inOut(const QString &name, QMetaType::Type type, const QVariant &defaultValue)
 {
     return ParamSpec{name, type, ParamSpec::InOut, defaultValue, false};
+}
+
+const ParamSpec *declaredParam(const Procedure &procedure, const QString &name)
+{
+    // Mostly spelt as declared: compared as they are before any comparison without case.
+    const bool at = name.startsWith(u'@');
+    if (at)
+        for (const ParamSpec &p : procedure.params)
+            if (p.name == name)
+                return &p;
+    const auto bare = [](const QString &n) { return n.startsWith(u'@') ? QStringView(n).mid(1) : QStringView(n); };
+    for (const ParamSpec &p : procedure.params)
+        if (bare(p.name).compare(bare(name), Qt::CaseInsensitive) == 0)
+            return &p;
+    return nullptr;
 }
 
 ProcedureRegistry &ProcedureRegistry::global()
@@ -169,17 +185,18 @@ ProcContext::ProcContext(Database &db, const Procedure &procedure, QVariantMap v
 {
     for (const ParamSpec &p : m_procedure.params)
         if (p.direction != ParamSpec::In)
-            m_result.outputs.insert(p.name, m_values.value(p.name.toLower()));
+            m_result.outputs.insert(p.name, m_values.value(p.name));
 }
 
 QVariant ProcContext::param(const QString &name) const
 {
-    const QString key = (name.startsWith(u'@') ? name : u'@' + name).toLower();
-    auto it = m_values.constFind(key);
-    if (it == m_values.constEnd())
-        throw DbError(DbError::Kind::UnknownParameter,
-                      QStringLiteral("Η διαδικασία %1 δεν έχει παράμετρο %2").arg(m_procedure.name, name));
-    return *it;
+    // m_values is keyed by the declared names.
+    if (auto it = m_values.constFind(name); it != m_values.constEnd())
+        return *it;
+    if (const ParamSpec *p = declaredParam(m_procedure, name))
+        return m_values.value(p->name);
+    throw DbError(DbError::Kind::UnknownParameter,
+                  QStringLiteral("Η διαδικασία %1 δεν έχει παράμετρο %2").arg(m_procedure.name, name));
 }
 
 qint64 ProcContext::integer(const QString &name) const { return param(name).toLongLong(); }
@@ -203,12 +220,10 @@ bool ProcContext::isNull(const QString &name) const { return param(name).isNull(
 
 void ProcContext::setOutput(const QString &name, const QVariant &value)
 {
-    const QString key = name.startsWith(u'@') ? name : u'@' + name;
-    for (const ParamSpec &p : m_procedure.params)
-        if (p.direction != ParamSpec::In && p.name.compare(key, Qt::CaseInsensitive) == 0) {
-            m_result.outputs.insert(p.name, value);
-            return;
-        }
+    if (const ParamSpec *p = declaredParam(m_procedure, name); p && p->direction != ParamSpec::In) {
+        m_result.outputs.insert(p->name, value);
+        return;
+    }
     throw DbError(DbError::Kind::UnknownParameter,
                   QStringLiteral("Η διαδικασία %1 δεν έχει παράμετρο εξόδου %2").arg(m_procedure.name, name));
 }

@@ -92,11 +92,16 @@ QString foldedPrefixCondition(const Dialect &dialect, const QString &column, con
         // Byte order on both engines: SQLite compares UTF-8 bytes, PostgreSQL is told "C"
         // (the collation of the folded indexes).
         const QString ordered = dialect.engine() == Engine::PostgreSQL ? folded + QStringLiteral(" COLLATE \"C\"") : folded;
-        cond = QStringLiteral("%1 >= :%2_lo AND %1 < :%2_hi AND ").arg(ordered, key);
+        cond = QStringLiteral("%1 >= :%2_lo AND %1 < :%2_hi").arg(ordered, key);
         if (!binds.find(QString(key + QStringLiteral("_lo")))) {
             binds.add(key + QStringLiteral("_lo"), p.prefix);
             binds.add(key + QStringLiteral("_hi"), p.upper());
         }
+        // Without a "*" the range is the whole condition: no LIKE to fold every candidate
+        // row again for.
+        if (!p.folded.contains(u'*'))
+            return cond;
+        cond += QStringLiteral(" AND ");
     }
     cond += QStringLiteral("%1 LIKE :%2_pat ESCAPE '\\'").arg(folded, key);
     if (!binds.find(QString(key + QStringLiteral("_pat"))))

@@ -31,7 +31,8 @@ bool startsNumeric(const QString &text);
 QString cleanIdList(const QString &list);
 
 // A condition that kfold(column) starts as `p` describes: an index range on the folded
-// prefix (when there is one) and the exact LIKE re-check. Binds are added under `key`.
+// prefix (when there is one) and, for a text with "*", the exact LIKE re-check. Binds are
+// added under `key`.
 QString foldedPrefixCondition(const Dialect &dialect, const QString &column, const PrefixPattern &p, const QString &key,
                               Binds &binds);
 

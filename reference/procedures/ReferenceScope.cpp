@@ -6,6 +6,9 @@ namespace kovira::reference {
 
 qint64 userCompany(ProcContext &ctx, qint64 userId)
 {
+    // The call's company check has usually read it already, in this transaction.
+    if (const std::optional<qint64> known = ctx.db().actingCompany(userId))
+        return *known;
     const QVariant c = ctx.scalar(QStringLiteral("SELECT Security_User_Company_ID FROM Security_Users WHERE Security_User_id = :u"),
                                   {{QStringLiteral("u"), userId}});
     return c.isValid() && !c.isNull() ? c.toLongLong() : 0;

@@ -38,6 +38,19 @@ KOVIRA_PROCEDURE(TestEcho, false,
                      return 7;
                  });
 
+// Reads its parameters by other spellings than declared: every spelling finds the same one.
+KOVIRA_PROCEDURE(TestSpellings, false,
+                 (QList<ParamSpec>{required(QStringLiteral("@Some_Value"), QMetaType::Int),
+                                   in(QStringLiteral("@Other_value"), QMetaType::Int, 100),
+                                   out(QStringLiteral("@Seen"), QMetaType::QString)}),
+                 [](ProcContext &ctx) {
+                     QStringList seen;
+                     for (const char *name : {"@Some_Value", "@some_value", "Some_Value", "@SOME_VALUE", "@Other_value", "other_VALUE"})
+                         seen << QString::number(ctx.integer(QString::fromLatin1(name)));
+                     ctx.setOutput(QStringLiteral("seen"), seen.join(u','));
+                     return 1;
+                 });
+
 // Writes a row, then fails or refuses when asked: nothing of it may stay.
 KOVIRA_PROCEDURE(TestHalfWay, true,
                  (QList<ParamSpec>{in(QStringLiteral("@Mode"), QMetaType::Int, 0),
@@ -159,6 +172,30 @@ private Q_SLOTS:
     {
         const ProcResult r = m_tdb->db().call(QStringLiteral("testecho"), {{QStringLiteral("@a"), 1}, {QStringLiteral("b"), QStringLiteral("y")}});
         QCOMPARE(r.output(QStringLiteral("@SUM")).toInt(), 2);
+    }
+
+    // The caller's and the body's spellings, with or without "@", in any case, name the
+    // declared parameter; one left out takes its default.
+    void everySpellingNamesTheSameParameter_data()
+    {
+        QTest::addColumn<QString>("procedure");
+        QTest::addColumn<QVariantMap>("params");
+        QTest::addColumn<QString>("seen");
+        QTest::newRow("as declared") << "TestSpellings" << QVariantMap{{"@Some_Value", 5}} << "5,5,5,5,100,100";
+        QTest::newRow("lower case, no @") << "testspellings" << QVariantMap{{"some_value", 6}, {"other_value", 7}} << "6,6,6,6,7,7";
+        QTest::newRow("upper case") << "TESTSPELLINGS" << QVariantMap{{"@SOME_VALUE", 8}, {"@OTHER_VALUE", 9}} << "8,8,8,8,9,9";
+        QTest::newRow("mixed") << "TestSpellings" << QVariantMap{{"@sOmE_vAlUe", 1}, {"Other_Value", 2}} << "1,1,1,1,2,2";
+    }
+
+    void everySpellingNamesTheSameParameter()
+    {
+        QFETCH(QString, procedure);
+        QFETCH(QVariantMap, params);
+        QFETCH(QString, seen);
+        const ProcResult r = m_tdb->db().call(procedure, params);
+        QCOMPARE(r.returnValue, 1);
+        QCOMPARE(r.output(QStringLiteral("@Seen")).toString(), seen);
+        QCOMPARE(r.outputs.keys(), QStringList{QStringLiteral("@Seen")}); // keyed as declared
     }
 
     void badCallsNameWhatIsWrong_data()

@@ -416,14 +416,22 @@ private slots:
     void pickShowsFreeStockOfTheUsersStorage_data()
     {
         QTest::addColumn<int>("storage"); // 1 the user's company's, 2 the other company's, 0 none
+        QTest::addColumn<QString>("written"); // the setting as stored, %1 the storage's id
         QTest::addColumn<QVariant>("expected");
-        QTest::newRow("own storage") << 1 << QVariant(5.0);
-        QTest::newRow("another company's storage") << 2 << QVariant();
-        QTest::newRow("no storage") << 0 << QVariant();
+        QTest::newRow("own storage") << 1 << "%1" << QVariant(5.0);
+        QTest::newRow("own storage, blanks around") << 1 << " \t%1 " << QVariant(5.0);
+        QTest::newRow("own storage, plus sign") << 1 << "+%1" << QVariant(5.0);
+        QTest::newRow("own storage, leading zeros") << 1 << "00%1" << QVariant(5.0);
+        QTest::newRow("not a number") << 1 << "%1x" << QVariant();
+        QTest::newRow("negative") << 1 << "-%1" << QVariant();
+        QTest::newRow("blank") << 1 << "  " << QVariant();
+        QTest::newRow("another company's storage") << 2 << "%1" << QVariant();
+        QTest::newRow("no storage") << 0 << "" << QVariant();
     }
     void pickShowsFreeStockOfTheUsersStorage()
     {
         QFETCH(int, storage);
+        QFETCH(QString, written);
         QFETCH(QVariant, expected);
         fresh();
         const qint64 p = ids.value(QStringLiteral("Q1"));
@@ -434,7 +442,8 @@ private slots:
                                    " prodStorage_FreeQuantity) VALUES (:c, :p, :s, 9)"),
                     {{QStringLiteral("c"), f.b.company}, {QStringLiteral("p"), p}, {QStringLiteral("s"), f.b.storage1}});
         if (storage)
-            f.parameter(f.a.user, QStringLiteral("ShopStorageForVouchers"), QString::number(storage == 1 ? f.a.storage1 : f.b.storage1));
+            f.parameter(f.a.user, QStringLiteral("ShopStorageForVouchers"),
+                        written.contains(QLatin1String("%1")) ? written.arg(storage == 1 ? f.a.storage1 : f.b.storage1) : written);
         for (const QString &text : {QStringLiteral("Q1"), QStringLiteral("q")}) { // the exact and the prefix answer
             const ResultSet rows = f.db()
                                        .call(QStringLiteral("SelectProduct"), {{QStringLiteral("@Company_id"), f.a.company},
