@@ -1,5 +1,6 @@
 // The header controls of the entry form: the code by its shortcut or from the list, the
-// offline numbering prompt, the party's branch and the duplicate purchase number.
+// offline numbering prompt, the party's branch, the duplicate purchase number and the
+// insurer of the additional data shown at the party's choice.
 #include "documents/model/session/DocumentSession.h"
 #include "documents/model/session/EntryFormLock.h"
 #include "documents/model/session/HeaderControls.h"
@@ -57,6 +58,44 @@ private Q_SLOTS:
         // The sales code brings payment way 7 and reason 3 when picked from the list.
         f.db().exec(QStringLiteral("UPDATE VouchersCodes SET VoucherCode_PaymentWay_ID = 7, VoucherCode_Whymove_id = 3 WHERE vouchercode_id = :c"),
                     {{QStringLiteral("c"), f.salesCode}});
+    }
+
+    // Choosing the party reads the insurer of the document's additional data (the user's
+    // scratch row) with the insurer's customer group into the storage page.
+    void partyChoiceShowsTheInsurerOfTheAdditionalData_data()
+    {
+        QTest::addColumn<bool>("adds");
+        QTest::addColumn<bool>("insurerGroup");
+        QTest::addColumn<QString>("insurer");
+        QTest::addColumn<QString>("group");
+        QTest::newRow("insurer with a group") << true << true << QStringLiteral("Ασφάλεια Υγείας") << QStringLiteral("Ασφαλισμένοι");
+        QTest::newRow("insurer without a group") << true << false << QStringLiteral("Ασφάλεια Υγείας") << QString();
+        QTest::newRow("no additional data") << false << true << QString() << QString();
+    }
+    void partyChoiceShowsTheInsurerOfTheAdditionalData()
+    {
+        QFETCH(bool, adds);
+        QFETCH(bool, insurerGroup);
+        QFETCH(QString, insurer);
+        QFETCH(QString, group);
+        const qint64 insured = test::insertId(f.db(), QStringLiteral("INSERT INTO CustomersGroups (CustomerGroup_company_id, CustomerGroup_title)"
+                                                                     " VALUES (:c, 'Ασφαλισμένοι') RETURNING CustomerGroup_id"),
+                                              {{QStringLiteral("c"), f.a.company}});
+        const qint64 company = test::insertId(f.db(), QStringLiteral("INSERT INTO Insurances (Insurance_Title, Insurance_CustomerGroup_id)"
+                                                                     " VALUES ('Ασφάλεια Υγείας', :g) RETURNING Insurance_id"),
+                                              {{QStringLiteral("g"), insurerGroup ? QVariant(insured) : QVariant(QMetaType(QMetaType::LongLong))}});
+        QPointer<TVouchers_Create_form> form = openForm();
+        f.db().exec(QStringLiteral("DELETE FROM VouchersAddsTemp"));
+        if (adds)
+            f.db().exec(QStringLiteral("INSERT INTO VouchersAddsTemp (VoucherAdd_user_id, VoucherAdd_session, VoucherAdd_Insurance_id) VALUES (:u, :k, :i)"),
+                        {{QStringLiteral("u"), s.User_ID}, {QStringLiteral("k"), s.ScratchKey}, {QStringLiteral("i"), company}});
+        party(form, QStringLiteral("Π-100"));
+        QVERIFY(form->documentSession()->hasCustomer());
+        QCOMPARE(form->myVoucherAdd_Insurance_id, adds ? int(company) : 0);
+        QCOMPARE(form->myInsurance_CustomerGroup_id, adds && insurerGroup ? int(insured) : 0);
+        QCOMPARE(form->findChild<QLineEdit *>(QStringLiteral("insid"))->text(), insurer);
+        QCOMPARE(form->findChild<QLineEdit *>(QStringLiteral("insgroupid"))->text(), group);
+        delete form.data();
     }
 
     void shortcutOrListChooseTheCode_data()

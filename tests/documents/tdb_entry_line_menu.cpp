@@ -1,15 +1,26 @@
 // The line menu of the entry form: the product's information captions, the price, policy,
-// VAT and last-price actions on all lines or the focused one, and what a viewed document
-// leaves out.
+// VAT and last-price actions on all lines or the focused one, what a viewed document leaves
+// out, the lines' export and column chooser, the extra stock columns and the lot column's
+// buttons.
 #include "documents/model/session/DocumentSession.h"
 #include "documents/model/session/EntryFormLock.h"
+#include "core/model/sheet/SheetReader.h"
+#include "core/ui/grid/ColumnChooser.h"
+#include "core/ui/grid/DataGrid.h"
 #include "documents/ui/entry/TVouchers_Create_form.h"
+#include "documents/ui/entry/VoucherDetailGrid.h"
+#include "documents/ui/entry/VoucherLinesModel.h"
 #include "tests/documents/EntryFormFixture.h"
 #include "tests/documents/tdb_entryFixture.h"
+#include "tests/support/ModalDriver.h"
 #include "tests/support/TestMain.h"
 
 #include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
+#include <QListWidget>
+#include <QTemporaryDir>
+#include <QToolButton>
 #include <QLocale>
 #include <QLineEdit>
 #include <QMenu>
@@ -49,6 +60,20 @@ class TestEntryLineMenu : public QObject {
         return form->lineMenu()->findChild<QAction *>(QString::fromLatin1(name), Qt::FindChildrenRecursively);
     }
     Money price(TVouchers_Create_form *form, int row) { return form->documentSession()->lines().at(row).calc.VoucherDetail_ProductPrice; }
+    static QString cell(TVouchers_Create_form *form, int row, int column) { return grid(form)->model()->index(row, column).data().toString(); }
+    static QString amount(const char *text) { return QString::fromLatin1(text).replace(u'.', QLocale().decimalPoint()); }
+    qint64 lot(qint64 product, const char *code)
+    {
+        return test::insertId(f.db(), QStringLiteral("INSERT INTO productsLots (ProductLot_Product_id, ProductLot_Code) VALUES (:p, :c) RETURNING ProductLot_id"),
+                              {{QStringLiteral("p"), product}, {QStringLiteral("c"), QString::fromLatin1(code)}});
+    }
+    qint64 storedLot(TVouchers_Create_form *form, int row)
+    {
+        return f.db()
+            .scalar(QStringLiteral("SELECT COALESCE(voucherdetail_productLot_id, 0) FROM VouchersDetailsTemp WHERE VoucherDetail_id = :d"),
+                    {{QStringLiteral("d"), form->documentSession()->lines().at(row).calc.VoucherDetail_id}})
+            .toLongLong();
+    }
 
 private Q_SLOTS:
     void init()
@@ -197,6 +222,178 @@ private Q_SLOTS:
         for (int row : {0, 1})
             QCOMPARE(doc->lines().at(row).calc.VoucherDetail_VatState_Percentage, Money());
         QCOMPARE(Money::fromVariant(doc->value(QStringLiteral("voucher_vatvalue"))), Money());
+        form->close();
+    }
+    // One read fills the ten columns of every line; a product without a row of the header's
+    // storage shows its product figures and empty storage cells; reading the lines again
+    // empties them.
+    void extraColumnsComeInOneReadAndGoWithAReload()
+    {
+        QPointer<TVouchers_Create_form> form = openForm({QStringLiteral("1001"), QStringLiteral("1002"), QStringLiteral("1001")});
+        DocumentSession *doc = form->documentSession();
+        const qint64 storage = doc->value(QStringLiteral("voucher_shopstorage_id")).toLongLong();
+        QVERIFY(storage > 0);
+        f.db().exec(QStringLiteral("DELETE FROM ProductsStorages"));
+        f.db().exec(QStringLiteral("INSERT INTO ProductsStorages (prodStorage_Company_id, prodStorage_product_id, prodStorage_storage_id, prodStorage_totalquantity,"
+                                   " prodStorage_FreeQuantity, prodstorage_waiting, prodstorage_blockedquantity) VALUES (:c, :p, :s, 7, 6, 4, 1)"),
+                    {{QStringLiteral("c"), f.a.company}, {QStringLiteral("p"), f.p1}, {QStringLiteral("s"), storage}});
+        f.db().exec(QStringLiteral("UPDATE Products SET product_TotalQuantity = 14, product_priceXodrikhs = 7.10 WHERE product_id = :p"), {{QStringLiteral("p"), f.p1}});
+        auto *lines = form->linesGrid();
+        QVERIFY(lines->isColumnHidden(VoucherLinesModel::Waiting));
+
+        f.db().countStatements = true;
+        const qint64 before = f.db().statementCount();
+        form->findChild<QPushButton *>(QStringLiteral("GetQuantities_btn"))->click();
+        QCOMPARE(f.db().statementCount() - before, 1);
+        f.db().countStatements = false;
+
+        for (int c = VoucherLinesModel::FirstQuantityColumn; c < VoucherLinesModel::ColumnCount; ++c)
+            QVERIFY(!lines->isColumnHidden(c));
+        const QStringList inStorage{amount("5.00"), amount("2.00"), amount("12.00"), amount("14.00"), amount("8.50"),
+                                    amount("7.10"), amount("4.00"), QStringLiteral("7"),  amount("1.00"),  amount("6.00")};
+        for (int row : {0, 2}) {
+            QStringList shown;
+            for (int c = VoucherLinesModel::FirstQuantityColumn; c < VoucherLinesModel::ColumnCount; ++c)
+                shown << cell(form, row, c);
+            QCOMPARE(shown, inStorage);
+        }
+        // 1002 has no row of the storage.
+        QCOMPARE(cell(form, 1, VoucherLinesModel::PriceRetail), amount("5.20"));
+        for (int c = VoucherLinesModel::StorageWaiting; c < VoucherLinesModel::ColumnCount; ++c)
+            QVERIFY2(cell(form, 1, c).isEmpty(), qPrintable(VoucherLinesModel::gridColumn(c).caption));
+        // A free line has none.
+        QVERIFY(cell(form, 3, VoucherLinesModel::Free).isEmpty());
+        // An edit keeps them; a reload of the lines empties them.
+        doc->setLineQuantity(0, Money(2));
+        QCOMPARE(cell(form, 0, VoucherLinesModel::Free), amount("12.00"));
+        form->findChild<QPushButton *>(QStringLiteral("RefreshVouchersDetailsTemp"))->click();
+        QVERIFY(cell(form, 0, VoucherLinesModel::Free).isEmpty());
+        QVERIFY(cell(form, 0, VoucherLinesModel::StorageTotal).isEmpty());
+        form->close();
+    }
+
+    // "Εξαγωγή σε Excel" asks for the file and writes the product lines with the columns
+    // as shown, in their order; a hidden column is left out, a shown extra one goes in.
+    void exportWritesTheProductLinesAsShown()
+    {
+        QPointer<TVouchers_Create_form> form = openForm({QStringLiteral("1001"), QStringLiteral("1002")});
+        auto *lines = form->linesGrid();
+        lines->setColumnHidden(VoucherLinesModel::Measure, true);
+        lines->showLineColumn(VoucherLinesModel::Lot);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("lines.xlsx"));
+        int asked = 0;
+        test::ModalDriver driver([&](QWidget *w) {
+            if (auto *dlg = qobject_cast<QFileDialog *>(w)) {
+                ++asked;
+                dlg->selectFile(file);
+                QMetaObject::invokeMethod(dlg, "accept");
+            }
+        });
+        QVERIFY(action(form, "Export2Excel")->isEnabled());
+        action(form, "Export2Excel")->trigger();
+        QCOMPARE(asked, 1);
+        SheetReader sheet;
+        QString error;
+        QVERIFY2(sheet.open(file, &error), qPrintable(error));
+        QCOMPARE(sheet.rowCount(), 3); // captions and the two product lines, no free lines
+        QStringList captions;
+        for (int c = 0; c < sheet.columnCount(); ++c)
+            captions << sheet.text(0, c);
+        QCOMPARE(captions, (QStringList{QStringLiteral("Κωδικός Είδους"), QStringLiteral("Περιγραφή"), QStringLiteral("Ποσότητα"), QStringLiteral("Τιμή Μονάδος"),
+                                        QStringLiteral("Έκπτ.%"), QStringLiteral("Καθαρή Αξία"), QStringLiteral("ΦΠΑ"), QStringLiteral("Αξία γραμμής"),
+                                        QStringLiteral("Παρτίδα")}));
+        QCOMPARE(sheet.text(1, 0), QStringLiteral("1001"));
+        QCOMPARE(sheet.text(2, 1), QStringLiteral("Καφές 500g"));
+        // Amounts as numbers.
+        QCOMPARE(sheet.text(1, 2), SheetReader::numberText(1));
+        QCOMPARE(sheet.text(1, 3), SheetReader::numberText(8.5));
+        form->close();
+    }
+
+    // "Διαμόρφωση" offers the hidden columns (not those the rights hide); a double click shows
+    // one; a column dragged off the header while the chooser is open goes back to it.
+    void columnChooserOffersTheHiddenColumns()
+    {
+        QPointer<TVouchers_Create_form> form = openForm({QStringLiteral("1001")});
+        auto *lines = form->linesGrid();
+        lines->hideDataField(QStringLiteral("voucherdetail_discountpercentage1"));
+        QVERIFY(action(form, "Customise_btn")->isEnabled());
+        action(form, "Customise_btn")->trigger();
+        ColumnChooser *chooser = lines->columnChooser();
+        QTRY_VERIFY(chooser->isVisible());
+        QCOMPARE(chooser->windowTitle(), QStringLiteral("Διαμόρφωση Στηλών"));
+        QListWidget *list = chooser->hiddenList();
+        QStringList offered;
+        for (int i = 0; i < list->count(); ++i)
+            offered << list->item(i)->text();
+        QCOMPARE(offered.size(), VoucherLinesModel::ColumnCount - VoucherLinesModel::VisibleColumnCount - 1);
+        QVERIFY(offered.contains(QStringLiteral("Παρτίδα")));
+        QVERIFY(offered.contains(QStringLiteral("Ελεύθερα Αποθήκης")));
+        QVERIFY(!offered.contains(QStringLiteral("Έκπτ.1 %")));
+        QVERIFY(!offered.contains(QStringLiteral("Κωδικός Είδους")));
+        const int at = int(offered.indexOf(QStringLiteral("Παρτίδα")));
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(at)).center());
+        QVERIFY(!lines->isColumnHidden(VoucherLinesModel::Lot));
+        QCOMPARE(list->count(), offered.size() - 1);
+        emit static_cast<GridHeader *>(lines->horizontalHeader())->sectionDraggedOff(VoucherLinesModel::Lot);
+        QVERIFY(lines->isColumnHidden(VoucherLinesModel::Lot));
+        QCOMPARE(list->count(), offered.size());
+        chooser->hide();
+        form->close();
+    }
+
+    // The lot column's buttons: "Lot" writes the pick only after result 1 (a cancel keeps
+    // the line's lot and says so); "Del" removes the lot only after "Yes".
+    void lotColumnButtons_data()
+    {
+        QTest::addColumn<int>("button");
+        QTest::addColumn<int>("answer"); // the picker's result, or 1 for "Yes" of the removal
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("Lot picked") << 0 << 1 << QStringLiteral("L-2") << QString();
+        QTest::newRow("Lot cancelled") << 0 << 2 << QStringLiteral("L-1") << QStringLiteral("Δεν επιλέξατε παρτίδα.");
+        QTest::newRow("Del confirmed") << 1 << 1 << QString() << QString();
+        QTest::newRow("Del declined") << 1 << 0 << QStringLiteral("L-1") << QString();
+    }
+    void lotColumnButtons()
+    {
+        QFETCH(int, button);
+        QFETCH(int, answer);
+        QFETCH(QString, shown);
+        QFETCH(QString, message);
+        f.db().exec(QStringLiteral("UPDATE Products SET product_LotIsActive = 1 WHERE product_id = :p"), {{QStringLiteral("p"), f.p1}});
+        const qint64 first = lot(f.p1, "L-1"), second = lot(f.p1, "L-2");
+        QPointer<TVouchers_Create_form> form = openForm({QStringLiteral("1001")});
+        QVERIFY(form->documentSession()->setLineLot(0, first));
+        form->findChild<QPushButton *>(QStringLiteral("RefreshVouchersDetailsTemp"))->click();
+        QCOMPARE(cell(form, 0, VoucherLinesModel::Lot), QStringLiteral("L-1"));
+        qint64 pickedFor = 0;
+        form->pickLot = [&](qint64 product, qint64) {
+            pickedFor = product;
+            LotPick p;
+            p.lots = 2;
+            p.result = answer;
+            p.lotId = answer == 1 ? second : 0;
+            return p;
+        };
+        form->confirmLotRemoval = [&] { return answer == 1; };
+        told.clear();
+        auto *lines = form->linesGrid();
+        lines->showLineColumn(VoucherLinesModel::Lot);
+        const QModelIndex at = lines->model()->index(0, VoucherLinesModel::Lot);
+        lines->setCurrentIndex(at);
+        lines->edit(at);
+        QWidget *editor = lines->indexWidget(at);
+        QVERIFY(editor);
+        auto *b = editor->findChild<QToolButton *>(button == 0 ? QStringLiteral("LotButton0") : QStringLiteral("LotButton1"));
+        QVERIFY(b);
+        QCOMPARE(b->text(), button == 0 ? QStringLiteral("Lot") : QStringLiteral("Del"));
+        b->click();
+        QTRY_COMPARE(cell(form, 0, VoucherLinesModel::Lot), shown);
+        QCOMPARE(pickedFor, button == 0 ? f.p1 : 0);
+        QCOMPARE(storedLot(form, 0), shown == QLatin1String("L-2") ? second : shown.isEmpty() ? 0 : first);
+        QCOMPARE(told, message.isEmpty() ? QStringList() : QStringList{message});
         form->close();
     }
 };

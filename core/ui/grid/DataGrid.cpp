@@ -1,4 +1,5 @@
 #include "core/ui/grid/DataGrid.h"
+#include "core/ui/grid/ColumnChooser.h"
 
 #include "core/model/grid/GridProxy.h"
 #include "core/ui/grid/GridCells.h"
@@ -296,43 +297,6 @@ void GridFooter::paintEvent(QPaintEvent *)
         p.drawText(r, Qt::AlignRight | Qt::AlignVCenter, text);
     }
 }
-
-// ---- the chooser's list ------------------------------------------------------------
-
-namespace {
-
-class HiddenColumnsList : public QListWidget {
-public:
-    explicit HiddenColumnsList(DataGrid *grid, QWidget *parent) : QListWidget(parent), m_grid(grid)
-    {
-        setObjectName(QStringLiteral("HiddenColumns"));
-        setDragEnabled(true);
-        setAcceptDrops(true);
-        setDragDropMode(QAbstractItemView::DragDrop);
-        setDefaultDropAction(Qt::MoveAction);
-    }
-
-protected:
-    QStringList mimeTypes() const override { return {QLatin1String(DataGrid::ColumnMime)}; }
-    QMimeData *mimeData(const QList<QListWidgetItem *> &items) const override
-    {
-        auto *m = new QMimeData;
-        if (!items.isEmpty())
-            m->setData(QLatin1String(DataGrid::ColumnMime), items.first()->data(Qt::UserRole).toString().toUtf8());
-        return m;
-    }
-    void dropEvent(QDropEvent *event) override { event->ignore(); } // columns come here from the header only
-    void mouseDoubleClickEvent(QMouseEvent *event) override
-    {
-        if (QListWidgetItem *it = itemAt(event->position().toPoint()))
-            m_grid->setColumnVisible(it->data(Qt::UserRole).toString(), true);
-    }
-
-private:
-    DataGrid *m_grid;
-};
-
-} // namespace
 
 // ---- DataGrid --------------------------------------------------------------------
 
@@ -1027,18 +991,19 @@ QString DataGrid::displayText(int modelRow, const QString &field) const
 QDialog *DataGrid::columnChooser()
 {
     if (!m_chooser) {
-        auto *dlg = new QDialog(this, Qt::Tool);
-        dlg->setObjectName(QStringLiteral("ColumnChooser"));
-        dlg->setWindowTitle(QStringLiteral("Διαμόρφωση Στηλών"));
-        m_chooserTabs = new QTabWidget(dlg);
-        m_hiddenList = new HiddenColumnsList(this, m_chooserTabs);
-        m_chooserTabs->addTab(m_hiddenList, QStringLiteral("Ενεργές Στήλες"));
-        auto *l = new QVBoxLayout(dlg);
-        l->setContentsMargins(4, 4, 4, 4);
-        l->addWidget(m_chooserTabs);
-        dlg->resize(220, 320);
-        m_chooser = dlg;
-        refreshChooser();
+        auto *chooser = new ColumnChooser(
+            this,
+            [this] {
+                QList<ColumnChooser::Column> hidden;
+                for (int c = 0; m_model && c < m_model->columnCount(); ++c)
+                    if (m_header->isSectionHidden(c) && !isDataFieldHidden(m_model->column(c).field))
+                        hidden << ColumnChooser::Column{m_model->column(c).field, m_model->column(c).title()};
+                return hidden;
+            },
+            [this](const QString &field) { setColumnVisible(field, true); });
+        m_hiddenList = chooser->hiddenList();
+        m_chooserTabs = chooser->findChild<QTabWidget *>();
+        m_chooser = chooser;
     }
     return m_chooser;
 }
@@ -1053,17 +1018,8 @@ QListWidget *DataGrid::hiddenColumnsList()
 
 void DataGrid::refreshChooser()
 {
-    if (!m_hiddenList)
-        return;
-    m_hiddenList->clear();
-    if (!m_model)
-        return;
-    for (int c = 0; c < m_model->columnCount(); ++c) {
-        if (!m_header->isSectionHidden(c) || isDataFieldHidden(m_model->column(c).field))
-            continue;
-        auto *item = new QListWidgetItem(m_model->column(c).title(), m_hiddenList);
-        item->setData(Qt::UserRole, m_model->column(c).field);
-    }
+    if (auto *chooser = static_cast<ColumnChooser *>(m_chooser.data()))
+        chooser->refresh();
 }
 
 // ---- menus -----------------------------------------------------------------------

@@ -382,4 +382,9 @@ bool ExportGridToExcel(PivotGrid *grid, const QString &xlsOrXlsx)
     return grid && exportInteractive(grid, *grid, xlsOrXlsx);
 }
 
+bool ExportGridToExcel(QWidget *parent, const GridRowSource &rows, const QString &xlsOrXlsx)
+{
+    return exportInteractive(parent, rows, xlsOrXlsx);
+}
+
 } // namespace kovira

@@ -11,6 +11,8 @@
 
 #include <functional>
 
+class QWidget;
+
 namespace kovira {
 
 enum class SpreadsheetFormat { Xls, Xlsx };
@@ -47,5 +49,7 @@ ExportResult writeSpreadsheet(const GridRowSource &source, const QString &fileNa
 class DataGrid;
 // ExportGridToExcel (GridServices.h) with only the parts asked for.
 bool ExportGridToExcel(DataGrid *grid, SheetParts parts);
+// The same for a grid of another kind that hands over its rows (parent: the dialogs' window).
+bool ExportGridToExcel(QWidget *parent, const GridRowSource &rows, const QString &xlsOrXlsx);
 
 } // namespace kovira

@@ -3,6 +3,7 @@
 #include "core/model/session/Workstation.h"
 #include "core/model/util/Text.h"
 #include "core/types/IniFile.h"
+#include "core/ui/grid/ColumnChooser.h"
 #include "core/ui/grid/DataGrid.h"
 #include "core/ui/grid/GridMessages.h"
 #include "core/ui/grid/PivotGrid.h"
@@ -151,18 +152,29 @@ void gridLayout(int mode, const QString &fileName, DataGrid *view, const QString
 
 void setGridHintSink(GridHintSink sink) { hintSink() = std::move(sink); }
 
-void ShowColumnCustomization(DataGrid *view)
+namespace {
+void showChooser(QDialog *chooser)
 {
-    if (!view)
-        return;
     showHint(QStringLiteral("Διαμόρφωση Στηλών Πίνακα"),
              QStringLiteral("Drag & Drop τα πεδία που επιθυμείτε,\nαπό και πρός την φόρμα Διαμόρφωσης."), 10000);
-    QDialog *chooser = view->columnChooser();
     chooser->setWindowTitle(QStringLiteral("Διαμόρφωση Στηλών"));
     if (auto *tabs = chooser->findChild<QTabWidget *>())
         tabs->setTabText(0, QStringLiteral("Ενεργές Στήλες"));
     chooser->show();
     chooser->raise();
+}
+} // namespace
+
+void ShowColumnCustomization(DataGrid *view)
+{
+    if (view)
+        showChooser(view->columnChooser());
+}
+
+void ShowColumnCustomization(ColumnChooser *chooser)
+{
+    if (chooser)
+        showChooser(chooser);
 }
 
 void ShowColumnCustomizationServerMode(DataGrid *view) { ShowColumnCustomization(view); }

@@ -285,6 +285,7 @@ SessionLine DocumentSession::readLine(const QVariantMap &r) const
     l.staticId = field(r, QStringLiteral("VoucherDetail_StaticID")).toLongLong();
     l.voucherId = field(r, QStringLiteral("voucherdetail_voucher_id")).toLongLong();
     l.lotId = field(r, QStringLiteral("voucherdetail_productLot_id")).toLongLong();
+    l.lotCode = field(r, QStringLiteral("productlot_code")).toString();
     l.vatExcludeId = field(r, QStringLiteral("voucherdetail_vatexclude_id")).toLongLong();
     l.bpUsed = field(r, QStringLiteral("voucherdetail_BPused")).toInt() != 0;
     return l;
@@ -292,7 +293,9 @@ SessionLine DocumentSession::readLine(const QVariantMap &r) const
 
 void DocumentSession::reloadLines(qint64 voucherFilter)
 {
-    QString sql = QStringLiteral("SELECT d.* FROM VouchersDetailsTemp d WHERE d.voucherdetail_user_id = :user AND d.voucherdetail_session = :key");
+    QString sql = QStringLiteral("SELECT d.*, pl.ProductLot_Code AS productlot_code FROM VouchersDetailsTemp d"
+                                 " LEFT JOIN productsLots pl ON pl.ProductLot_id = d.voucherdetail_productLot_id"
+                                 " WHERE d.voucherdetail_user_id = :user AND d.voucherdetail_session = :key");
     Binds b{{QStringLiteral("user"), m_session.User_ID}, {QStringLiteral("key"), scratchKey()}};
     if (voucherFilter != 0) {
         sql += QStringLiteral(" AND d.voucherdetail_voucher_id = :voucher");
@@ -304,6 +307,34 @@ void DocumentSession::reloadLines(qint64 voucherFilter)
     m_lines.clear();
     for (int i = 0; i < rs.rowCount(); ++i)
         m_lines << readLine(rowMap(rs, i));
+    ++m_linesReloads;
+}
+
+QHash<qint64, QVariantList> DocumentSession::lineQuantities(qint64 storageId) const
+{
+    // One read for all lines: the lines' products with their row of the header's storage.
+    QSqlQuery &q = m_db.exec(
+        QStringLiteral("SELECT d.VoucherDetail_id, p.product_Waiting, p.product_blockedquantity, p.product_freeQuantity, p.product_TotalQuantity,"
+                       " p.product_priceLianikhs, p.product_priceXodrikhs, ps.prodstorage_waiting, ps.prodStorage_totalquantity,"
+                       " ps.prodstorage_blockedquantity, ps.prodStorage_FreeQuantity"
+                       " FROM VouchersDetailsTemp d"
+                       " JOIN Products p ON p.product_id = d.voucherdetail_product_id AND p.product_company_id = :company"
+                       " LEFT JOIN ProductsStorages ps ON ps.prodStorage_product_id = p.product_id AND ps.prodStorage_storage_id = :storage"
+                       " WHERE d.voucherdetail_user_id = :user AND d.voucherdetail_session = :key"),
+        {{QStringLiteral("company"), m_session.Company_ID},
+         {QStringLiteral("storage"), storageId},
+         {QStringLiteral("user"), m_session.User_ID},
+         {QStringLiteral("key"), scratchKey()}});
+    QHash<qint64, QVariantList> out;
+    while (q.next()) {
+        QVariantList values;
+        values.reserve(10);
+        for (int c = 1; c <= 10; ++c)
+            values << (q.value(c).isNull() ? QVariant() : money(q.value(c)).toVariant());
+        out.insert(q.value(0).toLongLong(), values);
+    }
+    q.finish();
+    return out;
 }
 
 int DocumentSession::productLineCount() const
@@ -467,6 +498,10 @@ bool DocumentSession::setLineLot(int row, qint64 lotId)
     if (r.returnValue != 1)
         return false;
     m_lines[row].lotId = lotId;
+    m_lines[row].lotCode = lotId > 0 ? m_db.scalar(QStringLiteral("SELECT ProductLot_Code FROM productsLots WHERE ProductLot_id = :l"),
+                                                   {{QStringLiteral("l"), lotId}})
+                                           .toString()
+                                     : QString();
     return true;
 }
 

@@ -22,6 +22,7 @@
 #include "documents/model/save/AfterStore.h"
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -47,6 +48,7 @@ struct SessionLine {
     qint64 staticId = 0;
     qint64 voucherId = -1;
     qint64 lotId = 0;
+    QString lotCode; // the lot's code (`ProductLot_Code`), empty without a lot
     qint64 vatExcludeId = 0;
     bool bpUsed = false;
     bool dirty = false; // changed since read or written
@@ -121,6 +123,14 @@ public:
     void AddVouchersDetailsTemp(int howMany);
     const QList<SessionLine> &lines() const { return m_lines; }
     int productLineCount() const;
+    // Counts the reloads of the lines from the scratch table (values kept beside the lines
+    // only, such as the extra stock columns, are stale once it moves).
+    int linesReloads() const { return m_linesReloads; }
+    // The extra stock and price columns of the line grid, for every product line in one
+    // read, by line id (`VoucherDetail_id`): the product's waiting, blocked, free and total
+    // quantities, its retail and wholesale price, then its waiting, total, blocked and free
+    // quantities in `storageId` (null when the product has no row for that storage).
+    QHash<qint64, QVariantList> lineQuantities(qint64 storageId) const;
 
     // Editing a line (row = index in lines()). Each recomputes the line and the totals
     // unless `noUpdateDetailRecord` is set, and writes the line to the scratch table.
@@ -265,6 +275,7 @@ private:
     QVariantMap m_customer;
     QList<SessionLine> m_lines;
     int m_lastDetailRecord = 1;
+    int m_linesReloads = 0;
     bool m_pickCancelled = false;
     QString m_refusal;
 };

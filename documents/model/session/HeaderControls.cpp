@@ -107,4 +107,19 @@ int HeaderControls::samePurchaseNumberCount(const DocumentSession &s)
         .toInt();
 }
 
+HeaderControls::ScratchInsurance HeaderControls::GetInsurance_id(const DocumentSession &s)
+{
+    QSqlQuery &q = s.db().exec(QStringLiteral("SELECT COALESCE(a.VoucherAdd_Insurance_id, 0), COALESCE(i.Insurance_CustomerGroup_id, 0)"
+                                              " FROM VouchersAddsTemp a LEFT JOIN Insurances i ON i.Insurance_id = a.VoucherAdd_Insurance_id"
+                                              " WHERE a.VoucherAdd_user_id = :user AND a.VoucherAdd_session = :key"),
+                               {{QStringLiteral("user"), s.session().User_ID}, {QStringLiteral("key"), s.scratchKey()}});
+    ScratchInsurance out;
+    if (q.next()) {
+        out.insuranceId = q.value(0).toLongLong();
+        out.customerGroupId = q.value(1).toLongLong();
+    }
+    q.finish();
+    return out;
+}
+
 } // namespace kovira::docs

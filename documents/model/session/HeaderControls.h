@@ -44,6 +44,14 @@ public:
 
     // Stored documents of the chosen supplier with this code and this number.
     static int samePurchaseNumberCount(const DocumentSession &s);
+
+    // The insurer chosen in the document's additional data (the user's scratch row) and that
+    // insurer's customer group; 0 for each when missing.
+    struct ScratchInsurance {
+        qint64 insuranceId = 0;
+        qint64 customerGroupId = 0;
+    };
+    static ScratchInsurance GetInsurance_id(const DocumentSession &s);
 };
 
 } // namespace kovira::docs

@@ -22,6 +22,8 @@
 #include "documents/model/save/PostingApproval.h"
 #include "documents/model/session/DocumentSession.h"
 #include "documents/model/session/EntryFormLock.h"
+#include "core/ui/grid/ColumnChooser.h"
+#include "core/ui/grid/GridExport.h"
 #include "documents/ui/entry/VoucherDetailGrid.h"
 #include "documents/ui/entry/VoucherLinesModel.h"
 #include "documents/ui/print/TVoucherPrint_Form.h"
@@ -399,6 +401,13 @@ void TVouchers_Create_form::build()
     storageRows->addRow(QStringLiteral("Ασφάλεια :"), insid);
     storageRows->addRow(QStringLiteral("Ομάδα από Ασφάλεια :"), insgroupid);
     headerTabs->addTab(storagePage, QStringLiteral("Αποθήκη"));
+    auto *tasksPage = new QWidget(headerTabs);
+    tasksPage->setObjectName(QStringLiteral("TasksTab"));
+    auto *tasksRows = new QHBoxLayout(tasksPage);
+    GetQuantities_btn = button("GetQuantities_btn", QStringLiteral("Εμφάνιση επιπλέων στηλών"), tasksPage);
+    tasksRows->addWidget(GetQuantities_btn);
+    tasksRows->addStretch();
+    headerTabs->addTab(tasksPage, QStringLiteral("Εργασίες"));
     main->addWidget(headerTabs);
 
     // Lines.
@@ -519,6 +528,13 @@ void TVouchers_Create_form::build()
         showTotals();
     });
     connect(addLines, &QPushButton::clicked, this, [this] { AddVouchersDetailsTemp(10); });
+    connect(GetQuantities_btn, &QPushButton::clicked, this, &TVouchers_Create_form::GetQuantities_btnClick);
+    connect(voucherDetail_Grid, &VoucherDetailGrid::lotButtonClicked, this, [this](int row, int button) {
+        if (button == 0)
+            SelectLotClick(row);
+        else
+            DeselectLotClick(row);
+    });
     connect(VoucherCode, &QComboBox::activated, this, &TVouchers_Create_form::codeChosen);
     connect(CustomerCard_btn, &QPushButton::clicked, this, &TVouchers_Create_form::code_editCardButtonClick);
     // A chosen VAT regime sends the user on to the lines.
@@ -1342,6 +1358,12 @@ void TVouchers_Create_form::SetCustomersValues()
     for (auto it = m_doc->customer().constBegin(); it != m_doc->customer().constEnd(); ++it)
         if (it.key().compare(QLatin1String("Customer_CustomerGroup_id"), Qt::CaseInsensitive) == 0)
             myCustomer_CustomerGroup_id = it.value().toInt();
+    if (VoucherFormState != StateView) {
+        // The insurer of the additional data, which a re-opened or recovered document keeps.
+        const HeaderControls::ScratchInsurance insurance = HeaderControls::GetInsurance_id(*m_doc);
+        myVoucherAdd_Insurance_id = int(insurance.insuranceId);
+        myInsurance_CustomerGroup_id = int(insurance.customerGroupId);
+    }
     showHeader();
 }
 
@@ -1657,8 +1679,7 @@ void TVouchers_Create_form::buildLineMenu()
             &TVouchers_Create_form::SetAllPrices_btnClick);
     QMenu *tasks = popup->addMenu(QStringLiteral("Εργασίες Παραστατικού"));
     tasks->setObjectName(QStringLiteral("VoucherTasksMenu"));
-    // The line clearing, the export and the column chooser come with the grid's own work;
-    // shown, not yet active.
+    // The line clearing comes with the grid's own work; shown, not yet active.
     connect(item(tasks, "ImportProductsToVouchers", QStringLiteral("Εισαγωγή προϊόντων από λίστα")), &QAction::triggered, this,
             &TVouchers_Create_form::ImportProductsToVouchersClick);
     connect(item(tasks, "Voucher_NoDupsDetailsTemp", QStringLiteral("Σύμπτυξη ποσοτήτων γραμμών")), &QAction::triggered, this,
@@ -1666,8 +1687,8 @@ void TVouchers_Create_form::buildLineMenu()
     connect(item(tasks, "SetAllVat", QStringLiteral("Υπολογισμός ΦΠΑ")), &QAction::triggered, this, &TVouchers_Create_form::SetAllVatClick);
     item(tasks, "ClearVouchersDetailsTemp", QStringLiteral("Καθαρισμός Προϊόντων παραστατικού"))->setEnabled(false);
     connect(item(tasks, "AddDetailTempbtn", QStringLiteral("Πρόσθεση 10 γραμμών")), &QAction::triggered, this, [this] { AddVouchersDetailsTemp(10); });
-    item(tasks, "Export2Excel", QStringLiteral("Εξαγωγή σε Excel"))->setEnabled(false);
-    item(tasks, "Customise_btn", QStringLiteral("Διαμόρφωση"))->setEnabled(false);
+    connect(item(tasks, "Export2Excel", QStringLiteral("Εξαγωγή σε Excel")), &QAction::triggered, this, &TVouchers_Create_form::Export2ExcelClick);
+    connect(item(tasks, "Customise_btn", QStringLiteral("Διαμόρφωση")), &QAction::triggered, this, &TVouchers_Create_form::Customise_btnClick);
     QMenu *product = popup->addMenu(QStringLiteral("Εργασίες επιλεγμένου προϊόντος"));
     product->setObjectName(QStringLiteral("ProductTasksMenu"));
     connect(item(product, "productEdit", QStringLiteral("Διαχείριση Είδους")), &QAction::triggered, this, &TVouchers_Create_form::productEditClick);
@@ -1757,6 +1778,34 @@ void TVouchers_Create_form::SetPrices_btnClick()
 void TVouchers_Create_form::SetAllPrices_btnClick()
 {
     lineAction(-1, [this] { m_doc->setAllPrices(); });
+}
+
+void TVouchers_Create_form::Export2ExcelClick()
+{
+    ExportGridToExcel(this, *voucherDetail_Grid, m_session ? m_session->XLSorXLSX : QString());
+}
+
+void TVouchers_Create_form::Customise_btnClick() { ShowColumnCustomization(voucherDetail_Grid->columnChooser()); }
+
+void TVouchers_Create_form::GetQuantities_btnClick()
+{
+    if (!m_doc)
+        return;
+    headerEdited(); // the storage shown in the header
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    DetailPostFlag = false;
+    voucherDetail_Grid->setUpdatesEnabled(false);
+    if (voucherDetail_Grid->isColumnHidden(VoucherLinesModel::Waiting))
+        for (int c = VoucherLinesModel::FirstQuantityColumn; c < VoucherLinesModel::ColumnCount; ++c)
+            voucherDetail_Grid->showLineColumn(c);
+    try {
+        m_model->setLineQuantities(m_doc->lineQuantities(m_doc->value(QStringLiteral("voucher_shopstorage_id")).toLongLong()));
+    } catch (const DbError &) {
+        // The columns stay empty; nothing else depends on them.
+    }
+    voucherDetail_Grid->setUpdatesEnabled(true);
+    DetailPostFlag = true;
+    QApplication::restoreOverrideCursor();
 }
 
 void TVouchers_Create_form::SetAllVatClick()

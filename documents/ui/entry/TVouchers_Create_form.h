@@ -170,6 +170,13 @@ public:
     void productEditClick();
     void ProcicesSold_btnClick();
     void RelatedProducts_btnClick();
+    // "Εξαγωγή σε Excel": the product lines, columns as shown; "Διαμόρφωση": the column chooser.
+    void Export2ExcelClick();
+    void Customise_btnClick();
+    // "Εμφάνιση επιπλέων στηλών": the ten stock and price columns shown and filled for all
+    // lines in one read (product and header storage); they empty when the lines are read again.
+    void GetQuantities_btnClick();
+    kovira::docs::VoucherDetailGrid *linesGrid() const { return voucherDetail_Grid; }
     // Lines from outside the grid: the barcode dialog ("Barcodes"), the staged list (the
     // line menu's "Εισαγωγή προϊόντων από λίστα", F10), a file ("Εισαγωγή από αρχείο": a
     // spreadsheet in the general edition, a supplier's invoice file in the optical one) and
@@ -357,7 +364,7 @@ private:
     QPushButton *Charges_btn = nullptr, *Tax_btn = nullptr, *shortcuts_help = nullptr;
     void installTrackingDialogs();
     int trackingRow(int row) const;
-    QPushButton *Barcodes4Voucher = nullptr, *ImportFromText = nullptr;
+    QPushButton *Barcodes4Voucher = nullptr, *ImportFromText = nullptr, *GetQuantities_btn = nullptr;
     bool readyForImport();
     void afterImportedLines(bool keepPrices, bool keepDescriptions);
     QComboBox *VoucherCode = nullptr, *shopstorage = nullptr, *vatstate_combo = nullptr, *paymentway = nullptr;

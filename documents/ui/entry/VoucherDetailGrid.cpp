@@ -1,5 +1,7 @@
 #include "documents/ui/entry/VoucherDetailGrid.h"
 
+#include "core/ui/grid/ColumnChooser.h"
+#include "core/ui/grid/DataGrid.h"
 #include "documents/model/pricing/LineEntryRules.h"
 #include "documents/ui/entry/VoucherLinesModel.h"
 
@@ -7,6 +9,10 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QHBoxLayout>
+#include <QToolButton>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -27,6 +33,35 @@ QWidget *VoucherLinesDelegate::createEditor(QWidget *parent, const QStyleOptionV
             box->addItem(m.second, m.first);
         return box;
     }
+    if (index.column() == VoucherLinesModel::Lot) {
+        // The lot's code, read-only, with the column's two buttons. Queued, so the editor
+        // is not closed from inside its own click.
+        auto *box = new QWidget(parent);
+        box->setObjectName(QStringLiteral("Lot_editor"));
+        box->setAutoFillBackground(true);
+        auto *l = new QHBoxLayout(box);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->setSpacing(1);
+        auto *code = new QLineEdit(box);
+        code->setObjectName(QStringLiteral("Lot_code"));
+        code->setReadOnly(true);
+        code->setFrame(false);
+        l->addWidget(code, 1);
+        QPointer<VoucherDetailGrid> grid(m_grid);
+        const int row = index.row();
+        for (int b = 0; b < 2; ++b) {
+            auto *button = new QToolButton(box);
+            button->setObjectName(b == 0 ? QStringLiteral("LotButton0") : QStringLiteral("LotButton1"));
+            button->setText(b == 0 ? QStringLiteral("Lot") : QStringLiteral("Del"));
+            button->setFocusPolicy(Qt::NoFocus);
+            l->addWidget(button);
+            connect(button, &QToolButton::clicked, m_grid, [grid, row, b] {
+                QMetaObject::invokeMethod(grid, [grid, row, b] { if (grid) emit grid->lotButtonClicked(row, b); }, Qt::QueuedConnection);
+            });
+        }
+        box->setFocusProxy(code);
+        return box;
+    }
     QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
     if (auto *line = qobject_cast<QLineEdit *>(editor); line && index.column() == VoucherLinesModel::Code) {
         // The cell's own button: the product list. Queued, so the editor is not closed
@@ -43,6 +78,11 @@ QWidget *VoucherLinesDelegate::createEditor(QWidget *parent, const QStyleOptionV
 
 void VoucherLinesDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
 {
+    if (editor->objectName() == QLatin1String("Lot_editor")) {
+        if (auto *code = editor->findChild<QLineEdit *>())
+            code->setText(index.data().toString());
+        return;
+    }
     if (auto *box = qobject_cast<QComboBox *>(editor)) {
         box->setCurrentIndex(box->findData(index.data(Qt::EditRole).toLongLong()));
         return;
@@ -52,6 +92,8 @@ void VoucherLinesDelegate::setEditorData(QWidget *editor, const QModelIndex &ind
 
 void VoucherLinesDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
 {
+    if (editor->objectName() == QLatin1String("Lot_editor"))
+        return; // the buttons write the lot
     if (auto *box = qobject_cast<QComboBox *>(editor)) {
         if (box->currentIndex() >= 0)
             model->setData(index, box->currentData(), Qt::EditRole);
@@ -74,6 +116,20 @@ bool VoucherLinesDelegate::eventFilter(QObject *object, QEvent *event)
 
 VoucherDetailGrid::VoucherDetailGrid(QWidget *parent) : QTableView(parent)
 {
+    // The grids' header: columns move, and while the chooser is open they go to it and
+    // come back from it.
+    m_header = new GridHeader(this);
+    m_header->setSortIndicatorShown(false);
+    m_header->setSectionsClickable(false);
+    m_header->setContextMenuPolicy(Qt::DefaultContextMenu);
+    setHorizontalHeader(m_header);
+    m_header->chooserOpen = [this] { return isColumnChooserOpen(); };
+    m_header->viewport()->installEventFilter(this); // a column dropped from the chooser
+    connect(m_header, &GridHeader::sectionDraggedOff, this, [this](int logical) {
+        setColumnHidden(logical, true);
+        if (m_chooser)
+            m_chooser->refresh();
+    });
     setItemDelegate(new VoucherLinesDelegate(this));
     setEditTriggers(QAbstractItemView::AllEditTriggers);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -122,14 +178,101 @@ void VoucherDetailGrid::setLinesModel(VoucherLinesModel *model)
     reapplyHiddenFields();
 }
 
-QString VoucherDetailGrid::columnField(int column)
+QString VoucherDetailGrid::columnField(int column) { return VoucherLinesModel::gridColumn(column).field; }
+
+ColumnChooser *VoucherDetailGrid::columnChooser()
 {
-    static const char *const fields[] = {"voucherdetail_productcode", "voucherdetail_productdescription", "voucherdetail_measures_id",
-                                         "voucherdetail_quantity", "voucherdetail_productprice", "voucherdetail_discountpercentage",
-                                         "voucherdetail_netvalue", "voucherdetail_vatvalue", "voucherdetail_finalprice",
-                                         "voucherdetail_discountpercentage1"};
-    static_assert(std::size(fields) == VoucherLinesModel::ColumnCount);
-    return column >= 0 && column < VoucherLinesModel::ColumnCount ? QString::fromLatin1(fields[column]) : QString();
+    if (!m_chooser)
+        m_chooser = new ColumnChooser(
+            this,
+            [this] {
+                QList<ColumnChooser::Column> hidden;
+                for (int c = 0; c < VoucherLinesModel::ColumnCount; ++c)
+                    if (isColumnHidden(c) && !isDataFieldHidden(columnField(c)))
+                        hidden << ColumnChooser::Column{columnField(c), VoucherLinesModel::gridColumn(c).title()};
+                return hidden;
+            },
+            [this](const QString &field) { showField(field, -1); });
+    return m_chooser;
+}
+
+void VoucherDetailGrid::showField(const QString &field, int visualIndex)
+{
+    for (int c = 0; c < VoucherLinesModel::ColumnCount; ++c)
+        if (columnField(c).compare(field, Qt::CaseInsensitive) == 0) {
+            showLineColumn(c);
+            if (visualIndex >= 0)
+                m_header->moveSection(m_header->visualIndex(c), visualIndex);
+        }
+}
+
+bool VoucherDetailGrid::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_header->viewport() && event->type() == QEvent::Drop) {
+        auto *drop = static_cast<QDropEvent *>(event);
+        if (drop->mimeData()->hasFormat(QLatin1String(DataGrid::ColumnMime))) {
+            showField(QString::fromUtf8(drop->mimeData()->data(QLatin1String(DataGrid::ColumnMime))),
+                      m_header->visualIndexAt(drop->position().toPoint().x()));
+            drop->acceptProposedAction();
+            return true;
+        }
+    }
+    return QTableView::eventFilter(watched, event);
+}
+
+bool VoucherDetailGrid::isColumnChooserOpen() const { return m_chooser && m_chooser->isVisible(); }
+
+void VoucherDetailGrid::showLineColumn(int column)
+{
+    if (column < 0 || column >= VoucherLinesModel::ColumnCount || isDataFieldHidden(columnField(column)))
+        return;
+    setColumnHidden(column, false);
+    if (columnWidth(column) < 40)
+        setColumnWidth(column, 100);
+    if (m_chooser)
+        m_chooser->refresh();
+}
+
+QList<int> VoucherDetailGrid::shownColumns() const
+{
+    QList<int> out;
+    for (int v = 0; v < m_header->count(); ++v) {
+        const int logical = m_header->logicalIndex(v);
+        if (!isColumnHidden(logical) && !isDataFieldHidden(columnField(logical)))
+            out << logical;
+    }
+    return out;
+}
+
+QList<GridColumn> VoucherDetailGrid::outputColumns() const
+{
+    QList<GridColumn> out;
+    for (int c : shownColumns()) {
+        GridColumn col = VoucherLinesModel::gridColumn(c);
+        col.width = columnWidth(c);
+        out << col;
+    }
+    return out;
+}
+
+qint64 VoucherDetailGrid::outputRowCount() const { return m_model ? m_model->lastDetailRecord() - 1 : 0; }
+
+bool VoucherDetailGrid::forEachOutputRow(const std::function<bool(const GridOutputRow &)> &fn) const
+{
+    if (!m_model)
+        return true;
+    const QList<int> columns = shownColumns();
+    // The product lines; the free lines below them carry nothing.
+    for (int r = 0; r < m_model->rowCount(); ++r) {
+        if (m_model->nativeValue(r, VoucherLinesModel::Code).isNull())
+            continue;
+        GridOutputRow row;
+        for (int c : columns)
+            row.values << m_model->nativeValue(r, c);
+        if (!fn(row))
+            return false;
+    }
+    return true;
 }
 
 void VoucherDetailGrid::hideDataField(const QString &field)

@@ -5,6 +5,7 @@
 // product filled into a line moves on the same way; a line can never be started below
 // the first free line, and reaching another line puts its product-code cell in edit.
 
+#include "core/model/grid/GridRows.h"
 #include "core/ui/frame/FrameHooks.h"
 
 #include <QStringList>
@@ -12,6 +13,11 @@
 #include <QTableView>
 
 #include <functional>
+
+namespace kovira {
+class ColumnChooser;
+class GridHeader;
+} // namespace kovira
 
 namespace kovira::docs {
 
@@ -35,7 +41,9 @@ private:
     VoucherDetailGrid *m_grid;
 };
 
-class VoucherDetailGrid : public QTableView, public kovira::HidesDataFields, public kovira::ReadOnlyWhenOffline {
+// The lines grid hands its product lines to the spreadsheet export (columns as shown) and
+// offers its hidden columns through the grids' column chooser.
+class VoucherDetailGrid : public QTableView, public kovira::HidesDataFields, public kovira::ReadOnlyWhenOffline, public kovira::GridRowSource {
     Q_OBJECT
 public:
     explicit VoucherDetailGrid(QWidget *parent = nullptr);
@@ -49,6 +57,15 @@ public:
     void setReadOnlyOffline() override;
     void setLinesModel(VoucherLinesModel *model);
     VoucherLinesModel *linesModel() const { return m_model; }
+
+    // "Διαμόρφωση": the hidden columns the user may show (not those the rights hide).
+    kovira::ColumnChooser *columnChooser();
+    bool isColumnChooserOpen() const;
+    void showLineColumn(int column);
+    // GridRowSource: the product lines, the columns shown in their order.
+    QList<GridColumn> outputColumns() const override;
+    qint64 outputRowCount() const override;
+    bool forEachOutputRow(const std::function<bool(const GridOutputRow &)> &fn) const override;
 
     // "Αλλαγή Γραμμής": Enter goes to the next line instead of the next cell.
     bool goToNextLineOnEnter = false;
@@ -76,8 +93,11 @@ public:
 signals:
     // A button of the product-code column (0 the cell's own button, 1 to 4 the function keys).
     void codeButtonClicked(int buttonIndex);
+    // A button of the lot column's editor: 0 "Lot" (choose), 1 "Del" (remove).
+    void lotButtonClicked(int row, int buttonIndex);
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
@@ -90,7 +110,12 @@ private:
 
     void reapplyHiddenFields();
 
+    QList<int> shownColumns() const;
+    void showField(const QString &field, int visualIndex);
+
     VoucherLinesModel *m_model = nullptr;
+    kovira::GridHeader *m_header = nullptr;
+    kovira::ColumnChooser *m_chooser = nullptr;
     QStringList m_hiddenFields;
     bool m_adjusting = false;
     bool m_inCurrentChanged = false;

@@ -6,16 +6,9 @@
 
 #include <QLocale>
 
-namespace kovira::docs {
+#include <iterator>
 
-namespace {
-// An amount as the user reads and types it: the locale's decimal sign (the Greek comma).
-QString shown(const Money &m)
-{
-    QString text = m.toString(2);
-    return text.replace(u'.', QLocale().decimalPoint());
-}
-} // namespace
+namespace kovira::docs {
 
 void VoucherLinesModel::setSession(DocumentSession *session)
 {
@@ -47,13 +40,97 @@ int VoucherLinesModel::rowCount(const QModelIndex &parent) const
 
 int VoucherLinesModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : ColumnCount; }
 
+namespace {
+struct ColumnInfo {
+    const char *field;
+    const char *caption;
+    ColumnType type;
+};
+// In the order of VoucherLinesModel::Column.
+constexpr ColumnInfo kColumns[] = {
+    {"voucherdetail_productcode", "Κωδικός Είδους", ColumnType::Text},
+    {"voucherdetail_productdescription", "Περιγραφή", ColumnType::Text},
+    {"voucherdetail_measures_id", "Μ.Μ.", ColumnType::Text},
+    {"voucherdetail_quantity", "Ποσότητα", ColumnType::Money},
+    {"voucherdetail_productprice", "Τιμή Μονάδος", ColumnType::Money},
+    {"voucherdetail_discountpercentage", "Έκπτ.%", ColumnType::Money},
+    {"voucherdetail_netvalue", "Καθαρή Αξία", ColumnType::Money},
+    {"voucherdetail_vatvalue", "ΦΠΑ", ColumnType::Money},
+    {"voucherdetail_finalprice", "Αξία γραμμής", ColumnType::Money},
+    {"voucherdetail_discountpercentage1", "Έκπτ.1 %", ColumnType::Money},
+    {"voucherdetail_vatstate_percentage", "Φ.Π.Α. %", ColumnType::Money},
+    {"voucherdetail_discountvalue", "Έκπτ.", ColumnType::Money},
+    {"voucherdetail_expenses", "Έξοδα", ColumnType::Money},
+    {"productlot_code", "Παρτίδα", ColumnType::Text},
+    {"product_waiting", "Αναμενόμενα", ColumnType::Money},
+    {"product_blockedquantity", "Δεσμευμένα", ColumnType::Money},
+    {"product_freequantity", "Ελεύθερα", ColumnType::Money},
+    {"product_totalquantity", "Συνολικά", ColumnType::Money},
+    {"product_pricelianikhs", "Τιμή Λιανικής", ColumnType::Money},
+    {"product_pricexodrikhs", "Τιμή Χονδρικής", ColumnType::Money},
+    {"prodstorage_waiting", "Αναμενόμενα Αποθήκης", ColumnType::Money},
+    {"prodstorage_totalquantity", "Συνολικά Αποθήκης", ColumnType::Money},
+    {"prodstorage_blockedquantity", "Δεσμευμένα Αποθήκης", ColumnType::Money},
+    {"prodstorage_freequantity", "Ελεύθερα Αποθήκης", ColumnType::Money},
+};
+static_assert(std::size(kColumns) == VoucherLinesModel::ColumnCount);
+} // namespace
+
+GridColumn VoucherLinesModel::gridColumn(int column)
+{
+    if (column < 0 || column >= ColumnCount)
+        return {};
+    GridColumn c(QString::fromLatin1(kColumns[column].field), QString::fromUtf8(kColumns[column].caption), kColumns[column].type);
+    // The storage's total is shown as a whole number.
+    c.decimals = column == StorageTotal ? 0 : 2;
+    return c;
+}
+
 QVariant VoucherLinesModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
-    static const char *const captions[] = {"Κωδικός Είδους", "Περιγραφή", "Μ.Μ.",         "Ποσότητα",     "Τιμή Μονάδος",
-                                           "Έκπτ.%",         "Καθαρή Αξία", "ΦΠΑ",        "Αξία γραμμής", "Έκπτ.1 %"};
-    return section >= 0 && section < ColumnCount ? QString::fromUtf8(captions[section]) : QVariant();
+    return section >= 0 && section < ColumnCount ? QVariant(QString::fromUtf8(kColumns[section].caption)) : QVariant();
+}
+
+void VoucherLinesModel::setLineQuantities(const QHash<qint64, QVariantList> &values)
+{
+    m_quantities = values;
+    m_quantitiesReload = m_session ? m_session->linesReloads() : -1;
+    if (rowCount() > 0)
+        emit dataChanged(index(0, FirstQuantityColumn), index(rowCount() - 1, ColumnCount - 1));
+}
+
+QVariant VoucherLinesModel::nativeValue(int row, int column) const
+{
+    if (!m_session || row < 0 || row >= m_session->lines().size())
+        return {};
+    const SessionLine &l = m_session->lines().at(row);
+    const VoucherDetailLine &c = l.calc;
+    if (!c.hasProduct())
+        return column == Description ? QVariant(l.description) : QVariant();
+    if (column >= FirstQuantityColumn && column < ColumnCount) {
+        if (m_quantitiesReload != m_session->linesReloads())
+            return {};
+        return m_quantities.value(c.VoucherDetail_id).value(column - FirstQuantityColumn);
+    }
+    switch (column) {
+    case Code: return l.productCode;
+    case Description: return l.description;
+    case Measure: return data(index(row, Measure), Qt::DisplayRole);
+    case Quantity: return c.VoucherDetail_Quantity.toVariant();
+    case Price: return c.VoucherDetail_ProductPrice.toVariant();
+    case Discount: return c.VoucherDetail_DiscountPercentage.toVariant();
+    case NetValue: return c.VoucherDetail_NetValue.toVariant();
+    case VatValue: return c.VoucherDetail_VatValue.toVariant();
+    case FinalPrice: return c.VoucherDetail_FinalPrice.toVariant();
+    case Discount1: return c.VoucherDetail_DiscountPercentage1.toVariant();
+    case VatPercentage: return c.VoucherDetail_VatState_Percentage.toVariant();
+    case DiscountValue: return c.VoucherDetail_DiscountValue.toVariant();
+    case Expenses: return c.VoucherDetail_Expenses.toVariant();
+    case Lot: return l.lotCode;
+    default: return {};
+    }
 }
 
 QVariant VoucherLinesModel::data(const QModelIndex &index, int role) const
@@ -63,7 +140,7 @@ QVariant VoucherLinesModel::data(const QModelIndex &index, int role) const
     const SessionLine &l = m_session->lines().at(index.row());
     const VoucherDetailLine &c = l.calc;
     if (role == Qt::TextAlignmentRole)
-        return index.column() >= Quantity ? QVariant(int(Qt::AlignRight | Qt::AlignVCenter)) : QVariant();
+        return index.column() >= Quantity && index.column() != Lot ? QVariant(int(Qt::AlignRight | Qt::AlignVCenter)) : QVariant();
     if (role != Qt::DisplayRole && role != Qt::EditRole)
         return {};
     if (!c.hasProduct()) {
@@ -84,14 +161,14 @@ QVariant VoucherLinesModel::data(const QModelIndex &index, int role) const
                 return m.second;
         return c.VoucherDetail_Measures_id;
     }
-    case Quantity: return shown(c.VoucherDetail_Quantity);
-    case Price: return shown(c.VoucherDetail_ProductPrice);
-    case Discount: return shown(c.VoucherDetail_DiscountPercentage);
-    case NetValue: return shown(c.VoucherDetail_NetValue);
-    case VatValue: return shown(c.VoucherDetail_VatValue);
-    case FinalPrice: return shown(c.VoucherDetail_FinalPrice);
-    case Discount1: return shown(c.VoucherDetail_DiscountPercentage1);
-    default: return {};
+    case Lot: return l.lotCode;
+    default: {
+        const QVariant v = nativeValue(index.row(), index.column());
+        if (v.isNull() || !v.isValid())
+            return {};
+        QString text = Money::fromVariant(v).toString(index.column() == StorageTotal ? 0 : 2);
+        return text.replace(u'.', QLocale().decimalPoint());
+    }
     }
 }
 
@@ -110,6 +187,8 @@ Qt::ItemFlags VoucherLinesModel::flags(const QModelIndex &index) const
     case Discount:
     case FinalPrice: return product && !discountReadOnly ? f | Qt::ItemIsEditable : f;
     case Discount1: return discount1ReadOnly ? f : f | Qt::ItemIsEditable;
+    // Its editor carries the two buttons; the code itself is never typed.
+    case Lot: return product ? f | Qt::ItemIsEditable : f;
     default: return f;
     }
 }
@@ -220,6 +299,8 @@ bool VoucherLinesModel::setData(const QModelIndex &index, const QVariant &value,
         return true;
     if (index.column() == Code)
         return setCode(row, text);
+    if (index.column() == Lot)
+        return false;
     if (index.column() == Measure) {
         if (text.isEmpty())
             return true; // the line keeps its measure

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/model/grid/GridColumn.h"
 #include "core/types/Money.h"
 
 #include <QAbstractTableModel>
@@ -18,9 +19,17 @@ class DocumentSession;
 class VoucherLinesModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    // The visible columns in grid order, then the hidden ones the user may show.
-    enum Column { Code, Description, Measure, Quantity, Price, Discount, NetValue, VatValue, FinalPrice, Discount1, ColumnCount };
+    // The visible columns in grid order, then the hidden ones the user may show: the line's
+    // own, the lot (with its two buttons), and the extra stock and price columns filled on
+    // demand (setLineQuantities).
+    enum Column {
+        Code, Description, Measure, Quantity, Price, Discount, NetValue, VatValue, FinalPrice,
+        Discount1, VatPercentage, DiscountValue, Expenses, Lot,
+        Waiting, Blocked, Free, Total, PriceRetail, PriceWholesale, StorageWaiting, StorageTotal, StorageBlocked, StorageFree,
+        ColumnCount
+    };
     static constexpr int VisibleColumnCount = FinalPrice + 1;
+    static constexpr int FirstQuantityColumn = Waiting;
 
     // What the last edit of a cell did, for the grid's focus.
     enum class EditResult { None, Stored, Refused, Filled, Merged, Cancelled, Deleted };
@@ -39,6 +48,14 @@ public:
     std::function<void(qint64 productId, qint64 storageId, Money quantity)> checkFreeQuantity;
     // A line just filled from a product (typed, scanned or picked): the purchase price warnings.
     std::function<void(int row)> lineFilled;
+
+    // A column as the export and the column chooser know it (field, caption, type).
+    static GridColumn gridColumn(int column);
+    // A cell in its native type (Money for amounts), for the export.
+    QVariant nativeValue(int row, int column) const;
+    // The extra stock and price columns, by line id (DocumentSession::lineQuantities); they
+    // stay until the session reads its lines again.
+    void setLineQuantities(const QHash<qint64, QVariantList> &values);
 
     // The measures list of "Μ.Μ." (id, title).
     void setMeasures(const QList<QPair<qint64, QString>> &measures);
@@ -79,6 +96,8 @@ private:
     QList<QPair<qint64, QString>> m_measures;
     // Text typed into the code cell of a free line whose pick was cancelled.
     QHash<qint64, QString> m_typedCodes;
+    QHash<qint64, QVariantList> m_quantities;
+    int m_quantitiesReload = -1; // the session's reload count the quantities belong to
     EditResult m_lastEdit = EditResult::None;
     QString m_lastTyped;
 };
