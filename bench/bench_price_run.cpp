@@ -2,13 +2,17 @@
 // per product (as the form runs it, with its progress step between calls), beside the same
 // per-product UPDATEs run bare, each committed by itself. Prints both times, their ratio
 // (target within 1.5×) and the longest gap between two progress steps: the longest the
-// window waits to repaint.
+// window waits to repaint. A third run issues, bare, the statements one call makes (the
+// acting user's company, the product's company, the price row, the UPDATE, in one
+// transaction per product), so the ratio splits into the statements' cost and the
+// layer's own cost per call.
 //   bench_price_run                                   SQLite in a temporary folder
 //   KOVIRA_BENCH_PG=host:port[/user] bench_price_run  also PostgreSQL (database kovira_bench)
 //   KOVIRA_BENCH_PRODUCTS=20000 bench_price_run       fewer products
 #include "bench/BenchSupport.h"
 #include "database/Schema.h"
 #include "products/model/MassPricing.h"
+#include "products/procedures/PriceProcedures.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -69,7 +73,8 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
-    std::printf("%-8s %9s | %10s %12s | %10s | %6s\n", "engine", "products", "layer s", "longest ms", "bare s", "ratio");
+    std::printf("%-8s %9s | %10s %12s | %10s | %6s | %10s %10s %10s\n", "engine", "products", "layer s", "longest ms", "bare s", "ratio",
+                "stmts s", "stmts/bare", "layer/stmts");
     for (const auto &[name, settings] : bench::engines(dir)) {
         auto db = Database::open(settings);
         const World w = populate(*db);
@@ -106,8 +111,61 @@ int main(int argc, char **argv)
             }
         }
         const double bare = total.nsecsElapsed() / 1e9;
-        std::printf("%-8s %9lld | %10.2f %12.2f | %10.2f | %6.2f\n", name.c_str(), qint64(w.products.size()), layer, longest / 1e6, bare,
-                    bare > 0 ? layer / bare : 0.0);
+
+        // The statements of one call, bare: both company checks, the price row, the UPDATE.
+        QStringList columns{QStringLiteral("product_priceLianikhs"), QStringLiteral("product_priceXodrikhs"), QStringLiteral("product_markupLianikhs"),
+                            QStringLiteral("product_markupXodrikhs")};
+        for (int level = 1; level <= 20; ++level)
+            columns << priceLevelColumn(level);
+        QSqlQuery user(db->connection()), owner(db->connection()), read(db->connection()), write(db->connection());
+        user.prepare(QStringLiteral("SELECT Security_User_Company_ID FROM Security_Users WHERE Security_User_id = ?"));
+        owner.prepare(QStringLiteral("SELECT product_company_id FROM Products WHERE product_id = ?"));
+        read.prepare(QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM Products WHERE product_id = ? AND product_company_id = ?"));
+        write.prepare(QStringLiteral("UPDATE Products SET product_priceLianikhs = ?, product_priceXodrikhs = ?, product_dateofchange = %1,"
+                                     " product_LinkSync = 1, product_RowVersion = product_RowVersion + 1"
+                                     " WHERE product_id = ? AND product_company_id = ?")
+                          .arg(now));
+        PriceChange change;
+        change.type = 2;
+        change.toDo = 1;
+        change.roundTo = 0;
+        change.plusRetail = v.plusLianikh;
+        change.plusWholesale = v.plusXodrikh;
+        total.restart();
+        for (qint64 id : w.products) {
+            db->connection().transaction();
+            user.bindValue(0, w.user);
+            owner.bindValue(0, id);
+            read.bindValue(0, id);
+            read.bindValue(1, w.company);
+            bool ok = user.exec() && user.next() && owner.exec() && owner.next() && read.exec() && read.next();
+            PriceRow row;
+            if (ok) {
+                row.retail = read.value(0);
+                row.wholesale = read.value(1);
+                row.markupRetail = read.value(2);
+                row.markupWholesale = read.value(3);
+                for (int level = 0; level < 20; ++level)
+                    row.levels[level] = read.value(4 + level);
+            }
+            user.finish();
+            owner.finish();
+            read.finish();
+            const QVariantMap set = priceAssignments(row, change);
+            write.bindValue(0, toSqlValue(set.value(QStringLiteral("product_priceLianikhs")), db->engine()));
+            write.bindValue(1, toSqlValue(set.value(QStringLiteral("product_priceXodrikhs")), db->engine()));
+            write.bindValue(2, id);
+            write.bindValue(3, w.company);
+            ok = ok && write.exec();
+            db->connection().commit();
+            if (!ok) {
+                std::printf("    statements error: %s\n", qPrintable(write.lastError().text()));
+                break;
+            }
+        }
+        const double stmts = total.nsecsElapsed() / 1e9;
+        std::printf("%-8s %9lld | %10.2f %12.2f | %10.2f | %6.2f | %10.2f %10.2f %10.2f\n", name.c_str(), qint64(w.products.size()), layer,
+                    longest / 1e6, bare, bare > 0 ? layer / bare : 0.0, stmts, bare > 0 ? stmts / bare : 0.0, stmts > 0 ? layer / stmts : 0.0);
         std::fflush(stdout);
     }
     return 0;

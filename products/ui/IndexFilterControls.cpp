@@ -1,4 +1,5 @@
 #include "products/ui/IndexFilterControls.h"
+#include "products/ui/ProductCardServices.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -55,6 +56,24 @@ QString readFilterControls(const QHash<QString, QWidget *> &controls, IndexCrite
     }
     c.setFlag(QStringLiteral("tpIDisActive"), triOf(controls.value(QStringLiteral("tpIDisActive"))));
     return QString();
+}
+
+QStringList stagingQuantityChoices()
+{
+    return {QStringLiteral("ΠΟΣΟΤΗΤΑ = 1"), QStringLiteral("ΥΠΟΛΟΙΠΑ"), QStringLiteral("ΔΙΑΘΕΣΙΜΑ"), QStringLiteral("ΑΠΟΛΥΤΗ ΠΟΣΟΤΗΤΑ ΥΠΟΛΟΙΠΩΝ"),
+            QStringLiteral("ΑΠΟΛΥΤΗ ΠΟΣΟΤΗΤΑ ΔΙΑΘΕΣΙΜΩΝ")};
+}
+
+QStringList stagingQuantityColumns()
+{
+    return {QString(), QStringLiteral("product_TotalQuantity"), QStringLiteral("product_freeQuantity"), QStringLiteral("product_TotalQuantity"),
+            QStringLiteral("product_freeQuantity")};
+}
+
+int stageSelectedProducts(DataGrid *grid)
+{
+    const auto &stage = ProductCardServices::global().importSelectedToVoucher;
+    return stage ? stage(grid, QStringLiteral("product_id"), stagingQuantityChoices(), stagingQuantityColumns()) : 0;
 }
 
 } // namespace kovira::products

@@ -15,6 +15,10 @@ class QCheckBox;
 class QDateEdit;
 class QWidget;
 
+namespace kovira {
+class DataGrid;
+}
+
 namespace kovira::products {
 
 using criteria::dateEdit;
@@ -27,5 +31,13 @@ using criteria::triOf;
 // Each filter of indexFilters() whose editor is in `controls` goes into `criteria`. Empty
 // when every field reads, else the message naming the field.
 QString readFilterControls(const QHash<QString, QWidget *> &controls, IndexCriteria &criteria);
+
+// "Εισαγωγή σε Παραστατικά" of a product grid: its selected products (column product_id)
+// into the staging list of document lines, the quantity from the choice the user makes
+// ("ΠΟΣΟΤΗΤΑ = 1", stock, free stock, or their absolute values). The number staged; 0
+// when the document area is not installed.
+QStringList stagingQuantityChoices();
+QStringList stagingQuantityColumns();
+int stageSelectedProducts(DataGrid *grid);
 
 } // namespace kovira::products

@@ -657,14 +657,8 @@ QMenu *TProductsAdvSearch_form::rowMenu()
         return a;
     };
     const bool registered = FormRegistry::global().has(QStringLiteral("TLabels_Form"));
-    add("AddImportProductsToVouchers", QStringLiteral("Εισαγωγή σε Παραστατικά"), bool(ProductCardServices::global().importSelectedToVoucher), [this] {
-        static const QStringList choices{QStringLiteral("ΠΟΣΟΤΗΤΑ = 1"), QStringLiteral("ΥΠΟΛΟΙΠΑ"), QStringLiteral("ΔΙΑΘΕΣΙΜΑ"),
-                                         QStringLiteral("ΑΠΟΛΥΤΗ ΠΟΣΟΤΗΤΑ ΥΠΟΛΟΙΠΩΝ"), QStringLiteral("ΑΠΟΛΥΤΗ ΠΟΣΟΤΗΤΑ ΔΙΑΘΕΣΙΜΩΝ")};
-        static const QStringList columns{QString(), QStringLiteral("product_TotalQuantity"), QStringLiteral("product_freeQuantity"),
-                                         QStringLiteral("product_TotalQuantity"), QStringLiteral("product_freeQuantity")};
-        if (const auto &stage = ProductCardServices::global().importSelectedToVoucher)
-            stage(m_grid, QStringLiteral("product_id"), choices, columns);
-    });
+    add("AddImportProductsToVouchers", QStringLiteral("Εισαγωγή σε Παραστατικά"), bool(ProductCardServices::global().importSelectedToVoucher),
+        [this] { stageSelectedProducts(m_grid); });
     // The selected products go to the label queue, as many labels as each one's stock.
     add("AddSelectedproducts2Labels", QStringLiteral("Εκτύπωση Ετικετών"), registered, [this] {
         QString xml;

@@ -19,6 +19,7 @@
 #include "products/ui/IndexFilterControls.h"
 #include "products/ui/Tproducts_edit_form.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -35,6 +36,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStyle>
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -47,6 +49,8 @@ namespace {
 
 const QString kCaption = QStringLiteral(" Μαζική Καταχώρηση Τιμών");
 const QString kLayoutSection = QStringLiteral("Markup2Products");
+const QString kEcomCategoryPicker = QStringLiteral("ROvud_ProductsCategories_Select_form");
+const QString kMageCategoryPicker = QStringLiteral("TMage_ProductsCategories_Select_form");
 
 MassPriceSession currentSession()
 {
@@ -197,7 +201,7 @@ void TSetProductsPrices_form::build()
     m_count->setObjectName(QStringLiteral("Count_pane"));
     rl->addWidget(m_count);
     m_pages->addTab(results, QStringLiteral("Αποτελέσματα"));
-    // The pop-up of the grid: narrowing, labels and documents (the last two wait for their windows).
+    // The pop-up of the grid: narrowing, labels and the staging list of documents.
     auto *popup = new QMenu(this);
     popup->setObjectName(QStringLiteral("Grid_popup"));
     QAction *limit = popup->addAction(QStringLiteral("Περιορισμός στα επιλεγμένα"));
@@ -206,23 +210,13 @@ void TSetProductsPrices_form::build()
     QAction *labels = popup->addAction(QStringLiteral("Εκτύπωση Ετικετών"));
     labels->setObjectName(QStringLiteral("printLabels_btn"));
     labels->setEnabled(FormRegistry::global().has(QStringLiteral("TLabels_Form")));
-    // The selected products go to the label queue, as many labels as each one's stock.
-    connect(labels, &QAction::triggered, this, [this] {
-        QString xml;
-        if (!SelectedIdValuesAsXml(m_grid, QStringLiteral("product_id"), QStringLiteral("product_TotalQuantity"), false, xml))
-            return;
-        if (QWidget *form = FormRegistry::global().create(QStringLiteral("TLabels_Form"))) {
-            FormWindows::showInArea(form, this);
-            QMetaObject::invokeMethod(form, "addLabels", Q_ARG(QString, xml));
-        }
-    });
+    connect(labels, &QAction::triggered, this, &TSetProductsPrices_form::printLabels_btnClick);
     QAction *toDocs = popup->addAction(QStringLiteral("Εισαγωγή σε Παραστατικά"));
     toDocs->setObjectName(QStringLiteral("dxBarButton9"));
     toDocs->setEnabled(bool(ProductCardServices::global().importSelectedToVoucher));
-    connect(toDocs, &QAction::triggered, this, [this] {
-        if (ProductCardServices::global().importSelectedToVoucher)
-            ProductCardServices::global().importSelectedToVoucher(m_grid, QStringLiteral("product_id"), {QStringLiteral("ΠΟΣΟΤΗΤΑ = 1")}, {QString()});
-    });
+    connect(toDocs, &QAction::triggered, this, [this] { stageSelectedProducts(m_grid); });
+    // The right button opens this menu in place of the grid's own cell menu.
+    disconnect(m_grid->view(), &QWidget::customContextMenuRequested, m_grid, nullptr);
     m_grid->view()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_grid->view(), &QWidget::customContextMenuRequested, this,
             [this, popup](const QPoint &pos) { popup->popup(m_grid->view()->viewport()->mapToGlobal(pos)); });
@@ -339,7 +333,9 @@ QWidget *TSetProductsPrices_form::buildFilters()
         e->addWidget(new QLabel(QStringLiteral("Κατηγορία :"), w), row, 0);
         auto *pick = new QPushButton(QStringLiteral("Επιλογή Κατηγορίας"), w);
         pick->setObjectName(QStringLiteral("SelectCategory_ecom"));
-        pick->setEnabled(false); // the category picker comes with the web-shop catalogue
+        // The web-shop catalogue's picker; until it is installed the button stays disabled.
+        pick->setEnabled(FormRegistry::global().has(kEcomCategoryPicker));
+        connect(pick, &QPushButton::clicked, this, &TSetProductsPrices_form::SelectCategory_ecomClick);
         e->addWidget(pick, row, 1, 1, 3);
     }
     left->addStretch();
@@ -366,6 +362,22 @@ QWidget *TSetProductsPrices_form::buildFilters()
             stock->addItem(t, ++n);
         line(m, caption("Status_edit"), status);
         line(m, caption("stock_scenario"), stock);
+    }
+    for (const char *c : {"NewFrom", "specialFrom"}) {
+        const IndexFilter *f = findIndexFilter(QLatin1String(c));
+        QDateEdit *d1 = dateEdit(w, QLatin1String(f->control)), *d2 = dateEdit(w, QLatin1String(f->control2));
+        pairDayEditors(d1, d2);
+        line(m, QString::fromUtf8(f->caption), d1, d2);
+    }
+    {
+        // A comma list of the site's category ids, typed or from the Magento picker.
+        QLineEdit *categories = edit(QStringLiteral("categories_edit"));
+        QAction *pick = categories->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView), QLineEdit::TrailingPosition);
+        pick->setObjectName(QStringLiteral("categories_edit_ellipsis"));
+        pick->setToolTip(QStringLiteral("Επιλογή Κατηγοριών"));
+        pick->setEnabled(FormRegistry::global().has(kMageCategoryPicker));
+        connect(pick, &QAction::triggered, this, &TSetProductsPrices_form::categories_editEllipsisClick);
+        line(m, caption("categories_edit"), categories);
     }
     QGridLayout *m2 = grid(QStringLiteral("Magento 2"), right, QStringLiteral("Mage2GroupBox"));
     m_mage2 = qobject_cast<QGroupBox *>(m2->parentWidget());
@@ -651,6 +663,7 @@ void TSetProductsPrices_form::refresh_btnClick()
     }
     c.setBarcodes(qobject_cast<QPlainTextEdit *>(m_controls.value(QStringLiteral("barcodes")))->toPlainText());
     c.index.setDocument(voucher_id);
+    c.index.setEcomCategory(m_ecomCategory);
     if (m_mage->isEnabled())
         c.index.setMageSite(qobject_cast<QComboBox *>(m_controls.value(QStringLiteral("Site1_Edit")))->currentData().toLongLong());
     auto *img = qobject_cast<QComboBox *>(m_controls.value(QStringLiteral("avail_img")));
@@ -722,6 +735,7 @@ void TSetProductsPrices_form::newClick()
         }
     }
     voucher_id = 0;
+    m_ecomCategory = 0;
     if (auto *pick = findChild<QPushButton *>(QStringLiteral("SelectCategory_ecom")))
         pick->setText(QStringLiteral("Επιλογή Κατηγορίας"));
 }
@@ -847,6 +861,66 @@ void TSetProductsPrices_form::store_btn3Click()
         return;
     }
     run(*request, qobject_cast<QPushButton *>(control(QStringLiteral("store_btn3"))));
+}
+
+void TSetProductsPrices_form::printLabels_btnClick()
+{
+    if (!m_model || m_grid->selectedRows().isEmpty()) {
+        say(QStringLiteral("Δεν έχετε επιλέξει προϊόντα για εκτύπωση."));
+        return;
+    }
+    // As many labels as each product has in stock.
+    QString xml;
+    if (!SelectedIdValuesAsXml(m_grid, QStringLiteral("product_id"), QStringLiteral("product_TotalQuantity"), false, xml))
+        return;
+    if (QWidget *form = FormRegistry::global().create(QStringLiteral("TLabels_Form"))) {
+        FormWindows::showInArea(form, this);
+        QMetaObject::invokeMethod(form, "addLabels", Q_ARG(QString, xml));
+    }
+}
+
+void TSetProductsPrices_form::SelectCategory_ecomClick()
+{
+    // Created without owner and freed here; type 1 only returns the choice.
+    std::unique_ptr<QWidget> picker(FormRegistry::global().create(kEcomCategoryPicker));
+    if (!picker)
+        return;
+    QMetaObject::invokeMethod(picker.get(), "Set_Products_ids", Q_ARG(QString, QString()));
+    QMetaObject::invokeMethod(picker.get(), "Set_Type", Q_ARG(int, 1));
+    int result = 0;
+    QMetaObject::invokeMethod(picker.get(), "ShowMyModal", Q_RETURN_ARG(int, result));
+    if (result != 1)
+        return;
+    int id = 0;
+    QString title;
+    QMetaObject::invokeMethod(picker.get(), "Get_CTID", Q_RETURN_ARG(int, id));
+    QMetaObject::invokeMethod(picker.get(), "Get_ctcpTitle", Q_RETURN_ARG(QString, title));
+    if (id <= 0)
+        return;
+    m_ecomCategory = id;
+    if (auto *pick = findChild<QPushButton *>(QStringLiteral("SelectCategory_ecom")))
+        pick->setText(title.isEmpty() ? QString::number(id) : title);
+}
+
+void TSetProductsPrices_form::categories_editEllipsisClick()
+{
+    auto *site = qobject_cast<QComboBox *>(m_controls.value(QStringLiteral("Site1_Edit")));
+    Selected_SiteID = site ? site->currentData().toInt() : 0;
+    // One picker for the form's life, so it keeps its values between openings.
+    if (!m_magePicker)
+        m_magePicker.reset(FormRegistry::global().create(kMageCategoryPicker));
+    if (!m_magePicker)
+        return;
+    QMetaObject::invokeMethod(m_magePicker.get(), "Set_Products_ids", Q_ARG(QString, QString()));
+    QMetaObject::invokeMethod(m_magePicker.get(), "Set_SiteID", Q_ARG(int, Selected_SiteID));
+    QMetaObject::invokeMethod(m_magePicker.get(), "Set_CategoriesString", Q_ARG(QString, QString()));
+    int result = 0;
+    QMetaObject::invokeMethod(m_magePicker.get(), "ShowMyModal", Q_RETURN_ARG(int, result));
+    if (result != 1)
+        return;
+    QString ids;
+    QMetaObject::invokeMethod(m_magePicker.get(), "Get_CategoriesString", Q_RETURN_ARG(QString, ids));
+    qobject_cast<QLineEdit *>(m_controls.value(QStringLiteral("categories_edit")))->setText(ids);
 }
 
 void TSetProductsPrices_form::close_btnClick() { close(); }

@@ -70,6 +70,11 @@ public slots:
     void store_btn3Click();
     void limitClick();
     void cxButton1Click();
+    void printLabels_btnClick();
+    // The web-shop category picker (one category) and the Magento one (a comma list of the
+    // chosen site's categories); both wait for their windows.
+    void SelectCategory_ecomClick();
+    void categories_editEllipsisClick();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -100,6 +105,8 @@ private:
     QGroupBox *m_mage = nullptr, *m_mage2 = nullptr;
     products::PriceRunResult m_lastRun;
     bool m_layoutRestored = false;
+    int m_ecomCategory = 0; // the e-shop category filter (0: none)
+    std::unique_ptr<QWidget> m_magePicker;
 };
 
 } // namespace kovira

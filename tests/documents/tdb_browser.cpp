@@ -257,6 +257,34 @@ private slots:
         QCOMPARE(t.names(found), expected);
     }
 
+    // A document is cancelled whenever its mark is set: by a cancel (1) or by the id of the
+    // cancelling document that took it over.
+    void cancelledWhenTheMarkIsSet_data()
+    {
+        QTest::addColumn<QVariant>("mark");
+        QTest::addColumn<int>("cancelled");
+        QTest::newRow("not set") << QVariant() << 0;
+        QTest::newRow("zero") << QVariant(0) << 0;
+        QTest::newRow("cancelled") << QVariant(1) << 1;
+        QTest::newRow("taken over by document 57") << QVariant(57) << 1;
+    }
+    void cancelledWhenTheMarkIsSet()
+    {
+        QFETCH(QVariant, mark);
+        QFETCH(int, cancelled);
+        Browse t;
+        t.f.db().exec(QStringLiteral("UPDATE Vouchers SET Voucher_Canceled = :m WHERE Voucher_id = :v"),
+                      {{QStringLiteral("m"), mark.isValid() ? mark : QVariant(QMetaType::fromType<int>())}, {QStringLiteral("v"), t.ids["d120"]}});
+        const ResultSet rs = proc::Vouchers_View(t.f.db(), {.User_id = t.f.a.user, .CustomerType = 1, .Voucher_number = QStringLiteral("120")}).resultSet(0);
+        QCOMPARE(rs.rowCount(), 1);
+        int col = -1;
+        for (int i = 0; i < rs.columns.size(); ++i)
+            if (rs.columns.at(i).compare(QLatin1String("Cancelled"), Qt::CaseInsensitive) == 0)
+                col = i;
+        QVERIFY(col >= 0);
+        QCOMPARE(rs.rows.at(0).at(col).toInt(), cancelled);
+    }
+
     void viewRowsCarryTheirComputedColumns()
     {
         Browse t;

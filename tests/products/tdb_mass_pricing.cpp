@@ -1,18 +1,30 @@
 // Mass price entry: its search (the index's criteria plus barcodes, preset ids and the
-// locked rule), the choice lists, a run that stops at a failing product, and the form.
+// locked rule), the choice lists, a run that stops at a failing product, and the form with
+// its web-shop filters and pickers, its grid menu, labels and the staging hand-over.
+#include "core/model/session/Session.h"
 #include "core/model/util/Messages.h"
+#include "core/ui/frame/FormRegistry.h"
 #include "core/ui/grid/DataGrid.h"
+#include "documents/ui/labels/LabelQueueForms.h"
+#include "products/ui/ProductCardServices.h"
 #include "database/Dialect.h"
 #include "products/model/MassPricing.h"
 #include "products/ui/TSetProductsPrices_form.h"
 #include "tests/products/ProductFixture.h"
 #include "tests/support/TestMain.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QDateEdit>
 #include <QDir>
+#include <QGroupBox>
+#include <QMenu>
+#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -20,6 +32,36 @@
 using namespace kovira;
 using namespace kovira::products;
 using namespace kovira::test;
+
+// The web-shop windows' category pickers as the form sees them (those windows are not
+// installed yet): what they were given, and the choice they hand back.
+class EcomCategoryPickerStandIn : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+    static inline int type = -1, chosen = 0;
+    Q_INVOKABLE void Set_Products_ids(const QString &) {}
+    Q_INVOKABLE void Set_Type(int t) { type = t; }
+    Q_INVOKABLE int ShowMyModal() { return chosen > 0 ? 1 : 2; }
+    Q_INVOKABLE int Get_CTID() { return chosen; }
+    Q_INVOKABLE QString Get_ctcpTitle() { return QStringLiteral("Γυαλιά Ηλίου"); }
+};
+class MageCategoryPickerStandIn : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+    static inline int site = 0, opened = 0;
+    static inline QString chosen;
+    Q_INVOKABLE void Set_Products_ids(const QString &) {}
+    Q_INVOKABLE void Set_SiteID(int s) { site = s; }
+    Q_INVOKABLE void Set_CategoriesString(const QString &) {}
+    Q_INVOKABLE int ShowMyModal()
+    {
+        ++opened;
+        return 1;
+    }
+    Q_INVOKABLE QString Get_CategoriesString() { return chosen; }
+};
 
 class TestMassPricing : public QObject {
     Q_OBJECT
@@ -46,6 +88,22 @@ class TestMassPricing : public QObject {
         return v.isNull() ? QString() : Money::fromVariant(v).toString(4);
     }
     MassPriceSession session(const CompanyFixture &c) { return MassPriceSession{c.company, c.user, QString(), 1, {}}; }
+    QStringList codesShown(TSetProductsPrices_form &form)
+    {
+        QStringList codes;
+        for (int r = 0; r < form.resultRows(); ++r)
+            codes << form.grid()->value(r, QStringLiteral("product_code")).toString();
+        codes.sort();
+        return codes;
+    }
+    template <class W>
+    W *control(TSetProductsPrices_form &form, const char *name)
+    {
+        auto *w = qobject_cast<W *>(form.control(QLatin1String(name)));
+        if (!w)
+            qFatal("no control %s", name);
+        return w;
+    }
 
 private slots:
     void init() { f.setUp(); }
@@ -232,6 +290,206 @@ private slots:
         QVERIFY(shot.width() > 600 && shot.height() > 400);
         const QString folder = qEnvironmentVariableIsSet("KOVIRA_SHOTS") ? qEnvironmentVariable("KOVIRA_SHOTS") : QDir::tempPath();
         QVERIFY(shot.save(QDir(folder).filePath(QStringLiteral("mass-prices-%1.png").arg(engineName()))));
+    }
+
+    // The Magento site's day ranges and categories, and the web-shop category, as the form
+    // reads them: the chosen site only, the company only, a lone date ignored.
+    void webShopFilters_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QStringList>("codes");
+        QTest::newRow("new from, a month") << "news" << QStringList{QStringLiteral("W1")};
+        QTest::newRow("new from, one date only") << "news one date" << QStringList{QStringLiteral("W1"), QStringLiteral("W2"), QStringLiteral("W3"), QStringLiteral("W4")};
+        QTest::newRow("offer, the one day itself") << "special" << QStringList{QStringLiteral("W1")};
+        QTest::newRow("categories typed") << "categories typed" << QStringList{QStringLiteral("W1")};
+        QTest::newRow("categories picked") << "categories picked" << QStringList{QStringLiteral("W2")};
+        QTest::newRow("categories typed, not numbers") << "categories bad" << QStringList{};
+        QTest::newRow("e-shop category picked") << "ecom" << QStringList{QStringLiteral("W1"), QStringLiteral("W4")};
+    }
+    void webShopFilters()
+    {
+        QFETCH(QString, what);
+        QFETCH(QStringList, codes);
+        FormRegistry::global().replace(QStringLiteral("ROvud_ProductsCategories_Select_form"),
+                                       [](QWidget *parent) { return new EcomCategoryPickerStandIn(parent); });
+        FormRegistry::global().replace(QStringLiteral("TMage_ProductsCategories_Select_form"),
+                                       [](QWidget *parent) { return new MageCategoryPickerStandIn(parent); });
+        f.db().exec(QStringLiteral("CREATE TABLE Mage_Sites (site_id INTEGER PRIMARY KEY, site_title VARCHAR(50))"));
+        f.db().exec(QStringLiteral("INSERT INTO Mage_Sites (site_id, site_title) VALUES (4, 'Κατάστημα'), (9, 'Δεύτερο')"));
+        const qint64 w1 = f.product(f.a, QStringLiteral("W1"), QStringLiteral("Ένα"));
+        const qint64 w2 = f.product(f.a, QStringLiteral("W2"), QStringLiteral("Δύο"));
+        const qint64 w3 = f.product(f.a, QStringLiteral("W3"), QStringLiteral("Τρία"));
+        const qint64 w4 = f.product(f.a, QStringLiteral("W4"), QStringLiteral("Τέσσερα"));
+        const qint64 b1 = f.product(f.b, QStringLiteral("W9"), QStringLiteral("Ξένο"));
+        auto detail = [this](qint64 product, int site, QDate news, QDate special, const QString &categories) {
+            f.db().exec(QStringLiteral("INSERT INTO Mage_productsDetails (detail_product_id, detail_site_id, detail_news_from_date,"
+                                       " detail_special_from_date, detail_categories_entities_ids) VALUES (:p, :s, :n, :o, :c)"),
+                        {{QStringLiteral("p"), product}, {QStringLiteral("s"), site}, {QStringLiteral("n"), news},
+                         {QStringLiteral("o"), special}, {QStringLiteral("c"), categories}});
+        };
+        detail(w1, 4, QDate(2026, 3, 10), QDate(2026, 4, 1), QStringLiteral("3, 7"));
+        detail(w2, 4, QDate(2026, 5, 1), QDate(2026, 4, 2), QStringLiteral("17"));
+        detail(w3, 9, QDate(2026, 3, 10), QDate(2026, 4, 1), QStringLiteral("7"));
+        detail(b1, 4, QDate(2026, 3, 10), QDate(2026, 4, 1), QStringLiteral("7"));
+        set(w1, QStringLiteral("product_ctID"), 5);
+        set(w4, QStringLiteral("product_ctID"), 5);
+        set(b1, QStringLiteral("product_ctID"), 5);
+
+        TSetProductsPrices_form form(f.db(), session(f.a));
+        QStringList said;
+        form.messageBox = [&said](const QString &, const QString &b, const QString &, bool, bool, bool, const QString &) {
+            said << b;
+            return int(mrOk);
+        };
+        QVERIFY(form.findChild<QGroupBox *>(QStringLiteral("MageGroupBox"))->isEnabled());
+        QCOMPARE(control<QComboBox>(form, "Site1_Edit")->currentData().toInt(), 4);
+        auto *ecom = form.findChild<QPushButton *>(QStringLiteral("SelectCategory_ecom"));
+        QVERIFY(ecom->isEnabled());
+        QVERIFY(form.findChild<QAction *>(QStringLiteral("categories_edit_ellipsis"))->isEnabled());
+        const auto dates = [&](const char *a, const char *b, QDate from, QDate to) {
+            control<QDateEdit>(form, a)->setDate(from);
+            if (to.isValid())
+                control<QDateEdit>(form, b)->setDate(to);
+        };
+        if (what == u"news")
+            dates("NewFrom", "NewTo", QDate(2026, 3, 1), QDate(2026, 3, 31));
+        else if (what == u"news one date")
+            dates("NewFrom", "NewTo", QDate(2026, 3, 1), QDate());
+        else if (what == u"special")
+            dates("specialFrom", "specialTo", QDate(2026, 4, 1), QDate(2026, 4, 1));
+        else if (what == u"categories typed")
+            control<QLineEdit>(form, "categories_edit")->setText(QStringLiteral("7"));
+        else if (what == u"categories bad")
+            control<QLineEdit>(form, "categories_edit")->setText(QStringLiteral("7,x"));
+        else if (what == u"categories picked") {
+            MageCategoryPickerStandIn::chosen = QStringLiteral("17,21");
+            MageCategoryPickerStandIn::opened = 0;
+            form.categories_editEllipsisClick();
+            QCOMPARE(MageCategoryPickerStandIn::site, 4);
+            QCOMPARE(form.Selected_SiteID, 4);
+            QCOMPARE(control<QLineEdit>(form, "categories_edit")->text(), QStringLiteral("17,21"));
+        } else if (what == u"ecom") {
+            EcomCategoryPickerStandIn::chosen = 5;
+            form.SelectCategory_ecomClick();
+            QCOMPARE(EcomCategoryPickerStandIn::type, 1); // the picker only returns the choice
+            QCOMPARE(ecom->text(), QStringLiteral("Γυαλιά Ηλίου"));
+        }
+        form.refresh_btnClick();
+        if (what == u"categories bad") {
+            QCOMPARE(said.size(), 1);
+            QVERIFY2(said.first().contains(QStringLiteral("«x»")), qPrintable(said.first()));
+            QCOMPARE(form.resultRows(), 0);
+            return;
+        }
+        QCOMPARE(said, QStringList());
+        QCOMPARE(codesShown(form), codes);
+        // "Καθαρισμός Κριτηρίων" drops every one of these filters.
+        form.newClick();
+        QCOMPARE(ecom->text(), QStringLiteral("Επιλογή Κατηγορίας"));
+        form.refresh_btnClick();
+        QCOMPARE(codesShown(form), (QStringList{QStringLiteral("W1"), QStringLiteral("W2"), QStringLiteral("W3"), QStringLiteral("W4")}));
+    }
+
+    // The right button opens the form's own menu (not the grid's cell menu); labels go to
+    // the label queue with each product's stock, and the staging hand-over gets the grid,
+    // its id column and the five quantity choices.
+    void gridMenuLabelsAndStaging()
+    {
+        const qint64 p1 = f.product(f.a, QStringLiteral("L1"), QStringLiteral("Ένα"));
+        const qint64 p2 = f.product(f.a, QStringLiteral("L2"), QStringLiteral("Δύο"));
+        f.product(f.a, QStringLiteral("L3"), QStringLiteral("Τρία"));
+        set(p1, QStringLiteral("product_TotalQuantity"), 3);
+        set(p2, QStringLiteral("product_TotalQuantity"), 2);
+        Session s;
+        s.Company_ID = int(f.a.company);
+        s.User_ID = int(f.a.user);
+        s.Username = QStringLiteral("admin_A");
+        QPointer<TLabels_Form> labels;
+        FormRegistry::global().replace(QStringLiteral("TLabels_Form"), [this, &s, &labels](QWidget *parent) {
+            labels = new TLabels_Form(f.db(), s, parent);
+            return labels.data();
+        });
+        QString handedColumn;
+        QStringList handedChoices, handedColumns;
+        DataGrid *handedGrid = nullptr;
+        ProductCardServices::global().importSelectedToVoucher = [&](DataGrid *view, const QString &id, const QStringList &choices,
+                                                                    const QStringList &columns) {
+            handedGrid = view;
+            handedColumn = id;
+            handedChoices = choices;
+            handedColumns = columns;
+            return int(view->selectedRows().size());
+        };
+        TSetProductsPrices_form form(f.db(), session(f.a));
+        ProductCardServices::global().importSelectedToVoucher = {};
+        QStringList said;
+        form.messageBox = [&said](const QString &, const QString &b, const QString &, bool, bool, bool, const QString &) {
+            said << b;
+            return int(mrOk);
+        };
+        control<QLineEdit>(form, "code")->setText(QStringLiteral("L"));
+        form.refresh_btnClick();
+        QCOMPARE(form.resultRows(), 3);
+        form.resize(900, 600);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+
+        // The first menu that opens on the right button is the form's.
+        QString firstPopup;
+        QTimer::singleShot(0, &form, [&firstPopup] {
+            if (QWidget *open = QApplication::activePopupWidget()) {
+                firstPopup = open->objectName();
+                open->close();
+            }
+        });
+        QWidget *viewport = form.grid()->view()->viewport();
+        QContextMenuEvent right(QContextMenuEvent::Mouse, QPoint(20, 10), viewport->mapToGlobal(QPoint(20, 10)));
+        QApplication::sendEvent(viewport, &right);
+        QCoreApplication::processEvents(); // runs the posted check once the menu is open
+        QCOMPARE(firstPopup, QStringLiteral("Grid_popup"));
+        if (QWidget *open = QApplication::activePopupWidget())
+            open->close();
+
+        auto *menu = form.findChild<QMenu *>(QStringLiteral("Grid_popup"));
+        QAction *print = menu->findChild<QAction *>(QStringLiteral("printLabels_btn"));
+        QAction *stage = menu->findChild<QAction *>(QStringLiteral("dxBarButton9"));
+        QVERIFY(print->isEnabled());
+        QVERIFY(stage->isEnabled());
+        form.grid()->selectRows({});
+        print->trigger();
+        QCOMPARE(said, QStringList{QStringLiteral("Δεν έχετε επιλέξει προϊόντα για εκτύπωση.")});
+        QVERIFY(!labels);
+
+        int first = -1, second = -1;
+        for (int r = 0; r < form.resultRows(); ++r) {
+            const qint64 id = form.grid()->value(r, QStringLiteral("product_id")).toLongLong();
+            if (id == p1)
+                first = r;
+            else if (id == p2)
+                second = r;
+        }
+        form.grid()->selectRows({first, second});
+        print->trigger();
+        QVERIFY(labels);
+        QSqlQuery &q = f.db().exec(QStringLiteral("SELECT Label_Product_id, Label_Quantity FROM Labels WHERE Label_User_id = :u ORDER BY Label_Product_id"),
+                                   {{QStringLiteral("u"), f.a.user}});
+        QList<QPair<qint64, int>> queued;
+        while (q.next())
+            queued << qMakePair(q.value(0).toLongLong(), q.value(1).toInt());
+        q.finish();
+        QCOMPARE(queued, (QList<QPair<qint64, int>>{{p1, 3}, {p2, 2}}));
+        QCOMPARE(labels->model()->rowCount(), 2);
+        delete labels.data();
+
+        form.grid()->selectRows({first});
+        stage->trigger();
+        QCOMPARE(handedGrid, form.grid());
+        QCOMPARE(handedColumn, QStringLiteral("product_id"));
+        QCOMPARE(handedChoices, (QStringList{QStringLiteral("ΠΟΣΟΤΗΤΑ = 1"), QStringLiteral("ΥΠΟΛΟΙΠΑ"), QStringLiteral("ΔΙΑΘΕΣΙΜΑ"),
+                                             QStringLiteral("ΑΠΟΛΥΤΗ ΠΟΣΟΤΗΤΑ ΥΠΟΛΟΙΠΩΝ"), QStringLiteral("ΑΠΟΛΥΤΗ ΠΟΣΟΤΗΤΑ ΔΙΑΘΕΣΙΜΩΝ")}));
+        QCOMPARE(handedColumns, (QStringList{QString(), QStringLiteral("product_TotalQuantity"), QStringLiteral("product_freeQuantity"),
+                                             QStringLiteral("product_TotalQuantity"), QStringLiteral("product_freeQuantity")}));
+        FormRegistry::global().replace(QStringLiteral("TLabels_Form"), [](QWidget *parent) { return new TLabels_Form(parent); });
     }
 };
 

@@ -521,9 +521,17 @@ private slots:
     }
 
     // Each product is deleted or, when in use, deactivated; a refusal is shown with its own
-    // reason and the others are still handled.
+    // reason and the others are still handled. In both grid modes, from the row menu's
+    // "Διαγραφή" as from the button.
+    void deleteHandlesEachProductAndShowsARefusal_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("data set") << 0;
+        QTest::newRow("server mode") << 1;
+    }
     void deleteHandlesEachProductAndShowsARefusal()
     {
+        QFETCH(int, mode);
         const qint64 used = f.db().scalar(QStringLiteral("SELECT product_id FROM Products WHERE product_code = 'KR-2' AND product_company_id = :c"),
                                           {{QStringLiteral("c"), f.a.company}}).toLongLong();
         // A trigger makes the delete of one product fail inside the engine.
@@ -534,13 +542,17 @@ private slots:
             f.db().execScript(QStringLiteral("CREATE FUNCTION refuse_kr2() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN"
                                              " IF OLD.product_id = %1 THEN RAISE EXCEPTION 'refused by test'; END IF; RETURN OLD; END $$;"
                                              " CREATE TRIGGER refuse_kr2 BEFORE DELETE ON Products FOR EACH ROW EXECUTE FUNCTION refuse_kr2();").arg(used));
-        auto form = open(1, 0);
+        auto form = open(1, mode);
         child<QLineEdit>(*form, "code")->setText(QStringLiteral("%"));
         form->refresh_btnClick();
         QCOMPARE(form->resultModel()->rowCount(), 3);
         form->grid()->selectRows({0, 1, 2});
         shown.clear();
-        QCOMPARE(form->deleteSelected(), 2);
+        std::unique_ptr<QMenu> menu(form->rowMenu());
+        QAction *del = menu->findChild<QAction *>(QStringLiteral("delete_popup"));
+        QVERIFY(del && del->isEnabled());
+        QCOMPARE(del->text(), QStringLiteral("Διαγραφή"));
+        del->trigger();
         QCOMPARE(shown.size(), 2); // the question, then the one refusal
         QVERIFY2(shown.last().contains(QStringLiteral("refused by test")), qPrintable(shown.join(u'|')));
         QCOMPARE(f.db().scalar(QStringLiteral("SELECT COUNT(*) FROM Products WHERE product_company_id = :c"), {{QStringLiteral("c"), f.a.company}}).toInt(), 1);

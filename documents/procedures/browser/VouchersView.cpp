@@ -128,7 +128,8 @@ QString selectList(const Dialect &d)
     c << s("CASE WHEN v.Voucher_sxetiko_id = -999 THEN '**' WHEN rv.Voucher_id IS NOT NULL"
            " THEN COALESCE(rc.vouchercode_shortcut, '') || '-' || COALESCE(%1, '') ELSE '' END AS Sxetiko")
              .arg(relatedNumber);
-    c << s("CASE WHEN v.Voucher_Canceled = 1 THEN 1 ELSE 0 END AS Cancelled");
+    // Set means cancelled: 1 from a cancel, or the id of the document that took it over.
+    c << s("CASE WHEN COALESCE(v.Voucher_Canceled, 0) <> 0 THEN 1 ELSE 0 END AS Cancelled");
     c << s("COALESCE(v.voucher_netvalue, 0) - COALESCE(v.Voucher_NetCost, 0) AS NetProfit");
     c << s("v.voucher_totalvalue - v.Voucher_TotalValuePaid AS Ypoloipo");
     c << s("COALESCE(sh.shop_code, '') || '-' || CASE WHEN COALESCE(v.Voucher_sxetiko_id, 0) = 0 THEN %1 ELSE %2 END AS Reference")
@@ -327,7 +328,7 @@ KOVIRA_DEFINE_PROCEDURE(TransalateParastatiko_to_StaticID, false, [](ProcContext
                                         " WHERE c.vouchercode_company_id = :c AND c.vouchercode_Type = 1 AND c.vouchercode_shortcut = :sc"
                                         " AND v.Voucher_Company_ID = :c2 AND v.voucher_number = :n AND v.Voucher_myMode = 0"
                                         " AND v.Voucher_StaticID IS NOT NULL"
-                                        " ORDER BY CASE WHEN v.Voucher_Canceled = 1 THEN 1 ELSE 0 END, v.voucher_date DESC, v.Voucher_id DESC")
+                                        " ORDER BY CASE WHEN COALESCE(v.Voucher_Canceled, 0) <> 0 THEN 1 ELSE 0 END, v.voucher_date DESC, v.Voucher_id DESC")
                                           + ctx.dialect().limit(1),
                                       {{s("c"), company}, {s("sc"), shortcut}, {s("c2"), company}, {s("n"), number.toLongLong()}});
     const qint64 id = found.isNull() ? -1 : found.toLongLong();
