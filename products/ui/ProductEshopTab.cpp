@@ -1,6 +1,7 @@
 #include "products/ui/ProductEshopTab.h"
 
 #include "core/model/grid/GridModel.h"
+#include "core/model/grid/IdLists.h"
 #include "core/model/session/DataModule.h"
 #include "core/model/util/Messages.h"
 #include "core/ui/frame/FormRegistry.h"
@@ -31,6 +32,7 @@ namespace {
 
 const QString kMagentoTables = QStringLiteral("TMageDetailTables_form");
 const QString kSpecsForm = QStringLiteral("Rovud_ProductsSpecs_form");
+const QString kCategoryPicker = QStringLiteral("ROvud_ProductsCategories_Select_form");
 
 // The link rows of each list: plain types, linked products, linked categories.
 const char *const kLinkCondition[3] = {" AND COALESCE(prtp_conn_prID, 0) = 0 AND COALESCE(prtp_conn_ctID, 0) = 0",
@@ -48,6 +50,22 @@ ProductEshopTab::ProductEshopTab(Database &db, qint64 companyId, QWidget *parent
             p = {v.value1.toString(), v.value2.toString(), v.value3.toString()};
         }
         return p;
+    };
+    pickCategory = [](qint64 product) -> std::optional<PickedCategory> {
+        // The web-shop category picker returns its choice only (type 1).
+        std::unique_ptr<QWidget> picker(FormRegistry::global().create(kCategoryPicker));
+        if (!picker)
+            return std::nullopt;
+        QMetaObject::invokeMethod(picker.get(), "Set_Products_ids", Q_ARG(QString, IdAsXml(QString::number(product))));
+        QMetaObject::invokeMethod(picker.get(), "Set_Type", Q_ARG(int, 1));
+        int result = 0;
+        QMetaObject::invokeMethod(picker.get(), "ShowMyModal", Q_RETURN_ARG(int, result));
+        if (result != 1)
+            return std::nullopt;
+        PickedCategory c;
+        QMetaObject::invokeMethod(picker.get(), "Get_CTID", Q_RETURN_ARG(int, c.id));
+        QMetaObject::invokeMethod(picker.get(), "Get_ctcpTitle", Q_RETURN_ARG(QString, c.title));
+        return c;
     };
     say = [](const QString &text) { ShowMessageBox(QStringLiteral(" Διαχείριση Ειδών"), text, QString(), false, false, true, QStringLiteral("Next")); };
     confirm = [](const QString &text) {
@@ -151,10 +169,17 @@ ProductEshopTab::ProductEshopTab(Database &db, qint64 companyId, QWidget *parent
             connect(m_linkText, &QLineEdit::editingFinished, this, &ProductEshopTab::pickLinkProduct);
             connect(m_linkText, &QLineEdit::textEdited, this, [this] { m_linkProduct = 0; });
             add->addWidget(m_linkText, 1);
+        } else {
+            m_categoryText = new QLineEdit(group);
+            m_categoryText->setObjectName(QStringLiteral("LinkCategory"));
+            m_categoryText->setPlaceholderText(QStringLiteral("Κατηγορία"));
+            connect(m_categoryText, &QLineEdit::editingFinished, this, &ProductEshopTab::pickLinkCategory);
+            connect(m_categoryText, &QLineEdit::textEdited, this, [this] { m_linkCategory = 0; });
+            add->addWidget(m_categoryText, 1);
         }
         auto *plus = new QPushButton(QStringLiteral("Προσθήκη"), group);
         plus->setObjectName(QStringLiteral("AddLink%1").arg(i + 1));
-        plus->setEnabled(i < 2);
+        m_add[i] = plus;
         connect(plus, &QPushButton::clicked, this, [this, i] { addLink(i); });
         add->addWidget(plus);
         auto *minus = new QPushButton(QStringLiteral("Διαγραφή"), group);
@@ -203,6 +228,12 @@ void ProductEshopTab::showProduct(qint64 productId, qint64 categoryId, const QSt
     m_title = title;
     m_magento->setEnabled(productId > 0 && FormRegistry::global().has(kMagentoTables));
     m_specsForm->setEnabled(productId > 0 && FormRegistry::global().has(kSpecsForm));
+    // A category link needs the web-shop category picker.
+    const bool categories = FormRegistry::global().has(kCategoryPicker);
+    m_categoryText->setEnabled(categories);
+    m_add[2]->setEnabled(categories);
+    m_categoryText->clear();
+    m_linkCategory = 0;
     reloadLinks();
     // Without a web-shop category there are no specifications to show.
     m_inner->setTabEnabled(m_inner->indexOf(m_specsPage), categoryId > 0);
@@ -228,13 +259,29 @@ void ProductEshopTab::pickLinkProduct()
     m_linkText->setText(r.value(0, QStringLiteral("product_code")).toString() + QStringLiteral(" - ") + r.value(0, QStringLiteral("product_title")).toString());
 }
 
+void ProductEshopTab::pickLinkCategory()
+{
+    if (m_categoryText->text().trimmed().isEmpty() || m_linkCategory > 0 || m_product <= 0 || !pickCategory)
+        return;
+    const std::optional<PickedCategory> c = pickCategory(m_product);
+    if (!c || c->id <= 0)
+        return;
+    m_linkCategory = c->id;
+    m_categoryText->setText(c->title);
+}
+
 bool ProductEshopTab::addLink(int list)
 {
-    if (m_product <= 0 || list < 0 || list > 1)
+    if (m_product <= 0 || list < 0 || list > 2)
         return false;
     const QVariant type = m_newType[list]->currentData();
-    if (list == 1 && (!type.isValid() || type.isNull() || m_linkProduct <= 0)) {
+    const bool noType = !type.isValid() || type.isNull();
+    if (list == 1 && (noType || m_linkProduct <= 0)) {
         say(QStringLiteral("Παρακαλώ επιλέξτε προϊόν και τύπο για να ολοκληρωθεί η καταχώρηση."));
+        return false;
+    }
+    if (list == 2 && (noType || m_linkCategory <= 0)) {
+        say(QStringLiteral("Παρακαλώ επιλέξτε προϊόν και κατηγορία για να ολοκληρωθεί η καταχώρηση."));
         return false;
     }
     if (!type.isValid() || type.isNull())
@@ -250,11 +297,13 @@ bool ProductEshopTab::addLink(int list)
         to = qMax(m_to->date(), from);
     }
     try {
+        const QVariant text = list == 1 ? QVariant(m_linkText->text()) : list == 2 ? QVariant(m_categoryText->text()) : QVariant();
         m_db.exec(QStringLiteral("INSERT INTO ProductsTypesConnect_Ecom (prtp_prID, prtp_tpID, prtpStartDate, prtpExpiryDate, prtp_conn_prID, prtp_conn_ctID, prtp_Text)"
-                                 " SELECT product_id, :t, :d1, :d2, :lp, 0, :txt FROM Products WHERE product_id = :p AND product_company_id = :c"),
+                                 " SELECT product_id, :t, :d1, :d2, :lp, :lc, :txt FROM Products WHERE product_id = :p AND product_company_id = :c"),
                   {{QStringLiteral("p"), m_product}, {QStringLiteral("c"), m_company}, {QStringLiteral("t"), type},
                    {QStringLiteral("d1"), from.startOfDay()}, {QStringLiteral("d2"), to.startOfDay()},
-                   {QStringLiteral("lp"), list == 1 ? m_linkProduct : 0}, {QStringLiteral("txt"), list == 1 ? QVariant(m_linkText->text()) : QVariant()}});
+                   {QStringLiteral("lp"), list == 1 ? m_linkProduct : 0}, {QStringLiteral("lc"), list == 2 ? m_linkCategory : 0},
+                   {QStringLiteral("txt"), text}});
     } catch (const DbError &e) {
         say(e.message());
         return false;
@@ -262,6 +311,9 @@ bool ProductEshopTab::addLink(int list)
     if (list == 1) {
         m_linkText->clear();
         m_linkProduct = 0;
+    } else if (list == 2) {
+        m_categoryText->clear();
+        m_linkCategory = 0;
     }
     reloadLinks();
     return true;

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QComboBox;
 class QDateEdit;
@@ -45,14 +46,18 @@ public:
     // Free fields 2 to 4 hold links; only web addresses open.
     bool openFreeField(const QString &content);
 
-    // The type links: a new row of list 0 (plain type, its period) or 1 (a type linking a
-    // product, the product picked from the typed text); the focused row of a list deleted
-    // after the question. True when the list changed.
+    // The type links: a new row of list 0 (plain type, its period), 1 (a type linking a
+    // product, the product picked from the typed text) or 2 (a type linking a web-shop
+    // category, picked after typing); the focused row of a list deleted after the question.
+    // True when the list changed.
     bool addLink(int list);
     bool deleteLink(int list);
     QComboBox *newLinkType(int list) const { return m_newType[list]; }
     QLineEdit *linkProductText() const { return m_linkText; }
     void pickLinkProduct();
+    QLineEdit *linkCategoryText() const { return m_categoryText; }
+    QPushButton *addLinkButton(int list) const { return m_add[list]; }
+    void pickLinkCategory();
 
     DataGrid *typesGrid() const { return m_grids[0]; }
     DataGrid *linkedProductsGrid() const { return m_grids[1]; }
@@ -69,6 +74,12 @@ public:
     std::function<bool(const QString &)> confirm;
     // The product search for a linked product: the id picked for the text, 0 for none.
     std::function<qint64(const QString &)> pickProduct;
+    // The web-shop category for a category link (the registered picker by default).
+    struct PickedCategory {
+        int id = 0;
+        QString title;
+    };
+    std::function<std::optional<PickedCategory>(qint64 productId)> pickCategory;
 
 private:
     void reloadLinks();
@@ -91,6 +102,9 @@ private:
     QDateEdit *m_to = nullptr;
     QLineEdit *m_linkText = nullptr;
     qint64 m_linkProduct = 0;
+    QLineEdit *m_categoryText = nullptr;
+    int m_linkCategory = 0;
+    QPushButton *m_add[3] = {nullptr, nullptr, nullptr};
     QPushButton *m_magento = nullptr;
     QPushButton *m_specsForm = nullptr;
 };

@@ -16,8 +16,10 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -215,6 +217,45 @@ private Q_SLOTS:
         QCOMPARE(form.rowCount(), 0);
         QVERIFY(!form.insertClick());
         QCOMPARE(messages().last(), docs::OpticalMatrix::noRowsText());
+    }
+
+    // The matrix's columns as the user left them: hidden in "Διαμόρφωση", moved and widened,
+    // stored by the insertion and restored when the matrix opens again; another user's
+    // file is not read.
+    void theMatrixKeepsItsColumnLayout()
+    {
+        const int sphereWidth = 131;
+        {
+            Tvoucher_grid_form form(f.db(), m_session);
+            form.prepare();
+            QHeaderView *h = form.vouchersProducts_Grid->horizontalHeader();
+            form.columnChooserShown = [](QDialog &chooser) {
+                auto *list = chooser.findChild<QListWidget *>(QStringLiteral("Columns_list"));
+                QVERIFY(list);
+                list->item(Tvoucher_grid_form::Wholesale)->setCheckState(Qt::Unchecked);
+            };
+            form.showColumnChooser();
+            QVERIFY(form.vouchersProducts_Grid->isColumnHidden(Tvoucher_grid_form::Wholesale));
+            h->moveSection(h->visualIndex(Tvoucher_grid_form::Quantity), 0);
+            h->resizeSection(Tvoucher_grid_form::Sphere, sphereWidth);
+            form.deleteRow();
+            QVERIFY(!form.insertClick()); // no rows: refused, the layout stored all the same
+        }
+        Tvoucher_grid_form again(f.db(), m_session);
+        again.prepare();
+        QHeaderView *h = again.vouchersProducts_Grid->horizontalHeader();
+        QVERIFY(again.vouchersProducts_Grid->isColumnHidden(Tvoucher_grid_form::Wholesale));
+        QVERIFY(!again.vouchersProducts_Grid->isColumnHidden(Tvoucher_grid_form::Retail));
+        QCOMPARE(h->visualIndex(Tvoucher_grid_form::Quantity), 0);
+        QCOMPARE(h->logicalIndex(1), int(Tvoucher_grid_form::Category));
+        QCOMPARE(h->sectionSize(Tvoucher_grid_form::Sphere), sphereWidth);
+
+        Session other = m_session;
+        other.Username = QStringLiteral("admin_B");
+        Tvoucher_grid_form theirs(f.db(), other);
+        theirs.prepare();
+        QVERIFY(!theirs.vouchersProducts_Grid->isColumnHidden(Tvoucher_grid_form::Wholesale));
+        QCOMPARE(theirs.vouchersProducts_Grid->horizontalHeader()->visualIndex(Tvoucher_grid_form::Quantity), int(Tvoucher_grid_form::Quantity));
     }
 
     void anInvoiceWithoutItsLayoutStaysOnTheFirstPage()

@@ -16,6 +16,7 @@
 #include "products/procedures/OpticalProducts.h"
 #include "tests/documents/UserParameters.h"
 #include "tests/documents/tdb_entryFixture.h"
+#include "tests/support/PdfText.h"
 #include "tests/support/TestMain.h"
 
 #include <QDir>
@@ -37,9 +38,12 @@ struct RecordingSound : BarcodeSound {
 
 struct RecordingLabels : BoxLabelPrinter {
     QList<int> labelsPerBox;
-    QStringList boxes, customers;
-    void print(const QString &, const ResultSet &labels, const QString &box, const QString &customer) override
+    QStringList boxes, customers, layouts;
+    ResultSet last;
+    void print(const QString &layout, const ResultSet &labels, const QString &box, const QString &customer) override
     {
+        layouts << layout;
+        last = labels;
         labelsPerBox << labels.rowCount();
         boxes << box;
         customers << customer;
@@ -208,6 +212,82 @@ private Q_SLOTS:
         }
         // The queue holds the scans of the open box only.
         QCOMPARE(proc::Labels2Print(f.db(), {.User_ID = f.a.user, .Offset = 0, .Scratch_Key = kKey}).resultSet(0).rowCount(), counter);
+    }
+
+    // The box labels print on the layout the parameter names: a file of the template folder,
+    // or the built-in box sheet under its name; anything else queues and prints nothing.
+    void boxLabelsTakeTheNamedLayout_data()
+    {
+        QTest::addColumn<QString>("parameter");
+        QTest::addColumn<bool>("file");
+        QTest::addColumn<QString>("layout");
+        QTest::newRow("the built-in box sheet") << "\\RTMs\\box_labels.rtm" << false << "box_labels.rtm";
+        QTest::newRow("a file of that name replacing it") << "Box_Labels.rtm" << true << "Box_Labels.rtm";
+        QTest::newRow("a missing file") << "RTMs/BoxLabels.rtm" << false << "";
+        QTest::newRow("another built-in layout") << "invoice.rtm" << false << "";
+        QTest::newRow("not set") << "" << false << "";
+    }
+    void boxLabelsTakeTheNamedLayout()
+    {
+        QFETCH(QString, parameter);
+        QFETCH(bool, file);
+        QFETCH(QString, layout);
+        Session s = session();
+        s.Barcode4VoucherLabelsReportFile = parameter;
+        if (file) {
+            QDir(m_folder->path()).mkpath(QStringLiteral("RTMs"));
+            QFile mine(Workstation::path(QStringLiteral("RTMs/Box_Labels.rtm")));
+            QVERIFY(mine.open(QIODevice::WriteOnly));
+            mine.write(R"({"name": "mine", "bands": [{"type": "detail", "height": 5}]})");
+        }
+        RecordingLabels labels;
+        BarcodeScan scan(f.db(), s);
+        scan.labels = &labels;
+        scan.scansPerBox = 2;
+        QCOMPARE(scan.labelLayout(), layout);
+        QCOMPARE(scan.labelLayoutFile().isEmpty(), !file);
+        QVERIFY(scan.scan(barcodeOf(f.p1)).found);
+        QCOMPARE(proc::Labels2Print(f.db(), {.User_ID = f.a.user, .Offset = 0, .Scratch_Key = kKey}).resultSet(0).rowCount(), layout.isEmpty() ? 0 : 1);
+        QVERIFY(scan.scan(barcodeOf(f.p2)).found);
+        QCOMPARE(labels.layouts, layout.isEmpty() ? QStringList() : QStringList{layout});
+        QCOMPARE(scan.box, layout.isEmpty() ? 1 : 2);
+        if (!layout.isEmpty()) {
+            QString error;
+            QVERIFY2(BarcodeScan::boxSheet(layout, labels.last, QStringLiteral("1"), QString(), &error), qPrintable(error));
+        }
+    }
+
+    // The built-in box sheet: each label carries the box number and the party beside the
+    // product's code, title and barcode, in the two-column Letter label layout.
+    void theBuiltInBoxSheetPrintsBoxAndParty()
+    {
+        Session s = session();
+        s.Barcode4VoucherLabelsReportFile = BarcodeScan::builtInBoxLayout();
+        RecordingLabels labels;
+        BarcodeScan scan(f.db(), s);
+        scan.labels = &labels;
+        scan.scansPerBox = 3;
+        scan.box = 7;
+        for (qint64 p : {f.p1, f.p2, f.p1})
+            QVERIFY(scan.scan(barcodeOf(p)).found);
+        QCOMPARE(labels.labelsPerBox, QList<int>{3});
+        QString error;
+        std::optional<report::ReportDocument> doc = BarcodeScan::boxSheet(labels.layouts.value(0), labels.last, labels.boxes.value(0), QStringLiteral("Ζαχαρίου"), &error);
+        QVERIFY2(doc, qPrintable(error));
+        const QString pdf = QDir(m_folder->path()).filePath(QStringLiteral("box.pdf"));
+        QVERIFY2(doc->exportPdf(pdf, &error), qPrintable(error));
+        const QString boxes = test::pdfText(pdf, true);
+        if (boxes.isEmpty())
+            QSKIP("pdftotext is not available");
+        const QString code = f.db().scalar(QStringLiteral("SELECT product_code FROM Products WHERE product_id = :p"), {{QStringLiteral("p"), f.p1}}).toString();
+        QCOMPARE(test::wordsAt(boxes, QStringLiteral("7")).size(), 3);
+        QCOMPARE(test::wordsAt(boxes, QStringLiteral("Ζαχαρίου")).size(), 3);
+        QCOMPARE(test::wordsAt(boxes, barcodeOf(f.p1)).size(), 2);
+        const QList<QPointF> at = test::wordsAt(boxes, code);
+        QCOMPARE(at.size(), 2);
+        // The first label at the sheet's top left, the third below it in the first column.
+        QVERIFY2(qAbs(at.at(0).x() - (19.05 + 1)) < 1.0, qPrintable(QString::number(at.at(0).x())));
+        QVERIFY2(qAbs(at.at(1).x() - (19.05 + 1)) < 1.0 && at.at(1).y() > at.at(0).y() + 14, qPrintable(QString::number(at.at(1).y())));
     }
 
     void anUnknownScanAddsNothing()

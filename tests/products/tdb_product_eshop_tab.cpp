@@ -9,7 +9,9 @@
 #include "tests/support/TestMain.h"
 
 #include "core/model/grid/GridModel.h"
+#include "core/ui/frame/FormRegistry.h"
 #include "core/ui/grid/DataGrid.h"
+#include "database/Procedure.h"
 #include "services/model/web/UrlOpener.h"
 
 #include <QComboBox>
@@ -22,6 +24,25 @@
 using namespace kovira;
 using namespace kovira::products;
 using namespace kovira::test;
+
+namespace {
+
+// The web-shop category picker's stand-in: it records what it was given and returns the
+// choice set beforehand.
+class CategoryPickerStandIn : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+    static inline int result = 2, category = 0, type = -1;
+    static inline QString title, ids;
+    Q_INVOKABLE void Set_Products_ids(const QString &xml) { ids = xml; }
+    Q_INVOKABLE void Set_Type(int t) { type = t; }
+    Q_INVOKABLE int ShowMyModal() { return result; }
+    Q_INVOKABLE int Get_CTID() const { return category; }
+    Q_INVOKABLE QString Get_ctcpTitle() const { return title; }
+};
+
+} // namespace
 
 class TestProductEshopTab : public QObject {
     Q_OBJECT
@@ -222,6 +243,65 @@ private slots:
         tab->specsGrid()->setFocusedRow(1);
         QVERIFY(tab->openSpecValuePage());
         QVERIFY(opened.last().toString(QUrl::FullyEncoded).contains(QStringLiteral("linkID_Value=8&")));
+    }
+
+    // A category link: off while the web-shop picker is missing; with it, the text typed
+    // opens the picker for the product (choice only), a pick fills the row, a cancelled pick
+    // or a missing type adds nothing and says why.
+    void categoryLinks_data()
+    {
+        QTest::addColumn<int>("pickResult");
+        QTest::addColumn<bool>("withType");
+        QTest::addColumn<bool>("added");
+        QTest::newRow("picked") << 1 << true << true;
+        QTest::newRow("pick cancelled") << 2 << true << false;
+        QTest::newRow("no type") << 1 << false << false;
+    }
+    void categoryLinks()
+    {
+        QFETCH(int, pickResult);
+        QFETCH(bool, withType);
+        QFETCH(bool, added);
+        f.db().exec(QStringLiteral("INSERT INTO ProductsTypes_Ecom (tpID, tpTitle, tpCode, tpMultipleCategories) VALUES (3, 'Κατ', 'CAT', 1)"));
+        const QString picker = QStringLiteral("ROvud_ProductsCategories_Select_form");
+        if (!FormRegistry::global().has(picker)) {
+            ProductEshopTab without(f.db(), f.a.company);
+            without.showProduct(product, 0, QString(), QString());
+            QVERIFY(!without.addLinkButton(2)->isEnabled());
+            QVERIFY(!without.linkCategoryText()->isEnabled());
+            FormRegistry::global().replace(picker, [](QWidget *parent) { return new CategoryPickerStandIn(parent); });
+        }
+        CategoryPickerStandIn::result = pickResult;
+        CategoryPickerStandIn::category = 6;
+        CategoryPickerStandIn::title = QStringLiteral("Παπούτσια");
+        CategoryPickerStandIn::type = -1;
+        Tproducts_edit_form card(f.db(), f.session(f.a));
+        QVERIFY(card.openProduct(product));
+        ProductEshopTab *tab = card.eshopTab();
+        QStringList said;
+        tab->say = [&said](const QString &t) { said << t; };
+        QVERIFY(tab->addLinkButton(2)->isEnabled());
+        tab->newLinkType(2)->setCurrentIndex(withType ? tab->newLinkType(2)->findData(3) : -1);
+        tab->linkCategoryText()->setText(QStringLiteral("Παπ"));
+        tab->pickLinkCategory();
+        QCOMPARE(CategoryPickerStandIn::type, 1);
+        QVERIFY(CategoryPickerStandIn::ids.contains(QString::number(product)));
+        QCOMPARE(tab->addLink(2), added);
+        const ResultSet rows = ResultSet::fromQuery(f.db().exec(
+            QStringLiteral("SELECT prtp_tpID, prtp_conn_ctID, prtp_conn_prID, prtp_Text FROM ProductsTypesConnect_Ecom WHERE prtp_prID = :p"),
+            {{QStringLiteral("p"), product}}));
+        QCOMPARE(rows.rowCount(), added ? 1 : 0);
+        QCOMPARE(tab->linkedCategoriesGrid()->model()->rowCount(), added ? 1 : 0);
+        if (added) {
+            QCOMPARE(rows.value(0, QStringLiteral("prtp_conn_ctID")).toInt(), 6);
+            QCOMPARE(rows.value(0, QStringLiteral("prtp_conn_prID")).toInt(), 0);
+            QCOMPARE(rows.value(0, QStringLiteral("prtp_Text")).toString(), QStringLiteral("Παπούτσια"));
+            QVERIFY(tab->linkCategoryText()->text().isEmpty());
+            QCOMPARE(tab->typesGrid()->model()->rowCount(), 0);
+            QCOMPARE(tab->linkedProductsGrid()->model()->rowCount(), 0);
+        } else {
+            QCOMPARE(said, QStringList{QStringLiteral("Παρακαλώ επιλέξτε προϊόν και κατηγορία για να ολοκληρωθεί η καταχώρηση.")});
+        }
     }
 };
 

@@ -6,9 +6,11 @@
 #include "core/ui/frame/FormRegistry.h"
 #include "core/ui/grid/DataGrid.h"
 #include "core/ui/grid/PivotGrid.h"
+#include "documents/ui/launch/SharedOpeners.h"
 #include "stock/model/InventoryStatement.h"
 #include "stock/ui/StockBalanceForms.h"
 #include "tests/stock/PostingFixture.h"
+#include "tests/support/ModalDriver.h"
 #include "tests/support/PdfText.h"
 #include "tests/support/TestMain.h"
 
@@ -396,6 +398,60 @@ private slots:
         again.labelsAction()->trigger();
         for (const QString &record : {QStringLiteral("%1###6").arg(f.product1), QStringLiteral("%1###0").arg(f.product2)})
             QVERIFY2(LabelQueueStandIn::received.contains(record), qPrintable(LabelQueueStandIn::received));
+    }
+
+    // The statement's staging through the document openers: each quantity choice stages the
+    // selected rows of the balances view, the absolute choices as positive quantities, and a
+    // quantity of 0 or below not at all.
+    void stagingFromTheBalancesView_data()
+    {
+        QTest::addColumn<int>("choice");
+        QTest::addColumn<QString>("staged"); // product 1, product 2 ("-": not staged)
+        // product 1 holds 6, product 2 is at −5; nothing expected or blocked
+        const QStringList want{"1 1", "- -", "- -", "6 -", "6 -", "- -", "- -", "6 5", "6 5"};
+        for (int i = 0; i < 9; ++i)
+            QTest::newRow(qPrintable(stock::stagingChoices().at(i))) << i << want.at(i);
+    }
+    void stagingFromTheBalancesView()
+    {
+        QFETCH(int, choice);
+        QFETCH(QString, staged);
+        stock();
+        move(f.stockOut, f.co.storage1, f.product2, 9);
+        launch::OpenContext ctx;
+        docs::SharedOpeners openers(f.db(), session, ctx);
+        docs::SharedOpeners::setInstance(&openers);
+        struct Uninstall {
+            ~Uninstall() { docs::SharedOpeners::setInstance(nullptr); }
+        } uninstall;
+        TReport_ProductsApografh_form form(f.db(), session);
+        form.show();
+        QCOMPARE(form.modeBox()->currentIndex(), int(stock::BalancesMode));
+        onlyFirstStorage(form);
+        QVERIFY(run(form));
+        form.grid()->selectAll();
+        QVERIFY(form.stagingAction()->isEnabled());
+        QStringList offered;
+        test::ModalDriver driver([&](QWidget *w) {
+            if (auto *list = w->findChild<QComboBox *>(QStringLiteral("QuantityList"))) {
+                for (int i = 0; i < list->count(); ++i)
+                    offered << list->itemText(i);
+                list->setCurrentIndex(choice);
+                test::ModalDriver::click(w, QStringLiteral("import_btn"));
+            } else {
+                test::ModalDriver::click(w, QStringLiteral("close_btn")); // the review of the staged list
+            }
+        });
+        form.stagingAction()->trigger();
+        QCOMPARE(offered, stock::stagingChoices());
+        QStringList got;
+        for (qint64 p : {f.product1, f.product2}) {
+            const QVariant q = f.db().scalar(QStringLiteral("SELECT ImportProductToVoucher_quantity FROM ImportProductsToVouchers"
+                                                            " WHERE ImportProductToVoucher_user_id = :u AND ImportProductToVoucher_product_id = :p"),
+                                             {{QStringLiteral("u"), f.co.user}, {QStringLiteral("p"), p}});
+            got << (q.isNull() ? QStringLiteral("-") : Money::fromVariant(q).toString(0));
+        }
+        QCOMPARE(got.join(u' '), staged);
     }
 
     void stagingQuantities_data()

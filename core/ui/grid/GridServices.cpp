@@ -12,8 +12,10 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
+#include <QTableView>
 
 #include <algorithm>
 
@@ -67,6 +69,26 @@ bool saveLayout(const IniFile &ini, const QString &fileName)
 
 const QString kColumnPrefix = QStringLiteral("Column.");
 
+// One column's stored "index,visible,width"; a part that is missing or not a number is -1.
+struct StoredColumn {
+    int index = -1;
+    int visible = -1;
+    int width = -1;
+};
+StoredColumn storedColumn(const QString &value)
+{
+    const QStringList parts = value.split(u',');
+    StoredColumn c;
+    bool ok = false;
+    if (const int i = parts.value(0).trimmed().toInt(&ok); ok && i >= 0)
+        c.index = i;
+    if (parts.size() > 1)
+        c.visible = parts.value(1).trimmed() != u"0" ? 1 : 0;
+    if (const int w = parts.value(2).trimmed().toInt(&ok); ok && w > 0)
+        c.width = w;
+    return c;
+}
+
 void storeGrid(IniFile &ini, const QString &section, const DataGrid &grid)
 {
     QStringList written;
@@ -97,16 +119,13 @@ void restoreGrid(const IniFile &ini, const QString &section, DataGrid &grid)
         const QString key = kColumnPrefix + field;
         if (!ini.contains(section, key))
             continue;
-        const QStringList parts = ini.value(section, key).split(u',');
-        bool okIndex = false, okWidth = false;
-        const int index = parts.value(0).trimmed().toInt(&okIndex);
-        const int width = parts.value(2).trimmed().toInt(&okWidth);
-        if (parts.size() > 1)
-            grid.setColumnVisible(field, parts.value(1).trimmed() != u"0");
-        if (okWidth && width > 0)
-            grid.setColumnWidth(field, width);
-        if (okIndex && index >= 0)
-            order << Stored{field, index};
+        const StoredColumn stored = storedColumn(ini.value(section, key));
+        if (stored.visible >= 0)
+            grid.setColumnVisible(field, stored.visible == 1);
+        if (stored.width > 0)
+            grid.setColumnWidth(field, stored.width);
+        if (stored.index >= 0)
+            order << Stored{field, stored.index};
     }
     std::stable_sort(order.begin(), order.end(), [](const Stored &a, const Stored &b) { return a.index < b.index; });
     for (const Stored &s : std::as_const(order))
@@ -124,10 +143,11 @@ void restoreGrid(const IniFile &ini, const QString &section, DataGrid &grid)
     }
 }
 
-void gridLayout(int mode, const QString &fileName, DataGrid *view, const QString &viewName)
+// Mode 1 stores through `store` into the file (other sections kept), mode 2 restores
+// through `restore` when the file holds the section.
+void layoutFile(int mode, const QString &fileName, const QString &section, const std::function<void(IniFile &)> &store,
+                const std::function<void(const IniFile &)> &restore)
 {
-    if (!view || (mode != 1 && mode != 2))
-        return;
     if (mode == 1) {
         if (!QFileInfo(fileName).absoluteDir().exists()) {
             gridmsg::plain(kMissingUses);
@@ -136,16 +156,53 @@ void gridLayout(int mode, const QString &fileName, DataGrid *view, const QString
         IniFile ini(Codepage::Windows1253);
         if (!loadForStore(ini, fileName))
             return;
-        storeGrid(ini, viewName, *view);
+        store(ini);
         saveLayout(ini, fileName);
         return;
     }
-    if (!QFileInfo::exists(fileName))
+    if (mode != 2 || !QFileInfo::exists(fileName))
         return;
     IniFile ini;
-    if (!ini.load(fileName, Codepage::Windows1253) || !ini.containsSection(viewName))
+    if (!ini.load(fileName, Codepage::Windows1253) || !ini.containsSection(section))
         return;
-    restoreGrid(ini, viewName, *view);
+    restore(ini);
+}
+
+void gridLayout(int mode, const QString &fileName, DataGrid *view, const QString &viewName)
+{
+    if (!view)
+        return;
+    layoutFile(
+        mode, fileName, viewName, [&](IniFile &ini) { storeGrid(ini, viewName, *view); }, [&](const IniFile &ini) { restoreGrid(ini, viewName, *view); });
+}
+
+// A plain table's columns under the grid's keys: its logical columns named by `fields`.
+void storeHeader(IniFile &ini, const QString &section, const QHeaderView &header, const QStringList &fields)
+{
+    ini.setValue(section, u"Version", QStringLiteral("1"));
+    for (int c = 0; c < qMin(int(fields.size()), header.count()); ++c)
+        ini.setValue(section, kColumnPrefix + fields.at(c),
+                     QStringLiteral("%1,%2,%3").arg(header.visualIndex(c)).arg(header.isSectionHidden(c) ? 0 : 1).arg(header.sectionSize(c)));
+}
+
+void restoreHeader(const IniFile &ini, const QString &section, QHeaderView &header, const QStringList &fields)
+{
+    QList<QPair<int, int>> order; // stored visual index, logical column
+    for (int c = 0; c < qMin(int(fields.size()), header.count()); ++c) {
+        const QString key = kColumnPrefix + fields.at(c);
+        if (!ini.contains(section, key))
+            continue;
+        const StoredColumn stored = storedColumn(ini.value(section, key));
+        if (stored.visible >= 0)
+            header.setSectionHidden(c, stored.visible == 0);
+        if (stored.width > 0)
+            header.resizeSection(c, stored.width);
+        if (stored.index >= 0)
+            order << qMakePair(stored.index, c);
+    }
+    std::stable_sort(order.begin(), order.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    for (const auto &[index, c] : std::as_const(order))
+        header.moveSection(header.visualIndex(c), qMin(index, header.count() - 1));
 }
 
 } // namespace
@@ -243,29 +300,23 @@ void StoreRestoreServerModeGridLayout(int mode, const QString &fileName, DataGri
     gridLayout(mode, fileName, view, viewName);
 }
 
+void StoreRestoreGridLayout(int mode, const QString &fileName, QTableView *view, const QStringList &fields, const QString &viewName)
+{
+    if (!view)
+        return;
+    QHeaderView &header = *view->horizontalHeader();
+    layoutFile(
+        mode, fileName, viewName, [&](IniFile &ini) { storeHeader(ini, viewName, header, fields); },
+        [&](const IniFile &ini) { restoreHeader(ini, viewName, header, fields); });
+}
+
 void StoreRestorePivotLayout(int mode, const QString &fileName, PivotGrid *grid, const QString &)
 {
-    if (!grid || (mode != 1 && mode != 2))
+    if (!grid)
         return;
     const QString section = grid->objectName();
-    if (mode == 1) {
-        if (!QFileInfo(fileName).absoluteDir().exists()) {
-            gridmsg::plain(kMissingUses);
-            return;
-        }
-        IniFile ini(Codepage::Windows1253);
-        if (!loadForStore(ini, fileName))
-            return;
-        grid->storeLayout(ini, section);
-        saveLayout(ini, fileName);
-        return;
-    }
-    if (!QFileInfo::exists(fileName))
-        return;
-    IniFile ini;
-    if (!ini.load(fileName, Codepage::Windows1253) || !ini.containsSection(section))
-        return;
-    grid->restoreLayout(ini, section);
+    layoutFile(
+        mode, fileName, section, [&](IniFile &ini) { grid->storeLayout(ini, section); }, [&](const IniFile &ini) { grid->restoreLayout(ini, section); });
 }
 
 QString tableLayoutFile(const QString &userName)

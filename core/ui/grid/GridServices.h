@@ -9,6 +9,8 @@
 
 #include <functional>
 
+class QTableView;
+
 namespace kovira {
 
 class DataGrid;
@@ -52,6 +54,9 @@ QStringList computedColumns(const QString &tableName);
 // Storing needs the file's folder (Uses) to exist, else it says so and writes nothing.
 void StoreRestoreGridLayout(int mode, const QString &fileName, DataGrid *view, const QString &viewName);
 void StoreRestoreServerModeGridLayout(int mode, const QString &fileName, DataGrid *view, const QString &viewName);
+// A plain table view's columns (order, visibility, width) under the same keys; `fields`
+// names its logical columns in order.
+void StoreRestoreGridLayout(int mode, const QString &fileName, QTableView *view, const QStringList &fields, const QString &viewName);
 // The pivot grid's section is its own objectName; viewName has no effect.
 void StoreRestorePivotLayout(int mode, const QString &fileName, PivotGrid *grid, const QString &viewName);
 

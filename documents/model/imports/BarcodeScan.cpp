@@ -147,7 +147,7 @@ void BarcodeScan::perScan(qint64 productId, const QString &barcode)
     m_lines << barcode;
     m_file.append(barcode);
     ++counter;
-    if (!labelLayoutFile().isEmpty())
+    if (!labelLayout().isEmpty())
         proc::LabelsQueueProduct(m_db, {.User_ID = m_session.User_ID, .Scratch_Key = m_session.ScratchKey, .Product_id = productId, .Quantity = 1});
     boxCheck();
 }
@@ -165,7 +165,7 @@ void BarcodeScan::finishBox()
     const QString wav = soundFile();
     if (sound && !wav.isEmpty())
         sound->play(wav);
-    const QString layout = labelLayoutFile();
+    const QString layout = labelLayout();
     if (!layout.isEmpty()) {
         const ProcResult rows = proc::Labels2Print(m_db, {.User_ID = m_session.User_ID, .Offset = 0, .Scratch_Key = m_session.ScratchKey});
         if (labels)
@@ -191,6 +191,31 @@ QString BarcodeScan::labelLayoutFile() const
         return {};
     const QString path = report::ReportTemplates::filePath(name);
     return !path.isEmpty() && QFileInfo(path).isFile() ? path : QString();
+}
+
+QString BarcodeScan::labelLayout() const
+{
+    const QString name = report::layoutFromParameter(m_session.Barcode4VoucherLabelsReportFile);
+    if (name.isEmpty())
+        return {};
+    if (!labelLayoutFile().isEmpty())
+        return name;
+    return name.compare(builtInBoxLayout(), Qt::CaseInsensitive) == 0 && !report::ReportTemplates::builtIn(name).isEmpty() ? name : QString();
+}
+
+std::optional<report::ReportDocument> BarcodeScan::boxSheet(const QString &layout, const ResultSet &labels, const QString &box, const QString &customer,
+                                                            QString *error)
+{
+    report::ReportTemplate tpl;
+    if (!report::ReportTemplates::load(layout, &tpl, error))
+        return std::nullopt;
+    if (report::ReportObject *o = tpl.object(QStringLiteral("Box_label")))
+        o->text = box;
+    if (report::ReportObject *o = tpl.object(QStringLiteral("Customer_label")))
+        o->text = customer;
+    report::ReportData data;
+    data.main = report::ReportTable::fromResultSet(labels);
+    return report::ReportDocument(std::move(tpl), std::move(data));
 }
 
 QString BarcodeScan::soundFile() const

@@ -5,6 +5,7 @@
 // ways the list reaches the document's lines. The dialog drives it; tests drive it directly.
 #include "core/types/Money.h"
 #include "database/Procedure.h"
+#include "reports/model/ReportDocument.h"
 
 #include <QString>
 #include <QStringList>
@@ -30,7 +31,8 @@ public:
 class BoxLabelPrinter {
 public:
     virtual ~BoxLabelPrinter() = default;
-    virtual void print(const QString &layoutFile, const ResultSet &labels, const QString &box, const QString &customer) = 0;
+    // `layout` is a template name as ReportTemplates loads it (BarcodeScan::labelLayout).
+    virtual void print(const QString &layout, const ResultSet &labels, const QString &box, const QString &customer) = 0;
 };
 
 // The scans of one user, one barcode a line, in Uses/Barcodes_<user>.txt. Every accepted
@@ -108,6 +110,14 @@ public:
     // The label layout file named by the user's parameter inside the template folder; empty
     // when not set, missing or outside it.
     QString labelLayoutFile() const;
+    // The layout the boxes print on: that file, or the built-in box sheet when the parameter
+    // names it and no file replaces it; empty when there is none (no labels are queued).
+    QString labelLayout() const;
+    static QString builtInBoxLayout() { return QStringLiteral("box_labels.rtm"); }
+    // A box's sheet: the layout's `Box_label` and `Customer_label` take the box number and
+    // the party, its rows the queued labels. Nullopt and *error when the layout is unreadable.
+    static std::optional<report::ReportDocument> boxSheet(const QString &layout, const ResultSet &labels, const QString &box, const QString &customer,
+                                                          QString *error = nullptr);
     QString soundFile() const;
     void clearLabels();
 

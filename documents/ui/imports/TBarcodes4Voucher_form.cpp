@@ -43,23 +43,12 @@ void SystemBarcodeSound::play(const QString &file)
         QProcess::startDetached(player, {QStringLiteral("-q"), file});
 }
 
-void ReportBoxLabels::print(const QString &layoutFile, const ResultSet &labels, const QString &box, const QString &customer)
+void ReportBoxLabels::print(const QString &layout, const ResultSet &labels, const QString &box, const QString &customer)
 {
-    report::ReportTemplate tpl;
     QString error;
-    if (!report::ReportTemplate::fromFile(layoutFile, &tpl, &error)) {
-        ShowMessageBox(QString(), error, QString(), false, false, true, QStringLiteral("Error"));
-        return;
-    }
-    if (report::ReportObject *o = tpl.object(QStringLiteral("Box_label")))
-        o->text = box;
-    if (report::ReportObject *o = tpl.object(QStringLiteral("Customer_label")))
-        o->text = customer;
-    report::ReportData data;
-    data.main = report::ReportTable::fromResultSet(labels);
-    report::ReportDocument doc(tpl, data);
+    std::optional<report::ReportDocument> doc = docs::BarcodeScan::boxSheet(layout, labels, box, customer, &error);
     QPrinter printer;
-    if (!report::printTo(doc, &printer, &error))
+    if (!doc || !report::printTo(*doc, &printer, &error))
         ShowMessageBox(QString(), error, QString(), false, false, true, QStringLiteral("Error"));
 }
 

@@ -5,6 +5,7 @@
 #include "core/model/util/Messages.h"
 #include "core/pick/ui/Lookups.h"
 #include "core/ui/frame/FormRegistry.h"
+#include "core/ui/grid/GridServices.h"
 #include "database/Database.h"
 
 #include <QComboBox>
@@ -12,6 +13,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -36,7 +38,53 @@ double number(const QTableWidgetItem *item)
 
 QString signedText(double v) { return (v >= 0 ? QStringLiteral("+") : QString()) + QString::number(v, 'f', 2); }
 
+const QString kLayoutSection = QStringLiteral("vouchersProducts_Grid");
+
 } // namespace
+
+const QStringList &Tvoucher_grid_form::layoutFields()
+{
+    // The matrix table's columns, one per grid column, as the layout file names them.
+    static const QStringList f{QStringLiteral("VoucherProduct_category_id"),    QStringLiteral("VoucherProduct_manufacturertype_id"),
+                               QStringLiteral("VoucherProduct_manufacturertype_title"), QStringLiteral("VoucherProduct_sphere"),
+                               QStringLiteral("VoucherProduct_cylinder"),       QStringLiteral("VoucherProduct_axis"),
+                               QStringLiteral("VoucherProduct_add"),            QStringLiteral("VoucherProduct_color_id"),
+                               QStringLiteral("VoucherProduct_color_title"),    QStringLiteral("VoucherProduct_kabylothta"),
+                               QStringLiteral("VoucherProduct_KabylothtaText"), QStringLiteral("VoucherProduct_RL"),
+                               QStringLiteral("VoucherProduct_diammetros"),     QStringLiteral("VoucherProduct_Quantity"),
+                               QStringLiteral("VoucherProduct_productpriceLianikhs"), QStringLiteral("VoucherProduct_productpriceXodrikhs")};
+    return f;
+}
+
+void Tvoucher_grid_form::storeRestoreLayout(int mode)
+{
+    if (m_session)
+        StoreRestoreGridLayout(mode, tableLayoutFile(m_session->Username), vouchersProducts_Grid, layoutFields(), kLayoutSection);
+}
+
+void Tvoucher_grid_form::showColumnChooser()
+{
+    QDialog chooser(this);
+    chooser.setObjectName(QStringLiteral("ColumnChooser"));
+    chooser.setWindowTitle(QStringLiteral("Διαμόρφωση Στηλών"));
+    auto *l = new QVBoxLayout(&chooser);
+    auto *list = new QListWidget(&chooser);
+    list->setObjectName(QStringLiteral("Columns_list"));
+    l->addWidget(list);
+    for (int c = 0; c < ColumnCount; ++c) {
+        const QTableWidgetItem *h = vouchersProducts_Grid->horizontalHeaderItem(c);
+        auto *item = new QListWidgetItem(h && !h->text().isEmpty() ? h->text() : QStringLiteral("…"), list);
+        item->setData(Qt::UserRole, c);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+        item->setCheckState(vouchersProducts_Grid->isColumnHidden(c) ? Qt::Unchecked : Qt::Checked);
+    }
+    connect(list, &QListWidget::itemChanged, this,
+            [this](QListWidgetItem *item) { vouchersProducts_Grid->setColumnHidden(item->data(Qt::UserRole).toInt(), item->checkState() != Qt::Checked); });
+    if (columnChooserShown)
+        columnChooserShown(chooser);
+    else
+        chooser.exec();
+}
 
 Tvoucher_grid_form::Tvoucher_grid_form(QWidget *parent) : QDialog(parent)
 {
@@ -71,6 +119,7 @@ void Tvoucher_grid_form::build()
                                                       QStringLiteral("Χρώμα"), QStringLiteral("Καμπυλότητα"), QStringLiteral("Λεκτικό Καμπ."),
                                                       QStringLiteral("R - L"), QStringLiteral("Διάμμετρος"), QStringLiteral("Ποσότητα"),
                                                       QStringLiteral("Λιανικής"), QStringLiteral("Χονδρικής")});
+    vouchersProducts_Grid->horizontalHeader()->setSectionsMovable(true);
     vouchersProducts_Grid->setColumnWidth(TypeButton, 28);
     vouchersProducts_Grid->setColumnWidth(ColourButton, 28);
     vouchersProducts_Grid->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -113,10 +162,7 @@ void Tvoucher_grid_form::build()
     });
     connect(vouchersProducts_Grid, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
         QMenu menu(this);
-        menu.addAction(QStringLiteral("Διαμόρφωση"), this, [this] {
-            for (int c = 0; c < ColumnCount; ++c)
-                vouchersProducts_Grid->setColumnHidden(c, false);
-        });
+        menu.addAction(QStringLiteral("Διαμόρφωση"), this, &Tvoucher_grid_form::showColumnChooser);
         menu.exec(vouchersProducts_Grid->viewport()->mapToGlobal(pos));
     });
     resize(1200, 480);
@@ -126,6 +172,7 @@ void Tvoucher_grid_form::say(const QString &text) { ShowMessageBox(QString(), te
 
 void Tvoucher_grid_form::prepare()
 {
+    storeRestoreLayout(2);
     if (m_db && m_session)
         docs::OpticalMatrix(*m_db, *m_session).clear();
     vouchersProducts_Grid->setRowCount(0);
@@ -297,6 +344,7 @@ bool Tvoucher_grid_form::insertClick()
 {
     if (!m_db || !m_session)
         return false;
+    storeRestoreLayout(1);
     if (rowCount() == 0) {
         say(docs::OpticalMatrix::noRowsText());
         return false;

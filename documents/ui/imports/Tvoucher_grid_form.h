@@ -44,6 +44,12 @@ public:
     void chooseManufacturerType(int row);
     void chooseColour(int row);
     bool insertClick();
+    // "Διαμόρφωση": the columns shown, ticked in a list (shown modally unless a test takes it).
+    void showColumnChooser();
+    std::function<void(QDialog &)> columnChooserShown;
+    // The grid's columns in the user's layout file: restored by prepare(), stored by the insertion.
+    void storeRestoreLayout(int mode);
+    static const QStringList &layoutFields();
 
     QTableWidget *vouchersProducts_Grid = nullptr;
     QPushButton *new_btn = nullptr, *delete_btn = nullptr, *insert_btn = nullptr, *close_btn = nullptr;
