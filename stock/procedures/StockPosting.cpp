@@ -1,4 +1,5 @@
 #include "stock/procedures/StockPosting.h"
+#include "core/procedures/WriteBatch.h"
 #include "parties/procedures/ledger/LedgerPosting.h"
 #include "reference/procedures/KindFlags.h"
 
@@ -236,8 +237,10 @@ int postMovement(ProcContext &ctx, const StockMovement &m, QString *message, con
     return 1;
 }
 
-void postDocumentLines(ProcContext &ctx, const StockMovement &doc, const StockKind &kind)
+void postDocumentLines(ProcContext &ctx, const StockMovement &doc, const StockKind &kind, WriteBatch *batch)
 {
+    WriteBatch own;
+    WriteBatch &writes = batch ? *batch : own;
     // The sides of postMovement, per line: q and v in or out by the kind's flags.
     const QString q = QStringLiteral("COALESCE(d.voucherdetail_quantity, 0)");
     const QString v = QStringLiteral("COALESCE(d.voucherdetail_netvalue, 0)");
@@ -248,13 +251,13 @@ void postDocumentLines(ProcContext &ctx, const StockMovement &doc, const StockKi
     const QString delta = in == out ? zero : in ? q : QStringLiteral("-") + q;
     const Binds keys{{QStringLiteral("c"), kind.companyId}, {QStringLiteral("s"), doc.storageId}, {QStringLiteral("v"), doc.voucherId}};
     // The products' own figures, one row per product of the document (each named once here).
-    ctx.exec(QStringLiteral("UPDATE Products SET %1 FROM (SELECT d.voucherdetail_product_id AS pid, SUM(%2) AS dq, SUM(%3) AS iq, SUM(%4) AS oq,"
+    writes.add(QStringLiteral("UPDATE Products SET %1 FROM (SELECT d.voucherdetail_product_id AS pid, SUM(%2) AS dq, SUM(%3) AS iq, SUM(%4) AS oq,"
                             " SUM(%5) AS iv, SUM(%6) AS ov FROM VouchersDetails d WHERE d.voucherdetail_voucher_id = :v"
                             " GROUP BY d.voucherdetail_product_id) m WHERE Products.product_id = m.pid")
                  .arg(productFigures(QStringLiteral("m.dq"), QStringLiteral("m.iq"), QStringLiteral("m.oq"), QStringLiteral("m.iv"), QStringLiteral("m.ov")),
                       delta, inQ, outQ, inV, outV),
              {{QStringLiteral("v"), doc.voucherId}});
-    ctx.exec((QStringLiteral("INSERT INTO ProductsStorages (prodStorage_Company_id, prodStorage_product_id, prodStorage_storage_id,"
+    writes.add((QStringLiteral("INSERT INTO ProductsStorages (prodStorage_Company_id, prodStorage_product_id, prodStorage_storage_id,"
                             " prodStorage_totalquantity, prodStorage_FreeQuantity, prodStorage_ImportQuantity, prodStorage_ExportQuantity,"
                             " prodStorage_ImportValue, prodStorage_ExportValue)"
                             " SELECT :c, d.voucherdetail_product_id, :s, %1, %1, %2, %3, %4, %5 FROM VouchersDetails d"
@@ -265,8 +268,8 @@ void postDocumentLines(ProcContext &ctx, const StockMovement &doc, const StockKi
              keys);
     const QDate date = doc.date.isValid() ? doc.date : QDate::currentDate();
     // The month's balance, one row per product of the document.
-    const QPair<int, int> signs = reserveSigns(ctx, doc.kindId);
-    ctx.exec((QStringLiteral("INSERT INTO ProductsBalances (ProductBalance_Company_id, ProductBalance_Product_id, ProductBalance_Storage_id,"
+    const QPair<int, int> signs = kind.reserveRead ? qMakePair(kind.blockedSign, kind.waitingSign) : reserveSigns(ctx, doc.kindId);
+    writes.add((QStringLiteral("INSERT INTO ProductsBalances (ProductBalance_Company_id, ProductBalance_Product_id, ProductBalance_Storage_id,"
                             " ProductBalance_YearMonth, ProductBalance_Quantity, ProductBalance_ImportQuantity, ProductBalance_ExportQuantity,"
                             " ProductBalance_ImportValue, ProductBalance_ExportValue, ProductBalance_BlockedQuantity, ProductBalance_Waiting)"
                             " SELECT :c, d.voucherdetail_product_id, :s, :ym, SUM(%1), SUM(%2), SUM(%3), SUM(%4), SUM(%5), SUM(%6) * %7,"
@@ -277,7 +280,7 @@ void postDocumentLines(ProcContext &ctx, const StockMovement &doc, const StockKi
                  .arg(delta, inQ, outQ, inV, outV, q, QString::number(signs.first), QString::number(signs.second)),
              {{QStringLiteral("c"), kind.companyId}, {QStringLiteral("s"), doc.storageId}, {QStringLiteral("ym"), yearMonth(date)},
               {QStringLiteral("v"), doc.voucherId}});
-    ctx.exec(QStringLiteral("INSERT INTO StoragesTransactions (StorageTransaction_Company_id, StorageTransaction_Date, StorageTransaction_Year,"
+    writes.add(QStringLiteral("INSERT INTO StoragesTransactions (StorageTransaction_Company_id, StorageTransaction_Date, StorageTransaction_Year,"
                             " StorageTransaction_Month, StorageTransaction_WeekDay, StorageTransaction_Transaction_ID, StorageTransaction_Product_ID,"
                             " StorageTransaction_ProductDescription, StorageTransaction_ProductQuantity, StorageTransaction_ProductPrice,"
                             " StorageTransaction_ProductDiscount, StorageTransaction_NetValue, StorageTransaction_FinalPrice,"
@@ -306,6 +309,8 @@ void postDocumentLines(ProcContext &ctx, const StockMovement &doc, const StockKi
               {QStringLiteral("info"), doc.info.left(1000)},
               {QStringLiteral("u"), doc.userId},
               {QStringLiteral("v2"), doc.voucherId}});
+    if (!batch)
+        own.run(ctx);
 }
 
 int reverseVoucher(ProcContext &ctx, qint64 voucherId)

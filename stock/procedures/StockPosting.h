@@ -6,6 +6,10 @@
 #include <QDate>
 #include <QString>
 
+namespace kovira {
+class WriteBatch;
+}
+
 namespace kovira::stock {
 
 // One stock movement, as VoucherStorageUpdate takes it.
@@ -32,6 +36,10 @@ struct StockMovement {
 struct StockKind {
     qint64 companyId = 0;
     QChar in, out; // '+', '-' or null
+    // The signs (1, -1, 0) of the quantity the kind blocks (flag 7) and announces (flag 6),
+    // when the caller read them with the kind.
+    bool reserveRead = false;
+    int blockedSign = 0, waitingSign = 0;
 };
 // False when the kind is not a stock kind.
 bool readKind(ProcContext &ctx, qint64 kindId, StockKind *kind);
@@ -57,7 +65,8 @@ int postCalledMovement(ProcContext &ctx, const StockMovement &m);
 // statement per table: the stock rows moved in key order, so concurrent postings that
 // create the same new stock rows queue instead of deadlocking. The lines must name each
 // product once; the caller posts a document with a product on several lines line by line.
-void postDocumentLines(ProcContext &ctx, const StockMovement &doc, const StockKind &kind);
+// With `batch`, the writes join it and the caller runs it; they read only the lines.
+void postDocumentLines(ProcContext &ctx, const StockMovement &doc, const StockKind &kind, WriteBatch *batch = nullptr);
 
 // Takes back every stock movement of a document version: the stock moves back and the rows
 // are deleted. Returns the number of rows taken back.

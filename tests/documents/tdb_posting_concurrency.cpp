@@ -80,7 +80,7 @@ class PostingConcurrencyTest : public QObject {
     void checkConsistent(int linesPerDocument)
     {
         const ResultSet docs = ResultSet::fromQuery(f.db().exec(QStringLiteral(
-            "SELECT v.Voucher_id, v.voucher_number, v.voucher_totalvalue,"
+            "SELECT v.Voucher_id, v.voucher_number, v.voucher_totalvalue, v.Voucher_old_Customer_Balance, v.Voucher_new_Customer_Balance,"
             " (SELECT COUNT(*) FROM VouchersDetails d WHERE d.voucherdetail_voucher_id = v.Voucher_id),"
             " (SELECT COUNT(*) FROM CustomersTransactions c WHERE c.CustomerTransaction_Voucher_ID = v.Voucher_id),"
             " (SELECT COUNT(*) FROM StoragesTransactions s WHERE s.StorageTransaction_Voucher_ID = v.Voucher_id)"
@@ -89,17 +89,21 @@ class PostingConcurrencyTest : public QObject {
         Money total;
         QList<qint64> numbers;
         for (const QVariantList &d : docs.rows) {
-            const qint64 lines = d.at(3).toLongLong();
+            const qint64 lines = d.at(5).toLongLong();
             if (d.at(1).isNull()) {
-                QCOMPARE(lines + d.at(4).toLongLong() + d.at(5).toLongLong(), 0);
+                QCOMPARE(lines + d.at(6).toLongLong() + d.at(7).toLongLong(), 0);
                 continue;
             }
             ++stored;
             numbers << d.at(1).toLongLong();
+            // One series and one party: each document found the balance the one numbered
+            // before it left, and moved it by its own total.
+            QCOMPARE(Money::fromVariant(d.at(3)), total);
             total += Money::fromVariant(d.at(2));
+            QCOMPARE(Money::fromVariant(d.at(4)), total);
             QCOMPARE(lines, linesPerDocument);
-            QCOMPARE(d.at(4).toLongLong(), 1);
-            QCOMPARE(d.at(5).toLongLong(), linesPerDocument);
+            QCOMPARE(d.at(6).toLongLong(), 1);
+            QCOMPARE(d.at(7).toLongLong(), linesPerDocument);
         }
         for (int i = 0; i < numbers.size(); ++i)
             QCOMPARE(numbers.at(i), qint64(i + 1));

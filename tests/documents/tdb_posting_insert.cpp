@@ -1,6 +1,7 @@
 // The document insert: refusals and what they leave, moving the scratch slot, numbering,
 // the ledger and stock postings, loading a stored document back, cancel, delete and the
 // re-post of an edit.
+#include "database/ColumnLimits.h"
 #include "tests/stock/PostingFixture.h"
 #include "tests/support/TestMain.h"
 
@@ -502,6 +503,105 @@ private slots:
         QCOMPARE(edit(v, target, 2).output(QStringLiteral("@RowNumber")).toInt(), 2);
         QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM VouchersDetailsTemp")), 1);
         QCOMPARE(f.count(QStringLiteral("SELECT voucherdetail_product_id FROM VouchersDetailsTemp")), f.product2);
+    }
+
+    // Stored lines are told apart by their ids and static ids (serial numbers, conversions and
+    // edits refer to them): a new document's lines take ids no line ever had, even one of a
+    // document since deleted, and a line without a static id gets its own id as static id.
+    void newLinesTakeIdsNoLineHadBefore_data()
+    {
+        QTest::addColumn<bool>("deleteEarlier");
+        QTest::addColumn<bool>("givenStaticId");
+        QTest::newRow("after a stored document") << false << false;
+        QTest::newRow("after a deleted document") << true << false;
+        QTest::newRow("after a deleted document, a line with its static id") << true << true;
+    }
+    void newLinesTakeIdsNoLineHadBefore()
+    {
+        QFETCH(bool, deleteEarlier);
+        QFETCH(bool, givenStaticId);
+        const qint64 earlier = f.sale(QStringLiteral("50"));
+        for (int i = 0; i < 5; ++i)
+            f.line(earlier, i % 2 ? f.product2 : f.product1, QStringLiteral("1"), QStringLiteral("10"));
+        QCOMPARE(f.insert(earlier).returnValue, 1);
+        const qint64 highest = f.count(QStringLiteral("SELECT MAX(VoucherDetail_id) FROM VouchersDetails"));
+        if (deleteEarlier) {
+            const Params p{{QStringLiteral("@User_id"), f.co.user}, {QStringLiteral("@Voucher_id"), earlier}};
+            QCOMPARE(f.db().call(QStringLiteral("Voucher_Cancel"), p).returnValue, 1);
+            QCOMPARE(f.db().call(QStringLiteral("Voucher_Delete"), p).returnValue, 1);
+            QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM VouchersDetails")), 0);
+        }
+        const qint64 v = f.sale(QStringLiteral("30"));
+        const qint64 kept = 777777;
+        const qint64 first = f.line(v, f.product1, QStringLiteral("1"), QStringLiteral("10"));
+        f.line(v, f.product2, QStringLiteral("2"), QStringLiteral("10"));
+        if (givenStaticId)
+            f.db().exec(QStringLiteral("UPDATE VouchersDetailsTemp SET VoucherDetail_StaticID = :s WHERE VoucherDetail_id = :l"),
+                        {{QStringLiteral("s"), kept}, {QStringLiteral("l"), first}});
+        QCOMPARE(f.insert(v).returnValue, 1);
+        const ResultSet lines = ResultSet::fromQuery(f.db().exec(QStringLiteral("SELECT VoucherDetail_id, VoucherDetail_StaticID, voucherdetail_quantity"
+                                                                                " FROM VouchersDetails WHERE voucherdetail_voucher_id = :v ORDER BY VoucherDetail_id"),
+                                                                 {{QStringLiteral("v"), v}}));
+        QCOMPARE(lines.rowCount(), 2);
+        QVERIFY(lines.rows.at(0).at(0).toLongLong() > highest);
+        QCOMPARE(lines.rows.at(1).at(0).toLongLong(), lines.rows.at(0).at(0).toLongLong() + 1);
+        QCOMPARE(Money::fromVariant(lines.rows.at(0).at(2)), Money(1)); // the slot's order
+        QCOMPARE(lines.rows.at(0).at(1).toLongLong(), givenStaticId ? kept : lines.rows.at(0).at(0).toLongLong());
+        QCOMPARE(lines.rows.at(1).at(1).toLongLong(), lines.rows.at(1).at(0).toLongLong());
+        // Each movement names its own line.
+        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM StoragesTransactions s JOIN VouchersDetails d ON d.VoucherDetail_id = s.StorageTransaction_VoucherDetail_ID"
+                                        " AND d.voucherdetail_product_id = s.StorageTransaction_Product_ID WHERE d.voucherdetail_voucher_id = :v"),
+                         {{QStringLiteral("v"), v}}),
+                 2);
+    }
+
+    // The entry form's store writes the header and posts it in one step: a header value its
+    // column cannot hold is refused with the same text on both engines, and nothing is kept
+    // but the typed lines.
+    void storeNewRefusesWhatTheHeaderCannotHold_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("message");
+        const QString info = QStringLiteral("voucher_info");
+        QTest::newRow("text one longer") << info << QVariant(QString(1001, u'Ω')) << ColumnLimits::tooLongText(info, 1000);
+        QTest::newRow("NUL in a text") << info << QVariant(QStringLiteral("Α") + QChar(0) + QStringLiteral("Β")) << ColumnLimits::nulText(info);
+        const QString net = QStringLiteral("voucher_netvalue");
+        QTest::newRow("text in an amount") << net << QVariant(QStringLiteral("πολύ")) << ColumnLimits::notANumberText(net, QStringLiteral("πολύ"));
+        const QString date = QStringLiteral("voucher_date");
+        QTest::newRow("30 February") << date << QVariant(QStringLiteral("2026-02-30")) << ColumnLimits::invalidDateText(date, QStringLiteral("2026-02-30"));
+    }
+    void storeNewRefusesWhatTheHeaderCannotHold()
+    {
+        QFETCH(QString, column);
+        QFETCH(QVariant, value);
+        QFETCH(QString, message);
+        f.line(0, f.product1, QStringLiteral("2"), QStringLiteral("10"));
+        QVariantMap values{{QStringLiteral("voucher_vouchercode_id"), f.salesCode}, {QStringLiteral("voucher_date"), f.date},
+                           {QStringLiteral("voucher_shopstorage_id"), f.co.storage1}, {QStringLiteral("voucher_Customer_ID"), f.customer},
+                           {QStringLiteral("voucher_netvalue"), QStringLiteral("20")}, {QStringLiteral("voucher_totalvalue"), QStringLiteral("20")}};
+        values.insert(column, value);
+        try {
+            f.db().call(QStringLiteral("VoucherStoreNew"), {{QStringLiteral("@User_ID"), f.co.user}, {QStringLiteral("@Values"), values}});
+            QFAIL("stored");
+        } catch (const DbError &e) {
+            QCOMPARE(e.message(), message);
+            QCOMPARE(e.kind(), DbError::Kind::Statement);
+        }
+        QCOMPARE(headers(), 0);
+        QCOMPARE(postings(), 0);
+        QCOMPARE(f.scratchRows(), 1);
+        QCOMPARE(f.counter(f.salesCode, f.co.shop1), 1);
+        // The same document with the value put right is stored.
+        values.remove(column);
+        const ProcResult r = f.db().call(QStringLiteral("VoucherStoreNew"), {{QStringLiteral("@User_ID"), f.co.user}, {QStringLiteral("@Values"), values}});
+        QCOMPARE(r.returnValue, 1);
+        QCOMPARE(r.output(QStringLiteral("@Voucher_number")).toLongLong(), 1);
+        QCOMPARE(header(r.output(QStringLiteral("@Voucher_id")).toLongLong(), QStringLiteral("Voucher_StaticID")).toLongLong(),
+                 r.output(QStringLiteral("@Voucher_id")).toLongLong());
+        QCOMPARE(f.scratchRows(), 0);
+        QCOMPARE(f.balance(f.customer), Money(20));
+        QCOMPARE(f.stock(f.product1, f.co.storage1), Money(-2));
     }
 
     void cancelAndDeleteTakeEverythingBack()

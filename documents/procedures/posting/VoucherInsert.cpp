@@ -31,6 +31,8 @@
 #include "parties/procedures/ledger/LedgerPosting.h"
 #include "reference/procedures/DocumentNumbering.h"
 #include "stock/procedures/StockPosting.h"
+#include "core/procedures/WriteBatch.h"
+#include "reference/procedures/KindFlags.h"
 
 namespace kovira {
 namespace {
@@ -89,12 +91,15 @@ struct Header {
     reference::VoucherCodeRow code; // what numbering needs of the code
     qint64 stockKindId = 0, customerKindId = 0, transferKindId = 0, productionKindId = 0;
     std::optional<stock::StockKind> stockKind; // the code's stock kind, when it is one
+    QVariantList ledgerParty;                  // what the ledger reads of party, storage and kind
 };
 
 // The header, locked (PostgreSQL) so that two inserts of the same header queue and the
 // second finds it stored. Fails unless it is the user's company's, with a storage and a
 // code of that company, and not stored yet.
-Header readHeader(ProcContext &ctx, const Slot &slot, qint64 voucherId)
+// `insert` (PostgreSQL): the header's INSERT without RETURNING, run and read back in one
+// statement; no other transaction sees the new row, so it needs no lock.
+Header readHeader(ProcContext &ctx, const Slot &slot, qint64 voucherId, const QString &insert = {}, const Binds &insertBinds = {})
 {
     // SQLite's writer holds the whole database from its BEGIN: the party's balance read
     // here is the one before the document. PostgreSQL reads it when it locks the party.
@@ -112,8 +117,20 @@ Header readHeader(ProcContext &ctx, const Slot &slot, qint64 voucherId)
         " (SELECT COUNT(*) FROM VouchersSNsTemp n WHERE n.VoucherSN_user_id = :u4 AND n.VoucherSN_session = :k4) AS slot_serials"
         " FROM VouchersDetailsTemp d LEFT JOIN Products p ON p.product_id = d.voucherdetail_product_id"
         " WHERE d.voucherdetail_user_id = :su AND d.voucherdetail_session = :sk");
+    Binds binds{{QStringLiteral("u"), slot.user}, {QStringLiteral("su"), slot.user},
+                {QStringLiteral("sk"), slot.key}, {QStringLiteral("u2"), slot.user}, {QStringLiteral("k2"), slot.key},
+                {QStringLiteral("u3"), slot.user}, {QStringLiteral("k3"), slot.key}, {QStringLiteral("u4"), slot.user},
+                {QStringLiteral("k4"), slot.key}};
+    QString with;
+    if (insert.isEmpty()) {
+        binds.add(QStringLiteral("v"), voucherId);
+    } else {
+        with = QStringLiteral("WITH v AS (%1 RETURNING *) ").arg(WriteBatch::prefixed(insert, QStringLiteral("h_")));
+        for (const Bind &b : insertBinds)
+            binds.add(QStringLiteral("h_") + (b.name.startsWith(u':') ? b.name.mid(1) : b.name), b.value);
+    }
     const ResultSet h = ctx.select(
-        QStringLiteral("SELECT v.Voucher_Company_ID, v.voucher_vouchercode_id, v.voucher_number, v.voucher_date,"
+        with + QStringLiteral("SELECT v.Voucher_Company_ID, v.voucher_vouchercode_id, v.voucher_number, v.voucher_date,"
                        " v.voucher_shopstorage_id, v.voucher_shopstorage2Transfer_id, v.voucher_Customer_ID, v.voucher_salesman_id,"
                        " v.voucher_info, v.voucher_expenses, v.voucher_netvalue, v.voucher_vatvalue, v.voucher_totalvalue,"
                        " v.Voucher_sxetiko_id, v.voucher_offline, v.voucher_offLineID, v.Voucher_StaticID, s.storage_shop_id,"
@@ -123,25 +140,26 @@ Header readHeader(ProcContext &ctx, const Slot &slot, qint64 voucherId)
                        " c.vouchercode_storageTransaction2transfer_id, c.vouchercode_storageTransaction2Production_id, c.vouchercode_id,"
                        " v.voucher_time, v.Voucher_Canceled, c.vouchercode_code, c.vouchercode_usesFHMsignature, c.VoucherCode_AlwaysUseAutoNumbering,"
                        " k.Transaction_Company_ID AS stock_company, k.transaction_type AS stock_type, k.transaction_flag2 AS stock_in,"
-                       " k.transaction_flag3 AS stock_out%1, sl.*"
-                       " FROM Vouchers v CROSS JOIN (%2) sl LEFT JOIN ShopsStorages s ON s.storage_ID = v.voucher_shopstorage_id"
+                       " k.transaction_flag3 AS stock_out, %3 AS stock_blocked, %4 AS stock_waiting, v.Voucher_id AS header_id,"
+                       " cu.Customer_id AS ledger_party, %5%1, sl.*"
+                       " FROM %6 CROSS JOIN (%2) sl LEFT JOIN ShopsStorages s ON s.storage_ID = v.voucher_shopstorage_id"
                        " LEFT JOIN Security_Users u ON u.Security_User_id = :u"
                        " LEFT JOIN VouchersCodes c ON c.vouchercode_id = v.voucher_vouchercode_id AND c.vouchercode_company_id = v.Voucher_Company_ID"
                        " LEFT JOIN Transactions k ON k.transaction_id = c.vouchercode_storageTransaction_id"
-                       " WHERE v.Voucher_id = :v")
-                .arg(sqlite ? QStringLiteral(", (SELECT Customer_balance FROM Customers WHERE Customer_id = v.voucher_Customer_ID) AS party_balance")
-                            : QString(),
-                     slotSums)
-            + forUpdate(ctx, QStringLiteral("v")),
-        {{QStringLiteral("u"), slot.user}, {QStringLiteral("v"), voucherId}, {QStringLiteral("su"), slot.user},
-         {QStringLiteral("sk"), slot.key}, {QStringLiteral("u2"), slot.user}, {QStringLiteral("k2"), slot.key},
-         {QStringLiteral("u3"), slot.user}, {QStringLiteral("k3"), slot.key}, {QStringLiteral("u4"), slot.user},
-         {QStringLiteral("k4"), slot.key}});
+                       " LEFT JOIN Customers cu ON cu.Customer_id = v.voucher_Customer_ID"
+                       " LEFT JOIN Transactions lk ON lk.transaction_id = c.vouchercode_customerTransaction_id"
+                       " LEFT JOIN Companies co ON co.company_id = cu.Customer_Company_ID")
+                .arg(sqlite ? QStringLiteral(", cu.Customer_balance AS party_balance") : QString(), slotSums, kinds::flagSignSql(7, QStringLiteral("k")),
+                     kinds::flagSignSql(6, QStringLiteral("k")),
+                     ledger::partyColumns(QStringLiteral("cu"), QStringLiteral("s"), QStringLiteral("lk"), QStringLiteral("co")),
+                     insert.isEmpty() ? QStringLiteral("Vouchers v") : QStringLiteral("v"))
+            + (insert.isEmpty() ? QStringLiteral(" WHERE v.Voucher_id = :v") + forUpdate(ctx, QStringLiteral("v")) : QString()),
+        binds);
     if (h.rowCount() != 1)
         ctx.fail(QStringLiteral("Το παραστατικό %1 δεν βρέθηκε.").arg(voucherId));
     auto at = [&](const char *column) { return h.value(0, QLatin1String(column)); };
     Header r;
-    r.id = voucherId;
+    r.id = at("header_id").toLongLong();
     r.company = at("Voucher_Company_ID").toLongLong();
     if (at("Security_User_Company_ID").toLongLong() != r.company)
         ctx.fail(QStringLiteral("Το παραστατικό %1 δεν ανήκει στην εταιρία του χρήστη.").arg(voucherId));
@@ -192,9 +210,16 @@ Header readHeader(ProcContext &ctx, const Slot &slot, qint64 voucherId)
     t.serials = at("slot_serials").toLongLong();
     if (r.stockKindId > 0) {
         stock::StockKind kind;
-        if (stock::kindFromRow(at("stock_company"), at("stock_type"), at("stock_in"), at("stock_out"), &kind))
+        if (stock::kindFromRow(at("stock_company"), at("stock_type"), at("stock_in"), at("stock_out"), &kind)) {
+            kind.reserveRead = true;
+            kind.blockedSign = at("stock_blocked").toInt();
+            kind.waitingSign = at("stock_waiting").toInt();
             r.stockKind = kind;
+        }
     }
+    if (!at("ledger_party").isNull())
+        for (int i = 0; i < ledger::kPartyColumns; ++i)
+            r.ledgerParty << h.value(0, QStringLiteral("lp%1").arg(i));
     return r;
 }
 
@@ -264,6 +289,29 @@ void lockStock(ProcContext &ctx, const Slot &slot, const Header &)
                {{QStringLiteral("u"), slot.user}, {QStringLiteral("k"), slot.key}});
 }
 
+// The party's row and then the slot's products, locked in that order by one statement: the
+// rows come out in product order and each locks the party (first, then only again by this
+// transaction) and its product. The party's balance before the document; without a party
+// or without one product of the slot in the table, the two locks as two statements.
+QVariant lockPartyAndStock(ProcContext &ctx, const Slot &slot, const Header &h)
+{
+    if (ctx.engine() == Engine::PostgreSQL && h.customerId > 0) {
+        const ResultSet locked = ctx.select(
+            QStringLiteral("SELECT c.Customer_balance, p.product_id FROM Customers c CROSS JOIN Products p WHERE c.Customer_id = :c"
+                           " AND p.product_id IN (SELECT d.voucherdetail_product_id FROM VouchersDetailsTemp d"
+                           " WHERE d.voucherdetail_user_id = :u AND d.voucherdetail_session = :k)"
+                           " ORDER BY p.product_id FOR UPDATE OF c FOR NO KEY UPDATE OF p"),
+            {{QStringLiteral("c"), h.customerId}, {QStringLiteral("u"), slot.user}, {QStringLiteral("k"), slot.key}});
+        if (locked.rowCount() > 0) {
+            const QVariant balance = locked.rows.at(0).at(0);
+            return balance.isValid() ? balance : QVariant(QMetaType::fromType<QString>());
+        }
+    }
+    const QVariant balance = lockParty(ctx, h);
+    lockStock(ctx, slot, h);
+    return balance;
+}
+
 bool clearLines(ProcContext &ctx, const Slot &slot);
 
 // The slot's product lines under the header; false when not every one of them moved.
@@ -278,28 +326,35 @@ bool moveLines(ProcContext &ctx, const Slot &slot, const Header &h, qint64 produ
     const QString scratch = QStringLiteral(" FROM VouchersDetailsTemp WHERE voucherdetail_user_id = :u2 AND voucherdetail_session = :k"
                                            " AND COALESCE(voucherdetail_product_id, 0) <> 0 AND voucherdetail_quantity > 0 ORDER BY VoucherDetail_id");
     if (ctx.engine() == Engine::PostgreSQL) {
-        // Each new line takes its id from the sequence in the slot's order, and a line
-        // without a static id gets that id as its static id in the same row write.
+        // The slot emptied and its product lines moved in one statement. Each new line takes
+        // its id from the sequence in the slot's order, and a line without a static id gets
+        // that id as its static id in the same row write.
         const QSqlQuery &moved = ctx.exec(
-            QStringLiteral("INSERT INTO VouchersDetails (VoucherDetail_id, voucherdetail_voucher_id, voucherdetail_user_id, voucherdetail_storage_id, %1,"
+            QStringLiteral("WITH slot AS (DELETE FROM VouchersDetailsTemp WHERE voucherdetail_user_id = :u2 AND voucherdetail_session = :k RETURNING *)"
+                           " INSERT INTO VouchersDetails (VoucherDetail_id, voucherdetail_voucher_id, voucherdetail_user_id, voucherdetail_storage_id, %1,"
                            " VoucherDetail_StaticID, voucherdetail_oldStaticID)"
                            " SELECT n.line_id, :v, :u, :s, %1, CASE WHEN COALESCE(n.VoucherDetail_StaticID, 0) = 0 THEN n.line_id ELSE n.VoucherDetail_StaticID END,"
                            " n.voucherdetail_oldStaticID FROM (SELECT nextval(pg_get_serial_sequence('vouchersdetails', 'voucherdetail_id')) AS line_id, t.*"
-                           " FROM (SELECT %1, VoucherDetail_StaticID, voucherdetail_oldStaticID%2) t) n")
-                .arg(cols, scratch),
+                           " FROM (SELECT %1, VoucherDetail_StaticID, voucherdetail_oldStaticID FROM slot"
+                           " WHERE COALESCE(voucherdetail_product_id, 0) <> 0 AND voucherdetail_quantity > 0 ORDER BY VoucherDetail_id) t) n")
+                .arg(cols),
             binds);
-        return moved.numRowsAffected() == productLines && clearLines(ctx, slot);
+        return moved.numRowsAffected() == productLines;
     }
+    // SQLite's writer holds the database: the new lines' ids follow the highest one given
+    // (the table's counter or its last row), in the slot's order, so a line without a static
+    // id gets its own id as static id in the same row write.
+    const QString base = QStringLiteral("(SELECT MAX(COALESCE((SELECT seq FROM sqlite_sequence WHERE name = 'VouchersDetails' COLLATE NOCASE), 0),"
+                                        " COALESCE((SELECT MAX(VoucherDetail_id) FROM VouchersDetails), 0)))");
+    const QString lineId = base + QStringLiteral(" + ROW_NUMBER() OVER (ORDER BY VoucherDetail_id)");
     const QSqlQuery &moved = ctx.exec(
-        QStringLiteral("INSERT INTO VouchersDetails (voucherdetail_voucher_id, voucherdetail_user_id, voucherdetail_storage_id, %1,"
-                       " VoucherDetail_StaticID, voucherdetail_oldStaticID) SELECT :v, :u, :s, %1, VoucherDetail_StaticID, voucherdetail_oldStaticID%2")
-            .arg(cols, scratch),
+        QStringLiteral("INSERT INTO VouchersDetails (VoucherDetail_id, voucherdetail_voucher_id, voucherdetail_user_id, voucherdetail_storage_id, %1,"
+                       " VoucherDetail_StaticID, voucherdetail_oldStaticID) SELECT %3, :v, :u, :s, %1,"
+                       " CASE WHEN COALESCE(VoucherDetail_StaticID, 0) = 0 THEN %3 ELSE VoucherDetail_StaticID END, voucherdetail_oldStaticID%2")
+            .arg(cols, scratch, lineId),
         binds);
     if (moved.numRowsAffected() != productLines)
         return false;
-    ctx.exec(QStringLiteral("UPDATE VouchersDetails SET VoucherDetail_StaticID = VoucherDetail_id"
-                            " WHERE voucherdetail_voucher_id = :v AND COALESCE(VoucherDetail_StaticID, 0) = 0"),
-             {{QStringLiteral("v"), h.id}});
     return clearLines(ctx, slot);
 }
 
@@ -392,12 +447,15 @@ bool postLedger(ProcContext &ctx, const Slot &slot, const Header &h, bool fresh)
     m.salesmanId = h.salesmanId;
     m.offline = h.offline;
     m.freshDocument = fresh;
+    m.partyRow = h.ledgerParty;
+    m.partyLocked = true; // lockPartyAndStock; SQLite's writer holds the whole database
     return ledger::postMovement(ctx, m, nullptr) > 0;
 }
 
 // Stock: one movement per stored line, its transfer and its components. 1, or the refusal.
 // `eachProductOnce`: no product is on two lines.
-int postStock(ProcContext &ctx, const Slot &slot, const Header &h, bool eachProductOnce)
+// The set-based writes join `tail`, which the caller runs.
+int postStock(ProcContext &ctx, const Slot &slot, const Header &h, bool eachProductOnce, WriteBatch &tail)
 {
     stock::StockKind stockKind, transferKind, productionKind;
     const bool hasStock = h.stockKindId > 0;
@@ -424,7 +482,7 @@ int postStock(ProcContext &ctx, const Slot &slot, const Header &h, bool eachProd
         doc.info = h.info;
         doc.kindId = h.stockKindId;
         doc.storageId = h.storageId;
-        stock::postDocumentLines(ctx, doc, stockKind);
+        stock::postDocumentLines(ctx, doc, stockKind, &tail);
         return 1;
     }
     const ResultSet lines = ctx.select(
@@ -493,7 +551,7 @@ int postStock(ProcContext &ctx, const Slot &slot, const Header &h, bool eachProd
 }
 
 // The party's balance before and after, and the cost of the goods.
-void recordBalances(ProcContext &ctx, const Header &h, const QVariant &balanceBefore, const QVariant &netCost)
+void recordBalances(WriteBatch &tail, const Header &h, const QVariant &balanceBefore, const QVariant &netCost)
 {
     Binds b{{QStringLiteral("o"), balanceBefore}, {QStringLiteral("c"), h.customerId}, {QStringLiteral("cost"), netCost}, {QStringLiteral("v"), h.id}};
     QString document; // what takeNumber left to this statement
@@ -505,7 +563,7 @@ void recordBalances(ProcContext &ctx, const Header &h, const QVariant &balanceBe
             b.add(QStringLiteral("n"), *h.taken);
         }
     }
-    ctx.exec(QStringLiteral("UPDATE Vouchers SET%1 Voucher_old_Customer_Balance = :o,"
+    tail.add(QStringLiteral("UPDATE Vouchers SET%1 Voucher_old_Customer_Balance = :o,"
                             " Voucher_new_Customer_Balance = (SELECT Customer_balance FROM Customers WHERE Customer_id = :c),"
                             " Voucher_NetCost = :cost WHERE Voucher_id = :v")
                  .arg(document),
@@ -516,10 +574,10 @@ void recordBalances(ProcContext &ctx, const Header &h, const QVariant &balanceBe
 
 namespace docs {
 
-int insertVoucher(ProcContext &ctx, qint64 user, const QString &scratchKey, qint64 voucherId, int type, bool headerJustWritten, QVariant *number)
+namespace {
+
+int post(ProcContext &ctx, const Slot &slot, Header &h, int type, bool headerJustWritten, QVariant *number)
 {
-    const Slot slot{user, posting::slotKey(scratchKey)};
-    Header h = readHeader(ctx, slot, voucherId);
     // A cancelled document posts nothing.
     if (h.canceled)
         ctx.fail(posting::alreadyCancelledText());
@@ -548,8 +606,7 @@ int insertVoucher(ProcContext &ctx, qint64 user, const QString &scratchKey, qint
     const bool freshLedger = headerJustWritten && h.fresh && slotTotals.charges == 0;
     h.deferredWrite = freshLedger && h.sxetiko != -999;
     const std::optional<qint64> taken = takeNumber(ctx, slot, h, type);
-    const QVariant balanceBefore = lockParty(ctx, h);
-    lockStock(ctx, slot, h);
+    const QVariant balanceBefore = lockPartyAndStock(ctx, slot, h);
 
     if (!moveLines(ctx, slot, h, slotTotals.productLines))
         return refuseWith(ctx, -32, kError32Details);
@@ -565,12 +622,40 @@ int insertVoucher(ProcContext &ctx, qint64 user, const QString &scratchKey, qint
     // has nothing of the document to read.
     if (!postLedger(ctx, slot, h, freshLedger))
         return refuseWith(ctx, -36, kError36Customer);
-    if (const int stocked = postStock(ctx, slot, h, slotTotals.products == slotTotals.productLines); stocked != 1)
+    // The stock rows, the movements and the header's last values: one write on PostgreSQL.
+    WriteBatch tail;
+    if (const int stocked = postStock(ctx, slot, h, slotTotals.products == slotTotals.productLines, tail); stocked != 1)
         return stocked;
-    recordBalances(ctx, h, balanceBefore, slotTotals.netCost);
+    recordBalances(tail, h, balanceBefore, slotTotals.netCost);
+    tail.run(ctx);
     if (number)
         *number = taken ? QVariant(qlonglong(*taken)) : h.numberAsStored;
     return 1;
+}
+
+} // namespace
+
+int insertVoucher(ProcContext &ctx, qint64 user, const QString &scratchKey, qint64 voucherId, int type, bool headerJustWritten, QVariant *number)
+{
+    const Slot slot{user, posting::slotKey(scratchKey)};
+    Header h = readHeader(ctx, slot, voucherId);
+    return post(ctx, slot, h, type, headerJustWritten, number);
+}
+
+int insertNewVoucher(ProcContext &ctx, qint64 user, const QString &scratchKey, const QString &headerInsert, const Binds &headerValues, qint64 *voucherId,
+                     QVariant *number)
+{
+    const Slot slot{user, posting::slotKey(scratchKey)};
+    Header h;
+    if (ctx.engine() == Engine::PostgreSQL) {
+        WriteBatch::checkLimits(headerInsert, headerValues);
+        h = readHeader(ctx, slot, 0, headerInsert, headerValues);
+    } else {
+        const qint64 id = ctx.scalar(headerInsert + QStringLiteral(" RETURNING Voucher_id"), headerValues).toLongLong();
+        h = readHeader(ctx, slot, id);
+    }
+    *voucherId = h.id;
+    return post(ctx, slot, h, 1, true, number);
 }
 
 } // namespace docs

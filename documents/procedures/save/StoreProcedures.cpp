@@ -95,12 +95,12 @@ KOVIRA_DEFINE_PROCEDURE(VoucherStoreNew, true,
                          }
                          b.add(name, it.value());
                      }
-                     const qint64 id = ctx.scalar(QStringLiteral("INSERT INTO Vouchers (%1) VALUES (%2) RETURNING Voucher_id")
-                                                      .arg(columns.join(QStringLiteral(", ")), placeholders.join(QStringLiteral(", "))),
-                                                  b)
-                                           .toLongLong();
+                     qint64 id = 0;
                      QVariant number;
-                     const int rc = docs::insertVoucher(ctx, ctx.integer(kUser), ctx.text(kKey), id, 1, true, &number);
+                     const int rc = docs::insertNewVoucher(ctx, ctx.integer(kUser), ctx.text(kKey),
+                                                           QStringLiteral("INSERT INTO Vouchers (%1) VALUES (%2)")
+                                                               .arg(columns.join(QStringLiteral(", ")), placeholders.join(QStringLiteral(", "))),
+                                                           b, &id, &number);
                      if (rc != 1)
                          return ctx.refuse(rc);
                      ctx.setOutput(QStringLiteral("@Voucher_id"), id);

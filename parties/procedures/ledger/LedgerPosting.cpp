@@ -1,6 +1,7 @@
 #include "parties/procedures/ledger/LedgerPosting.h"
 #include "core/procedures/SessionProcedures.h"
 #include "parties/procedures/ledger/BankMovements.h"
+#include "core/procedures/WriteBatch.h"
 
 #include <QDateTime>
 #include <QTime>
@@ -61,7 +62,7 @@ struct Deltas {
     // The row of `keys` (its columns named in `columns`, the company first, bound :k1… in
     // order) created with the changes as its values, or moved by them: one statement. Every
     // figure of a new row starts at 0, so a change is its value.
-    void upsert(ProcContext &ctx, const QString &table, const QStringList &columns, const Binds &keys)
+    void upsert(WriteBatch &writes, const QString &table, const QStringList &columns, const Binds &keys)
     {
         Binds all;
         QStringList names = columns, values, updates;
@@ -80,12 +81,12 @@ struct Deltas {
             updates << (isDate(v) ? QStringLiteral("%1 = excluded.%1").arg(column)
                                   : QStringLiteral("%1 = COALESCE(%2.%1, 0) + excluded.%1").arg(column, table));
         }
-        ctx.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) ON CONFLICT (%4) %5")
+        writes.add(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) ON CONFLICT (%4) %5")
                      .arg(table, names.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")), columns.mid(1).join(QStringLiteral(", ")),
                           updates.isEmpty() ? QStringLiteral("DO NOTHING") : QStringLiteral("DO UPDATE SET ") + updates.join(QStringLiteral(", "))),
                  all);
     }
-    void apply(ProcContext &ctx, const QString &table, const QString &where, const Binds &keys)
+    void apply(WriteBatch &writes, const QString &table, const QString &where, const Binds &keys)
     {
         if (changes.isEmpty() && fixed.isEmpty())
             return;
@@ -101,7 +102,7 @@ struct Deltas {
         for (const QString &k : {QStringLiteral("k1"), QStringLiteral("k2"), QStringLiteral("k3"), QStringLiteral("k4"), QStringLiteral("k5")})
             if (const QVariant *v = keys.find(k))
                 all.add(k, *v);
-        ctx.exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table, sets.join(QStringLiteral(", ")), where), all);
+        writes.add(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table, sets.join(QStringLiteral(", ")), where), all);
     }
 };
 
@@ -255,6 +256,20 @@ int customerBonus(ProcContext &ctx, qint64 companyId, qint64 customerId, qint64 
     return bonusByPolicy(ctx, c.rows.at(0), customerId, voucherId, date, net, total, bonus);
 }
 
+QString partyColumns(const QString &party, const QString &storage, const QString &kind, const QString &company, const QString &prefix)
+{
+    QStringList columns{party + QStringLiteral(".Customer_CustomerType"), party + QStringLiteral(".Customer_Code"),
+                        party + QStringLiteral(".Customer_Company_ID"), storage + QStringLiteral(".storage_Company_ID"),
+                        kind + QStringLiteral(".Transaction_Company_ID"), kind + QStringLiteral(".transaction_type")};
+    for (int i = 0; i < 16; ++i)
+        columns << kind + QStringLiteral(".transaction_flag%1").arg(i);
+    columns += bonusPolicyColumns(company + u'.').split(QStringLiteral(", "));
+    Q_ASSERT(columns.size() == kPartyColumns);
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        columns[i] += QStringLiteral(" AS %1%2").arg(prefix).arg(i);
+    return columns.join(QStringLiteral(", "));
+}
+
 qint64 postMovement(ProcContext &ctx, const LedgerMovement &m, QString *message, qint64 *rowId)
 {
     if (rowId)
@@ -266,19 +281,18 @@ qint64 postMovement(ProcContext &ctx, const LedgerMovement &m, QString *message,
     };
     // The party, the storage, the kind and the party's company's bonus policy in one read;
     // each must be the same company's.
-    static const QString partySql = [] {
-        QString flagCols;
-        for (int i = 0; i < 16; ++i)
-            flagCols += QStringLiteral(", t.transaction_flag%1").arg(i);
-        return QStringLiteral("SELECT c.Customer_CustomerType, c.Customer_Code, c.Customer_Company_ID, s.storage_Company_ID, t.Transaction_Company_ID,"
-                              " t.transaction_type%1, %2 FROM Customers c LEFT JOIN ShopsStorages s ON s.storage_ID = :s"
-                              " LEFT JOIN Transactions t ON t.transaction_id = :k LEFT JOIN Companies co ON co.company_id = c.Customer_Company_ID"
-                              " WHERE c.Customer_id = :c")
-            .arg(flagCols, bonusPolicyColumns(QStringLiteral("co.")));
-    }();
-    const ResultSet party = ctx.select(partySql, {{QStringLiteral("s"), m.storageId}, {QStringLiteral("k"), m.kindId}, {QStringLiteral("c"), m.customerId}});
-    if (party.rowCount() != 1)
-        return failed(QStringLiteral("Ο συναλλασσόμενος %1 δεν βρέθηκε.").arg(m.customerId));
+    static const QString partySql = QStringLiteral("SELECT %1 FROM Customers c LEFT JOIN ShopsStorages s ON s.storage_ID = :s"
+                                                   " LEFT JOIN Transactions t ON t.transaction_id = :k LEFT JOIN Companies co ON co.company_id = c.Customer_Company_ID"
+                                                   " WHERE c.Customer_id = :c")
+                                        .arg(partyColumns(QStringLiteral("c"), QStringLiteral("s"), QStringLiteral("t"), QStringLiteral("co")));
+    ResultSet party;
+    if (m.partyRow.size() == kPartyColumns) {
+        party.rows << m.partyRow;
+    } else {
+        party = ctx.select(partySql, {{QStringLiteral("s"), m.storageId}, {QStringLiteral("k"), m.kindId}, {QStringLiteral("c"), m.customerId}});
+        if (party.rowCount() != 1)
+            return failed(QStringLiteral("Ο συναλλασσόμενος %1 δεν βρέθηκε.").arg(m.customerId));
+    }
     const QVariantList &pr = party.rows.at(0);
     const int partyType = pr.at(0).toInt();
     const QString partyCode = pr.at(1).toString();
@@ -432,16 +446,24 @@ qint64 postMovement(ProcContext &ctx, const LedgerMovement &m, QString *message,
         partyRow.add(QStringLiteral("Customer_Bonus"), f[14] == u'+' ? T : -T);
 
     partyRow.fixed << QStringLiteral("Customer_Recalc = 1");
-    partyRow.apply(ctx, QStringLiteral("Customers"), QStringLiteral("Customer_id = :k1"), {{QStringLiteral("k1"), m.customerId}});
+    // With the party's row locked, the figures go with the movement row; otherwise the party's
+    // row is taken first, by its update.
+    const bool oneWrite = m.partyLocked && f[0] == u'+' && !(customer && m.giftCertId > 0) && m.bankAccountId <= 0;
+    WriteBatch writes;
+    partyRow.apply(writes, QStringLiteral("Customers"), QStringLiteral("Customer_id = :k1"), {{QStringLiteral("k1"), m.customerId}});
     // The rows of the party for the storage and the month, created by their first movement.
-    storageRow.upsert(ctx, QStringLiteral("CustomersStorages"),
+    storageRow.upsert(writes, QStringLiteral("CustomersStorages"),
                       {QStringLiteral("CustomerStorage_company_id"), QStringLiteral("CustomerStorage_customer_id"), QStringLiteral("CustomerStorage_ShopStorage_id")},
                       {{QStringLiteral("k1"), company}, {QStringLiteral("k2"), m.customerId}, {QStringLiteral("k3"), m.storageId}});
-    monthRow.upsert(ctx, QStringLiteral("CustomersBalances"),
+    monthRow.upsert(writes, QStringLiteral("CustomersBalances"),
                     {QStringLiteral("CustomerBalance_company_id"), QStringLiteral("CustomerBalance_Customer_id"), QStringLiteral("CustomerBalance_ShopStorage_id"),
                      QStringLiteral("CustomerBalance_Year"), QStringLiteral("CustomerBalance_Month")},
                     {{QStringLiteral("k1"), company}, {QStringLiteral("k2"), m.customerId}, {QStringLiteral("k3"), m.storageId},
                      {QStringLiteral("k4"), date.year()}, {QStringLiteral("k5"), date.month()}});
+    if (!oneWrite && !writes.isEmpty()) {
+        writes.run(ctx);
+        writes.clear();
+    }
 
     if (m.cancel && m.reversedTransactionId > 0 && m.bankAccountTransactionId > 0)
         ctx.exec(QStringLiteral("DELETE FROM LogariasmoiBanksTransactions WHERE LogariasmosBankTransaction_id = :b"
@@ -478,7 +500,7 @@ qint64 postMovement(ProcContext &ctx, const LedgerMovement &m, QString *message,
     }
     QVariant id;
     try {
-        id = ctx.scalar(
+        writes.add(
             QStringLiteral("INSERT INTO CustomersTransactions (CustomerTransaction_Company_id, CustomerTransaction_Date, CustomerTransaction_Year,"
                            " CustomerTransaction_Month, CustomerTransaction_Customer_ID, CustomerTransaction_CustomerType,"
                            " CustomerTransaction_Transaction_ID, CustomerTransaction_ShopStorage_id, CustomerTransaction_Voucher_ID,"
@@ -522,6 +544,10 @@ qint64 postMovement(ProcContext &ctx, const LedgerMovement &m, QString *message,
              {QStringLiteral("tz"), tziros.toVariant()},
              {QStringLiteral("bonus"), bonus.toVariant()},
              {QStringLiteral("bpaid"), bonusPaid.toVariant()}});
+        QSqlQuery &q = writes.run(ctx);
+        if (q.next())
+            id = q.value(0);
+        q.finish();
     } catch (const DbError &e) {
         if (e.isRetryable() || e.isConnectionLost())
             throw; // the transaction is retried or lost as a whole

@@ -37,7 +37,20 @@ struct LedgerMovement {
     // With `cancel`: the stored movement without document being taken back. Its bonus and
     // its bank-account movement (bankAccountTransactionId) go with it.
     qint64 reversedTransactionId = 0;
+    // The party, storage, kind and bonus policy as partyColumns() reads them, when the
+    // caller read them with its own row; empty: postMovement reads them.
+    QVariantList partyRow;
+    // The caller holds the party's row lock: the figures and the movement row are written
+    // together (one statement on PostgreSQL).
+    bool partyLocked = false;
 };
+
+// The select list postMovement reads of the party (alias `party`), the movement's storage
+// (`storage`), kind (`kind`) and the party's company (`company`), for a caller that reads
+// them with its own row into LedgerMovement::partyRow. Its columns are named <prefix>0….
+QString partyColumns(const QString &party, const QString &storage, const QString &kind, const QString &company,
+                     const QString &prefix = QStringLiteral("lp"));
+constexpr int kPartyColumns = 30;
 
 // Applies the kind's sixteen flags inside the caller's transaction. Returns -1 when the
 // movement cannot be posted (unknown party, kind or storage, or of another company),
