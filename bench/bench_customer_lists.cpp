@@ -106,6 +106,8 @@ World populate(Database &db)
                 db.exec(fillSql(*d, QStringLiteral(":p"), QStringLiteral("'Γραμμή ' || CAST(i AS VARCHAR(12))"), bench::numberSeries(db, kRows)),
                         {{QStringLiteral("p"), w.customer}});
         });
+        // Measured as a database in use, with its statistics, not as one just filled.
+        db.exec(QStringLiteral("ANALYZE"));
     }
     return w;
 }

@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -138,7 +139,9 @@ private slots:
         Workstation::setFolder(home.path());
         f.product(f.a, QStringLiteral("Λ-1"), QStringLiteral("Πρώτο"));
         f.product(f.a, QStringLiteral("Λ-2"), QStringLiteral("Δεύτερο"));
-        QVERIFY(!s.Username.isEmpty());
+        // The layout file is the user's.
+        s.Username = QStringLiteral("maria");
+        auto anonymous = qScopeGuard([this] { s.Username.clear(); Workstation::setFolder(QString()); });
         QString storageField;
         {
             TSetProductsLimits_form form(f.db(), s);
@@ -174,7 +177,6 @@ private slots:
         form.RestrictClick();
         QCOMPARE(grid->model()->rowCount(), 1);
         QVERIFY(grid->isColumnVisible(storageField));
-        Workstation::setFolder(QString());
     }
 
     // Model, colour and size belong to the general edition only: there the colour and size
