@@ -118,7 +118,7 @@ public:
 private:
     Database &m_db;
     const Procedure &m_procedure;
-    QVariantMap m_values; // keyed by lower-cased name
+    QVariantMap m_values; // keyed by the declared names ("@User_id")
     ProcResult &m_result;
     bool m_refused = false;
 };

@@ -126,6 +126,7 @@ KOVIRA_DEFINE_PROCEDURE(SelectProduct, false,
                      const qint64 offset = size > 0 ? qMax<qint64>(0, ctx.integer(PickPaging::OffsetParam)) : 0;
                      const Dialect &d = ctx.dialect();
                      const bool paged = size > 0;
+                     const qint64 storage = userDocumentStorage(ctx, user, company);
                      // @Search_Type 2 (the pick of a series' parent): the same search without
                      // the products that are children of another.
                      auto answer = [&](ResultSet rows) {
@@ -135,16 +136,16 @@ KOVIRA_DEFINE_PROCEDURE(SelectProduct, false,
                          return 1;
                      };
                      if (!paged || (!text.isEmpty() && offset == 0)) {
-                         const ProductSearchSql exact = productExactSql(d, company, text, offset, size, user);
+                         const ProductSearchSql exact = productExactSql(d, company, text, offset, size, storage);
                          const ResultSet rows = ctx.select(exact.sql, exact.binds);
                          if (rows.rowCount() > 0 || (text.isEmpty() && !paged))
                              return answer(rows);
                      } else if (!text.isEmpty() && hasExactProduct(ctx, company, text)) {
                          // A later page of the exact answer.
-                         const ProductSearchSql exact = productExactSql(d, company, text, offset, size, user);
+                         const ProductSearchSql exact = productExactSql(d, company, text, offset, size, storage);
                          return answer(ctx.select(exact.sql, exact.binds));
                      }
-                     const ProductSearchSql prefix = productPrefixSql(d, company, text, offset, size, user);
+                     const ProductSearchSql prefix = productPrefixSql(d, company, text, offset, size, storage);
                      return answer(ctx.select(prefix.sql, prefix.binds));
                  });
 

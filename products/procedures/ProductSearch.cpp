@@ -106,55 +106,45 @@ QString productSearchSelect(const QString &storage)
 
 namespace {
 
-// Every character QString::trimmed() takes off the ends.
-QString blanks()
+QString storageBind(qint64 storage, Binds &binds)
 {
-    static const QString all = [] {
-        QString out;
-        for (char32_t c = 0; c <= 0x3000; ++c)
-            if (QChar::isSpace(c))
-                out += QChar(char16_t(c));
-        return out;
-    }();
-    return all;
-}
-
-// The free-stock join's storage: the user's document storage (ShopStorageForVouchers),
-// read and checked in the same statement as the search. The setting is a whole number,
-// blanks around it and a leading "+" allowed, as QString::toLongLong() reads it; any other
-// text names no storage, and only one of the company's storages shows its stock.
-QString storageBind(const Dialect &d, qint64 user, qint64 company, Binds &binds)
-{
-    if (user <= 0)
+    if (storage <= 0)
         return QStringLiteral("NULL");
-    binds.add(QStringLiteral("uu"), user);
-    binds.add(QStringLiteral("uws"), blanks());
-    binds.add(QStringLiteral("usc"), company);
-    const bool pg = d.engine() == Engine::PostgreSQL;
-    const QString number = pg ? QStringLiteral("v.t ~ '^[+]?[0-9]+$' AND length(ltrim(v.t, '+0')) <= 18")
-                              : QStringLiteral("((v.t GLOB '[0-9]*' AND v.t NOT GLOB '*[^0-9]*') OR (v.t GLOB '+[0-9]*' AND substr(v.t, 2) NOT GLOB '*[^0-9]*'))"
-                                               " AND length(ltrim(v.t, '+0')) <= 18");
-    return QStringLiteral("(SELECT us.storage_ID FROM (SELECT %1(Security_UserParameter_Value1, :uws) AS t FROM Security_UsersParameters"
-                          " WHERE Security_UserParameter_User_id = :uu AND Security_UserParameter_Code = 'ShopStorageForVouchers'"
-                          " LIMIT 1) v JOIN ShopsStorages us ON us.storage_ID = CAST(v.t AS %2) AND us.storage_Company_ID = :usc WHERE %3)")
-        .arg(pg ? QStringLiteral("btrim") : QStringLiteral("trim"), pg ? QStringLiteral("BIGINT") : QStringLiteral("INTEGER"), number);
+    binds.add(QStringLiteral("us"), storage);
+    return QStringLiteral(":us");
 }
 
 } // namespace
 
-ProductSearchSql productExactSql(const Dialect &d, qint64 company, const QString &text, qint64 offset, qint64 size, qint64 user)
+qint64 userDocumentStorage(ProcContext &ctx, qint64 userId, qint64 company)
+{
+    const QString value = ctx.scalar(QStringLiteral("SELECT Security_UserParameter_Value1 FROM Security_UsersParameters"
+                                                    " WHERE Security_UserParameter_User_id = :u AND Security_UserParameter_Code = 'ShopStorageForVouchers'"),
+                                     {{QStringLiteral("u"), userId}})
+                              .toString()
+                              .trimmed();
+    bool ok = false;
+    const qint64 storage = value.toLongLong(&ok);
+    if (!ok || storage <= 0)
+        return 0;
+    const QVariant own = ctx.scalar(QStringLiteral("SELECT storage_ID FROM ShopsStorages WHERE storage_ID = :s AND storage_Company_ID = :c"),
+                                    {{QStringLiteral("s"), storage}, {QStringLiteral("c"), company}});
+    return own.isValid() && !own.isNull() ? storage : 0;
+}
+
+ProductSearchSql productExactSql(const Dialect &d, qint64 company, const QString &text, qint64 offset, qint64 size, qint64 storage)
 {
     ProductSearchSql q;
-    q.sql = productSearchSelect(storageBind(d, user, company, q.binds)) + QStringLiteral(" WHERE p.product_id IN (") + exactKeys(company, text, q.binds) + u')' + kOrder
+    q.sql = productSearchSelect(storageBind(storage, q.binds)) + QStringLiteral(" WHERE p.product_id IN (") + exactKeys(company, text, q.binds) + u')' + kOrder
         + window(d, offset, size);
     return q;
 }
 
-ProductSearchSql productPrefixSql(const Dialect &d, qint64 company, const QString &text, qint64 offset, qint64 size, qint64 user)
+ProductSearchSql productPrefixSql(const Dialect &d, qint64 company, const QString &text, qint64 offset, qint64 size, qint64 storage)
 {
     ProductSearchSql q;
     q.binds.add(QStringLiteral("c"), company);
-    const QString stock = storageBind(d, user, company, q.binds);
+    const QString stock = storageBind(storage, q.binds);
     const Pattern pattern = patternOf(text);
     const QString code = prefixCondition(d, QStringLiteral("p.product_code"), pattern, QStringLiteral("pc"), q.binds);
     const QString title = prefixCondition(d, QStringLiteral("p.product_title"), pattern, QStringLiteral("pt"), q.binds);

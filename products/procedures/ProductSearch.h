@@ -25,10 +25,12 @@ QString productSearchSelect(const QString &storage = QStringLiteral("NULL"));
 // `size` 0: the first `unpagedLimit` rows (the lookup's old answer); otherwise the
 // window of `size` rows from row `offset`.
 inline constexpr int UnpagedSearchLimit = 100;
-// `user`: whose document storage (ShopStorageForVouchers) gives the free-stock column (0
-// for none); a storage of another company shows no stock.
-ProductSearchSql productExactSql(const Dialect &dialect, qint64 company, const QString &text, qint64 offset, qint64 size, qint64 user = 0);
-ProductSearchSql productPrefixSql(const Dialect &dialect, qint64 company, const QString &text, qint64 offset, qint64 size, qint64 user = 0);
+// `storage`: the user's storage for the free-stock column (0 for none).
+ProductSearchSql productExactSql(const Dialect &dialect, qint64 company, const QString &text, qint64 offset, qint64 size, qint64 storage = 0);
+ProductSearchSql productPrefixSql(const Dialect &dialect, qint64 company, const QString &text, qint64 offset, qint64 size, qint64 storage = 0);
+// The storage the user's documents take by default (ShopStorageForVouchers), when it is
+// one of the company's; else 0.
+qint64 userDocumentStorage(ProcContext &ctx, qint64 userId, qint64 company);
 // Whether any product of the company matches the text exactly (which of the two
 // searches answers, the same for every page).
 bool hasExactProduct(ProcContext &ctx, qint64 company, const QString &text);
