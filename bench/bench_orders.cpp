@@ -13,9 +13,6 @@
 #include "documents/procedures/orders/OrdersProcedures.h"
 
 #include <QCoreApplication>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -113,7 +110,7 @@ void orders(benchmark::State &state, const std::string &engine, int productsThat
 }
 
 // The same rows and columns by hand, every value read.
-void bare(benchmark::State &state, const std::string &engine, bool problemsOnly, const char *name)
+void bare(benchmark::State &state, const std::string &engine, bool problemsOnly)
 {
     auto db = opened(engine);
     const bench::BenchCompany &o = companies[engine];
@@ -124,30 +121,8 @@ void bare(benchmark::State &state, const std::string &engine, bool problemsOnly,
     for (qint64 s : o.storages)
         central << QString::number(s);
     const QString sql = docs::orders::bareOrdersSql(db->dialect(), problemsOnly);
-    qint64 rows = 0;
-    for (auto _ : state) {
-        QSqlQuery q(db->connection());
-        q.setForwardOnly(true);
-        bool ok = q.prepare(sql);
-        if (ok) {
-            q.addBindValue(o.company);
-            q.addBindValue(code);
-            q.addBindValue(central.join(u','));
-            ok = q.exec();
-        }
-        if (!ok) {
-            state.SkipWithError(q.lastError().text().toStdString().c_str());
-            return;
-        }
-        rows = 0;
-        const int columns = q.record().count();
-        while (q.next()) {
-            for (int c = 0; c < columns; ++c)
-                benchmark::DoNotOptimize(q.value(c));
-            ++rows;
-        }
-    }
-    rowCounts[bench::key(name, engine)] = rows;
+    for (auto _ : state)
+        bench::bareRead(state, *db, sql, {o.company, code, central.join(u',')});
 }
 
 } // namespace
@@ -160,8 +135,8 @@ int main(int argc, char **argv)
     const std::vector<bench::Case> cases{
         {"orders_all", [](benchmark::State &s, const std::string &e) { orders(s, e, 0, "orders_all"); }},
         {"orders_problems", [](benchmark::State &s, const std::string &e) { orders(s, e, 1, "orders_problems"); }},
-        {"bare_problems", [](benchmark::State &s, const std::string &e) { bare(s, e, true, "bare_problems"); }},
-        {"bare_all", [](benchmark::State &s, const std::string &e) { bare(s, e, false, "bare_all"); }},
+        {"bare_problems", [](benchmark::State &s, const std::string &e) { bare(s, e, true); }},
+        {"bare_all", [](benchmark::State &s, const std::string &e) { bare(s, e, false); }},
     };
     return bench::runCases(argc, argv, engines, cases, {{"orders_problems", "bare_problems"}, {"orders_all", "bare_all"}},
                            QStringLiteral("Orders beside the same question written by hand (target: within 1.5x)"), &rowCounts);
