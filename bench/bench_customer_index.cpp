@@ -1,5 +1,5 @@
 // The customer index's server-mode grid on 200,000 customers of one company, each beside the
-// bare statement that reads the same rows with LIMIT (target: within 1.5 times):
+// bare statement that reads the same rows and their lookup titles with LIMIT (target: within 1.5 times):
 //  - the first page (count and 200 rows);
 //  - page 1,000 (a jump: OFFSET 199,800);
 //  - the first page sorted by last name;
@@ -124,13 +124,17 @@ void serverPage(benchmark::State &state, const std::string &engine, Case which)
     }
 }
 
-// The same rows by hand: the count and one LIMIT statement over the columns, no titles.
+// The same rows by hand: the count, then one statement that takes the page by LIMIT and
+// joins the lookup titles the grid shows beside it (the page first, so the joins run for
+// its rows only), every value read.
 void barePage(benchmark::State &state, const std::string &engine, Case which)
 {
     auto db = opened(engine);
-    QStringList cols;
-    for (const GridColumn &c : customerServerSource(db->dialect(), QString(), {}).columns)
-        cols << c.field;
+    QStringList cols, inner;
+    for (const GridColumn &c : customerServerSource(db->dialect(), QString(), {}).columns) {
+        cols << QStringLiteral("Customers.") + c.field;
+        inner << c.field;
+    }
     QVariantMap binds{{QStringLiteral("c"), company[engine]}, {QStringLiteral("s"), shopOf[engine]}};
     QString where = QStringLiteral(" WHERE Customer_Company_ID = :c AND Customer_CustomerType = 1 AND Customer_Shop_id = :s"
                                    " AND COALESCE(Customer_ExistsInArchive, 0) = 0 AND COALESCE(Customer_smsDisable, 0) = 0"
@@ -139,12 +143,27 @@ void barePage(benchmark::State &state, const std::string &engine, Case which)
         where += QStringLiteral(" AND Customer_BirthMonthDay BETWEEN 501 AND 531");
     }
     const QString order = which == Case::SortedByName ? QStringLiteral(" ORDER BY kfold(Customer_Lastname), Customer_id") : QStringLiteral(" ORDER BY Customer_id");
+    const QString outerOrder = which == Case::SortedByName ? QStringLiteral(" ORDER BY kfold(Customers.Customer_Lastname), Customers.Customer_id")
+                                                          : QStringLiteral(" ORDER BY Customers.Customer_id");
     const QString offset = which == Case::Page1000 ? QStringLiteral(" OFFSET %1").arg(999 * kPage) : QString();
+    const QString titles = QStringLiteral(
+        "dy.doy_title, jb.job_title, sm.salesman_name, sm.salesman_code, sm.salesman_phone2, cg.CustomerGroup_title, cg.CustomerGroup_color,"
+        " gc.geocode_titile, tm.tameio_title, dr.doctor_name,"
+        " COALESCE(Customers.Customer_Address, '') || ' ' || COALESCE(Customers.Customer_AddressNumber, ''),"
+        " COALESCE(Customers.Customer_Lastname, '') || ' ' || COALESCE(Customers.Customer_Firstname, '')");
+    const QString joins = QStringLiteral(
+        " LEFT JOIN Doy dy ON dy.doy_id = Customers.Customer_doy_id LEFT JOIN Jobs jb ON jb.job_id = Customers.Customer_job_id"
+        " LEFT JOIN Salesmen sm ON sm.salesman_id = Customers.Customer_salesman_id"
+        " LEFT JOIN CustomersGroups cg ON cg.CustomerGroup_id = Customers.Customer_CustomerGroup_id"
+        " LEFT JOIN geocodes gc ON gc.geocode_Id = Customers.Customer_geocode_id"
+        " LEFT JOIN CustomersTameia tm ON tm.tameio_id = Customers.Customer_tameio_id"
+        " LEFT JOIN Doctors dr ON dr.doctor_id = Customers.Customer_doctor_id");
+    const QString page = QStringLiteral("SELECT ") + cols.join(QStringLiteral(", ")) + QStringLiteral(", ") + titles + QStringLiteral(" FROM (SELECT ")
+        + inner.join(QStringLiteral(", ")) + QStringLiteral(" FROM Customers") + where + order + QStringLiteral(" LIMIT %1").arg(kPage) + offset
+        + QStringLiteral(") Customers") + joins + outerOrder;
     for (auto _ : state) {
         benchmark::DoNotOptimize(db->scalar(QStringLiteral("SELECT COUNT(*) FROM Customers") + where, Binds(binds)));
-        readAll(*db, QStringLiteral("SELECT ") + cols.join(QStringLiteral(", ")) + QStringLiteral(" FROM Customers") + where + order
-                         + QStringLiteral(" LIMIT %1").arg(kPage) + offset,
-                binds);
+        readAll(*db, page, binds);
     }
 }
 

@@ -1,7 +1,8 @@
 // The orders manager's query (Orders) over 100,000 open order lines of 500,000 products,
-// beside the bare availability statement: the running sum per product over a window
-// function, prepared once and read without the layer. "orders_problems" returns only the
-// lines that cannot be served, so it measures the work rather than the transfer.
+// beside the same rows and columns asked by one statement written by hand (the running sum
+// per product over a window function, the kept lines widened with their display columns
+// and stock) and read without the layer, every value. "orders_problems" returns only the
+// lines that cannot be served; "orders_all" every open line.
 //   bench_orders                                   SQLite in a temporary folder
 //   KOVIRA_BENCH_PG=host:port[/user] bench_orders  also PostgreSQL (database kovira_bench)
 //   KOVIRA_BENCH_ORDER_LINES=20000 bench_orders    fewer lines
@@ -108,13 +109,20 @@ void orders(benchmark::State &state, const std::string &engine, int productsThat
     rowCounts[bench::key(name, engine)] = rows;
 }
 
-void bare(benchmark::State &state, const std::string &engine)
+// The same rows and columns by hand, every value read.
+void bare(benchmark::State &state, const std::string &engine, bool problemsOnly)
 {
     auto db = opened(engine);
-    const QString sql = docs::orders::bareAvailabilitySql(db->dialect()).replace(QStringLiteral(":c"), QStringLiteral("?"));
+    const bench::BenchCompany &o = companies[engine];
+    const qint64 code = db->scalar(QStringLiteral("SELECT MIN(vouchercode_id) FROM VouchersCodes WHERE vouchercode_company_id = :c"),
+                                   {{QStringLiteral("c"), o.company}})
+                            .toLongLong();
+    QStringList central;
+    for (qint64 s : o.storages)
+        central << QString::number(s);
+    const QString sql = docs::orders::bareOrdersSql(db->dialect(), problemsOnly);
     for (auto _ : state)
-        bench::bareQuery(state, *db, sql, {companies[engine].company});
-    rowCounts[bench::key("bare_window", engine)] = kLines;
+        bench::bareRead(state, *db, sql, {o.company, code, central.join(u',')});
 }
 
 } // namespace
@@ -127,8 +135,9 @@ int main(int argc, char **argv)
     const std::vector<bench::Case> cases{
         {"orders_all", [](benchmark::State &s, const std::string &e) { orders(s, e, 0, "orders_all"); }},
         {"orders_problems", [](benchmark::State &s, const std::string &e) { orders(s, e, 1, "orders_problems"); }},
-        {"bare_window", [](benchmark::State &s, const std::string &e) { bare(s, e); }},
+        {"bare_problems", [](benchmark::State &s, const std::string &e) { bare(s, e, true); }},
+        {"bare_all", [](benchmark::State &s, const std::string &e) { bare(s, e, false); }},
     };
-    return bench::runCases(argc, argv, engines, cases, {{"orders_problems", "bare_window"}, {"orders_all", "bare_window"}},
-                           QStringLiteral("Orders beside the bare availability statement (target: orders_problems within 1.5x)"), &rowCounts);
+    return bench::runCases(argc, argv, engines, cases, {{"orders_problems", "bare_problems"}, {"orders_all", "bare_all"}},
+                           QStringLiteral("Orders beside the same question written by hand (target: within 1.5x)"), &rowCounts);
 }

@@ -8,6 +8,7 @@
 //   bench_product_index                                      SQLite in a temporary folder
 //   KOVIRA_BENCH_PG=host:port[/user] bench_product_index     also PostgreSQL (database kovira_bench)
 //   KOVIRA_BENCH_PRODUCTS=50000 bench_product_index          fewer products
+//   KOVIRA_BENCH_STORAGES=10 bench_product_index             fewer storages
 #include "bench/BenchSupport.h"
 #include "core/model/grid/GridModel.h"
 #include "core/model/grid/ServerModeModel.h"
@@ -32,7 +33,7 @@ namespace {
 
 const int kProducts = qEnvironmentVariableIntValue("KOVIRA_BENCH_PRODUCTS") > 0 ? qEnvironmentVariableIntValue("KOVIRA_BENCH_PRODUCTS")
                                                                                   : 500000;
-constexpr int kStorages = 30;
+const int kStorages = qEnvironmentVariableIntValue("KOVIRA_BENCH_STORAGES") > 0 ? qEnvironmentVariableIntValue("KOVIRA_BENCH_STORAGES") : 30;
 constexpr int kPage = 200;
 const QString kCompanyName = QStringLiteral("bench_product_index");
 std::map<std::string, ConnectionSettings> engines;

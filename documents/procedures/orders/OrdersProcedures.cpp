@@ -224,17 +224,36 @@ QString orderCodeIds(ProcContext &ctx, qint64 user, qint64 company, int type)
 }
 
 
-QString bareAvailabilitySql(const Dialect &)
+QString bareOrdersSql(const Dialect &d, bool problemsOnly)
 {
-    return s("SELECT x.VoucherDetail_id, CASE WHEN x.owed <= 0 THEN 1 WHEN x.running <= x.stock THEN 1 ELSE 0 END AS WeCanDeliver"
-             " FROM (SELECT l.VoucherDetail_id, l.voucherdetail_quantity - COALESCE(l.voucherdetail_convertedQ, 0) AS owed,"
-             " COALESCE(p.product_TotalQuantity, 0) + COALESCE(p.product_Waiting, 0) AS stock,"
+    QStringList out;
+    for (const QString &name : outputNames(d, true))
+        out << s("o.") + name;
+    QStringList pres;
+    for (const char *name : kPrescription)
+        pres << s("NULL AS ") + s(name);
+    // Written by hand for the call with no filters: the running sum over the narrow row, the
+    // kept lines widened, and the central storages' stock summed once per product.
+    return s("WITH owed AS (SELECT l.VoucherDetail_id AS line_id, l.voucherdetail_quantity - COALESCE(l.voucherdetail_convertedQ, 0) AS Ypoloipo,"
+             " COALESCE(p.product_TotalQuantity, 0) + COALESCE(p.product_Waiting, 0) AS StockForOrders,"
              " SUM(CASE WHEN l.voucherdetail_quantity - COALESCE(l.voucherdetail_convertedQ, 0) > 0"
              " THEN l.voucherdetail_quantity - COALESCE(l.voucherdetail_convertedQ, 0) ELSE 0 END)"
-             " OVER (PARTITION BY l.voucherdetail_product_id ORDER BY l.VoucherDetail_id ROWS UNBOUNDED PRECEDING) AS running"
+             " OVER (PARTITION BY l.voucherdetail_product_id ORDER BY l.VoucherDetail_id ROWS UNBOUNDED PRECEDING) AS RunningOwed"
              " FROM Vouchers v JOIN VouchersDetails l ON l.voucherdetail_voucher_id = v.Voucher_id"
-             " JOIN Products p ON p.product_id = l.voucherdetail_product_id"
-             " WHERE v.Voucher_Company_ID = :c) x");
+             " JOIN Customers c ON c.Customer_id = v.voucher_Customer_ID JOIN Products p ON p.product_id = l.voucherdetail_product_id"
+             " WHERE v.Voucher_Company_ID = ? AND c.Customer_CustomerType = 1 AND COALESCE(v.Voucher_myMode, 0) = 0"
+             " AND v.voucher_vouchercode_id = ? AND c.Customer_Code IS NOT NULL),"
+             " o AS (SELECT ")
+        + lineColumns(d) + s(", owed.RunningOwed, cs.cs_waiting, cs.cs_blocked, cs.cs_total, cs.cs_free")
+        + s(" FROM owed JOIN VouchersDetails l ON l.VoucherDetail_id = owed.line_id JOIN Vouchers v ON v.Voucher_id = l.voucherdetail_voucher_id")
+        + QLatin1String(kDisplayJoins)
+        + s(" LEFT JOIN (SELECT ps.prodStorage_product_id AS product_id, SUM(ps.prodstorage_waiting) AS cs_waiting,"
+            " SUM(ps.prodstorage_blockedquantity) AS cs_blocked, SUM(ps.prodStorage_totalquantity) AS cs_total,"
+            " SUM(ps.prodStorage_FreeQuantity) AS cs_free FROM ProductsStorages ps WHERE ")
+        + inIdList(d, s("ps.prodStorage_storage_id"), s("?")) + s(" GROUP BY ps.prodStorage_product_id) cs ON cs.product_id = l.voucherdetail_product_id")
+        + (problemsOnly ? s(" WHERE NOT (owed.Ypoloipo <= 0 OR owed.RunningOwed <= owed.StockForOrders)") : QString())
+        + s(") SELECT ") + out.join(s(", ")) + s(", ") + stockColumns(true, false) + s(", ") + pres.join(s(", "))
+        + s(" FROM o ORDER BY o.voucher_date, o.voucherdetail_id");
 }
 
 } // namespace docs::orders

@@ -34,9 +34,10 @@ class ProcContext;
 }
 
 namespace kovira::docs::orders {
-// The bare availability statement over open lines: the running sum of what is owed per
-// product against its total and waiting stock (benchmarks compare Orders against it).
-QString bareAvailabilitySql(const Dialect &d);
+// The statement a benchmark compares Orders against: the same rows and columns for a call
+// with no filters, written by hand (values by position: company, order code, the central
+// storages as a comma list). `problemsOnly`: the lines that cannot be served.
+QString bareOrdersSql(const Dialect &d, bool problemsOnly);
 // The ids (a comma list) of the company's document codes of `type` (1 sales, 2 purchases)
 // whose code the user's order-code parameter lists; empty when it lists none.
 QString orderCodeIds(ProcContext &ctx, qint64 user, qint64 company, int type);
