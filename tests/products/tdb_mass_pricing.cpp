@@ -471,8 +471,8 @@ private slots:
         form.grid()->selectRows({first, second});
         print->trigger();
         QVERIFY(labels);
-        QSqlQuery &q = f.db().exec(QStringLiteral("SELECT Label_Product_id, Label_Quantity FROM Labels WHERE Label_User_id = :u ORDER BY Label_Product_id"),
-                                   {{QStringLiteral("u"), f.a.user}});
+        QSqlQuery &q = f.db().exec(QStringLiteral("SELECT Label_Product_id, Label_Quantity FROM Labels WHERE Label_Product_id IN (:a, :b) ORDER BY Label_Product_id"),
+                                   {{QStringLiteral("a"), p1}, {QStringLiteral("b"), p2}});
         QList<QPair<qint64, int>> queued;
         while (q.next())
             queued << qMakePair(q.value(0).toLongLong(), q.value(1).toInt());

@@ -13,9 +13,7 @@
 #include "tests/products/ProductFixture.h"
 #include "tests/support/TestMain.h"
 
-#include <QHeaderView>
 #include <QLabel>
-#include <QPushButton>
 #include <QLineEdit>
 
 using namespace kovira;
@@ -166,70 +164,6 @@ private slots:
         const CodeTable::DeleteOutcome out = categories.table().remove(0);
         QVERIFY(!out.deleted);
         QCOMPARE(f.db().scalar(QStringLiteral("SELECT COUNT(*) FROM BPs")).toLongLong(), 2);
-    }
-
-    // In the policies grid Enter goes on to the next cell, also the Enter that ends typing
-    // (the text kept), and on to the next row at the end of one; a new row starts at its
-    // first cell. The pricing categories keep the plain Enter.
-    void policiesGridEnter_data()
-    {
-        QTest::addColumn<QString>("formClass");
-        QTest::addColumn<bool>("typing");
-        QTest::addColumn<int>("fromColumn"); // visual position of the cell Enter is pressed on
-        QTest::addColumn<int>("toRow");
-        QTest::addColumn<int>("toColumn");
-        QTest::newRow("policies, Enter on a cell") << "TBillingPolicyDiscount_form" << false << 1 << 0 << 2;
-        QTest::newRow("policies, Enter ending the typing") << "TBillingPolicyDiscount_form" << true << 1 << 0 << 2;
-        QTest::newRow("policies, Enter on the last cell") << "TBillingPolicyDiscount_form" << false << -1 << 1 << 0;
-        QTest::newRow("categories, Enter stays") << "TBillingPolicy_form" << false << 1 << 0 << 1;
-    }
-    void policiesGridEnter()
-    {
-        QFETCH(QString, formClass);
-        QFETCH(bool, typing);
-        QFETCH(int, fromColumn);
-        QFETCH(int, toRow);
-        QFETCH(int, toColumn);
-        for (const char *t : {"Π. Α", "Π. Β"})
-            f.db().exec(QStringLiteral("INSERT INTO BpsDiscounts (BPDiscount_title) VALUES (:t)"), {{QStringLiteral("t"), QString::fromUtf8(t)}});
-        for (const char *t : {"Τιμ. Α", "Τιμ. Β"})
-            f.db().exec(QStringLiteral("INSERT INTO BPs (BP_title) VALUES (:t)"), {{QStringLiteral("t"), QString::fromUtf8(t)}});
-        const Session s = sessionOf(f.a);
-        CodeTableForm form(formClass, f.db(), s);
-        form.resize(900, 400);
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
-        GridView *view = form.grid()->view();
-        const QHeaderView *h = view->header();
-        QList<int> visible; // logical columns in visual order
-        for (int v = 0; v < h->count(); ++v)
-            if (!h->isSectionHidden(h->logicalIndex(v)))
-                visible << h->logicalIndex(v);
-        const QAbstractItemModel *m = view->model();
-        const QModelIndex from = m->index(0, visible.at(fromColumn < 0 ? visible.size() - 1 : fromColumn));
-        view->setFocus();
-        view->setCurrentIndex(from);
-        if (typing) {
-            view->edit(from);
-            auto *editor = qobject_cast<QLineEdit *>(view->indexWidget(from));
-            QVERIFY(editor);
-            editor->selectAll();
-            QTest::keyClicks(editor, QStringLiteral("Νέα πολιτική"));
-            QTest::keyClick(editor, Qt::Key_Return);
-            QCoreApplication::processEvents(); // the editor closes through a posted call
-            QCOMPARE(m->data(from).toString(), QStringLiteral("Νέα πολιτική"));
-        } else {
-            QTest::keyClick(view, Qt::Key_Return);
-        }
-        QCOMPARE(view->currentIndex().row(), toRow);
-        QCOMPARE(view->currentIndex().column(), visible.at(toColumn));
-
-        if (formClass.contains(QLatin1String("Discount"))) {
-            view->setCurrentIndex(m->index(0, visible.at(3)));
-            form.findChild<QPushButton *>(QStringLiteral("add_new"))->click();
-            QCOMPARE(view->currentIndex().row(), m->rowCount() - 1);
-            QCOMPARE(view->currentIndex().column(), visible.first());
-        }
     }
 
     // Two agreement windows for two products: each new row takes its own window's product;

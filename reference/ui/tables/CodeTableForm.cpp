@@ -13,7 +13,6 @@
 #include <QCloseEvent>
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
@@ -85,20 +84,6 @@ void CodeTableForm::build()
         ShowMessageBox(m.caption, e.message(), QString(), false, false, true, QStringLiteral("Error"));
     }
     m_grid->view()->setItemDelegate(lookups);
-    if (m.enterMovesToNextCell) {
-        GridView *view = m_grid->view();
-        view->enterMovesToNextCell = true;
-        view->wrapFocusToNextRow = true;
-        // The Enter that ends a cell's typing closes the editor with this hint (Tab, Esc and
-        // leaving the cell give others); the view has closed the editor when it arrives.
-        connect(lookups, &QAbstractItemDelegate::closeEditor, this, [view](QWidget *, QAbstractItemDelegate::EndEditHint hint) {
-            if (hint != QAbstractItemDelegate::SubmitModelCache)
-                return;
-            const QModelIndex next = view->nextCell(view->currentIndex());
-            if (next.isValid())
-                view->setCurrentIndex(next);
-        });
-    }
     layout->addWidget(m_grid, 1);
     // Leaving a changed row stores it, as pressing "Αποθήκευση" would.
     if (auto *sel = m_grid->view()->selectionModel())
@@ -124,17 +109,6 @@ void CodeTableForm::add_newClick()
 {
     const int row = m_table->insertRow();
     m_grid->setFocusedRow(row);
-    if (m_table->member().enterMovesToNextCell) {
-        // The new row starts at its first visible cell.
-        GridView *view = m_grid->view();
-        const QModelIndex at = view->currentIndex();
-        const QHeaderView *h = view->header();
-        for (int v = 0; at.isValid() && v < h->count(); ++v)
-            if (!h->isSectionHidden(h->logicalIndex(v))) {
-                view->setCurrentIndex(at.siblingAtColumn(h->logicalIndex(v)));
-                break;
-            }
-    }
 }
 
 bool CodeTableForm::storeOrSay()
