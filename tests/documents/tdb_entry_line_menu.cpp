@@ -381,9 +381,12 @@ private Q_SLOTS:
         told.clear();
         auto *lines = form->linesGrid();
         lines->showLineColumn(VoucherLinesModel::Lot);
+        // On the line first (reaching another line puts its code cell in edit), then its lot cell.
+        lines->setCurrentIndex(lines->model()->index(0, VoucherLinesModel::Code));
         const QModelIndex at = lines->model()->index(0, VoucherLinesModel::Lot);
         lines->setCurrentIndex(at);
-        lines->edit(at);
+        if (!lines->indexWidget(at))
+            lines->edit(at);
         QWidget *editor = lines->indexWidget(at);
         QVERIFY(editor);
         auto *b = editor->findChild<QToolButton *>(button == 0 ? QStringLiteral("LotButton0") : QStringLiteral("LotButton1"));
