@@ -369,7 +369,9 @@ private Q_SLOTS:
         form->findChild<QPushButton *>(QStringLiteral("RefreshVouchersDetailsTemp"))->click();
         QCOMPARE(cell(form, 0, VoucherLinesModel::Lot), QStringLiteral("L-1"));
         qint64 pickedFor = 0;
+        int asked = 0; // the picker or the question, once the queued click ran
         form->pickLot = [&](qint64 product, qint64) {
+            ++asked;
             pickedFor = product;
             LotPick p;
             p.lots = 2;
@@ -377,20 +379,27 @@ private Q_SLOTS:
             p.lotId = answer == 1 ? second : 0;
             return p;
         };
-        form->confirmLotRemoval = [&] { return answer == 1; };
+        form->confirmLotRemoval = [&] {
+            ++asked;
+            return answer == 1;
+        };
         told.clear();
         auto *lines = form->linesGrid();
         lines->showLineColumn(VoucherLinesModel::Lot);
+        // On the line first (reaching another line puts its code cell in edit), then its lot cell.
+        lines->setCurrentIndex(lines->model()->index(0, VoucherLinesModel::Code));
         const QModelIndex at = lines->model()->index(0, VoucherLinesModel::Lot);
         lines->setCurrentIndex(at);
-        lines->edit(at);
+        if (!lines->indexWidget(at))
+            lines->edit(at);
         QWidget *editor = lines->indexWidget(at);
         QVERIFY(editor);
         auto *b = editor->findChild<QToolButton *>(button == 0 ? QStringLiteral("LotButton0") : QStringLiteral("LotButton1"));
         QVERIFY(b);
         QCOMPARE(b->text(), button == 0 ? QStringLiteral("Lot") : QStringLiteral("Del"));
         b->click();
-        QTRY_COMPARE(cell(form, 0, VoucherLinesModel::Lot), shown);
+        QTRY_COMPARE(asked, 1);
+        QCOMPARE(cell(form, 0, VoucherLinesModel::Lot), shown);
         QCOMPARE(pickedFor, button == 0 ? f.p1 : 0);
         QCOMPARE(storedLot(form, 0), shown == QLatin1String("L-2") ? second : shown.isEmpty() ? 0 : first);
         QCOMPARE(told, message.isEmpty() ? QStringList() : QStringList{message});
