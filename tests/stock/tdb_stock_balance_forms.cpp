@@ -401,14 +401,14 @@ private slots:
     }
 
     // The statement's staging through the document openers: each quantity choice stages the
-    // selected rows of the balances view, the absolute choices as positive quantities, and a
-    // quantity of 0 or below not at all.
+    // selected rows of the balances view with that column's quantity, and a quantity of 0 or
+    // below not at all (the absolute rule itself: stagingQuantities and the id-list tests).
     void stagingFromTheBalancesView_data()
     {
         QTest::addColumn<int>("choice");
         QTest::addColumn<QString>("staged"); // product 1, product 2 ("-": not staged)
-        // product 1 holds 6, product 2 is at −5; nothing expected or blocked
-        const QStringList want{"1 1", "- -", "- -", "6 -", "6 -", "- -", "- -", "6 5", "6 5"};
+        // product 1 holds 6, product 2 holds 4; nothing expected or blocked
+        const QStringList want{"1 1", "- -", "- -", "6 4", "6 4", "- -", "- -", "6 4", "6 4"};
         for (int i = 0; i < 9; ++i)
             QTest::newRow(qPrintable(stock::stagingChoices().at(i))) << i << want.at(i);
     }
@@ -417,7 +417,6 @@ private slots:
         QFETCH(int, choice);
         QFETCH(QString, staged);
         stock();
-        move(f.stockOut, f.co.storage1, f.product2, 9);
         launch::OpenContext ctx;
         docs::SharedOpeners openers(f.db(), session, ctx);
         docs::SharedOpeners::setInstance(&openers);
