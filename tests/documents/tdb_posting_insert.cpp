@@ -580,6 +580,7 @@ private slots:
         QVariantMap values{{QStringLiteral("voucher_vouchercode_id"), f.salesCode}, {QStringLiteral("voucher_date"), f.date},
                            {QStringLiteral("voucher_shopstorage_id"), f.co.storage1}, {QStringLiteral("voucher_Customer_ID"), f.customer},
                            {QStringLiteral("voucher_netvalue"), QStringLiteral("20")}, {QStringLiteral("voucher_totalvalue"), QStringLiteral("20")}};
+        const QVariantMap good = values;
         values.insert(column, value);
         try {
             f.db().call(QStringLiteral("VoucherStoreNew"), {{QStringLiteral("@User_ID"), f.co.user}, {QStringLiteral("@Values"), values}});
@@ -593,8 +594,7 @@ private slots:
         QCOMPARE(f.scratchRows(), 1);
         QCOMPARE(f.counter(f.salesCode, f.co.shop1), 1);
         // The same document with the value put right is stored.
-        values.remove(column);
-        const ProcResult r = f.db().call(QStringLiteral("VoucherStoreNew"), {{QStringLiteral("@User_ID"), f.co.user}, {QStringLiteral("@Values"), values}});
+        const ProcResult r = f.db().call(QStringLiteral("VoucherStoreNew"), {{QStringLiteral("@User_ID"), f.co.user}, {QStringLiteral("@Values"), good}});
         QCOMPARE(r.returnValue, 1);
         QCOMPARE(r.output(QStringLiteral("@Voucher_number")).toLongLong(), 1);
         QCOMPARE(header(r.output(QStringLiteral("@Voucher_id")).toLongLong(), QStringLiteral("Voucher_StaticID")).toLongLong(),
