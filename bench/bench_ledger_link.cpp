@@ -36,37 +36,31 @@ const QStringList &lines()
     return l;
 }
 
-void bareWrite(benchmark::State &state)
+// The converted bytes written plainly, or (`safe`) under a temporary name renamed at the end.
+void writeBytes(benchmark::State &state, bool safe, double &ms)
 {
     const QByteArray bytes = linkFileBytes(lines(), Codepage::CP737);
     QTemporaryDir dir;
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
-        QFile f(dir.filePath(QStringLiteral("bare.txt")));
-        f.open(QIODevice::WriteOnly);
-        f.write(bytes);
-        f.close();
-        g_bare = double(t.nsecsElapsed()) / 1e6;
+        if (safe) {
+            QSaveFile f(dir.filePath(QStringLiteral("safe.txt")));
+            f.open(QIODevice::WriteOnly);
+            f.write(bytes);
+            f.commit();
+        } else {
+            QFile f(dir.filePath(QStringLiteral("bare.txt")));
+            f.open(QIODevice::WriteOnly);
+            f.write(bytes);
+            f.close();
+        }
+        ms = double(t.nsecsElapsed()) / 1e6;
     }
-    state.counters["ms"] = g_bare;
+    state.counters["ms"] = ms;
 }
-
-void safeWrite(benchmark::State &state)
-{
-    const QByteArray bytes = linkFileBytes(lines(), Codepage::CP737);
-    QTemporaryDir dir;
-    for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        QSaveFile f(dir.filePath(QStringLiteral("safe.txt")));
-        f.open(QIODevice::WriteOnly);
-        f.write(bytes);
-        f.commit();
-        g_safe = double(t.nsecsElapsed()) / 1e6;
-    }
-    state.counters["ms"] = g_safe;
-}
+void bareWrite(benchmark::State &state) { writeBytes(state, false, g_bare); }
+void safeWrite(benchmark::State &state) { writeBytes(state, true, g_safe); }
 
 void linkWrite(benchmark::State &state)
 {
