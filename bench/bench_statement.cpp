@@ -182,9 +182,9 @@ const char *kBareWindow =
     " WHERE t.CustomerTransaction_Customer_ID = ? AND t.CustomerTransaction_Company_id = ? AND t.CustomerTransaction_Date >= ?"
     " AND (t.CustomerTransaction_XrewshValue <> 0 OR t.CustomerTransaction_PistwshValue <> 0)"
     " AND (v.voucher_vouchercode_id IS NULL OR v.voucher_vouchercode_id NOT IN (SELECT b.Security_VoucherCode_VoucherCode_id"
-    " FROM Security_VouchersCodes b WHERE b.Security_VoucherCode_User_id = ? AND b.Security_VoucherCode_VoucherCode_id IS NOT NULL))"
-    " AND (t.CustomerTransaction_Transaction_ID IS NULL OR t.CustomerTransaction_Transaction_ID NOT IN (SELECT bt.SecurityTransaction_Transaction_id"
-    " FROM SecurityTransactions bt WHERE bt.SecurityTransaction_User_id = ? AND bt.SecurityTransaction_Transaction_id IS NOT NULL))"
+    " FROM Security_VouchersCodes b WHERE b.Security_VoucherCode_User_id = ?))"
+    " AND t.CustomerTransaction_Transaction_ID NOT IN (SELECT bt.SecurityTransaction_Transaction_id"
+    " FROM SecurityTransactions bt WHERE bt.SecurityTransaction_User_id = ?)"
     " WINDOW w AS (ORDER BY t.CustomerTransaction_Date, t.CustomerTransaction_time, t.CustomerTransaction_id"
     " ROWS BETWEEN UNBOUNDED PRECEDING AND CURRENT ROW)";
 const char *kBareEarlier = "SELECT SUM(CustomerTransaction_XrewshValue), SUM(CustomerTransaction_PistwshValue), MAX(CustomerTransaction_Date)"
@@ -221,8 +221,8 @@ const char *kBareIndexed =
     " LEFT JOIN Security_Users su ON su.Security_User_id = t.CustomerTransaction_User_id"
     " LEFT JOIN LogariasmoiBanks lb ON lb.LogariasmosBank_id = t.CustomerTransaction_LogariasmosBank_id"
     " WHERE c.Customer_Company_ID = ? AND t.CustomerTransaction_Company_id = ? AND t.CustomerTransaction_CustomerType = 1"
-    " AND (t.CustomerTransaction_Transaction_ID IS NULL OR t.CustomerTransaction_Transaction_ID NOT IN (SELECT bt.SecurityTransaction_Transaction_id"
-    " FROM SecurityTransactions bt WHERE bt.SecurityTransaction_User_id = ? AND bt.SecurityTransaction_Transaction_id IS NOT NULL))"
+    " AND t.CustomerTransaction_Transaction_ID NOT IN (SELECT bt.SecurityTransaction_Transaction_id"
+    " FROM SecurityTransactions bt WHERE bt.SecurityTransaction_User_id = ?)"
     " AND c.Customer_Shop_id = ? AND t.CustomerTransaction_Customer_ID = ?"
     " ORDER BY t.CustomerTransaction_Date, t.CustomerTransaction_id";
 
