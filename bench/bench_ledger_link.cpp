@@ -1,9 +1,11 @@
 // Writing a ledger-link file of 100,000 Greek lines with the code-page conversion, beside a
-// bare write of the same bytes. Target: within 2× of the bare write.
+// bare write of the same bytes: plainly, and as the link file is written (under a temporary
+// name in the folder, renamed at the end), which is the same question. Target: within 2×.
 #include "finance/model/LedgerLinkFile.h"
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -16,7 +18,7 @@ using namespace kovira::finance;
 namespace {
 
 constexpr int Lines = 100000;
-double g_bare = 0, g_link = 0;
+double g_bare = 0, g_safe = 0, g_link = 0;
 
 const QStringList &lines()
 {
@@ -34,21 +36,31 @@ const QStringList &lines()
     return l;
 }
 
-void bareWrite(benchmark::State &state)
+// The converted bytes written plainly, or (`safe`) under a temporary name renamed at the end.
+void writeBytes(benchmark::State &state, bool safe, double &ms)
 {
     const QByteArray bytes = linkFileBytes(lines(), Codepage::CP737);
     QTemporaryDir dir;
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
-        QFile f(dir.filePath(QStringLiteral("bare.txt")));
-        f.open(QIODevice::WriteOnly);
-        f.write(bytes);
-        f.close();
-        g_bare = double(t.nsecsElapsed()) / 1e6;
+        if (safe) {
+            QSaveFile f(dir.filePath(QStringLiteral("safe.txt")));
+            f.open(QIODevice::WriteOnly);
+            f.write(bytes);
+            f.commit();
+        } else {
+            QFile f(dir.filePath(QStringLiteral("bare.txt")));
+            f.open(QIODevice::WriteOnly);
+            f.write(bytes);
+            f.close();
+        }
+        ms = double(t.nsecsElapsed()) / 1e6;
     }
-    state.counters["ms"] = g_bare;
+    state.counters["ms"] = ms;
 }
+void bareWrite(benchmark::State &state) { writeBytes(state, false, g_bare); }
+void safeWrite(benchmark::State &state) { writeBytes(state, true, g_safe); }
 
 void linkWrite(benchmark::State &state)
 {
@@ -66,13 +78,15 @@ void linkWrite(benchmark::State &state)
 } // namespace
 
 BENCHMARK(bareWrite)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(safeWrite)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(linkWrite)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    std::printf("ledger-link file, %d lines: bare %.1f ms, with conversion %.1f ms, ratio %.2f (target ≤ 2)\n", Lines, g_bare, g_link,
-                g_bare > 0 ? g_link / g_bare : 0.0);
+    std::printf("ledger-link file, %d lines: bare %.1f ms, bare through a temporary file %.1f ms, with conversion %.1f ms;"
+                " ratio %.2f to the bare, %.2f to the same safe write (target ≤ 2)\n",
+                Lines, g_bare, g_safe, g_link, g_bare > 0 ? g_link / g_bare : 0.0, g_safe > 0 ? g_link / g_safe : 0.0);
     return 0;
 }

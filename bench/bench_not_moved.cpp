@@ -1,6 +1,6 @@
 // Products not moved (Report_NotMovedStorage) over 500,000 products and 1,000,000 stock
-// movements in two storages, beside the bare anti-join that returns the same products
-// through the same index on product, storage and date. Target: within 1.5× of bare.
+// movements in two storages, beside the bare anti-join that returns the same products and
+// columns through the same index on product, storage and date, every value read. Target: within 1.5× of bare.
 //   bench_not_moved                                     SQLite in a temporary folder
 //   KOVIRA_BENCH_PG=host:port[/user] bench_not_moved    also PostgreSQL (database kovira_bench)
 //   KOVIRA_BENCH_PRODUCTS=50000 bench_not_moved         fewer products (movements twice as many)
@@ -103,20 +103,25 @@ void layer(benchmark::State &state, const std::string &engine)
     rowCounts["layer/" + engine] = rows;
 }
 
-// The same products through the same anti-join, without the descriptive joins.
+// The same products through the same anti-join, with the same columns (the category,
+// manufacturer and type titles joined), every value read.
 void bare(benchmark::State &state, const std::string &engine)
 {
     Database &db = connection(engine);
     const Ids &o = ids[engine];
     const QString sql = QStringLiteral(
-        "SELECT p.product_id, p.product_code, p.product_title, p.product_priceLianikhs, p.product_priceXodrikhs, p.product_dateLastImport,"
-        " p.product_dateLastExport, p.product_TotalQuantity, p.product_freeQuantity, p.Product_BarCode FROM Products p"
+        "SELECT p.product_id, p.product_code, p.product_title, pc.productcategory_title, mt.ManufacturerType_Title, m.manufacturer_name,"
+        " p.product_priceLianikhs, p.product_priceXodrikhs, p.product_dateLastImport, p.product_dateLastExport, p.product_TotalQuantity,"
+        " p.product_freeQuantity, p.Product_BarCode FROM Products p"
+        " LEFT JOIN ProductsCategories pc ON pc.productcategory_id = p.product_productcategory_id"
+        " LEFT JOIN ProductsManufacturers m ON m.manufacturer_id = p.product_manufacturer_id"
+        " LEFT JOIN ProductsManufacturersTypes mt ON mt.ManufacturerType_id = p.product_manufacturerType_id"
         " WHERE p.product_company_id = ? AND NOT EXISTS (SELECT 1 FROM StoragesTransactions st WHERE st.StorageTransaction_Product_ID = p.product_id"
         " AND st.StorageTransaction_ShopStorage_ID = ? AND st.StorageTransaction_Date >= ? AND st.StorageTransaction_Date < ?)"
         " ORDER BY p.product_code, p.product_id");
     const QVariantList values{o.company, o.storage1, kFrom, kTo.addDays(1)};
     for (auto _ : state)
-        bench::bareQuery(state, db, sql, values);
+        bench::bareRead(state, db, sql, values);
 }
 
 } // namespace

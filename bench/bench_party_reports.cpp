@@ -6,6 +6,7 @@
 //   KOVIRA_BENCH_PG=host:port[/user] bench_party_reports    also PostgreSQL (database kovira_bench)
 //   KOVIRA_BENCH_PARTIES=20000 KOVIRA_BENCH_MOVEMENTS=100000 bench_party_reports   smaller
 #include "bench/BenchSupport.h"
+#include "database/Dialect.h"
 #include "database/Procedure.h"
 #include "database/Schema.h"
 #include "finance/procedures/PartyReports.h"
@@ -138,9 +139,10 @@ void ageingBare(benchmark::State &state, const std::string &engine)
 {
     Database &db = connection(engine);
     const Ids o = ids[engine];
-    // The same grouped pass and the same party columns the report returns.
+    // The same grouped pass and the same party, storage and bank columns the report returns.
     const QString sql = QStringLiteral(
-        "SELECT %1, g.* FROM (SELECT b.CustomerBalance_Customer_id AS pid, b.CustomerBalance_ShopStorage_id AS sid,"
+        "SELECT %1, ss.storage_title, bk.bank_title, ba.BankAccount_Number, g.* FROM (SELECT b.CustomerBalance_Customer_id AS pid,"
+        " b.CustomerBalance_ShopStorage_id AS sid,"
         " SUM(CASE WHEN b.CustomerBalance_Year < ? THEN b.CustomerBalance_Xrewsh ELSE 0 END),"
         " SUM(CASE WHEN b.CustomerBalance_Year < ? THEN b.CustomerBalance_Pistwsh ELSE 0 END),"
         " SUM(CASE WHEN b.CustomerBalance_Year = ? AND b.CustomerBalance_Month < ? THEN b.CustomerBalance_Xrewsh ELSE 0 END),"
@@ -150,7 +152,10 @@ void ageingBare(benchmark::State &state, const std::string &engine)
         " FROM CustomersBalances b JOIN Customers c ON c.Customer_id = b.CustomerBalance_Customer_id"
         " WHERE b.CustomerBalance_company_id = ? AND c.Customer_CustomerType = 1 AND b.CustomerBalance_ShopStorage_id IN (?, ?)"
         " GROUP BY b.CustomerBalance_Customer_id, b.CustomerBalance_ShopStorage_id) g JOIN Customers c ON c.Customer_id = g.pid"
-        " ORDER BY c.Customer_Lastname, c.Customer_id").arg(finance::partyColumnsSql());
+        " LEFT JOIN ShopsStorages ss ON ss.storage_id = g.sid"
+        " LEFT JOIN BanksAccounts ba ON ba.bankaccount_id = (SELECT MIN(x.bankaccount_id) FROM BanksAccounts x WHERE x.BankAccount_Customer_id = c.Customer_id)"
+        " LEFT JOIN Banks bk ON bk.bank_id = ba.BankAccount_Bank_id"
+        " ORDER BY c.Customer_Lastname, c.Customer_id, ss.storage_title").arg(finance::partyColumnsSql());
     const QVariantList values{2025, 2025, 2025, 6, 2025, 6, 2025, 6, 2025, 6, o.company, o.storage1, o.storage2};
     for (auto _ : state)
         bench::bareRead(state, db, sql, values);
@@ -169,14 +174,21 @@ void balancesBare(benchmark::State &state, const std::string &engine)
 {
     Database &db = connection(engine);
     const Ids o = ids[engine];
+    // The same rows with the report's columns: the party's, its salesman, the storage's
+    // balance, title, shop group, and the months since the last debit and credit.
     const QString sql = QStringLiteral(
-        "SELECT %1, cs.CustomerStorage_Customer_Balance, ss.storage_title"
+        "SELECT %1, sm.salesman_name, cs.CustomerStorage_Customer_Balance, cs.CustomerStorage_ShopStorage_id, ss.storage_title,"
+        " sh.shop_ShopGroup_id, sg.ShopGroup_Title, %2 / 30, %3 / 30"
         " FROM CustomersStorages cs JOIN Customers c ON c.Customer_id = cs.CustomerStorage_customer_id"
         " JOIN ShopsStorages ss ON ss.storage_id = cs.CustomerStorage_ShopStorage_id"
+        " LEFT JOIN Shops sh ON sh.shop_id = ss.storage_shop_id LEFT JOIN ShopsGroups sg ON sg.ShopGroup_id = sh.shop_ShopGroup_id"
+        " LEFT JOIN Salesmen sm ON sm.salesman_id = c.Customer_salesman_id"
         " WHERE cs.CustomerStorage_company_id = ? AND c.Customer_CustomerType = 1 AND cs.CustomerStorage_ShopStorage_id IN (?, ?)"
-        " AND COALESCE(c.Customer_balance, 0) <> 0 ORDER BY COALESCE(c.Customer_balance, 0) DESC, c.Customer_Lastname, c.Customer_id")
-                            .arg(finance::partyColumnsSql());
-    const QVariantList values{o.company, o.storage1, o.storage2};
+        " AND COALESCE(c.Customer_balance, 0) <> 0 ORDER BY COALESCE(c.Customer_balance, 0) DESC, c.Customer_Lastname, c.Customer_id, ss.storage_title")
+                            .arg(finance::partyColumnsSql(), db.dialect().daysBetween(QStringLiteral("c.Customer_xrewsh_dateoflast"), QStringLiteral("?")),
+                                 db.dialect().daysBetween(QStringLiteral("c.Customer_pistwsh_dateoflast"), QStringLiteral("?")));
+    const QVariant today = db.engine() == Engine::SQLite ? QVariant(QDate::currentDate().toString(Qt::ISODate)) : QVariant(QDate::currentDate());
+    const QVariantList values{today, today, o.company, o.storage1, o.storage2};
     for (auto _ : state)
         bench::bareRead(state, db, sql, values);
 }
@@ -197,10 +209,14 @@ void monthsBare(benchmark::State &state, const std::string &engine)
     QString sums;
     for (int m = 1; m <= 12; ++m)
         sums += QStringLiteral(" SUM(CASE WHEN CustomerTransaction_Month = %1 THEN CustomerTransaction_TzirosValue ELSE 0 END),").arg(m);
-    const QString sql = QStringLiteral("SELECT %2, g.* FROM (SELECT CustomerTransaction_Customer_ID AS pid,%1 SUM(CustomerTransaction_TzirosValue) AS total"
+    const QString sql = QStringLiteral("SELECT %2, sm.salesman_name, cg.CustomerGroup_title, g.* FROM (SELECT CustomerTransaction_Customer_ID AS pid,%1"
+                                       " SUM(CustomerTransaction_TzirosValue) AS total"
                                        " FROM CustomersTransactions"
                                        " WHERE CustomerTransaction_Company_id = ? AND CustomerTransaction_Year = 2025 AND CustomerTransaction_ShopStorage_id IN (?, ?)"
-                                       " GROUP BY CustomerTransaction_Customer_ID) g JOIN Customers c ON c.Customer_id = g.pid ORDER BY g.total DESC")
+                                       " GROUP BY CustomerTransaction_Customer_ID) g JOIN Customers c ON c.Customer_id = g.pid"
+                                       " LEFT JOIN Salesmen sm ON sm.salesman_id = c.Customer_salesman_id"
+                                       " LEFT JOIN CustomersGroups cg ON cg.CustomerGroup_id = c.Customer_CustomerGroup_id"
+                                       " ORDER BY g.total DESC, c.Customer_Lastname, c.Customer_id")
                             .arg(sums, finance::partyColumnsSql());
     const QVariantList values{o.company, o.storage1, o.storage2};
     for (auto _ : state)

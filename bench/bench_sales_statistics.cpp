@@ -105,19 +105,76 @@ void statistics(benchmark::State &state, const std::string &engine)
     rowCounts[bench::key("statistics", engine)] = rows;
 }
 
-// The same lines with their kind and product, every value read.
+// The statistics' question by hand: the year's movements of the journal's kinds in the
+// company's storages with the same columns and joins (document, related document, line,
+// party, salesman, storage, lot, category, manufacturer, type) in the same order, every
+// value read.
 void statisticsBare(benchmark::State &state, const std::string &engine)
 {
     Database &db = connection(engine);
     const Ids &o = ids[engine];
+    QStringList prices;
+    for (int i = 1; i <= 20; ++i)
+        prices << QStringLiteral("p.product_price%1").arg(i, 2, 10, QLatin1Char('0'));
     const QString sql = QStringLiteral(
-        "SELECT st.StorageTransaction_id, st.StorageTransaction_Date, st.StorageTransaction_ProductQuantity, st.StorageTransaction_NetValue,"
-        " st.StorageTransaction_FinalPrice, t.transaction_flag2, t.transaction_flag3, t.transaction_flag5, p.product_code, p.product_title,"
-        " p.product_priceLastBuy, c.Customer_Code FROM StoragesTransactions st JOIN Transactions t ON t.transaction_id = st.StorageTransaction_Transaction_ID"
-        " JOIN Products p ON p.product_id = st.StorageTransaction_Product_ID LEFT JOIN Customers c ON c.Customer_id = st.StorageTransaction_Customer_ID"
-        " WHERE st.StorageTransaction_Company_id = ? AND st.StorageTransaction_Date >= ? AND st.StorageTransaction_Date < ? ORDER BY p.product_id");
+        "SELECT st.StorageTransaction_id AS \"StorageTransaction_id\", st.StorageTransaction_Date AS \"StorageTransaction_Date\","
+        " st.StorageTransaction_WeekDay AS \"StorageTransaction_WeekDay\", v.voucher_time AS \"voucher_time\","
+        " st.StorageTransaction_Product_ID AS \"StorageTransaction_Product_ID\", p.product_id AS \"Product_ID\","
+        " p.product_code AS \"product_code\", p.product_title AS \"product_title\","
+        " st.StorageTransaction_ProductDescription AS \"StorageTransaction_ProductDescription\","
+        " pc.productcategory_title AS \"ProductCategory_Title\", m.manufacturer_name AS \"Manufacturer_name\","
+        " mt.ManufacturerType_Title AS \"ManufacturerType_Title\", p.product_position AS \"product_position\","
+        " p.Product_SupplierBarCode AS \"Product_SupplierBarCode\", p.Product_SupplierBarCode1 AS \"Product_SupplierBarCode1\","
+        " p.Product_SupplierBarCode2 AS \"Product_SupplierBarCode2\", p.Product_SupplierBarCode3 AS \"Product_SupplierBarCode3\","
+        " p.Product_SupplierBarCode4 AS \"Product_SupplierBarCode4\","
+        " st.StorageTransaction_Voucher_ID AS voucher, vc.vouchercode_shortcut AS shortcut, v.voucher_number AS number,"
+        " v.Voucher_sxetiko_id AS related, vcs.vouchercode_shortcut AS related_shortcut, vs.voucher_number AS related_number,"
+        " st.StorageTransaction_info AS info, t.transaction_description AS kind_text, t.transaction_code AS \"transaction_code\","
+        " st.StorageTransaction_ProductPrice AS \"StorageTransaction_ProductPrice\","
+        " st.StorageTransaction_ProductDiscount AS \"StorageTransaction_ProductDiscount\","
+        " st.StorageTransaction_ProductQuantity AS qty, st.StorageTransaction_NetValue AS net, st.StorageTransaction_FinalPrice AS fin,"
+        " COALESCE(vd.voucherdetail_VatValue, st.StorageTransaction_FinalPrice - st.StorageTransaction_NetValue) AS vat,"
+        " t.transaction_flag2 AS f2, t.transaction_flag3 AS f3, t.transaction_flag4 AS f4, t.transaction_flag5 AS f5,"
+        " t.transaction_flag13 AS f13, p.product_priceLastBuy AS last_buy, p.product_ProodeftikhImport AS avg_buy,"
+        " p.product_TotalQuantity AS \"Remaining\", p.product_Bonus4Salesman AS bonus,"
+        " c.Customer_id AS \"customer_id\", c.Customer_Code AS \"customer_code\", v.voucher_customer_name AS \"Voucher_Customer_name\","
+        " c.Customer_Lastname AS \"Customer_LastName\", c.Customer_Firstname AS \"Customer_FirstName\","
+        " TRIM(COALESCE(c.Customer_Address, '') || ' ' || COALESCE(c.Customer_AddressNumber, '')) AS \"customer_address\","
+        " c.Customer_Phone1 AS \"customer_phone1\", c.Customer_CellPhone AS \"customer_cellphone\", c.Customer_City AS \"customer_city\","
+        " c.Customer_District AS \"customer_district\", c.Customer_Sex AS \"Customer_Sex\", c.Customer_DateOFEntry AS \"Customer_DateOFEntry\","
+        " c.Customer_email AS \"customer_email\", c.Customer_smsDisable AS \"customer_smsDisable\","
+        " c.Customer_EmailDisable AS \"Customer_EmailDisable\", c.Customer_ExistsInArchive AS \"Customer_ExistsInArchive\","
+        " c.Customer_balance AS \"customer_Balance\", c.Customer_sumTziros AS \"customer_sumTziros\","
+        " c.Customer_xrewsh_dateoflast AS \"customer_xrewsh_dateoflast\","
+        " c.Customer_VoucherDefaultPrices AS \"customer_VoucherDefaultPrices\", sm.salesman_name AS \"salesman_name\","
+        " v.voucher_vatstate_id AS \"voucher_vatstate_id\", v.voucher_info AS \"Voucher_info\","
+        " vd.voucherdetail_comments AS \"VoucherDetail_comments\", ss.storage_title AS \"Storage_Title\","
+        " pl.ProductLot_Code AS \"ProductLot_Code\", %1, p.product_priceXodrikhs AS \"product_priceXodrikhs\","
+        " p.product_priceLianikhs AS \"product_priceLianikhs\", p.product_priceLastBuy AS \"Product_PriceLastBuy\","
+        " p.product_ProodeftikhImport AS \"product_ProodeftikhImport\""
+        " FROM StoragesTransactions st"
+        " JOIN Transactions t ON t.transaction_id = st.StorageTransaction_Transaction_ID"
+        " JOIN Products p ON p.product_id = st.StorageTransaction_Product_ID"
+        " LEFT JOIN Vouchers v ON st.StorageTransaction_Voucher_ID <> 0 AND v.Voucher_id = st.StorageTransaction_Voucher_ID"
+        " LEFT JOIN VouchersCodes vc ON vc.vouchercode_id = v.voucher_vouchercode_id"
+        " LEFT JOIN Vouchers vs ON vs.Voucher_id = v.Voucher_sxetiko_id AND v.Voucher_sxetiko_id > 0"
+        " LEFT JOIN VouchersCodes vcs ON vcs.vouchercode_id = vs.voucher_vouchercode_id"
+        " LEFT JOIN VouchersDetails vd ON vd.VoucherDetail_id = st.StorageTransaction_VoucherDetail_ID"
+        " LEFT JOIN Customers c ON c.Customer_id = st.StorageTransaction_Customer_ID AND c.Customer_Company_ID = ?"
+        " LEFT JOIN Salesmen sm ON sm.salesman_id = v.voucher_salesman_id"
+        " LEFT JOIN ShopsStorages ss ON ss.storage_id = st.StorageTransaction_ShopStorage_ID"
+        " LEFT JOIN productsLots pl ON pl.ProductLot_id = st.StorageTransaction_ProductLot_id"
+        " LEFT JOIN ProductsCategories pc ON pc.productcategory_id = p.product_productcategory_id"
+        " LEFT JOIN ProductsManufacturers m ON m.manufacturer_id = p.product_manufacturer_id"
+        " LEFT JOIN ProductsManufacturersTypes mt ON mt.ManufacturerType_id = p.product_manufacturerType_id"
+        " WHERE st.StorageTransaction_Company_id = ? AND p.product_company_id = ?"
+        " AND st.StorageTransaction_Transaction_ID IN (SELECT CalendarStorageDetail_transaction_id FROM CalendarsStoragesDetails"
+        " WHERE CalendarStorageDetail_CalendarStorage_id = ?)"
+        " AND st.StorageTransaction_ShopStorage_ID IN (SELECT storage_ID FROM ShopsStorages WHERE storage_Company_ID = ?)"
+        " AND st.StorageTransaction_Date >= ? AND st.StorageTransaction_Date < ?"
+        " ORDER BY p.product_id, st.StorageTransaction_Date, st.StorageTransaction_id").arg(prices.join(QStringLiteral(", ")));
     for (auto _ : state)
-        bench::bareQuery(state, db, sql, {o.co.company, QDate(2025, 1, 1), QDate(2026, 1, 1)});
+        bench::bareRead(state, db, sql, {o.co.company, o.co.company, o.co.company, o.journal, o.co.company, QDate(2025, 1, 1), QDate(2026, 1, 1)});
 }
 
 void statement(benchmark::State &state, const std::string &engine)
@@ -152,7 +209,7 @@ void statementBare(benchmark::State &state, const std::string &engine)
         " WHERE st.StorageTransaction_Company_id = ? AND c.Customer_CustomerType = 1"
         " GROUP BY st.StorageTransaction_Product_ID, st.StorageTransaction_ShopStorage_ID, COALESCE(v.voucher_salesman_id, 0)");
     for (auto _ : state)
-        bench::bareQuery(state, db, sql, {o.co.company});
+        bench::bareRead(state, db, sql, {o.co.company});
 }
 
 } // namespace

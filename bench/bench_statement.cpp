@@ -1,8 +1,8 @@
 // The party statement (Report_CustomerVouchers) and the movements browser's search for one
 // party with 20,000 of 1,000,000 ledger movements, beside the bare engine: the window
 // function over the party's movements with the statement's columns and joins plus the
-// earlier totals, and the indexed read of the same rows, each prepared and read row by row
-// without the layer. The statement starts after its first year,
+// earlier totals, and the browser's statement with its columns and joins, each prepared and
+// read row by row without the layer. The statement starts after its first year,
 // so the carried-forward row is computed too.
 //   bench_statement                                     SQLite in a temporary folder
 //   KOVIRA_BENCH_PG=host:port[/user] bench_statement    also PostgreSQL (database kovira_bench)
@@ -162,8 +162,9 @@ void search(benchmark::State &state, const std::string &engine)
 }
 
 // The bare side of the statement answers the same question by hand: the period's rows with
-// the same columns and joins and their running sums, and the earlier movements' totals for
-// the carried-forward row.
+// the same columns, joins and filters (the user's barred codes and kinds, movements with an
+// amount) and their running sums, and the earlier movements' totals for the carried-forward
+// row.
 const char *kBareWindow =
     "SELECT t.CustomerTransaction_id, t.CustomerTransaction_Voucher_ID, t.CustomerTransaction_Date, t.CustomerTransaction_VoucherNumber,"
     " vc.vouchercode_shortcut, v.voucher_number, x.transaction_description, vc.vouchercode_description, vc.vouchercode_code,"
@@ -178,14 +179,52 @@ const char *kBareWindow =
     " LEFT JOIN Transactions x ON x.transaction_id = t.CustomerTransaction_Transaction_ID"
     " LEFT JOIN ShopsStorages st ON st.storage_ID = t.CustomerTransaction_ShopStorage_id"
     " LEFT JOIN Doy dy ON dy.doy_id = c.Customer_doy_id"
-    " WHERE t.CustomerTransaction_Customer_ID = ? AND t.CustomerTransaction_Date >= ?"
+    " WHERE t.CustomerTransaction_Customer_ID = ? AND t.CustomerTransaction_Company_id = ? AND t.CustomerTransaction_Date >= ?"
+    " AND (t.CustomerTransaction_XrewshValue <> 0 OR t.CustomerTransaction_PistwshValue <> 0)"
+    " AND (v.voucher_vouchercode_id IS NULL OR v.voucher_vouchercode_id NOT IN (SELECT b.Security_VoucherCode_VoucherCode_id"
+    " FROM Security_VouchersCodes b WHERE b.Security_VoucherCode_User_id = ?))"
+    " AND t.CustomerTransaction_Transaction_ID NOT IN (SELECT bt.SecurityTransaction_Transaction_id"
+    " FROM SecurityTransactions bt WHERE bt.SecurityTransaction_User_id = ?)"
     " WINDOW w AS (ORDER BY t.CustomerTransaction_Date, t.CustomerTransaction_time, t.CustomerTransaction_id"
     " ROWS BETWEEN UNBOUNDED PRECEDING AND CURRENT ROW)";
 const char *kBareEarlier = "SELECT SUM(CustomerTransaction_XrewshValue), SUM(CustomerTransaction_PistwshValue), MAX(CustomerTransaction_Date)"
                            " FROM CustomersTransactions WHERE CustomerTransaction_Customer_ID = ? AND CustomerTransaction_Date < ?";
-const char *kBareIndexed = "SELECT t.* FROM CustomersTransactions t JOIN Customers c ON c.Customer_id = t.CustomerTransaction_Customer_ID"
-                           " WHERE t.CustomerTransaction_Customer_ID = ? AND t.CustomerTransaction_Date >= ?"
-                           " ORDER BY t.CustomerTransaction_Date, t.CustomerTransaction_id";
+// The browser's question by hand: the party's movements with the browser's columns and
+// joins (document, related document, kind, bank, card, storage, salesman, gift
+// certificate, user, bank account), the rights and shops filters, in date order.
+const char *kBareIndexed =
+    "SELECT t.CustomerTransaction_ID, t.CustomerTransaction_VoucherNumber, t.CustomerTransaction_Date,"
+    " CASE WHEN COALESCE(t.CustomerTransaction_Voucher_ID, 0) = 0 THEN COALESCE(t.CustomerTransaction_VoucherNumber, '0')"
+    " ELSE COALESCE(vc.vouchercode_shortcut, '') || '-' || COALESCE(CAST(v.voucher_number AS TEXT), '') END,"
+    " CASE WHEN rv.Voucher_id IS NULL THEN NULL ELSE COALESCE(rc.vouchercode_shortcut, '') || '-' || COALESCE(CAST(rv.voucher_number AS TEXT), '') END,"
+    " c.Customer_Lastname, x.transaction_description, t.CustomerTransaction_Voucher_ID, t.CustomerTransaction_SxetikoVoucher_id,"
+    " t.CustomerTransaction_NetValue, t.CustomerTransaction_VatValue, t.CustomerTransaction_TotalValue,"
+    " t.CustomerTransaction_XrewshValue, t.CustomerTransaction_PistwshValue, bk.bank_title, cc.BankCreditCard_Title,"
+    " t.CustomerTransaction_BankCreditCardNumber, t.CustomerTransaction_Info, st.storage_title, SUBSTR(t.CustomerTransaction_time, 1, 5),"
+    " c.Customer_Firstname, sm.salesman_name, t.CustomerTransaction_BonusValue, t.CustomerTransaction_BonusPaid, g.GiftCert_Code,"
+    " t.CustomerTransaction_RealDate, su.Security_User_Username, lb.LogariasmosBank_Description,"
+    " CASE WHEN COALESCE(v.voucher_offline, 0) = 1 OR t.CustomerTransaction_Offline = 1 THEN 1 ELSE 0 END,"
+    " c.Customer_Code, t.CustomerTransaction_Customer_ID, t.CustomerTransaction_ShopStorage_id, rv.voucher_VoucherStatus_id,"
+    " CASE WHEN COALESCE(t.CustomerTransaction_Voucher_ID, 0) = 0 THEN 'Εγγραφή' ELSE 'Παραστατικό' END"
+    " FROM CustomersTransactions t JOIN Customers c ON c.Customer_id = t.CustomerTransaction_Customer_ID"
+    " LEFT JOIN Transactions x ON x.transaction_id = t.CustomerTransaction_Transaction_ID"
+    " LEFT JOIN Vouchers v ON v.Voucher_id = t.CustomerTransaction_Voucher_ID"
+    " LEFT JOIN VouchersCodes vc ON vc.vouchercode_id = v.voucher_vouchercode_id"
+    " LEFT JOIN Vouchers rv ON rv.Voucher_id = (SELECT MAX(r.Voucher_id) FROM Vouchers r"
+    "  WHERE r.Voucher_StaticID = t.CustomerTransaction_SxetikoVoucher_id AND r.Voucher_Company_ID = t.CustomerTransaction_Company_id)"
+    " LEFT JOIN VouchersCodes rc ON rc.vouchercode_id = rv.voucher_vouchercode_id"
+    " LEFT JOIN Banks bk ON bk.bank_id = t.CustomerTransaction_Bank_id"
+    " LEFT JOIN BanksCreditCards cc ON cc.BankCreditCard_id = t.CustomerTransaction_BankCreditCard_id"
+    " LEFT JOIN ShopsStorages st ON st.storage_ID = t.CustomerTransaction_ShopStorage_id"
+    " LEFT JOIN Salesmen sm ON sm.salesman_id = t.CustomerTransaction_Salesman_id"
+    " LEFT JOIN GiftsCerts g ON g.GiftCert_id = t.CustomerTransaction_GiftCert_id"
+    " LEFT JOIN Security_Users su ON su.Security_User_id = t.CustomerTransaction_User_id"
+    " LEFT JOIN LogariasmoiBanks lb ON lb.LogariasmosBank_id = t.CustomerTransaction_LogariasmosBank_id"
+    " WHERE c.Customer_Company_ID = ? AND t.CustomerTransaction_Company_id = ? AND t.CustomerTransaction_CustomerType = 1"
+    " AND t.CustomerTransaction_Transaction_ID NOT IN (SELECT bt.SecurityTransaction_Transaction_id"
+    " FROM SecurityTransactions bt WHERE bt.SecurityTransaction_User_id = ?)"
+    " AND c.Customer_Shop_id = ? AND t.CustomerTransaction_Customer_ID = ?"
+    " ORDER BY t.CustomerTransaction_Date, t.CustomerTransaction_id";
 
 // Runs one prepared statement and reads every value; returns the rows read.
 qint64 readAll(QSqlQuery &q, const QVariantList &values)
@@ -210,8 +249,9 @@ void bare(benchmark::State &state, const std::string &engine, bool window)
     const Ids c = ids[engine];
     const bool lite = db->engine() == Engine::SQLite;
     auto day = [lite](const QDate &d) { return lite ? QVariant(d.toString(Qt::ISODate)) : QVariant(d); };
-    const QVariantList all{c.party, day(QDate(1900, 1, 1))};
-    const QVariantList period{c.party, day(kStart)};
+    const QVariantList browser{c.company, c.company, c.user, c.shop, c.party};
+    const QVariantList period{c.party, c.company, day(kStart), c.user, c.user};
+    const QVariantList before{c.party, day(kStart)};
     qint64 rows = 0;
     try {
         for (auto _ : state) {
@@ -219,13 +259,13 @@ void bare(benchmark::State &state, const std::string &engine, bool window)
             q.setForwardOnly(true);
             if (!q.prepare(QLatin1String(window ? kBareWindow : kBareIndexed)))
                 throw std::runtime_error(q.lastError().text().toStdString());
-            rows = readAll(q, window ? period : all);
+            rows = readAll(q, window ? period : browser);
             if (window) {
                 QSqlQuery e(db->connection());
                 e.setForwardOnly(true);
                 if (!e.prepare(QLatin1String(kBareEarlier)))
                     throw std::runtime_error(e.lastError().text().toStdString());
-                rows += readAll(e, period); // the carried-forward row
+                rows += readAll(e, before); // the carried-forward row
             }
         }
     } catch (const std::exception &e) {

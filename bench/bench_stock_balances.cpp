@@ -158,7 +158,7 @@ void bareBalances(benchmark::State &state, const std::string &engine)
         " AND ProductBalance_YearMonth >= 200001 AND ProductBalance_YearMonth <= 203012 GROUP BY ProductBalance_Product_id) b"
         " JOIN Products p ON p.product_id = b.pid AND p.product_company_id = ?%2%3").arg(described(), kJoins, kOrder);
     for (auto _ : state)
-        bench::bareQuery(state, db, sql, {o.company, o.storages.value(0), o.company, o.storages.value(0)});
+        bench::bareRead(state, db, sql, {o.company, o.storages.value(0), o.company, o.storages.value(0)});
 }
 
 // The same question by hand: the storage's stock rows with their movements summed by the
@@ -181,7 +181,7 @@ void bareMovements(benchmark::State &state, const std::string &engine)
         " ON mv.pid = ps.prodStorage_product_id%2 WHERE ps.prodStorage_storage_id = ?%3")
                             .arg(described(), kJoins, kOrder, q, sign(2), sign(3), sign(7), sign(6));
     for (auto _ : state)
-        bench::bareQuery(state, db, sql, {o.company, o.company, o.storages.value(0), o.storages.value(0), o.storages.value(0)});
+        bench::bareRead(state, db, sql, {o.company, o.company, o.storages.value(0), o.storages.value(0), o.storages.value(0)});
 }
 
 } // namespace

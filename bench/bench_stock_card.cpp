@@ -1,6 +1,7 @@
 // The stock card (Report_AnalytikoStorage) of one product with 50,000 movements in two
 // storages under the kinds of a stock journal, over a whole year with a carried-forward
-// part, beside the bare indexed query that reads the same movements in the same order.
+// part, beside the bare statement that reads the same movements with the same columns in
+// the same order.
 //   bench_stock_card                                     SQLite in a temporary folder
 //   KOVIRA_BENCH_PG=host:port[/user] bench_stock_card    also PostgreSQL (database kovira_bench)
 //   KOVIRA_BENCH_MOVEMENTS=10000 bench_stock_card        fewer movements
@@ -91,19 +92,50 @@ void layer(benchmark::State &state, const std::string &engine)
     rowCounts["card/" + engine] = rows;
 }
 
-// The same movements, with their kind's flags, in the same order, through the same index.
+// The card's question by hand: the period's movements of the product in the two storages
+// under the journal's kinds, with their storage, product, kind and document columns, in the
+// same order, every value read; and the earlier movements summed per kind for the
+// carried-forward row.
 void bare(benchmark::State &state, const std::string &engine)
 {
     Database &db = connection(engine);
     const Ids &o = ids[engine];
+    const QString party = db.dialect().concat({QStringLiteral("COALESCE(c.Customer_Lastname, '')"), QStringLiteral("' '"),
+                                               QStringLiteral("COALESCE(c.Customer_Firstname, '')")});
     const QString sql = QStringLiteral(
-        "SELECT st.StorageTransaction_id, st.StorageTransaction_Date, st.StorageTransaction_ProductQuantity, st.StorageTransaction_NetValue,"
-        " t.transaction_flag2, t.transaction_flag3 FROM StoragesTransactions st JOIN Transactions t ON t.transaction_id = st.StorageTransaction_Transaction_ID"
-        " WHERE st.StorageTransaction_Product_ID = ? AND st.StorageTransaction_ShopStorage_ID IN (?, ?) AND st.StorageTransaction_Date < ?"
-        " ORDER BY st.StorageTransaction_Date, st.StorageTransaction_id");
-    const QVariantList values{o.product, o.storage1, o.storage2, kTo.addDays(1)};
-    for (auto _ : state)
-        bench::bareQuery(state, db, sql, values);
+        "SELECT ss.storage_title, m.manufacturer_name, mt.ManufacturerType_Title, pc.productcategory_title, p.product_code, p.product_title,"
+        " st.StorageTransaction_Date, st.StorageTransaction_id, t.transaction_code, st.StorageTransaction_ProductPrice, st.StorageTransaction_ProductDiscount,"
+        " st.StorageTransaction_Transaction_ID, t.transaction_flag2, t.transaction_flag3, st.StorageTransaction_ProductQuantity,"
+        " st.StorageTransaction_NetValue, st.StorageTransaction_Product_ID, st.StorageTransaction_ProductImportQuantity,"
+        " st.StorageTransaction_ProductExportQuantity, st.StorageTransaction_ProductImportValue, st.StorageTransaction_ProductExportValue,"
+        " CASE WHEN v.Voucher_id IS NULL THEN '' ELSE TRIM(%1) END, vc.vouchercode_shortcut, v.voucher_number, t.transaction_description,"
+        " st.StorageTransaction_info"
+        " FROM StoragesTransactions st JOIN Transactions t ON t.transaction_id = st.StorageTransaction_Transaction_ID"
+        " JOIN ShopsStorages ss ON ss.storage_ID = st.StorageTransaction_ShopStorage_ID"
+        " JOIN Products p ON p.product_id = st.StorageTransaction_Product_ID"
+        " LEFT JOIN ProductsCategories pc ON pc.productcategory_id = p.product_productcategory_id"
+        " LEFT JOIN ProductsManufacturers m ON m.manufacturer_id = p.product_manufacturer_id"
+        " LEFT JOIN ProductsManufacturersTypes mt ON mt.ManufacturerType_id = p.product_manufacturerType_id"
+        " LEFT JOIN Vouchers v ON st.StorageTransaction_Voucher_ID <> 0 AND v.Voucher_id = st.StorageTransaction_Voucher_ID"
+        " LEFT JOIN VouchersCodes vc ON vc.vouchercode_id = v.voucher_vouchercode_id"
+        " LEFT JOIN Customers c ON c.Customer_id = v.voucher_Customer_ID"
+        " WHERE st.StorageTransaction_Product_ID = ? AND st.StorageTransaction_ShopStorage_ID IN (?, ?)"
+        " AND st.StorageTransaction_Transaction_ID IN (SELECT CalendarStorageDetail_transaction_id FROM CalendarsStoragesDetails"
+        " WHERE CalendarStorageDetail_CalendarStorage_id = ?)"
+        " AND st.StorageTransaction_Date >= ? AND st.StorageTransaction_Date < ?"
+        " ORDER BY st.StorageTransaction_Date, st.StorageTransaction_id").arg(party);
+    const QString earlier = QStringLiteral(
+        "SELECT st.StorageTransaction_Transaction_ID, SUM(st.StorageTransaction_ProductQuantity), SUM(st.StorageTransaction_NetValue)"
+        " FROM StoragesTransactions st WHERE st.StorageTransaction_Product_ID = ? AND st.StorageTransaction_ShopStorage_ID IN (?, ?)"
+        " AND st.StorageTransaction_Transaction_ID IN (SELECT CalendarStorageDetail_transaction_id FROM CalendarsStoragesDetails"
+        " WHERE CalendarStorageDetail_CalendarStorage_id = ?)"
+        " AND st.StorageTransaction_Date < ? GROUP BY st.StorageTransaction_Transaction_ID");
+    const QVariantList values{o.product, o.storage1, o.storage2, o.journal, kFrom, kTo.addDays(1)};
+    const QVariantList before{o.product, o.storage1, o.storage2, o.journal, kFrom};
+    for (auto _ : state) {
+        bench::bareRead(state, db, earlier, before);
+        bench::bareRead(state, db, sql, values);
+    }
 }
 
 } // namespace

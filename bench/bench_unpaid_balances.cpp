@@ -171,7 +171,7 @@ void bare(benchmark::State &state, const std::string &engine, bool oneParty)
         values << sqlTime(db, kMonthStart) << sqlTime(db, kMonthEnd.addDays(1));
     const QString sql = bareSql(db.dialect(), oneParty);
     for (auto _ : state)
-        bench::bareQuery(state, db, sql, values);
+        bench::bareRead(state, db, sql, values);
 }
 
 } // namespace

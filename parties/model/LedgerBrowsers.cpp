@@ -101,8 +101,9 @@ BoundQuery movementsQuery(const Dialect &d, const MovementFilters &f, int custom
     b.add(s("shops"), idsOnly(session.User_Shops2See_Ids));
     where << s("c.Customer_Company_ID = :company") << s("t.CustomerTransaction_Company_id = :company2")
           << s("t.CustomerTransaction_CustomerType = :side")
-          << s("NOT EXISTS (SELECT 1 FROM SecurityTransactions bt WHERE bt.SecurityTransaction_User_id = :user"
-               " AND bt.SecurityTransaction_Transaction_id = t.CustomerTransaction_Transaction_ID)")
+          // The user's barred kinds read once, not a scan per movement.
+          << s("t.CustomerTransaction_Transaction_ID NOT IN"
+               " (SELECT bt.SecurityTransaction_Transaction_id FROM SecurityTransactions bt WHERE bt.SecurityTransaction_User_id = :user)")
           << inIdList(d, s("c.Customer_Shop_id"), s(":shops"));
     const bool code = !f.code.trimmed().isEmpty(), name = !f.name.trimmed().isEmpty();
     if (code && !name) {

@@ -598,13 +598,35 @@ private slots:
         QCOMPARE(proc::Report_AnalytikoCustomer(f.db(), {.User_id = f.co.user, .CalendarCustomer_id = foreignJournal}).resultSet(0).rowCount(), 0);
     }
 
-    // Stored and cancelled documents and direct movements: the reports read the same before
-    // and after the ledger is rebuilt from the movements.
+    // Stored, edited and cancelled documents and direct movements: the reports read the same
+    // before and after the ledger is rebuilt from the movements.
     void reportsAgreeWithTheRebuiltLedger()
     {
         const qint64 kept = f.sale(QStringLiteral("40"));
         f.line(kept, f.product1, QStringLiteral("4"), QStringLiteral("10"));
         QCOMPARE(f.insert(kept).returnValue, 1);
+        // Stored at 21, then edited to 20: the working copy re-posted in place of the stored one.
+        const qint64 edited = f.sale(QStringLiteral("21"));
+        f.line(edited, f.product1, QStringLiteral("3"), QStringLiteral("7"));
+        QCOMPARE(f.insert(edited).returnValue, 1);
+        const qint64 copy = f.db()
+                                .scalar(QStringLiteral("INSERT INTO Vouchers (Voucher_StaticID, Voucher_Company_ID, voucher_vouchercode_id, voucher_number,"
+                                                       " voucher_date, voucher_shopstorage_id, voucher_Customer_ID, voucher_netvalue, voucher_vatvalue,"
+                                                       " voucher_totalvalue, Voucher_myMode) SELECT Voucher_StaticID, Voucher_Company_ID, voucher_vouchercode_id,"
+                                                       " voucher_number, voucher_date, voucher_shopstorage_id, voucher_Customer_ID, 20, 0, 20, 1 FROM Vouchers"
+                                                       " WHERE Voucher_id = :v RETURNING Voucher_id"),
+                                        {{QStringLiteral("v"), edited}})
+                                .toLongLong();
+        QCOMPARE(f.db().call(QStringLiteral("Voucher_Edit"), {{QStringLiteral("@User_id"), f.co.user}, {QStringLiteral("@Voucher_id"), edited},
+                                                              {QStringLiteral("@New_Voucher_ID"), copy}, {QStringLiteral("@Type"), 1}})
+                     .returnValue,
+                 1);
+        f.db().exec(QStringLiteral("UPDATE VouchersDetailsTemp SET voucherdetail_quantity = 2, voucherdetail_netvalue = 20, voucherdetail_productprice = 10"
+                                   " WHERE voucherdetail_product_id <> 0"));
+        QCOMPARE(f.db().call(QStringLiteral("VoucherRepost"), {{QStringLiteral("@User_ID"), f.co.user}, {QStringLiteral("@Voucher_id"), copy},
+                                                               {QStringLiteral("@VoucherOld_id"), edited}})
+                     .returnValue,
+                 1);
         const qint64 cancelled = f.sale(QStringLiteral("25"));
         f.line(cancelled, f.product1, QStringLiteral("1"), QStringLiteral("25"));
         QCOMPARE(f.insert(cancelled).returnValue, 1);
@@ -630,8 +652,9 @@ private slots:
         for (qint64 id : {f.customer, f.supplier})
             recalc(f.co.company, f.co.user, id);
         QCOMPARE(snapshot(), posted);
-        // The customer: 40 charged, 15 received, 7 charged; the cancelled sale counts nothing.
-        QVERIFY2(posted.contains(QStringLiteral("Λ0001: 32.00 32.00")), qPrintable(posted.join(u'|')));
+        // The customer: 40 charged, 20 charged (the edit, not the stored 21), 15 received, 7
+        // charged; the cancelled sale counts nothing.
+        QVERIFY2(posted.contains(QStringLiteral("Λ0001: 52.00 52.00")), qPrintable(posted.join(u'|')));
     }
 
     // ---- windows ----------------------------------------------------------------------

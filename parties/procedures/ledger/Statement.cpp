@@ -57,10 +57,12 @@ Filter filterOf(ProcContext &ctx, qint64 company, qint64 user)
             << s("t.CustomerTransaction_Customer_ID = :party") << s("t.CustomerTransaction_Date >= :d1")
             << s("t.CustomerTransaction_Date < :d2")
             << s("(t.CustomerTransaction_XrewshValue <> 0 OR t.CustomerTransaction_PistwshValue <> 0)")
-            << s("NOT EXISTS (SELECT 1 FROM Security_VouchersCodes b WHERE b.Security_VoucherCode_User_id = :user"
-                 " AND b.Security_VoucherCode_VoucherCode_id = v.voucher_vouchercode_id)")
-            << s("NOT EXISTS (SELECT 1 FROM SecurityTransactions bt WHERE bt.SecurityTransaction_User_id = :user2"
-                 " AND bt.SecurityTransaction_Transaction_id = t.CustomerTransaction_Transaction_ID)");
+            // The user's barred codes and kinds as lists the engine reads once and probes per
+            // movement (a correlated NOT EXISTS starts a scan per movement).
+            << s("(v.voucher_vouchercode_id IS NULL OR v.voucher_vouchercode_id NOT IN (SELECT b.Security_VoucherCode_VoucherCode_id"
+                 " FROM Security_VouchersCodes b WHERE b.Security_VoucherCode_User_id = :user))")
+            << s("t.CustomerTransaction_Transaction_ID NOT IN (SELECT bt.SecurityTransaction_Transaction_id"
+                 " FROM SecurityTransactions bt WHERE bt.SecurityTransaction_User_id = :user2)");
     const QString storage = ctx.text(s("@ShopStorage_id")).trimmed();
     if (!storage.isEmpty()) {
         if (storage.size() > 10 || !isKey(storage))
@@ -203,11 +205,13 @@ KOVIRA_DEFINE_PROCEDURE(Report_CustomerVouchers, false, [](ProcContext &ctx) -> 
         s("CASE WHEN %1 = 2 THEN SUM(t.CustomerTransaction_PistwshValue) OVER w - SUM(t.CustomerTransaction_XrewshValue) OVER w"
           " ELSE SUM(t.CustomerTransaction_XrewshValue) OVER w - SUM(t.CustomerTransaction_PistwshValue) OVER w END")
             .arg(QLatin1String(kSide));
-    const QString plain = s("SELECT %1, %2 AS side, ROW_NUMBER() OVER w AS RowNumber,"
+    // (The side is in the row's customertransaction_customerType already; only the analysis
+    // needs it as a column of its own.)
+    const QString plain = s("SELECT %1, ROW_NUMBER() OVER w AS RowNumber,"
                             " SUM(t.CustomerTransaction_XrewshValue) OVER w AS Proodeftika_Xrewsh,"
                             " SUM(t.CustomerTransaction_PistwshValue) OVER w AS Proodeftika_Pistwsh,"
-                            " %3 AS Remaining_Grouped, %3 AS Balance")
-                              .arg(rowColumns(d), QLatin1String(kSide), remainingOf)
+                            " %2 AS Remaining_Grouped, %2 AS Balance")
+                              .arg(rowColumns(d), remainingOf)
                           + QLatin1String(kFrom) + where
                           + s(" WINDOW w AS (ORDER BY %1 ROWS BETWEEN UNBOUNDED PRECEDING AND CURRENT ROW) ORDER BY %1").arg(QLatin1String(kOrder));
     const QString sql = analysis ? period + s(" SELECT r.*, ") + QLatin1String(kLineColumns)
