@@ -421,7 +421,6 @@ private slots:
             return int(view->selectedRows().size());
         };
         TSetProductsPrices_form form(f.db(), session(f.a));
-        ProductCardServices::global().importSelectedToVoucher = {};
         QStringList said;
         form.messageBox = [&said](const QString &, const QString &b, const QString &, bool, bool, bool, const QString &) {
             said << b;
@@ -489,6 +488,7 @@ private slots:
                                              QStringLiteral("ΑΠΟΛΥΤΗ ΠΟΣΟΤΗΤΑ ΥΠΟΛΟΙΠΩΝ"), QStringLiteral("ΑΠΟΛΥΤΗ ΠΟΣΟΤΗΤΑ ΔΙΑΘΕΣΙΜΩΝ")}));
         QCOMPARE(handedColumns, (QStringList{QString(), QStringLiteral("product_TotalQuantity"), QStringLiteral("product_freeQuantity"),
                                              QStringLiteral("product_TotalQuantity"), QStringLiteral("product_freeQuantity")}));
+        ProductCardServices::global().importSelectedToVoucher = {};
         FormRegistry::global().replace(QStringLiteral("TLabels_Form"), [](QWidget *parent) { return new TLabels_Form(parent); });
     }
 };
