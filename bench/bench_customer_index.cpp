@@ -135,6 +135,13 @@ void barePage(benchmark::State &state, const std::string &engine, Case which)
         cols << QStringLiteral("Customers.") + c.field;
         inner << c.field;
     }
+    // The page carries the keys its title joins need, shown or not.
+    for (const char *key : {"Customer_doy_id", "Customer_job_id", "Customer_salesman_id", "Customer_CustomerGroup_id",
+                            "Customer_geocode_id", "Customer_tameio_id", "Customer_doctor_id"}) {
+        const QString k = QString::fromLatin1(key);
+        if (!inner.contains(k, Qt::CaseInsensitive))
+            inner << k;
+    }
     QVariantMap binds{{QStringLiteral("c"), company[engine]}, {QStringLiteral("s"), shopOf[engine]}};
     QString where = QStringLiteral(" WHERE Customer_Company_ID = :c AND Customer_CustomerType = 1 AND Customer_Shop_id = :s"
                                    " AND COALESCE(Customer_ExistsInArchive, 0) = 0 AND COALESCE(Customer_smsDisable, 0) = 0"
