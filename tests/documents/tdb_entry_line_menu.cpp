@@ -403,6 +403,9 @@ private Q_SLOTS:
         QCOMPARE(pickedFor, button == 0 ? f.p1 : 0);
         QCOMPARE(storedLot(form, 0), shown == QLatin1String("L-2") ? second : shown.isEmpty() ? 0 : first);
         QCOMPARE(told, message.isEmpty() ? QStringList() : QStringList{message});
+        // The lines are read again, and the user stays on the same line (the grid puts
+        // a line it reaches on its code cell).
+        QCOMPARE(lines->currentIndex().row(), 0);
         form->close();
     }
 };

@@ -1389,8 +1389,13 @@ void TVouchers_Create_form::AddVouchersDetailsTemp(int howMany)
 {
     if (!m_doc)
         return;
-    const QModelIndex current = voucherDetail_Grid->currentIndex();
     m_doc->AddVouchersDetailsTemp(howMany);
+    refreshLinesKeepingFocus();
+}
+
+void TVouchers_Create_form::refreshLinesKeepingFocus()
+{
+    const QModelIndex current = voucherDetail_Grid->currentIndex();
     m_model->refresh();
     if (current.isValid())
         voucherDetail_Grid->setCurrentIndex(m_model->index(current.row(), current.column()));
@@ -1734,7 +1739,6 @@ void TVouchers_Create_form::lineAction(int row, const std::function<void()> &wor
 {
     if (!m_doc || VoucherFormState == StateView)
         return;
-    const QModelIndex focused = voucherDetail_Grid->currentIndex();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     voucherDetail_Grid->setUpdatesEnabled(false);
     DetailPostFlag = false;
@@ -1744,9 +1748,7 @@ void TVouchers_Create_form::lineAction(int row, const std::function<void()> &wor
     work();
     m_doc->noUpdateDetailRecord = noUpdate;
     DetailPostFlag = true;
-    m_model->refresh();
-    if (focused.isValid())
-        voucherDetail_Grid->setCurrentIndex(m_model->index(focused.row(), focused.column()));
+    refreshLinesKeepingFocus();
     voucherDetail_Grid->setUpdatesEnabled(true);
     QApplication::restoreOverrideCursor();
     showTotals();

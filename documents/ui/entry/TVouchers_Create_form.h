@@ -279,6 +279,8 @@ public slots:
     void LoadOrCreateVouchersDetailsTemp();
     int SetLastDetailRecord();
     void AddVouchersDetailsTemp(int howMany);
+    // Reads the lines again and keeps the focused cell where it was.
+    void refreshLinesKeepingFocus();
     // Enter in the line grid after a filled line: with "Αλλαγή Γραμμής" one line down.
     void MoveToNextRow();
     // The option boxes' change handler: Enter walks the cells unless "Αλλαγή Γραμμής" is on.

@@ -103,7 +103,7 @@ void TVouchers_Create_form::SelectLotClick(int row)
         return;
     row = trackingRow(row);
     const QString message = chooseLot(*m_doc, row, pickLot);
-    m_model->refresh();
+    refreshLinesKeepingFocus();
     if (!message.isEmpty())
         say(message);
 }
@@ -113,7 +113,7 @@ void TVouchers_Create_form::DeselectLotClick(int row)
     if (!m_doc || VoucherFormState == StateView)
         return;
     if (removeLot(*m_doc, trackingRow(row), confirmLotRemoval))
-        m_model->refresh();
+        refreshLinesKeepingFocus();
 }
 
 void TVouchers_Create_form::NewLotClick(int row)
