@@ -414,6 +414,9 @@ void TGiftsCerts_form::createClick()
     connect(m_run, &giftcerts::IssueRun::progressed, this, [this](int done, int) { m_progress->setValue(done); });
     auto finish = [this] {
         m_create->setEnabled(true);
+        // The run's signals come from inside run(): let it return before the object goes,
+        // or a form closed at once destroys a thread that is still running.
+        m_run->wait();
         m_run->deleteLater();
         m_run = nullptr;
         try {
