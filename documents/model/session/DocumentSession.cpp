@@ -865,27 +865,35 @@ void DocumentSession::setLineDescription(int row, const QString &text)
     writeLine(row);
 }
 
+namespace {
+// The line at `row` when it holds a product (values nothing is calculated from go only there).
+SessionLine *productLineAt(QList<SessionLine> &lines, int row)
+{
+    return row >= 0 && row < lines.size() && lines[row].calc.hasProduct() ? &lines[row] : nullptr;
+}
+} // namespace
+
 void DocumentSession::setLineMeasure(int row, qint64 measureId)
 {
-    if (row < 0 || row >= m_lines.size() || !m_lines[row].calc.hasProduct())
-        return;
-    m_lines[row].calc.VoucherDetail_Measures_id = measureId;
-    m_lines[row].dirty = true;
-    writeLine(row);
+    if (SessionLine *l = productLineAt(m_lines, row)) {
+        l->calc.VoucherDetail_Measures_id = measureId;
+        l->dirty = true;
+        writeLine(row);
+    }
 }
 
 void DocumentSession::setLineComments(int row, const QString &text)
 {
-    if (row < 0 || row >= m_lines.size() || !m_lines[row].calc.hasProduct())
-        return;
-    m_lines[row].comments = text.left(1000);
-    m_lines[row].dirty = true;
-    writeLine(row);
+    if (SessionLine *l = productLineAt(m_lines, row)) {
+        l->comments = text.left(1000);
+        l->dirty = true;
+        writeLine(row);
+    }
 }
 
 bool DocumentSession::setLineVatState(int row, qint64 vatStateId)
 {
-    if (row < 0 || row >= m_lines.size() || !m_lines[row].calc.hasProduct())
+    if (!productLineAt(m_lines, row))
         return false;
     QSqlQuery &q = m_db.exec(QStringLiteral("SELECT vatstate_percentage FROM Vatstates WHERE vatstate_id = :id AND Vatstate_Company_ID = :company"),
                              {{QStringLiteral("id"), vatStateId}, {QStringLiteral("company"), m_session.Company_ID}});
@@ -903,11 +911,11 @@ bool DocumentSession::setLineVatState(int row, qint64 vatStateId)
 
 void DocumentSession::setLineVatExclude(int row, qint64 vatExcludeId)
 {
-    if (row < 0 || row >= m_lines.size() || !m_lines[row].calc.hasProduct())
-        return;
-    m_lines[row].vatExcludeId = std::max<qint64>(vatExcludeId, 0);
-    m_lines[row].dirty = true;
-    writeLine(row);
+    if (SessionLine *l = productLineAt(m_lines, row)) {
+        l->vatExcludeId = std::max<qint64>(vatExcludeId, 0);
+        l->dirty = true;
+        writeLine(row);
+    }
 }
 
 void DocumentSession::setLineDiscount1(int row, Money d1, std::optional<std::pair<Money, Money>> discountAndNet)
