@@ -6,6 +6,7 @@
 #include "documents/model/session/DocumentSession.h"
 #include "documents/model/session/EntryFormLock.h"
 #include "documents/ui/entry/TVouchers_Create_form.h"
+#include "documents/ui/entry/VoucherLinesModel.h"
 #include "tests/documents/EntryFormFixture.h"
 #include "tests/documents/tdb_entryFixture.h"
 #include "tests/support/TestMain.h"
@@ -248,17 +249,18 @@ private Q_SLOTS:
         // The user may change neither prices nor discounts.
         s.Voucher_Sale_EditProductPrice = s.Voucher_Sale_EditProductDiscount = s.Voucher_Sale_EditSumDiscount = false;
         QPointer<TVouchers_Create_form> form = openForm();
-        QVERIFY(!editable(form, 4) && !editable(form, 5) && !editable(form, 8) && !editable(form, 9));
+        QVERIFY(!editable(form, VoucherLinesModel::Price) && !editable(form, VoucherLinesModel::Discount) && !editable(form, VoucherLinesModel::FinalPrice)
+                && !editable(form, VoucherLinesModel::Discount1));
         told.clear();
         const int logsBefore = logRows();
         form->discountDialogs.askCode = [&] { return std::optional<QString>(typed); };
         form->CheckPassToEnableDiscounts();
         QCOMPARE(told, QStringList{message});
         QCOMPARE(form->UnlockDiscountF9, unlocked);
-        QCOMPARE(editable(form, 4), unlocked == 1);
-        QCOMPARE(editable(form, 5), unlocked == 1);
-        QCOMPARE(editable(form, 8), unlocked == 1);
-        QCOMPARE(editable(form, 9), unlocked == 1);
+        QCOMPARE(editable(form, VoucherLinesModel::Price), unlocked == 1);
+        QCOMPARE(editable(form, VoucherLinesModel::Discount), unlocked == 1);
+        QCOMPARE(editable(form, VoucherLinesModel::FinalPrice), unlocked == 1);
+        QCOMPARE(editable(form, VoucherLinesModel::Discount1), unlocked == 1);
         QCOMPARE(form->findChild<QLineEdit *>(QStringLiteral("VoucherDiscount_Percentage"))->isReadOnly(), unlocked == 0);
         QCOMPARE(form->findChild<QLineEdit *>(QStringLiteral("VoucherDiscount_Value"))->isReadOnly(), unlocked == 0);
         QCOMPARE(Money::fromVariant(form->documentSession()->value(QStringLiteral("voucher_discount"))), Money::fromVariant(discount));

@@ -27,6 +27,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QSqlQuery>
+#include <QMenu>
 #include <QMessageBox>
 #include <QTableView>
 
@@ -565,7 +566,9 @@ private Q_SLOTS:
         QVERIFY(type(form.get(), 2, VoucherLinesModel::Quantity, QStringLiteral("2")));
         QVERIFY(type(form.get(), 0, VoucherLinesModel::Price, QStringLiteral("9")));
         QVERIFY(type(form.get(), 1, VoucherLinesModel::Price, QStringLiteral("1")));
-        form->Voucher_NoDupsDetailsTempClick();
+        QAction *merge = form->lineMenu()->findChild<QAction *>(QStringLiteral("Voucher_NoDupsDetailsTemp"), Qt::FindChildrenRecursively);
+        QVERIFY(merge && merge->isEnabled());
+        merge->trigger();
         QCOMPARE(f.productLines(s.ScratchKey), 2);
         QCOMPARE(cell(form.get(), 0, VoucherLinesModel::Code), QStringLiteral("1002"));
         QCOMPARE(cell(form.get(), 0, VoucherLinesModel::Quantity), QStringLiteral("3.00"));
@@ -578,6 +581,184 @@ private Q_SLOTS:
                  QStringLiteral("5.20"));
         QCOMPARE(cell(form.get(), 1, VoucherLinesModel::Code), QStringLiteral("1001"));
         QCOMPARE(form->LastDetailRecord, 3);
+    }
+
+    // The hidden columns the user may show: hidden at first, each with the line's value as
+    // the product filled it and the same once the lines are read again (one read of the
+    // lines with the lot and the product); only the line's own choices take input.
+    void hiddenColumnsShowTheLine_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<bool>("editable");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("VAT state") << int(VoucherLinesModel::VatState) << QStringLiteral("Φ.Π.Α.") << true << QStringLiteral("ΦΠΑ 24%");
+        QTest::newRow("comments") << int(VoucherLinesModel::Comments) << QStringLiteral("Σχόλια") << true << QString();
+        QTest::newRow("invoiced quantity") << int(VoucherLinesModel::ConvertedQ) << QStringLiteral("Τιμολ.Ποσότητα") << false << QStringLiteral("0.00");
+        QTest::newRow("barcode") << int(VoucherLinesModel::Barcode) << QStringLiteral("Barcode") << false << QStringLiteral("520001002");
+        QTest::newRow("price policy") << int(VoucherLinesModel::BpUsed) << QStringLiteral("Τιμ.Πολιτική") << false << QString();
+        QTest::newRow("last purchase price") << int(VoucherLinesModel::PriceLastBuy) << QStringLiteral("Τελ. Τιμή Αγοράς") << false
+                                             << QStringLiteral("3.10");
+        QTest::newRow("VAT exclusion article") << int(VoucherLinesModel::VatExclude) << QStringLiteral("Άρθρο ΦΠΑ") << true << QString();
+    }
+    void hiddenColumnsShowTheLine()
+    {
+        QFETCH(int, column);
+        QFETCH(QString, caption);
+        QFETCH(bool, editable);
+        QFETCH(QString, shown);
+        auto form = openSale();
+        QVERIFY(form);
+        QAbstractItemModel *m = grid(form.get())->model();
+        QVERIFY(grid(form.get())->isColumnHidden(column));
+        QCOMPARE(m->headerData(column, Qt::Horizontal).toString(), caption);
+        QCOMPARE(VoucherLinesModel::gridColumn(column).title(), caption);
+        QVERIFY(!(m->flags(m->index(0, column)) & Qt::ItemIsEditable)); // a free line takes nothing
+        QVERIFY(type(form.get(), 0, VoucherLinesModel::Code, QStringLiteral("1002")));
+        QCOMPARE(bool(m->flags(m->index(0, column)) & Qt::ItemIsEditable), editable);
+        for (int pass = 0; pass < 2; ++pass) {
+            QCOMPARE(cell(form.get(), 0, column), shown);
+            if (column == VoucherLinesModel::BpUsed)
+                QCOMPARE(m->index(0, column).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+            form->findChild<QPushButton *>(QStringLiteral("RefreshVouchersDetailsTemp"))->click();
+        }
+        QVERIFY(!m->index(1, column).data(Qt::CheckStateRole).isValid());
+        QCOMPARE(cell(form.get(), 1, column), QString());
+    }
+
+    // The line's own choices: another VAT state of the company gives the line its
+    // percentage and the totals follow; an article and a comment are stored as typed
+    // (nothing recalculated) and an empty article takes the article off.
+    void lineChoicesAreStored_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("chosen"); // "vat13", "other company", "article", "" or a text
+        QTest::addColumn<bool>("taken");
+        QTest::addColumn<QString>("vatPercentage");
+        QTest::addColumn<QString>("total");
+        QTest::addColumn<QString>("stored"); // the scratch column afterwards, as text
+        QTest::newRow("VAT state 13 %") << int(VoucherLinesModel::VatState) << QStringLiteral("vat13") << true << QStringLiteral("13.00")
+                                        << QStringLiteral("5.88") << QStringLiteral("vat13");
+        QTest::newRow("VAT state of another company") << int(VoucherLinesModel::VatState) << QStringLiteral("other company") << false
+                                                      << QStringLiteral("24.00") << QStringLiteral("6.45") << QStringLiteral("vat24");
+        QTest::newRow("article") << int(VoucherLinesModel::VatExclude) << QStringLiteral("article") << true << QStringLiteral("24.00")
+                                 << QStringLiteral("6.45") << QStringLiteral("article");
+        QTest::newRow("article taken off") << int(VoucherLinesModel::VatExclude) << QString() << true << QStringLiteral("24.00")
+                                           << QStringLiteral("6.45") << QString();
+        QTest::newRow("comment") << int(VoucherLinesModel::Comments) << QStringLiteral("fragile, top shelf") << true << QStringLiteral("24.00")
+                                 << QStringLiteral("6.45") << QStringLiteral("fragile, top shelf");
+    }
+    void lineChoicesAreStored()
+    {
+        QFETCH(int, column);
+        QFETCH(QString, chosen);
+        QFETCH(bool, taken);
+        QFETCH(QString, vatPercentage);
+        QFETCH(QString, total);
+        QFETCH(QString, stored);
+        const qint64 article = f.db().scalar(QStringLiteral("SELECT MIN(VatExclude_id) FROM VatExcludes")).toLongLong();
+        const test::CompanyFixture other = test::makeCompany(f.db(), QStringLiteral("Άλλη Ε.Π.Ε."), QStringLiteral("B"));
+        const qint64 foreignVat = test::insertId(f.db(), QStringLiteral("INSERT INTO Vatstates (Vatstate_Company_ID, vatstate_percentage, vatstate_title)"
+                                                                        " VALUES (:c, 6, 'ΦΠΑ 6%') RETURNING vatstate_id"),
+                                                 {{QStringLiteral("c"), other.company}});
+        const QHash<QString, QString> ids{{QStringLiteral("vat13"), QString::number(f.vat13)},
+                                          {QStringLiteral("vat24"), QString::number(f.vat24)},
+                                          {QStringLiteral("other company"), QString::number(foreignVat)},
+                                          {QStringLiteral("article"), QString::number(article)}};
+        auto form = openSale();
+        QVERIFY(form);
+        QVERIFY(type(form.get(), 0, VoucherLinesModel::Code, QStringLiteral("1002")));
+        const qint64 lineId = form->documentSession()->lines().at(0).calc.VoucherDetail_id;
+        if (column == VoucherLinesModel::VatExclude && chosen.isEmpty())
+            QVERIFY(type(form.get(), 0, column, QString::number(article)));
+        QCOMPARE(type(form.get(), 0, column, ids.value(chosen, chosen)), taken);
+        QCOMPARE(cell(form.get(), 0, VoucherLinesModel::VatPercentage), vatPercentage);
+        QCOMPARE(text(form.get(), "FinalValue"), total);
+        const char *field = column == VoucherLinesModel::VatState     ? "voucherdetail_vatstate_id"
+                            : column == VoucherLinesModel::VatExclude ? "voucherdetail_vatexclude_id"
+                                                                      : "voucherdetail_comments";
+        QSqlQuery &q = f.db().exec(QStringLiteral("SELECT %1, voucherdetail_vatstate_percentage, voucherdetail_finalPrice FROM VouchersDetailsTemp"
+                                                  " WHERE VoucherDetail_id = :id").arg(QString::fromLatin1(field)),
+                                   {{QStringLiteral("id"), lineId}});
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).isNull() ? QString() : q.value(0).toString(), ids.value(stored, stored));
+        QCOMPARE(Money::fromVariant(q.value(1)).toString(2), vatPercentage);
+        QCOMPARE(Money::fromVariant(q.value(2)).toString(2), total);
+        q.finish();
+        // Read again, the line shows what was stored.
+        const QString shownBefore = cell(form.get(), 0, column);
+        form->findChild<QPushButton *>(QStringLiteral("RefreshVouchersDetailsTemp"))->click();
+        QCOMPARE(cell(form.get(), 0, column), shownBefore);
+    }
+
+    // "Καθαρισμός Προϊόντων παραστατικού" asks first; "Yes" blanks every line of the slot
+    // (the rows stay as free lines) with the serial numbers typed for them, and the totals
+    // come to zero; "No" changes nothing. Another slot's lines and serials stay.
+    void clearingAllLinesAsksFirst_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("yes") << QStringLiteral("Yes_btn");
+        QTest::newRow("no") << QStringLiteral("No_btn");
+    }
+    void clearingAllLinesAsksFirst()
+    {
+        QFETCH(QString, answer);
+        const bool yes = answer == QLatin1String("Yes_btn");
+        const QString otherKey = QStringLiteral("host/2");
+        auto form = openSale();
+        QVERIFY(form);
+        f.db().exec(QStringLiteral("INSERT INTO VouchersDetailsTemp (voucherdetail_user_id, voucherdetail_session, voucherdetail_product_id,"
+                                   " voucherdetail_quantity) VALUES (:u, :k, :p, 1)"),
+                    {{QStringLiteral("u"), s.User_ID}, {QStringLiteral("k"), otherKey}, {QStringLiteral("p"), f.p1}});
+        QVERIFY(type(form.get(), 0, VoucherLinesModel::Code, QStringLiteral("1002")));
+        QVERIFY(type(form.get(), 1, VoucherLinesModel::Code, QStringLiteral("1001")));
+        QVERIFY(type(form.get(), 1, VoucherLinesModel::Comments, QStringLiteral("note")));
+        const auto serials = [&](const QString &key) {
+            return f.count(QStringLiteral("SELECT COUNT(*) FROM VouchersSNsTemp WHERE VoucherSN_user_id = :u AND VoucherSN_session = :k"),
+                           {{QStringLiteral("u"), s.User_ID}, {QStringLiteral("k"), key}});
+        };
+        for (const QString &key : {s.ScratchKey, otherKey})
+            f.db().exec(QStringLiteral("INSERT INTO VouchersSNsTemp (VoucherSN_user_id, VoucherSN_session, VoucherSN_VoucherDetail_StaticID,"
+                                       " VoucherSN_Product_id, VoucherSN_SerialNumber) VALUES (:u, :k, :l, :p, 'SN-1')"),
+                        {{QStringLiteral("u"), s.User_ID}, {QStringLiteral("k"), key},
+                         {QStringLiteral("l"), form->documentSession()->lines().at(0).staticId}, {QStringLiteral("p"), f.p2}});
+        const int rowsBefore = f.allLines(s.ScratchKey);
+        const QString totalBefore = text(form.get(), "FinalValue");
+        QVERIFY(totalBefore != QLatin1String("0.00"));
+        QAction *clear = form->lineMenu()->findChild<QAction *>(QStringLiteral("ClearVouchersDetailsTemp"), Qt::FindChildrenRecursively);
+        QVERIFY(clear && clear->isEnabled());
+        QStringList seen;
+        test::ModalDriver driver([&](QWidget *w) {
+            seen << w->windowTitle();
+            for (const char *name : {"Big_lbl", "Small_lbl"})
+                if (auto *l = w->findChild<QLabel *>(QString::fromLatin1(name)))
+                    seen << l->text();
+            if (auto *l = w->findChild<QLabel *>(QStringLiteral("Attention_img")); l && l->isVisible())
+                seen << QStringLiteral("Attention");
+            QVERIFY(test::ModalDriver::click(w, answer));
+        });
+        clear->trigger();
+        QCOMPARE(seen, (QStringList{QStringLiteral(" Καθαρισμός γραμμών παραστατικού"), QStringLiteral("Επιθυμείτε να καθαριστούν όλα τα προϊόντα ;"),
+                                    QStringLiteral("Δεν είναι δυνατή η επαναφορά."), QStringLiteral("Attention")}));
+        QCOMPARE(f.allLines(s.ScratchKey), rowsBefore);
+        QCOMPARE(f.productLines(s.ScratchKey), yes ? 0 : 2);
+        QCOMPARE(form->LastDetailRecord, yes ? 1 : 3);
+        QCOMPARE(text(form.get(), "FinalValue"), yes ? QStringLiteral("0.00") : totalBefore);
+        QCOMPARE(cell(form.get(), 0, VoucherLinesModel::Code), yes ? QString() : QStringLiteral("1002"));
+        QCOMPARE(cell(form.get(), 1, VoucherLinesModel::Comments), yes ? QString() : QStringLiteral("note"));
+        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM VouchersDetailsTemp WHERE voucherdetail_user_id = :u AND voucherdetail_session = :k"
+                                        " AND voucherdetail_comments IS NOT NULL"),
+                         {{QStringLiteral("u"), s.User_ID}, {QStringLiteral("k"), s.ScratchKey}}),
+                 yes ? 0 : 1);
+        QCOMPARE(serials(s.ScratchKey), yes ? 0 : 1);
+        QCOMPARE(serials(otherKey), 1);
+        QCOMPARE(f.productLines(otherKey), 1);
+        if (yes) {
+            // The first free line takes the next product, with nothing left of the old ones.
+            QVERIFY(type(form.get(), 0, VoucherLinesModel::Code, QStringLiteral("1003")));
+            QCOMPARE(f.productLines(s.ScratchKey), 1);
+            QCOMPARE(form->LastDetailRecord, 2);
+        }
     }
 
     void clearedCodeDeletesTheLine_data()

@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTableView>
 
 using namespace kovira;
@@ -224,6 +225,45 @@ private Q_SLOTS:
         QCOMPARE(Money::fromVariant(doc->value(QStringLiteral("voucher_vatvalue"))), Money());
         form->close();
     }
+    // The party's VAT exclusion article goes with every line it prices, when the product is
+    // placed and again with "Υπολογισμός ΦΠΑ", and is what the scratch line keeps.
+    void partysVatExclusionArticleIsKeptOnTheLines()
+    {
+        const QList<qint64> articles = [&] {
+            QList<qint64> out;
+            QSqlQuery &q = f.db().exec(QStringLiteral("SELECT VatExclude_id FROM VatExcludes ORDER BY VatExclude_code"));
+            while (q.next() && out.size() < 2)
+                out << q.value(0).toLongLong();
+            q.finish();
+            return out;
+        }();
+        QCOMPARE(articles.size(), 2);
+        const auto setArticle = [&](qint64 article) {
+            f.db().exec(QStringLiteral("UPDATE Customers SET Customer_vatexclude_id = :a WHERE Customer_id = :id"),
+                        {{QStringLiteral("a"), article}, {QStringLiteral("id"), f.customer}});
+        };
+        const auto stored = [&](TVouchers_Create_form *form, int row) {
+            return f.db()
+                .scalar(QStringLiteral("SELECT COALESCE(voucherdetail_vatexclude_id, 0) FROM VouchersDetailsTemp WHERE VoucherDetail_id = :d"),
+                        {{QStringLiteral("d"), form->documentSession()->lines().at(row).calc.VoucherDetail_id}})
+                .toLongLong();
+        };
+        setArticle(articles.at(0));
+        QPointer<TVouchers_Create_form> form = openForm({QStringLiteral("1001"), QStringLiteral("1002")});
+        for (int row : {0, 1})
+            QCOMPARE(stored(form, row), articles.at(0));
+        setArticle(articles.at(1));
+        form->prepareLineMenu(0);
+        action(form, "SetAllVat")->trigger();
+        for (int row : {0, 1})
+            QCOMPARE(stored(form, row), articles.at(1));
+        form->findChild<QPushButton *>(QStringLiteral("RefreshVouchersDetailsTemp"))->click();
+        const QString title = f.db().scalar(QStringLiteral("SELECT Vatexclude_title FROM VatExcludes WHERE VatExclude_id = :a"),
+                                            {{QStringLiteral("a"), articles.at(1)}}).toString();
+        QCOMPARE(cell(form, 1, VoucherLinesModel::VatExclude), title);
+        form->close();
+    }
+
     // One read fills the ten columns of every line; a product without a row of the header's
     // storage shows its product figures and empty storage cells; reading the lines again
     // empties them.

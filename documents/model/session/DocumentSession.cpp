@@ -288,13 +288,20 @@ SessionLine DocumentSession::readLine(const QVariantMap &r) const
     l.lotCode = field(r, QStringLiteral("productlot_code")).toString();
     l.vatExcludeId = field(r, QStringLiteral("voucherdetail_vatexclude_id")).toLongLong();
     l.bpUsed = field(r, QStringLiteral("voucherdetail_BPused")).toInt() != 0;
+    l.comments = field(r, QStringLiteral("voucherdetail_comments")).toString();
+    l.convertedQ = money(field(r, QStringLiteral("voucherdetail_convertedQ")));
+    l.productBarcode = field(r, QStringLiteral("product_barcode")).toString();
+    l.productPriceLastBuy = money(field(r, QStringLiteral("product_pricelastbuy")));
     return l;
 }
 
 void DocumentSession::reloadLines(qint64 voucherFilter)
 {
-    QString sql = QStringLiteral("SELECT d.*, pl.ProductLot_Code AS productlot_code FROM VouchersDetailsTemp d"
+    // The lot's code and the product's barcode and last purchase price come with the lines.
+    QString sql = QStringLiteral("SELECT d.*, pl.ProductLot_Code AS productlot_code, p.Product_BarCode AS product_barcode,"
+                                 " p.product_priceLastBuy AS product_pricelastbuy FROM VouchersDetailsTemp d"
                                  " LEFT JOIN productsLots pl ON pl.ProductLot_id = d.voucherdetail_productLot_id"
+                                 " LEFT JOIN Products p ON p.product_id = d.voucherdetail_product_id"
                                  " WHERE d.voucherdetail_user_id = :user AND d.voucherdetail_session = :key");
     Binds b{{QStringLiteral("user"), m_session.User_ID}, {QStringLiteral("key"), scratchKey()}};
     if (voucherFilter != 0) {
@@ -380,7 +387,7 @@ std::optional<ProductForLine> DocumentSession::productFromTable(DocumentSession 
     QSqlQuery &q = s.m_db.exec(
         QStringLiteral("SELECT p.product_id, p.product_code, p.product_title, p.product_measures_id, p.product_vatstate_id,"
                        " p.product_priceLianikhs, p.product_priceLastBuy, p.product_IsExpense, p.product_discount, p.product_discount_buys,"
-                       " v.vatstate_percentage"
+                       " v.vatstate_percentage, p.Product_BarCode"
                        " FROM Products p LEFT JOIN Vatstates v ON v.vatstate_id = p.product_vatstate_id"
                        " WHERE p.product_company_id = :company AND (p.product_code = :code OR p.Product_BarCode = :code2)"
                        " ORDER BY CASE WHEN p.product_code = :code3 THEN 0 ELSE 1 END, p.product_id"),
@@ -400,6 +407,8 @@ std::optional<ProductForLine> DocumentSession::productFromTable(DocumentSession 
     p.isExpense = q.value(7).toInt() != 0;
     p.discount = money(s.m_customerType == 1 ? q.value(8) : q.value(9));
     p.vatPercentage = money(q.value(10));
+    p.barcode = q.value(11).toString();
+    p.priceLastBuy = money(q.value(6));
     q.finish();
     return p;
 }
@@ -471,6 +480,9 @@ std::optional<ProductForLine> DocumentSession::productFromPricingById(DocumentSe
     p.measuresId = field(line, QStringLiteral("voucherdetail_measures_id")).toLongLong();
     p.vatStateId = field(line, QStringLiteral("voucherdetail_vatstate_id")).toLongLong();
     p.vatPercentage = money(field(line, QStringLiteral("voucherdetail_vatstate_percentage")));
+    p.vatExcludeId = field(line, QStringLiteral("voucherdetail_vatexclude_id")).toLongLong();
+    p.barcode = field(product, QStringLiteral("product_barcode")).toString();
+    p.priceLastBuy = money(field(product, QStringLiteral("product_priceLastBuy")));
     p.discount = money(field(line, QStringLiteral("voucherdetail_discountpercentage")));
     p.bpUsed = field(line, QStringLiteral("voucherdetail_BPused")).toInt() != 0;
     p.isExpense = field(product, QStringLiteral("product_IsExpense")).toInt() != 0;
@@ -591,6 +603,9 @@ void DocumentSession::fillLine(int row, const ProductForLine &p)
     ResetProductValues(l.calc, chosen, calcSettings());
     l.calc.VoucherDetail_VatState_id = p.vatStateId;
     l.calc.VoucherDetail_VatState_Percentage = p.vatPercentage;
+    l.vatExcludeId = p.vatExcludeId;
+    l.productBarcode = p.barcode;
+    l.productPriceLastBuy = p.priceLastBuy;
     l.calc.VoucherDetail_ProductPrice = p.price;
     l.calc.VoucherDetail_DiscountPercentage = p.discount;
     l.calc.VoucherDetail_IsExpense = p.isExpense;
@@ -850,13 +865,57 @@ void DocumentSession::setLineDescription(int row, const QString &text)
     writeLine(row);
 }
 
+namespace {
+// The line at `row` when it holds a product (values nothing is calculated from go only there).
+SessionLine *productLineAt(QList<SessionLine> &lines, int row)
+{
+    return row >= 0 && row < lines.size() && lines[row].calc.hasProduct() ? &lines[row] : nullptr;
+}
+} // namespace
+
 void DocumentSession::setLineMeasure(int row, qint64 measureId)
 {
-    if (row < 0 || row >= m_lines.size() || !m_lines[row].calc.hasProduct())
-        return;
-    m_lines[row].calc.VoucherDetail_Measures_id = measureId;
-    m_lines[row].dirty = true;
-    writeLine(row);
+    if (SessionLine *l = productLineAt(m_lines, row)) {
+        l->calc.VoucherDetail_Measures_id = measureId;
+        l->dirty = true;
+        writeLine(row);
+    }
+}
+
+void DocumentSession::setLineComments(int row, const QString &text)
+{
+    if (SessionLine *l = productLineAt(m_lines, row)) {
+        l->comments = text.left(1000);
+        l->dirty = true;
+        writeLine(row);
+    }
+}
+
+bool DocumentSession::setLineVatState(int row, qint64 vatStateId)
+{
+    if (!productLineAt(m_lines, row))
+        return false;
+    QSqlQuery &q = m_db.exec(QStringLiteral("SELECT vatstate_percentage FROM Vatstates WHERE vatstate_id = :id AND Vatstate_Company_ID = :company"),
+                             {{QStringLiteral("id"), vatStateId}, {QStringLiteral("company"), m_session.Company_ID}});
+    if (!q.next())
+        return false;
+    const Money percentage = money(q.value(0));
+    q.finish();
+    SessionLine &l = m_lines[row];
+    l.calc.VoucherDetail_VatState_id = vatStateId;
+    l.calc.VoucherDetail_VatState_Percentage = percentage;
+    l.dirty = true;
+    recalcLine(row);
+    return true;
+}
+
+void DocumentSession::setLineVatExclude(int row, qint64 vatExcludeId)
+{
+    if (SessionLine *l = productLineAt(m_lines, row)) {
+        l->vatExcludeId = std::max<qint64>(vatExcludeId, 0);
+        l->dirty = true;
+        writeLine(row);
+    }
 }
 
 void DocumentSession::setLineDiscount1(int row, Money d1, std::optional<std::pair<Money, Money>> discountAndNet)
@@ -895,6 +954,20 @@ void DocumentSession::clearLine(int row)
     recalcTotals();
 }
 
+void DocumentSession::clearAllLines()
+{
+    const Params p{{kUser, m_session.User_ID}, {kKey, scratchKey()}};
+    m_db.call(QStringLiteral("VoucherClearToZeroDetailsTemp"), p);
+    // No line holds a product any more: serial numbers left behind would go with the next
+    // product typed into a blanked line.
+    Params sn = p;
+    sn.insert(QStringLiteral("@Voucher_StaticID"), 0);
+    m_db.call(QStringLiteral("VoucherClearSNsTemp"), sn);
+    reloadLines(m_state == StateNew ? 0 : voucherId());
+    SetLastDetailRecord();
+    recalcDocument(true);
+}
+
 void DocumentSession::recalcLine(int row)
 {
     if (!noUpdateDetailRecord) {
@@ -918,7 +991,8 @@ void DocumentSession::writeLine(int row)
                   " voucherdetail_vatstate_percentage = :vatp, voucherdetail_VatValue = :vatv, voucherdetail_ProductVatValue = :pvat,"
                   " voucherdetail_ProductVatValueFloat = :pvatf, voucherdetail_expenses = :exp, voucherdetail_ExpensesVatValue = :evat,"
                   " voucherdetail_ExpensesVatValueFloat = :evatf, voucherdetail_finalPrice = :fin, voucherdetail_calcFrom = :from,"
-                  " voucherdetail_IsExpense = :isexp, voucherdetail_BPused = :bp, voucherdetail_storage_id = :storage"
+                  " voucherdetail_IsExpense = :isexp, voucherdetail_BPused = :bp, voucherdetail_storage_id = :storage,"
+                  " voucherdetail_vatexclude_id = :vatex, voucherdetail_comments = :comments"
                   " WHERE VoucherDetail_id = :id AND voucherdetail_user_id = :user AND voucherdetail_session = :key"),
               {{QStringLiteral("product"), c.VoucherDetail_Product_id},
                {QStringLiteral("code"), c.hasProduct() ? QVariant(l.productCode) : QVariant(QMetaType(QMetaType::QString))},
@@ -943,6 +1017,8 @@ void DocumentSession::writeLine(int row)
                {QStringLiteral("isexp"), c.VoucherDetail_IsExpense ? 1 : 0},
                {QStringLiteral("bp"), l.bpUsed ? 1 : 0},
                {QStringLiteral("storage"), m_header.value(QStringLiteral("voucher_shopstorage_id"))},
+               {QStringLiteral("vatex"), nullIfZero(l.vatExcludeId)},
+               {QStringLiteral("comments"), l.comments.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(l.comments)},
                {QStringLiteral("id"), c.VoucherDetail_id},
                {QStringLiteral("user"), m_session.User_ID},
                {QStringLiteral("key"), scratchKey()}});

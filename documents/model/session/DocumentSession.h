@@ -49,8 +49,12 @@ struct SessionLine {
     qint64 voucherId = -1;
     qint64 lotId = 0;
     QString lotCode; // the lot's code (`ProductLot_Code`), empty without a lot
-    qint64 vatExcludeId = 0;
+    qint64 vatExcludeId = 0; // the VAT exclusion article (`VatExcludes`), 0: none
     bool bpUsed = false;
+    QString comments;
+    Money convertedQ;        // the invoiced quantity, as stored
+    QString productBarcode;  // the product's own, read with the line
+    Money productPriceLastBuy;
     bool dirty = false; // changed since read or written
 };
 
@@ -62,6 +66,9 @@ struct ProductForLine {
     qint64 measuresId = 0;
     qint64 vatStateId = 0;
     Money vatPercentage;
+    qint64 vatExcludeId = 0;
+    QString barcode;
+    Money priceLastBuy;
     Money price;
     Money discount;
     bool isExpense = false;
@@ -198,12 +205,21 @@ public:
     void setLineValue(int row, Money finalPrice); // typed line value: computed backward
     void setLineDescription(int row, const QString &text);
     void setLineMeasure(int row, qint64 measureId); // stored only, nothing recalculated
+    void setLineComments(int row, const QString &text); // stored only
+    // A VAT state of the company chosen for the line: the line takes its percentage and is
+    // calculated again (its direction kept). False for a state the company does not have.
+    bool setLineVatState(int row, qint64 vatStateId);
+    void setLineVatExclude(int row, qint64 vatExcludeId); // 0: none; stored only
     // The line's lot (0: none), stored only; false when the lot is not one of the line's product.
     bool setLineLot(int row, qint64 lotId);
     // The second discount typed into a line, with the discount value and net value it sets
     // directly (none: only stored). The line is not recalculated; the totals sum the lines.
     void setLineDiscount1(int row, Money d1, std::optional<std::pair<Money, Money>> discountAndNet);
     void clearLine(int row);
+    // "Καθαρισμός Προϊόντων παραστατικού": every line of the slot blanked (the rows stay as
+    // free lines) with the serial numbers typed for them, the lines read again and the
+    // document recalculated to zero totals.
+    void clearAllLines();
     // A line whose code was cleared: the scratch row goes (with its serial numbers) and the
     // document is recalculated. A free line stays as it is.
     void deleteLine(int row);

@@ -226,7 +226,7 @@ QString productColumns()
              " p.product_manufacturerType_id AS \"product_manufacturerType_id\", p.product_supplier_id AS \"Product_supplier_id\"")
         + prices
         + s(", p.Product_Reminder AS \"product_reminder\", p.product_IsExpense AS \"product_IsExpense\","
-            " p.product_eisfora AS \"product_Eisfora\"");
+            " p.product_eisfora AS \"product_Eisfora\", p.Product_BarCode AS \"product_barcode\"");
 }
 
 QString productFrom()

@@ -641,6 +641,11 @@ void TVouchers_Create_form::build()
                               QStringLiteral("Όλες οι αλλαγές θα ακυρωθούν."), true, true, false, QStringLiteral("Attention"))
                == mrYes;
     };
+    askClearLines = [] {
+        return ShowMessageBox(QStringLiteral(" Καθαρισμός γραμμών παραστατικού"), QStringLiteral("Επιθυμείτε να καθαριστούν όλα τα προϊόντα ;"),
+                              QStringLiteral("Δεν είναι δυνατή η επαναφορά."), true, true, false, QStringLiteral("Attention"))
+               == mrYes;
+    };
     tell = [this](const QString &text, bool error) {
         ShowMessageBox(windowTitle(), text, QString(), false, false, true, error ? QStringLiteral("Error") : QStringLiteral("Attention"));
     };
@@ -870,7 +875,7 @@ void TVouchers_Create_form::ensureSession()
     m_doc->priceLevel = [this] { return VoucherCodeShop_Defaultprice; };
     m_doc->pickProduct = [this](const QString &typed) { return pickProduct ? pickProduct(typed) : qint64(0); };
     m_model->setSession(m_doc.get());
-    fillMeasures();
+    fillLineLookups();
     m_doc->loadCodes();
     fillCodes();
     fillCombos();
@@ -1401,12 +1406,17 @@ void TVouchers_Create_form::refreshLinesKeepingFocus()
         voucherDetail_Grid->setCurrentIndex(m_model->index(current.row(), current.column()));
 }
 
-void TVouchers_Create_form::fillMeasures()
+void TVouchers_Create_form::fillLineLookups()
 {
-    QList<QPair<qint64, QString>> measures;
-    for (const auto &[id, title] : lists::measures(*m_db, m_session->Company_ID))
-        measures.append({id.toLongLong(), title});
-    m_model->setMeasures(measures);
+    const auto ids = [](const lists::Items &items) {
+        VoucherLinesModel::Lookup out;
+        for (const auto &[id, title] : items)
+            out.append({id.toLongLong(), title});
+        return out;
+    };
+    m_model->setLookup(VoucherLinesModel::Measure, ids(lists::measures(*m_db, m_session->Company_ID)));
+    m_model->setLookup(VoucherLinesModel::VatState, ids(lists::companyVatStates(*m_db, m_session->Company_ID)));
+    m_model->setLookup(VoucherLinesModel::VatExclude, ids(lists::vatExcludes(*m_db, lists::By::Code)));
 }
 
 void TVouchers_Create_form::MoveToNextRow() { voucherDetail_Grid->MoveToNextRow(); }
@@ -1424,6 +1434,23 @@ void TVouchers_Create_form::Voucher_NoDupsDetailsTempClick()
     LastDetailRecord = m_doc->LastDetailRecord();
     m_model->refresh();
     showTotals();
+}
+
+void TVouchers_Create_form::ClearVouchersDetailsTempClick()
+{
+    if (!m_doc || VoucherFormState == StateView)
+        return;
+    if (!askClearLines || !askClearLines())
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    DetailPostFlag = false;
+    m_doc->clearAllLines();
+    DetailPostFlag = true;
+    m_model->refresh();
+    QApplication::restoreOverrideCursor();
+    LastDetailRecord = 1;
+    showTotals();
+    voucherDetail_Grid->setCurrentIndex(m_model->index(0, VoucherLinesModel::Code));
 }
 
 void TVouchers_Create_form::showBalloon(const pricing::Balloon &balloon)
@@ -1684,13 +1711,13 @@ void TVouchers_Create_form::buildLineMenu()
             &TVouchers_Create_form::SetAllPrices_btnClick);
     QMenu *tasks = popup->addMenu(QStringLiteral("Εργασίες Παραστατικού"));
     tasks->setObjectName(QStringLiteral("VoucherTasksMenu"));
-    // The line clearing comes with the grid's own work; shown, not yet active.
     connect(item(tasks, "ImportProductsToVouchers", QStringLiteral("Εισαγωγή προϊόντων από λίστα")), &QAction::triggered, this,
             &TVouchers_Create_form::ImportProductsToVouchersClick);
     connect(item(tasks, "Voucher_NoDupsDetailsTemp", QStringLiteral("Σύμπτυξη ποσοτήτων γραμμών")), &QAction::triggered, this,
             &TVouchers_Create_form::Voucher_NoDupsDetailsTempClick);
     connect(item(tasks, "SetAllVat", QStringLiteral("Υπολογισμός ΦΠΑ")), &QAction::triggered, this, &TVouchers_Create_form::SetAllVatClick);
-    item(tasks, "ClearVouchersDetailsTemp", QStringLiteral("Καθαρισμός Προϊόντων παραστατικού"))->setEnabled(false);
+    connect(item(tasks, "ClearVouchersDetailsTemp", QStringLiteral("Καθαρισμός Προϊόντων παραστατικού")), &QAction::triggered, this,
+            &TVouchers_Create_form::ClearVouchersDetailsTempClick);
     connect(item(tasks, "AddDetailTempbtn", QStringLiteral("Πρόσθεση 10 γραμμών")), &QAction::triggered, this, [this] { AddVouchersDetailsTemp(10); });
     connect(item(tasks, "Export2Excel", QStringLiteral("Εξαγωγή σε Excel")), &QAction::triggered, this, &TVouchers_Create_form::Export2ExcelClick);
     connect(item(tasks, "Customise_btn", QStringLiteral("Διαμόρφωση")), &QAction::triggered, this, &TVouchers_Create_form::Customise_btnClick);

@@ -115,6 +115,7 @@ public:
     // How the form asks and tells; tests and launchers may replace them.
     std::function<bool()> askRecoverLines;                  // " Υπάρχει ανοικτό παραστατικό"
     std::function<bool()> askDiscard;                       // " Έλεγχος κλεισίματος παραστατικού"
+    std::function<bool()> askClearLines;                    // " Καθαρισμός γραμμών παραστατικού": true clears
     std::function<void(const QString &text, bool error)> tell; // refusals and errors
     kovira::docs::SaveDialogs saveDialogs;
     // The posting approval code the save asks for (the masked prompt by default).
@@ -288,6 +289,8 @@ public slots:
     // "Σύμπτυξη ποσοτήτων γραμμών": lines of the same product become one, and the
     // default prices are applied to every line.
     void Voucher_NoDupsDetailsTempClick();
+    // "Καθαρισμός Προϊόντων παραστατικού": after the question every line is blanked.
+    void ClearVouchersDetailsTempClick();
     // The buttons of the product-code column: 0 the product list, 1 to 3 a new product in
     // the card (F2–F4), 4 the user's last product (F5).
     void cxGrid1DBTableView1voucherdetail_productcodePropertiesButtonClick(QObject *Sender, int AButtonIndex);
@@ -328,7 +331,7 @@ private:
     void documentDiscountEntered(bool amount);
     void applyDiscountRights();
     void say(const QString &text, bool error = false);
-    void fillMeasures();
+    void fillLineLookups(); // the lists of the lines' lookup columns
     void placeProductById(int row, qint64 productId, bool merge);
     void openProductCard(int button);
     kovira::launch::OpenContext openContext();

@@ -26,10 +26,15 @@ VoucherLinesDelegate::VoucherLinesDelegate(VoucherDetailGrid *grid) : QStyledIte
 
 QWidget *VoucherLinesDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    if (index.column() == VoucherLinesModel::Measure && m_grid->linesModel()) {
+    if (VoucherLinesModel::isLookup(index.column()) && m_grid->linesModel()) {
         auto *box = new QComboBox(parent);
-        box->setObjectName(QStringLiteral("Measure_editor"));
-        for (const auto &m : m_grid->linesModel()->measures())
+        const int column = index.column();
+        box->setObjectName(column == VoucherLinesModel::Measure    ? QStringLiteral("Measure_editor")
+                           : column == VoucherLinesModel::VatState ? QStringLiteral("VatState_editor")
+                                                                   : QStringLiteral("VatExclude_editor"));
+        if (column == VoucherLinesModel::VatExclude)
+            box->addItem(QString(), 0); // no article
+        for (const auto &m : m_grid->linesModel()->lookup(column))
             box->addItem(m.second, m.first);
         return box;
     }
@@ -84,7 +89,7 @@ void VoucherLinesDelegate::setEditorData(QWidget *editor, const QModelIndex &ind
         return;
     }
     if (auto *box = qobject_cast<QComboBox *>(editor)) {
-        box->setCurrentIndex(box->findData(index.data(Qt::EditRole).toLongLong()));
+        box->setCurrentIndex(std::max(box->findData(index.data(Qt::EditRole).toLongLong()), index.column() == VoucherLinesModel::VatExclude ? 0 : -1));
         return;
     }
     QStyledItemDelegate::setEditorData(editor, index);

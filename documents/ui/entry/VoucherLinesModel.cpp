@@ -24,11 +24,28 @@ void VoucherLinesModel::refresh()
     endResetModel();
 }
 
-void VoucherLinesModel::setMeasures(const QList<QPair<qint64, QString>> &measures)
+void VoucherLinesModel::setLookup(int column, const Lookup &items)
 {
-    m_measures = measures;
+    if (!isLookup(column))
+        return;
+    m_lookups.insert(column, items);
     if (rowCount() > 0)
-        emit dataChanged(index(0, Measure), index(rowCount() - 1, Measure));
+        emit dataChanged(index(0, column), index(rowCount() - 1, column));
+}
+
+const VoucherLinesModel::Lookup &VoucherLinesModel::lookup(int column) const
+{
+    static const Lookup none;
+    const auto it = m_lookups.constFind(column);
+    return it == m_lookups.constEnd() ? none : it.value();
+}
+
+QString VoucherLinesModel::lookupTitle(int column, qint64 id) const
+{
+    for (const auto &item : lookup(column))
+        if (item.first == id)
+            return item.second;
+    return QString::number(id);
 }
 
 int VoucherLinesModel::lastDetailRecord() const { return m_session ? m_session->productLineCount() + 1 : 1; }
@@ -57,11 +74,18 @@ constexpr ColumnInfo kColumns[] = {
     {"voucherdetail_netvalue", "Καθαρή Αξία", ColumnType::Money},
     {"voucherdetail_vatvalue", "ΦΠΑ", ColumnType::Money},
     {"voucherdetail_finalprice", "Αξία γραμμής", ColumnType::Money},
-    {"voucherdetail_discountpercentage1", "Έκπτ.1 %", ColumnType::Money},
+    {"voucherdetail_vatstate_id", "Φ.Π.Α.", ColumnType::Text},
     {"voucherdetail_vatstate_percentage", "Φ.Π.Α. %", ColumnType::Money},
     {"voucherdetail_discountvalue", "Έκπτ.", ColumnType::Money},
     {"voucherdetail_expenses", "Έξοδα", ColumnType::Money},
+    {"voucherdetail_comments", "Σχόλια", ColumnType::Text},
+    {"voucherdetail_discountpercentage1", "Έκπτ.1 %", ColumnType::Money},
+    {"voucherdetail_convertedq", "Τιμολ.Ποσότητα", ColumnType::Money},
     {"productlot_code", "Παρτίδα", ColumnType::Text},
+    {"product_barcode", "Barcode", ColumnType::Text},
+    {"voucherdetail_bpused", "Τιμ.Πολιτική", ColumnType::Bool},
+    {"product_pricelastbuy", "Τελ. Τιμή Αγοράς", ColumnType::Money},
+    {"voucherdetail_vatexclude_id", "Άρθρο ΦΠΑ", ColumnType::Text},
     {"product_waiting", "Αναμενόμενα", ColumnType::Money},
     {"product_blockedquantity", "Δεσμευμένα", ColumnType::Money},
     {"product_freequantity", "Ελεύθερα", ColumnType::Money},
@@ -129,6 +153,13 @@ QVariant VoucherLinesModel::nativeValue(int row, int column) const
     case DiscountValue: return c.VoucherDetail_DiscountValue.toVariant();
     case Expenses: return c.VoucherDetail_Expenses.toVariant();
     case Lot: return l.lotCode;
+    case VatState: return c.VoucherDetail_VatState_id > 0 ? QVariant(lookupTitle(VatState, c.VoucherDetail_VatState_id)) : QVariant();
+    case Comments: return l.comments;
+    case ConvertedQ: return l.convertedQ.toVariant();
+    case Barcode: return l.productBarcode;
+    case BpUsed: return l.bpUsed;
+    case PriceLastBuy: return l.productPriceLastBuy.toVariant();
+    case VatExclude: return l.vatExcludeId > 0 ? QVariant(lookupTitle(VatExclude, l.vatExcludeId)) : QVariant();
     default: return {};
     }
 }
@@ -139,8 +170,13 @@ QVariant VoucherLinesModel::data(const QModelIndex &index, int role) const
         return {};
     const SessionLine &l = m_session->lines().at(index.row());
     const VoucherDetailLine &c = l.calc;
+    if (index.column() >= ColumnCount)
+        return {};
+    const ColumnType type = kColumns[index.column()].type;
     if (role == Qt::TextAlignmentRole)
-        return index.column() >= Quantity && index.column() != Lot ? QVariant(int(Qt::AlignRight | Qt::AlignVCenter)) : QVariant();
+        return type == ColumnType::Money ? QVariant(int(Qt::AlignRight | Qt::AlignVCenter)) : QVariant();
+    if (role == Qt::CheckStateRole)
+        return type == ColumnType::Bool && c.hasProduct() ? QVariant(l.bpUsed ? Qt::Checked : Qt::Unchecked) : QVariant();
     if (role != Qt::DisplayRole && role != Qt::EditRole)
         return {};
     if (!c.hasProduct()) {
@@ -151,17 +187,20 @@ QVariant VoucherLinesModel::data(const QModelIndex &index, int role) const
     switch (index.column()) {
     case Code: return l.productCode;
     case Description: return l.description;
-    case Measure: {
-        if (c.VoucherDetail_Measures_id <= 0)
+    case Measure:
+    case VatState:
+    case VatExclude: {
+        const qint64 id = index.column() == Measure    ? c.VoucherDetail_Measures_id
+                        : index.column() == VatState ? c.VoucherDetail_VatState_id
+                                                     : l.vatExcludeId;
+        if (id <= 0)
             return {};
-        if (role == Qt::EditRole)
-            return c.VoucherDetail_Measures_id;
-        for (const auto &m : m_measures)
-            if (m.first == c.VoucherDetail_Measures_id)
-                return m.second;
-        return c.VoucherDetail_Measures_id;
+        return role == Qt::EditRole ? QVariant(id) : QVariant(lookupTitle(index.column(), id));
     }
     case Lot: return l.lotCode;
+    case Comments: return l.comments;
+    case Barcode: return l.productBarcode;
+    case BpUsed: return {};
     default: {
         const QVariant v = nativeValue(index.row(), index.column());
         if (v.isNull() || !v.isValid())
@@ -182,7 +221,10 @@ Qt::ItemFlags VoucherLinesModel::flags(const QModelIndex &index) const
     case Code: return f | Qt::ItemIsEditable;
     case Description:
     case Measure:
-    case Quantity: return product ? f | Qt::ItemIsEditable : f;
+    case Quantity:
+    case VatState:
+    case Comments:
+    case VatExclude: return product ? f | Qt::ItemIsEditable : f;
     case Price: return product && !priceReadOnly ? f | Qt::ItemIsEditable : f;
     case Discount:
     case FinalPrice: return product && !discountReadOnly ? f | Qt::ItemIsEditable : f;
@@ -285,6 +327,46 @@ VoucherLinesModel::EditResult VoucherLinesModel::enterProductById(int row, qint6
     return m_lastEdit;
 }
 
+bool VoucherLinesModel::setLookupValue(int row, int column, const QVariant &value)
+{
+    const QString text = value.toString().trimmed();
+    if (text.isEmpty() || text == QLatin1String("0")) {
+        // An exclusion article may be taken off; a measure or a VAT state stays.
+        if (column != VatExclude)
+            return true;
+        m_session->setLineVatExclude(row, 0);
+    } else {
+        const Lookup &items = lookup(column);
+        bool ok = false;
+        qint64 id = value.toLongLong(&ok);
+        if (!ok)
+            for (const auto &item : items)
+                if (item.second.compare(text, Qt::CaseInsensitive) == 0)
+                    id = item.first, ok = true;
+        bool known = items.isEmpty();
+        for (const auto &item : items)
+            known = known || item.first == id;
+        if (!ok || id <= 0 || !known)
+            return false;
+        if (column == Measure) {
+            m_session->setLineMeasure(row, id);
+        } else if (column == VatExclude) {
+            m_session->setLineVatExclude(row, id);
+        } else if (!m_session->setLineVatState(row, id)) {
+            return false;
+        }
+    }
+    m_lastEdit = EditResult::Stored;
+    if (column == VatState) {
+        // The line is calculated again and the totals follow.
+        emit dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1));
+        emit linesChanged();
+    } else {
+        emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
+    }
+    return true;
+}
+
 bool VoucherLinesModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
     if (!m_session || role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
@@ -301,23 +383,12 @@ bool VoucherLinesModel::setData(const QModelIndex &index, const QVariant &value,
         return setCode(row, text);
     if (index.column() == Lot)
         return false;
-    if (index.column() == Measure) {
-        if (text.isEmpty())
-            return true; // the line keeps its measure
-        bool ok = false;
-        qint64 id = value.toLongLong(&ok);
-        if (!ok)
-            for (const auto &m : m_measures)
-                if (m.second.compare(text, Qt::CaseInsensitive) == 0)
-                    id = m.first, ok = true;
-        bool known = m_measures.isEmpty();
-        for (const auto &m : m_measures)
-            known = known || m.first == id;
-        if (!ok || id <= 0 || !known)
-            return false;
-        m_session->setLineMeasure(row, id);
+    if (isLookup(index.column()))
+        return setLookupValue(row, index.column(), value);
+    if (index.column() == Comments) {
+        m_session->setLineComments(row, value.toString());
         m_lastEdit = EditResult::Stored;
-        emit dataChanged(this->index(row, 0), this->index(row, ColumnCount - 1));
+        emit dataChanged(this->index(row, Comments), this->index(row, Comments));
         return true;
     }
 

@@ -20,11 +20,12 @@ class VoucherLinesModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     // The visible columns in grid order, then the hidden ones the user may show: the line's
-    // own, the lot (with its two buttons), and the extra stock and price columns filled on
-    // demand (setLineQuantities).
+    // own, the lot (with its two buttons), the product's barcode and last purchase price, and
+    // the extra stock and price columns filled on demand (setLineQuantities).
     enum Column {
         Code, Description, Measure, Quantity, Price, Discount, NetValue, VatValue, FinalPrice,
-        Discount1, VatPercentage, DiscountValue, Expenses, Lot,
+        VatState, VatPercentage, DiscountValue, Expenses, Comments, Discount1, ConvertedQ, Lot,
+        Barcode, BpUsed, PriceLastBuy, VatExclude,
         Waiting, Blocked, Free, Total, PriceRetail, PriceWholesale, StorageWaiting, StorageTotal, StorageBlocked, StorageFree,
         ColumnCount
     };
@@ -57,9 +58,14 @@ public:
     // stay until the session reads its lines again.
     void setLineQuantities(const QHash<qint64, QVariantList> &values);
 
-    // The measures list of "Μ.Μ." (id, title).
-    void setMeasures(const QList<QPair<qint64, QString>> &measures);
-    const QList<QPair<qint64, QString>> &measures() const { return m_measures; }
+    // The lists of the lookup columns (id, title): "Μ.Μ." the measures, "Φ.Π.Α." the
+    // company's VAT states, "Άρθρο ΦΠΑ" the VAT exclusion articles.
+    using Lookup = QList<QPair<qint64, QString>>;
+    static bool isLookup(int column) { return column == Measure || column == VatState || column == VatExclude; }
+    void setLookup(int column, const Lookup &items);
+    const Lookup &lookup(int column) const;
+    void setMeasures(const Lookup &measures) { setLookup(Measure, measures); }
+    const Lookup &measures() const { return lookup(Measure); }
 
     // The 1-based position of the first free line (product lines plus one).
     int lastDetailRecord() const;
@@ -90,10 +96,12 @@ signals:
 
 private:
     bool setCode(int row, const QString &text);
+    bool setLookupValue(int row, int column, const QVariant &value);
+    QString lookupTitle(int column, qint64 id) const;
     void freeQuantityCheck(int row);
 
     DocumentSession *m_session = nullptr;
-    QList<QPair<qint64, QString>> m_measures;
+    QHash<int, Lookup> m_lookups;
     // Text typed into the code cell of a free line whose pick was cancelled.
     QHash<qint64, QString> m_typedCodes;
     QHash<qint64, QVariantList> m_quantities;
