@@ -13,12 +13,14 @@
 #include "reports/ui/TReportDesigner_form.h"
 #include "stock/model/InventoryStatement.h"
 #include "stock/ui/StockBalanceForms.h"
+#include "stock/ui/TRecalc_form.h"
 #include "tests/stock/PostingFixture.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/PdfText.h"
 #include "tests/support/TestMain.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -194,6 +196,31 @@ private slots:
             QCOMPARE(g_asked.first(), u8(" Επαναϋπολογισμός προϊόντων|Θα υπολογιστούν προϊόντα : 3"));
         QCOMPARE(g_recalcClicks, clicks);
         QCOMPARE(form.results().rowCount(), 3);
+    }
+
+    // Accepting the offer runs the recalculation window before the report reads the
+    // balances: figures gone wrong are computed again first.
+    void acceptedOfferRecalculatesBeforeTheRun()
+    {
+        stock();
+        f.db().exec(QStringLiteral("UPDATE ProductsBalances SET ProductBalance_Quantity = 50"));
+        f.db().exec(QStringLiteral("UPDATE Products SET Product_Recalc = 1 WHERE product_company_id = :c"), {{QStringLiteral("c"), f.co.company}});
+        // The real window on the test's connection (the program's own opens the main one).
+        FormRegistry::global().replace(QStringLiteral("TRecalc_form"),
+                                       [this](QWidget *parent) { return new TRecalc_form(f.db(), session, parent); });
+        g_answer = mrYes;
+        TReport_ProductsYpolipa_form form(f.db(), session);
+        form.show();
+        QVERIFY(run(form));
+        QCOMPARE(g_asked.size(), 2); // the offer, then the window's completion
+        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM Products WHERE Product_Recalc = 1")), 0);
+        Money total;
+        for (int r = 0; r < form.results().rowCount(); ++r)
+            total = total + Money::fromVariant(form.results().value(r, findColumn(form.results().columns(), QStringLiteral("ProductBalance_totalquantity"))));
+        QCOMPARE(total, Money(13));
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (qobject_cast<TRecalc_form *>(w))
+                w->close();
     }
 
     void certifiedRefusals_data()
