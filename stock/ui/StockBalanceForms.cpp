@@ -1,6 +1,7 @@
 #include "stock/ui/StockBalanceForms.h"
 
 #include "core/model/grid/IdLists.h"
+#include "core/model/lists/CompanyLists.h"
 
 #include "core/model/session/DataModule.h"
 #include "core/model/session/Session.h"
@@ -37,6 +38,8 @@
 #include <QToolButton>
 #include <QHash>
 #include <QVBoxLayout>
+
+#include <iterator>
 
 namespace kovira {
 
@@ -97,6 +100,7 @@ QList<GridColumn> offeredColumns()
 const char *const kLensColumns[] = {"Product_Fakoi_Sphere", "Product_Fakoi_Cylinder", "Product_FakoiEpafhs_Sphere", "Product_FakoiEpafhs_Cylinder"};
 const char *const kOpticColumns[] = {"product_skeletoi_eidos_id", "product_skeletoi_aylh_id", "product_skeletoi_category_id",
                                      "product_hliou_eidos_id",    "product_hliou_aYlh_id",    "product_hliou_category_id"};
+const char *const kOpticCaptions[] = {"Σκελετός Είδος", "Σκελετός Α Ύλη", "Σκελετοί Κατηγορία", "Ηλίου Είδος", "Ηλίου Α Ύλη", "Ηλίου Κατηγορία"};
 
 QList<GridColumn> balanceColumns()
 {
@@ -408,8 +412,10 @@ QList<GridColumn> inventoryColumns()
                         col("avg_priceLastBuy", "Μ.Ο. Τελ.Τιμή Αγοράς", ColumnType::Money),
                         sumOf("band_value", "Συνολική Αξία")};
     c << offeredColumns();
-    for (const char *f : kOpticColumns)
-        c << hiddenCol(f, f, ColumnType::Integer);
+    // The attribute columns show the titles of their code lists (the ids are replaced as
+    // the rows arrive).
+    for (int i = 0; i < int(std::size(kOpticColumns)); ++i)
+        c << hiddenCol(kOpticColumns[i], kOpticCaptions[i]);
     return c;
 }
 
@@ -660,10 +666,28 @@ void TReport_ProductsApografh_form::showEvent(QShowEvent *event)
     // The labels wait for the product label queue; the staging for the staging list.
     m_labels->setEnabled(FormRegistry::global().has(QStringLiteral("TLabels_Form")));
     m_staging->setEnabled(bool(ProductCardServices::global().importSelectedToVoucher));
-    if (m_session.Program_ID == 1)
-        for (const char *f : kOpticColumns)
-            grid()->setColumnVisible(QString::fromLatin1(f), false);
+    // The frame and sunglass attributes: withheld in the general edition, shown through
+    // their code lists in the optical ones.
+    for (const char *f : kOpticColumns) {
+        const QString field = QString::fromLatin1(f);
+        if (m_session.Program_ID == 1) {
+            grid()->hideDataField(field);
+            continue;
+        }
+        QHash<qint64, QString> &titles = m_attributeTitles[field.toLower()];
+        for (const auto &[id, title] : lists::optical(m_db, field))
+            titles.insert(id.toLongLong(), title);
+    }
     modeChanged();
+}
+
+QString TReport_ProductsApografh_form::layoutSection() const
+{
+    switch (m_runMode) {
+    case stock::BandsMode: return QStringLiteral("Report_ProductsApografh1");
+    case stock::BalancesMode: return QStringLiteral("Report_ProductsApografh2");
+    default: return QStringLiteral("Report_ProductsApografh");
+    }
 }
 
 stock::InventoryOptions TReport_ProductsApografh_form::options() const
@@ -798,6 +822,15 @@ Params TReport_ProductsApografh_form::parameters() const
 
 void TReport_ProductsApografh_form::beforeRows(ResultSet &rows)
 {
+    for (int c = 0; c < rows.columns.size(); ++c) {
+        const auto titles = m_attributeTitles.constFind(rows.columns.at(c).toLower());
+        if (titles == m_attributeTitles.cend())
+            continue;
+        for (QVariantList &row : rows.rows) {
+            QVariant &v = row[c];
+            v = v.isNull() ? QVariant() : QVariant(titles->value(v.toLongLong()));
+        }
+    }
     // The bands' columns differ from the detail ones only in case: kept apart for the grid.
     if (m_mode->currentIndex() != stock::BandsMode)
         return;
@@ -810,15 +843,35 @@ void TReport_ProductsApografh_form::beforeRows(ResultSet &rows)
 
 void TReport_ProductsApografh_form::afterRows()
 {
+    // A new view: the one shown keeps its layout, the new one takes its design columns and
+    // then its stored layout.
+    const QString leaving = m_runMode < 0 ? QString() : layoutSection();
     m_runMode = m_mode->currentIndex();
-    applyView();
+    if (leaving.isEmpty() || layoutSection() != leaving) {
+        storeLayout(leaving);
+        applyView();
+        restoreLayout(layoutSection());
+    }
+    applyFixedColumns();
 }
 
 void TReport_ProductsApografh_form::applyView()
 {
+    // The view's design: its columns shown, in the design order and widths.
     const QStringList &view = m_runMode == stock::BandsMode ? bandView() : m_runMode == stock::BalancesMode ? balancesView() : detailView();
-    for (const GridColumn &c : results().columns())
-        grid()->setColumnVisible(c.field, view.contains(c.field) && !(c.field == QLatin1String("storage_title") && m_grouped->isChecked()));
+    const QList<GridColumn> &columns = results().columns();
+    for (int i = 0; i < columns.size(); ++i) {
+        const GridColumn &c = columns.at(i);
+        grid()->setColumnVisible(c.field, view.contains(c.field));
+        grid()->setColumnWidth(c.field, c.width);
+        grid()->moveColumn(c.field, i);
+    }
+}
+
+void TReport_ProductsApografh_form::applyFixedColumns()
+{
+    if (m_runMode != stock::BandsMode)
+        grid()->setColumnVisible(QStringLiteral("storage_title"), !m_grouped->isChecked());
 }
 
 void TReport_ProductsApografh_form::resetOwn()
@@ -888,8 +941,9 @@ bool TReport_ProductsApografh_form::printCertifiedToPdf(const QString &path, QSt
 
 void TReport_ProductsApografh_form::printUsingRtmClick()
 {
-    const QString file = report::ReportTemplates::filePath(kFreeLayout);
-    if (file.isEmpty() || !QFile::exists(file)) {
+    // Until the users keep a layout of their own the one delivered with the program serves,
+    // for the print and for the designer that stores theirs.
+    if (!report::ReportTemplates::exists(kFreeLayout)) {
         tell(u8("Το αρχείο \\RTMs\\StockTaking.rtm δεν υπάρχει."));
         return;
     }
@@ -898,12 +952,11 @@ void TReport_ProductsApografh_form::printUsingRtmClick()
 
 void TReport_ProductsApografh_form::designRtmClick()
 {
-    const QString file = report::ReportTemplates::filePath(kFreeLayout);
-    if (file.isEmpty() || !QFile::exists(file)) {
+    if (!report::ReportTemplates::exists(kFreeLayout)) {
         tell(u8("Το αρχείο \\RTMs\\StockTaking.rtm δεν υπάρχει."));
         return;
     }
-    report::ReportTable sample = report::gridTable(results(), {}, {});
+    report::ReportTable sample = report::gridTable(results(), {}, [](int) { return QVariantList(); });
     auto *designer = new TReportDesigner_form(kFreeLayout, sample, this);
     designer->setWindowTitle(u8("Διαμόρφωση Απογραφής"));
     designer->setAttribute(Qt::WA_DeleteOnClose);

@@ -6,6 +6,8 @@
 #include "reports/ui/ListReportForm.h"
 #include "stock/model/InventoryStatement.h"
 
+#include <QHash>
+
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -84,12 +86,17 @@ protected:
     void afterRows() override;
     void resetOwn() override;
     void rowActivated(int row) override;
+    // Each view keeps its layout in a section of its own.
+    QString layoutSection() const override;
 
 private:
     void modeChanged();
     void costOptionToggled();
     void priceBasisToggled();
     void applyView();
+    // The columns no stored layout decides: the storage column by the grouping, the frame
+    // and sunglass attributes withheld in the general edition.
+    void applyFixedColumns();
 
     bool m_shown = false, m_applying = false;
     int m_runMode = -1;
@@ -100,6 +107,8 @@ private:
     QGroupBox *m_dateGroup = nullptr, *m_salesGroup = nullptr, *m_monthGroup = nullptr;
     QAction *m_final = nullptr, *m_certified = nullptr, *m_freePrint = nullptr, *m_labels = nullptr, *m_staging = nullptr;
     QMenu *m_rowMenu = nullptr;
+    // The optical editions' code lists behind the attribute columns: id to title per column.
+    QHash<QString, QHash<qint64, QString>> m_attributeTitles;
 };
 
 } // namespace kovira

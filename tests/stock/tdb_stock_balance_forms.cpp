@@ -2,22 +2,30 @@
 // pivot page (a picture of it is written), the recalculation offer, the option rules, the
 // certified print's refusals and its PDF, and the actions waiting for other windows.
 #include "core/model/session/Session.h"
+#include "core/model/session/Workstation.h"
 #include "core/model/util/Messages.h"
 #include "core/ui/frame/FormRegistry.h"
 #include "core/ui/grid/DataGrid.h"
+#include "core/ui/grid/GridServices.h"
 #include "core/ui/grid/PivotGrid.h"
 #include "documents/ui/launch/SharedOpeners.h"
+#include "reports/model/ReportTemplate.h"
+#include "reports/ui/TReportDesigner_form.h"
 #include "stock/model/InventoryStatement.h"
 #include "stock/ui/StockBalanceForms.h"
+#include "stock/ui/TRecalc_form.h"
 #include "tests/stock/PostingFixture.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/PdfText.h"
 #include "tests/support/TestMain.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -190,6 +198,31 @@ private slots:
         QCOMPARE(form.results().rowCount(), 3);
     }
 
+    // Accepting the offer runs the recalculation window before the report reads the
+    // balances: figures gone wrong are computed again first.
+    void acceptedOfferRecalculatesBeforeTheRun()
+    {
+        stock();
+        f.db().exec(QStringLiteral("UPDATE ProductsBalances SET ProductBalance_Quantity = 50"));
+        f.db().exec(QStringLiteral("UPDATE Products SET Product_Recalc = 1 WHERE product_company_id = :c"), {{QStringLiteral("c"), f.co.company}});
+        // The real window on the test's connection (the program's own opens the main one).
+        FormRegistry::global().replace(QStringLiteral("TRecalc_form"),
+                                       [this](QWidget *parent) { return new TRecalc_form(f.db(), session, parent); });
+        g_answer = mrYes;
+        TReport_ProductsYpolipa_form form(f.db(), session);
+        form.show();
+        QVERIFY(run(form));
+        QCOMPARE(g_asked.size(), 2); // the offer, then the window's completion
+        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM Products WHERE Product_Recalc = 1")), 0);
+        Money total;
+        for (int r = 0; r < form.results().rowCount(); ++r)
+            total = total + Money::fromVariant(form.results().value(r, findColumn(form.results().columns(), QStringLiteral("ProductBalance_totalquantity"))));
+        QCOMPARE(total, Money(13));
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (qobject_cast<TRecalc_form *>(w))
+                w->close();
+    }
+
     void certifiedRefusals_data()
     {
         QTest::addColumn<QString>("change");
@@ -353,11 +386,148 @@ private slots:
         QVERIFY(form.labelsAction()->isVisible());
         QCOMPARE(form.labelsAction()->isEnabled(), FormRegistry::global().has(QStringLiteral("TLabels_Form")));
         QVERIFY(form.stagingAction()->isVisible());
+    }
+
+    // The free print: the layout delivered with the program until the user's own file
+    // exists, then that file; the designer opens the same one.
+    void freePrintFollowsTheUsersFile()
+    {
+        QTemporaryDir home;
+        Workstation::setFolder(home.path());
+        stock();
+        TReport_ProductsApografh_form form(f.db(), session);
         QStringList told;
         form.tell = [&](const QString &t) { told << t; };
-        form.printUsingRtmClick();
+        form.show();
+        QVERIFY(run(form)); // the balances view
+        const QString pdf = home.filePath(QStringLiteral("free.pdf"));
+        QString error;
+        QVERIFY2(form.printToPdf(pdf, &error, 1), qPrintable(error));
+        QString text = pdfText(pdf);
+        QVERIFY2(text.contains(u8("Κατάσταση Απογραφής")), qPrintable(text));
+        // Both bases and the balance table's quantity: 6 + 4 + 3 pieces.
+        QVERIFY2(text.contains(QStringLiteral("19,50")) && text.contains(QStringLiteral("27,00")), qPrintable(text)); // 6 × 3.25, 6 × 4.5
+        QVERIFY2(text.contains(QStringLiteral("13,00")), qPrintable(text));
         form.designRtmClick();
-        QCOMPARE(told, (QStringList{u8("Το αρχείο \\RTMs\\StockTaking.rtm δεν υπάρχει."), u8("Το αρχείο \\RTMs\\StockTaking.rtm δεν υπάρχει.")}));
+        auto *designer = form.findChild<TReportDesigner_form *>();
+        QVERIFY(designer);
+        QCOMPARE(designer->windowTitle(), u8("Διαμόρφωση Απογραφής"));
+        designer->close();
+
+        report::ReportTemplate own;
+        QVERIFY(report::ReportTemplates::load(QStringLiteral("StockTaking.rtm"), &own));
+        own.object(QStringLiteral("ReportTitle"))->text = QStringLiteral("Own layout");
+        QDir().mkpath(home.filePath(QStringLiteral("RTMs")));
+        QFile file(home.filePath(QStringLiteral("RTMs/StockTaking.rtm")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(own.toJson());
+        file.close();
+        QVERIFY2(form.printToPdf(pdf, &error, 1), qPrintable(error));
+        text = pdfText(pdf);
+        QVERIFY2(text.contains(QStringLiteral("Own layout")) && !text.contains(u8("Κατάσταση Απογραφής")), qPrintable(text));
+        QVERIFY(told.isEmpty());
+        Workstation::setFolder(QString());
+    }
+
+    // Each view keeps its own layout: restored when a run shows it, stored when another view
+    // takes the grid and when the window closes.
+    void layoutKeptPerView()
+    {
+        QTemporaryDir home;
+        Workstation::setFolder(home.path());
+        session.Username = QStringLiteral("χρήστης");
+        stock();
+        auto runIn = [&](TReport_ProductsApografh_form &form, int mode) {
+            form.modeBox()->setCurrentIndex(mode);
+            return run(form);
+        };
+        const QString maker = QStringLiteral("manufacturer_name"), waiting = QStringLiteral("ProductBalance_Waiting"),
+                      title = QStringLiteral("product_title"), storage = QStringLiteral("storage_title");
+        {
+            TReport_ProductsApografh_form form(f.db(), session);
+            form.show();
+            QVERIFY(runIn(form, stock::DetailMode));
+            DataGrid *g = form.grid();
+            QVERIFY(g->isColumnVisible(maker) && !g->isColumnVisible(waiting));
+            g->setColumnVisible(maker, false);
+            g->setColumnWidth(title, 321);
+            QVERIFY(runIn(form, stock::BalancesMode));
+            QVERIFY(g->isColumnVisible(maker) && g->isColumnVisible(waiting)); // its own design
+            QVERIFY(g->columnWidth(title) != 321);
+            g->setColumnVisible(waiting, false);
+            QVERIFY(runIn(form, stock::SalesSubtractedMode)); // the detail view as left
+            QVERIFY(!g->isColumnVisible(maker) && !g->isColumnVisible(waiting));
+            QCOMPARE(g->columnWidth(title), 321);
+            QVERIFY(runIn(form, stock::BalancesMode));
+            QVERIFY(g->isColumnVisible(maker) && !g->isColumnVisible(waiting));
+            form.close();
+        }
+        QVERIFY(QFileInfo::exists(tableLayoutFile(session.Username)));
+        {
+            TReport_ProductsApografh_form form(f.db(), session);
+            form.show();
+            DataGrid *g = form.grid();
+            QVERIFY(runIn(form, stock::BalancesMode));
+            QVERIFY(g->isColumnVisible(maker) && !g->isColumnVisible(waiting));
+            // The grouping decides the storage column whatever the layout holds.
+            form.findChild<QCheckBox *>(QStringLiteral("GroupQuantities"))->setChecked(true);
+            QVERIFY(runIn(form, stock::DetailMode));
+            QVERIFY(!g->isColumnVisible(maker));
+            QCOMPARE(g->columnWidth(title), 321);
+            QVERIFY(!g->isColumnVisible(storage));
+            form.findChild<QCheckBox *>(QStringLiteral("GroupQuantities"))->setChecked(false);
+            QVERIFY(runIn(form, stock::DetailMode));
+            QVERIFY(g->isColumnVisible(storage));
+            form.close();
+        }
+        Workstation::setFolder(QString());
+    }
+
+    // The frame and sunglass attributes: withheld in the general edition, their code lists'
+    // titles in the optical ones.
+    void opticalAttributeColumns_data()
+    {
+        QTest::addColumn<int>("program");
+        QTest::newRow("general edition") << 1;
+        QTest::newRow("optical edition") << 2;
+        QTest::newRow("optical resales") << 3;
+    }
+    void opticalAttributeColumns()
+    {
+        QFETCH(int, program);
+        session.Program_ID = program;
+        stock();
+        const qint64 kind = insertId(f.db(), QStringLiteral("INSERT INTO ProductsSkeletoi_Eidos (Skeletoi_Eidos_Title) VALUES (:t) RETURNING Skeletoi_Eidos_id"),
+                                     {{QStringLiteral("t"), u8("Κοκάλινος")}});
+        const qint64 material = insertId(f.db(), QStringLiteral("INSERT INTO ProductsHliou_Aylh (Hliou_Aylh_Title) VALUES (:t) RETURNING Hliou_Aylh_id"),
+                                         {{QStringLiteral("t"), u8("Πολυανθρακικό")}});
+        f.db().exec(QStringLiteral("UPDATE Products SET product_skeletoi_eidos_id = :k, product_hliou_aYlh_id = :m WHERE product_id = :p"),
+                    {{QStringLiteral("k"), kind}, {QStringLiteral("m"), material}, {QStringLiteral("p"), f.product1}});
+        TReport_ProductsApografh_form form(f.db(), session);
+        form.show();
+        form.modeBox()->setCurrentIndex(stock::DetailMode);
+        QVERIFY(run(form));
+        DataGrid *g = form.grid();
+        const QString kindField = QStringLiteral("product_skeletoi_eidos_id"), materialField = QStringLiteral("product_hliou_aYlh_id");
+        QStringList kinds, materials;
+        for (int r = 0; r < form.results().rowCount(); ++r) {
+            kinds << g->displayText(r, kindField);
+            materials << g->displayText(r, materialField);
+        }
+        if (program == 1) {
+            QVERIFY(g->isDataFieldHidden(kindField) && g->isDataFieldHidden(materialField));
+            g->setColumnVisible(kindField, true);
+            QVERIFY(!g->isColumnVisible(kindField));
+            return;
+        }
+        QVERIFY(!g->isDataFieldHidden(kindField));
+        g->setColumnVisible(kindField, true);
+        QVERIFY(g->isColumnVisible(kindField));
+        QCOMPARE(form.results().columns().at(findColumn(form.results().columns(), kindField)).caption, u8("Σκελετός Είδος"));
+        // Product 1 in two storages, product 2 without attributes.
+        QCOMPARE(kinds.count(u8("Κοκάλινος")), 2);
+        QCOMPARE(materials.count(u8("Πολυανθρακικό")), 2);
+        QCOMPARE(kinds.count(QString()), 1);
     }
 
     void labelItemsOfTheSelectedRows()
