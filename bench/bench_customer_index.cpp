@@ -144,8 +144,9 @@ void barePage(benchmark::State &state, const std::string &engine, Case which)
     }
     QVariantMap binds{{QStringLiteral("c"), company[engine]}, {QStringLiteral("s"), shopOf[engine]}};
     QString where = QStringLiteral(" WHERE Customer_Company_ID = :c AND Customer_CustomerType = 1 AND Customer_Shop_id = :s"
-                                   " AND COALESCE(Customer_ExistsInArchive, 0) = 0 AND COALESCE(Customer_smsDisable, 0) = 0"
-                                   " AND COALESCE(Customer_emailDisable, 0) = 0");
+                                   " AND (Customer_ExistsInArchive IS NULL OR Customer_ExistsInArchive = 0)"
+                                   " AND (Customer_smsDisable IS NULL OR Customer_smsDisable = 0)"
+                                   " AND (Customer_emailDisable IS NULL OR Customer_emailDisable = 0)");
     if (which == Case::BirthMonth) {
         where += QStringLiteral(" AND Customer_BirthMonthDay BETWEEN 501 AND 531");
     }

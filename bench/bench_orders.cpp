@@ -6,6 +6,8 @@
 //   bench_orders                                   SQLite in a temporary folder
 //   KOVIRA_BENCH_PG=host:port[/user] bench_orders  also PostgreSQL (database kovira_bench)
 //   KOVIRA_BENCH_ORDER_LINES=20000 bench_orders    fewer lines
+//   KOVIRA_BENCH_TRACE=1 bench_orders              also print the statements both sides send, with
+//                                                  their values (to run EXPLAIN on them)
 #include "bench/BenchSupport.h"
 #include "database/Dialect.h"
 #include "database/Procedure.h"
@@ -101,6 +103,15 @@ void orders(benchmark::State &state, const std::string &engine, int productsThat
     auto db = opened(engine);
     const bench::BenchCompany &o = companies[engine];
     qint64 rows = 0;
+    if (qEnvironmentVariableIntValue("KOVIRA_BENCH_TRACE") > 0)
+        db->onCommand = [](const QString &text, const Binds &values, bool procedure) {
+            if (procedure)
+                return;
+            QStringList shown;
+            for (const Bind &b : values)
+                shown << b.name + u'=' + b.value.toString();
+            std::fprintf(stderr, "%s\n  -- %s\n", qPrintable(text), qPrintable(shown.join(QStringLiteral(", "))));
+        };
     for (auto _ : state) {
         const ProcResult r = proc::Orders(*db, {.User_id = o.user, .CustomerType = 1, .Products_That = productsThat});
         rows = r.resultSet(0).rowCount();
@@ -121,6 +132,8 @@ void bare(benchmark::State &state, const std::string &engine, bool problemsOnly)
     for (qint64 s : o.storages)
         central << QString::number(s);
     const QString sql = docs::orders::bareOrdersSql(db->dialect(), problemsOnly);
+    if (qEnvironmentVariableIntValue("KOVIRA_BENCH_TRACE") > 0)
+        std::fprintf(stderr, "%s\n  -- %lld, %lld, %s\n", qPrintable(sql), o.company, code, qPrintable(central.join(u',')));
     for (auto _ : state)
         bench::bareRead(state, *db, sql, {o.company, code, central.join(u',')});
 }

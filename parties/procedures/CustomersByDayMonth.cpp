@@ -14,22 +14,26 @@ QString birthDayMonthCondition(int day, int month, const QString &key, QVariantM
         binds.insert(key, month * 100 + day);
         return column + QStringLiteral(" = :") + key;
     }
-    if (m) {
-        binds.insert(key + QStringLiteral("_lo"), month * 100 + 1);
-        binds.insert(key + QStringLiteral("_hi"), month * 100 + 31);
-        return QStringLiteral("%1 BETWEEN :%2_lo AND :%2_hi").arg(column, key);
+    // A list of month-days, each an entry of the (company, month-day) index. A month is its
+    // 31 days rather than a range: PostgreSQL estimates a range of two bound values at a
+    // fixed 0.5 %, and once the statement is prepared that guess picks a row-by-row index
+    // scan over the month's twelfth of the customers; a list is estimated value by value.
+    QList<int> days;
+    if (m)
+        for (int i = 1; i <= 31; ++i)
+            days << month * 100 + i;
+    else if (d)
+        for (int i = 1; i <= 12; ++i)
+            days << i * 100 + day;
+    if (days.isEmpty())
+        return QString();
+    QStringList marks;
+    for (int i = 0; i < days.size(); ++i) {
+        const QString k = QStringLiteral("%1_%2").arg(key).arg(i + 1);
+        binds.insert(k, days.at(i));
+        marks << u':' + k;
     }
-    if (d) {
-        // Twelve values: each one an entry of the (company, month-day) index.
-        QStringList marks;
-        for (int i = 1; i <= 12; ++i) {
-            const QString k = QStringLiteral("%1_%2").arg(key).arg(i);
-            binds.insert(k, i * 100 + day);
-            marks << u':' + k;
-        }
-        return column + QStringLiteral(" IN (") + marks.join(QStringLiteral(", ")) + u')';
-    }
-    return QString();
+    return column + QStringLiteral(" IN (") + marks.join(QStringLiteral(", ")) + u')';
 }
 
 } // namespace kovira::parties

@@ -192,6 +192,45 @@ private slots:
         QCOMPARE(got, found);
     }
 
+    // A customer order made from a prescription carries that prescription's values on each
+    // of its lines, eye by eye; an order made without one has none.
+    void prescription()
+    {
+        const qint64 pr = insertId(f.db(),
+                                   QStringLiteral("INSERT INTO CustomersPrescriptions (CustomerPrescription_customer_id,"
+                                                  " customerperscription_sphere_makran_r, customerperscription_sphere_makran_l,"
+                                                  " customerperscription_axis_plhsion_l, customerprescription_cylinder_polyestiaka_r,"
+                                                  " customerprescription_polyestiaka_AD, customerprescription_Pd_polyestiaka_l1)"
+                                                  " VALUES (:c, -2.25, 1.5, 90, -0.75, 2, 31.5) RETURNING CustomerPrescription_id"),
+                                   {{QStringLiteral("c"), f.p.customer}});
+        // Another prescription of the same customer is not the one the order came from.
+        insertId(f.db(),
+                 QStringLiteral("INSERT INTO CustomersPrescriptions (CustomerPrescription_customer_id, customerperscription_sphere_makran_r)"
+                                " VALUES (:c, -9) RETURNING CustomerPrescription_id"),
+                 {{QStringLiteral("c"), f.p.customer}});
+        const qint64 made = f.order(f.p.customer, QDate(2026, 3, 1));
+        f.db().exec(QStringLiteral("UPDATE Vouchers SET voucher_CreatedFromPrescription_id = :p WHERE Voucher_id = :v"),
+                    {{QStringLiteral("p"), pr}, {QStringLiteral("v"), made}});
+        const qint64 a = f.line(made, f.p.product1, QStringLiteral("1")), b = f.line(made, f.p.product2, QStringLiteral("1"));
+        const qint64 plain = f.line(f.order(f.p.customer, QDate(2026, 3, 1)), f.p.product1, QStringLiteral("1"));
+        const ResultSet r = f.orders();
+        QCOMPARE(r.rowCount(), 3);
+        const QList<std::pair<const char *, double>> values{{"customerperscription_sphere_makran_r", -2.25},
+                                                            {"customerperscription_sphere_makran_l", 1.5},
+                                                            {"customerperscription_axis_plhsion_l", 90},
+                                                            {"customerprescription_Cylinder_polyestiaka_r", -0.75},
+                                                            {"customerprescription_polyestiaka_AD", 2},
+                                                            {"customerprescription_Pd_polyestiaka_l1", 31.5}};
+        for (const auto &[column, value] : values) {
+            const QString c = QString::fromLatin1(column);
+            QCOMPARE(OrdersFixture::at(r, a, c).toDouble(), value);
+            QCOMPARE(OrdersFixture::at(r, b, c).toDouble(), value);
+            QVERIFY2(OrdersFixture::at(r, plain, c).isNull(), column);
+        }
+        QVERIFY(OrdersFixture::at(r, a, QStringLiteral("customerperscription_sphere_plhsion_r")).isNull());
+        QVERIFY(OrdersFixture::at(r, a, QStringLiteral("customerprescription_makran_memo")).isNull());
+    }
+
     // Another company's orders never come back, though its codes, trader code and product
     // look the same; its storage cannot be chosen.
     void otherCompany()

@@ -3,6 +3,7 @@
 // from its PDF, and a picture of the window (kept in KOVIRA_SHOTS when set).
 #include "core/model/util/Messages.h"
 #include "core/ui/grid/DataGrid.h"
+#include "documents/model/launch/DocumentLaunchers.h"
 #include "documents/ui/orders/TOrder_Edit_Form.h"
 #include "tests/parties/PartiesFixture.h"
 #include "tests/reference/ReferenceFixture.h"
@@ -230,6 +231,55 @@ private slots:
         form->grid()->selectRows({0, 1});
         menu->findChild<QAction *>(QStringLiteral("LineStateHistory"))->trigger();
         QCOMPARE(shownMessages().value(0), u8("Παρακαλώ, επιλέξτε μόνο μία γραμμή."));
+    }
+
+    // "Μετατροπή Παραγγελίας" converts the focused order through the launchers, connected by
+    // the order's own code; an order gone since the search is refused with the message and
+    // nothing is launched.
+    void convertFromTheMenu()
+    {
+        QStringList told;
+        launch::Prompts prompts;
+        prompts.inform = [&](const QString &t) { told << t; };
+        prompts.ask = [](const QString &, const QString &, const QString &) { return true; };
+        prompts.fault = [&](const QString &, const QString &big, const QString &) { told << big; };
+        docs::DocumentLaunchers launchers(db(), m_session, prompts);
+        QObject entryForm;
+        QList<docs::LaunchPlan> plans;
+        launchers.launchersEnabled = [] { return true; };
+        launchers.openForm = [&](const docs::LaunchPlan &p) -> QObject * {
+            plans << p;
+            return &entryForm;
+        };
+        docs::DocumentLaunchers::setInstance(&launchers);
+        const qint64 goneOrder = order(customer, salesCode, 9);
+        const qint64 goneLine = line(goneOrder, "1", "0");
+        auto form = open(1);
+        QVERIFY(search(*form, false));
+        auto trigger = [&](qint64 lineId) {
+            form->grid()->setFocusedRow(rowOf(*form, lineId));
+            std::unique_ptr<QMenu> menu(form->lineMenu());
+            menu->findChild<QAction *>(QStringLiteral("ConvertOrder"))->trigger();
+        };
+        trigger(deliverable);
+        QVERIFY2(plans.size() == 1, qPrintable(told.join(u'|')));
+        QCOMPARE(plans.at(0).launcher, QStringLiteral("ConvertOneVoucher"));
+        QCOMPARE(plans.at(0).customerType, 1);
+        QCOMPARE(plans.at(0).codeConnected, int(salesCode));
+        QCOMPARE(plans.at(0).codeTypeConnected, 2);
+        QCOMPARE(plans.at(0).voucherOldId,
+                 db().scalar(QStringLiteral("SELECT voucherdetail_voucher_id FROM VouchersDetails WHERE VoucherDetail_id = :l"),
+                             {{QStringLiteral("l"), deliverable}})
+                     .toLongLong());
+        // Gone since the search: the grid still shows it.
+        db().exec(QStringLiteral("DELETE FROM VouchersDetails WHERE voucherdetail_voucher_id = :v"), {{QStringLiteral("v"), goneOrder}});
+        db().exec(QStringLiteral("DELETE FROM Vouchers WHERE Voucher_id = :v"), {{QStringLiteral("v"), goneOrder}});
+        shownMessages().clear();
+        trigger(goneLine);
+        QCOMPARE(plans.size(), 1);
+        QCOMPARE(shownMessages().value(0), u8("Η συγκεκριμένη παραγγελία δεν υπάρχει ή έχει δεχτεί αλλαγές. Παρακαλώ δοκιμάστε ξανά."));
+        docs::DocumentLaunchers::setInstance(nullptr);
+        form->close();
     }
 };
 

@@ -337,6 +337,20 @@ private slots:
         QCOMPARE(sorted(customersByDayMonth(db(), m_a.user, 15, 0)), idsOf({"C01", "C02"}));
         QCOMPARE(customersByDayMonth(db(), m_a.user, 0, 0), QList<qint64>());
         QVERIFY_THROWS_EXCEPTION(DbError, proc::CustomersByDayMonth(db(), {.Company_id = m_b.company, .User_id = m_a.user, .Day = 15, .Month = 12}));
+        // A month runs from its 1st to its 31st, and no day of the months beside it.
+        QList<qint64> december;
+        for (const QDate &born : {QDate(1980, 12, 1), QDate(1981, 12, 31), QDate(1982, 11, 30), QDate(1983, 1, 1), QDate(1984, 11, 1)}) {
+            const qint64 id = test::addParty(db(), m_b.company, m_b.shop1, 1,
+                                             {{QStringLiteral("Customer_Code"), born.toString(QStringLiteral("'B'MMdd"))},
+                                              {QStringLiteral("Customer_dateofBirth"), QDateTime(born, QTime(0, 0))}});
+            if (born.month() == 12)
+                december << id;
+        }
+        QCOMPARE(customersByDayMonth(db(), m_b.user, 0, 12).size(), december.size() + 1); // and B15
+        for (qint64 id : december)
+            QVERIFY(customersByDayMonth(db(), m_b.user, 0, 12).contains(id));
+        QCOMPARE(customersByDayMonth(db(), m_b.user, 0, 11).size(), 2);
+        QCOMPARE(customersByDayMonth(db(), m_b.user, 31, 0).size(), 1);
     }
 
     void printDatasetKeepsItsFailure()

@@ -146,10 +146,13 @@ void ConditionBuilder::days(const QString &column, const QDate &from, const QDat
 
 void ConditionBuilder::flag(const QString &column, Tri state)
 {
+    // On the column itself, not through COALESCE: the planner then estimates it from the
+    // column's statistics. A blind guess per flag made PostgreSQL expect a single row and
+    // sort the whole table for a page it could read in key order.
     if (state == Tri::Ticked)
-        m_parts << QStringLiteral("COALESCE(%1, 0) = 1").arg(column);
+        m_parts << QStringLiteral("%1 = 1").arg(column);
     else if (state == Tri::Cleared)
-        m_parts << QStringLiteral("COALESCE(%1, 0) = 0").arg(column);
+        m_parts << QStringLiteral("(%1 IS NULL OR %1 = 0)").arg(column);
 }
 
 void ConditionBuilder::idList(const QString &column, const QString &commaList, bool emptyKeepsNone)

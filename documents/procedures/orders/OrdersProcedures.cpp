@@ -68,6 +68,21 @@ const char *const kPrescription[] = {
     "customerprescription_polyestiaka_AD_l", "customerprescription_makran_memo", "customerprescription_plhsion_memo",
     "customerprescription_polyestiaka_memo"};
 
+// The prescription's remarks are not kept by the prescription table yet: they stay empty.
+bool storedInPrescription(const char *name) { return !QByteArray(name).endsWith("_memo"); }
+
+// The prescription columns of a customer-order row, from the prescription the document was
+// made from (`pr`, joined by the caller).
+QString prescriptionColumns()
+{
+    QStringList out;
+    for (const char *name : kPrescription)
+        out << (storedInPrescription(name) ? s("pr.%1 AS %1") : s("NULL AS %1")).arg(s(name));
+    return out.join(s(", "));
+}
+
+const char kPrescriptionJoin[] = " LEFT JOIN CustomersPrescriptions pr ON pr.CustomerPrescription_id = o.voucher_CreatedFromPrescription_id";
+
 // The columns of a line, as the CTE names them.
 QString lineColumns(const Dialect &d)
 {
@@ -75,7 +90,8 @@ QString lineColumns(const Dialect &d)
     const QString related = d.castText(s("rv.voucher_number"));
     QStringList c;
     c << s("v.voucher_date, v.Voucher_id AS voucher_id, v.Voucher_StaticID AS voucher_StaticID, v.voucher_EnvelopeNumber,"
-           " l.voucherdetail_voucher_id, v.voucher_shopstorage_id, v.voucher_syndeomeno, v.voucher_info, v.voucher_vouchercode_id");
+           " l.voucherdetail_voucher_id, v.voucher_shopstorage_id, v.voucher_syndeomeno, v.voucher_info, v.voucher_vouchercode_id,"
+           " v.voucher_CreatedFromPrescription_id");
     c << s("COALESCE(vc.vouchercode_shortcut, '') || '-' || COALESCE(%1, '') AS Parastatiko").arg(number);
     c << s("COALESCE(sh.shop_code, '') || '-' || COALESCE(CASE WHEN COALESCE(v.Voucher_sxetiko_id, 0) > 0 THEN %1 ELSE %2 END, '')"
            " AS Reference")
@@ -169,7 +185,8 @@ QStringList outputNames(const Dialect &d, bool customers)
             return;
         const qsizetype as = t.lastIndexOf(QLatin1String(" AS "));
         QString name = as >= 0 ? t.mid(as + 4) : t.mid(t.lastIndexOf(u'.') + 1);
-        if (name != QLatin1String("StockForOrders") && name != QLatin1String("voucher_vouchercode_id"))
+        if (name != QLatin1String("StockForOrders") && name != QLatin1String("voucher_vouchercode_id")
+            && name != QLatin1String("voucher_CreatedFromPrescription_id"))
             names << name.trimmed();
     };
     for (QChar ch : cols) {
@@ -187,16 +204,19 @@ QStringList outputNames(const Dialect &d, bool customers)
     return names;
 }
 
-// The four sums over the central storages of a line's product (the bound list :central).
-QString centralSums(const Dialect &d)
+// The four sums over the central storages of a line's product (the bound list :central),
+// joined to `lines` as `cs`: on PostgreSQL one probe per line (LATERAL), on SQLite one
+// grouped pass over the central stock.
+QString centralJoin(const Dialect &d)
 {
-    QStringList out;
-    int n = 0;
-    for (const auto &[column, name] : {std::pair{"prodstorage_waiting", "cs_waiting"}, std::pair{"prodstorage_blockedquantity", "cs_blocked"},
-                                       std::pair{"prodStorage_totalquantity", "cs_total"}, std::pair{"prodStorage_FreeQuantity", "cs_free"}})
-        out << s("(SELECT SUM(ps.%1) FROM ProductsStorages ps WHERE ps.prodStorage_product_id = lines.voucherdetail_product_id AND %2) AS %3")
-                   .arg(QLatin1String(column), inIdList(d, s("ps.prodStorage_storage_id"), s(":central%1").arg(++n)), QLatin1String(name));
-    return out.join(s(", "));
+    const QString sums = s("SUM(ps.prodstorage_waiting) AS cs_waiting, SUM(ps.prodstorage_blockedquantity) AS cs_blocked,"
+                           " SUM(ps.prodStorage_totalquantity) AS cs_total, SUM(ps.prodStorage_FreeQuantity) AS cs_free");
+    const QString central = inIdList(d, s("ps.prodStorage_storage_id"), s(":central"));
+    if (d.engine() == Engine::PostgreSQL)
+        return s(" LEFT JOIN LATERAL (SELECT ") + sums + s(" FROM ProductsStorages ps WHERE ps.prodStorage_product_id = lines.voucherdetail_product_id AND ")
+            + central + s(") cs ON TRUE");
+    return s(" LEFT JOIN (SELECT ps.prodStorage_product_id AS product_id, ") + sums + s(" FROM ProductsStorages ps WHERE ") + central
+        + s(" GROUP BY ps.prodStorage_product_id) cs ON cs.product_id = lines.voucherdetail_product_id");
 }
 
 } // namespace
@@ -229,9 +249,6 @@ QString bareOrdersSql(const Dialect &d, bool problemsOnly)
     QStringList out;
     for (const QString &name : outputNames(d, true))
         out << s("o.") + name;
-    QStringList pres;
-    for (const char *name : kPrescription)
-        pres << s("NULL AS ") + s(name);
     // Written by hand for the call with no filters: the running sum over the narrow row, the
     // kept lines widened, and the central storages' stock summed once per product.
     return s("WITH owed AS (SELECT l.VoucherDetail_id AS line_id, l.voucherdetail_quantity - COALESCE(l.voucherdetail_convertedQ, 0) AS Ypoloipo,"
@@ -252,8 +269,8 @@ QString bareOrdersSql(const Dialect &d, bool problemsOnly)
             " SUM(ps.prodStorage_FreeQuantity) AS cs_free FROM ProductsStorages ps WHERE ")
         + inIdList(d, s("ps.prodStorage_storage_id"), s("?")) + s(" GROUP BY ps.prodStorage_product_id) cs ON cs.product_id = l.voucherdetail_product_id")
         + (problemsOnly ? s(" WHERE NOT (owed.Ypoloipo <= 0 OR owed.RunningOwed <= owed.StockForOrders)") : QString())
-        + s(") SELECT ") + out.join(s(", ")) + s(", ") + stockColumns(true, false) + s(", ") + pres.join(s(", "))
-        + s(" FROM o ORDER BY o.voucher_date, o.voucherdetail_id");
+        + s(") SELECT ") + out.join(s(", ")) + s(", ") + stockColumns(true, false) + s(", ") + prescriptionColumns()
+        + s(" FROM o") + QLatin1String(kPrescriptionJoin) + s(" ORDER BY o.voucher_date, o.voucherdetail_id");
 }
 
 } // namespace docs::orders
@@ -302,7 +319,9 @@ KOVIRA_DEFINE_PROCEDURE(Orders, false, [](ProcContext &ctx) -> int {
     }
 
     // Lens ranges: an open end is -99999 / 99999; with both ends open a product without the
-    // value passes (ordinary goods keep their lines).
+    // value passes (ordinary goods keep their lines). Spelled as IS NULL OR on the column so
+    // the planner estimates it from the column's statistics: a COALESCE gets a blind guess,
+    // three of them estimate one line, and PostgreSQL then nests loops over every line.
     auto range = [&](const QStringList &columns, const char *from, const char *to, const QString &key) {
         const double lo = bound(ctx, from, -99999.0), hi = bound(ctx, to, 99999.0);
         const bool open = lo == -99999.0 && hi == 99999.0;
@@ -310,7 +329,7 @@ KOVIRA_DEFINE_PROCEDURE(Orders, false, [](ProcContext &ctx) -> int {
         b.add(key + s("hi"), hi);
         QStringList any;
         for (const QString &col : columns)
-            any << (open ? s("COALESCE(%1, 0)").arg(col) : col) + s(" BETWEEN :%1lo AND :%1hi").arg(key);
+            any << (open ? s("(%1 IS NULL OR %1 BETWEEN :%2lo AND :%2hi)") : s("%1 BETWEEN :%2lo AND :%2hi")).arg(col, key);
         where << u'(' + any.join(s(" OR ")) + u')';
     };
     range({s("p.product_fakoi_sphere")}, "@Start_Sphere", "@End_Sphere", s("sph"));
@@ -343,8 +362,7 @@ KOVIRA_DEFINE_PROCEDURE(Orders, false, [](ProcContext &ctx) -> int {
                                               {{s("c"), company}, {s("c2"), company}})
                                        .rows)
         centralIds << QString::number(row.at(0).toLongLong());
-    for (int i = 1; i <= 4; ++i)
-        b.add(s("central%1").arg(i), centralIds.join(u','));
+    b.add(s("central"), centralIds.join(u','));
     QStringList out;
     for (const QString &name : outputNames(d, customers))
         out << s("o.") + name;
@@ -365,15 +383,14 @@ KOVIRA_DEFINE_PROCEDURE(Orders, false, [](ProcContext &ctx) -> int {
         + where.join(s(" AND ")) + s("), lines AS (SELECT ") + lineColumns(d) + s(", owed.RunningOwed")
         + s(" FROM owed JOIN VouchersDetails l ON l.VoucherDetail_id = owed.line_id JOIN Vouchers v ON v.Voucher_id = l.voucherdetail_voucher_id")
         + QLatin1String(kDisplayJoins)
-        + kept + s("), stocked AS (SELECT lines.*, ") + centralSums(d) + s(" FROM lines) SELECT ") + out.join(s(", ")) + s(", ")
+        + kept + s("), stocked AS (SELECT lines.*, cs.cs_waiting, cs.cs_blocked, cs.cs_total, cs.cs_free FROM lines") + centralJoin(d)
+        + s(") SELECT ") + out.join(s(", ")) + s(", ")
         + stockColumns(customers, bool(storage));
-    if (customers) {
-        QStringList pres;
-        for (const char *name : kPrescription)
-            pres << s("NULL AS ") + s(name);
-        select += s(", ") + pres.join(s(", "));
-    }
+    if (customers)
+        select += s(", ") + prescriptionColumns();
     select += s(" FROM stocked o");
+    if (customers)
+        select += QLatin1String(kPrescriptionJoin);
     if (storage) {
         b.add(s("my"), *storage);
         select += s(" LEFT JOIN ProductsStorages my ON my.prodStorage_product_id = o.voucherdetail_product_id AND my.prodStorage_storage_id = :my");
