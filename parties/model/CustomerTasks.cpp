@@ -16,9 +16,10 @@ PresetOp record(const char *part, const char *column)
 {
     return op(PresetKind::Text, QString::fromLatin1(part), QString::fromLatin1(column), Source::Record);
 }
-QList<PresetOp> emptyDates()
+QList<PresetOp> emptyDates(const char *first = "Date1", const char *second = "Date2")
 {
-    return {op(PresetKind::Field, QStringLiteral("Date1"), {}, Source::EmptyDate), op(PresetKind::Field, QStringLiteral("Date2"), {}, Source::EmptyDate)};
+    return {op(PresetKind::Field, QString::fromLatin1(first), {}, Source::EmptyDate),
+            op(PresetKind::Field, QString::fromLatin1(second), {}, Source::EmptyDate)};
 }
 PresetOp refresh() { return op(PresetKind::Click, QStringLiteral("refresh_btn")); }
 
@@ -58,7 +59,7 @@ QList<PresetCommand> tasksOf(const PartyKind &kind)
                                record("Customer_FirstName", "Customer_Firstname"),
                                op(PresetKind::Text, QStringLiteral("Label37"), title)};
     if (!suppliers)
-        statistics << emptyDates(); // the customer's statistics run over every date
+        statistics << emptyDates("date1", "date2"); // the customer's statistics run over every date
     statistics << refresh();
 
     QList<PresetCommand> out;

@@ -65,7 +65,7 @@ public:
         auto *label = new QLabel(this);
         label->setObjectName(QStringLiteral("Label37"));
         l->addWidget(label);
-        for (const char *name : {"Date1", "Date2"}) {
+        for (const char *name : {"Date1", "Date2", "date1", "date2"}) { // the report frame's are date1, date2
             auto *d = new QDateEdit(QDate(2026, 1, 1), this);
             d->setObjectName(QLatin1String(name));
             d->setMinimumDate(QDate(1900, 1, 1));
@@ -522,7 +522,7 @@ private Q_SLOTS:
         QTest::newRow("unpaid documents") << 2 << "Sales_Report_Vouchers_FinalBalance_btn" << "TReport_Vouchers_FinalBalance_Form"
                                           << s("side 2 code Σ-7 name Προμηθευτική first ΑΕ refreshed 1");
         QTest::newRow("purchase statistics") << 2 << "Sales_Report_Storage_statistika_btn" << "TReport_Storage_statistika_form"
-                                             << s("buys 2/2 calendar 13 code Σ-7 title Στατιστικά Αγορών refreshed 1");
+                                             << s("buys 2/2 calendar 13 code Σ-7 title Στατιστικά Αγορών dates kept refreshed 1");
         QTest::newRow("sms") << 2 << "Sms2Customers_btn" << "TSms2Customers_form" << s("queued 1");
         QTest::newRow("customer's open orders") << 1 << "Sales_Vouchers_View_btn2" << "TVouchers_View_Form"
                                                 << s("side 1 code Σ-7 name Προμηθευτική type S status 1 checked - dates empty refreshed 1");
@@ -531,7 +531,7 @@ private Q_SLOTS:
         QTest::newRow("customer's unpaid documents") << 1 << "Sales_Report_Vouchers_FinalBalance_btn" << "TReport_Vouchers_FinalBalance_Form"
                                                      << s("side 1 code Σ-7 name Προμηθευτική first ΑΕ refreshed 1");
         QTest::newRow("sales statistics") << 1 << "Sales_Report_Storage_statistika_btn" << "TReport_Storage_statistika_form"
-                                          << s("buys 1/1 calendar 21 code Σ-7 title Στατιστικά Πωλήσεων refreshed 1");
+                                          << s("buys 1/1 calendar 21 code Σ-7 title Στατιστικά Πωλήσεων dates empty refreshed 1");
     }
     void tasksOpenTheirFormsWithTheParty()
     {
@@ -606,10 +606,13 @@ private Q_SLOTS:
                       .arg(opened->refreshed);
             QCOMPARE(opened->findChild<QDateEdit *>(QStringLiteral("Date1"))->date(), QDate(1900, 1, 1)); // emptied
         } else {
-            got = QStringLiteral("buys %1/%2 calendar %3 code %4 title %5 refreshed %6")
+            const bool emptied = opened->findChild<QDateEdit *>(QStringLiteral("date1"))->date() == QDate(1900, 1, 1)
+                && opened->findChild<QDateEdit *>(QStringLiteral("date2"))->date() == QDate(1900, 1, 1);
+            got = QStringLiteral("buys %1/%2 calendar %3 code %4 title %5 dates %6 refreshed %7")
                       .arg(opened->property("Pwlhsh_Agora").toInt())
                       .arg(opened->property("Pwlhseis_Agores").toInt())
-                      .arg(opened->property("Calendar").toString(), opened->text("Customer_Code"), opened->text("Label37"))
+                      .arg(opened->property("Calendar").toString(), opened->text("Customer_Code"), opened->text("Label37"),
+                           emptied ? QStringLiteral("empty") : QStringLiteral("kept"))
                       .arg(opened->refreshed);
         }
         QCOMPARE(got, expected);

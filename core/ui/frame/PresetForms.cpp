@@ -2,6 +2,7 @@
 
 #include "core/ui/frame/FormRegistry.h"
 #include "core/ui/frame/FormWindows.h"
+#include "core/ui/widgets/DateBox.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -60,8 +61,7 @@ void setText(QObject *part, const QString &text)
 void setField(QObject *part, const QVariant &value)
 {
     if (auto *d = qobject_cast<QDateTimeEdit *>(part)) {
-        const QDate date = value.toDate();
-        d->setDate(date.isValid() ? date : d->minimumDate()); // an empty date: the box shows its empty text
+        setBoxDate(d, value.toDate()); // an invalid date empties the box
     } else if (auto *s = qobject_cast<QSpinBox *>(part)) {
         s->setValue(value.toInt());
     } else if (auto *e = qobject_cast<QLineEdit *>(part)) {
