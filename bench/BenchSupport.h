@@ -118,8 +118,16 @@ public:
     explicit TimingReporter(std::map<std::string, double> &timings) : m_timings(timings) {}
     void ReportRuns(const std::vector<Run> &runs) override
     {
-        for (const Run &r : runs)
-            m_timings[r.benchmark_name()] = r.GetAdjustedRealTime() * 1e9 / benchmark::GetTimeUnitMultiplier(r.time_unit);
+        for (const Run &r : runs) {
+            const double ns = r.GetAdjustedRealTime() * 1e9 / benchmark::GetTimeUnitMultiplier(r.time_unit);
+            // With repetitions the mean stands for the case, also when only aggregates are reported.
+            if (r.run_type == Run::RT_Aggregate) {
+                if (r.aggregate_name == "mean")
+                    m_timings[r.run_name.str()] = ns;
+            } else {
+                m_timings[r.benchmark_name()] = ns;
+            }
+        }
         ConsoleReporter::ReportRuns(runs);
     }
 

@@ -9,6 +9,7 @@
 #include "bench/BenchSupport.h"
 #include "database/Procedure.h"
 #include "database/Schema.h"
+#include "documents/model/imports/FileImports.h"
 #include "documents/procedures/imports/LineImports.h"
 
 #include <QCoreApplication>
@@ -121,11 +122,14 @@ double scanBare(Database &db, const Ids &ids, int n)
 
 double rowsLayer(Database &db, const Ids &ids, int run)
 {
+    QStringList lines;
+    for (int i = 0; i < kRows; ++i)
+        lines << QStringLiteral("%1####L%2-%1##F##Νέο είδος %1####2##10,50##0####12,60##3,02##19,90##").arg(i).arg(run);
     QElapsedTimer t;
     t.start();
-    for (int i = 0; i < kRows; ++i)
-        proc::Custom_PelvaneVoucherImport(db, {.Company_id = ids.company, .User_id = ids.user,
-                                               .LINE = QStringLiteral("%1####L%2-%1##F##Νέο είδος %1####2##10,50##0####12,60##3,02##19,90##").arg(i).arg(run)});
+    const docs::SheetImport r = docs::importLines(db, ids.user, ids.company, lines);
+    if (r.staged != kRows)
+        std::fprintf(stderr, "staged %d of %d rows\n", r.staged, kRows);
     return t.nsecsElapsed() / 1e9;
 }
 

@@ -14,6 +14,7 @@
 #include "reference/procedures/Numbering.h"
 
 #include <QDate>
+#include <QSqlQuery>
 
 namespace kovira::parties {
 
@@ -87,25 +88,31 @@ QVariant CustomerCard::userParameter(const QString &code) const
         .output(QStringLiteral("@Value1"));
 }
 
-qint64 CustomerCard::orderVoucherCode() const
+QList<std::pair<qint64, QString>> CustomerCard::listedVoucherCodes(const QString &parameter, int type) const
 {
-    if (kind().orderCodesParameter.isEmpty())
-        return 0;
+    QList<std::pair<qint64, QString>> out;
+    if (parameter.isEmpty())
+        return out;
     QStringList marks;
-    Binds b{{QStringLiteral("c"), m_session.Company_ID}, {QStringLiteral("t"), m_type}};
-    for (const QString &code : userParameter(kind().orderCodesParameter).toString().split(u',', Qt::SkipEmptyParts)) {
+    Binds b{{QStringLiteral("c"), m_session.Company_ID}, {QStringLiteral("u"), m_session.User_ID}, {QStringLiteral("t"), type}};
+    for (const QString &code : userParameter(parameter).toString().split(u',', Qt::SkipEmptyParts)) {
         const QString mark = QStringLiteral("k%1").arg(marks.size());
         marks << u':' + mark;
         b.add(mark, code.trimmed());
     }
     if (marks.isEmpty())
-        return 0;
-    return m_db
-        .scalar(QStringLiteral("SELECT vouchercode_id FROM VouchersCodes WHERE vouchercode_company_id = :c AND vouchercode_Type = :t"
-                               " AND vouchercode_code IN (%1) ORDER BY vouchercode_order, vouchercode_id LIMIT 1")
-                    .arg(marks.join(QStringLiteral(", "))),
-                b)
-        .toLongLong();
+        return out;
+    QSqlQuery &q = m_db.exec(QStringLiteral("SELECT vouchercode_id, vouchercode_description FROM VouchersCodes"
+                                            " WHERE vouchercode_company_id = :c AND vouchercode_Type = :t"
+                                            " AND COALESCE(vouchercode_shortcut, '') <> ''"
+                                            " AND vouchercode_id NOT IN (SELECT Security_VoucherCode_VoucherCode_id FROM Security_VouchersCodes"
+                                            " WHERE Security_VoucherCode_User_id = :u)"
+                                            " AND vouchercode_code IN (%1) ORDER BY vouchercode_order, vouchercode_id")
+                                 .arg(marks.join(QStringLiteral(", "))),
+                             b);
+    while (q.next())
+        out.append({q.value(0).toLongLong(), q.value(1).toString()});
+    return out;
 }
 
 void CustomerCard::loadRights()

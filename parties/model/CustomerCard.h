@@ -5,9 +5,11 @@
 
 #include <QString>
 #include <QStringList>
+#include <QList>
 #include <QVariantMap>
 
 #include <functional>
+#include <utility>
 
 namespace kovira {
 class Database;
@@ -53,9 +55,10 @@ public:
     Parameters &parameters() { return m_params; }
     // Value1 of one of the user's parameters.
     QVariant userParameter(const QString &code) const;
-    // The order document type the order tasks preset: the first type of the party's side,
-    // by display order, whose code the kind's order parameter lists; 0 for none.
-    qint64 orderVoucherCode() const;
+    // The document types (id, description) of `type` whose codes the user parameter lists
+    // (comma-separated), by display order: the company's, not barred for the user, with a
+    // shortcut, as the document browser offers them. The order tasks preset these.
+    QList<std::pair<qint64, QString>> listedVoucherCodes(const QString &parameter, int type) const;
 
     // Rights of the form key; the form calls it once at show and shows its pages by them.
     void loadRights();

@@ -1,6 +1,8 @@
 #include "core/ui/frame/VoucherBrowserOpener.h"
 #include "core/ui/frame/RightsWidgets.h"
 #include "core/ui/frame/PartyTasks.h"
+#include "core/ui/frame/PresetForms.h"
+#include "parties/model/CustomerTasks.h"
 #include "core/ui/frame/TaskForms.h"
 #include "parties/procedures/CustomerRecalc.h"
 #include "parties/procedures/PartyMessages.h"
@@ -1497,15 +1499,17 @@ void Tcustomers_edit_form::buildTasks(QWidget *page)
         }),
         [customerSide, &hooks] { return customerSide() && bool(hooks.newDocument); });
     // The customer's documents are the panel's "Παραστατικά" button.
-    add("Sales_Vouchers_View_btn", nullptr, "Παραστατικά προμηθευτών", withParty(true, [this](int) { browserClick(false, false); }),
+    // The tasks that open another area's form preset with the party, from the card's task table.
+    auto preset = [this](const char *item) { return [this, item] { presetTask(QString::fromLatin1(item)); }; };
+    add("Sales_Vouchers_View_btn", nullptr, "Παραστατικά προμηθευτών", withParty(true, [preset](int) { preset("Sales_Vouchers_View_btn")(); }),
         both(supplierSide, registered("TVouchers_View_Form")));
-    add("Sales_Vouchers_View_btn2", "Ανοιχτές παραγγελίες", "Ανοιχτές παραγγελίες", withParty(true, [this](int) { browserClick(true, true); }),
-        registered("TVouchers_View_Form"));
-    add("Sales_Vouchers_View_btn1", "Όλες οι παραγγελίες", "Όλες οι παραγγελίες", withParty(true, [this](int) { browserClick(true, false); }),
-        registered("TVouchers_View_Form"));
+    add("Sales_Vouchers_View_btn2", "Ανοιχτές παραγγελίες", "Ανοιχτές παραγγελίες",
+        withParty(true, [preset](int) { preset("Sales_Vouchers_View_btn2")(); }), registered("TVouchers_View_Form"));
+    add("Sales_Vouchers_View_btn1", "Όλες οι παραγγελίες", "Όλες οι παραγγελίες",
+        withParty(true, [preset](int) { preset("Sales_Vouchers_View_btn1")(); }), registered("TVouchers_View_Form"));
     add("Sales_Report_Vouchers_FinalBalance_btn", "Ανεξόφλητα παραστατικά", "Ανεξόφλητα παραστατικά",
-        withParty(true, [this](int) { unpaidDocumentsClick(); }), registered("TReport_Vouchers_FinalBalance_Form"));
-    add("Sales_Report_Storage_statistika_btn", "Στατιστικά πωλήσεων", "Στατιστικά αγορών", quietly([this] { statisticsClick(); }),
+        withParty(true, [preset](int) { preset("Sales_Report_Vouchers_FinalBalance_btn")(); }), registered("TReport_Vouchers_FinalBalance_Form"));
+    add("Sales_Report_Storage_statistika_btn", "Στατιστικά πωλήσεων", "Στατιστικά αγορών", quietly(preset("Sales_Report_Storage_statistika_btn")),
         registered("TReport_Storage_statistika_form"));
     add("Sms2Customers_btn", "Sms", "SMS", quietly([this] { smsClick(); }), registered("TSms2Customers_form"));
     add("dxBarButton10", "CRM", nullptr, {}, {});
@@ -1529,57 +1533,21 @@ void Tcustomers_edit_form::updateTasks()
 
 QWidget *Tcustomers_edit_form::openTaskForm(const QString &formClass) { return openFormBeside(this, formClass); }
 
-void Tcustomers_edit_form::browserClick(bool orders, bool openOnly)
+QWidget *Tcustomers_edit_form::presetTask(const QString &item)
 {
-    VoucherBrowserChoice choice;
-    choice.keepDates = m_session.CannotChangeDate;
-    if (orders) {
-        choice.voucherCode = m_card->orderVoucherCode();
-        if (choice.voucherCode <= 0) {
-            ShowMessageBox(caption(), QStringLiteral("Η παράμετρος %1 δεν έχει οριστεί σωστά.").arg(m_card->kind().orderCodesParameter),
-                           QString(), false, false, true, QStringLiteral("Error"));
-            return;
-        }
-        if (openOnly)
-            choice.status = 1;
+    const menu::PresetCommand *task = parties::cardTask(m_card->kind(), item);
+    if (!task)
+        return nullptr;
+    menu::PresetSources sources;
+    sources.userParameter = [this](const QString &code) { return m_card->userParameter(code).toString(); };
+    sources.listedVoucherCodes = [this](const QString &parameter, int type) { return m_card->listedVoucherCodes(parameter, type); };
+    sources.record = [this](const QString &column) { return m_card->value(column); };
+    const menu::FormPresets presets = menu::resolvePresets(*task, &m_session, sources);
+    if (!presets.refusal.isEmpty()) {
+        ShowMessageBox(caption(), presets.refusal, QString(), false, false, true, QStringLiteral("Error"));
+        return nullptr;
     }
-    openVoucherBrowser(this, m_card->customerType(), m_card->value(QStringLiteral("Customer_Code")).toString(),
-                       m_card->value(QStringLiteral("Customer_Lastname")).toString(), choice);
-}
-
-void Tcustomers_edit_form::unpaidDocumentsClick()
-{
-    QWidget *form = openTaskForm(QStringLiteral("TReport_Vouchers_FinalBalance_Form"));
-    if (!form)
-        return;
-    form->setProperty("CustomerType", m_card->customerType());
-    setChildText(form, QStringLiteral("code1"), m_card->value(QStringLiteral("Customer_Code")).toString());
-    setChildText(form, QStringLiteral("customer_lastname"), m_card->value(QStringLiteral("Customer_Lastname")).toString());
-    setChildText(form, QStringLiteral("Customer_FirstName"), m_card->value(QStringLiteral("Customer_Firstname")).toString());
-    if (!m_session.CannotChangeDate)
-        emptyDateBoxes(form);
-    clickChild(form, QStringLiteral("refresh_btn"));
-}
-
-void Tcustomers_edit_form::statisticsClick()
-{
-    QWidget *form = openTaskForm(QStringLiteral("TReport_Storage_statistika_form"));
-    if (!form)
-        return;
-    const int side = m_card->customerType() == 2 ? 2 : 1;
-    form->setProperty("Pwlhsh_Agora", side);
-    form->setProperty("Pwlhseis_Agores", side);
-    setChildText(form, QStringLiteral("Customer_Code"), m_card->value(QStringLiteral("Customer_Code")).toString());
-    setChildText(form, QStringLiteral("customer_lastname"), m_card->value(QStringLiteral("Customer_Lastname")).toString());
-    setChildText(form, QStringLiteral("Customer_FirstName"), m_card->value(QStringLiteral("Customer_Firstname")).toString());
-    form->setProperty("Calendar", m_card->userParameter(m_card->kind().statisticsCalendarParameter));
-    const QString title = side == 2 ? QStringLiteral("Στατιστικά Αγορών") : QStringLiteral("Στατιστικά Πωλήσεων");
-    form->setWindowTitle(title);
-    setChildText(form, QStringLiteral("Label37"), title);
-    // The customer's statistics run over every date.
-    if (side == 1 && !m_session.CannotChangeDate)
-        emptyDateBoxes(form);
-    clickChild(form, QStringLiteral("refresh_btn"));
+    return openPresetForm(this, presets);
 }
 
 void Tcustomers_edit_form::smsClick()

@@ -165,11 +165,10 @@ private:
     QList<CardTask> m_tasks;
     // A task's form, created beside the card; null when it is not part of the program.
     QWidget *openTaskForm(const QString &formClass);
-    void statisticsClick();
     void smsClick();
+    // Opens the task's form preset from the card (its table in CustomerTasks); null when refused.
+    QWidget *presetTask(const QString &item);
     void banksClick();
-    void unpaidDocumentsClick();
-    void browserClick(bool orders, bool openOnly);
     QHash<QString, QWidget *> m_editors; // column (lower case) → editor
     QHash<QString, QString> m_customerCaptions; // column → the customer card's caption
     QSet<QWidget *> m_sideHidden;               // editors hidden because the side has no place for them

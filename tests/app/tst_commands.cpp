@@ -1,6 +1,6 @@
 // What each menu command opens, with which presets, and when it is refused or disabled.
 #include "app/model/commands/CommandTable.h"
-#include "app/model/commands/FormPresets.h"
+#include "core/model/commands/FormPresets.h"
 #include "app/model/commands/MenuTable.h"
 #include "app/ui/menu/MainMenu.h"
 #include "core/ui/frame/FormRegistry.h"

@@ -9,19 +9,25 @@
 #include "documents/model/browser/VoucherRowsModel.h"
 #include "documents/ui/browser/TDistinctFromVouchers_Form.h"
 #include "documents/ui/browser/TVouchers_View_Form.h"
+#include "parties/ui/Tcustomers_edit_form.h"
+#include "tests/documents/UserParameters.h"
 #include "core/ui/frame/FormRegistry.h"
 #include "tests/reference/ReferenceFixture.h"
 #include "tests/support/TestMain.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -237,6 +243,79 @@ private slots:
         QCOMPARE(shownMessages().size(), rows == 0 ? 1 : 0);
         if (product)
             db().exec(QStringLiteral("DELETE FROM VouchersDetails WHERE voucherdetail_product_id = :p"), {{QStringLiteral("p"), productId}});
+    }
+
+    // The customer card's order tasks open this browser preset from their table: open
+    // orders choose the first order type the user's parameter lists and state 1; all orders
+    // tick every listed order type in the type list, and the search takes them all. A
+    // listed type barred for the user is never chosen.
+    void theCardsOrderTasksPresetTheBrowser_data()
+    {
+        QTest::addColumn<QString>("task");
+        QTest::addColumn<QString>("chosen");  // the single type choice, "-" for none
+        QTest::addColumn<QStringList>("ticked");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("open orders") << "Sales_Vouchers_View_btn2" << u8("Παραγγελία Α") << QStringList() << 1;
+        QTest::newRow("all orders") << "Sales_Vouchers_View_btn1" << "-" << QStringList{u8("Παραγγελία Α"), u8("Παραγγελία Β")} << 3;
+    }
+    void theCardsOrderTasksPresetTheBrowser()
+    {
+        QFETCH(QString, task);
+        QFETCH(QString, chosen);
+        QFETCH(QStringList, ticked);
+        QFETCH(int, rows);
+        auto type = [&](const char *shortcut, const char *description, int order) {
+            return insertId(db(), QStringLiteral("INSERT INTO VouchersCodes (vouchercode_company_id, vouchercode_Type, vouchercode_shortcut, vouchercode_code,"
+                                                 " vouchercode_description, vouchercode_order) VALUES (:c, 1, :s, :s, :d, :o) RETURNING vouchercode_id"),
+                            {{QStringLiteral("c"), a.company}, {QStringLiteral("s"), u8(shortcut)}, {QStringLiteral("d"), u8(description)},
+                             {QStringLiteral("o"), order}});
+        };
+        const qint64 orderA = type("ΠΡΑ", "Παραγγελία Α", 1), orderB = type("ΠΡΒ", "Παραγγελία Β", 2), barred = type("ΠΡΓ", "Παραγγελία Γ", 0);
+        db().exec(QStringLiteral("INSERT INTO Security_VouchersCodes (Security_VoucherCode_User_id, Security_VoucherCode_VoucherCode_id) VALUES (:u, :v)"),
+                  {{QStringLiteral("u"), a.user}, {QStringLiteral("v"), barred}});
+        setUserParameter(db(), a.company, a.user, QStringLiteral("DefaultSalesOrderVoucherCode_code"), u8("ΠΡΓ,ΠΡΒ,ΠΡΑ"));
+        const qint64 saved = code;
+        QList<qint64> made;
+        for (const auto &[c, status] : {std::pair{orderA, 1}, std::pair{orderA, 2}, std::pair{orderB, 1}, std::pair{barred, 1}}) {
+            code = c;
+            made << document(20 + int(made.size()), QVariant(), 0, status);
+        }
+        code = saved;
+        auto cleanup = qScopeGuard([&] {
+            for (qint64 id : made)
+                db().exec(QStringLiteral("DELETE FROM Vouchers WHERE Voucher_id = :v"), {{QStringLiteral("v"), id}});
+            db().exec(QStringLiteral("DELETE FROM Security_VouchersCodes WHERE Security_VoucherCode_VoucherCode_id = :v"), {{QStringLiteral("v"), barred}});
+            db().exec(QStringLiteral("DELETE FROM VouchersCodes WHERE vouchercode_id IN (:a, :b, :g)"),
+                      {{QStringLiteral("a"), orderA}, {QStringLiteral("b"), orderB}, {QStringLiteral("g"), barred}});
+            QList<QPointer<QWidget>> opened;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (qobject_cast<TVouchers_View_Form *>(w))
+                    opened << w;
+            for (const QPointer<QWidget> &w : opened)
+                delete w.data();
+        });
+        Tcustomers_edit_form card(db(), m_session, 1);
+        card.show();
+        QVERIFY(card.openCustomer(customer));
+        card.findChild<QPushButton *>(task)->click();
+        TVouchers_View_Form *form = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *f = qobject_cast<TVouchers_View_Form *>(w))
+                form = f;
+        QVERIFY(form);
+        QCOMPARE(form->findChild<QLabel *>(QStringLiteral("Label37"))->text(), u8("Παραστατικά Πελατών"));
+        QCOMPARE(form->findChild<QLineEdit *>(QStringLiteral("code1"))->text(), QStringLiteral("Π001"));
+        auto *single = form->findChild<QComboBox *>(QStringLiteral("voucherCode"));
+        QCOMPARE(single->currentIndex() > 0 ? single->currentText() : QStringLiteral("-"), chosen);
+        auto *list = form->findChild<QListWidget *>(QStringLiteral("VoucherCodes_list"));
+        QStringList got;
+        for (int i = 0; i < list->count(); ++i) {
+            QVERIFY(list->item(i)->text() != u8("Παραγγελία Γ")); // barred: not offered
+            if (list->item(i)->checkState() == Qt::Checked)
+                got << list->item(i)->text();
+        }
+        QCOMPARE(got, ticked);
+        QCOMPARE(form->grid()->model()->rowCount(), rows);
     }
 
     // The order lists take the selected documents (or the focused one alone); the supplier

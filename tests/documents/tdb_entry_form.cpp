@@ -1,7 +1,7 @@
 // The entry form under offscreen: opened as the menu opens it, lines typed into the grid,
 // totals shown, refusals keeping the form open, and the end-to-end save to the stored rows.
 #include "app/model/commands/CommandTable.h"
-#include "app/model/commands/FormPresets.h"
+#include "core/model/commands/FormPresets.h"
 #include "app/ui/menu/MainMenu.h"
 #include "core/ui/frame/FormRegistry.h"
 #include "core/model/session/Workstation.h"

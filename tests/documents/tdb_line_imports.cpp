@@ -21,6 +21,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -565,6 +566,49 @@ private Q_SLOTS:
         while (q.next())
             quantities << Money::fromVariant(q.value(0));
         QCOMPARE(quantities, (QList<Money>{Money::fromString(QStringLiteral("1234.5")), Money(2), Money(3)}));
+    }
+
+    // The rows go in as one run: a refused row is reported and the others staged; a database
+    // failure part-way leaves no product created and nothing staged.
+    void importRowsAreOneRun_data()
+    {
+        QTest::addColumn<int>("failAt"); // the procedure call that fails, 0 for none
+        QTest::addColumn<int>("stagedRows");
+        QTest::addColumn<int>("created");
+        QTest::addColumn<int>("errors");
+        QTest::newRow("a refused row among three") << 0 << 2 << 2 << 1;
+        QTest::newRow("a failure at the third row") << 3 << 0 << 0 << 0;
+    }
+    void importRowsAreOneRun()
+    {
+        QFETCH(int, failAt);
+        QFETCH(int, stagedRows);
+        QFETCH(int, created);
+        QFETCH(int, errors);
+        f.db().exec(QStringLiteral("DELETE FROM ImportProductsToVouchers"));
+        const QStringList lines{QStringLiteral("1####RUN-1##F##Πρώτο####2##10,50##0####12,60##3,02##19,90##"), QStringLiteral("1####"),
+                                QStringLiteral("1####RUN-2##F##Δεύτερο####2##10,50##0####12,60##3,02##19,90##")};
+        int calls = 0;
+        f.db().onCommand = [&](const QString &name, const Binds &, bool procedure) {
+            if (procedure && name == QLatin1String("Custom_PelvaneVoucherImport") && ++calls == failAt)
+                throw DbError(DbError::Kind::Statement, QStringLiteral("injected"));
+        };
+        auto reset = qScopeGuard([this] {
+            f.db().onCommand = nullptr;
+            f.db().exec(QStringLiteral("DELETE FROM ImportProductsToVouchers"));
+            f.db().exec(QStringLiteral("DELETE FROM Products WHERE product_code LIKE 'RUN-%'"));
+        });
+        SheetImport r;
+        bool failed = false;
+        try {
+            r = importLines(f.db(), f.a.user, f.a.company, lines);
+        } catch (const DbError &) {
+            failed = true;
+        }
+        QCOMPARE(failed, failAt > 0);
+        QCOMPARE(r.errors.size(), errors);
+        QCOMPARE(staged(), stagedRows);
+        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM Products WHERE product_code LIKE 'RUN-%'")), created);
     }
 
     void aRowWithoutACodeIsReported()

@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPointer>
 #include <QProcess>
@@ -64,7 +65,7 @@ public:
         auto *label = new QLabel(this);
         label->setObjectName(QStringLiteral("Label37"));
         l->addWidget(label);
-        for (const char *name : {"Date1", "Date2"}) {
+        for (const char *name : {"Date1", "Date2", "date1", "date2"}) { // the report frame's are date1, date2
             auto *d = new QDateEdit(QDate(2026, 1, 1), this);
             d->setObjectName(QLatin1String(name));
             d->setMinimumDate(QDate(1900, 1, 1));
@@ -75,6 +76,9 @@ public:
             c->setObjectName(QLatin1String(name));
             l->addWidget(c);
         }
+        auto *types = new QListWidget(this);
+        types->setObjectName(QStringLiteral("VoucherCodes_list"));
+        l->addWidget(types);
         auto *refresh = new QPushButton(this);
         refresh->setObjectName(QStringLiteral("refresh_btn"));
         connect(refresh, &QPushButton::clicked, this, [this] { ++refreshed; });
@@ -103,7 +107,7 @@ class TestSupplierCard : public QObject {
     test::CompanyFixture m_a;
     Session m_session;
     qint64 m_customerCodes = 0, m_supplierCodes = 0;
-    qint64 m_orderA = 0, m_orderB = 0, m_salesOrder = 0;
+    qint64 m_orderA = 0, m_orderB = 0, m_salesOrder = 0, m_orderBarred = 0, m_orderNoShortcut = 0;
     QTemporaryDir m_dir;
     Database &db() { return m_tdb->db(); }
 
@@ -175,17 +179,24 @@ private Q_SLOTS:
         test::setUserParameter(db(), m_a.company, m_a.user, QStringLiteral("CodeForNewCustomer"), QString::number(m_customerCodes));
         test::setUserParameter(db(), m_a.company, m_a.user, QStringLiteral("CodeForNewSupplier"), QString::number(m_supplierCodes));
         // Two purchase order types and a sales one of the same code: the order tasks take
-        // the first purchase type the parameter lists.
-        auto voucherCode = [&](int type, const char *code, int order) {
+        // the first purchase type the parameter lists. Ahead of them by order, a listed type
+        // barred for the user and one without a shortcut, which no task offers.
+        auto voucherCode = [&](int type, const char *code, int order, const char *description, const char *shortcut = "ΠΡ") {
             return db().scalar(QStringLiteral("INSERT INTO VouchersCodes (vouchercode_company_id, vouchercode_Type, vouchercode_code,"
-                                              " vouchercode_order) VALUES (:c, :t, :k, :o) RETURNING vouchercode_id"),
-                               {{QStringLiteral("c"), m_a.company}, {QStringLiteral("t"), type}, {QStringLiteral("k"), s(code)}, {QStringLiteral("o"), order}})
+                                              " vouchercode_order, vouchercode_description, vouchercode_shortcut)"
+                                              " VALUES (:c, :t, :k, :o, :d, :s) RETURNING vouchercode_id"),
+                               {{QStringLiteral("c"), m_a.company}, {QStringLiteral("t"), type}, {QStringLiteral("k"), s(code)}, {QStringLiteral("o"), order},
+                                {QStringLiteral("d"), s(description)}, {QStringLiteral("s"), s(shortcut)}})
                 .toLongLong();
         };
-        m_salesOrder = voucherCode(1, "ΠΑΡ", 1);
+        m_salesOrder = voucherCode(1, "ΠΑΡ", 1, "S");
         test::setUserParameter(db(), m_a.company, m_a.user, QStringLiteral("DefaultSalesOrderVoucherCode_code"), s("ΠΑΡ"));
-        m_orderB = voucherCode(2, "ΠΑΡΑΓ", 3);
-        m_orderA = voucherCode(2, "ΠΑΡ", 2);
+        m_orderB = voucherCode(2, "ΠΑΡΑΓ", 3, "B");
+        m_orderA = voucherCode(2, "ΠΑΡ", 2, "A");
+        m_orderBarred = voucherCode(2, "ΠΑΡ", 0, "C");
+        m_orderNoShortcut = voucherCode(2, "ΠΑΡΑΓ", 1, "D", "");
+        db().exec(QStringLiteral("INSERT INTO Security_VouchersCodes (Security_VoucherCode_User_id, Security_VoucherCode_VoucherCode_id) VALUES (:u, :v)"),
+                  {{QStringLiteral("u"), m_a.user}, {QStringLiteral("v"), m_orderBarred}});
         test::setUserParameter(db(), m_a.company, m_a.user, QStringLiteral("DefaultBuysOrderVoucherCode_code"), s("ΠΑΡΑΓ,ΠΑΡ"));
         QVERIFY(m_dir.isValid());
     }
@@ -502,19 +513,25 @@ private Q_SLOTS:
         QTest::addColumn<QString>("task");
         QTest::addColumn<QString>("formClass");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("purchase documents") << 2 << "Sales_Vouchers_View_btn" << "TVouchers_View_Form" << s("side 2 code Σ-7 type 0 status -1 refreshed 1");
-        QTest::newRow("open orders") << 2 << "Sales_Vouchers_View_btn2" << "TVouchers_View_Form" << s("side 2 code Σ-7 type A status 1 refreshed 1");
-        QTest::newRow("all orders") << 2 << "Sales_Vouchers_View_btn1" << "TVouchers_View_Form" << s("side 2 code Σ-7 type A status -1 refreshed 1");
+        QTest::newRow("purchase documents") << 2 << "Sales_Vouchers_View_btn" << "TVouchers_View_Form"
+                                            << s("side 2 code Σ-7 name Προμηθευτική type 0 status -1 checked - dates empty refreshed 1");
+        QTest::newRow("open orders") << 2 << "Sales_Vouchers_View_btn2" << "TVouchers_View_Form"
+                                     << s("side 2 code Σ-7 name Προμηθευτική type A status 1 checked - dates empty refreshed 1");
+        QTest::newRow("all orders") << 2 << "Sales_Vouchers_View_btn1" << "TVouchers_View_Form"
+                                    << s("side 2 code Σ-7 name Προμηθευτική type 0 status -1 checked A,B dates empty refreshed 1");
         QTest::newRow("unpaid documents") << 2 << "Sales_Report_Vouchers_FinalBalance_btn" << "TReport_Vouchers_FinalBalance_Form"
                                           << s("side 2 code Σ-7 name Προμηθευτική first ΑΕ refreshed 1");
         QTest::newRow("purchase statistics") << 2 << "Sales_Report_Storage_statistika_btn" << "TReport_Storage_statistika_form"
-                                             << s("buys 2/2 calendar 13 code Σ-7 title Στατιστικά Αγορών refreshed 1");
+                                             << s("buys 2/2 calendar 13 code Σ-7 title Στατιστικά Αγορών dates kept refreshed 1");
         QTest::newRow("sms") << 2 << "Sms2Customers_btn" << "TSms2Customers_form" << s("queued 1");
-        QTest::newRow("customer's open orders") << 1 << "Sales_Vouchers_View_btn2" << "TVouchers_View_Form" << s("side 1 code Σ-7 type S status 1 refreshed 1");
+        QTest::newRow("customer's open orders") << 1 << "Sales_Vouchers_View_btn2" << "TVouchers_View_Form"
+                                                << s("side 1 code Σ-7 name Προμηθευτική type S status 1 checked - dates empty refreshed 1");
+        QTest::newRow("customer's all orders") << 1 << "Sales_Vouchers_View_btn1" << "TVouchers_View_Form"
+                                               << s("side 1 code Σ-7 name Προμηθευτική type 0 status -1 checked S dates empty refreshed 1");
         QTest::newRow("customer's unpaid documents") << 1 << "Sales_Report_Vouchers_FinalBalance_btn" << "TReport_Vouchers_FinalBalance_Form"
                                                      << s("side 1 code Σ-7 name Προμηθευτική first ΑΕ refreshed 1");
         QTest::newRow("sales statistics") << 1 << "Sales_Report_Storage_statistika_btn" << "TReport_Storage_statistika_form"
-                                          << s("buys 1/1 calendar 21 code Σ-7 title Στατιστικά Πωλήσεων refreshed 1");
+                                          << s("buys 1/1 calendar 21 code Σ-7 title Στατιστικά Πωλήσεων dates empty refreshed 1");
     }
     void tasksOpenTheirFormsWithTheParty()
     {
@@ -534,6 +551,12 @@ private Q_SLOTS:
             auto *status = w->findChild<QComboBox *>(QStringLiteral("status"));
             status->addItem(QString(), QVariant());
             status->addItem(QStringLiteral("1"), 1);
+            auto *list = w->findChild<QListWidget *>(QStringLiteral("VoucherCodes_list"));
+            for (const char *text : {"C", "D", "A", "B", "S"}) {
+                auto *item = new QListWidgetItem(QLatin1String(text), list);
+                item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+                item->setCheckState(Qt::Unchecked);
+            }
             opened = w;
             return w;
         });
@@ -563,10 +586,18 @@ private Q_SLOTS:
         } else if (formClass == QLatin1String("TVouchers_View_Form")) {
             auto *types = opened->findChild<QComboBox *>(QStringLiteral("voucherCode"));
             auto *status = opened->findChild<QComboBox *>(QStringLiteral("status"));
-            got = QStringLiteral("side %1 code %2 type %3 status %4 refreshed %5")
+            auto *list = opened->findChild<QListWidget *>(QStringLiteral("VoucherCodes_list"));
+            QStringList checked;
+            for (int i = 0; i < list->count(); ++i)
+                if (list->item(i)->checkState() == Qt::Checked)
+                    checked << list->item(i)->text();
+            const bool emptied = opened->findChild<QDateEdit *>(QStringLiteral("Date1"))->date() == QDate(1900, 1, 1)
+                && opened->findChild<QDateEdit *>(QStringLiteral("Date2"))->date() == QDate(1900, 1, 1);
+            got = QStringLiteral("side %1 code %2 name %3 type %4 status %5 checked %6 dates %7 refreshed %8")
                       .arg(opened->property("CustomerType").toInt())
-                      .arg(opened->text("code1"), types->currentIndex() > 0 ? types->currentText() : QStringLiteral("0"),
-                           status->currentIndex() > 0 ? status->currentText() : QStringLiteral("-1"))
+                      .arg(opened->text("code1"), opened->text("name_edit"), types->currentIndex() > 0 ? types->currentText() : QStringLiteral("0"),
+                           status->currentIndex() > 0 ? status->currentText() : QStringLiteral("-1"),
+                           checked.isEmpty() ? QStringLiteral("-") : checked.join(u','), emptied ? QStringLiteral("empty") : QStringLiteral("kept"))
                       .arg(opened->refreshed);
         } else if (formClass == QLatin1String("TReport_Vouchers_FinalBalance_Form")) {
             got = QStringLiteral("side %1 code %2 name %3 first %4 refreshed %5")
@@ -575,16 +606,46 @@ private Q_SLOTS:
                       .arg(opened->refreshed);
             QCOMPARE(opened->findChild<QDateEdit *>(QStringLiteral("Date1"))->date(), QDate(1900, 1, 1)); // emptied
         } else {
-            got = QStringLiteral("buys %1/%2 calendar %3 code %4 title %5 refreshed %6")
+            const bool emptied = opened->findChild<QDateEdit *>(QStringLiteral("date1"))->date() == QDate(1900, 1, 1)
+                && opened->findChild<QDateEdit *>(QStringLiteral("date2"))->date() == QDate(1900, 1, 1);
+            got = QStringLiteral("buys %1/%2 calendar %3 code %4 title %5 dates %6 refreshed %7")
                       .arg(opened->property("Pwlhsh_Agora").toInt())
                       .arg(opened->property("Pwlhseis_Agores").toInt())
-                      .arg(opened->property("Calendar").toString(), opened->text("Customer_Code"), opened->text("Label37"))
+                      .arg(opened->property("Calendar").toString(), opened->text("Customer_Code"), opened->text("Label37"),
+                           emptied ? QStringLiteral("empty") : QStringLiteral("kept"))
                       .arg(opened->refreshed);
         }
         QCOMPARE(got, expected);
         delete opened.data();
         db().exec(QStringLiteral("DELETE FROM Sms2Send"));
         db().exec(QStringLiteral("DELETE FROM Customers WHERE Customer_id = :c"), {{QStringLiteral("c"), id}});
+    }
+
+    // A user who may not change dates gets the task's forms with their dates as they are.
+    void tasksKeepTheDatesOfAUserWhoMayNotChangeThem_data()
+    {
+        QTest::addColumn<QString>("task");
+        QTest::addColumn<QString>("formClass");
+        QTest::newRow("all orders") << "Sales_Vouchers_View_btn1" << "TVouchers_View_Form";
+        QTest::newRow("unpaid documents") << "Sales_Report_Vouchers_FinalBalance_btn" << "TReport_Vouchers_FinalBalance_Form";
+    }
+    void tasksKeepTheDatesOfAUserWhoMayNotChangeThem()
+    {
+        QFETCH(QString, task);
+        QFETCH(QString, formClass);
+        QPointer<TaskFormStandIn> opened;
+        FormRegistry::global().replace(formClass, [&opened](QWidget *parent) { return opened = new TaskFormStandIn(parent); });
+        m_session.CannotChangeDate = true;
+        auto restore = qScopeGuard([this] { m_session.CannotChangeDate = false; });
+        const qint64 id = party(2, QStringLiteral("Σ-10"), QStringLiteral("094014201"));
+        Tsuppliers_edit_form form(db(), m_session);
+        QVERIFY(form.openCustomer(id));
+        form.findChild<QPushButton *>(task)->click();
+        QVERIFY(opened);
+        QCOMPARE(opened->findChild<QDateEdit *>(QStringLiteral("Date1"))->date(), QDate(2026, 1, 1));
+        QCOMPARE(opened->text("code1"), QStringLiteral("Σ-10"));
+        QCOMPARE(opened->refreshed, 1);
+        delete opened.data();
     }
 
     // The order tasks need the order parameter to name a purchase type.

@@ -1,6 +1,7 @@
 #include "app/model/commands/CommandTable.h"
 
 #include "app/model/commands/MenuTable.h"
+#include "core/model/session/Session.h"
 
 #include <QHash>
 
@@ -624,6 +625,11 @@ QString formFor(const CommandBinding &binding, int programId)
         return programId >= 1 && programId <= binding.editionForms.size() ? binding.editionForms[programId - 1] : QString();
     default: return {};
     }
+}
+
+FormPresets resolvePresets(const CommandBinding &binding, const Session *session, const PresetSources &sources)
+{
+    return resolvePresets(PresetCommand{binding.item, formFor(binding, session ? session->Program_ID : 0), binding.presets}, session, sources);
 }
 
 QStringList launcherNames()

@@ -7,6 +7,8 @@
 
 #include <optional>
 
+#include "core/model/commands/FormPresets.h"
+
 namespace kovira::menu {
 
 // How a command opens what it opens.
@@ -33,50 +35,6 @@ inline constexpr const char *HelpContents = "HelpContents";
 inline constexpr const char *HelpSearch = "HelpSearch";
 } // namespace Address
 
-// Values that come from the session or the day the command runs.
-enum class Source {
-    Today,
-    CurrentYear,
-    CompanyId,
-    UserId,
-    ShopStorageForVouchers,
-    DefaultSalesman,
-    Offline,
-    TransactionLockDate,    // the parameter is "1"
-    TransactionLockStorage, // the parameter is "1"
-    MainWindow,             // the window that opened the form
-};
-
-// One step of what a command sets in the form it opened, applied in table order by kind
-// (see FormPresets for the order of the kinds).
-enum class PresetKind {
-    Value,            // a public field of the form (a property): CustomerType, VoucherFormState …
-    Caption,          // the window caption
-    Text,             // the text of a named part: label, group box, button, grid column …
-    Field,            // the value of a named input: date, storage, salesman …
-    Visible,          // shows or hides a named part
-    Enabled,          // enables or disables a named part
-    ReadOnly,         // makes a named input read-only (or not)
-    Checked,          // ticks or clears a named check box
-    Call,             // a set method of the form with one integer argument
-    Click,            // clicks a named (often hidden) button of the form
-    Focus,            // the part that gets the focus at the end
-    OnlyTab,          // shows the named tab page and hides the other pages of its tab widget
-    BusyWhileFilling, // a part kept disabled while the presets are applied
-    UserParameter,    // a Value read from a user parameter (value: the parameter code)
-    VoucherCodes,     // the allowed document codes of a type into a check list (value: type)
-    PendingVoucherCodes, // the company's pending-document codes into a check list
-    Items,            // resolved entries of a check list (value: QStringList)
-};
-
-struct PresetOp {
-    PresetKind kind = PresetKind::Value;
-    QString target;          // property, part or method name
-    QVariant value;          // literal value
-    std::optional<Source> source; // when set, the value comes from here
-    bool onlyWhenSet = false; // UserParameter: an empty value leaves the designed one
-};
-
 struct CommandBinding {
     QString item;            // the menu or navigation item
     Opening opening = Opening::Form;
@@ -91,6 +49,9 @@ const QList<CommandBinding> &commandTable();
 const CommandBinding *findCommand(const QString &item);
 // The form class a binding opens in an edition (empty when it opens none).
 QString formFor(const CommandBinding &binding, int programId);
+// The binding's presets with session values, parameters and code lists filled in, for the
+// form it opens in the session's edition.
+FormPresets resolvePresets(const CommandBinding &binding, const Session *session, const PresetSources &sources);
 // The launcher hooks the table names, sorted.
 QStringList launcherNames();
 

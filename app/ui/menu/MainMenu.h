@@ -1,6 +1,7 @@
 #pragma once
 
-#include "app/model/commands/FormPresets.h"
+#include "app/model/commands/CommandTable.h"
+#include "core/ui/frame/PresetForms.h"
 #include "app/model/commands/WebAddresses.h"
 #include "core/model/rights/Rights.h"
 
@@ -107,9 +108,5 @@ private:
     MessageSink m_sink;
     std::optional<menu::WebAddresses> m_web;
 };
-
-// Applies a command's resolved presets to the form it opened (see FormPresets for the
-// order) and stores them on the form.
-void applyFormPresets(QWidget *form, const menu::FormPresets &presets);
 
 } // namespace kovira

@@ -44,21 +44,33 @@ QString sheetLine(const SheetReader &sheet, int row)
     return line;
 }
 
-SheetImport importSheet(Database &db, qint64 userId, qint64 companyId, const SheetReader &sheet, const std::function<void(int, int)> &progress)
+SheetImport importLines(Database &db, qint64 userId, qint64 companyId, const QStringList &lines, const std::function<void(int, int)> &progress)
 {
     SheetImport out;
-    const int total = qMax(0, sheet.rowCount() - 1);
-    for (int row = 1; row < sheet.rowCount(); ++row) {
-        const QString line = sheetLine(sheet, row);
-        const int r = proc::Custom_PelvaneVoucherImport(db, {.Company_id = companyId, .User_id = userId, .LINE = line}).returnValue;
-        if (r == 1)
-            ++out.staged;
-        else
-            out.errors << QStringLiteral("ERROR : ") + QString::number(r) + QStringLiteral("  ") + line;
-        if (progress)
-            progress(row, total);
-    }
+    const int total = int(lines.size());
+    // One commit for the run, not one per row.
+    db.transaction(Database::Mode::Write, [&] {
+        out = {};
+        for (int i = 0; i < total; ++i) {
+            const QString &line = lines.at(i);
+            const int r = proc::Custom_PelvaneVoucherImport(db, {.Company_id = companyId, .User_id = userId, .LINE = line}).returnValue;
+            if (r == 1)
+                ++out.staged;
+            else
+                out.errors << QStringLiteral("ERROR : ") + QString::number(r) + QStringLiteral("  ") + line;
+            if (progress)
+                progress(i + 1, total);
+        }
+    });
     return out;
+}
+
+SheetImport importSheet(Database &db, qint64 userId, qint64 companyId, const SheetReader &sheet, const std::function<void(int, int)> &progress)
+{
+    QStringList lines;
+    for (int row = 1; row < sheet.rowCount(); ++row)
+        lines << sheetLine(sheet, row);
+    return importLines(db, userId, companyId, lines, progress);
 }
 
 bool invoiceLinePasses(const QString &line)

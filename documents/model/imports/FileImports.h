@@ -42,8 +42,13 @@ struct SheetImport {
     QStringList errors; // "ERROR : <code>  <line>", one per refused row
 };
 // Every row after the header through Custom_PelvaneVoucherImport; `progress` after each
-// row (done, total). A database error ends the run and reaches the caller (DbError).
+// row (done, total). The rows go in as one transaction: a refused row is reported and
+// skipped, a database error ends the run with nothing staged or created and reaches the
+// caller (DbError).
 SheetImport importSheet(Database &db, qint64 userId, qint64 companyId, const SheetReader &sheet,
+                        const std::function<void(int, int)> &progress = {});
+// The same for rows already in the procedure's form (sheetLine).
+SheetImport importLines(Database &db, qint64 userId, qint64 companyId, const QStringList &lines,
                         const std::function<void(int, int)> &progress = {});
 
 // ---- the supplier invoice files

@@ -1,4 +1,4 @@
-#include "app/model/commands/FormPresets.h"
+#include "core/model/commands/FormPresets.h"
 
 #include "core/model/session/Session.h"
 
@@ -65,6 +65,8 @@ QVariant sourceValue(Source source, const Session *session, const PresetSources 
     case Source::TransactionLockDate: return session && session->TransactionLockDate;
     case Source::TransactionLockStorage: return session && session->TransactionLockStorage;
     case Source::MainWindow: return QVariant::fromValue(sources.mainWindow);
+    case Source::Record: return {}; // read by the caller, which knows the column
+    case Source::EmptyDate: return QDate();
     }
     return {};
 }
@@ -82,12 +84,17 @@ bool isUnset(const QVariant &v)
 
 } // namespace
 
-FormPresets resolvePresets(const CommandBinding &binding, const Session *session, const PresetSources &sources)
+QString parameterNotSetRight(const QString &parameter)
+{
+    return QStringLiteral("Η παράμετρος %1 δεν έχει οριστεί σωστά.").arg(parameter);
+}
+
+FormPresets resolvePresets(const PresetCommand &command, const Session *session, const PresetSources &sources)
 {
     FormPresets out;
-    out.item = binding.item;
-    out.formClass = formFor(binding, session ? session->Program_ID : 0);
-    for (PresetOp op : binding.presets) {
+    out.item = command.item;
+    out.formClass = command.form;
+    for (PresetOp op : command.presets) {
         switch (op.kind) {
         case PresetKind::UserParameter: {
             const QString value = sources.userParameter ? sources.userParameter(op.value.toString()) : QString();
@@ -116,8 +123,34 @@ FormPresets resolvePresets(const CommandBinding &binding, const Session *session
             op.value = sources.pendingVoucherCodes();
             break;
         }
+        case PresetKind::ListedVoucherCodes: {
+            const QVariantList spec = op.value.toList();
+            const QString parameter = spec.value(0).toString();
+            const auto found = sources.listedVoucherCodes ? sources.listedVoucherCodes(parameter, spec.value(1).toInt())
+                                                          : QList<std::pair<qint64, QString>>();
+            if (found.isEmpty()) {
+                out.refusal = parameterNotSetRight(parameter);
+                out.ops.clear();
+                return out;
+            }
+            op.kind = PresetKind::Choice;
+            if (spec.value(2).toBool()) {
+                QStringList texts;
+                for (const auto &type : found)
+                    texts << type.second;
+                op.value = texts;
+            } else {
+                op.value = found.first().first;
+            }
+            break;
+        }
         default:
-            if (op.source) {
+            if (op.source == Source::EmptyDate && session && session->CannotChangeDate)
+                continue; // the dates stay as the form has them
+            if (op.source == Source::Record) {
+                op.value = sources.record ? sources.record(op.value.toString()) : QVariant();
+                op.source.reset();
+            } else if (op.source) {
                 op.value = sourceValue(*op.source, session, sources);
                 op.source.reset();
                 if (op.onlyWhenSet && isUnset(op.value))
