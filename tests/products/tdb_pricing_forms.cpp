@@ -180,7 +180,7 @@ private slots:
     // In the policies grid Enter goes on to the next cell, from the open editor (typed or
     // not, the text kept) and from a cell without one, to the next row's first cell at the
     // end of a row, and stays on the last cell of the last row; a new row starts at its
-    // first cell. The pricing categories keep the plain Enter.
+    // first cell to fill, with the focus. The pricing categories keep the plain Enter.
     void policiesGridEnter_data()
     {
         QTest::addColumn<QString>("formClass");
@@ -245,9 +245,13 @@ private slots:
 
         if (formClass.contains(QLatin1String("Discount")) && how == u"open" && fromColumn > 0) {
             view->setCurrentIndex(m->index(0, at(3)));
-            form.findChild<QPushButton *>(QStringLiteral("add_new"))->click();
+            auto *add = form.findChild<QPushButton *>(QStringLiteral("add_new"));
+            add->setFocus();
+            add->click();
+            // At its first cell to fill (the number is the database's), typing goes there.
             QCOMPARE(view->currentIndex().row(), m->rowCount() - 1);
-            QCOMPARE(view->currentIndex().column(), visible.first());
+            QCOMPARE(view->currentIndex().column(), visible.at(1));
+            QVERIFY(view->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == view);
         }
     }
 

@@ -74,7 +74,7 @@ struct CodeTableMember {
     QString layoutSection;
     bool exportGrid = false; // "Εξαγωγή Πίνακα σε Excel" on the button bar
     // Enter (also the Enter that ends a cell's typing) goes on to the next cell, at the end
-    // of a row to the next row's first; a new row starts at its first cell.
+    // of a row to the next row's first; a new row starts at its first cell to fill.
     bool enterMovesToNextCell = false;
     QString header() const; // the explanation of the header band
 };

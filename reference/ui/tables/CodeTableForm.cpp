@@ -115,15 +115,26 @@ void CodeTableForm::add_newClick()
     const int row = m_table->insertRow();
     m_grid->setFocusedRow(row);
     if (m_table->member().enterMovesToNextCell) {
-        // The new row starts at its first visible cell.
+        // The new row starts at its first cell to fill, ready for typing: the focus leaves
+        // the button (else Enter would press it again).
         GridView *view = m_grid->view();
         const QModelIndex at = view->currentIndex();
         const QHeaderView *h = view->header();
-        for (int v = 0; at.isValid() && v < h->count(); ++v)
-            if (!h->isSectionHidden(h->logicalIndex(v))) {
-                view->setCurrentIndex(at.siblingAtColumn(h->logicalIndex(v)));
+        QModelIndex first;
+        for (int v = 0; at.isValid() && v < h->count(); ++v) {
+            const QModelIndex cell = at.siblingAtColumn(h->logicalIndex(v));
+            if (h->isSectionHidden(h->logicalIndex(v)))
+                continue;
+            if (!first.isValid())
+                first = cell;
+            if (cell.flags() & Qt::ItemIsEditable) {
+                first = cell;
                 break;
             }
+        }
+        view->setFocus();
+        if (first.isValid())
+            view->setCurrentIndex(first);
     }
 }
 
