@@ -9,6 +9,8 @@
 //   bench_price_run                                   SQLite in a temporary folder
 //   KOVIRA_BENCH_PG=host:port[/user] bench_price_run  also PostgreSQL (database kovira_bench)
 //   KOVIRA_BENCH_PRODUCTS=20000 bench_price_run       fewer products
+// On a loaded machine the wall times swing; the CPU ratio (this process's own time, so
+// SQLite's whole work but only the client side of PostgreSQL's) is steadier.
 #include "bench/BenchSupport.h"
 #include "database/Schema.h"
 #include "products/model/MassPricing.h"
@@ -20,6 +22,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <ctime>
 
 using namespace kovira;
 using namespace kovira::products;
@@ -28,6 +31,13 @@ namespace {
 
 const int kProducts = qEnvironmentVariableIntValue("KOVIRA_BENCH_PRODUCTS") > 0 ? qEnvironmentVariableIntValue("KOVIRA_BENCH_PRODUCTS") : 100000;
 const QString kCompanyName = QStringLiteral("bench_price_run");
+
+double cpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
 
 struct World {
     qint64 company = 0, user = 0;
@@ -73,8 +83,8 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
-    std::printf("%-8s %9s | %10s %12s | %10s | %6s | %10s %10s %10s\n", "engine", "products", "layer s", "longest ms", "bare s", "ratio",
-                "stmts s", "stmts/bare", "layer/stmts");
+    std::printf("%-8s %9s | %10s %12s | %10s | %6s | %10s %10s %10s | %9s\n", "engine", "products", "layer s", "longest ms", "bare s", "ratio",
+                "stmts s", "stmts/bare", "layer/stmts", "cpu ratio");
     for (const auto &[name, settings] : bench::engines(dir)) {
         auto db = Database::open(settings);
         const World w = populate(*db);
@@ -84,6 +94,7 @@ int main(int argc, char **argv)
         v.plusXodrikh = Money::fromString(QStringLiteral("0.5")).toVariant();
         QElapsedTimer total, step;
         qint64 longest = 0;
+        double cpu = cpuSeconds();
         total.start();
         step.start();
         const PriceRunResult r = runPrices(*db, w.user, w.products, calculationRun(1, 0, v), [&](int) {
@@ -91,6 +102,7 @@ int main(int argc, char **argv)
             step.restart();
         });
         const double layer = total.nsecsElapsed() / 1e9;
+        const double layerCpu = cpuSeconds() - cpu;
         if (!r.ok())
             std::printf("    error at %lld: %s\n", r.failedProduct, qPrintable(r.error));
         // Bare: the same change as one prepared UPDATE per product, each its own commit.
@@ -101,6 +113,7 @@ int main(int argc, char **argv)
                                  " product_LinkSync = 1, product_RowVersion = product_RowVersion + 1"
                                  " WHERE product_id = ? AND product_company_id = ?")
                       .arg(now));
+        cpu = cpuSeconds();
         total.restart();
         for (qint64 id : w.products) {
             q.bindValue(0, id);
@@ -111,6 +124,7 @@ int main(int argc, char **argv)
             }
         }
         const double bare = total.nsecsElapsed() / 1e9;
+        const double bareCpu = cpuSeconds() - cpu;
 
         // The statements of one call, bare: both company checks, the price row, the UPDATE.
         QStringList columns{QStringLiteral("product_priceLianikhs"), QStringLiteral("product_priceXodrikhs"), QStringLiteral("product_markupLianikhs"),
@@ -164,8 +178,9 @@ int main(int argc, char **argv)
             }
         }
         const double stmts = total.nsecsElapsed() / 1e9;
-        std::printf("%-8s %9lld | %10.2f %12.2f | %10.2f | %6.2f | %10.2f %10.2f %10.2f\n", name.c_str(), qint64(w.products.size()), layer,
-                    longest / 1e6, bare, bare > 0 ? layer / bare : 0.0, stmts, bare > 0 ? stmts / bare : 0.0, stmts > 0 ? layer / stmts : 0.0);
+        std::printf("%-8s %9lld | %10.2f %12.2f | %10.2f | %6.2f | %10.2f %10.2f %10.2f | %9.2f\n", name.c_str(), qint64(w.products.size()), layer,
+                    longest / 1e6, bare, bare > 0 ? layer / bare : 0.0, stmts, bare > 0 ? stmts / bare : 0.0, stmts > 0 ? layer / stmts : 0.0,
+                    bareCpu > 0 ? layerCpu / bareCpu : 0.0);
         std::fflush(stdout);
     }
     return 0;

@@ -323,6 +323,13 @@ QString PriceRunResult::message(const QString &failedCode) const
         .arg(changed);
 }
 
+namespace {
+// Products committed together: each call still changes one product and a failing one
+// undoes only itself, but the commit (and the acting user's company) is paid once per
+// group rather than once per product.
+constexpr int kProductsPerCommit = 200;
+} // namespace
+
 PriceRunResult runPrices(Database &db, qint64 userId, const QList<qint64> &products, const PriceRunRequest &r,
                          const std::function<void(int done)> &progress)
 {
@@ -330,30 +337,58 @@ PriceRunResult runPrices(Database &db, qint64 userId, const QList<qint64> &produ
     result.total = int(products.size());
     auto v = [](const QVariant &x) { return x.isNull() || !x.isValid() ? QVariant() : Money::fromVariant(x).toVariant(); };
     const PriceValues &pv = r.values;
-    for (qint64 id : products) {
+    const proc::SetProductPricesAdvanced_args args{.User_id = userId,
+                                                   .Product_id = 0,
+                                                   .newMarkupLianikhs = v(pv.markupLianiki),
+                                                   .newMarkupXodrikhs = v(pv.markupXodriki),
+                                                   .newPriceLianikhs = v(pv.lianiki),
+                                                   .newPriceXodrikhs = v(pv.xodriki),
+                                                   .newPlusPriceLianikhs = v(pv.plusLianikh),
+                                                   .newPlusPriceXodrikhs = v(pv.plusXodrikh),
+                                                   .StartPrice = r.startPrice,
+                                                   .EndPrice = r.endPrice,
+                                                   .Percentage = r.percentage.toVariant(),
+                                                   .Type = r.type,
+                                                   .RoundTo = r.roundTo,
+                                                   .ToDo = r.toDo};
+    // One product's call; false (the failure kept in result) when it was refused.
+    auto change = [&](qint64 id) {
+        proc::SetProductPricesAdvanced_args a = args;
+        a.Product_id = id;
         try {
-            proc::SetProductPricesAdvanced(db, {.User_id = userId,
-                                                .Product_id = id,
-                                                .newMarkupLianikhs = v(pv.markupLianiki),
-                                                .newMarkupXodrikhs = v(pv.markupXodriki),
-                                                .newPriceLianikhs = v(pv.lianiki),
-                                                .newPriceXodrikhs = v(pv.xodriki),
-                                                .newPlusPriceLianikhs = v(pv.plusLianikh),
-                                                .newPlusPriceXodrikhs = v(pv.plusXodrikh),
-                                                .StartPrice = r.startPrice,
-                                                .EndPrice = r.endPrice,
-                                                .Percentage = r.percentage.toVariant(),
-                                                .Type = r.type,
-                                                .RoundTo = r.roundTo,
-                                                .ToDo = r.toDo});
+            proc::SetProductPricesAdvanced(db, a);
         } catch (const DbError &e) {
+            if (e.isRetryable() && db.inTransaction())
+                throw; // the group is tried again as a whole
             result.failedProduct = id;
             result.error = e.message();
-            return result;
+            return false;
         }
         ++result.changed;
         if (progress)
             progress(result.changed);
+        return true;
+    };
+    for (qsizetype from = 0; from < products.size() && result.ok(); from += kProductsPerCommit) {
+        const qsizetype to = qMin(products.size(), from + kProductsPerCommit);
+        const int changedBefore = result.changed;
+        try {
+            db.transaction(Database::Mode::Write, [&] {
+                result.changed = changedBefore; // again from the group's first product on a retry
+                result.failedProduct = 0;
+                result.error.clear();
+                for (qsizetype i = from; i < to && change(products.at(i)); ++i) {
+                }
+            });
+        } catch (const DbError &) {
+            // The group's commit itself failed: none of it was kept. Its products one
+            // transaction each, so the run stops exactly where a product fails.
+            result.changed = changedBefore;
+            result.failedProduct = 0;
+            result.error.clear();
+            for (qsizetype i = from; i < to && change(products.at(i)); ++i) {
+            }
+        }
     }
     return result;
 }

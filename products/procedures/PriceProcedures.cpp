@@ -145,17 +145,20 @@ KOVIRA_DEFINE_PROCEDURE(SetProductPricesAdvanced, true, [](ProcContext &ctx) {
                                       {{QStringLiteral("id"), id}, {QStringLiteral("c"), company}});
     if (rows.rowCount() != 1)
         return 0;
-    auto read = [&](const QString &column) {
-        const QVariant v = rows.value(0, column);
+    // By position: the select list above is fixed, and a lookup by name per column costs
+    // more than the read itself in a long run.
+    const QVariantList &values = rows.rows.at(0);
+    auto read = [&](int column) {
+        const QVariant &v = values.at(column);
         return v.isNull() ? QVariant() : money(Money::fromVariant(v));
     };
     PriceRow row;
-    row.retail = read(columns.at(0));
-    row.wholesale = read(columns.at(1));
-    row.markupRetail = read(columns.at(2));
-    row.markupWholesale = read(columns.at(3));
+    row.retail = read(0);
+    row.wholesale = read(1);
+    row.markupRetail = read(2);
+    row.markupWholesale = read(3);
     for (int level = 1; level <= 20; ++level)
-        row.levels[level - 1] = read(columns.at(3 + level));
+        row.levels[level - 1] = read(3 + level);
     PriceChange change;
     change.type = int(ctx.integer(QStringLiteral("@Type")));
     change.toDo = int(ctx.integer(QStringLiteral("@ToDo")));

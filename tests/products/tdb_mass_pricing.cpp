@@ -78,6 +78,25 @@ class TestMassPricing : public QObject {
         q.finish();
         return ids;
     }
+    // `count` products of the first company, codes prefix1… (a plain test literal), retail
+    // price 10, in id order.
+    QList<qint64> numberedProducts(const QString &prefix, int count)
+    {
+        f.db().exec(QStringLiteral("INSERT INTO Products (product_company_id, product_code, product_title, product_productcategory_id,"
+                                   " product_measures_id, product_priceLianikhs)"
+                                   " SELECT :c, '%2' || CAST(n.i AS VARCHAR(10)), 'Είδος', 10, 1, 10"
+                                   " FROM (WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < %1) SELECT i FROM s) n")
+                        .arg(count)
+                        .arg(prefix),
+                    {{QStringLiteral("c"), f.a.company}});
+        QList<qint64> ids;
+        QSqlQuery &q = f.db().exec(QStringLiteral("SELECT product_id FROM Products WHERE product_company_id = :c ORDER BY product_id"),
+                                   {{QStringLiteral("c"), f.a.company}});
+        while (q.next())
+            ids << q.value(0).toLongLong();
+        q.finish();
+        return ids;
+    }
     void set(qint64 id, const QString &column, const QVariant &v)
     {
         f.db().exec(QStringLiteral("UPDATE Products SET %1 = :v WHERE product_id = :id").arg(column), {{QStringLiteral("v"), v}, {QStringLiteral("id"), id}});
@@ -201,17 +220,7 @@ private slots:
     // rest as they were, and the message says so.
     void runStopsAtTheFailingProduct()
     {
-        f.db().exec(QStringLiteral("INSERT INTO Products (product_company_id, product_code, product_title, product_productcategory_id,"
-                                   " product_measures_id, product_priceLianikhs)"
-                                   " SELECT :c, 'M' || CAST(n.i AS VARCHAR(10)), 'Είδος', 10, 1, 10"
-                                   " FROM (WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < 10000) SELECT i FROM s) n"),
-                    {{QStringLiteral("c"), f.a.company}});
-        QList<qint64> ids;
-        QSqlQuery &q = f.db().exec(QStringLiteral("SELECT product_id FROM Products WHERE product_company_id = :c ORDER BY product_id"),
-                                   {{QStringLiteral("c"), f.a.company}});
-        while (q.next())
-            ids << q.value(0).toLongLong();
-        q.finish();
+        const QList<qint64> ids = numberedProducts(QStringLiteral("M"), 10000);
         QCOMPARE(ids.size(), 10000);
         // The largest whole price a price column holds exactly: one more does not fit.
         set(ids.at(2999), QStringLiteral("product_priceLianikhs"), Money::fromString(QStringLiteral("99999999999")).toVariant());
@@ -234,6 +243,35 @@ private slots:
                                {{QStringLiteral("c"), f.a.company}})
                      .toLongLong(),
                  2999);
+    }
+
+    // Products are committed in groups; a failing one undoes only itself wherever it falls:
+    // those before it keep their change, it and those after it stay as they were.
+    void runStopsAtTheFailingProductWithinItsGroup_data()
+    {
+        QTest::addColumn<int>("failing"); // position among 450 products
+        QTest::newRow("the first") << 0;
+        QTest::newRow("inside the second group") << 250;
+        QTest::newRow("the last") << 449;
+    }
+    void runStopsAtTheFailingProductWithinItsGroup()
+    {
+        QFETCH(int, failing);
+        const QList<qint64> ids = numberedProducts(QStringLiteral("G"), 450);
+        QCOMPARE(ids.size(), 450);
+        set(ids.at(failing), QStringLiteral("product_priceLianikhs"), Money::fromString(QStringLiteral("99999999999")).toVariant());
+        PriceValues v;
+        v.plusLianikh = Money(1).toVariant();
+        const PriceRunResult r = runPrices(f.db(), f.a.user, ids, calculationRun(1, 2, v));
+        QCOMPARE(r.changed, failing);
+        QCOMPARE(r.failedProduct, ids.at(failing));
+        for (int i : {0, failing - 1, failing + 1, 449})
+            if (i >= 0 && i < 450 && i != failing)
+                QCOMPARE(retail(ids.at(i)), i < failing ? QStringLiteral("11.0000") : QStringLiteral("10.0000"));
+        QCOMPARE(f.db().scalar(QStringLiteral("SELECT COUNT(*) FROM Products WHERE product_company_id = :c AND product_LinkSync = 1"),
+                               {{QStringLiteral("c"), f.a.company}})
+                     .toLongLong(),
+                 failing);
     }
 
     // The form opened with three products: exactly those listed, an entry run over all of

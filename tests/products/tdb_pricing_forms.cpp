@@ -13,8 +13,11 @@
 #include "tests/products/ProductFixture.h"
 #include "tests/support/TestMain.h"
 
+#include <QApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 
 using namespace kovira;
 using namespace kovira::products;
@@ -164,6 +167,92 @@ private slots:
         const CodeTable::DeleteOutcome out = categories.table().remove(0);
         QVERIFY(!out.deleted);
         QCOMPARE(f.db().scalar(QStringLiteral("SELECT COUNT(*) FROM BPs")).toLongLong(), 2);
+    }
+
+    // Keys as a user sends them: to whatever widget has the focus (the cell's editor while
+    // one is open).
+    static void press(QWidget *fallback, Qt::Key key)
+    {
+        QWidget *w = QApplication::focusWidget();
+        QTest::keyClick(w ? w : fallback, key);
+    }
+
+    // In the policies grid Enter goes on to the next cell, from the open editor (typed or
+    // not, the text kept) and from a cell without one, to the next row's first cell at the
+    // end of a row, and stays on the last cell of the last row; a new row starts at its
+    // first cell to fill, with the focus. The pricing categories keep the plain Enter.
+    void policiesGridEnter_data()
+    {
+        QTest::addColumn<QString>("formClass");
+        QTest::addColumn<QString>("how"); // "typed", "open", "closed" (Esc first)
+        QTest::addColumn<int>("fromRow");
+        QTest::addColumn<int>("fromColumn"); // visual position among the visible cells; -1 the last
+        QTest::addColumn<int>("toRow");
+        QTest::addColumn<int>("toColumn");
+        QTest::newRow("typed, Enter") << "TBillingPolicyDiscount_form" << "typed" << 0 << 1 << 0 << 2;
+        QTest::newRow("editor open, Enter") << "TBillingPolicyDiscount_form" << "open" << 0 << 1 << 0 << 2;
+        QTest::newRow("no editor, Enter") << "TBillingPolicyDiscount_form" << "closed" << 0 << 1 << 0 << 2;
+        QTest::newRow("end of a row") << "TBillingPolicyDiscount_form" << "open" << 0 << -1 << 1 << 0;
+        QTest::newRow("end of the last row") << "TBillingPolicyDiscount_form" << "open" << 1 << -1 << 1 << -1;
+        QTest::newRow("categories keep Enter") << "TBillingPolicy_form" << "typed" << 0 << 1 << 0 << 1;
+    }
+    void policiesGridEnter()
+    {
+        QFETCH(QString, formClass);
+        QFETCH(QString, how);
+        QFETCH(int, fromRow);
+        QFETCH(int, fromColumn);
+        QFETCH(int, toRow);
+        QFETCH(int, toColumn);
+        for (const char *t : {"Π. Α", "Π. Β"})
+            f.db().exec(QStringLiteral("INSERT INTO BpsDiscounts (BPDiscount_title) VALUES (:t)"), {{QStringLiteral("t"), QString::fromUtf8(t)}});
+        for (const char *t : {"Τιμ. Α", "Τιμ. Β"})
+            f.db().exec(QStringLiteral("INSERT INTO BPs (BP_title) VALUES (:t)"), {{QStringLiteral("t"), QString::fromUtf8(t)}});
+        CodeTableForm form(formClass, f.db(), sessionOf(f.a));
+        form.resize(1000, 400);
+        form.show();
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        GridView *view = form.grid()->view();
+        const QHeaderView *h = view->header();
+        QList<int> visible; // logical columns in visual order
+        for (int v = 0; v < h->count(); ++v)
+            if (!h->isSectionHidden(h->logicalIndex(v)))
+                visible << h->logicalIndex(v);
+        QVERIFY(visible.size() > 3);
+        auto at = [&](int position) { return visible.at(position < 0 ? visible.size() - 1 : position); };
+        const QAbstractItemModel *m = view->model();
+        QCOMPARE(m->rowCount(), 2);
+        const QModelIndex from = m->index(fromRow, at(fromColumn));
+        view->setFocus();
+        view->setCurrentIndex(from); // a cell made current opens its editor, as a click does
+        QVERIFY(view->indexWidget(from));
+        if (how == u"typed") {
+            auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+            QVERIFY(editor);
+            editor->selectAll();
+            QTest::keyClicks(editor, QStringLiteral("Nea politiki"));
+        } else if (how == u"closed") {
+            press(view, Qt::Key_Escape);
+            QVERIFY(!view->indexWidget(from));
+        }
+        press(view, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QCOMPARE(view->currentIndex().row(), toRow);
+        QCOMPARE(view->currentIndex().column(), at(toColumn));
+        if (how == u"typed")
+            QCOMPARE(m->data(from).toString(), QStringLiteral("Nea politiki"));
+
+        if (formClass.contains(QLatin1String("Discount")) && how == u"open" && fromColumn > 0) {
+            view->setCurrentIndex(m->index(0, at(3)));
+            auto *add = form.findChild<QPushButton *>(QStringLiteral("add_new"));
+            add->setFocus();
+            add->click();
+            // At its first cell to fill (the number is the database's), typing goes there.
+            QCOMPARE(view->currentIndex().row(), m->rowCount() - 1);
+            QCOMPARE(view->currentIndex().column(), visible.at(1));
+            QVERIFY(view->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == view);
+        }
     }
 
     // Two agreement windows for two products: each new row takes its own window's product;

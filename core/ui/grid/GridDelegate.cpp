@@ -210,6 +210,17 @@ bool GridDelegate::eventFilter(QObject *object, QEvent *event)
             }
             return true;
         }
+        // Where Enter walks the cells, the Enter that ends a cell's typing walks on too.
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (view && enter && view->enterMovesToNextCell && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            const QModelIndex from = view->currentIndex();
+            Q_EMIT commitData(editor);
+            Q_EMIT closeEditor(editor, QAbstractItemDelegate::SubmitModelCache);
+            const QModelIndex to = view->nextCell(from);
+            if (to.isValid())
+                view->setCurrentIndex(to);
+            return true;
+        }
     }
     return QStyledItemDelegate::eventFilter(object, event);
 }

@@ -26,7 +26,8 @@ public:
     static std::function<void(const QString &message)> &showRefusal();
 
 protected:
-    // Tab and Shift+Tab in a cell being typed open the next (previous) cell.
+    // Tab and Shift+Tab in a cell being typed open the next (previous) cell; Enter ends
+    // the typing and goes on to the next cell where the view walks cells on Enter.
     bool eventFilter(QObject *object, QEvent *event) override;
 };
 

@@ -464,6 +464,7 @@ QList<CodeTableMember> buildMembers()
         m.orderBy = QStringLiteral("BPDiscount_id");
         m.layoutSection = QStringLiteral("BPsDiscount");
         m.exportGrid = true;
+        m.enterMovesToNextCell = true;
         list << m;
     }
     {

@@ -73,6 +73,9 @@ struct CodeTableMember {
     // The user's grid layout section (restored on show, stored on close); empty: none.
     QString layoutSection;
     bool exportGrid = false; // "Εξαγωγή Πίνακα σε Excel" on the button bar
+    // Enter (also the Enter that ends a cell's typing) goes on to the next cell, at the end
+    // of a row to the next row's first; a new row starts at its first cell to fill.
+    bool enterMovesToNextCell = false;
     QString header() const; // the explanation of the header band
 };
 

@@ -12,6 +12,7 @@
 
 #include <QCloseEvent>
 #include <QEvent>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -84,6 +85,10 @@ void CodeTableForm::build()
         ShowMessageBox(m.caption, e.message(), QString(), false, false, true, QStringLiteral("Error"));
     }
     m_grid->view()->setItemDelegate(lookups);
+    if (m.enterMovesToNextCell) {
+        m_grid->view()->enterMovesToNextCell = true;
+        m_grid->view()->wrapFocusToNextRow = true;
+    }
     layout->addWidget(m_grid, 1);
     // Leaving a changed row stores it, as pressing "Αποθήκευση" would.
     if (auto *sel = m_grid->view()->selectionModel())
@@ -109,6 +114,28 @@ void CodeTableForm::add_newClick()
 {
     const int row = m_table->insertRow();
     m_grid->setFocusedRow(row);
+    if (m_table->member().enterMovesToNextCell) {
+        // The new row starts at its first cell to fill, ready for typing: the focus leaves
+        // the button (else Enter would press it again).
+        GridView *view = m_grid->view();
+        const QModelIndex at = view->currentIndex();
+        const QHeaderView *h = view->header();
+        QModelIndex first;
+        for (int v = 0; at.isValid() && v < h->count(); ++v) {
+            const QModelIndex cell = at.siblingAtColumn(h->logicalIndex(v));
+            if (h->isSectionHidden(h->logicalIndex(v)))
+                continue;
+            if (!first.isValid())
+                first = cell;
+            if (cell.flags() & Qt::ItemIsEditable) {
+                first = cell;
+                break;
+            }
+        }
+        view->setFocus();
+        if (first.isValid())
+            view->setCurrentIndex(first);
+    }
 }
 
 bool CodeTableForm::storeOrSay()
