@@ -1,6 +1,9 @@
 // Writing a ledger-link file of 100,000 Greek lines with the code-page conversion, beside a
 // bare write of the same bytes: plainly, and as the link file is written (under a temporary
 // name in the folder, renamed at the end), which is the same question. Target: within 2×.
+// The summary gives the medians of every timed write, so repetitions
+// (--benchmark_repetitions=5 --benchmark_enable_random_interleaving) steady the ratio on a
+// loaded machine.
 #include "finance/model/LedgerLinkFile.h"
 
 #include <QElapsedTimer>
@@ -10,7 +13,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 using namespace kovira;
 using namespace kovira::finance;
@@ -18,7 +23,15 @@ using namespace kovira::finance;
 namespace {
 
 constexpr int Lines = 100000;
-double g_bare = 0, g_safe = 0, g_link = 0;
+std::vector<double> g_bare, g_safe, g_link; // ms of each write
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
 
 const QStringList &lines()
 {
@@ -37,7 +50,7 @@ const QStringList &lines()
 }
 
 // The converted bytes written plainly, or (`safe`) under a temporary name renamed at the end.
-void writeBytes(benchmark::State &state, bool safe, double &ms)
+void writeBytes(benchmark::State &state, bool safe, std::vector<double> &ms)
 {
     const QByteArray bytes = linkFileBytes(lines(), Codepage::CP737);
     QTemporaryDir dir;
@@ -55,9 +68,8 @@ void writeBytes(benchmark::State &state, bool safe, double &ms)
             f.write(bytes);
             f.close();
         }
-        ms = double(t.nsecsElapsed()) / 1e6;
+        ms.push_back(double(t.nsecsElapsed()) / 1e6);
     }
-    state.counters["ms"] = ms;
 }
 void bareWrite(benchmark::State &state) { writeBytes(state, false, g_bare); }
 void safeWrite(benchmark::State &state) { writeBytes(state, true, g_safe); }
@@ -70,9 +82,8 @@ void linkWrite(benchmark::State &state)
         t.start();
         QString error;
         writeLinkFile(dir.path(), QStringLiteral("GLExport01032024_31032024.txt"), lines(), Codepage::CP737, {}, nullptr, &error);
-        g_link = double(t.nsecsElapsed()) / 1e6;
+        g_link.push_back(double(t.nsecsElapsed()) / 1e6);
     }
-    state.counters["ms"] = g_link;
 }
 
 } // namespace
@@ -85,8 +96,9 @@ int main(int argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    std::printf("ledger-link file, %d lines: bare %.1f ms, bare through a temporary file %.1f ms, with conversion %.1f ms;"
-                " ratio %.2f to the bare, %.2f to the same safe write (target ≤ 2)\n",
-                Lines, g_bare, g_safe, g_link, g_bare > 0 ? g_link / g_bare : 0.0, g_safe > 0 ? g_link / g_safe : 0.0);
+    const double bare = median(g_bare), safe = median(g_safe), link = median(g_link);
+    std::printf("ledger-link file, %d lines, medians of %zu writes: bare %.1f ms, bare through a temporary file %.1f ms,"
+                " with conversion %.1f ms; ratio %.2f to the bare, %.2f to the same safe write (target ≤ 2)\n",
+                Lines, g_link.size(), bare, safe, link, bare > 0 ? link / bare : 0.0, safe > 0 ? link / safe : 0.0);
     return 0;
 }

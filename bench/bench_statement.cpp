@@ -7,6 +7,7 @@
 //   bench_statement                                     SQLite in a temporary folder
 //   KOVIRA_BENCH_PG=host:port[/user] bench_statement    also PostgreSQL (database kovira_bench)
 //   KOVIRA_BENCH_MOVEMENTS=100000 bench_statement       fewer movements (50 parties alike)
+//   KOVIRA_BENCH_SQLITE=/tmp/st.db bench_statement      SQLite in that file, kept for the next run
 #include "bench/BenchSupport.h"
 #include "core/model/session/Session.h"
 #include "database/Dialect.h"
@@ -283,6 +284,8 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     engines = bench::engines(dir);
+    if (const QString kept = qEnvironmentVariable("KOVIRA_BENCH_SQLITE"); !kept.isEmpty())
+        engines["sqlite"] = ConnectionSettings::sqlite(kept);
     for (const auto &[name, settings] : engines) {
         const std::string engine = name;
         benchmark::RegisterBenchmark(key("statement", engine).c_str(), [engine](benchmark::State &st) { statement(st, engine); })

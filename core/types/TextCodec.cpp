@@ -15,6 +15,15 @@ namespace {
 
 constexpr char32_t Replacement = 0xFFFD;
 
+// True for the characters of the common case, ASCII and precomposed Greek: a text made of
+// them only is in form C as it stands, so the costly normalisation can be skipped. Combining
+// marks, the Greek singletons (U+0374, U+037E, U+0387) and anything outside those ranges
+// send the text the full path.
+inline bool plainlyComposed(char16_t u)
+{
+    return u < 0x0300 || (u >= 0x0370 && u <= 0x03FF && u != 0x0374 && u != 0x037E && u != 0x0387);
+}
+
 // One single-byte code page: byte → code point, and the sorted inverse for bytes 0x80..0xFF
 // (bytes 0x00..0x7F are ASCII in both code pages; the table check below confirms it).
 struct Table
@@ -23,6 +32,9 @@ struct Table
     std::array<char32_t, 256> toUnicode{};
     std::vector<std::pair<char32_t, unsigned char>> fromUnicode; // sorted by code point
     std::vector<short> bmp; // the byte of every BMP code point, -1 when the page lacks it
+    // Below U+0400: the byte ('?' when the page lacks it) of a character that is in form C
+    // whatever surrounds it, -1 for one that needs normalisation (see plainlyComposed).
+    std::array<short, 0x400> plain{};
 
     int byteOf(char32_t cp) const
     {
@@ -78,24 +90,10 @@ Table buildTable(const char *iconvName)
     for (const auto &[cp, b] : t.fromUnicode)
         if (cp < 0x10000)
             t.bmp[cp] = short(b);
+    for (char16_t u = 0; u < 0x400; ++u)
+        t.plain[u] = !plainlyComposed(u) ? -1 : t.bmp[u] < 0 ? short('?') : t.bmp[u];
     t.available = true;
     return t;
-}
-
-// True when the text is in form C as it stands (the common case: ASCII and precomposed
-// Greek), so the costly normalisation can be skipped. Combining marks, the Greek singletons
-// (U+0374, U+037E, U+0387) and anything outside those ranges take the full path.
-bool plainlyComposed(QStringView text)
-{
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u < 0x0300)
-            continue;
-        if (u >= 0x0370 && u <= 0x03FF && u != 0x0374 && u != 0x037E && u != 0x0387)
-            continue;
-        return false;
-    }
-    return true;
 }
 
 const Table &table(Codepage codepage)
@@ -109,17 +107,41 @@ const Table &table(Codepage codepage)
 
 QByteArray encode(QStringView text, Codepage codepage)
 {
-    if (codepage == Codepage::Utf8)
-        return text.toUtf8();
+    QByteArray out;
+    encodeAppend(text, codepage, out);
+    return out;
+}
+
+void encodeAppend(QStringView text, Codepage codepage, QByteArray &out)
+{
+    if (codepage == Codepage::Utf8) {
+        out += text.toUtf8();
+        return;
+    }
     const Table &t = table(codepage);
-    const bool composed = plainlyComposed(text);
-    const QString normal = composed ? QString() : text.toString().normalized(QString::NormalizationForm_C);
-    const QStringView source = composed ? text : QStringView(normal);
-    QByteArray out(source.size(), Qt::Uninitialized);
-    char *dst = out.data();
-    const char16_t *p = source.utf16();
-    const char16_t *end = p + source.size();
+    const qsizetype start = out.size();
+    out.resize(start + text.size());
+    char *dst = out.data() + start;
     const short *bmp = t.bmp.empty() ? nullptr : t.bmp.data();
+    const char16_t *p = text.utf16();
+    const char16_t *end = p + text.size();
+    // One pass while every character is plainly composed; the first one that is not sends
+    // the whole text through normalisation instead.
+    if (t.available) {
+        for (; p < end && *p < 0x400; ++p) {
+            const short b = t.plain[*p];
+            if (b < 0)
+                break;
+            *dst++ = char(b);
+        }
+        if (p == end)
+            return;
+    }
+    const QString normal = text.toString().normalized(QString::NormalizationForm_C);
+    out.resize(start + normal.size());
+    dst = out.data() + start;
+    p = QStringView(normal).utf16();
+    end = p + normal.size();
     while (p < end) {
         char32_t cp = *p++;
         if (QChar::isHighSurrogate(cp) && p < end && QChar::isLowSurrogate(*p))
@@ -128,7 +150,6 @@ QByteArray encode(QStringView text, Codepage codepage)
         *dst++ = b < 0 ? '?' : char(b);
     }
     out.truncate(dst - out.constData());
-    return out;
 }
 
 QString decode(QByteArrayView bytes, Codepage codepage)

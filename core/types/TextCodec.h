@@ -25,6 +25,8 @@ enum class Codepage { Windows1253, CP737, Utf8 };
 namespace TextCodec {
 
 QByteArray encode(QStringView text, Codepage codepage);
+// The same bytes appended to out (one buffer for many pieces, no copy per piece).
+void encodeAppend(QStringView text, Codepage codepage, QByteArray &out);
 QString decode(QByteArrayView bytes, Codepage codepage);
 
 // True when the code page's table could be read from iconv (always on glibc systems with

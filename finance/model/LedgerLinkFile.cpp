@@ -21,13 +21,20 @@ QString datedLinkFileName(const QString &prefix, const QDate &start, const QDate
     return prefix + start.toString(pattern).remove(u'/') + u'_' + end.toString(pattern).remove(u'/') + s(".txt");
 }
 
+namespace {
+// One line and its CR LF (the same bytes in every page), straight into the buffer.
+void appendLine(QByteArray &out, const QString &line, Codepage codepage)
+{
+    TextCodec::encodeAppend(line, codepage, out);
+    out.append("\r\n", 2);
+}
+} // namespace
+
 QByteArray linkFileBytes(const QStringList &lines, Codepage codepage)
 {
     QByteArray out;
-    for (const QString &line : lines) {
-        out += TextCodec::encode(line, codepage);
-        out += "\r\n";
-    }
+    for (const QString &line : lines)
+        appendLine(out, line, codepage);
     return out;
 }
 
@@ -45,25 +52,22 @@ bool writeLinkFile(const QString &folder, const QString &name, const QStringList
     QSaveFile file(target);
     if (!file.open(QIODevice::WriteOnly))
         return failed(s("Το αρχείο «%1» δεν δημιουργήθηκε: %2").arg(target, file.errorString()));
-    // Lines are converted a chunk at a time: one conversion per chunk costs far less than
-    // one per line (CR LF are the same bytes in every page).
-    QString chunk;
+    // Each line is encoded into one byte buffer, written out a chunk at a time.
+    QByteArray chunk;
     chunk.reserve(ChunkBytes + 4096);
     int written = 0;
     auto flush = [&] {
         if (chunk.isEmpty())
             return true;
-        const QByteArray bytes = TextCodec::encode(chunk, codepage);
-        if (file.write(bytes) != bytes.size())
+        if (file.write(chunk) != chunk.size())
             return false;
-        chunk.clear();
+        chunk.resize(0); // keeps the room
         if (progress)
             progress(written);
         return true;
     };
     for (const QString &line : lines) {
-        chunk += line;
-        chunk += QLatin1String("\r\n");
+        appendLine(chunk, line, codepage);
         ++written;
         if (chunk.size() >= ChunkBytes && !flush()) {
             file.cancelWriting();

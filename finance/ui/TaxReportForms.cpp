@@ -6,20 +6,25 @@
 #include "core/ui/frame/FormRegistry.h"
 #include "core/ui/grid/DataGrid.h"
 #include "core/ui/grid/GridExport.h"
+#include "core/ui/grid/GridServices.h"
 #include "stock/ui/ReportColumns.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QFormLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QTabWidget>
-#include <QTableWidget>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <memory>
 
 namespace kovira {
 
@@ -157,20 +162,25 @@ TReport_CreditCardCommisions_form::TReport_CreditCardCommisions_form(Database &d
                      parent)
 {
     addPeriod();
-    auto *chartTab = new QWidget(pages());
-    chartTab->setObjectName(u8("chart_tab"));
-    auto *cl = new QVBoxLayout(chartTab);
-    m_chart = new QTableWidget(0, 2, chartTab);
-    m_chart->setObjectName(u8("Chart_grid"));
-    m_chart->setHorizontalHeaderLabels({u8("Πιστωτική Κάρτα"), u8("Συνολική Προμήθεια")});
-    m_chart->horizontalHeader()->setStretchLastSection(true);
-    m_chart->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_chartTab = new QWidget(pages());
+    m_chartTab->setObjectName(u8("chart_tab"));
+    auto *cl = new QVBoxLayout(m_chartTab);
+    m_chart = createChartView({}, m_chartTab);
+    m_chart->setObjectName(u8("Commissions_Chart"));
     cl->addWidget(m_chart);
-    pages()->addTab(chartTab, u8("Γράφημα"));
+    pages()->addTab(m_chartTab, u8("Γράφημα"));
     // The chart follows the result only while its page is shown.
-    connect(pages(), &QTabWidget::currentChanged, this, [this, chartTab](int) {
-        if (pages()->currentWidget() == chartTab)
+    connect(pages(), &QTabWidget::currentChanged, this, [this](int) {
+        if (pages()->currentWidget() == m_chartTab)
             bindChart();
+    });
+    // The grid print prints the chart while the chart is shown.
+    disconnect(m_printGrid, &QAction::triggered, nullptr, nullptr);
+    connect(m_printGrid, &QAction::triggered, this, [this] {
+        if (pages()->currentWidget() == m_chartTab)
+            printChart();
+        else
+            PrintGrid(grid(), windowTitle());
     });
     auto *prints = new QMenu(this);
     QAction *print = prints->addAction(u8("Εκτύπωση"));
@@ -206,15 +216,44 @@ void TReport_CreditCardCommisions_form::afterRows()
 
 void TReport_CreditCardCommisions_form::bindChart()
 {
-    m_chart->setRowCount(0);
-    const int title = results().columnIndex(u8("BankCreditCard_Title")), commission = results().columnIndex(u8("TotalCommision"));
+    ChartData d;
+    d.title = u8("Προμήθειες πιστωτικών καρτών");
+    d.colorsByCategory = true;
+    d.valueFormat = u8("##,#0.00");
+    ChartSeries commission{u8("Συνολική Προμήθεια"), {}};
+    const int bank = results().columnIndex(u8("Bank_Title")), title = results().columnIndex(u8("BankCreditCard_Title")),
+              total = results().columnIndex(u8("TotalCommision"));
+    QHash<QString, int> named;
+    for (int r = 0; r < results().rowCount(); ++r)
+        ++named[results().value(r, title).toString()];
     for (int r = 0; r < results().rowCount(); ++r) {
-        m_chart->insertRow(r);
-        m_chart->setItem(r, 0, new QTableWidgetItem(results().value(r, title).toString()));
-        auto *v = new QTableWidgetItem(QLocale().toString(Money::fromVariant(results().value(r, commission)).toDouble(), 'f', 2));
-        v->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        m_chart->setItem(r, 1, v);
+        // One column per card: two banks' cards of one title are told apart by the bank.
+        const QString card = results().value(r, title).toString();
+        d.categories << (named.value(card) > 1 ? u8("%1 (%2)").arg(card, results().value(r, bank).toString()) : card);
+        commission.values << Money::fromVariant(results().value(r, total)).toDouble();
     }
+    d.series << commission;
+    m_chartData = d;
+    setChartData(m_chart, d);
+}
+
+void TReport_CreditCardCommisions_form::printChart()
+{
+    std::unique_ptr<QPrinter> printer(chartPrinter ? chartPrinter() : nullptr);
+    if (!printer) {
+        printer = std::make_unique<QPrinter>();
+        QPrintDialog dialog(printer.get(), this);
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+    }
+    printer->setDocName(windowTitle());
+    printer->setPageOrientation(QPageLayout::Landscape);
+    QPainter p(printer.get());
+    // Laid out as on the screen (at least a readable size), scaled to the page.
+    const QSize size = m_chart->size().expandedTo(QSize(900, 550));
+    const QRectF page = p.viewport();
+    const double scale = std::min(page.width() / size.width(), page.height() / size.height());
+    paintChart(m_chartData, size, p, QRectF(page.topLeft(), QSizeF(size) * scale));
 }
 
 KOVIRA_REGISTER_FORM(TReport_FPA_Form);

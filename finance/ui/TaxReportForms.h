@@ -1,11 +1,14 @@
 #pragma once
 
 // The VAT, listing and card-commission windows on the report frame (docs/finance.md).
+#include "core/ui/grid/ChartHelper.h"
 #include "reports/ui/ListReportForm.h"
+
+#include <functional>
 
 class QComboBox;
 class QLineEdit;
-class QTableWidget;
+class QPrinter;
 
 namespace kovira {
 
@@ -47,9 +50,12 @@ class TReport_CreditCardCommisions_form : public ListReportForm {
 public:
     explicit TReport_CreditCardCommisions_form(QWidget *parent = nullptr);
     TReport_CreditCardCommisions_form(Database &db, Session &session, QWidget *parent = nullptr);
-    // The chart page's table of commissions per card (the column chart comes with the
-    // statistics' chart helper).
-    QTableWidget *chart() const { return m_chart; }
+    // The chart page: a column of the total commission per card, bound to the result while
+    // the page is shown; what it shows, and the printer the grid print uses on that page (a
+    // print dialog unless a caller sets one).
+    QWidget *chart() const { return m_chart; }
+    const ChartData &chartData() const { return m_chartData; }
+    std::function<QPrinter *()> chartPrinter;
 
 protected:
     QString procedureName() const override { return QStringLiteral("Report_CreditCardCommisions"); }
@@ -58,7 +64,10 @@ protected:
 
 private:
     void bindChart();
-    QTableWidget *m_chart = nullptr;
+    void printChart();
+    QWidget *m_chartTab = nullptr;
+    QWidget *m_chart = nullptr;
+    ChartData m_chartData;
 };
 
 } // namespace kovira

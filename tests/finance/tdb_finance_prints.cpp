@@ -159,6 +159,69 @@ private Q_SLOTS:
         QVERIFY2(!all.contains(s("ΑΦΜ")) && !all.contains(s("1300")), qPrintable(all));
     }
 
+    // The chart page: empty before a run; after one, a column per card with its total
+    // commission (two banks' cards of one title told apart), printed by the grid print while
+    // it is shown.
+    void commissionsChart()
+    {
+        const qint64 kind = db().scalar(s("INSERT INTO Transactions (Transaction_Company_ID, transaction_type, transaction_code, transaction_description)"
+                                          " VALUES (:c, 1, 'ΕΙΣ', 'Είσπραξη') RETURNING transaction_id"),
+                                        {{s("c"), m_a.company}})
+                                .toLongLong();
+        const qint64 party = db().scalar(s("INSERT INTO Customers (Customer_Company_ID, Customer_CustomerType, Customer_Lastname)"
+                                           " VALUES (:c, 1, 'Πελάτης') RETURNING Customer_id"),
+                                         {{s("c"), m_a.company}})
+                                 .toLongLong();
+        auto card = [&](const char *bank, const char *title, const char *rate) {
+            const qint64 b = db().scalar(s("INSERT INTO Banks (bank_company_id, bank_title) VALUES (:c, :t) RETURNING bank_id"),
+                                         {{s("c"), m_a.company}, {s("t"), s(bank)}})
+                                 .toLongLong();
+            return db().scalar(s("INSERT INTO BanksCreditCards (BankCreditCard_bank_id, BankCreditCard_Title, BankCreditCard_Commision)"
+                                 " VALUES (:b, :t, :r) RETURNING BankCreditCard_id"),
+                               {{s("b"), b}, {s("t"), s(title)}, {s("r"), Money::fromString(s(rate)).toVariant()}})
+                .toLongLong();
+        };
+        const qint64 visaA = card("Alpha", "Visa", "2.5"), master = card("Alpha2", "Mastercard", "1.8"), visaE = card("Euro", "Visa", "2");
+        for (const auto &[c, amount] : {std::pair{visaA, "400"}, std::pair{master, "50"}, std::pair{visaE, "70"}})
+            db().exec(s("INSERT INTO CustomersTransactions (CustomerTransaction_Company_id, CustomerTransaction_Date, CustomerTransaction_Customer_ID,"
+                        " CustomerTransaction_CustomerType, CustomerTransaction_Transaction_ID, CustomerTransaction_ShopStorage_id,"
+                        " CustomerTransaction_TotalValue, CustomerTransaction_PistwshValue, CustomerTransaction_BankCreditCard_id)"
+                        " VALUES (:c, :d, :p, 1, :k, :st, :v, :v2, :card)"),
+                      {{s("c"), m_a.company}, {s("d"), QDate(2024, 8, 5)}, {s("p"), party}, {s("k"), kind}, {s("st"), m_a.storage1},
+                       {s("v"), Money::fromString(s(amount)).toVariant()}, {s("v2"), Money::fromString(s(amount)).toVariant()}, {s("card"), c}});
+        TReport_CreditCardCommisions_form form(db(), m_session);
+        form.show();
+        const int chartPage = form.pages()->indexOf(form.findChild<QWidget *>(s("chart_tab")));
+        QVERIFY(chartPage > 0);
+        form.pages()->setCurrentIndex(chartPage);
+        QVERIFY(form.chartData().categories.isEmpty());
+        form.pages()->setCurrentIndex(0);
+        form.setStartDate(QDate(2024, 8, 1));
+        form.setEndDate(QDate(2024, 8, 31));
+        QSignalSpy done(&form, &ReportForm::runFinished);
+        form.findChild<QPushButton *>(s("refresh_btn"))->click();
+        QVERIFY(!done.isEmpty() || done.wait(30000));
+        QCOMPARE(form.results().rowCount(), 3);
+        form.pages()->setCurrentIndex(chartPage);
+        QStringList columns;
+        const ChartData &d = form.chartData();
+        QCOMPARE(d.series.size(), 1);
+        for (int i = 0; i < d.categories.size(); ++i)
+            columns << s("%1=%2").arg(d.categories.at(i)).arg(d.series.at(0).values.value(i), 0, 'f', 2);
+        QCOMPARE(columns, (QStringList{s("Visa (Alpha)=10.00"), s("Mastercard=0.90"), s("Visa (Euro)=1.40")}));
+        QVERIFY(d.colorsByCategory);
+        const QString path = m_dir.filePath(s("commissions_chart.pdf"));
+        form.chartPrinter = [path] {
+            auto *p = new QPrinter(QPrinter::HighResolution);
+            p->setOutputFormat(QPrinter::PdfFormat);
+            p->setOutputFileName(path);
+            return p;
+        };
+        form.findChild<QAction *>(s("PrintGrid_btn"))->trigger();
+        const QString text = test::pdfText(path);
+        QVERIFY2(text.contains(s("Mastercard")) && text.contains(s("Visa (Euro)")), qPrintable(text));
+    }
+
     void ledgerLinkExport()
     {
         TGLExport_form form(db(), m_session);

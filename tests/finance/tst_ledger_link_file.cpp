@@ -64,6 +64,42 @@ private Q_SLOTS:
         QTEST(linkFileBytes({s("Aΐ€αж")}, linkCodepage(exportTo)), "bytes");
     }
 
+    // Lines written a buffer at a time give the bytes of each line encoded alone, whatever
+    // needs composing (a letter typed as base + accent, the Greek ano teleia, a character
+    // outside the BMP) and wherever it falls against the buffer's end.
+    void composedAcrossTheBuffer_data()
+    {
+        QTest::addColumn<QString>("odd");
+        QTest::addColumn<QByteArray>("cp737");
+        QTest::newRow("accent typed apart") << s("ο\u0301μως") << QByteArray("\xE6\xA3\xE0\xAA");
+        QTest::newRow("ano teleia") << s("α\u0387β") << QByteArray("\x98\xFA\x99");
+        QTest::newRow("outside the BMP") << s("x\U0001F600y") << QByteArray("x?y");
+        QTest::newRow("plain") << s("Ωω") << QByteArray("\x97\xE0");
+    }
+    void composedAcrossTheBuffer()
+    {
+        QFETCH(QString, odd);
+        QFETCH(QByteArray, cp737);
+        QStringList lines;
+        QByteArray expected;
+        // Lines of 64 bytes with CR LF, so the writer's 256 KiB buffer fills after every
+        // 4,096th line: the odd text stands in the lines on both sides of it and elsewhere.
+        for (int i = 0; i < 12000; ++i) {
+            const QByteArray number = QByteArray::number(i).rightJustified(6, '0');
+            const bool withOdd = i % 7 == 0 || i % 4096 == 0 || i % 4096 == 4095;
+            const int fill = 62 - 11 - (withOdd ? int(cp737.size()) : 0);
+            lines << QString::fromLatin1(number) + s(";ΤΔΑ;") + (withOdd ? odd : QString()) + QString(fill, u'Ζ');
+            expected += number + ";\x92\x83\x80;" + (withOdd ? cp737 : QByteArray()) + QByteArray(fill, '\x85') + "\r\n";
+        }
+        QTemporaryDir dir;
+        QString path, error;
+        QVERIFY2(writeLinkFile(dir.path(), s("GLExport.txt"), lines, Codepage::CP737, {}, &path, &error), qPrintable(error));
+        const QByteArray file = readAll(path);
+        QCOMPARE(file.size(), expected.size());
+        QCOMPARE(file, expected);
+        QCOMPARE(linkFileBytes(lines, Codepage::CP737), expected);
+    }
+
     void emptyExport()
     {
         QTemporaryDir dir;

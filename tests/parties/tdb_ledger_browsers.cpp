@@ -1,5 +1,6 @@
 // The movements browser's query and row rules, its delete with the checks in order, and the
 // party statement: opening row, running balance, filters, analysis and parallel runs.
+#include "core/model/startup/StartupDemo.h"
 #include "core/procedures/PasswordHash.h"
 #include "database/DbError.h"
 #include "parties/model/LedgerBrowsers.h"
@@ -383,6 +384,26 @@ private slots:
         r.voucherCode = r.voucherId ? row : QString();
         r.movementOffline = row == QLatin1String("offline");
         QCOMPARE(rules.canEdit(r, 1, offline), enabled);
+    }
+
+    // The rights catalogue every database gets holds the browsers' delete and store and the
+    // statement's edit right on both sides, so a user granted the whole catalogue (the first
+    // administrator) has them.
+    void catalogueHoldsTheMovementRights()
+    {
+        QVERIFY(DemoCompany::ensureRightsCatalogue(f.db()) >= 0);
+        f.db().exec(QStringLiteral("INSERT INTO Security_usersRights (Security_UserRight_User_id, Security_UserRight_Right_id, Security_UserRight_value)"
+                                   " SELECT :u, Security_Right_id, 1 FROM Security_Rights WHERE Security_Right_id NOT IN"
+                                   " (SELECT Security_UserRight_Right_id FROM Security_usersRights WHERE Security_UserRight_User_id = :u2)"),
+                    {{QStringLiteral("u"), f.co.user}, {QStringLiteral("u2"), f.co.user}});
+        for (const char *form : {"CustomersTransactions_Edit_Form", "SuppliersTransactions_edit_Form"}) {
+            FormRights granted;
+            granted.apply(LoadFormRights(f.db(), int(f.co.user), QString::fromLatin1(form)));
+            QVERIFY2(granted.Security_Delete && granted.Security_Store, form);
+        }
+        const StatementRules rules = StatementRules::load(f.db(), f.session);
+        QVERIFY(rules.editCustomerMovements);
+        QVERIFY(rules.editSupplierMovements);
     }
 
     // The delete: refused by a locked year, by the date lock with a wrong code, by the

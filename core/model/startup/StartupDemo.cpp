@@ -309,6 +309,12 @@ const FormRightsItem formRightsCatalogue[] = {
     {"Accounts_Calendars_edit_form", "Ημερολόγια Γενικής Λογιστικής"},
     {"Logariasmoi_Edit_Form", "Διαχείριση Λογαριασμών"},
     {"LogariasmoiTransactions_edit_btn", "Διαχείριση Κινήσεων Λογαριασμών"},
+    // The movements browsers' delete and edit, and (under the menu items' names) the edit of
+    // a movement from the statement.
+    {"CustomersTransactions_Edit_Form", "Διαχείριση Κινήσεων Πελατών"},
+    {"SuppliersTransactions_edit_Form", "Διαχείριση Κινήσεων Προμηθευτών"},
+    {"CustomersTransactions_edit_btn", "Κινήσεις Πελατών από την Αναλυτική Καρτέλα"},
+    {"SuppliersTransactions_edit_btn", "Κινήσεις Προμηθευτών από την Αναλυτική Καρτέλα"},
 };
 
 // Single actions of the document browsers: the settlement window of a document and the

@@ -167,7 +167,7 @@ void setChartData(QWidget *chartView, const ChartData &data)
         fill(view->chart(), data);
 }
 
-QImage renderChart(const ChartData &data, const QSize &size)
+void paintChart(const ChartData &data, const QSize &size, QPainter &painter, const QRectF &target)
 {
     QChartView view;
     auto *chart = new QChart;
@@ -175,11 +175,16 @@ QImage renderChart(const ChartData &data, const QSize &size)
     view.setChart(chart);
     view.resize(size);
     chart->resize(size);
+    view.scene()->render(&painter, target, QRectF(QPointF(0, 0), size));
+}
+
+QImage renderChart(const ChartData &data, const QSize &size)
+{
     QImage image(size, QImage::Format_ARGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing, false);
-    view.scene()->render(&painter, QRectF(QPointF(0, 0), size), QRectF(QPointF(0, 0), size));
+    paintChart(data, size, painter, QRectF(QPointF(0, 0), size));
     painter.end();
     return image;
 }

@@ -15,6 +15,8 @@
 
 #include <optional>
 
+class QPainter;
+class QRectF;
 class QWidget;
 
 namespace kovira {
@@ -50,6 +52,9 @@ QWidget *createChartView(const ChartData &data, QWidget *parent = nullptr);
 void setChartData(QWidget *chartView, const ChartData &data);
 // The chart drawn at that size (animations off, the same picture every time).
 QImage renderChart(const ChartData &data, const QSize &size);
+// The chart laid out at `size` and drawn by painter into target, as shapes and text (a
+// printer's page keeps its text).
+void paintChart(const ChartData &data, const QSize &size, QPainter &painter, const QRectF &target);
 
 // The pivot export's format: "xls" or "xlsx" in any case; anything else: none, and nothing
 // is written.

@@ -14,6 +14,8 @@
 #include <QDate>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace kovira {
 
 namespace {
@@ -88,13 +90,15 @@ Filter filterOf(ProcContext &ctx, qint64 company, qint64 user)
     return f;
 }
 
-const char *kFrom = " FROM CustomersTransactions t"
-                    " JOIN Customers c ON c.Customer_id = t.CustomerTransaction_Customer_ID"
-                    " LEFT JOIN Vouchers v ON v.Voucher_id = t.CustomerTransaction_Voucher_ID"
-                    " LEFT JOIN VouchersCodes vc ON vc.vouchercode_id = v.voucher_vouchercode_id"
-                    " LEFT JOIN Transactions x ON x.transaction_id = t.CustomerTransaction_Transaction_ID"
-                    " LEFT JOIN ShopsStorages st ON st.storage_ID = t.CustomerTransaction_ShopStorage_id"
-                    " LEFT JOIN Doy dy ON dy.doy_id = c.Customer_doy_id";
+// The tables the filters read (all the totals need), and the titles a listed row shows.
+const char *kFilterFrom = " FROM CustomersTransactions t"
+                          " JOIN Customers c ON c.Customer_id = t.CustomerTransaction_Customer_ID"
+                          " LEFT JOIN Vouchers v ON v.Voucher_id = t.CustomerTransaction_Voucher_ID";
+const char *kTitleJoins = " LEFT JOIN VouchersCodes vc ON vc.vouchercode_id = v.voucher_vouchercode_id"
+                          " LEFT JOIN Transactions x ON x.transaction_id = t.CustomerTransaction_Transaction_ID"
+                          " LEFT JOIN ShopsStorages st ON st.storage_ID = t.CustomerTransaction_ShopStorage_id"
+                          " LEFT JOIN Doy dy ON dy.doy_id = c.Customer_doy_id";
+QString fromAll() { return QLatin1String(kFilterFrom) + QLatin1String(kTitleJoins); }
 
 const char *kOrder = "t.CustomerTransaction_Date, COALESCE(t.CustomerTransaction_time, ''), t.CustomerTransaction_id";
 const char *kOrderDesc = "t.CustomerTransaction_Date DESC, COALESCE(t.CustomerTransaction_time, '') DESC, t.CustomerTransaction_id DESC";
@@ -170,12 +174,12 @@ KOVIRA_DEFINE_PROCEDURE(Report_CustomerVouchers, false, [](ProcContext &ctx) -> 
         earlier = ctx.select(s("SELECT t.CustomerTransaction_id, t.CustomerTransaction_Date, %1 AS side, c.Customer_balance, st.storage_title,"
                                " dy.doy_title")
                                  .arg(QLatin1String(kSide))
-                                 + QLatin1String(kFrom) + where + s(" ORDER BY ") + QLatin1String(kOrderDesc) + u' ' + d.limit(1),
+                                 + fromAll() + where + s(" ORDER BY ") + QLatin1String(kOrderDesc) + u' ' + d.limit(1),
                              b);
         opening = earlier.rowCount() == 1;
         if (opening) {
             const ResultSet totals =
-                ctx.select(s("SELECT SUM(t.CustomerTransaction_XrewshValue), SUM(t.CustomerTransaction_PistwshValue)") + QLatin1String(kFrom) + where, b);
+                ctx.select(s("SELECT SUM(t.CustomerTransaction_XrewshValue), SUM(t.CustomerTransaction_PistwshValue)") + QLatin1String(kFilterFrom) + where, b);
             earlierD = Money::fromVariant(totals.rows.at(0).at(0));
             earlierC = Money::fromVariant(totals.rows.at(0).at(1));
         }
@@ -188,32 +192,25 @@ KOVIRA_DEFINE_PROCEDURE(Report_CustomerVouchers, false, [](ProcContext &ctx) -> 
                              " SUM(t.CustomerTransaction_XrewshValue) OVER w AS Proodeftika_Xrewsh,"
                              " SUM(t.CustomerTransaction_PistwshValue) OVER w AS Proodeftika_Pistwsh")
                                .arg(rowColumns(d), QLatin1String(kSide))
-                           + QLatin1String(kFrom) + where
+                           + fromAll() + where
                            + s(" WINDOW w AS (ORDER BY %1 ROWS BETWEEN UNBOUNDED PRECEDING AND CURRENT ROW)),"
                                " q AS (SELECT p.*, CASE WHEN p.side = 2 THEN p.Proodeftika_Pistwsh - p.Proodeftika_Xrewsh"
                                " ELSE p.Proodeftika_Xrewsh - p.Proodeftika_Pistwsh END AS Remaining_Grouped FROM p),"
                                " r AS (SELECT q.*, %2 AS Balance FROM q)")
-                                 .arg(QLatin1String(kOrder),
-                                      // Without the analysis the last row listed is the period's last, and its
-                                      // balance is set below without another sort.
-                                      analysis ? s("FIRST_VALUE(q.Remaining_Grouped) OVER (ORDER BY q.RowNumber DESC"
-                                                   " ROWS BETWEEN UNBOUNDED PRECEDING AND UNBOUNDED FOLLOWING)")
-                                               : s("q.Remaining_Grouped"));
-    // Without the analysis one statement: the rows leave in the window's own order, so the
-    // engine sorts once.
-    const QString remainingOf =
-        s("CASE WHEN %1 = 2 THEN SUM(t.CustomerTransaction_PistwshValue) OVER w - SUM(t.CustomerTransaction_XrewshValue) OVER w"
-          " ELSE SUM(t.CustomerTransaction_XrewshValue) OVER w - SUM(t.CustomerTransaction_PistwshValue) OVER w END")
-            .arg(QLatin1String(kSide));
-    // (The side is in the row's customertransaction_customerType already; only the analysis
-    // needs it as a column of its own.)
+                                 .arg(QLatin1String(kOrder), s("FIRST_VALUE(q.Remaining_Grouped) OVER (ORDER BY q.RowNumber DESC"
+                                                               " ROWS BETWEEN UNBOUNDED PRECEDING AND UNBOUNDED FOLLOWING)"));
+    // Without the analysis one statement and one sort, the window's: should an engine return
+    // the rows otherwise, they are put in RowNumber order below. The balance columns are
+    // worked out there from the running sums with the row's sign, where the carried-forward
+    // figure is added anyway (as a CASE over four more window sums they cost the engine more
+    // than reading the row).
     const QString plain = s("SELECT %1, ROW_NUMBER() OVER w AS RowNumber,"
                             " SUM(t.CustomerTransaction_XrewshValue) OVER w AS Proodeftika_Xrewsh,"
                             " SUM(t.CustomerTransaction_PistwshValue) OVER w AS Proodeftika_Pistwsh,"
-                            " %2 AS Remaining_Grouped, %2 AS Balance")
-                              .arg(rowColumns(d), remainingOf)
-                          + QLatin1String(kFrom) + where
-                          + s(" WINDOW w AS (ORDER BY %1 ROWS BETWEEN UNBOUNDED PRECEDING AND CURRENT ROW) ORDER BY %1").arg(QLatin1String(kOrder));
+                            " NULL AS Remaining_Grouped, NULL AS Balance")
+                              .arg(rowColumns(d))
+                          + fromAll() + where
+                          + s(" WINDOW w AS (ORDER BY %1 ROWS BETWEEN UNBOUNDED PRECEDING AND CURRENT ROW)").arg(QLatin1String(kOrder));
     const QString sql = analysis ? period + s(" SELECT r.*, ") + QLatin1String(kLineColumns)
                                        + s(" FROM r JOIN VouchersDetails l ON l.voucherdetail_voucher_id = r.Voucher_id"
                                            " LEFT JOIN Measures m ON m.measure_id = l.voucherdetail_measures_id"
@@ -261,15 +258,33 @@ KOVIRA_DEFINE_PROCEDURE(Report_CustomerVouchers, false, [](ProcContext &ctx) -> 
         set("Voucher_offline", 0);
         set("CustomerTransaction_Offline", 0);
     }
+    if (!analysis) {
+        // The statement's order is the window's.
+        const int number = rows.column(s("RowNumber"));
+        bool ordered = true;
+        for (qsizetype i = 0; ordered && i < rows.rows.size(); ++i)
+            ordered = rows.rows.at(i).at(number).toLongLong() == i + 1;
+        if (!ordered)
+            std::sort(rows.rows.begin(), rows.rows.end(),
+                      [number](const QVariantList &a, const QVariantList &b) { return a.at(number).toLongLong() < b.at(number).toLongLong(); });
+    }
+    const int runningD = rows.column(s("Proodeftika_Xrewsh"));
+    const int runningC = rows.column(s("Proodeftika_Pistwsh"));
+    const int rowSide = rows.column(s("customertransaction_customerType"));
     for (QVariantList &row : rows.rows) {
         for (int i : money)
             if (i >= 0 && !row.at(i).isNull())
                 row[i] = Money::fromVariant(row.at(i)).toVariant();
-        row[remaining] = (Money::fromVariant(row.at(remaining)) + carried).toVariant();
-        row[balance] = (Money::fromVariant(row.at(balance)) + carried).toVariant();
+        if (analysis) {
+            row[remaining] = (Money::fromVariant(row.at(remaining)) + carried).toVariant();
+            row[balance] = (Money::fromVariant(row.at(balance)) + carried).toVariant();
+        } else {
+            const Money D = Money::fromVariant(row.at(runningD)), C = Money::fromVariant(row.at(runningC));
+            row[remaining] = ((row.at(rowSide).toInt() == 2 ? C - D : D - C) + carried).toVariant();
+        }
     }
     if (!analysis && !rows.rows.isEmpty()) {
-        const QVariant last = rows.rows.last().at(balance);
+        const QVariant last = rows.rows.last().at(remaining);
         for (QVariantList &row : rows.rows)
             row[balance] = last;
     }
