@@ -4,6 +4,7 @@
 // them the same way (the statements). Target: within 1.5× of bare.
 //   bench_sales_statistics                                     SQLite in a temporary folder
 //   KOVIRA_BENCH_PG=host:port[/user] bench_sales_statistics    also PostgreSQL (database kovira_bench)
+//   KOVIRA_BENCH_KEEP=1 bench_sales_statistics                 keeps the SQLite file
 //   KOVIRA_BENCH_MOVEMENTS=100000 bench_sales_statistics       fewer movements
 #include "bench/BenchSupport.h"
 #include "database/Procedure.h"
@@ -16,6 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <map>
 
 using namespace kovira;
@@ -218,6 +220,11 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
+    // Kept, the SQLite file can be asked for its query plans afterwards.
+    if (qEnvironmentVariableIsSet("KOVIRA_BENCH_KEEP")) {
+        dir.setAutoRemove(false);
+        std::fprintf(stderr, "bench_sales_statistics: the SQLite file stays in %s\n", qPrintable(dir.path()));
+    }
     engines = bench::engines(dir);
     return bench::runCases(argc, argv, engines,
                            {{"statistics", statistics}, {"statistics_bare", statisticsBare}, {"statement0", statement}, {"statement0_bare", statementBare}},

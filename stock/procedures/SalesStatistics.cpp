@@ -10,6 +10,8 @@
 #include <QDate>
 #include <QHash>
 #include <QSet>
+#include <QSqlQuery>
+#include <QSqlRecord>
 
 #include <cmath>
 
@@ -301,7 +303,7 @@ KOVIRA_DEFINE_PROCEDURE(Report_Statistika_Storage, false, [](ProcContext &ctx) {
     f.prefix(ctx.text(QStringLiteral("@Customer_Code")), QStringLiteral("c.Customer_Code"));
     f.key(ctx, "@Salesman_id", "v.voucher_salesman_id");
 
-    ResultSet rows = ctx.select(
+    QSqlQuery &q = ctx.exec(
         QStringLiteral(
             "SELECT st.StorageTransaction_id AS \"StorageTransaction_id\", st.StorageTransaction_Date AS \"StorageTransaction_Date\","
             " st.StorageTransaction_WeekDay AS \"StorageTransaction_WeekDay\", v.voucher_time AS \"voucher_time\","
@@ -357,16 +359,25 @@ KOVIRA_DEFINE_PROCEDURE(Report_Statistika_Storage, false, [](ProcContext &ctx) {
             .arg(priceColumns(), f.sql()),
         f.binds);
 
-    // The columns the rules compute replace the raw ones.
-    const auto col = [&rows](const char *n) { return rows.column(QString::fromLatin1(n)); };
+    // Each output row is built straight from the query: the raw columns the rules replace
+    // are read and dropped, the rest kept in their order.
+    const QSqlRecord rec = q.record();
+    const auto col = [&rec](const char *n) { return rec.indexOf(QString::fromLatin1(n)); };
     const int cVoucher = col("voucher"), cShortcut = col("shortcut"), cNumber = col("number"), cRelated = col("related"),
               cRelShort = col("related_shortcut"), cRelNumber = col("related_number"), cInfo = col("info"), cKindText = col("kind_text"),
               cQty = col("qty"), cNet = col("net"), cFin = col("fin"), cVat = col("vat"), cF2 = col("f2"), cF3 = col("f3"), cF4 = col("f4"),
               cF5 = col("f5"), cF13 = col("f13"), cLast = col("last_buy"), cAvg = col("avg_buy"), cBonus = col("bonus"),
               cDate = col("StorageTransaction_Date");
-    static const char *const months[] = {"Ιανουάριος", "Φεβρουάριος", "Μάρτιος", "Απρίλιος", "Μάιος", "Ιούνιος",
-                                         "Ιούλιος", "Αύγουστος", "Σεπτέμβριος", "Οκτώβριος", "Νοέμβριος", "Δεκέμβριος"};
-    static const char *const weekdays[] = {"Δευτέρα", "Τρίτη", "Τετάρτη", "Πέμπτη", "Παρασκευή", "Σάββατο", "Κυριακή"};
+    static const char *const monthNames[] = {"Ιανουάριος", "Φεβρουάριος", "Μάρτιος", "Απρίλιος", "Μάιος", "Ιούνιος",
+                                             "Ιούλιος", "Αύγουστος", "Σεπτέμβριος", "Οκτώβριος", "Νοέμβριος", "Δεκέμβριος"};
+    static const char *const weekdayNames[] = {"Δευτέρα", "Τρίτη", "Τετάρτη", "Πέμπτη", "Παρασκευή", "Σάββατο", "Κυριακή"};
+    // Converted once: every row shares these texts.
+    QVariant months[12], weekdays[7];
+    for (int i = 0; i < 12; ++i)
+        months[i] = s(monthNames[i]);
+    for (int i = 0; i < 7; ++i)
+        weekdays[i] = s(weekdayNames[i]);
+    const QVariant documentText = s("Παραστατικό"), entryText = s("Εγγραφή"), noText = QString(), twoStars = QStringLiteral("**");
     ResultSet out;
     const QStringList added = {QStringLiteral("YearofTrans"), QStringLiteral("MonthofTrans"), QStringLiteral("Parastatiko"),
                                QStringLiteral("Sxetiko"), QStringLiteral("Type"), QStringLiteral("Aitiologia"),
@@ -379,44 +390,49 @@ KOVIRA_DEFINE_PROCEDURE(Report_Statistika_Storage, false, [](ProcContext &ctx) {
     const QSet<int> dropped = {cVoucher, cShortcut, cNumber, cRelated, cRelShort, cRelNumber, cInfo, cKindText, cQty, cNet, cFin, cVat,
                                cF2, cF3, cF4, cF5, cF13, cLast, cAvg, cBonus};
     QList<int> kept;
-    for (int i = 0; i < rows.columns.size(); ++i)
+    for (int i = 0; i < rec.count(); ++i)
         if (!dropped.contains(i)) {
             kept << i;
-            out.columns << rows.columns.at(i);
+            out.columns << rec.fieldName(i);
         }
     out.columns << added;
-    const int weekdayCol = out.columns.indexOf(QStringLiteral("StorageTransaction_WeekDay"));
-    const int dateCol = out.columns.indexOf(QStringLiteral("StorageTransaction_Date"));
-    out.rows.reserve(rows.rows.size());
-    for (const QVariantList &r : rows.rows) {
-        const stock::StatisticsFlags fl{kinds::flagSign(r.at(cF2)), kinds::flagSign(r.at(cF3)), kinds::flagSign(r.at(cF4)),
-                                        kinds::flagSign(r.at(cF5)), kinds::flagSign(r.at(cF13))};
-        const stock::StatisticsLine l = stock::signStatisticsLine(side, fl, num(r.at(cQty)), num(r.at(cNet)), num(r.at(cFin)), num(r.at(cVat)),
-                                                                  costMethod, num(r.at(cLast)), num(r.at(cAvg)));
+    const int weekdayCol = int(out.columns.indexOf(QStringLiteral("StorageTransaction_WeekDay")));
+    const int dateCol = int(out.columns.indexOf(QStringLiteral("StorageTransaction_Date")));
+    const qsizetype width = out.columns.size();
+    if (const int size = q.size(); size > 0)
+        out.rows.reserve(size);
+    const QVariant none(QMetaType(QMetaType::Double));
+    while (q.next()) {
+        const stock::StatisticsFlags fl{kinds::flagSign(q.value(cF2)), kinds::flagSign(q.value(cF3)), kinds::flagSign(q.value(cF4)),
+                                        kinds::flagSign(q.value(cF5)), kinds::flagSign(q.value(cF13))};
+        const stock::StatisticsLine l = stock::signStatisticsLine(side, fl, num(q.value(cQty)), num(q.value(cNet)), num(q.value(cFin)),
+                                                                  num(q.value(cVat)), costMethod, num(q.value(cLast)), num(q.value(cAvg)));
         QVariantList o;
-        o.reserve(out.columns.size());
-        for (int i : kept)
-            o << r.at(i);
-        const QDate d = dateOf(r.at(cDate));
+        o.reserve(width);
+        for (int i : std::as_const(kept))
+            o.emplaceBack(q.value(i));
+        const QDate d = dateOf(q.value(cDate));
         o[dateCol] = d;
         if (weekdayCol >= 0 && d.isValid())
-            o[weekdayCol] = s(weekdays[d.dayOfWeek() - 1]);
-        const bool document = r.at(cVoucher).toLongLong() != 0 && !r.at(cNumber).isNull();
-        QString related;
-        if (r.at(cRelated).toLongLong() == -999)
-            related = QStringLiteral("**");
-        else if (!r.at(cRelNumber).isNull())
-            related = r.at(cRelShort).toString() + u'-' + r.at(cRelNumber).toString();
-        const QVariant none(QMetaType(QMetaType::Double));
-        o << (d.isValid() ? QVariant(d.year()) : QVariant()) << (d.isValid() ? s(months[d.month() - 1]) : QString())
-          << (document ? QString(r.at(cShortcut).toString() + u'-' + r.at(cNumber).toString()) : QString()) << related
-          << (document ? s("Παραστατικό") : s("Εγγραφή")) << (document ? r.at(cKindText).toString() : r.at(cInfo).toString())
+            o[weekdayCol] = weekdays[d.dayOfWeek() - 1];
+        const QVariant number = q.value(cNumber);
+        const bool document = q.value(cVoucher).toLongLong() != 0 && !number.isNull();
+        QVariant related = noText;
+        if (q.value(cRelated).toLongLong() == -999) {
+            related = twoStars;
+        } else if (const QVariant relNumber = q.value(cRelNumber); !relNumber.isNull()) {
+            related = QString(q.value(cRelShort).toString() + u'-' + relNumber.toString());
+        }
+        o << (d.isValid() ? QVariant(d.year()) : QVariant()) << (d.isValid() ? months[d.month() - 1] : noText)
+          << (document ? QVariant(QString(q.value(cShortcut).toString() + u'-' + number.toString())) : noText) << related
+          << (document ? documentText : entryText) << (document ? QVariant(q.value(cKindText).toString()) : QVariant(q.value(cInfo).toString()))
           << round4(l.importQty) << round4(l.exportQty) << round4(l.importValue) << round4(l.exportValue) << round4(l.netValue)
           << round4(l.finalPrice) << round4(l.vat) << (l.hasCost ? QVariant(l.cost) : none) << (l.hasCost ? QVariant(l.profit) : none)
           << (l.hasCost ? QVariant(l.profitWithVat) : none) << (l.hasCost && l.cost != 0 ? QVariant(l.profitPct) : none)
-          << (l.hasCost && l.cost != 0 ? QVariant(l.profitWithVatPct) : none) << round4(l.exportQty * num(r.at(cBonus)));
+          << (l.hasCost && l.cost != 0 ? QVariant(l.profitWithVatPct) : none) << round4(l.exportQty * num(q.value(cBonus)));
         out.rows.append(std::move(o));
     }
+    q.finish();
     ctx.returnRows(perParty ? groupPerParty(out, side) : std::move(out));
     return 0;
 });
