@@ -543,16 +543,27 @@ void ReportForm::setLookupValue(const QString &name, const QVariant &id)
 void ReportForm::showEvent(QShowEvent *event)
 {
     ModuleForm::showEvent(event);
-    if (!m_layoutRestored && !m_texts.layoutSection.isEmpty())
-        StoreRestoreGridLayout(2, tableLayoutFile(m_session.Username), m_grid, m_texts.layoutSection);
+    if (!m_layoutRestored)
+        restoreLayout(layoutSection());
     m_layoutRestored = true;
 }
 
 void ReportForm::closeEvent(QCloseEvent *event)
 {
-    if (!m_texts.layoutSection.isEmpty())
-        StoreRestoreGridLayout(1, tableLayoutFile(m_session.Username), m_grid, m_texts.layoutSection);
+    storeLayout(layoutSection());
     ModuleForm::closeEvent(event);
+}
+
+void ReportForm::storeLayout(const QString &section)
+{
+    if (!section.isEmpty())
+        StoreRestoreGridLayout(1, tableLayoutFile(m_session.Username), m_grid, section);
+}
+
+void ReportForm::restoreLayout(const QString &section)
+{
+    if (!section.isEmpty())
+        StoreRestoreGridLayout(2, tableLayoutFile(m_session.Username), m_grid, section);
 }
 
 void ReportForm::newClick()

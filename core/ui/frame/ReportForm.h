@@ -41,7 +41,8 @@ class ReportForm : public ModuleForm {
 public:
     struct Texts {
         QString formClass, objectName, caption, groupTitle, reportTitle;
-        // The grid layout's section in the user's layout file; empty: not kept.
+        // The grid layout's section in the user's layout file; empty: not kept. A report
+        // with several views names each view's section through layoutSection().
         QString layoutSection = {};
     };
     ReportForm(Database &db, Session &session, Texts texts, QList<GridColumn> columns, QWidget *parent = nullptr);
@@ -152,6 +153,13 @@ protected:
     virtual void sideChanged() {}
     // The results value of a row's field (null when the report has no such column).
     QVariant rowValue(int row, const QString &field) const;
+    // The section the grid's layout is kept under for the view shown now: restored on show,
+    // stored on close. The Texts' section unless a report has several views.
+    virtual QString layoutSection() const { return m_texts.layoutSection; }
+    // A report that changes its view keeps the leaving view's layout and shows the coming
+    // one's through these (the user's layout file; an empty section does nothing).
+    void storeLayout(const QString &section);
+    void restoreLayout(const QString &section);
 
     Database &m_db;
     Session &m_session;
