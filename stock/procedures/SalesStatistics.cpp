@@ -320,11 +320,14 @@ KOVIRA_DEFINE_PROCEDURE(Report_Statistika_Storage, false, [](ProcContext &ctx) {
             " st.StorageTransaction_info AS info, t.transaction_description AS kind_text, t.transaction_code AS \"transaction_code\","
             " st.StorageTransaction_ProductPrice AS \"StorageTransaction_ProductPrice\","
             " st.StorageTransaction_ProductDiscount AS \"StorageTransaction_ProductDiscount\","
-            " st.StorageTransaction_ProductQuantity AS qty, st.StorageTransaction_NetValue AS net, st.StorageTransaction_FinalPrice AS fin,"
-            " COALESCE(vd.voucherdetail_VatValue, st.StorageTransaction_FinalPrice - st.StorageTransaction_NetValue) AS vat,"
+            // The figures the rules read and drop come as numbers, not as text to convert.
+            " CAST(st.StorageTransaction_ProductQuantity AS DOUBLE PRECISION) AS qty, CAST(st.StorageTransaction_NetValue AS DOUBLE PRECISION) AS net,"
+            " CAST(st.StorageTransaction_FinalPrice AS DOUBLE PRECISION) AS fin,"
+            " CAST(COALESCE(vd.voucherdetail_VatValue, st.StorageTransaction_FinalPrice - st.StorageTransaction_NetValue) AS DOUBLE PRECISION) AS vat,"
             " t.transaction_flag2 AS f2, t.transaction_flag3 AS f3, t.transaction_flag4 AS f4, t.transaction_flag5 AS f5,"
-            " t.transaction_flag13 AS f13, p.product_priceLastBuy AS last_buy, p.product_ProodeftikhImport AS avg_buy,"
-            " p.product_TotalQuantity AS \"Remaining\", p.product_Bonus4Salesman AS bonus,"
+            " t.transaction_flag13 AS f13, CAST(p.product_priceLastBuy AS DOUBLE PRECISION) AS last_buy,"
+            " CAST(p.product_ProodeftikhImport AS DOUBLE PRECISION) AS avg_buy,"
+            " p.product_TotalQuantity AS \"Remaining\", CAST(p.product_Bonus4Salesman AS DOUBLE PRECISION) AS bonus,"
             " c.Customer_id AS \"customer_id\", c.Customer_Code AS \"customer_code\", v.voucher_customer_name AS \"Voucher_Customer_name\","
             " c.Customer_Lastname AS \"Customer_LastName\", c.Customer_Firstname AS \"Customer_FirstName\","
             " TRIM(COALESCE(c.Customer_Address, '') || ' ' || COALESCE(c.Customer_AddressNumber, '')) AS \"customer_address\","
@@ -492,13 +495,39 @@ const QString &movementJoins()
     return j;
 }
 
-const QString &descriptiveJoins()
+// The titles of a row's category, manufacturer, type and supplier: the grouped row's
+// (a.category …), or with `product` the product's own columns.
+QString descriptiveJoins(bool product = false)
 {
-    static const QString j = QStringLiteral(" LEFT JOIN ProductsCategories pc ON pc.productcategory_id = a.category"
-                                            " LEFT JOIN ProductsManufacturers m ON m.manufacturer_id = a.manufacturer"
-                                            " LEFT JOIN ProductsManufacturersTypes mt ON mt.ManufacturerType_id = a.mtype"
-                                            " LEFT JOIN Customers sup ON sup.Customer_id = a.supplier");
-    return j;
+    return QStringLiteral(" LEFT JOIN ProductsCategories pc ON pc.productcategory_id = %1"
+                          " LEFT JOIN ProductsManufacturers m ON m.manufacturer_id = %2"
+                          " LEFT JOIN ProductsManufacturersTypes mt ON mt.ManufacturerType_id = %3"
+                          " LEFT JOIN Customers sup ON sup.Customer_id = %4")
+        .arg(product ? QStringLiteral("p.product_productcategory_id") : QStringLiteral("a.category"),
+             product ? QStringLiteral("p.product_manufacturer_id") : QStringLiteral("a.manufacturer"),
+             product ? QStringLiteral("p.product_manufacturerType_id") : QStringLiteral("a.mtype"),
+             product ? QStringLiteral("p.product_supplier_id") : QStringLiteral("a.supplier"));
+}
+
+// The statements' five signed sums (theo, net, fin, qty, cost) over the movements of the
+// filter, per group: `select` names the group's columns ("expression AS name"), `group` the
+// expressions grouped (a constant of `select` is passed through). The movements are summed
+// per kind first and the kind's signs applied to those sums, so the sign rules run once per
+// kind of a group instead of once per movement.
+QString signedSums(const Signs &sg, const QStringList &select, const QStringList &group, const QString &where)
+{
+    QStringList names;
+    for (const QString &c : select)
+        names << QStringLiteral("k.") + c.section(QStringLiteral(" AS "), -1).trimmed();
+    const QString q = QStringLiteral("st.StorageTransaction_ProductQuantity");
+    return QStringLiteral("SELECT %1, SUM((%2) * k.theo) AS theo, SUM((%3) * k.net) AS net, SUM((%3) * k.fin) AS fin, SUM((%4) * k.qty) AS qty,"
+                          " SUM((%2) * k.cost) AS cost"
+                          " FROM (SELECT %5, st.StorageTransaction_Transaction_ID AS kind, SUM(%6 * COALESCE(p.product_priceLianikhs, 0)) AS theo,"
+                          " SUM(st.StorageTransaction_NetValue) AS net, SUM(st.StorageTransaction_FinalPrice) AS fin, SUM(%6) AS qty,"
+                          " SUM(%6 * COALESCE(p.product_ProodeftikhImport, 0)) AS cost%7 WHERE %8 GROUP BY %9, st.StorageTransaction_Transaction_ID) k"
+                          " JOIN Transactions t ON t.transaction_id = k.kind GROUP BY %1")
+        .arg(names.join(QStringLiteral(", ")), sg.theoretical, sg.value, sg.quantity, select.join(QStringLiteral(", ")), q, movementJoins(), where,
+             group.join(QStringLiteral(", ")));
 }
 
 struct Layout {
@@ -523,11 +552,6 @@ KOVIRA_DEFINE_PROCEDURE(Report_Statistics_StorageFinancial, false, [](ProcContex
     f.key(ctx, "@Salesman_ID", "v.voucher_salesman_id");
     const bool ignoreSalesman = ctx.flag(QStringLiteral("@Ignore_Salesman"));
     const Signs sg = statementSigns(side);
-    const QString q = QStringLiteral("st.StorageTransaction_ProductQuantity");
-    const QString sums = QStringLiteral("SUM((%1) * %2 * COALESCE(p.product_priceLianikhs, 0)) AS theo,"
-                                        " SUM((%3) * st.StorageTransaction_NetValue) AS net, SUM((%3) * st.StorageTransaction_FinalPrice) AS fin,"
-                                        " SUM((%4) * %2) AS qty, SUM((%1) * %2 * COALESCE(p.product_ProodeftikhImport, 0)) AS cost")
-                             .arg(sg.theoretical, q, sg.value, sg.quantity);
     const QString figures = QStringLiteral("a.theo AS \"Theoritical_Value\", a.net AS \"StorageTransaction_NetValue\","
                                            " a.qty AS \"StorageTransaction_ProductQuantity\", a.cost AS \"Kostos\"");
     QString sql;
@@ -535,6 +559,12 @@ KOVIRA_DEFINE_PROCEDURE(Report_Statistics_StorageFinancial, false, [](ProcContex
         QStringList prices;
         for (int i = 1; i <= 20; ++i)
             prices << QStringLiteral("p.product_price%1 AS \"product_price%1\"").arg(i, 2, 10, QLatin1Char('0'));
+        const QString salesman = QStringLiteral("COALESCE(v.voucher_salesman_id, 0)");
+        QStringList group = {QStringLiteral("st.StorageTransaction_Product_ID"), QStringLiteral("st.StorageTransaction_ShopStorage_ID"),
+                             QStringLiteral("v.voucher_customer_name"), QStringLiteral("c.Customer_VoucherDefaultPrices")};
+        if (!ignoreSalesman)
+            group << salesman;
+        // The product's category, manufacturer, type and supplier are its own: read with it.
         sql = QStringLiteral(
                   "SELECT p.product_id AS \"Product_id\", p.product_code AS \"Product_Code\", p.product_title AS \"Product_Title\","
                   " p.product_typos AS \"Product_Typos\", p.product_position AS \"Product_Position\","
@@ -546,20 +576,18 @@ KOVIRA_DEFINE_PROCEDURE(Report_Statistics_StorageFinancial, false, [](ProcContex
                   " p.Product_SupplierBarCode2 AS \"Product_SupplierBarCode2\", p.Product_SupplierBarCode3 AS \"Product_SupplierBarCode3\","
                   " p.Product_SupplierBarCode4 AS \"Product_SupplierBarCode4\", a.docname AS \"voucher_customer_name\","
                   " a.prices AS \"customer_VoucherDefaultPrices\", %2, a.fin AS \"StorageTransaction_FinalPrice\""
-                  " FROM (SELECT st.StorageTransaction_Product_ID AS product, st.StorageTransaction_ShopStorage_ID AS storage,"
-                  "   %3 AS salesman, v.voucher_customer_name AS docname, c.Customer_VoucherDefaultPrices AS prices,"
-                  "   MIN(p.product_productcategory_id) AS category, MIN(p.product_manufacturer_id) AS manufacturer,"
-                  "   MIN(p.product_manufacturerType_id) AS mtype, MIN(p.product_supplier_id) AS supplier, %4%5"
-                  "   WHERE %6 GROUP BY st.StorageTransaction_Product_ID, st.StorageTransaction_ShopStorage_ID%8,"
-                  "   v.voucher_customer_name, c.Customer_VoucherDefaultPrices) a"
-                  " JOIN Products p ON p.product_id = a.product%7"
+                  " FROM (%3) a"
+                  " JOIN Products p ON p.product_id = a.product%4"
                   " LEFT JOIN Salesmen sm ON sm.salesman_id = a.salesman"
                   " LEFT JOIN ShopsStorages ss ON ss.storage_id = a.storage"
                   " ORDER BY mt.ManufacturerType_Title, a.qty, p.product_code, a.storage")
                   .arg(prices.join(QStringLiteral(", ")), figures,
-                       ignoreSalesman ? QStringLiteral("0") : QStringLiteral("COALESCE(v.voucher_salesman_id, 0)"), sums, movementJoins(),
-                       f.sql(), descriptiveJoins())
-                  .arg(ignoreSalesman ? QString() : QStringLiteral(", COALESCE(v.voucher_salesman_id, 0)"));
+                       signedSums(sg,
+                                  {QStringLiteral("st.StorageTransaction_Product_ID AS product"), QStringLiteral("st.StorageTransaction_ShopStorage_ID AS storage"),
+                                   (ignoreSalesman ? QStringLiteral("0") : salesman) + QStringLiteral(" AS salesman"),
+                                   QStringLiteral("v.voucher_customer_name AS docname"), QStringLiteral("c.Customer_VoucherDefaultPrices AS prices")},
+                                  group, f.sql()),
+                       descriptiveJoins(true));
     } else {
         static const Layout layouts[] = {
             {},
@@ -596,9 +624,8 @@ KOVIRA_DEFINE_PROCEDURE(Report_Statistics_StorageFinancial, false, [](ProcContex
                     i = k + QStringLiteral(" AS ") + a;
             group << k;
         }
-        sql = QStringLiteral("SELECT %1, %2 FROM (SELECT %3, %4%5 WHERE %6 GROUP BY %7) a%8 ORDER BY %9")
-                  .arg(l.select, figures, inner.join(QStringLiteral(", ")), sums, movementJoins(), f.sql(), group.join(QStringLiteral(", ")),
-                       descriptiveJoins(), l.order);
+        sql = QStringLiteral("SELECT %1, %2 FROM (%3) a%4 ORDER BY %5")
+                  .arg(l.select, figures, signedSums(sg, inner, group, f.sql()), descriptiveJoins(), l.order);
     }
     ctx.returnRows(sql, f.binds);
     return 0;
