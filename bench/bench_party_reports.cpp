@@ -4,6 +4,7 @@
 // grouped query that reads the same rows.
 //   bench_party_reports                                     SQLite in a temporary folder
 //   KOVIRA_BENCH_PG=host:port[/user] bench_party_reports    also PostgreSQL (database kovira_bench)
+//   KOVIRA_BENCH_KEEP=1 bench_party_reports                 keeps the SQLite file
 //   KOVIRA_BENCH_PARTIES=20000 KOVIRA_BENCH_MOVEMENTS=100000 bench_party_reports   smaller
 #include "bench/BenchSupport.h"
 #include "database/Dialect.h"
@@ -212,13 +213,20 @@ void monthsBare(benchmark::State &state, const std::string &engine)
     const QString sql = QStringLiteral("SELECT %2, sm.salesman_name, cg.CustomerGroup_title, g.* FROM (SELECT CustomerTransaction_Customer_ID AS pid,%1"
                                        " SUM(CustomerTransaction_TzirosValue) AS total"
                                        " FROM CustomersTransactions"
-                                       " WHERE CustomerTransaction_Company_id = ? AND CustomerTransaction_Year = 2025 AND CustomerTransaction_ShopStorage_id IN (?, ?)"
+                                       " WHERE CustomerTransaction_Company_id = ? AND CustomerTransaction_Year >= 2025 AND CustomerTransaction_Year <= 2025"
+                                       " AND CustomerTransaction_ShopStorage_id IN (?, ?)"
+                                       " AND CustomerTransaction_Customer_ID IN (SELECT ct.CustomerTransaction_Customer_ID FROM CustomersTransactions ct"
+                                       " JOIN Customers p ON p.Customer_id = ct.CustomerTransaction_Customer_ID"
+                                       " WHERE ct.CustomerTransaction_Company_id = ? AND p.Customer_Company_ID = ? AND p.Customer_CustomerType = 1"
+                                       " AND ct.CustomerTransaction_Date >= ? AND ct.CustomerTransaction_Date < ?)"
                                        " GROUP BY CustomerTransaction_Customer_ID) g JOIN Customers c ON c.Customer_id = g.pid"
                                        " LEFT JOIN Salesmen sm ON sm.salesman_id = c.Customer_salesman_id"
                                        " LEFT JOIN CustomersGroups cg ON cg.CustomerGroup_id = c.Customer_CustomerGroup_id"
                                        " ORDER BY g.total DESC, c.Customer_Lastname, c.Customer_id")
                             .arg(sums, finance::partyColumnsSql());
-    const QVariantList values{o.company, o.storage1, o.storage2};
+    const QVariant d1 = db.engine() == Engine::SQLite ? QVariant(QStringLiteral("2025-01-01")) : QVariant(QDate(2025, 1, 1));
+    const QVariant d2 = db.engine() == Engine::SQLite ? QVariant(QStringLiteral("2026-01-01")) : QVariant(QDate(2026, 1, 1));
+    const QVariantList values{o.company, o.storage1, o.storage2, o.company, o.company, d1, d2};
     for (auto _ : state)
         bench::bareRead(state, db, sql, values);
 }
@@ -229,6 +237,11 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
+    // Kept, the SQLite file can be asked for its query plans afterwards.
+    if (qEnvironmentVariableIsSet("KOVIRA_BENCH_KEEP")) {
+        dir.setAutoRemove(false);
+        std::fprintf(stderr, "bench_party_reports: the SQLite file stays in %s\n", qPrintable(dir.path()));
+    }
     engines = bench::engines(dir);
     const std::pair<const char *, std::pair<void (*)(benchmark::State &, const std::string &), void (*)(benchmark::State &, const std::string &)>> all[] = {
         {"ageing", {ageing, ageingBare}}, {"balances", {balances, balancesBare}}, {"months", {months, monthsBare}}};

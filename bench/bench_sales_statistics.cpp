@@ -1,9 +1,10 @@
 // The sales statistics for a year over 1,000,000 stock movements (Report_Statistika_Storage,
 // every line signed) and layout 0 of the statements with the per-storage columns of 20
 // storages, each beside the bare query that reads the same rows (the statistics) or groups
-// them the same way (the statements). Target: within 1.5× of bare.
+// them the same way and reads the same stock (the statements). Target: within 1.5× of bare.
 //   bench_sales_statistics                                     SQLite in a temporary folder
 //   KOVIRA_BENCH_PG=host:port[/user] bench_sales_statistics    also PostgreSQL (database kovira_bench)
+//   KOVIRA_BENCH_KEEP=1 bench_sales_statistics                 keeps the SQLite file
 //   KOVIRA_BENCH_MOVEMENTS=100000 bench_sales_statistics       fewer movements
 #include "bench/BenchSupport.h"
 #include "database/Procedure.h"
@@ -16,6 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <map>
 
 using namespace kovira;
@@ -194,22 +196,39 @@ void statement(benchmark::State &state, const std::string &engine)
     rowCounts[bench::key("statement0", engine)] = rows;
 }
 
-// The bare grouping: per product, storage and salesman, the four sums.
+// The bare grouping with the statement's filters (company, journal, the company's storages,
+// customers of the company): per product, storage, salesman, document name and price list,
+// the five sums; then the question of the per-storage columns, the stock of the company's
+// storages for those products. Every value read.
 void statementBare(benchmark::State &state, const std::string &engine)
 {
     Database &db = connection(engine);
     const Ids &o = ids[engine];
     const QString sql = QStringLiteral(
         "SELECT st.StorageTransaction_Product_ID, st.StorageTransaction_ShopStorage_ID, COALESCE(v.voucher_salesman_id, 0),"
+        " v.voucher_customer_name, c.Customer_VoucherDefaultPrices,"
         " SUM(st.StorageTransaction_ProductQuantity * p.product_priceLianikhs), SUM(st.StorageTransaction_NetValue), SUM(st.StorageTransaction_FinalPrice),"
         " SUM(st.StorageTransaction_ProductQuantity), SUM(st.StorageTransaction_ProductQuantity * p.product_ProodeftikhImport)"
         " FROM StoragesTransactions st JOIN Transactions t ON t.transaction_id = st.StorageTransaction_Transaction_ID"
         " JOIN Products p ON p.product_id = st.StorageTransaction_Product_ID JOIN Customers c ON c.Customer_id = st.StorageTransaction_Customer_ID"
         " LEFT JOIN Vouchers v ON st.StorageTransaction_Voucher_ID <> 0 AND v.Voucher_id = st.StorageTransaction_Voucher_ID"
-        " WHERE st.StorageTransaction_Company_id = ? AND c.Customer_CustomerType = 1"
-        " GROUP BY st.StorageTransaction_Product_ID, st.StorageTransaction_ShopStorage_ID, COALESCE(v.voucher_salesman_id, 0)");
-    for (auto _ : state)
-        bench::bareRead(state, db, sql, {o.co.company});
+        " WHERE st.StorageTransaction_Company_id = ? AND p.product_company_id = ?"
+        " AND st.StorageTransaction_Transaction_ID IN (SELECT CalendarStorageDetail_transaction_id FROM CalendarsStoragesDetails"
+        " WHERE CalendarStorageDetail_CalendarStorage_id = ?)"
+        " AND st.StorageTransaction_ShopStorage_ID IN (SELECT storage_ID FROM ShopsStorages WHERE storage_Company_ID = ?)"
+        " AND c.Customer_CustomerType = 1 AND c.Customer_Company_ID = ?"
+        " GROUP BY st.StorageTransaction_Product_ID, st.StorageTransaction_ShopStorage_ID, COALESCE(v.voucher_salesman_id, 0),"
+        " v.voucher_customer_name, c.Customer_VoucherDefaultPrices");
+    const QString stock = QStringLiteral(
+        "SELECT ps.prodStorage_product_id, ps.prodStorage_storage_id, ps.prodStorage_FreeQuantity, ps.prodStorage_totalquantity,"
+        " ps.prodstorage_blockedquantity, ps.prodstorage_waiting FROM ProductsStorages ps"
+        " WHERE ps.prodStorage_storage_id IN (SELECT storage_ID FROM ShopsStorages WHERE storage_Company_ID = ?)"
+        " AND ps.prodStorage_product_id IN (SELECT DISTINCT StorageTransaction_Product_ID FROM StoragesTransactions"
+        " WHERE StorageTransaction_Company_id = ?)");
+    for (auto _ : state) {
+        bench::bareRead(state, db, sql, {o.co.company, o.co.company, o.journal, o.co.company, o.co.company});
+        bench::bareRead(state, db, stock, {o.co.company, o.co.company});
+    }
 }
 
 } // namespace
@@ -218,6 +237,11 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
+    // Kept, the SQLite file can be asked for its query plans afterwards.
+    if (qEnvironmentVariableIsSet("KOVIRA_BENCH_KEEP")) {
+        dir.setAutoRemove(false);
+        std::fprintf(stderr, "bench_sales_statistics: the SQLite file stays in %s\n", qPrintable(dir.path()));
+    }
     engines = bench::engines(dir);
     return bench::runCases(argc, argv, engines,
                            {{"statistics", statistics}, {"statistics_bare", statisticsBare}, {"statement0", statement}, {"statement0_bare", statementBare}},

@@ -376,8 +376,7 @@ KOVIRA_DEFINE_PROCEDURE(Report_BalanceToDate, false, [](ProcContext &ctx) {
                        " %4 AS Proodeftika_Xrewsh, %5 AS Proodeftika_Pistwsh, %6 AS Proodeftika_Ypoloipo"
                        " FROM (SELECT b.CustomerBalance_Customer_id AS pid%7 AS sid, %8"
                        " FROM CustomersBalances b JOIN Customers c ON c.Customer_id = b.CustomerBalance_Customer_id"
-                       " WHERE b.CustomerBalance_company_id = :co AND c.Customer_Company_ID = :co AND c.Customer_CustomerType = :side"
-                       " AND %9%10"
+                       " WHERE b.CustomerBalance_company_id = :co AND %13 AND %9%10"
                        " GROUP BY b.CustomerBalance_Customer_id%11) g"
                        " JOIN Customers c ON c.Customer_id = g.pid"
                        " LEFT JOIN ShopsStorages ss ON ss.storage_id = g.sid"
@@ -390,7 +389,11 @@ KOVIRA_DEFINE_PROCEDURE(Report_BalanceToDate, false, [](ProcContext &ctx) {
                  ageingSums(QStringLiteral("b.CustomerBalance_Year"), QStringLiteral("b.CustomerBalance_Month"), QStringLiteral("b.CustomerBalance_Xrewsh"),
                             QStringLiteral("b.CustomerBalance_Pistwsh")),
                  inIdList(ctx.dialect(), QStringLiteral("b.CustomerBalance_ShopStorage_id"), QStringLiteral(":storages")))
-            .arg(code, storageKey, kept),
+            .arg(code, storageKey, kept,
+                 // SQLite would start from the side's parties and sort their balances for the
+                 // grouping; kept off that index, it reads the balances in their key order.
+                 ctx.dialect().engine() == Engine::SQLite ? QStringLiteral("+c.Customer_Company_ID = :co AND +c.Customer_CustomerType = :side")
+                                                          : QStringLiteral("c.Customer_Company_ID = :co AND c.Customer_CustomerType = :side")),
         binds);
     return 0;
 });

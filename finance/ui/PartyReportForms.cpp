@@ -609,6 +609,11 @@ QList<GridColumn> turnoverColumns()
 }
 } // namespace
 
+namespace {
+// The view, and the report's @Type, of a display option: per month, per year, else per party.
+int viewOf(int option) { return option == 1 ? 1 : option == 4 ? 2 : 0; }
+} // namespace
+
 TReport_Customer_TopTziros_form::TReport_Customer_TopTziros_form(QWidget *parent)
     : TReport_Customer_TopTziros_form(mainDb(), mainSession(), parent)
 {
@@ -644,11 +649,12 @@ TReport_Customer_TopTziros_form::TReport_Customer_TopTziros_form(Database &db, S
         return print;
     });
     connect(m_options, &QButtonGroup::idClicked, this, [this](int id) {
-        // The option shows its view and grouping at once.
+        // The option shows its view and grouping at once: the grouping after the view's
+        // layout, which would bring its own.
+        showView(id == 1 ? 1 : 0);
         grid()->setGroupFields(id == 2 ? QStringList{QStringLiteral("storage_title")}
                                : id == 3 ? QStringList{QStringLiteral("ShopGroup_Title")}
                                          : QStringList());
-        showView(id == 1 ? 1 : 0);
     });
     m_nameColumns << QStringLiteral("customer_lastname");
 }
@@ -668,8 +674,32 @@ void TReport_Customer_TopTziros_form::setOption(int option)
         b->click();
 }
 
+QString TReport_Customer_TopTziros_form::layoutSection() const
+{
+    static const char *const sections[] = {"TopTzirosCustomer_gridDBTableView1", "TopTzirosCustomer_gridDBTableView_Months",
+                                           "TopTzirosCustomer_gridDBTableView_Years"};
+    return QLatin1String(sections[m_view]);
+}
+
+void TReport_Customer_TopTziros_form::leaveView(int type)
+{
+    // Shown, the window keeps the leaving view's layout and brings the coming one's; before
+    // that, showing the window restores the view it starts with.
+    if (type == m_view)
+        return;
+    if (isVisible()) {
+        storeLayout(layoutSection());
+        m_restoreView = true;
+    }
+    m_view = type;
+}
+
 void TReport_Customer_TopTziros_form::showView(int type)
 {
+    // The view's columns change with the view only: within it they are the user's.
+    if (type == m_view && !m_restoreView)
+        return;
+    leaveView(type);
     static const QStringList partyView{QStringLiteral("customer_phone1"), QStringLiteral("customer_address"), QStringLiteral("customer_sumTziros"),
                                        QStringLiteral("Salesman_name"), QStringLiteral("storage_title"), QStringLiteral("ShopGroup_Title")};
     for (const QString &f : partyView)
@@ -679,6 +709,9 @@ void TReport_Customer_TopTziros_form::showView(int type)
     grid()->setColumnVisible(QStringLiteral("SumTziros"), type == 1);
     for (int y = 0; y < 11; ++y)
         grid()->setColumnVisible(QStringLiteral("Year%1").arg(y), type == 2);
+    if (m_restoreView)
+        restoreLayout(layoutSection());
+    m_restoreView = false;
 }
 
 Params TReport_Customer_TopTziros_form::parameters() const
@@ -690,12 +723,16 @@ Params TReport_Customer_TopTziros_form::parameters() const
             {QStringLiteral("@Salesman_ID"), m_salesman->currentData().isNull() ? QVariant() : QVariant(m_salesman->currentData().toString())},
             {QStringLiteral("@Start_Date"), dateValue(startDate())},
             {QStringLiteral("@End_Date"), dateValue(endDate())},
-            {QStringLiteral("@Type"), o == 1 ? 1 : o == 4 ? 2 : 0}};
+            {QStringLiteral("@Type"), viewOf(o)}};
 }
 
 void TReport_Customer_TopTziros_form::beforeRows(ResultSet &rows)
 {
     m_ranOption = option();
+    // The rows reset the grid's columns: a run that changes the view (rows to show) keeps
+    // the leaving view's layout first.
+    if (!rows.rows.isEmpty())
+        leaveView(viewOf(m_ranOption));
     m_startYear = (startDate().isValid() ? startDate() : QDate(1900, 1, 1)).year();
     if (m_ranOption != 4)
         return;
@@ -710,7 +747,7 @@ void TReport_Customer_TopTziros_form::beforeRows(ResultSet &rows)
 
 void TReport_Customer_TopTziros_form::afterRows()
 {
-    const int type = m_ranOption == 1 ? 1 : m_ranOption == 4 ? 2 : 0;
+    const int type = viewOf(m_ranOption);
     showView(type);
     for (int y = 0; y < 11; ++y)
         results().setColumnCaption(results().columnIndex(QStringLiteral("Year%1").arg(y)), QString::number(m_startYear - 10 + y));

@@ -152,9 +152,14 @@ protected:
     void beforeRows(ResultSet &rows) override;
     void afterRows() override;
     void sideChanged() override;
+    // Each of the three views keeps its own layout.
+    QString layoutSection() const override;
 
 private:
     void showView(int type);
+    void leaveView(int type);
+    int m_view = 0; // 0 per party, 1 per month, 2 per year
+    bool m_restoreView = false;
     QButtonGroup *m_options = nullptr;
     QComboBox *m_salesman = nullptr;
     BarChart *m_chart = nullptr;

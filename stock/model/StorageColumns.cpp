@@ -6,6 +6,9 @@
 
 #include <QHash>
 #include <QSet>
+#include <QSqlQuery>
+
+#include <vector>
 
 #include <cmath>
 
@@ -34,39 +37,58 @@ void addStorageColumns(Database &db, qint64 company, const QList<StorageColumn> 
         for (const QVariantList &r : o.rows)
             own.insert(r.at(0).toLongLong());
     }
-    QHash<QPair<qint64, qint64>, QVariantList> stock;
-    if (!productIds.isEmpty() && !own.isEmpty()) {
-        QStringList ownIds;
-        for (qint64 s : std::as_const(own))
-            ownIds << QString::number(s);
-        const ResultSet q = ResultSet::fromQuery(db.exec(
-            QStringLiteral("SELECT prodStorage_product_id, prodStorage_storage_id, prodStorage_FreeQuantity, prodStorage_totalquantity,"
-                           " prodstorage_blockedquantity, prodstorage_waiting FROM ProductsStorages WHERE %1 AND %2")
-                .arg(inIdList(db.dialect(), QStringLiteral("prodStorage_product_id"), QStringLiteral(":p")),
-                     inIdList(db.dialect(), QStringLiteral("prodStorage_storage_id"), QStringLiteral(":s"))),
-            {{QStringLiteral("p"), productIds.join(u',')}, {QStringLiteral("s"), ownIds.join(u',')}}));
-        for (const QVariantList &r : q.rows)
-            stock.insert({r.at(0).toLongLong(), r.at(1).toLongLong()}, r.mid(2));
-    }
     QList<qint64> shown;
+    QHash<qint64, int> slot; // storage → its place among the shown ones
     for (const StorageColumn &s : storages)
-        if (own.contains(s.storage) && !shown.contains(s.storage)) {
+        if (own.contains(s.storage) && !slot.contains(s.storage)) {
+            slot.insert(s.storage, int(shown.size()));
             shown << s.storage;
             const QString id = QString::number(s.storage);
             rows.columns << QStringLiteral("free") + id << QStringLiteral("total") + id << QStringLiteral("blocked") + id
                          << QStringLiteral("waiting") + id << QStringLiteral("Kostos") + id;
         }
+    // Each product's four quantities per shown storage, read once as numbers: a product's
+    // cells start at its offset in `cells`.
+    struct Cell {
+        double free = 0, total = 0, blocked = 0, waiting = 0;
+        bool present = false;
+    };
+    std::vector<Cell> cells;
+    QHash<qint64, qsizetype> offset;
+    if (!productIds.isEmpty() && !shown.isEmpty()) {
+        QStringList ownIds;
+        for (qint64 s : std::as_const(shown))
+            ownIds << QString::number(s);
+        QSqlQuery &q = db.exec(
+            QStringLiteral("SELECT prodStorage_product_id, prodStorage_storage_id, CAST(prodStorage_FreeQuantity AS DOUBLE PRECISION),"
+                           " CAST(prodStorage_totalquantity AS DOUBLE PRECISION), CAST(prodstorage_blockedquantity AS DOUBLE PRECISION),"
+                           " CAST(prodstorage_waiting AS DOUBLE PRECISION) FROM ProductsStorages WHERE %1 AND %2")
+                .arg(inIdList(db.dialect(), QStringLiteral("prodStorage_product_id"), QStringLiteral(":p")),
+                     inIdList(db.dialect(), QStringLiteral("prodStorage_storage_id"), QStringLiteral(":s"))),
+            {{QStringLiteral("p"), productIds.join(u',')}, {QStringLiteral("s"), ownIds.join(u',')}});
+        while (q.next()) {
+            auto at = offset.find(q.value(0).toLongLong());
+            if (at == offset.end()) {
+                at = offset.insert(q.value(0).toLongLong(), qsizetype(cells.size()));
+                cells.resize(cells.size() + size_t(shown.size()));
+            }
+            Cell &c = cells[size_t(*at + slot.value(q.value(1).toLongLong()))];
+            c = {q.value(2).toDouble(), q.value(3).toDouble(), q.value(4).toDouble(), q.value(5).toDouble(), true};
+        }
+        q.finish();
+    }
+    const QVariant none;
     for (QVariantList &r : rows.rows) {
-        const qint64 p = r.at(product).toLongLong();
+        const auto at = offset.constFind(r.at(product).toLongLong());
         const double avg = average >= 0 ? r.at(average).toDouble() : 0.0;
-        for (qint64 s : std::as_const(shown)) {
-            const auto it = stock.constFind({p, s});
-            if (it == stock.constEnd()) {
-                r << QVariant() << QVariant() << QVariant() << QVariant() << QVariant();
+        r.reserve(r.size() + 5 * shown.size());
+        for (qsizetype i = 0; i < shown.size(); ++i) {
+            if (at == offset.constEnd() || !cells[size_t(*at + i)].present) {
+                r << none << none << none << none << none;
                 continue;
             }
-            const double total = it->at(1).toDouble();
-            r << it->at(0).toDouble() << total << it->at(2).toDouble() << it->at(3).toDouble() << std::round(total * avg * 100.0) / 100.0;
+            const Cell &c = cells[size_t(*at + i)];
+            r << c.free << c.total << c.blocked << c.waiting << std::round(c.total * avg * 100.0) / 100.0;
         }
     }
 }

@@ -10,6 +10,8 @@
 #include <QDate>
 #include <QHash>
 #include <QSet>
+#include <QSqlQuery>
+#include <QSqlRecord>
 
 #include <cmath>
 
@@ -301,7 +303,7 @@ KOVIRA_DEFINE_PROCEDURE(Report_Statistika_Storage, false, [](ProcContext &ctx) {
     f.prefix(ctx.text(QStringLiteral("@Customer_Code")), QStringLiteral("c.Customer_Code"));
     f.key(ctx, "@Salesman_id", "v.voucher_salesman_id");
 
-    ResultSet rows = ctx.select(
+    QSqlQuery &q = ctx.exec(
         QStringLiteral(
             "SELECT st.StorageTransaction_id AS \"StorageTransaction_id\", st.StorageTransaction_Date AS \"StorageTransaction_Date\","
             " st.StorageTransaction_WeekDay AS \"StorageTransaction_WeekDay\", v.voucher_time AS \"voucher_time\","
@@ -318,11 +320,14 @@ KOVIRA_DEFINE_PROCEDURE(Report_Statistika_Storage, false, [](ProcContext &ctx) {
             " st.StorageTransaction_info AS info, t.transaction_description AS kind_text, t.transaction_code AS \"transaction_code\","
             " st.StorageTransaction_ProductPrice AS \"StorageTransaction_ProductPrice\","
             " st.StorageTransaction_ProductDiscount AS \"StorageTransaction_ProductDiscount\","
-            " st.StorageTransaction_ProductQuantity AS qty, st.StorageTransaction_NetValue AS net, st.StorageTransaction_FinalPrice AS fin,"
-            " COALESCE(vd.voucherdetail_VatValue, st.StorageTransaction_FinalPrice - st.StorageTransaction_NetValue) AS vat,"
+            // The figures the rules read and drop come as numbers, not as text to convert.
+            " CAST(st.StorageTransaction_ProductQuantity AS DOUBLE PRECISION) AS qty, CAST(st.StorageTransaction_NetValue AS DOUBLE PRECISION) AS net,"
+            " CAST(st.StorageTransaction_FinalPrice AS DOUBLE PRECISION) AS fin,"
+            " CAST(COALESCE(vd.voucherdetail_VatValue, st.StorageTransaction_FinalPrice - st.StorageTransaction_NetValue) AS DOUBLE PRECISION) AS vat,"
             " t.transaction_flag2 AS f2, t.transaction_flag3 AS f3, t.transaction_flag4 AS f4, t.transaction_flag5 AS f5,"
-            " t.transaction_flag13 AS f13, p.product_priceLastBuy AS last_buy, p.product_ProodeftikhImport AS avg_buy,"
-            " p.product_TotalQuantity AS \"Remaining\", p.product_Bonus4Salesman AS bonus,"
+            " t.transaction_flag13 AS f13, CAST(p.product_priceLastBuy AS DOUBLE PRECISION) AS last_buy,"
+            " CAST(p.product_ProodeftikhImport AS DOUBLE PRECISION) AS avg_buy,"
+            " p.product_TotalQuantity AS \"Remaining\", CAST(p.product_Bonus4Salesman AS DOUBLE PRECISION) AS bonus,"
             " c.Customer_id AS \"customer_id\", c.Customer_Code AS \"customer_code\", v.voucher_customer_name AS \"Voucher_Customer_name\","
             " c.Customer_Lastname AS \"Customer_LastName\", c.Customer_Firstname AS \"Customer_FirstName\","
             " TRIM(COALESCE(c.Customer_Address, '') || ' ' || COALESCE(c.Customer_AddressNumber, '')) AS \"customer_address\","
@@ -357,16 +362,25 @@ KOVIRA_DEFINE_PROCEDURE(Report_Statistika_Storage, false, [](ProcContext &ctx) {
             .arg(priceColumns(), f.sql()),
         f.binds);
 
-    // The columns the rules compute replace the raw ones.
-    const auto col = [&rows](const char *n) { return rows.column(QString::fromLatin1(n)); };
+    // Each output row is built straight from the query: the raw columns the rules replace
+    // are read and dropped, the rest kept in their order.
+    const QSqlRecord rec = q.record();
+    const auto col = [&rec](const char *n) { return rec.indexOf(QString::fromLatin1(n)); };
     const int cVoucher = col("voucher"), cShortcut = col("shortcut"), cNumber = col("number"), cRelated = col("related"),
               cRelShort = col("related_shortcut"), cRelNumber = col("related_number"), cInfo = col("info"), cKindText = col("kind_text"),
               cQty = col("qty"), cNet = col("net"), cFin = col("fin"), cVat = col("vat"), cF2 = col("f2"), cF3 = col("f3"), cF4 = col("f4"),
               cF5 = col("f5"), cF13 = col("f13"), cLast = col("last_buy"), cAvg = col("avg_buy"), cBonus = col("bonus"),
               cDate = col("StorageTransaction_Date");
-    static const char *const months[] = {"Ιανουάριος", "Φεβρουάριος", "Μάρτιος", "Απρίλιος", "Μάιος", "Ιούνιος",
-                                         "Ιούλιος", "Αύγουστος", "Σεπτέμβριος", "Οκτώβριος", "Νοέμβριος", "Δεκέμβριος"};
-    static const char *const weekdays[] = {"Δευτέρα", "Τρίτη", "Τετάρτη", "Πέμπτη", "Παρασκευή", "Σάββατο", "Κυριακή"};
+    static const char *const monthNames[] = {"Ιανουάριος", "Φεβρουάριος", "Μάρτιος", "Απρίλιος", "Μάιος", "Ιούνιος",
+                                             "Ιούλιος", "Αύγουστος", "Σεπτέμβριος", "Οκτώβριος", "Νοέμβριος", "Δεκέμβριος"};
+    static const char *const weekdayNames[] = {"Δευτέρα", "Τρίτη", "Τετάρτη", "Πέμπτη", "Παρασκευή", "Σάββατο", "Κυριακή"};
+    // Converted once: every row shares these texts.
+    QVariant months[12], weekdays[7];
+    for (int i = 0; i < 12; ++i)
+        months[i] = s(monthNames[i]);
+    for (int i = 0; i < 7; ++i)
+        weekdays[i] = s(weekdayNames[i]);
+    const QVariant documentText = s("Παραστατικό"), entryText = s("Εγγραφή"), noText = QString(), twoStars = QStringLiteral("**");
     ResultSet out;
     const QStringList added = {QStringLiteral("YearofTrans"), QStringLiteral("MonthofTrans"), QStringLiteral("Parastatiko"),
                                QStringLiteral("Sxetiko"), QStringLiteral("Type"), QStringLiteral("Aitiologia"),
@@ -379,44 +393,49 @@ KOVIRA_DEFINE_PROCEDURE(Report_Statistika_Storage, false, [](ProcContext &ctx) {
     const QSet<int> dropped = {cVoucher, cShortcut, cNumber, cRelated, cRelShort, cRelNumber, cInfo, cKindText, cQty, cNet, cFin, cVat,
                                cF2, cF3, cF4, cF5, cF13, cLast, cAvg, cBonus};
     QList<int> kept;
-    for (int i = 0; i < rows.columns.size(); ++i)
+    for (int i = 0; i < rec.count(); ++i)
         if (!dropped.contains(i)) {
             kept << i;
-            out.columns << rows.columns.at(i);
+            out.columns << rec.fieldName(i);
         }
     out.columns << added;
-    const int weekdayCol = out.columns.indexOf(QStringLiteral("StorageTransaction_WeekDay"));
-    const int dateCol = out.columns.indexOf(QStringLiteral("StorageTransaction_Date"));
-    out.rows.reserve(rows.rows.size());
-    for (const QVariantList &r : rows.rows) {
-        const stock::StatisticsFlags fl{kinds::flagSign(r.at(cF2)), kinds::flagSign(r.at(cF3)), kinds::flagSign(r.at(cF4)),
-                                        kinds::flagSign(r.at(cF5)), kinds::flagSign(r.at(cF13))};
-        const stock::StatisticsLine l = stock::signStatisticsLine(side, fl, num(r.at(cQty)), num(r.at(cNet)), num(r.at(cFin)), num(r.at(cVat)),
-                                                                  costMethod, num(r.at(cLast)), num(r.at(cAvg)));
+    const int weekdayCol = int(out.columns.indexOf(QStringLiteral("StorageTransaction_WeekDay")));
+    const int dateCol = int(out.columns.indexOf(QStringLiteral("StorageTransaction_Date")));
+    const qsizetype width = out.columns.size();
+    if (const int size = q.size(); size > 0)
+        out.rows.reserve(size);
+    const QVariant none(QMetaType(QMetaType::Double));
+    while (q.next()) {
+        const stock::StatisticsFlags fl{kinds::flagSign(q.value(cF2)), kinds::flagSign(q.value(cF3)), kinds::flagSign(q.value(cF4)),
+                                        kinds::flagSign(q.value(cF5)), kinds::flagSign(q.value(cF13))};
+        const stock::StatisticsLine l = stock::signStatisticsLine(side, fl, num(q.value(cQty)), num(q.value(cNet)), num(q.value(cFin)),
+                                                                  num(q.value(cVat)), costMethod, num(q.value(cLast)), num(q.value(cAvg)));
         QVariantList o;
-        o.reserve(out.columns.size());
-        for (int i : kept)
-            o << r.at(i);
-        const QDate d = dateOf(r.at(cDate));
+        o.reserve(width);
+        for (int i : std::as_const(kept))
+            o.emplaceBack(q.value(i));
+        const QDate d = dateOf(q.value(cDate));
         o[dateCol] = d;
         if (weekdayCol >= 0 && d.isValid())
-            o[weekdayCol] = s(weekdays[d.dayOfWeek() - 1]);
-        const bool document = r.at(cVoucher).toLongLong() != 0 && !r.at(cNumber).isNull();
-        QString related;
-        if (r.at(cRelated).toLongLong() == -999)
-            related = QStringLiteral("**");
-        else if (!r.at(cRelNumber).isNull())
-            related = r.at(cRelShort).toString() + u'-' + r.at(cRelNumber).toString();
-        const QVariant none(QMetaType(QMetaType::Double));
-        o << (d.isValid() ? QVariant(d.year()) : QVariant()) << (d.isValid() ? s(months[d.month() - 1]) : QString())
-          << (document ? QString(r.at(cShortcut).toString() + u'-' + r.at(cNumber).toString()) : QString()) << related
-          << (document ? s("Παραστατικό") : s("Εγγραφή")) << (document ? r.at(cKindText).toString() : r.at(cInfo).toString())
+            o[weekdayCol] = weekdays[d.dayOfWeek() - 1];
+        const QVariant number = q.value(cNumber);
+        const bool document = q.value(cVoucher).toLongLong() != 0 && !number.isNull();
+        QVariant related = noText;
+        if (q.value(cRelated).toLongLong() == -999) {
+            related = twoStars;
+        } else if (const QVariant relNumber = q.value(cRelNumber); !relNumber.isNull()) {
+            related = QString(q.value(cRelShort).toString() + u'-' + relNumber.toString());
+        }
+        o << (d.isValid() ? QVariant(d.year()) : QVariant()) << (d.isValid() ? months[d.month() - 1] : noText)
+          << (document ? QVariant(QString(q.value(cShortcut).toString() + u'-' + number.toString())) : noText) << related
+          << (document ? documentText : entryText) << (document ? QVariant(q.value(cKindText).toString()) : QVariant(q.value(cInfo).toString()))
           << round4(l.importQty) << round4(l.exportQty) << round4(l.importValue) << round4(l.exportValue) << round4(l.netValue)
           << round4(l.finalPrice) << round4(l.vat) << (l.hasCost ? QVariant(l.cost) : none) << (l.hasCost ? QVariant(l.profit) : none)
           << (l.hasCost ? QVariant(l.profitWithVat) : none) << (l.hasCost && l.cost != 0 ? QVariant(l.profitPct) : none)
-          << (l.hasCost && l.cost != 0 ? QVariant(l.profitWithVatPct) : none) << round4(l.exportQty * num(r.at(cBonus)));
+          << (l.hasCost && l.cost != 0 ? QVariant(l.profitWithVatPct) : none) << round4(l.exportQty * num(q.value(cBonus)));
         out.rows.append(std::move(o));
     }
+    q.finish();
     ctx.returnRows(perParty ? groupPerParty(out, side) : std::move(out));
     return 0;
 });
@@ -476,13 +495,39 @@ const QString &movementJoins()
     return j;
 }
 
-const QString &descriptiveJoins()
+// The titles of a row's category, manufacturer, type and supplier: the grouped row's
+// (a.category …), or with `product` the product's own columns.
+QString descriptiveJoins(bool product = false)
 {
-    static const QString j = QStringLiteral(" LEFT JOIN ProductsCategories pc ON pc.productcategory_id = a.category"
-                                            " LEFT JOIN ProductsManufacturers m ON m.manufacturer_id = a.manufacturer"
-                                            " LEFT JOIN ProductsManufacturersTypes mt ON mt.ManufacturerType_id = a.mtype"
-                                            " LEFT JOIN Customers sup ON sup.Customer_id = a.supplier");
-    return j;
+    return QStringLiteral(" LEFT JOIN ProductsCategories pc ON pc.productcategory_id = %1"
+                          " LEFT JOIN ProductsManufacturers m ON m.manufacturer_id = %2"
+                          " LEFT JOIN ProductsManufacturersTypes mt ON mt.ManufacturerType_id = %3"
+                          " LEFT JOIN Customers sup ON sup.Customer_id = %4")
+        .arg(product ? QStringLiteral("p.product_productcategory_id") : QStringLiteral("a.category"),
+             product ? QStringLiteral("p.product_manufacturer_id") : QStringLiteral("a.manufacturer"),
+             product ? QStringLiteral("p.product_manufacturerType_id") : QStringLiteral("a.mtype"),
+             product ? QStringLiteral("p.product_supplier_id") : QStringLiteral("a.supplier"));
+}
+
+// The statements' five signed sums (theo, net, fin, qty, cost) over the movements of the
+// filter, per group: `select` names the group's columns ("expression AS name"), `group` the
+// expressions grouped (a constant of `select` is passed through). The movements are summed
+// per kind first and the kind's signs applied to those sums, so the sign rules run once per
+// kind of a group instead of once per movement.
+QString signedSums(const Signs &sg, const QStringList &select, const QStringList &group, const QString &where)
+{
+    QStringList names;
+    for (const QString &c : select)
+        names << QStringLiteral("k.") + c.section(QStringLiteral(" AS "), -1).trimmed();
+    const QString q = QStringLiteral("st.StorageTransaction_ProductQuantity");
+    return QStringLiteral("SELECT %1, SUM((%2) * k.theo) AS theo, SUM((%3) * k.net) AS net, SUM((%3) * k.fin) AS fin, SUM((%4) * k.qty) AS qty,"
+                          " SUM((%2) * k.cost) AS cost"
+                          " FROM (SELECT %5, st.StorageTransaction_Transaction_ID AS kind, SUM(%6 * COALESCE(p.product_priceLianikhs, 0)) AS theo,"
+                          " SUM(st.StorageTransaction_NetValue) AS net, SUM(st.StorageTransaction_FinalPrice) AS fin, SUM(%6) AS qty,"
+                          " SUM(%6 * COALESCE(p.product_ProodeftikhImport, 0)) AS cost%7 WHERE %8 GROUP BY %9, st.StorageTransaction_Transaction_ID) k"
+                          " JOIN Transactions t ON t.transaction_id = k.kind GROUP BY %1")
+        .arg(names.join(QStringLiteral(", ")), sg.theoretical, sg.value, sg.quantity, select.join(QStringLiteral(", ")), q, movementJoins(), where,
+             group.join(QStringLiteral(", ")));
 }
 
 struct Layout {
@@ -507,11 +552,6 @@ KOVIRA_DEFINE_PROCEDURE(Report_Statistics_StorageFinancial, false, [](ProcContex
     f.key(ctx, "@Salesman_ID", "v.voucher_salesman_id");
     const bool ignoreSalesman = ctx.flag(QStringLiteral("@Ignore_Salesman"));
     const Signs sg = statementSigns(side);
-    const QString q = QStringLiteral("st.StorageTransaction_ProductQuantity");
-    const QString sums = QStringLiteral("SUM((%1) * %2 * COALESCE(p.product_priceLianikhs, 0)) AS theo,"
-                                        " SUM((%3) * st.StorageTransaction_NetValue) AS net, SUM((%3) * st.StorageTransaction_FinalPrice) AS fin,"
-                                        " SUM((%4) * %2) AS qty, SUM((%1) * %2 * COALESCE(p.product_ProodeftikhImport, 0)) AS cost")
-                             .arg(sg.theoretical, q, sg.value, sg.quantity);
     const QString figures = QStringLiteral("a.theo AS \"Theoritical_Value\", a.net AS \"StorageTransaction_NetValue\","
                                            " a.qty AS \"StorageTransaction_ProductQuantity\", a.cost AS \"Kostos\"");
     QString sql;
@@ -519,6 +559,12 @@ KOVIRA_DEFINE_PROCEDURE(Report_Statistics_StorageFinancial, false, [](ProcContex
         QStringList prices;
         for (int i = 1; i <= 20; ++i)
             prices << QStringLiteral("p.product_price%1 AS \"product_price%1\"").arg(i, 2, 10, QLatin1Char('0'));
+        const QString salesman = QStringLiteral("COALESCE(v.voucher_salesman_id, 0)");
+        QStringList group = {QStringLiteral("st.StorageTransaction_Product_ID"), QStringLiteral("st.StorageTransaction_ShopStorage_ID"),
+                             QStringLiteral("v.voucher_customer_name"), QStringLiteral("c.Customer_VoucherDefaultPrices")};
+        if (!ignoreSalesman)
+            group << salesman;
+        // The product's category, manufacturer, type and supplier are its own: read with it.
         sql = QStringLiteral(
                   "SELECT p.product_id AS \"Product_id\", p.product_code AS \"Product_Code\", p.product_title AS \"Product_Title\","
                   " p.product_typos AS \"Product_Typos\", p.product_position AS \"Product_Position\","
@@ -530,20 +576,18 @@ KOVIRA_DEFINE_PROCEDURE(Report_Statistics_StorageFinancial, false, [](ProcContex
                   " p.Product_SupplierBarCode2 AS \"Product_SupplierBarCode2\", p.Product_SupplierBarCode3 AS \"Product_SupplierBarCode3\","
                   " p.Product_SupplierBarCode4 AS \"Product_SupplierBarCode4\", a.docname AS \"voucher_customer_name\","
                   " a.prices AS \"customer_VoucherDefaultPrices\", %2, a.fin AS \"StorageTransaction_FinalPrice\""
-                  " FROM (SELECT st.StorageTransaction_Product_ID AS product, st.StorageTransaction_ShopStorage_ID AS storage,"
-                  "   %3 AS salesman, v.voucher_customer_name AS docname, c.Customer_VoucherDefaultPrices AS prices,"
-                  "   MIN(p.product_productcategory_id) AS category, MIN(p.product_manufacturer_id) AS manufacturer,"
-                  "   MIN(p.product_manufacturerType_id) AS mtype, MIN(p.product_supplier_id) AS supplier, %4%5"
-                  "   WHERE %6 GROUP BY st.StorageTransaction_Product_ID, st.StorageTransaction_ShopStorage_ID%8,"
-                  "   v.voucher_customer_name, c.Customer_VoucherDefaultPrices) a"
-                  " JOIN Products p ON p.product_id = a.product%7"
+                  " FROM (%3) a"
+                  " JOIN Products p ON p.product_id = a.product%4"
                   " LEFT JOIN Salesmen sm ON sm.salesman_id = a.salesman"
                   " LEFT JOIN ShopsStorages ss ON ss.storage_id = a.storage"
                   " ORDER BY mt.ManufacturerType_Title, a.qty, p.product_code, a.storage")
                   .arg(prices.join(QStringLiteral(", ")), figures,
-                       ignoreSalesman ? QStringLiteral("0") : QStringLiteral("COALESCE(v.voucher_salesman_id, 0)"), sums, movementJoins(),
-                       f.sql(), descriptiveJoins())
-                  .arg(ignoreSalesman ? QString() : QStringLiteral(", COALESCE(v.voucher_salesman_id, 0)"));
+                       signedSums(sg,
+                                  {QStringLiteral("st.StorageTransaction_Product_ID AS product"), QStringLiteral("st.StorageTransaction_ShopStorage_ID AS storage"),
+                                   (ignoreSalesman ? QStringLiteral("0") : salesman) + QStringLiteral(" AS salesman"),
+                                   QStringLiteral("v.voucher_customer_name AS docname"), QStringLiteral("c.Customer_VoucherDefaultPrices AS prices")},
+                                  group, f.sql()),
+                       descriptiveJoins(true));
     } else {
         static const Layout layouts[] = {
             {},
@@ -580,9 +624,8 @@ KOVIRA_DEFINE_PROCEDURE(Report_Statistics_StorageFinancial, false, [](ProcContex
                     i = k + QStringLiteral(" AS ") + a;
             group << k;
         }
-        sql = QStringLiteral("SELECT %1, %2 FROM (SELECT %3, %4%5 WHERE %6 GROUP BY %7) a%8 ORDER BY %9")
-                  .arg(l.select, figures, inner.join(QStringLiteral(", ")), sums, movementJoins(), f.sql(), group.join(QStringLiteral(", ")),
-                       descriptiveJoins(), l.order);
+        sql = QStringLiteral("SELECT %1, %2 FROM (%3) a%4 ORDER BY %5")
+                  .arg(l.select, figures, signedSums(sg, inner, group, f.sql()), descriptiveJoins(), l.order);
     }
     ctx.returnRows(sql, f.binds);
     return 0;

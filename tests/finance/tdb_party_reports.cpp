@@ -8,6 +8,7 @@
 #include "core/model/util/Messages.h"
 #include "core/ui/frame/FormRegistry.h"
 #include "core/ui/grid/DataGrid.h"
+#include "core/ui/grid/GridServices.h"
 #include "documents/procedures/posting/VoucherCancel.h"
 #include "finance/model/PartyReportPrints.h"
 #include "finance/procedures/PartyReports.h"
@@ -22,6 +23,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QGroupBox>
 
 #include <QImage>
@@ -32,6 +34,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -900,6 +903,75 @@ private slots:
         QCOMPARE(opened->findChild<QLineEdit *>(QStringLiteral("customer_lastname"))->text(), u8("Σταθόπουλος"));
         QCOMPARE(clicks, 1);
         delete opened.data();
+    }
+
+    // The turnover's three views keep a layout each: what the user changes in one view is
+    // back when the view is shown again, in this window and in the next one.
+    void turnoverViewsKeepTheirOwnLayouts_data()
+    {
+        QTest::addColumn<int>("option");
+        QTest::addColumn<bool>("runs");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("section");
+        QTest::newRow("months") << 1 << false << QStringLiteral("Jan") << QStringLiteral("TopTzirosCustomer_gridDBTableView_Months");
+        QTest::newRow("years, shown by a run") << 4 << true << QStringLiteral("Year0") << QStringLiteral("TopTzirosCustomer_gridDBTableView_Years");
+    }
+    void turnoverViewsKeepTheirOwnLayouts()
+    {
+        QFETCH(int, option);
+        QFETCH(bool, runs);
+        QFETCH(QString, field);
+        QFETCH(QString, section);
+        QTemporaryDir home;
+        const QByteArray oldHome = qgetenv("KOVIRA_HOME");
+        qputenv("KOVIRA_HOME", home.path().toUtf8());
+        QDir(home.path()).mkpath(QStringLiteral("Uses"));
+        const auto restoreHome = qScopeGuard([&oldHome] { oldHome.isEmpty() ? qunsetenv("KOVIRA_HOME") : qputenv("KOVIRA_HOME", oldHome); });
+        party(1, QStringLiteral("C1"), u8("Αλφαδόρος"));
+        move(QStringLiteral("C1"), QDate(2026, 1, 10), QStringLiteral("100"), QStringLiteral("0"), 0, QStringLiteral("100"));
+        recalcAll();
+        f.session.User_Shops2SeeReports_Ids = QString::number(f.co.shop1); // the storages the turnover lists
+        const QString partyField = QStringLiteral("customer_phone1");
+        const auto showOption = [&](TReport_Customer_TopTziros_form &form, int o) {
+            form.setOption(o);
+            if (runs && o == option)
+                QVERIFY(run(form));
+        };
+        {
+            TReport_Customer_TopTziros_form form(f.db(), f.session);
+            form.setProperty("CustomerType", 1);
+            form.setStartDate(QDate(2026, 1, 1));
+            form.setEndDate(QDate(2026, 12, 31));
+            form.show();
+            QVERIFY(form.grid()->isColumnVisible(partyField));
+            form.grid()->setColumnVisible(partyField, false);
+            showOption(form, option);
+            QVERIFY(form.grid()->isColumnVisible(field));
+            form.grid()->setColumnVisible(field, false);
+            showOption(form, 0);
+            QVERIFY(!form.grid()->isColumnVisible(partyField));
+            QVERIFY(!form.grid()->isColumnVisible(field));
+            showOption(form, option);
+            QVERIFY(!form.grid()->isColumnVisible(field));
+            QVERIFY(!form.grid()->isColumnVisible(partyField)); // not a column of this view
+            form.findChild<QPushButton *>(QStringLiteral("close_btn"))->click();
+        }
+        QFile file(tableLayoutFile(f.session.Username));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(file.readAll());
+        QVERIFY2(text.contains(QStringLiteral("[TopTzirosCustomer_gridDBTableView1]")), qPrintable(text.left(300)));
+        QVERIFY2(text.contains(u'[' + section + u']'), qPrintable(text.left(300)));
+        // The next window starts on the party view with its layout, then the other view's.
+        TReport_Customer_TopTziros_form next(f.db(), f.session);
+        next.setProperty("CustomerType", 1);
+        next.setStartDate(QDate(2026, 1, 1));
+        next.setEndDate(QDate(2026, 12, 31));
+        next.show();
+        QVERIFY(!next.grid()->isColumnVisible(partyField));
+        QVERIFY(next.grid()->isColumnVisible(QStringLiteral("customer_address")));
+        showOption(next, option);
+        QVERIFY(!next.grid()->isColumnVisible(field));
+        QVERIFY(next.grid()->isColumnVisible(field == QLatin1String("Jan") ? QStringLiteral("Feb") : QStringLiteral("Year1")));
     }
 
     void notMovedWindowQueuesTheSelectedParties()
