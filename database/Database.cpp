@@ -682,13 +682,17 @@ void Database::transaction(Mode mode, const std::function<void()> &body)
     QElapsedTimer clock;
     clock.start();
     for (int attempt = 0;; ++attempt) {
-        if (deferred)
-            pendingReaders.insert(this);
-        else
-            begin(mode);
-        m_depth = 1;
+        // A BEGIN refused as busy (SQLite's writer lock held past the busy timeout) is
+        // retried like a conflict; only a transaction that began is rolled back.
+        bool began = false;
         bool committing = false;
         try {
+            if (deferred)
+                pendingReaders.insert(this);
+            else
+                begin(mode);
+            began = true;
+            m_depth = 1;
             body();
             m_depth = 0;
             committing = true;
@@ -699,7 +703,7 @@ void Database::transaction(Mode mode, const std::function<void()> &body)
             m_depth = 0;
             // PostgreSQL ends the transaction when its COMMIT fails; a ROLLBACK after it
             // would only draw "there is no transaction in progress". SQLite keeps it open.
-            if (!endedUnopened()) {
+            if (began && !endedUnopened()) {
                 if (committing && m_settings.engine == Engine::PostgreSQL)
                     m_retired.clear();
                 else
@@ -715,7 +719,7 @@ void Database::transaction(Mode mode, const std::function<void()> &body)
             QThread::usleep(500 + QRandomGenerator::global()->bounded(cap * 1000));
         } catch (...) {
             m_depth = 0;
-            if (!endedUnopened())
+            if (began && !endedUnopened())
                 rollback();
             throw;
         }
