@@ -1,7 +1,9 @@
 // Documents of 10 lines stored through VoucherInsert (checks, numbering, lines moved from
 // the scratch slot, party ledger, one stock movement per line), beside a bare script that
 // writes the same rows with prepared statements in one transaction on the same engine.
-// The scratch lines and the header are written outside the timing on both sides.
+// The scratch lines and the header are written outside the timing on both sides. The bare
+// script runs twice: without the product's monthly balance row and with it (one upsert per
+// line, as the layer keeps it), so the row's cost per line stands apart.
 //   bench_voucherinsert                                   SQLite in a temporary folder
 //   KOVIRA_BENCH_PG=host:port[/user] bench_voucherinsert  also PostgreSQL (database kovira_bench)
 #include "bench/BenchSupport.h"
@@ -104,8 +106,9 @@ void layer(benchmark::State &state, const ConnectionSettings &cs)
 }
 
 // The same rows by hand: counter, header, lines, scratch emptied, ledger row and figures,
-// a stock row and the stock per line, the balances on the header.
-void bare(benchmark::State &state, const ConnectionSettings &cs)
+// a stock row and the stock per line (and with `withMonthly` its monthly balance row), the
+// balances on the header.
+void bare(benchmark::State &state, const ConnectionSettings &cs, bool withMonthly)
 {
     Seed s;
     auto holder = prepared(cs, &s);
@@ -155,6 +158,12 @@ void bare(benchmark::State &state, const ConnectionSettings &cs)
     auto stock = q(QStringLiteral("INSERT INTO ProductsStorages (prodStorage_product_id, prodStorage_storage_id, prodStorage_totalquantity) VALUES (?, ?, ?)"
                                   " ON CONFLICT (prodStorage_product_id, prodStorage_storage_id) DO UPDATE SET prodStorage_totalquantity ="
                                   " ProductsStorages.prodStorage_totalquantity + excluded.prodStorage_totalquantity"));
+    auto monthly = q(QStringLiteral("INSERT INTO ProductsBalances (ProductBalance_Company_id, ProductBalance_Product_id, ProductBalance_Storage_id,"
+                                    " ProductBalance_YearMonth, ProductBalance_Quantity, ProductBalance_ExportQuantity, ProductBalance_ExportValue)"
+                                    " VALUES (?, ?, ?, 202606, ?, ?, ?) ON CONFLICT (ProductBalance_Product_id, ProductBalance_Storage_id, ProductBalance_YearMonth)"
+                                    " DO UPDATE SET ProductBalance_Quantity = ProductsBalances.ProductBalance_Quantity + excluded.ProductBalance_Quantity,"
+                                    " ProductBalance_ExportQuantity = ProductsBalances.ProductBalance_ExportQuantity + excluded.ProductBalance_ExportQuantity,"
+                                    " ProductBalance_ExportValue = ProductsBalances.ProductBalance_ExportValue + excluded.ProductBalance_ExportValue"));
     auto balances = q(QStringLiteral("UPDATE Vouchers SET Voucher_new_Customer_Balance = (SELECT Customer_balance FROM Customers WHERE Customer_id = ?) WHERE Voucher_id = ?"));
     const QVariant total = sqlite ? QVariant(153.02) : QVariant(QStringLiteral("153.02"));
     const QVariant net = sqlite ? QVariant(123.4) : QVariant(QStringLiteral("123.4"));
@@ -204,8 +213,14 @@ void bare(benchmark::State &state, const ConnectionSettings &cs)
             run(*movement);
             stock->addBindValue(r.at(1));
             stock->addBindValue(s.storage);
-            stock->addBindValue(sqlite ? QVariant(-r.at(2).toDouble()) : QVariant(QStringLiteral("-") + r.at(2).toString()));
+            const QVariant out = sqlite ? QVariant(-r.at(2).toDouble()) : QVariant(QStringLiteral("-") + r.at(2).toString());
+            stock->addBindValue(out);
             run(*stock);
+            if (withMonthly) {
+                for (const QVariant &b : {QVariant(s.company), r.at(1), QVariant(s.storage), out, r.at(2), r.at(3)})
+                    monthly->addBindValue(b);
+                run(*monthly);
+            }
         }
         balances->addBindValue(s.customer);
         balances->addBindValue(v);
@@ -226,16 +241,18 @@ int main(int argc, char **argv)
     for (const auto &[name, settings] : engines) {
         const ConnectionSettings s = settings;
         benchmark::RegisterBenchmark(("voucherinsert/" + name).c_str(), [s](benchmark::State &st) { layer(st, s); })->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark(("bare/" + name).c_str(), [s](benchmark::State &st) { bare(st, s); })->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("bare/" + name).c_str(), [s](benchmark::State &st) { bare(st, s, false); })->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("bare+month/" + name).c_str(), [s](benchmark::State &st) { bare(st, s, true); })->Unit(benchmark::kMicrosecond);
     }
     benchmark::Initialize(&argc, argv);
     bench::TimingReporter reporter(timings);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (const auto &[name, settings] : engines) {
-        const double l = timings["voucherinsert/" + name], b = timings["bare/" + name];
-        if (b > 0)
-            std::printf("%s: VoucherInsert %.0f docs/s (%.1f us), bare %.0f docs/s (%.1f us), ratio %.2f\n", name.c_str(), 1e9 / l, l / 1000, 1e9 / b,
-                        b / 1000, l / b);
+        const double l = timings["voucherinsert/" + name], b = timings["bare/" + name], m = timings["bare+month/" + name];
+        if (b > 0 && m > 0)
+            std::printf("%s: VoucherInsert %.0f docs/s (%.1f us), bare %.0f docs/s (%.1f us), ratio %.2f; bare with the monthly row %.0f docs/s"
+                        " (%.1f us), ratio %.2f; the monthly row costs the bare script %.1f us a line\n",
+                        name.c_str(), 1e9 / l, l / 1000, 1e9 / b, b / 1000, l / b, 1e9 / m, m / 1000, l / m, (m - b) / 1000 / 10);
     }
     benchmark::Shutdown();
     return 0;

@@ -1,4 +1,5 @@
 #include "database/CompanyScope.h"
+#include "database/CheckReads.h"
 
 #include <QRegularExpression>
 #include <QVarLengthArray>
@@ -201,7 +202,7 @@ struct Check {
 
 // Every lookup a call needs (the acting user's company first, unless known) in one round
 // trip: one row of scalar subqueries, a few dozen at most per statement.
-QVariantList lookUp(Database &db, qint64 user, bool userKnown, QList<Check> &checks)
+QVariantList lookUp(Database &db, qint64 user, bool userKnown, QList<Check> &checks, const QStringList &reads = {}, QList<int> *readColumns = nullptr)
 {
     constexpr int PerStatement = 24;
     QVariantList values;
@@ -233,6 +234,16 @@ QVariantList lookUp(Database &db, qint64 user, bool userKnown, QList<Check> &che
         columns << u'(' + sql + QStringLiteral(" LIMIT 1)"); // a static id names every version of a document
         binds.add(name, c.id);
         c.column = int(values.size() + columns.size() - 1);
+    }
+    static const QRegularExpression userBind(QStringLiteral(":u\\b"));
+    for (const QString &read : reads) {
+        if (columns.size() == PerStatement)
+            flush();
+        if (!binds.find(u"ru"))
+            binds.add(QStringLiteral("ru"), user);
+        columns << u'(' + QString(read).replace(userBind, QStringLiteral(":ru")) + QStringLiteral(" LIMIT 1)");
+        if (readColumns)
+            readColumns->append(int(values.size() + columns.size() - 1));
     }
     flush();
     return values;
@@ -353,7 +364,12 @@ void checkCompanyScope(Database &db, const Procedure &proc, QVariantMap &values,
     }
 
     const bool userKnown = !hasActor || user <= 0 || cache.contains(user);
-    const QVariantList found = lookUp(db, user, userKnown, checks);
+    // The body's own reads of the user's rows ride along when a statement goes anyway.
+    const QStringList &reads = userKnown ? QStringList() : companyCheckReads(proc.name);
+    QList<int> readColumns;
+    const QVariantList found = lookUp(db, user, userKnown, checks, reads, &readColumns);
+    for (qsizetype i = 0; i < readColumns.size(); ++i)
+        keepCheckRead(db, reads.at(i), user, found.value(readColumns.at(i)));
     qint64 company = 0;
     if (hasActor && user > 0) {
         if (!userKnown)
@@ -384,6 +400,62 @@ void checkCompanyScope(Database &db, const Procedure &proc, QVariantMap &values,
         if (owner.isValid() && !owner.isNull() && owner.toLongLong() != company)
             refuseForeign(proc, c.info->noun, c.id);
     }
+}
+
+namespace {
+QHash<QString, QStringList> &declaredCheckReads()
+{
+    static QHash<QString, QStringList> all; // keyed by the lower-cased procedure name, filled at start-up
+    return all;
+}
+struct KeptRead {
+    qint64 user;
+    QVariant value;
+};
+// What the company check read ahead, per connection, until the outer call ends (a
+// connection belongs to one thread).
+thread_local QHash<const Database *, QHash<QString, KeptRead>> keptReads;
+} // namespace
+
+void readWithCompanyCheck(const QString &procedure, const QString &sql) { declaredCheckReads()[procedure.toLower()] << sql; }
+
+const QStringList &companyCheckReads(const QString &procedure)
+{
+    static const QStringList none;
+    const auto &all = declaredCheckReads();
+    if (all.isEmpty())
+        return none;
+    const auto it = all.constFind(procedure.toLower());
+    return it == all.cend() ? none : *it;
+}
+
+void keepCheckRead(const Database &db, const QString &sql, qint64 user, const QVariant &value) { keptReads[&db].insert(sql, {user, value}); }
+
+void dropCheckReads(const Database &db)
+{
+    if (!keptReads.isEmpty())
+        keptReads.remove(&db);
+}
+
+std::optional<QVariant> takeCheckRead(const Database &db, const QString &sql, const Binds &binds)
+{
+    if (keptReads.isEmpty())
+        return std::nullopt;
+    const auto conn = keptReads.find(&db);
+    if (conn == keptReads.end())
+        return std::nullopt;
+    const auto it = conn->find(sql);
+    if (it == conn->end())
+        return std::nullopt;
+    const QVariant *u = binds.find(u"u");
+    int count = 0;
+    for (const Bind &b : binds)
+        (void)b, ++count;
+    if (count != 1 || !u || u->toLongLong() != it->user)
+        return std::nullopt;
+    const QVariant value = it->value;
+    conn->erase(it);
+    return value;
 }
 
 } // namespace kovira

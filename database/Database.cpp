@@ -1,6 +1,7 @@
 #include "database/Database.h"
 
 #include "core/types/Money.h"
+#include "database/CheckReads.h"
 #include "database/ColumnLimits.h"
 #include "database/CompanyScope.h"
 #include "database/DatabaseFile.h"
@@ -8,6 +9,7 @@
 #include "database/GreekFold.h"
 #include "database/Isolation.h"
 #include "database/Procedure.h"
+#include "database/WalCheckpointer.h"
 
 #include <QAtomicInt>
 #include <QDateTime>
@@ -94,6 +96,20 @@ bool defersReaderBegin(const Database *db)
 {
     std::lock_guard lock(deferringMutex);
     return deferringConnections.contains(db);
+}
+
+// The checkpoints of each embedded writer connection's file (WalCheckpointer), kept until
+// the connection is closed.
+std::mutex checkpointMutex;
+QHash<const Database *, std::shared_ptr<WalCheckpointer>> checkpointers;
+
+void keepCheckpointer(const Database *db, std::shared_ptr<WalCheckpointer> c)
+{
+    std::lock_guard lock(checkpointMutex);
+    if (c)
+        checkpointers.insert(db, std::move(c));
+    else
+        checkpointers.remove(db);
 }
 
 // The outer readers on this thread whose BEGIN is still to be sent.
@@ -356,6 +372,12 @@ Database::~Database()
             db.close();
     }
     QSqlDatabase::removeDatabase(m_name);
+    // After the close: the last connection to the file checkpoints it and removes the WAL.
+    std::shared_ptr<WalCheckpointer> checkpoints;
+    {
+        std::lock_guard lock(checkpointMutex);
+        checkpoints = checkpointers.take(this);
+    }
 }
 
 std::unique_ptr<Database> Database::open(const ConnectionSettings &settings)
@@ -413,8 +435,11 @@ void Database::connect()
         sqlite3 *h = handle.isValid() ? *static_cast<sqlite3 *const *>(handle.constData()) : nullptr;
         if (!h || !registerSqliteFold(h))
             throw DbError(DbError::Kind::Connection, QStringLiteral("Αδυναμία καταχώρισης της συνάρτησης αναζήτησης."));
-        if (!readOnly)
-            exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        if (!readOnly) {
+            // A writer's commit no longer waits for the checkpoint's syncs.
+            if (scalar(QStringLiteral("PRAGMA journal_mode=WAL")).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0)
+                keepCheckpointer(this, WalCheckpointer::attach(h, m_settings.database));
+        }
         exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
         exec(QStringLiteral("PRAGMA foreign_keys=ON"));
     } else {
@@ -514,6 +539,8 @@ QSqlQuery &Database::exec(const QString &sql, const Binds &binds)
 
 QVariant Database::scalar(const QString &sql, const Binds &binds)
 {
+    if (auto ahead = takeCheckRead(*this, sql, binds))
+        return *ahead;
     QSqlQuery &q = exec(sql, binds);
     QVariant v;
     if (q.next())
@@ -655,13 +682,17 @@ void Database::transaction(Mode mode, const std::function<void()> &body)
     QElapsedTimer clock;
     clock.start();
     for (int attempt = 0;; ++attempt) {
-        if (deferred)
-            pendingReaders.insert(this);
-        else
-            begin(mode);
-        m_depth = 1;
+        // A BEGIN refused as busy (SQLite's writer lock held past the busy timeout) is
+        // retried like a conflict; only a transaction that began is rolled back.
+        bool began = false;
         bool committing = false;
         try {
+            if (deferred)
+                pendingReaders.insert(this);
+            else
+                begin(mode);
+            began = true;
+            m_depth = 1;
             body();
             m_depth = 0;
             committing = true;
@@ -672,7 +703,7 @@ void Database::transaction(Mode mode, const std::function<void()> &body)
             m_depth = 0;
             // PostgreSQL ends the transaction when its COMMIT fails; a ROLLBACK after it
             // would only draw "there is no transaction in progress". SQLite keeps it open.
-            if (!endedUnopened()) {
+            if (began && !endedUnopened()) {
                 if (committing && m_settings.engine == Engine::PostgreSQL)
                     m_retired.clear();
                 else
@@ -688,7 +719,7 @@ void Database::transaction(Mode mode, const std::function<void()> &body)
             QThread::usleep(500 + QRandomGenerator::global()->bounded(cap * 1000));
         } catch (...) {
             m_depth = 0;
-            if (!endedUnopened())
+            if (began && !endedUnopened())
                 rollback();
             throw;
         }
@@ -750,6 +781,8 @@ ProcResult Database::call(const QString &name, const Params &params)
     try {
         transaction(proc->writes ? Mode::Write : Mode::Read, [&] {
             result = ProcResult{};
+            if (outer)
+                dropCheckReads(*this); // a retried call reads again
             QVariantMap checked = values;
             checkCompanyScope(*this, *proc, checked, actingCompanies[this]);
             ProcContext ctx(*this, *proc, std::move(checked), result);
@@ -762,14 +795,18 @@ ProcResult Database::call(const QString &name, const Params &params)
         result.returnValue = r.code;
         result.rolledBack = true;
     } catch (...) {
-        if (outer)
+        if (outer) {
             actingCompanies.remove(this);
+            dropCheckReads(*this);
+        }
         if (outer && onDone)
             onDone();
         throw;
     }
-    if (outer)
+    if (outer) {
         actingCompanies.remove(this);
+        dropCheckReads(*this);
+    }
     if (outer && onDone)
         onDone();
     return result;

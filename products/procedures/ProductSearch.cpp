@@ -1,4 +1,5 @@
 #include "products/procedures/ProductSearch.h"
+#include "database/CheckReads.h"
 
 #include "database/GreekFold.h"
 #include "database/Trigram.h"
@@ -116,11 +117,16 @@ QString storageBind(qint64 storage, Binds &binds)
 
 } // namespace
 
+namespace {
+const QString kUserStorageSql = QStringLiteral("SELECT Security_UserParameter_Value1 FROM Security_UsersParameters"
+                                               " WHERE Security_UserParameter_User_id = :u AND Security_UserParameter_Code = 'ShopStorageForVouchers'");
+// A lookup reads the setting with its company check: one round trip less.
+[[maybe_unused]] const bool kStorageReadAhead = (readWithCompanyCheck(QStringLiteral("SelectProduct"), kUserStorageSql), true);
+} // namespace
+
 qint64 userDocumentStorage(ProcContext &ctx, qint64 userId, qint64 company)
 {
-    const QString value = ctx.scalar(QStringLiteral("SELECT Security_UserParameter_Value1 FROM Security_UsersParameters"
-                                                    " WHERE Security_UserParameter_User_id = :u AND Security_UserParameter_Code = 'ShopStorageForVouchers'"),
-                                     {{QStringLiteral("u"), userId}})
+    const QString value = ctx.scalar(kUserStorageSql, {{QStringLiteral("u"), userId}})
                               .toString()
                               .trimmed();
     bool ok = false;

@@ -14,6 +14,7 @@
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/rsa.h>
+#include "tests/support/Fixtures.h"
 
 using namespace kovira;
 
@@ -63,7 +64,7 @@ struct KeyPair {
 
 QByteArray fixtureProgram()
 {
-    QFile f(QStringLiteral(KOVIRA_FIXTURES "/admin/new-program.sh"));
+    QFile f(kovira::test::fixture(QStringLiteral("admin/new-program.sh")));
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return f.readAll();

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include "tests/support/Fixtures.h"
 
 using namespace kovira;
 
@@ -141,7 +142,7 @@ private Q_SLOTS:
         d.colorsByCategory = true;
         const QImage image = renderChart(d, QSize(480, 320));
         QVERIFY(!image.isNull());
-        const QString reference = QStringLiteral(KOVIRA_FIXTURES "/core/statistics_chart.png");
+        const QString reference = kovira::test::fixture(QStringLiteral("core/statistics_chart.png"));
         if (qEnvironmentVariableIsSet("KOVIRA_WRITE_REFERENCE"))
             QVERIFY(image.save(reference));
         QImage expected(reference);

@@ -6,13 +6,14 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include "tests/support/Fixtures.h"
 
 using namespace kovira;
 
 class TestSheetReader : public QObject {
     Q_OBJECT
 
-    static QString fixture(const QString &name) { return QStringLiteral(KOVIRA_FIXTURES "/documents/") + name; }
+    static QString fixture(const QString &name) { return kovira::test::fixture(QStringLiteral("documents/")) + name; }
 
 private Q_SLOTS:
     void cellsReadAsTheirTexts_data()

@@ -7,6 +7,9 @@
 
 #include <QRegularExpression>
 #include <QSet>
+#include <QSqlDriver>
+
+#include <sqlite3.h>
 
 #include <atomic>
 #include <mutex>
@@ -172,6 +175,50 @@ private Q_SLOTS:
     {
         const ProcResult r = m_tdb->db().call(QStringLiteral("testecho"), {{QStringLiteral("@a"), 1}, {QStringLiteral("b"), QStringLiteral("y")}});
         QCOMPARE(r.output(QStringLiteral("@SUM")).toInt(), 2);
+    }
+
+    // A writer that cannot take SQLite's write lock within its busy wait tries its BEGIN
+    // again until the lock comes free, instead of failing before it wrote anything.
+    void busyBeginIsTriedAgain()
+    {
+        if (test::engineUnderTest() != Engine::SQLite)
+            QSKIP("a PostgreSQL BEGIN waits for no lock");
+        auto writer = m_tdb->connect();
+        // The writer's busy wait gives up at once and counts it.
+        std::atomic<int> refusals{0};
+        sqlite3 *h = *static_cast<sqlite3 *const *>(writer->connection().driver()->handle().constData());
+        sqlite3_busy_handler(
+            h,
+            [](void *n, int) {
+                static_cast<std::atomic<int> *>(n)->fetch_add(1);
+                return 0;
+            },
+            &refusals);
+        std::atomic<bool> locked{false}, done{false};
+        std::thread holder([&] {
+            auto db = m_tdb->connect();
+            db->exec(QStringLiteral("BEGIN IMMEDIATE"));
+            locked = true;
+            while (refusals.load() == 0 && !done.load())
+                std::this_thread::yield();
+            db->exec(QStringLiteral("COMMIT"));
+        });
+        while (!locked.load())
+            std::this_thread::yield();
+        QString error;
+        try {
+            writer->transaction(Database::Mode::Write, [&] {
+                writer->exec(QStringLiteral("INSERT INTO TestRows (Row_text) VALUES ('after a busy begin')"));
+            });
+        } catch (const DbError &e) {
+            error = e.message();
+        }
+        done = true;
+        holder.join();
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QVERIFY(refusals.load() > 0);
+        QCOMPARE(rowCount(QStringLiteral("after a busy begin")), 1);
+        m_tdb->db().exec(QStringLiteral("DELETE FROM TestRows WHERE Row_text = 'after a busy begin'"));
     }
 
     // The caller's and the body's spellings, with or without "@", in any case, name the

@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include "tests/support/Fixtures.h"
 
 using namespace kovira;
 
@@ -180,7 +181,7 @@ private Q_SLOTS:
         proc::InsertImportProductToVoucher(f.db(), {.User_ID = f.a.user, .Product_ID = f.p1, .Product_Quantity = 1.0});
         answer() = mrOk;
         TImportDrasmereProductsTimologio_Form form(f.db(), m_session);
-        QCOMPARE(form.loadFile(QStringLiteral(KOVIRA_FIXTURES "/documents/") + file), loads);
+        QCOMPARE(form.loadFile(kovira::test::fixture(QStringLiteral("documents/")) + file), loads);
         QCOMPARE(form.select_btn->isEnabled(), loads);
         if (!loads) {
             QCOMPARE(messages().size(), 1);
@@ -260,7 +261,7 @@ private Q_SLOTS:
 
     void anInvoiceWithoutItsLayoutStaysOnTheFirstPage()
     {
-        TImportUlvarProductsTimologio_Form form(f.db(), m_session, QStringLiteral(KOVIRA_FIXTURES "/documents/supplier_invoice.txt"));
+        TImportUlvarProductsTimologio_Form form(f.db(), m_session, kovira::test::fixture(QStringLiteral("documents/supplier_invoice.txt")));
         QVERIFY(!form.chooseSupplier(0));
         QCOMPARE(messages().size(), 1);
         QVERIFY(messages().first().contains(QStringLiteral("SAFILO HELLAS")));

@@ -26,6 +26,7 @@
 #include <QThread>
 
 #include <atomic>
+#include "tests/support/Fixtures.h"
 
 using namespace kovira;
 using namespace kovira::docs;
@@ -111,7 +112,7 @@ class TestLineImports : public QObject {
         return f.db().scalar(QStringLiteral("SELECT Product_BarCode FROM Products WHERE product_id = :p"), {{QStringLiteral("p"), product}}).toString();
     }
     int staged() { return stagedCount(f.db(), f.a.user); }
-    QString fixture(const char *name) { return QStringLiteral(KOVIRA_FIXTURES "/documents/") + QString::fromLatin1(name); }
+    QString fixture(const char *name) { return kovira::test::fixture(QStringLiteral("documents/")) + QString::fromLatin1(name); }
 
     qint64 lensType()
     {

@@ -13,6 +13,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include "tests/support/Fixtures.h"
 
 using namespace kovira;
 using namespace kovira::finance;
@@ -46,7 +47,7 @@ private Q_SLOTS:
         int progress = -1;
         QVERIFY2(writeLinkFile(dir.path(), s("GLExportCustomers.txt"), greek, linkCodepage(exportTo), [&](int n) { progress = n; }, &path, &error),
                  qPrintable(error));
-        QCOMPARE(readAll(path), readAll(s(KOVIRA_FIXTURES "/finance/") + fixture));
+        QCOMPARE(readAll(path), readAll(kovira::test::fixture(QStringLiteral("finance/")) + fixture));
         QCOMPARE(progress, int(greek.size()));
     }
 

@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include <clocale>
+#include "tests/support/Fixtures.h"
 
 using namespace kovira;
 using namespace kovira::finance;
@@ -57,7 +58,7 @@ private Q_SLOTS:
         QString path, error;
         QVERIFY2(writeStatementXml(dir.path(), sample(), {}, &path, &error), qPrintable(error));
         QCOMPARE(path, dir.filePath(s("123456789_2024_3.xml")));
-        QFile written(path), expected(s(KOVIRA_FIXTURES "/finance/mhf_123456789_2024_3.xml"));
+        QFile written(path), expected(kovira::test::fixture(QStringLiteral("finance/mhf_123456789_2024_3.xml")));
         QVERIFY(written.open(QIODevice::ReadOnly) && expected.open(QIODevice::ReadOnly));
         const QByteArray bytes = written.readAll();
         QVERIFY(!bytes.startsWith("\xEF\xBB\xBF"));

@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include <future>
+#include "tests/support/Fixtures.h"
 
 using namespace kovira::parties;
 using kovira::test::TestCertificates;
@@ -22,7 +23,7 @@ namespace {
 
 QByteArray fixture(const QString &name)
 {
-    QFile f(QStringLiteral(KOVIRA_FIXTURES "/parties/") + name);
+    QFile f(kovira::test::fixture(QStringLiteral("parties/")) + name);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 

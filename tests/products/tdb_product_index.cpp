@@ -418,21 +418,25 @@ private slots:
         QTest::addColumn<int>("storage"); // 1 the user's company's, 2 the other company's, 0 none
         QTest::addColumn<QString>("written"); // the setting as stored, %1 the storage's id
         QTest::addColumn<QVariant>("expected");
-        QTest::newRow("own storage") << 1 << "%1" << QVariant(5.0);
-        QTest::newRow("own storage, blanks around") << 1 << " \t%1 " << QVariant(5.0);
-        QTest::newRow("own storage, plus sign") << 1 << "+%1" << QVariant(5.0);
-        QTest::newRow("own storage, leading zeros") << 1 << "00%1" << QVariant(5.0);
-        QTest::newRow("not a number") << 1 << "%1x" << QVariant();
-        QTest::newRow("negative") << 1 << "-%1" << QVariant();
-        QTest::newRow("blank") << 1 << "  " << QVariant();
-        QTest::newRow("another company's storage") << 2 << "%1" << QVariant();
-        QTest::newRow("no storage") << 0 << "" << QVariant();
+        // Statements of an exact lookup on PostgreSQL: the company check with the setting,
+        // the storage's company when the setting names one, the search.
+        QTest::addColumn<int>("statements");
+        QTest::newRow("own storage") << 1 << "%1" << QVariant(5.0) << 3;
+        QTest::newRow("own storage, blanks around") << 1 << " \t%1 " << QVariant(5.0) << 3;
+        QTest::newRow("own storage, plus sign") << 1 << "+%1" << QVariant(5.0) << 3;
+        QTest::newRow("own storage, leading zeros") << 1 << "00%1" << QVariant(5.0) << 3;
+        QTest::newRow("not a number") << 1 << "%1x" << QVariant() << 2;
+        QTest::newRow("negative") << 1 << "-%1" << QVariant() << 2;
+        QTest::newRow("blank") << 1 << "  " << QVariant() << 2;
+        QTest::newRow("another company's storage") << 2 << "%1" << QVariant() << 3;
+        QTest::newRow("no storage") << 0 << "" << QVariant() << 2;
     }
     void pickShowsFreeStockOfTheUsersStorage()
     {
         QFETCH(int, storage);
         QFETCH(QString, written);
         QFETCH(QVariant, expected);
+        QFETCH(int, statements);
         fresh();
         const qint64 p = ids.value(QStringLiteral("Q1"));
         f.db().exec(QStringLiteral("INSERT INTO ProductsStorages (prodStorage_Company_id, prodStorage_product_id, prodStorage_storage_id,"
@@ -444,17 +448,27 @@ private slots:
         if (storage)
             f.parameter(f.a.user, QStringLiteral("ShopStorageForVouchers"),
                         written.contains(QLatin1String("%1")) ? written.arg(storage == 1 ? f.a.storage1 : f.b.storage1) : written);
-        for (const QString &text : {QStringLiteral("Q1"), QStringLiteral("q")}) { // the exact and the prefix answer
+        auto freeStock = [&](const QString &text) {
             const ResultSet rows = f.db()
                                        .call(QStringLiteral("SelectProduct"), {{QStringLiteral("@Company_id"), f.a.company},
                                                                                {QStringLiteral("@User_ID"), f.a.user},
                                                                                {QStringLiteral("@Product_SearchString"), text},
                                                                                {QStringLiteral("@Search_Type"), 1}})
                                        .resultSet(0);
-            QCOMPARE(rows.rowCount(), 1);
-            const QVariant v = rows.value(0, QStringLiteral("prodStorage_FreeQuantity"));
-            QCOMPARE(v.isNull() ? QVariant() : QVariant(v.toDouble()), expected);
-        }
+            const QVariant v = rows.rowCount() == 1 ? rows.value(0, QStringLiteral("prodStorage_FreeQuantity")) : QVariant(QStringLiteral("rows"));
+            return v.isNull() ? QVariant() : QVariant(v.toDouble());
+        };
+        f.db().countStatements = true;
+        const qint64 before = f.db().statementCount();
+        QCOMPARE(freeStock(QStringLiteral("Q1")), expected); // the exact answer
+        const qint64 sent = f.db().statementCount() - before;
+        f.db().countStatements = false;
+        // SQLite's reader has its BEGIN and COMMIT.
+        QCOMPARE(sent, qint64(statements + (test::engineUnderTest() == Engine::SQLite ? 2 : 0)));
+        QCOMPARE(freeStock(QStringLiteral("q")), expected); // the prefix answer
+        // The next lookup reads the setting as it is then.
+        f.db().exec(QStringLiteral("DELETE FROM Security_UsersParameters WHERE Security_UserParameter_User_id = :u"), {{QStringLiteral("u"), f.a.user}});
+        QCOMPARE(freeStock(QStringLiteral("Q1")), QVariant());
     }
 
     void serverEditWritesOneRowStamped()

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QTest>
+#include "tests/support/Fixtures.h"
 
 using namespace kovira;
 using namespace kovira::printing;
@@ -14,7 +15,7 @@ namespace {
 const QString Left = QStringLiteral("Αριστερή");
 const QString Right = QStringLiteral("Δεξιά");
 
-QString goldenPath(const QString &name) { return QStringLiteral(KOVIRA_FIXTURES "/reference/printtemplates/") + name; }
+QString goldenPath(const QString &name) { return kovira::test::fixture(QStringLiteral("reference/printtemplates/")) + name; }
 
 // Compares the lines with a golden file (UTF-8, '\n' after every line).
 void compareGolden(const QStringList &lines, const QString &name)

@@ -12,12 +12,13 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include "tests/support/Fixtures.h"
 
 using namespace kovira;
 
 namespace {
 QString u8(const char *t) { return QString::fromUtf8(t); }
-QString fixture(const char *name) { return QStringLiteral(KOVIRA_FIXTURES "/reports/") + QLatin1String(name); }
+QString fixture(const char *name) { return kovira::test::fixture(QStringLiteral("reports/")) + QLatin1String(name); }
 
 void touch(const QString &dir, const QString &name, const QByteArray &content = "{}")
 {
