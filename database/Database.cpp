@@ -6,6 +6,7 @@
 #include "database/CompanyScope.h"
 #include "database/DatabaseFile.h"
 #include "database/DeclaredParam.h"
+#include "database/EmbeddedConnection.h"
 #include "database/GreekFold.h"
 #include "database/Isolation.h"
 #include "database/Procedure.h"
@@ -431,17 +432,7 @@ void Database::connect()
                           .arg(m_settings.describe(), db.lastError().text()),
                       0, db.lastError().nativeErrorCode());
     if (sqlite) {
-        const QVariant handle = db.driver()->handle();
-        sqlite3 *h = handle.isValid() ? *static_cast<sqlite3 *const *>(handle.constData()) : nullptr;
-        if (!h || !registerSqliteFold(h))
-            throw DbError(DbError::Kind::Connection, QStringLiteral("Αδυναμία καταχώρισης της συνάρτησης αναζήτησης."));
-        if (!readOnly) {
-            // A writer's commit no longer waits for the checkpoint's syncs.
-            if (scalar(QStringLiteral("PRAGMA journal_mode=WAL")).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0)
-                keepCheckpointer(this, WalCheckpointer::attach(h, m_settings.database));
-        }
-        exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
-        exec(QStringLiteral("PRAGMA foreign_keys=ON"));
+        setUpEmbeddedConnection(*this, readOnly);
     } else {
         exec(QStringLiteral("SET client_min_messages = WARNING"));
         const bool readCommitted =
@@ -453,6 +444,22 @@ void Database::connect()
             deferringConnections.remove(this);
     }
     clearStatementCache();
+}
+
+void setUpEmbeddedConnection(Database &db, bool readOnly)
+{
+    const QSqlDatabase c = db.connection();
+    const QVariant handle = c.driver() ? c.driver()->handle() : QVariant();
+    sqlite3 *h = handle.isValid() ? *static_cast<sqlite3 *const *>(handle.constData()) : nullptr;
+    if (!h || !registerSqliteFold(h))
+        throw DbError(DbError::Kind::Connection, QStringLiteral("Αδυναμία καταχώρισης της συνάρτησης αναζήτησης."));
+    if (!readOnly) {
+        // A writer's commit no longer waits for the checkpoint's syncs.
+        if (db.scalar(QStringLiteral("PRAGMA journal_mode=WAL")).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0)
+            keepCheckpointer(&db, WalCheckpointer::attach(h, db.settings().database));
+    }
+    db.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    db.exec(QStringLiteral("PRAGMA foreign_keys=ON"));
 }
 
 void Database::clearStatementCache()

@@ -104,6 +104,12 @@ std::shared_ptr<WalCheckpointer> WalCheckpointer::attach(sqlite3 *db, const QStr
     return c;
 }
 
+std::shared_ptr<WalCheckpointer> WalCheckpointer::serving(const QString &file)
+{
+    std::lock_guard lock(registryMutex);
+    return registry().value(QFileInfo(file).canonicalFilePath()).lock();
+}
+
 qint64 WalCheckpointer::checkpoints() const
 {
     std::lock_guard lock(d->mutex);

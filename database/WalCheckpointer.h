@@ -28,8 +28,10 @@ public:
     // the last of them (keep it until the connection is closed).
     static std::shared_ptr<WalCheckpointer> attach(sqlite3 *db, const QString &file);
 
-    // Checkpoints the thread has run (tests).
+    // Checkpoints the thread has run, and the object serving `file` while a connection
+    // to it is open (tests).
     qint64 checkpoints() const;
+    static std::shared_ptr<WalCheckpointer> serving(const QString &file);
 
 private:
     struct State;

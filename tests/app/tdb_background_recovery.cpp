@@ -3,12 +3,15 @@
 // question comes back while the database is still away, and a reconnection brings back
 // the shared lists, the rights and the session settings; an entry form with typed lines
 // keeps them, a window without changes is closed.
+#include "app/model/background/ConnectionLoss.h"
 #include "app/model/background/Workers.h"
 #include "app/ui/background/BackgroundServices.h"
 #include "core/model/rights/Rights.h"
 #include "core/model/session/Session.h"
 #include "core/pick/model/SharedLookups.h"
+#include "database/WalCheckpointer.h"
 #include "tests/reference/ReferenceFixture.h"
+#include "tests/stock/PostingFixture.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/TestMain.h"
 
@@ -155,6 +158,36 @@ private slots:
         QTRY_VERIFY(cleanWindow.isNull() || !cleanWindow->isVisible());
         QVERIFY(entryWindow && entryWindow->isVisible());
         QCOMPARE(entry->findChild<QLineEdit *>(QStringLiteral("typed_line"))->text(), QStringLiteral("3 τεμ. κωδ. 1001"));
+    }
+
+    // A connection opened again in place stores a document as before; on SQLite its
+    // commits still leave the checkpoints to the file's checkpoint thread.
+    void reopenedConnectionPostsAndLeavesCheckpointsToTheThread()
+    {
+        PostingFixture f;
+        f.setUp();
+        Database &db = f.db();
+        QString error;
+        QVERIFY2(reconnectInPlace(db, 5, &error), qPrintable(error));
+        f.line(0, f.product1, QStringLiteral("2"), QStringLiteral("10"));
+        const QVariantMap values{{QStringLiteral("voucher_vouchercode_id"), f.salesCode}, {QStringLiteral("voucher_date"), f.date},
+                                 {QStringLiteral("voucher_shopstorage_id"), f.co.storage1}, {QStringLiteral("voucher_Customer_ID"), f.customer},
+                                 {QStringLiteral("voucher_netvalue"), QStringLiteral("20")}, {QStringLiteral("voucher_totalvalue"), QStringLiteral("20")}};
+        const ProcResult r = db.call(QStringLiteral("VoucherStoreNew"), {{QStringLiteral("@User_ID"), f.co.user}, {QStringLiteral("@Values"), values}});
+        QCOMPARE(r.returnValue, 1);
+        QCOMPARE(r.output(QStringLiteral("@Voucher_number")).toLongLong(), 1);
+        QCOMPARE(f.stock(f.product1, f.co.storage1), Money(-2));
+        QCOMPARE(f.balance(f.customer), Money(20));
+        if (db.engine() != Engine::SQLite)
+            return;
+        const std::shared_ptr<WalCheckpointer> thread = WalCheckpointer::serving(db.settings().database);
+        QVERIFY(thread);
+        const qint64 before = thread->checkpoints();
+        // About 1,500 pages in 100 commits: past the point where a commit wakes the thread.
+        db.execScript(QStringLiteral("CREATE TABLE Filler (id INTEGER PRIMARY KEY, b BLOB);"));
+        for (int i = 0; i < 100; ++i)
+            db.exec(QStringLiteral("INSERT INTO Filler (b) VALUES (randomblob(60000))"));
+        QTRY_VERIFY_WITH_TIMEOUT(thread->checkpoints() > before, 60000);
     }
 
     void otherErrorsAreShownAndKeepTheMenu()

@@ -2,7 +2,7 @@
 #include "core/model/session/Login.h"
 
 #include "app/model/background/BackgroundRules.h"
-#include "database/GreekFold.h"
+#include "database/EmbeddedConnection.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -111,13 +111,7 @@ bool reconnectInPlace(Database &db, int connectTimeoutSeconds, QString *error)
         return fail(c.lastError().text());
     try {
         if (db.engine() == Engine::SQLite) {
-            const QVariant handle = c.driver()->handle();
-            sqlite3 *h = handle.isValid() ? *static_cast<sqlite3 *const *>(handle.constData()) : nullptr;
-            if (!h || !registerSqliteFold(h))
-                throw DbError(DbError::Kind::Connection, QStringLiteral("Αδυναμία καταχώρισης της συνάρτησης αναζήτησης."));
-            db.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-            db.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
-            db.exec(QStringLiteral("PRAGMA foreign_keys=ON"));
+            setUpEmbeddedConnection(db, false); // opened read-write above
         } else {
             db.exec(QStringLiteral("SET client_min_messages = WARNING"));
         }
