@@ -279,14 +279,71 @@ QVariant lockParty(ProcContext &ctx, const Header &h)
 // before its stock rows, so this serialises the postings of one product in every storage.
 // NO KEY: the line rows that reference a product may still be written meanwhile. SQLite's
 // writer already holds the whole database.
-void lockStock(ProcContext &ctx, const Slot &slot, const Header &)
+// `moved`: the lines are under the header already.
+void lockStock(ProcContext &ctx, const Slot &slot, const Header &h, bool moved = false)
 {
     if (ctx.engine() == Engine::SQLite)
         return;
+    if (moved) {
+        ctx.select(QStringLiteral("SELECT p.product_id FROM Products p WHERE p.product_id IN (SELECT d.voucherdetail_product_id FROM VouchersDetails d"
+                                  " WHERE d.voucherdetail_voucher_id = :v) ORDER BY p.product_id FOR NO KEY UPDATE"),
+                   {{QStringLiteral("v"), h.id}});
+        return;
+    }
     ctx.select(QStringLiteral("SELECT p.product_id FROM Products p WHERE p.product_id IN (SELECT d.voucherdetail_product_id FROM VouchersDetailsTemp d"
                               " WHERE d.voucherdetail_user_id = :u AND d.voucherdetail_session = :k)"
                               " ORDER BY p.product_id FOR NO KEY UPDATE"),
                {{QStringLiteral("u"), slot.user}, {QStringLiteral("k"), slot.key}});
+}
+
+// PostgreSQL: the slot emptied and its product lines put under the header, as the CTE
+// `slot` and the INSERT that reads it (binds :v, :u, :s, :u2, :k). Each new line takes its
+// id from the sequence in the slot's order, and a line without a static id gets that id as
+// its static id in the same row write.
+QString pgMovedLines()
+{
+    static const QString sql = [] {
+        const QString cols = posting::joined(posting::lineColumns());
+        return QStringLiteral("slot AS (DELETE FROM VouchersDetailsTemp WHERE voucherdetail_user_id = :u2 AND voucherdetail_session = :k RETURNING *)"
+                              " INSERT INTO VouchersDetails (VoucherDetail_id, voucherdetail_voucher_id, voucherdetail_user_id, voucherdetail_storage_id, %1,"
+                              " VoucherDetail_StaticID, voucherdetail_oldStaticID)"
+                              " SELECT n.line_id, :v, :u, :s, %1, CASE WHEN COALESCE(n.VoucherDetail_StaticID, 0) = 0 THEN n.line_id ELSE n.VoucherDetail_StaticID END,"
+                              " n.voucherdetail_oldStaticID FROM (SELECT nextval(pg_get_serial_sequence('vouchersdetails', 'voucherdetail_id')) AS line_id, t.*"
+                              " FROM (SELECT %1, VoucherDetail_StaticID, voucherdetail_oldStaticID FROM slot"
+                              " WHERE COALESCE(voucherdetail_product_id, 0) <> 0 AND voucherdetail_quantity > 0 ORDER BY VoucherDetail_id) t) n")
+            .arg(cols);
+    }();
+    return sql;
+}
+
+// PostgreSQL, with a party: lockPartyAndStock and moveLines in one statement, one round trip
+// less with the counter held. The move waits for no lock: the slot is the user's own and
+// the new lines reference only their own new header. The lines moved, or -1 when the locks
+// found no row (the lines are moved all the same). `balance`: the party's before the document.
+qint64 lockPartyAndStockMovingLines(ProcContext &ctx, const Slot &slot, const Header &h, QVariant *balance)
+{
+    const QString cte = pgMovedLines();
+    const qsizetype insertAt = cte.indexOf(QLatin1String(" INSERT INTO"));
+    const ResultSet locked = ctx.select(
+        QStringLiteral("WITH ") + cte.left(insertAt) + QStringLiteral(", moved AS (") + cte.mid(insertAt + 1)
+            + QStringLiteral(" RETURNING 1) SELECT c.Customer_balance, p.product_id, (SELECT COUNT(*) FROM moved) AS moved_lines"
+                             " FROM Customers c CROSS JOIN Products p WHERE c.Customer_id = :c"
+                             " AND p.product_id IN (SELECT d.voucherdetail_product_id FROM VouchersDetailsTemp d"
+                             " WHERE d.voucherdetail_user_id = :u3 AND d.voucherdetail_session = :k3)"
+                             " ORDER BY p.product_id FOR UPDATE OF c FOR NO KEY UPDATE OF p"),
+        {{QStringLiteral("v"), h.id},
+         {QStringLiteral("u"), slot.user},
+         {QStringLiteral("s"), h.storageId},
+         {QStringLiteral("u2"), slot.user},
+         {QStringLiteral("k"), slot.key},
+         {QStringLiteral("c"), h.customerId},
+         {QStringLiteral("u3"), slot.user},
+         {QStringLiteral("k3"), slot.key}});
+    if (locked.rowCount() == 0)
+        return -1;
+    const QVariant b = locked.rows.at(0).at(0);
+    *balance = b.isValid() ? b : QVariant(QMetaType::fromType<QString>());
+    return locked.rows.at(0).at(2).toLongLong();
 }
 
 // The party's row and then the slot's products, locked in that order by one statement: the
@@ -326,19 +383,7 @@ bool moveLines(ProcContext &ctx, const Slot &slot, const Header &h, qint64 produ
     const QString scratch = QStringLiteral(" FROM VouchersDetailsTemp WHERE voucherdetail_user_id = :u2 AND voucherdetail_session = :k"
                                            " AND COALESCE(voucherdetail_product_id, 0) <> 0 AND voucherdetail_quantity > 0 ORDER BY VoucherDetail_id");
     if (ctx.engine() == Engine::PostgreSQL) {
-        // The slot emptied and its product lines moved in one statement. Each new line takes
-        // its id from the sequence in the slot's order, and a line without a static id gets
-        // that id as its static id in the same row write.
-        const QSqlQuery &moved = ctx.exec(
-            QStringLiteral("WITH slot AS (DELETE FROM VouchersDetailsTemp WHERE voucherdetail_user_id = :u2 AND voucherdetail_session = :k RETURNING *)"
-                           " INSERT INTO VouchersDetails (VoucherDetail_id, voucherdetail_voucher_id, voucherdetail_user_id, voucherdetail_storage_id, %1,"
-                           " VoucherDetail_StaticID, voucherdetail_oldStaticID)"
-                           " SELECT n.line_id, :v, :u, :s, %1, CASE WHEN COALESCE(n.VoucherDetail_StaticID, 0) = 0 THEN n.line_id ELSE n.VoucherDetail_StaticID END,"
-                           " n.voucherdetail_oldStaticID FROM (SELECT nextval(pg_get_serial_sequence('vouchersdetails', 'voucherdetail_id')) AS line_id, t.*"
-                           " FROM (SELECT %1, VoucherDetail_StaticID, voucherdetail_oldStaticID FROM slot"
-                           " WHERE COALESCE(voucherdetail_product_id, 0) <> 0 AND voucherdetail_quantity > 0 ORDER BY VoucherDetail_id) t) n")
-                .arg(cols),
-            binds);
+        const QSqlQuery &moved = ctx.exec(QStringLiteral("WITH ") + pgMovedLines(), binds);
         return moved.numRowsAffected() == productLines;
     }
     // SQLite's writer holds the database: the new lines' ids follow the highest one given
@@ -606,10 +651,24 @@ int post(ProcContext &ctx, const Slot &slot, Header &h, int type, bool headerJus
     const bool freshLedger = headerJustWritten && h.fresh && slotTotals.charges == 0;
     h.deferredWrite = freshLedger && h.sxetiko != -999;
     const std::optional<qint64> taken = takeNumber(ctx, slot, h, type);
-    const QVariant balanceBefore = lockPartyAndStock(ctx, slot, h);
-
-    if (!moveLines(ctx, slot, h, slotTotals.productLines))
-        return refuseWith(ctx, -32, kError32Details);
+    QVariant balanceBefore;
+    const qint64 moved = ctx.engine() == Engine::PostgreSQL && h.customerId > 0 ? lockPartyAndStockMovingLines(ctx, slot, h, &balanceBefore) : -2;
+    if (moved == -1) {
+        // No party or none of the products in their tables: the locks apart, the products
+        // from the lines just moved.
+        balanceBefore = lockParty(ctx, h);
+        lockStock(ctx, slot, h, true);
+        if (ctx.scalar(QStringLiteral("SELECT COUNT(*) FROM VouchersDetails WHERE voucherdetail_voucher_id = :v"), {{QStringLiteral("v"), h.id}}).toLongLong()
+            != slotTotals.productLines)
+            return refuseWith(ctx, -32, kError32Details);
+    } else if (moved >= 0) {
+        if (moved != slotTotals.productLines)
+            return refuseWith(ctx, -32, kError32Details);
+    } else {
+        balanceBefore = lockPartyAndStock(ctx, slot, h);
+        if (!moveLines(ctx, slot, h, slotTotals.productLines))
+            return refuseWith(ctx, -32, kError32Details);
+    }
     if (!moveCharges(ctx, slot, h, slotTotals.charges))
         return refuseWith(ctx, -32, kError32Charges);
     if (!moveAdds(ctx, slot, h, slotTotals.adds))
