@@ -604,6 +604,21 @@ private slots:
         QCOMPARE(f.stock(f.product1, f.co.storage1), Money(-2));
     }
 
+    // A line whose product is gone from the table: the party is still locked and posted,
+    // the line moved once and the document numbered.
+    void lineOfAProductNoLongerInTheTableStillPosts()
+    {
+        const qint64 gone = f.product1 + f.product2 + f.component + 1000;
+        const qint64 v = f.sale(QStringLiteral("12"));
+        f.line(v, gone, QStringLiteral("2"), QStringLiteral("6"));
+        const ProcResult r = f.insert(v);
+        QCOMPARE(r.returnValue, 1);
+        QCOMPARE(header(v, QStringLiteral("voucher_number")).toInt(), 1);
+        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM VouchersDetails WHERE voucherdetail_voucher_id = :v"), {{QStringLiteral("v"), v}}), 1);
+        QCOMPARE(f.scratchRows(), 0);
+        QCOMPARE(f.balance(f.customer), Money(12));
+    }
+
     void cancelAndDeleteTakeEverythingBack()
     {
         const qint64 v = storedSale(QStringLiteral("3"), QStringLiteral("7"));
