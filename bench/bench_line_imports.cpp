@@ -2,7 +2,7 @@
 // (SelectProduct_idUsingBarcode, prefix over the six barcode columns) one and 1,000 times,
 // beside the bare prepared statement of the same six index ranges; and 5,000 spreadsheet
 // rows (Custom_PelvaneVoucherImport, a new product and a staged row each) beside the bare
-// inserts of the same rows in one transaction. Goal: within 1.5x of the bare side.
+// inserts of the same rows in one transaction, twice each. Goal: within 1.5x of the bare side.
 //   bench_line_imports                         SQLite in a temporary folder
 //   KOVIRA_BENCH_PG=host:port[/user] bench_line_imports   also PostgreSQL (database kovira_bench)
 //   KOVIRA_BENCH_PRODUCTS=100000 bench_line_imports      fewer products
@@ -178,7 +178,11 @@ int main(int argc, char **argv)
             const double layer = scanLayer(*db, ids, n), bare = scanBare(*db, ids, n);
             std::printf("%-8s %-22s | %10.4f %10.4f | %6.2f\n", name.c_str(), qPrintable(QStringLiteral("%1 scans").arg(n)), layer, bare, layer / bare);
         }
-        const double layer = rowsLayer(*db, ids, run), bare = rowsBare(*db, ids, run);
+        // Layer, bare, bare, layer: what the first commit after the fill pays (the cold
+        // index pages, the search index's merges) falls on both sides alike.
+        double layer = rowsLayer(*db, ids, run), bare = rowsBare(*db, ids, run);
+        bare += rowsBare(*db, ids, run + 1);
+        layer += rowsLayer(*db, ids, run + 1);
         std::printf("%-8s %-22s | %10.4f %10.4f | %6.2f\n", name.c_str(), "5000 spreadsheet rows", layer, bare, layer / bare);
         db->exec(QStringLiteral("DELETE FROM ImportProductsToVouchers WHERE ImportProductToVoucher_user_id = :u"), {{QStringLiteral("u"), ids.user}});
     }

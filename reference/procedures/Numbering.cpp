@@ -32,55 +32,78 @@ QString codePrefix(const QString &code, bool dotFallback)
     return prefix;
 }
 
-std::optional<QString> composeCode(ProcContext &ctx, qint64 companyId, qint64 userId, qint64 codeId, qint64 number)
+namespace {
+
+// The template's segments and, when one of them needs it, the user's shop code; nullopt
+// when the template is not the company's.
+std::optional<CodeSeries::Template> readTemplate(ProcContext &ctx, qint64 companyId, qint64 userId, qint64 codeId)
 {
     const QVariant owner = ctx.scalar(QStringLiteral("SELECT Code_Company_ID FROM codes WHERE Code_ID = :id"), {{QStringLiteral("id"), codeId}});
     if (!owner.isValid() || owner.toLongLong() != companyId)
         return std::nullopt;
+    CodeSeries::Template t;
     const ResultSet segments = ctx.select(
         QStringLiteral("SELECT CodeDetail_FieldType, CodeDetail_FieldLength, CodeDetail_FieldChar FROM codesDetails"
                        " WHERE CodeDetail_Code_ID = :id ORDER BY CodeDetail_FieldOrder, CodeDetail_ID"),
         {{QStringLiteral("id"), codeId}});
-    if (segments.rowCount() == 0)
+    for (const QVariantList &s : segments.rows)
+        t.segments << CodeSeries::Segment{s.at(0).toString().trimmed(), s.at(2).toString(), s.at(1).isNull() ? 0 : s.at(1).toInt()};
+    for (const CodeSeries::Segment &s : std::as_const(t.segments))
+        if (s.type == CodeSegment::shopCode()) {
+            t.shopCode = ctx.scalar(QStringLiteral("SELECT s.shop_code FROM Security_Users u JOIN Shops s ON s.shop_id = u.Security_User_shop_id"
+                                                   " WHERE u.Security_User_id = :u AND s.shop_company_id = :c"),
+                                    {{QStringLiteral("u"), userId}, {QStringLiteral("c"), companyId}})
+                             .toString()
+                             .trimmed();
+            break;
+        }
+    return t;
+}
+
+} // namespace
+
+std::optional<QString> CodeSeries::Template::compose(qint64 number) const
+{
+    if (segments.isEmpty())
         return std::nullopt;
     QString code;
-    for (const QVariantList &s : segments.rows) {
-        const QString type = s.at(0).toString().trimmed();
-        const int length = s.at(1).isNull() ? 0 : s.at(1).toInt();
+    for (const Segment &s : segments) {
         QString part;
-        if (type == CodeSegment::number()) {
+        if (s.type == CodeSegment::number()) {
             part = QString::number(number);
             // A number wider than its segment would wrap onto codes already given.
-            if (length > 0 && part.size() > length)
+            if (s.length > 0 && part.size() > s.length)
                 return std::nullopt;
-            if (length > 0)
-                part = part.rightJustified(length, u'0');
-        } else if (type == CodeSegment::numberNoZeros()) {
+            if (s.length > 0)
+                part = part.rightJustified(s.length, u'0');
+        } else if (s.type == CodeSegment::numberNoZeros()) {
             part = QString::number(number);
-        } else if (type == CodeSegment::shopCode()) {
-            part = ctx.scalar(QStringLiteral("SELECT s.shop_code FROM Security_Users u JOIN Shops s ON s.shop_id = u.Security_User_shop_id"
-                                             " WHERE u.Security_User_id = :u AND s.shop_company_id = :c"),
-                              {{QStringLiteral("u"), userId}, {QStringLiteral("c"), companyId}})
-                       .toString()
-                       .trimmed();
-            if (part.isEmpty() || (length > 0 && part.size() > length))
+        } else if (s.type == CodeSegment::shopCode()) {
+            part = shopCode;
+            if (part.isEmpty() || (s.length > 0 && part.size() > s.length))
                 return std::nullopt;
-        } else if (type == CodeSegment::eanCheckDigit()) {
+        } else if (s.type == CodeSegment::eanCheckDigit()) {
             const std::optional<int> digit = eanCheckDigit(code);
             if (!digit)
                 return std::nullopt;
             part = QString::number(*digit);
         } else {
             // Fixed text (also the product-category segment, which carries its text).
-            part = s.at(2).toString();
-            if (length > 0 && part.size() > length)
-                part = part.left(length);
+            part = s.text;
+            if (s.length > 0 && part.size() > s.length)
+                part = part.left(s.length);
         }
         code += part;
     }
     if (code.isEmpty() || code.size() > 200)
         return std::nullopt;
     return code;
+}
+
+std::optional<QString> composeCode(ProcContext &ctx, qint64 companyId, qint64 userId, qint64 codeId, qint64 number)
+{
+    const std::optional<CodeSeries::Template> t = readTemplate(ctx, companyId, userId, codeId);
+    return t ? t->compose(number) : std::nullopt;
 }
 
 std::optional<QString> composePrefixCode(const QString &prefix, qint64 number)
@@ -146,6 +169,41 @@ std::optional<QString> takeCode(ProcContext &ctx, qint64 companyId, qint64 userI
     if (!n)
         return std::nullopt;
     return codeId > 0 ? composeCode(ctx, companyId, userId, codeId, *n) : composePrefixCode(prefix, *n);
+}
+
+std::optional<CodeSeries> CodeSeries::open(ProcContext &ctx, qint64 companyId, qint64 userId, qint64 codeId)
+{
+    // Locked first, as advance() locks it, and left as it is until close().
+    const QVariant last = ctx.scalar(QStringLiteral("UPDATE codes SET Code_LastUsed = Code_LastUsed WHERE Code_ID = :id AND Code_Company_ID = :c"
+                                                    " RETURNING COALESCE(Code_LastUsed, 0)"),
+                                     {{QStringLiteral("id"), codeId}, {QStringLiteral("c"), companyId}});
+    if (!last.isValid())
+        return std::nullopt;
+    std::optional<Template> t = readTemplate(ctx, companyId, userId, codeId);
+    if (!t)
+        return std::nullopt;
+    CodeSeries series;
+    series.m_codeId = codeId;
+    series.m_companyId = companyId;
+    series.m_opened = series.m_last = last.toLongLong();
+    series.m_template = std::move(*t);
+    return series;
+}
+
+std::optional<QString> CodeSeries::take()
+{
+    const std::optional<QString> code = m_template.compose(m_last + 1);
+    if (code)
+        ++m_last;
+    return code;
+}
+
+void CodeSeries::close(ProcContext &ctx) const
+{
+    if (m_last == m_opened)
+        return;
+    ctx.exec(QStringLiteral("UPDATE codes SET Code_LastUsed = :n WHERE Code_ID = :id AND Code_Company_ID = :c"),
+             {{QStringLiteral("n"), m_last}, {QStringLiteral("id"), m_codeId}, {QStringLiteral("c"), m_companyId}});
 }
 
 } // namespace kovira::reference

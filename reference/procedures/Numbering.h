@@ -37,6 +37,34 @@ bool advanceCode(ProcContext &ctx, qint64 companyId, qint64 codeId, const QStrin
 // counter advanced: the caller refuses, which undoes it.
 std::optional<QString> takeCode(ProcContext &ctx, qint64 companyId, qint64 userId, qint64 codeId, const QString &prefix);
 
+// The codes of one template taken one after another in one transaction, as takeCode takes
+// them: the counter is locked when the series opens, the segments are read once and the
+// counter is written once when it closes.
+class CodeSeries {
+public:
+    // Nullopt when there is no such template of the company.
+    static std::optional<CodeSeries> open(ProcContext &ctx, qint64 companyId, qint64 userId, qint64 codeId);
+    // The next number's code; nullopt when the template cannot form it (the number is not
+    // taken, so the next call tries it again).
+    std::optional<QString> take();
+    // Writes the last number taken; nothing when none was.
+    void close(ProcContext &ctx) const;
+
+    struct Segment {
+        QString type, text;
+        int length = 0;
+    };
+    struct Template {
+        QList<Segment> segments;
+        QString shopCode;
+        std::optional<QString> compose(qint64 number) const;
+    };
+
+private:
+    qint64 m_codeId = 0, m_companyId = 0, m_opened = 0, m_last = 0;
+    Template m_template;
+};
+
 // The prefix the editors pass: the part of a code before its first "-" (and, for the
 // customer editor, before the first "." when that is empty).
 QString codePrefix(const QString &code, bool dotFallback = false);

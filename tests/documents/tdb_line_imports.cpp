@@ -573,12 +573,12 @@ private Q_SLOTS:
     // failure part-way leaves no product created and nothing staged.
     void importRowsAreOneRun_data()
     {
-        QTest::addColumn<int>("failAt"); // the procedure call that fails, 0 for none
+        QTest::addColumn<int>("failAt"); // the staging of a row that fails, 0 for none
         QTest::addColumn<int>("stagedRows");
         QTest::addColumn<int>("created");
         QTest::addColumn<int>("errors");
         QTest::newRow("a refused row among three") << 0 << 2 << 2 << 1;
-        QTest::newRow("a failure at the third row") << 3 << 0 << 0 << 0;
+        QTest::newRow("a failure at the third row, after its product") << 2 << 0 << 0 << 0;
     }
     void importRowsAreOneRun()
     {
@@ -591,7 +591,7 @@ private Q_SLOTS:
                                 QStringLiteral("1####RUN-2##F##Δεύτερο####2##10,50##0####12,60##3,02##19,90##")};
         int calls = 0;
         f.db().onCommand = [&](const QString &name, const Binds &, bool procedure) {
-            if (procedure && name == QLatin1String("Custom_PelvaneVoucherImport") && ++calls == failAt)
+            if (!procedure && name.startsWith(QLatin1String("INSERT INTO ImportProductsToVouchers")) && ++calls == failAt)
                 throw DbError(DbError::Kind::Statement, QStringLiteral("injected"));
         };
         auto reset = qScopeGuard([this] {
@@ -610,6 +610,118 @@ private Q_SLOTS:
         QCOMPARE(r.errors.size(), errors);
         QCOMPARE(staged(), stagedRows);
         QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM Products WHERE product_code LIKE 'RUN-%'")), created);
+    }
+
+    // A sheet in one call gives what its rows give one call each: the same products (codes,
+    // titles, prices, defaults, barcodes from the numbering), the same staged rows and the
+    // same refused rows. Each row: code, title, quantity, retail price.
+    void aSheetInOneCallIsItsRowsOneByOne_data()
+    {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<int>("width");    // digits of the barcode numbering, 0 for none
+        QTest::addColumn<int>("lastUsed"); // its counter before the sheet
+        QTest::addColumn<QList<int>>("refused"); // rows, from 0
+        QTest::addColumn<QString>("firstBarcode");
+        auto row = [](const QString &code, const char *quantity, const char *retail) {
+            return QStringLiteral("1####%1##F-%1##Είδος %1####%2##10,50##0####12,60##3,02##%3##").arg(code, QString::fromUtf8(quantity), QString::fromUtf8(retail));
+        };
+        QTest::newRow("a new code twice") << QStringList{row("D-1", "2", "19,90"), row("D-1", "3", "24,90")} << 0 << 0 << QList<int>{} << "";
+        QTest::newRow("refused rows in the middle") << QStringList{row("D-1", "2", "19,90"), QStringLiteral("1####"), row("D-2", "δύο", "1"), row("D-3", "1", "2")} << 0
+                                                    << 0 << QList<int>{1, 2} << "";
+        QTest::newRow("an existing code twice") << QStringList{row("1001", "1", "7,00"), row("D-1", "1", "1"), row("1001", "4", "7,50")} << 0 << 0 << QList<int>{}
+                                                << "";
+        QTest::newRow("over the end of the numbering")
+            << QStringList{row("D-1", "1", "1"), row("D-2", "1", "1"), row("1002", "1", "1"), row("D-3", "1", "1"), row("D-1", "2", "3"), row("D-4", "1", "1")} << 2
+            << 97 << QList<int>{3, 5} << "PR98";
+        // 150 new codes twice each, then the three existing ones: more codes than one read
+        // takes, and the numbering runs out after 99 of the new codes.
+        QStringList lines;
+        QList<int> refused;
+        for (int i = 0; i < 300; ++i) {
+            lines << row(QStringLiteral("L-%1").arg(i % 150), "1", "2");
+            if (i % 150 >= 99)
+                refused << i;
+        }
+        lines << row("1001", "1", "1") << row("1003", "2", "1") << row("1002", "3", "1");
+        QTest::newRow("a long sheet over the end of the numbering") << lines << 3 << 900 << refused << "PR901";
+    }
+    void aSheetInOneCallIsItsRowsOneByOne()
+    {
+        QFETCH(QStringList, lines);
+        QFETCH(int, width);
+        QFETCH(int, lastUsed);
+        QFETCH(QList<int>, refused);
+        QFETCH(QString, firstBarcode);
+        test::setUserParameter(f.db(), f.a.company, f.a.user, QStringLiteral("DefaultVatstate_ID"), QString::number(f.vat24));
+        test::setUserParameter(f.db(), f.a.company, f.a.user, QStringLiteral("ImportProductCategory_ID"), QString::number(f.category13));
+        qint64 series = 0;
+        if (width > 0) {
+            series = f.db().scalar(QStringLiteral("INSERT INTO codes (Code_Company_ID, Code_Title, Code_Type, Code_LastUsed) VALUES (:c, 'Barcodes', 2, :n)"
+                                                  " RETURNING Code_ID"),
+                                   {{QStringLiteral("c"), f.a.company}, {QStringLiteral("n"), lastUsed}})
+                         .toLongLong();
+            f.db().exec(QStringLiteral("INSERT INTO codesDetails (CodeDetail_Code_ID, CodeDetail_FieldOrder, CodeDetail_FieldName, CodeDetail_FieldLength,"
+                                       " CodeDetail_FieldType, CodeDetail_FieldChar) VALUES (:id, 1, 'Πρόθεμα', 2, 'Κείμενο', 'PR')"),
+                        {{QStringLiteral("id"), series}});
+            f.db().exec(QStringLiteral("INSERT INTO codesDetails (CodeDetail_Code_ID, CodeDetail_FieldOrder, CodeDetail_FieldName, CodeDetail_FieldLength,"
+                                       " CodeDetail_FieldType) VALUES (:id, 2, 'Αριθμός', :w, 'Αυτόματη Αρίθμηση')"),
+                        {{QStringLiteral("id"), series}, {QStringLiteral("w"), width}});
+            test::setUserParameter(f.db(), f.a.company, f.a.user, QStringLiteral("BarCodeForNewProduct"), QString::number(series));
+        }
+        const qint64 before = f.db().scalar(QStringLiteral("SELECT MAX(product_id) FROM Products")).toLongLong();
+        // Every staged row with its product, the products made, the counter and the fixture's prices.
+        auto state = [&] {
+            QStringList out;
+            QSqlQuery &q = f.db().exec(QStringLiteral("SELECT p.product_company_id, p.product_code, p.product_title, p.product_typos, p.Product_SupplierBarCode,"
+                                                      " p.Product_BarCode, p.product_measures_id, p.product_vatstate_id, p.product_productcategory_id,"
+                                                      " p.product_priceLianikhs, p.product_priceXodrikhs, s.ImportProductToVoucher_quantity,"
+                                                      " s.ImportProductToVoucher_Price, s.ImportProductToVoucher_Discount"
+                                                      " FROM ImportProductsToVouchers s JOIN Products p ON p.product_id = s.ImportProductToVoucher_product_id"
+                                                      " WHERE s.ImportProductToVoucher_user_id = :u ORDER BY s.ImportProductToVoucher_id"),
+                                       {{QStringLiteral("u"), f.a.user}});
+            while (q.next()) {
+                QStringList r;
+                for (int c = 0; c < 9; ++c)
+                    r << (q.value(c).isNull() ? QStringLiteral("NULL") : q.value(c).toString());
+                for (int c = 9; c < 14; ++c)
+                    r << Money::fromVariant(q.value(c)).toString();
+                out << r.join(u'|');
+            }
+            out << QStringLiteral("made %1").arg(f.count(QStringLiteral("SELECT COUNT(*) FROM Products WHERE product_id > :b"), {{QStringLiteral("b"), before}}));
+            out << QStringLiteral("counter %1").arg(f.db().scalar(QStringLiteral("SELECT Code_LastUsed FROM codes WHERE Code_ID = :id"), {{QStringLiteral("id"), series}}).toString());
+            for (qint64 p : {f.p1, f.p2, f.p3})
+                out << Money::fromVariant(f.db().scalar(QStringLiteral("SELECT product_priceLianikhs FROM Products WHERE product_id = :p"), {{QStringLiteral("p"), p}}))
+                           .toString();
+            return out;
+        };
+        const QStringList start = state();
+        QList<int> oneByOne;
+        QStringList errors;
+        for (int i = 0; i < lines.size(); ++i) {
+            const int r = proc::Custom_PelvaneVoucherImport(f.db(), {.Company_id = f.a.company, .User_id = f.a.user, .LINE = lines.at(i)}).returnValue;
+            if (r != 1) {
+                oneByOne << i;
+                errors << QStringLiteral("ERROR : %1  ").arg(r) + lines.at(i);
+            }
+        }
+        QCOMPARE(oneByOne, refused);
+        const QStringList expected = state();
+        if (!firstBarcode.isEmpty())
+            QCOMPARE(expected.first().section(u'|', 5, 5), firstBarcode);
+        // Undone, then the whole sheet in one call.
+        f.db().exec(QStringLiteral("DELETE FROM ImportProductsToVouchers WHERE ImportProductToVoucher_user_id = :u"), {{QStringLiteral("u"), f.a.user}});
+        f.db().exec(QStringLiteral("DELETE FROM Products WHERE product_id > :b"), {{QStringLiteral("b"), before}});
+        f.db().exec(QStringLiteral("UPDATE codes SET Code_LastUsed = :n WHERE Code_ID = :id"), {{QStringLiteral("n"), lastUsed}, {QStringLiteral("id"), series}});
+        const QStringList prices = start.mid(start.size() - 3);
+        const qint64 own[] = {f.p1, f.p2, f.p3};
+        for (int i = 0; i < 3; ++i)
+            f.db().exec(QStringLiteral("UPDATE Products SET product_priceLianikhs = :r WHERE product_id = :p"),
+                        {{QStringLiteral("r"), Money::fromString(prices.at(i)).toVariant()}, {QStringLiteral("p"), own[i]}});
+        QCOMPARE(state(), start);
+        const SheetImport r = importLines(f.db(), f.a.user, f.a.company, lines);
+        QCOMPARE(r.errors, errors);
+        QCOMPARE(r.staged, int(lines.size() - refused.size()));
+        QCOMPARE(state(), expected);
     }
 
     void aRowWithoutACodeIsReported()

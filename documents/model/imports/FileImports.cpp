@@ -47,21 +47,16 @@ QString sheetLine(const SheetReader &sheet, int row)
 SheetImport importLines(Database &db, qint64 userId, qint64 companyId, const QStringList &lines, const std::function<void(int, int)> &progress)
 {
     SheetImport out;
-    const int total = int(lines.size());
-    // One commit for the run, not one per row.
-    db.transaction(Database::Mode::Write, [&] {
-        out = {};
-        for (int i = 0; i < total; ++i) {
-            const QString &line = lines.at(i);
-            const int r = proc::Custom_PelvaneVoucherImport(db, {.Company_id = companyId, .User_id = userId, .LINE = line}).returnValue;
-            if (r == 1)
-                ++out.staged;
-            else
-                out.errors << QStringLiteral("ERROR : ") + QString::number(r) + QStringLiteral("  ") + line;
-            if (progress)
-                progress(i + 1, total);
-        }
-    });
+    // One call and one commit for the whole sheet.
+    const ProcResult r = proc::Custom_PelvaneVoucherImportLines(db, {.Company_id = companyId, .User_id = userId, .LINES = lines});
+    out.staged = r.returnValue;
+    for (const QVariantList &refused : r.resultSet().rows) {
+        const int row = refused.at(0).toInt();
+        if (row >= 0 && row < lines.size())
+            out.errors << QStringLiteral("ERROR : ") + QString::number(refused.at(1).toInt()) + QStringLiteral("  ") + lines.at(row);
+    }
+    if (progress)
+        progress(int(lines.size()), int(lines.size()));
     return out;
 }
 

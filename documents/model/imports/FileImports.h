@@ -41,10 +41,10 @@ struct SheetImport {
     int staged = 0;
     QStringList errors; // "ERROR : <code>  <line>", one per refused row
 };
-// Every row after the header through Custom_PelvaneVoucherImport; `progress` after each
-// row (done, total). The rows go in as one transaction: a refused row is reported and
-// skipped, a database error ends the run with nothing staged or created and reaches the
-// caller (DbError).
+// Every row after the header, each as Custom_PelvaneVoucherImport takes it, in one call;
+// `progress` (done, total) when the rows are in. The rows go in as one transaction: a
+// refused row is reported and skipped, a database error ends the run with nothing staged
+// or created and reaches the caller (DbError).
 SheetImport importSheet(Database &db, qint64 userId, qint64 companyId, const SheetReader &sheet,
                         const std::function<void(int, int)> &progress = {});
 // The same for rows already in the procedure's form (sheetLine).

@@ -475,66 +475,194 @@ QString userParameter(ProcContext &ctx, qint64 user, qint64 company, const QStri
 
 } // namespace
 
-KOVIRA_DEFINE_PROCEDURE(Custom_PelvaneVoucherImport, true, [](ProcContext &ctx) {
-    const qint64 user = ctx.integer(QStringLiteral("@User_id"));
-    const qint64 company = ctx.integer(QStringLiteral("@Company_id"));
-    const QStringList items = splitImportLine(ctx.text(QStringLiteral("@LINE")));
+namespace {
+
+// One spreadsheet row as the import reads it; `valid` false when it has no code or a
+// number that is not one.
+struct SheetRow {
+    bool valid = false;
+    QString code, supplier, title;
+    Money quantity, price, discount, retail;
+};
+
+SheetRow sheetRow(const QString &line)
+{
+    const QStringList items = splitImportLine(line);
     auto item = [&](int n) { return n <= items.size() ? items.at(n - 1) : QString(); };
-    const QString code = item(3);
+    SheetRow row;
+    row.code = item(3).left(200);
     const std::optional<Money> quantity = greekNumber(item(7)), price = greekNumber(item(8)), discount = greekNumber(item(9)),
                                retail = greekNumber(item(13));
-    if (code.isEmpty() || !quantity || !price || !discount || !retail)
-        return ctx.refuse(-1);
-    qint64 product = ctx.scalar(QStringLiteral("SELECT product_id FROM Products WHERE product_company_id = :c AND product_code = :code ORDER BY product_id")
-                                    + ctx.dialect().limit(1),
-                                {{QStringLiteral("c"), company}, {QStringLiteral("code"), code.left(200)}})
-                         .toLongLong();
-    if (product <= 0) {
-        // The new product's barcode from the user's numbering, in this transaction: two
-        // imports never take the same one.
-        QVariant barcode{QMetaType(QMetaType::QString)};
-        const qint64 numbering = userParameter(ctx, user, company, QStringLiteral("BarCodeForNewProduct")).toLongLong();
-        if (numbering > 0) {
-            const std::optional<QString> taken = reference::takeCode(ctx, company, user, numbering, QString());
-            if (!taken)
-                return ctx.refuse(-1);
-            barcode = *taken;
-        }
-        const qint64 vat = userParameter(ctx, user, company, QStringLiteral("DefaultVatstate_ID")).toLongLong();
-        const qint64 category = userParameter(ctx, user, company, QStringLiteral("ImportProductCategory_ID")).toLongLong();
-        auto ownRow = [&](const char *sql, qint64 id) {
-            return id > 0 && ctx.scalar(QString::fromLatin1(sql), {{QStringLiteral("id"), id}, {QStringLiteral("c"), company}}).toInt() > 0;
-        };
-        const bool vatOk = ownRow("SELECT COUNT(*) FROM Vatstates WHERE vatstate_id = :id AND Vatstate_Company_ID = :c", vat);
-        const bool categoryOk = ownRow("SELECT COUNT(*) FROM ProductsCategories WHERE productcategory_id = :id AND productCategory_Company_ID = :c", category);
-        const QString now = ctx.dialect().now();
-        product = ctx.scalar(QStringLiteral("INSERT INTO Products (product_company_id, product_user_id, product_code, Product_SupplierBarCode, Product_BarCode,"
-                                            " product_dateofentry, product_dateofchange, product_title, product_typos, product_measures_id,"
-                                            " product_productcategory_id, product_vatstate_id, product_priceLianikhs, product_priceXodrikhs)"
-                                            " VALUES (:c, :user, :code, :supplier, :barcode, ")
-                                 + ctx.dialect().today() + QStringLiteral(", ") + now
-                                 + QStringLiteral(", :title, :typos, 1, :category, :vat, :retail, :wholesale)")
-                                 + ctx.dialect().returning(QStringLiteral("product_id")),
-                             {{QStringLiteral("c"), company},
-                              {QStringLiteral("user"), user},
-                              {QStringLiteral("code"), code.left(200)},
-                              {QStringLiteral("supplier"), item(4).left(200)},
-                              {QStringLiteral("barcode"), barcode},
-                              {QStringLiteral("title"), item(5).left(500)},
-                              {QStringLiteral("typos"), item(5).left(500)},
-                              {QStringLiteral("category"), categoryOk ? QVariant(category) : QVariant(QMetaType(QMetaType::LongLong))},
-                              {QStringLiteral("vat"), vatOk ? QVariant(vat) : QVariant(QMetaType(QMetaType::LongLong))},
-                              {QStringLiteral("retail"), retail->toVariant()},
-                              {QStringLiteral("wholesale"), price->toVariant()}})
-                      .toLongLong();
-    } else {
-        ctx.exec(QStringLiteral("UPDATE Products SET product_priceLianikhs = :retail WHERE product_id = :id"),
-                 {{QStringLiteral("retail"), retail->toVariant()}, {QStringLiteral("id"), product}});
+    if (row.code.isEmpty() || !quantity || !price || !discount || !retail)
+        return row;
+    row.valid = true;
+    row.supplier = item(4).left(200);
+    row.title = item(5).left(500);
+    row.quantity = *quantity;
+    row.price = *price;
+    row.discount = *discount;
+    row.retail = *retail;
+    return row;
+}
+
+// The company's first product of each code, read a chunk of codes at a time (one
+// statement text for every chunk: the missing places are NULL).
+QHash<QString, qint64> productsByCode(ProcContext &ctx, qint64 company, const QStringList &codes)
+{
+    constexpr int kChunk = 64;
+    static const QString sql = [] {
+        QStringList places;
+        for (int i = 0; i < kChunk; ++i)
+            places << QStringLiteral(":k%1").arg(i);
+        return QStringLiteral("SELECT product_code, MIN(product_id) FROM Products WHERE product_company_id = :c AND product_code IN (")
+             + places.join(QStringLiteral(", ")) + QStringLiteral(") GROUP BY product_code");
+    }();
+    static const QStringList names = [] {
+        QStringList out;
+        for (int i = 0; i < kChunk; ++i)
+            out << QStringLiteral("k%1").arg(i);
+        return out;
+    }();
+    QHash<QString, qint64> out;
+    const QVariant null{QMetaType(QMetaType::QString)};
+    for (qsizetype at = 0; at < codes.size(); at += kChunk) {
+        Binds b;
+        b.add(QStringLiteral("c"), company);
+        for (int i = 0; i < kChunk; ++i)
+            b.add(names.at(i), at + i < codes.size() ? QVariant(codes.at(at + i)) : null);
+        QSqlQuery &q = ctx.exec(sql, b);
+        while (q.next())
+            out.insert(q.value(0).toString(), q.value(1).toLongLong());
     }
-    if (product <= 0)
-        ctx.fail(QStringLiteral("Row cannot be inserted"));
-    stage(ctx, user, product, *quantity, *price, *discount);
-    return 1;
+    return out;
+}
+
+// What the rows' new products take from the user's settings, read at the first new product.
+struct NewProductDefaults {
+    QVariant vat, category;            // null when not one of the company's
+    std::optional<reference::CodeSeries> barcodes; // the barcode numbering, when the user has one
+    bool barcodeRefused = false;       // a numbering that is not the company's: no new product
+};
+
+NewProductDefaults newProductDefaults(ProcContext &ctx, qint64 user, qint64 company)
+{
+    NewProductDefaults d;
+    const qint64 numbering = userParameter(ctx, user, company, QStringLiteral("BarCodeForNewProduct")).toLongLong();
+    if (numbering > 0) {
+        d.barcodes = reference::CodeSeries::open(ctx, company, user, numbering);
+        d.barcodeRefused = !d.barcodes;
+    }
+    auto ownRow = [&](const char *sql, qint64 id) {
+        const bool own = id > 0 && ctx.scalar(QString::fromLatin1(sql), {{QStringLiteral("id"), id}, {QStringLiteral("c"), company}}).toInt() > 0;
+        return own ? QVariant(id) : QVariant(QMetaType(QMetaType::LongLong));
+    };
+    d.vat = ownRow("SELECT COUNT(*) FROM Vatstates WHERE vatstate_id = :id AND Vatstate_Company_ID = :c",
+                   userParameter(ctx, user, company, QStringLiteral("DefaultVatstate_ID")).toLongLong());
+    d.category = ownRow("SELECT COUNT(*) FROM ProductsCategories WHERE productcategory_id = :id AND productCategory_Company_ID = :c",
+                        userParameter(ctx, user, company, QStringLiteral("ImportProductCategory_ID")).toLongLong());
+    return d;
+}
+
+// The rows in order, each as one call of the row import would take it: its product found
+// by its code or created in the company (a code created by an earlier row is found), its
+// retail price set, and the row staged. The result of each row: 1 staged, -1 refused (the
+// row left no trace).
+QList<int> importSheetRows(ProcContext &ctx, qint64 user, qint64 company, const QStringList &lines)
+{
+    QList<SheetRow> rows;
+    rows.reserve(lines.size());
+    QStringList codes;
+    QSet<QString> seen;
+    for (const QString &line : lines) {
+        rows << sheetRow(line);
+        if (rows.last().valid && !seen.contains(rows.last().code)) {
+            seen.insert(rows.last().code);
+            codes << rows.last().code;
+        }
+    }
+    QHash<QString, qint64> products = productsByCode(ctx, company, codes);
+    std::optional<NewProductDefaults> defaults;
+    const QString insert = QStringLiteral("INSERT INTO Products (product_company_id, product_user_id, product_code, Product_SupplierBarCode, Product_BarCode,"
+                                          " product_dateofentry, product_dateofchange, product_title, product_typos, product_measures_id,"
+                                          " product_productcategory_id, product_vatstate_id, product_priceLianikhs, product_priceXodrikhs)"
+                                          " VALUES (:c, :user, :code, :supplier, :barcode, ")
+                         + ctx.dialect().today() + QStringLiteral(", ") + ctx.dialect().now()
+                         + QStringLiteral(", :title, :typos, 1, :category, :vat, :retail, :wholesale)") + ctx.dialect().returning(QStringLiteral("product_id"));
+    QList<int> results;
+    results.reserve(rows.size());
+    for (const SheetRow &row : std::as_const(rows)) {
+        if (!row.valid) {
+            results << -1;
+            continue;
+        }
+        qint64 product = products.value(row.code);
+        if (product <= 0) {
+            if (!defaults)
+                defaults = newProductDefaults(ctx, user, company);
+            // The new product's barcode from the user's numbering, in this transaction: two
+            // imports never take the same one.
+            QVariant barcode{QMetaType(QMetaType::QString)};
+            if (defaults->barcodeRefused) {
+                results << -1;
+                continue;
+            }
+            if (defaults->barcodes) {
+                const std::optional<QString> taken = defaults->barcodes->take();
+                if (!taken) {
+                    results << -1;
+                    continue;
+                }
+                barcode = *taken;
+            }
+            product = ctx.scalar(insert, {{QStringLiteral("c"), company},
+                                          {QStringLiteral("user"), user},
+                                          {QStringLiteral("code"), row.code},
+                                          {QStringLiteral("supplier"), row.supplier},
+                                          {QStringLiteral("barcode"), barcode},
+                                          {QStringLiteral("title"), row.title},
+                                          {QStringLiteral("typos"), row.title},
+                                          {QStringLiteral("category"), defaults->category},
+                                          {QStringLiteral("vat"), defaults->vat},
+                                          {QStringLiteral("retail"), row.retail.toVariant()},
+                                          {QStringLiteral("wholesale"), row.price.toVariant()}})
+                          .toLongLong();
+            if (product <= 0)
+                ctx.fail(QStringLiteral("Row cannot be inserted"));
+            products.insert(row.code, product);
+        } else {
+            ctx.exec(QStringLiteral("UPDATE Products SET product_priceLianikhs = :retail WHERE product_id = :id"),
+                     {{QStringLiteral("retail"), row.retail.toVariant()}, {QStringLiteral("id"), product}});
+        }
+        stage(ctx, user, product, row.quantity, row.price, row.discount);
+        results << 1;
+    }
+    if (defaults && defaults->barcodes)
+        defaults->barcodes->close(ctx);
+    return results;
+}
+
+} // namespace
+
+KOVIRA_DEFINE_PROCEDURE(Custom_PelvaneVoucherImport, true, [](ProcContext &ctx) {
+    const QList<int> r = importSheetRows(ctx, ctx.integer(QStringLiteral("@User_id")), ctx.integer(QStringLiteral("@Company_id")),
+                                         {ctx.text(QStringLiteral("@LINE"))});
+    return r.at(0) == 1 ? 1 : ctx.refuse(r.at(0));
+});
+
+KOVIRA_DEFINE_PROCEDURE(Custom_PelvaneVoucherImportLines, true, [](ProcContext &ctx) {
+    const QList<int> r = importSheetRows(ctx, ctx.integer(QStringLiteral("@User_id")), ctx.integer(QStringLiteral("@Company_id")),
+                                         ctx.param(QStringLiteral("@LINES")).toStringList());
+    ResultSet refused;
+    refused.columns = QStringList{QStringLiteral("Row"), QStringLiteral("Result")};
+    int staged = 0;
+    for (int i = 0; i < r.size(); ++i) {
+        if (r.at(i) == 1)
+            ++staged;
+        else
+            refused.rows << QVariantList{i, r.at(i)};
+    }
+    ctx.returnRows(std::move(refused));
+    return staged;
 });
 
 // ---------------------------------------------------------------- the optical matrix

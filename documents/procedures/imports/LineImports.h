@@ -117,6 +117,13 @@ KOVIRA_DECLARE_PROCEDURE(Custom_PelvaneVoucherImport, Company,
                          (Company_id, in, Int, Company, 0),
                          (User_id, required, Int, ActingUser),
                          (LINE, in, QString, None, QString()))
+// The rows of a whole sheet (each as @LINE above) in one transaction, row by row as the
+// one-row import takes them. Returns the rows staged; the result set lists the refused
+// rows (Row, numbered from 0, and Result, the one-row import's code).
+KOVIRA_DECLARE_PROCEDURE(Custom_PelvaneVoucherImportLines, Company,
+                         (Company_id, in, Int, Company, 0),
+                         (User_id, required, Int, ActingUser),
+                         (LINES, in, QStringList, None, QStringList()))
 // The matrix rows of the user into the slot's empty lines (lines added when they run out):
 // each row's product found or created, the description by @DescriptionRule (1 title,
 // 2 type text, 3 free field + category / manufacturer type / title, 4 manufacturer type /
