@@ -6,6 +6,7 @@
 //   KOVIRA_BENCH_PG=host:port[/user] bench_cheques    also PostgreSQL (database kovira_bench)
 //   KOVIRA_BENCH_CHEQUES=100000 bench_cheques         fewer cheques
 #include "bench/BenchSupport.h"
+#include "database/GreekFold.h"
 #include "core/model/grid/ServerModeModel.h"
 #include "database/Dialect.h"
 #include "database/Schema.h"
@@ -112,7 +113,8 @@ void bareFirstPage(benchmark::State &state, const std::string &engine)
         bench::bareQuery(state, db, QStringLiteral("SELECT COUNT(*) FROM Bills WHERE bill_Company_ID = ? AND Bill_Shop_id = ?"), v);
         bench::bareQuery(state, db,
                          QStringLiteral("SELECT b.*, bs.billstate_title FROM Bills b LEFT JOIN BillsStates bs ON bs.billstate_id = b.bill_billstate_id"
-                                        " WHERE b.bill_Company_ID = ? AND b.Bill_Shop_id = ? ORDER BY kfold(b.bill_number), b.bill_id LIMIT 200"),
+                                        " WHERE b.bill_Company_ID = ? AND b.Bill_Shop_id = ? ORDER BY ")
+                             + codepointOrder(db.dialect(), QStringLiteral("kfold(b.bill_number)")) + QStringLiteral(", b.bill_id LIMIT 200"),
                          v);
     }
 }

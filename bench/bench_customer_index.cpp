@@ -9,6 +9,7 @@
 //   KOVIRA_BENCH_PG=host:port[/user] bench_customer_index      also PostgreSQL (database kovira_bench)
 //   KOVIRA_BENCH_CUSTOMERS=50000 bench_customer_index          fewer customers
 #include "bench/BenchSupport.h"
+#include "database/GreekFold.h"
 #include "core/model/grid/BackgroundDataset.h"
 #include "core/model/grid/ServerModeModel.h"
 #include "database/Schema.h"
@@ -150,9 +151,12 @@ void barePage(benchmark::State &state, const std::string &engine, Case which)
     if (which == Case::BirthMonth) {
         where += QStringLiteral(" AND Customer_BirthMonthDay BETWEEN 501 AND 531");
     }
-    const QString order = which == Case::SortedByName ? QStringLiteral(" ORDER BY kfold(Customer_Lastname), Customer_id") : QStringLiteral(" ORDER BY Customer_id");
-    const QString outerOrder = which == Case::SortedByName ? QStringLiteral(" ORDER BY kfold(Customers.Customer_Lastname), Customers.Customer_id")
-                                                          : QStringLiteral(" ORDER BY Customers.Customer_id");
+    const Dialect &d = db->dialect();
+    const QString order = which == Case::SortedByName ? QStringLiteral(" ORDER BY ") + codepointOrder(d, QStringLiteral("kfold(Customer_Lastname)")) + QStringLiteral(", Customer_id")
+                                                     : QStringLiteral(" ORDER BY Customer_id");
+    const QString outerOrder = which == Case::SortedByName
+        ? QStringLiteral(" ORDER BY ") + codepointOrder(d, QStringLiteral("kfold(Customers.Customer_Lastname)")) + QStringLiteral(", Customers.Customer_id")
+        : QStringLiteral(" ORDER BY Customers.Customer_id");
     const QString offset = which == Case::Page1000 ? QStringLiteral(" OFFSET %1").arg(999 * kPage) : QString();
     const QString titles = QStringLiteral(
         "dy.doy_title, jb.job_title, sm.salesman_name, sm.salesman_code, sm.salesman_phone2, cg.CustomerGroup_title, cg.CustomerGroup_color,"

@@ -6,6 +6,7 @@
 //   KOVIRA_BENCH_PG=host:port[/user] bench_grid_model  also PostgreSQL (database kovira_bench)
 //   KOVIRA_BENCH_ROWS=n                                another table size
 #include "core/model/grid/ServerModeModel.h"
+#include "database/GreekFold.h"
 #include "bench/BenchSupport.h"
 #include "database/Database.h"
 #include "database/Schema.h"
@@ -65,8 +66,9 @@ Database &prepared(const std::string &engine)
                                   "(i * 31) %% 1000, ((CAST(i AS BIGINT) * 104729) %% 1000000) / 100.0 FROM (%1) AS src;")
                        .arg(series)
                        .replace(QStringLiteral("%%"), QStringLiteral("%")));
-    db->execScript(QStringLiteral("CREATE INDEX IX_BenchGrid_Name ON BenchGridItems (Item_company, kfold(Item_name), Item_id);\n"
-                                  "CREATE INDEX IX_BenchGrid_Qty ON BenchGridItems (Item_company, Item_qty, Item_id);\n"
+    db->execScript(QStringLiteral("CREATE INDEX IX_BenchGrid_Name ON BenchGridItems (Item_company, %1, Item_id);\n")
+                       .arg(db->engine() == Engine::SQLite ? QStringLiteral("kfold(Item_name)") : QStringLiteral("(kfold(Item_name)) COLLATE \"C\""))
+                   + QStringLiteral("CREATE INDEX IX_BenchGrid_Qty ON BenchGridItems (Item_company, Item_qty, Item_id);\n"
                                   "CREATE INDEX IX_BenchGrid_Key ON BenchGridItems (Item_company, Item_id);"));
     db->execScript(db->engine() == Engine::SQLite ? QStringLiteral("ANALYZE;") : QStringLiteral("ANALYZE BenchGridItems;"));
     return *db;
@@ -116,7 +118,8 @@ void registerFor(const std::string &engine)
         for (auto _ : st)
             for (int w = 0; w < 50; ++w)
                 bench::bareRead(st, db, QStringLiteral("SELECT Item_id, Item_name, Item_qty, Item_price, kfold(Item_name) FROM BenchGridItems "
-                                                 "WHERE Item_company = ? ORDER BY kfold(Item_name), Item_id LIMIT 200 OFFSET ?"),
+                                                 "WHERE Item_company = ? ORDER BY ")
+                                      + codepointOrder(db.dialect(), QStringLiteral("kfold(Item_name)")) + QStringLiteral(", Item_id LIMIT 200 OFFSET ?"),
                           {1, g_rows / 2 + w * 200});
     });
     reg("quickFilter/model", [](benchmark::State &st, Database &db) {

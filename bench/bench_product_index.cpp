@@ -10,6 +10,7 @@
 //   KOVIRA_BENCH_PRODUCTS=50000 bench_product_index          fewer products
 //   KOVIRA_BENCH_STORAGES=10 bench_product_index             fewer storages
 #include "bench/BenchSupport.h"
+#include "database/GreekFold.h"
 #include "core/model/grid/GridModel.h"
 #include "core/model/grid/ServerModeModel.h"
 #include "database/Schema.h"
@@ -146,7 +147,8 @@ void barePage(benchmark::State &state, const std::string &engine, bool byTitle)
     for (const GridColumn &c : indexColumns())
         cols << c.field;
     const QString from = serverSource(db->dialect(), 0, QString(), {}, {}).fromSql;
-    const QString order = byTitle ? QStringLiteral(" ORDER BY kfold(product_title), product_id") : QStringLiteral(" ORDER BY product_id");
+    const QString order = byTitle ? QStringLiteral(" ORDER BY ") + codepointOrder(db->dialect(), QStringLiteral("kfold(product_title)")) + QStringLiteral(", product_id")
+                                  : QStringLiteral(" ORDER BY product_id");
     for (auto _ : state) {
         benchmark::DoNotOptimize(db->scalar(QStringLiteral("SELECT COUNT(*) FROM Products WHERE product_company_id = :c"), Binds(binds)));
         readAll(*db, QStringLiteral("SELECT ") + cols.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + from

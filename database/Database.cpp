@@ -360,8 +360,18 @@ Database::Database(const ConnectionSettings &settings)
 {
 }
 
+namespace {
+// The acting user's company per connection, kept for one outer call or, for calls made
+// inside a caller's transaction, until that transaction ends (a connection belongs to
+// one thread). Keyed by address: a connection opened later at the same address must not
+// find the companies of one gone.
+thread_local QHash<const Database *, QHash<qint64, qint64>> actingCompanies;
+} // namespace
+
 Database::~Database()
 {
+    actingCompanies.remove(this);
+    dropCheckReads(*this);
     {
         std::lock_guard lock(deferringMutex);
         deferringConnections.remove(this);
@@ -686,6 +696,10 @@ void Database::transaction(Mode mode, const std::function<void()> &body)
         m_retired.clear();
         return true;
     };
+    struct ForgetActing {
+        const Database *db;
+        ~ForgetActing() { actingCompanies.remove(db); }
+    } forgetActing{this};
     QElapsedTimer clock;
     clock.start();
     for (int attempt = 0;; ++attempt) {
@@ -734,12 +748,6 @@ void Database::transaction(Mode mode, const std::function<void()> &body)
 }
 
 // ---- Calling procedures ----------------------------------------------------------
-
-namespace {
-// The acting user's company per connection, kept for one outer call (a connection
-// belongs to one thread).
-thread_local QHash<const Database *, QHash<qint64, qint64>> actingCompanies;
-} // namespace
 
 std::optional<qint64> Database::actingCompany(qint64 user) const
 {

@@ -1,5 +1,7 @@
 #include "database/GreekFold.h"
 
+#include "database/Dialect.h"
+
 #include <QHash>
 
 #include <sqlite3.h>
@@ -84,6 +86,11 @@ bool registerSqliteFold(sqlite3 *db)
     return sqlite3_create_function_v2(db, "kfold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
                                       &sqliteFold, nullptr, nullptr, nullptr)
         == SQLITE_OK;
+}
+
+QString codepointOrder(const Dialect &dialect, const QString &expr)
+{
+    return dialect.engine() == Engine::PostgreSQL ? expr + QStringLiteral(" COLLATE \"C\"") : expr;
 }
 
 } // namespace kovira

@@ -89,9 +89,7 @@ QString foldedPrefixCondition(const Dialect &dialect, const QString &column, con
     const QString folded = dialect.fold(column);
     QString cond;
     if (!p.prefix.isEmpty()) {
-        // Byte order on both engines: SQLite compares UTF-8 bytes, PostgreSQL is told "C"
-        // (the collation of the folded indexes).
-        const QString ordered = dialect.engine() == Engine::PostgreSQL ? folded + QStringLiteral(" COLLATE \"C\"") : folded;
+        const QString ordered = codepointOrder(dialect, folded);
         cond = QStringLiteral("%1 >= :%2_lo AND %1 < :%2_hi").arg(ordered, key);
         if (!binds.find(QString(key + QStringLiteral("_lo")))) {
             binds.add(key + QStringLiteral("_lo"), p.prefix);

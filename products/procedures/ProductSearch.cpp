@@ -77,7 +77,7 @@ QString prefixCondition(const Dialect &d, const QString &column, const Pattern &
     const QString folded = d.fold(column);
     QString cond;
     if (!p.prefix.isEmpty()) {
-        const QString ordered = d.engine() == Engine::PostgreSQL ? folded + QStringLiteral(" COLLATE \"C\"") : folded;
+        const QString ordered = codepointOrder(d, folded);
         cond = QStringLiteral("%1 >= :%2_lo AND %1 < :%2_hi").arg(ordered, key);
         binds.add(key + QStringLiteral("_lo"), p.prefix);
         binds.add(key + QStringLiteral("_hi"), p.prefix + QString::fromUcs4(U"\U0010FFFF"));

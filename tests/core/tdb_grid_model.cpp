@@ -33,6 +33,19 @@ QString nameOf(int i)
     return stems.at(i % stems.size()) + QStringLiteral(" %1").arg(i % 997);
 }
 
+// Names whose code-point order differs from a Greek collation's: symbols, digits, a
+// space, Latin and Greek letters with and without accents; each with its id.
+QList<std::pair<QString, qint64>> orderNames()
+{
+    static const QStringList parts{QStringLiteral("~"), QStringLiteral("z"), QStringLiteral("Ω"), QStringLiteral("1"), QStringLiteral("_"),
+                                   QStringLiteral("Ά"), QStringLiteral("a"), QStringLiteral(" ")};
+    QList<std::pair<QString, qint64>> names;
+    for (const QString &a : parts)
+        for (const QString &b : parts)
+            names.push_back({a + b + QStringLiteral("x"), qint64(names.size() + 1)});
+    return names;
+}
+
 } // namespace
 
 class TestGridModel : public QObject {
@@ -105,6 +118,16 @@ private Q_SLOTS:
                     m_rows << r;
             }
         });
+        // On PostgreSQL the names' own collation is a Greek one where the server has it.
+        QString collate;
+        if (db().engine() == Engine::PostgreSQL
+            && db().scalar(QStringLiteral("SELECT COUNT(*) FROM pg_collation WHERE collname = 'el-GR-x-icu'")).toInt() == 1)
+            collate = QStringLiteral(" COLLATE \"el-GR-x-icu\"");
+        db().execScript(QStringLiteral("CREATE TABLE GridOrder (Item_id INTEGER PRIMARY KEY, Item_name VARCHAR(20)%1 NOT NULL);").arg(collate));
+        db().transaction(Database::Mode::Write, [&] {
+            for (const auto &[name, id] : orderNames())
+                db().exec(QStringLiteral("INSERT INTO GridOrder VALUES (:id, :n)"), {{QStringLiteral("id"), id}, {QStringLiteral("n"), name}});
+        });
         if (db().engine() == Engine::PostgreSQL)
             db().exec(QStringLiteral("ANALYZE GridItems"));
     }
@@ -170,6 +193,46 @@ private Q_SLOTS:
         QCOMPARE(idsOf(m, 0, 450), want.mid(0, 450));
         QCOMPARE(idsOf(m, 13000, 250), want.mid(13000, 250));
         QCOMPARE(idsOf(m, 12600, 200), want.mid(12600, 200));
+    }
+
+    // Folded text pages in code-point order on both engines, whatever the server's own
+    // order of the column: here, on PostgreSQL, a Greek collation that puts symbols before
+    // letters and would otherwise reorder (and page) these names differently from SQLite.
+    void textPagesInCodePointOrderWhateverTheServerCollation_data()
+    {
+        QTest::addColumn<int>("order");
+        QTest::addColumn<int>("windowSize");
+        QTest::newRow("ascending, windows of 10") << int(Qt::AscendingOrder) << 10;
+        QTest::newRow("descending, windows of 10") << int(Qt::DescendingOrder) << 10;
+        QTest::newRow("ascending, one window") << int(Qt::AscendingOrder) << 1000;
+    }
+
+    void textPagesInCodePointOrderWhateverTheServerCollation()
+    {
+        QFETCH(int, order);
+        QFETCH(int, windowSize);
+        QList<std::pair<QString, qint64>> names = orderNames();
+        std::stable_sort(names.begin(), names.end(), [&](const auto &x, const auto &y) {
+            const QString fx = greekFold(x.first), fy = greekFold(y.first);
+            const bool less = fx < fy || (fx == fy && x.second < y.second);
+            const bool greater = fy < fx || (fx == fy && y.second < x.second);
+            return order == Qt::AscendingOrder ? less : greater;
+        });
+        QList<qint64> want;
+        for (const auto &n : std::as_const(names))
+            want << n.second;
+        GridColumn id(QStringLiteral("Item_id"), QStringLiteral("Κωδ."), ColumnType::Integer);
+        id.nullable = false;
+        GridColumn name(QStringLiteral("Item_name"), QStringLiteral("Όνομα"));
+        name.nullable = false;
+        ServerModeSource s;
+        s.table = QStringLiteral("GridOrder");
+        s.keyField = QStringLiteral("Item_id");
+        s.columns = {id, name};
+        ServerModeModel m(db(), s);
+        m.setWindowSize(windowSize);
+        m.sort(1, Qt::SortOrder(order));
+        QCOMPARE(idsOf(m, 0, int(want.size())), want);
     }
 
     void nextWindowPagesByKeyAndAJumpByOffset()

@@ -274,6 +274,29 @@ private slots:
                  failing);
     }
 
+    // The calls of a run share its transactions; what they learnt of the user's company
+    // ends with them. Moved to the other company afterwards, the same user's next run
+    // changes that company's product and refuses the first company's.
+    void runReadsTheUsersCompanyAfresh()
+    {
+        const QList<qint64> ids = numberedProducts(QStringLiteral("U"), 3);
+        const qint64 other = insertId(f.db(),
+                                      QStringLiteral("INSERT INTO Products (product_company_id, product_code, product_title, product_measures_id,"
+                                                     " product_priceLianikhs) VALUES (:c, 'U9', 'Είδος', 1, 10) RETURNING product_id"),
+                                      {{QStringLiteral("c"), f.b.company}});
+        PriceValues v;
+        v.plusLianikh = Money(1).toVariant();
+        QVERIFY(runPrices(f.db(), f.a.user, ids, calculationRun(1, 2, v)).ok());
+        f.db().exec(QStringLiteral("UPDATE Security_Users SET Security_User_Company_ID = :c WHERE Security_User_id = :u"),
+                    {{QStringLiteral("c"), f.b.company}, {QStringLiteral("u"), f.a.user}});
+        const PriceRunResult moved = runPrices(f.db(), f.a.user, {other}, calculationRun(1, 2, v));
+        QVERIFY2(moved.ok(), qPrintable(moved.error));
+        QCOMPARE(retail(other), QStringLiteral("11.0000"));
+        const PriceRunResult left = runPrices(f.db(), f.a.user, {ids.at(0)}, calculationRun(1, 2, v));
+        QVERIFY(!left.ok());
+        QCOMPARE(retail(ids.at(0)), QStringLiteral("11.0000"));
+    }
+
     // The form opened with three products: exactly those listed, an entry run over all of
     // them (selected or not) with the bar moving, and a picture of the form.
     void formOverPresetProducts()

@@ -1,4 +1,5 @@
 #include "core/model/grid/ServerModeModel.h"
+#include "database/GreekFold.h"
 
 #include "core/types/Money.h"
 #include "database/Database.h"
@@ -62,7 +63,7 @@ QString foldedPrefixRange(const Dialect &d, const QString &foldedExpr, const QSt
 {
     if (literal.isEmpty())
         return QString();
-    const QString ordered = d.engine() == Engine::PostgreSQL ? foldedExpr + QStringLiteral(" COLLATE \"C\"") : foldedExpr;
+    const QString ordered = codepointOrder(d, foldedExpr);
     binds.insert(key + QStringLiteral("_lo"), literal);
     binds.insert(key + QStringLiteral("_hi"), literal + QString::fromUcs4(U"\U0010FFFF"));
     return QStringLiteral("%1 >= :%2_lo AND %1 < :%2_hi").arg(ordered, key);
@@ -217,7 +218,9 @@ QString ServerModeModel::sortExpr() const
     if (m_sortColumn < 0)
         return m_source.keyField;
     const GridColumn &c = column(m_sortColumn);
-    return c.type == ColumnType::Text ? m_db.dialect().fold(c.field) : c.field;
+    // Text in code-point order on both engines: the folded indexes serve the order and
+    // the rows come as SQLite would list them, whatever the server's locale.
+    return c.type == ColumnType::Text ? codepointOrder(m_db.dialect(), m_db.dialect().fold(c.field)) : c.field;
 }
 
 QString ServerModeModel::selectList() const

@@ -1,0 +1,5 @@
+-- The server-mode grids order folded text by code point on both engines (COLLATE "C" on
+-- PostgreSQL, as the other folded indexes are built); the cheque register's index of
+-- numbers is rebuilt in that order so its sorted first page still reads it.
+--@postgres DROP INDEX IF EXISTS IX_Bills_Number;
+--@postgres CREATE INDEX IX_Bills_Number ON Bills (bill_Company_ID, (kfold(bill_number)) COLLATE "C", bill_id);
