@@ -513,7 +513,11 @@ QSqlQuery &Database::exec(const QString &sql, const Binds &binds)
         // The PostgreSQL driver reads a forward-only result a row at a time, copying the
         // result's description for every row; read whole, a row costs only its values.
         st->query.setForwardOnly(m_settings.engine == Engine::SQLite);
-        st->query.setNumericalPrecisionPolicy(QSql::HighPrecision);
+        // NUMERIC arrives as a double, as SQLite hands its numbers, not as text every reader
+        // parses again cell by cell. Amounts stay exact: the layer writes no more digits
+        // than a double keeps (ColumnLimits: 11 whole, read back to 4 decimals), and
+        // Money::fromVariant reads a double through its shortest text.
+        st->query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
         if (!st->query.prepare(sql))
             throw errorFrom(st->query.lastError(), sql.left(200), m_settings.engine);
         st->names = placeholders(sql);

@@ -509,25 +509,31 @@ QString descriptiveJoins(bool product = false)
              product ? QStringLiteral("p.product_supplier_id") : QStringLiteral("a.supplier"));
 }
 
+// The movements of the filter summed per kind of each group: `select` names the group's
+// columns ("expression AS name", aggregates allowed), `group` the expressions grouped,
+// `sums` the per-kind sums ("SUM(…) AS name"). A kind's signs are then applied once to
+// these sums instead of once per movement (sign × sum is the sum of the signed movements).
+QString perKind(const QStringList &select, const QStringList &group, const QStringList &sums, const QString &where)
+{
+    return QStringLiteral("SELECT %1, st.StorageTransaction_Transaction_ID AS kind, %2%3 WHERE %4 GROUP BY %5, st.StorageTransaction_Transaction_ID")
+        .arg(select.join(QStringLiteral(", ")), sums.join(QStringLiteral(", ")), movementJoins(), where, group.join(QStringLiteral(", ")));
+}
+
 // The statements' five signed sums (theo, net, fin, qty, cost) over the movements of the
 // filter, per group: `select` names the group's columns ("expression AS name"), `group` the
-// expressions grouped (a constant of `select` is passed through). The movements are summed
-// per kind first and the kind's signs applied to those sums, so the sign rules run once per
-// kind of a group instead of once per movement.
+// expressions grouped (a constant of `select` is passed through).
 QString signedSums(const Signs &sg, const QStringList &select, const QStringList &group, const QString &where)
 {
     QStringList names;
     for (const QString &c : select)
         names << QStringLiteral("k.") + c.section(QStringLiteral(" AS "), -1).trimmed();
     const QString q = QStringLiteral("st.StorageTransaction_ProductQuantity");
+    const QStringList sums = {QStringLiteral("SUM(%1 * COALESCE(p.product_priceLianikhs, 0)) AS theo").arg(q),
+                              QStringLiteral("SUM(st.StorageTransaction_NetValue) AS net"), QStringLiteral("SUM(st.StorageTransaction_FinalPrice) AS fin"),
+                              QStringLiteral("SUM(%1) AS qty").arg(q), QStringLiteral("SUM(%1 * COALESCE(p.product_ProodeftikhImport, 0)) AS cost").arg(q)};
     return QStringLiteral("SELECT %1, SUM((%2) * k.theo) AS theo, SUM((%3) * k.net) AS net, SUM((%3) * k.fin) AS fin, SUM((%4) * k.qty) AS qty,"
-                          " SUM((%2) * k.cost) AS cost"
-                          " FROM (SELECT %5, st.StorageTransaction_Transaction_ID AS kind, SUM(%6 * COALESCE(p.product_priceLianikhs, 0)) AS theo,"
-                          " SUM(st.StorageTransaction_NetValue) AS net, SUM(st.StorageTransaction_FinalPrice) AS fin, SUM(%6) AS qty,"
-                          " SUM(%6 * COALESCE(p.product_ProodeftikhImport, 0)) AS cost%7 WHERE %8 GROUP BY %9, st.StorageTransaction_Transaction_ID) k"
-                          " JOIN Transactions t ON t.transaction_id = k.kind GROUP BY %1")
-        .arg(names.join(QStringLiteral(", ")), sg.theoretical, sg.value, sg.quantity, select.join(QStringLiteral(", ")), q, movementJoins(), where,
-             group.join(QStringLiteral(", ")));
+                          " SUM((%2) * k.cost) AS cost FROM (%5) k JOIN Transactions t ON t.transaction_id = k.kind GROUP BY %1")
+        .arg(names.join(QStringLiteral(", ")), sg.theoretical, sg.value, sg.quantity, perKind(select, group, sums, where));
 }
 
 struct Layout {
@@ -658,15 +664,21 @@ KOVIRA_DEFINE_PROCEDURE(Report_Statistics_YearlyStorageFinancial, false, [](Proc
     QStringList inner, outer;
     for (int i = 0; i < 12; ++i) {
         const QString m = QLatin1String(months[i]);
-        inner << QStringLiteral("SUM(CASE WHEN %1 = %2 THEN (%3) * st.StorageTransaction_NetValue ELSE 0 END) AS nv_%4")
-                     .arg(mon).arg(i + 1).arg(vSign, m)
-              << QStringLiteral("SUM(CASE WHEN %1 = %2 THEN (%3) * st.StorageTransaction_ProductQuantity ELSE 0 END) AS q_%4")
-                     .arg(mon).arg(i + 1).arg(qSign, m);
+        inner << QStringLiteral("SUM(CASE WHEN k.mon = %1 THEN (%2) * k.net ELSE 0 END) AS nv_%3").arg(i + 1).arg(vSign, m)
+              << QStringLiteral("SUM(CASE WHEN k.mon = %1 THEN (%2) * k.qty ELSE 0 END) AS q_%3").arg(i + 1).arg(qSign, m);
         outer << QStringLiteral("SUM(a.nv_%1) AS \"NetValue_%1\"").arg(m) << QStringLiteral("SUM(a.q_%1) AS \"Quantity_%1\"").arg(m);
     }
-    inner << QStringLiteral("SUM((%1) * st.StorageTransaction_NetValue) AS nv_year").arg(vSign)
-          << QStringLiteral("SUM((%1) * st.StorageTransaction_ProductQuantity) AS q_year").arg(qSign);
+    inner << QStringLiteral("SUM((%1) * k.net) AS nv_year").arg(vSign) << QStringLiteral("SUM((%1) * k.qty) AS q_year").arg(qSign);
     outer << QStringLiteral("SUM(a.nv_year) AS \"NetValue_Year\"") << QStringLiteral("SUM(a.q_year) AS \"Quantity_Year\"");
+    // Per product, party, kind and month first; the signs and the month columns then work
+    // on those sums.
+    const QString kinds = perKind({QStringLiteral("st.StorageTransaction_Product_ID AS product"), QStringLiteral("c.Customer_Lastname AS party"),
+                                   mon + QStringLiteral(" AS mon"), QStringLiteral("MIN(p.product_productcategory_id) AS category"),
+                                   QStringLiteral("MIN(p.product_manufacturer_id) AS manufacturer"),
+                                   QStringLiteral("MIN(p.product_manufacturerType_id) AS mtype"), QStringLiteral("MIN(p.product_supplier_id) AS supplier")},
+                                  {QStringLiteral("st.StorageTransaction_Product_ID"), QStringLiteral("c.Customer_Lastname"), mon},
+                                  {QStringLiteral("SUM(st.StorageTransaction_NetValue) AS net"), QStringLiteral("SUM(st.StorageTransaction_ProductQuantity) AS qty")},
+                                  f.sql());
     struct L {
         const char *select, *group, *order;
     };
@@ -687,15 +699,14 @@ KOVIRA_DEFINE_PROCEDURE(Report_Statistics_YearlyStorageFinancial, false, [](Proc
          "a.mtype, a.category, a.manufacturer, mt.ManufacturerType_Title, pc.productcategory_title, m.manufacturer_name",
          "mt.ManufacturerType_Title, pc.productcategory_title, m.manufacturer_name"}};
     const L &l = layouts[type];
-    // Per product and party first, then the layout's grouping over those rows.
+    // Per product and party, then the layout's grouping over those rows.
     const QString sql =
-        QStringLiteral("SELECT %1, %2 FROM (SELECT st.StorageTransaction_Product_ID AS product, c.Customer_Lastname AS party,"
-                       " MIN(p.product_productcategory_id) AS category, MIN(p.product_manufacturer_id) AS manufacturer,"
-                       " MIN(p.product_manufacturerType_id) AS mtype, MIN(p.product_supplier_id) AS supplier, %3%4"
-                       " WHERE %5 GROUP BY st.StorageTransaction_Product_ID, c.Customer_Lastname) a"
-                       " JOIN Products p ON p.product_id = a.product%6 GROUP BY %7 ORDER BY %8")
-            .arg(QLatin1String(l.select), outer.join(QStringLiteral(", ")), inner.join(QStringLiteral(", ")), movementJoins(), f.sql(),
-                 descriptiveJoins(), QLatin1String(l.group), QLatin1String(l.order));
+        QStringLiteral("SELECT %1, %2 FROM (SELECT k.product, k.party, MIN(k.category) AS category, MIN(k.manufacturer) AS manufacturer,"
+                       " MIN(k.mtype) AS mtype, MIN(k.supplier) AS supplier, %3 FROM (%4) k JOIN Transactions t ON t.transaction_id = k.kind"
+                       " GROUP BY k.product, k.party) a"
+                       " JOIN Products p ON p.product_id = a.product%5 GROUP BY %6 ORDER BY %7")
+            .arg(QLatin1String(l.select), outer.join(QStringLiteral(", ")), inner.join(QStringLiteral(", ")), kinds, descriptiveJoins(),
+                 QLatin1String(l.group), QLatin1String(l.order));
     ctx.returnRows(sql, f.binds);
     return 0;
 });

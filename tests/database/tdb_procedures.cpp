@@ -459,6 +459,45 @@ private Q_SLOTS:
                                                 {{QStringLiteral("t"), amount}});
         QCOMPARE(Money::fromVariant(sum), m * 2);
     }
+
+    // Figures come back as numbers on both engines, never as text a reader must parse
+    // cell by cell, and read exactly through Money to the fourth decimal: a value past
+    // four decimals rounds half away from zero like the exact one.
+    void figuresArriveAsNumbers_data()
+    {
+        QTest::addColumn<QString>("expression"); // over Row_amount
+        QTest::addColumn<QString>("amount");     // empty: NULL
+        QTest::addColumn<QString>("expected");   // at four decimals, or "null"
+        QTest::newRow("four decimals") << "Row_amount" << "12.3456" << "12.3456";
+        QTest::newRow("negative") << "Row_amount" << "-0.0001" << "-0.0001";
+        QTest::newRow("largest held") << "Row_amount" << "99999999999.9999" << "99999999999.9999";
+        QTest::newRow("largest negative") << "Row_amount" << "-99999999999.9999" << "-99999999999.9999";
+        QTest::newRow("null") << "Row_amount" << "" << "null";
+        QTest::newRow("null in a sum") << "SUM(Row_amount)" << "" << "null";
+        QTest::newRow("null made zero") << "COALESCE(Row_amount, 0) + 1" << "" << "1.0000";
+        QTest::newRow("half at the fifth decimal") << "Row_amount * 2.0001" << "0.5" << "1.0001";
+        QTest::newRow("negative half at the fifth decimal") << "Row_amount * 2.0001" << "-0.5" << "-1.0001";
+        QTest::newRow("below the half") << "Row_amount * 0.4" << "0.0001" << "0.0000";
+        QTest::newRow("a sum of cents") << "SUM(Row_amount) * 3" << "0.1" << "0.3000";
+    }
+    void figuresArriveAsNumbers()
+    {
+        QFETCH(QString, expression);
+        QFETCH(QString, amount);
+        QFETCH(QString, expected);
+        Database &db = m_tdb->db();
+        const QString key = QStringLiteral("fig ") + QString::fromUtf8(QTest::currentDataTag());
+        const QVariant stored = amount.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant::fromValue(Money::fromString(amount));
+        db.exec(QStringLiteral("INSERT INTO TestRows (Row_text, Row_amount) VALUES (:t, :m)"), {{QStringLiteral("t"), key}, {QStringLiteral("m"), stored}});
+        const QString sql = QStringLiteral("SELECT %1 FROM TestRows WHERE Row_text = :t").arg(expression);
+        const QVariant v = db.scalar(sql, {{QStringLiteral("t"), key}});
+        QVERIFY2(v.isNull() || (v.metaType().id() != QMetaType::QString && v.metaType().id() != QMetaType::QByteArray), v.metaType().name());
+        QCOMPARE(v.isNull() ? QStringLiteral("null") : Money::fromVariant(v).toString(4), expected);
+        // A result set holds the same.
+        const ResultSet rs = ResultSet::fromQuery(db.exec(sql, {{QStringLiteral("t"), key}}));
+        QCOMPARE(rs.rows.at(0).at(0).isNull(), v.isNull());
+        QCOMPARE(Money::fromVariant(rs.rows.at(0).at(0)), Money::fromVariant(v));
+    }
 };
 
 KOVIRA_DB_TEST_MAIN(TestProcedures)
