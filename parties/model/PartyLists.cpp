@@ -1,6 +1,7 @@
 #include "parties/model/PartyLists.h"
 
 #include "core/model/session/Session.h"
+#include "parties/procedures/CustomerListProcedures.h"
 #include "parties/procedures/CustomerSearchDecl.h"
 #include "products/procedures/ProductProceduresDecl.h"
 #include "database/Database.h"
@@ -67,6 +68,16 @@ int PartyChildList::fieldIndex(const QString &field) const
     return -1;
 }
 
+QVariantMap PartyChildList::request() const
+{
+    QVariantMap entry{{QStringLiteral("List"), m_desc->name}, {QStringLiteral("Year"), m_year}};
+    if (m_from.isValid() && m_to.isValid()) {
+        entry.insert(QStringLiteral("Date_From"), m_from);
+        entry.insert(QStringLiteral("Date_To"), m_to);
+    }
+    return entry;
+}
+
 void PartyChildList::load(qint64 partyId)
 {
     m_party = partyId;
@@ -75,17 +86,47 @@ void PartyChildList::load(qint64 partyId)
         return;
     Params p{{QStringLiteral("@User_id"), m_session.User_ID}, {QStringLiteral("@Customer_id"), partyId}};
     if (m_desc->generic()) {
-        p.insert(QStringLiteral("@List"), m_desc->name);
-        if (m_from.isValid() && m_to.isValid()) {
-            p.insert(QStringLiteral("@Date_From"), m_from);
-            p.insert(QStringLiteral("@Date_To"), m_to);
-        }
-        p.insert(QStringLiteral("@Year"), m_year);
+        const QVariantMap entry = request();
+        for (auto it = entry.constBegin(); it != entry.constEnd(); ++it)
+            p.insert(u'@' + it.key(), it.value());
     }
     const ProcResult r = m_db.call(m_desc->selectProc, p);
-    if (r.resultSets.isEmpty())
+    if (!r.resultSets.isEmpty())
+        fill(r.resultSet(0));
+}
+
+void PartyChildList::loadAll(const QList<PartyChildList *> &lists, qint64 partyId)
+{
+    // The generic lists of the first list's connection and user go together; any other
+    // list is read by itself.
+    QList<PartyChildList *> together;
+    for (PartyChildList *l : lists) {
+        if (partyId > 0 && l->m_desc->generic()
+            && (together.isEmpty() || (&l->m_db == &together.first()->m_db && &l->m_session == &together.first()->m_session))) {
+            l->m_party = partyId;
+            l->m_rows.clear();
+            together << l;
+        } else {
+            l->load(partyId);
+        }
+    }
+    if (together.isEmpty())
         return;
-    const ResultSet &rs = r.resultSet(0);
+    if (together.size() == 1) {
+        together.first()->load(partyId);
+        return;
+    }
+    QVariantList entries;
+    for (const PartyChildList *l : std::as_const(together))
+        entries << l->request();
+    const PartyChildList &first = *together.first();
+    const ProcResult r = proc::SelectCustomerLists(first.m_db, {.User_id = first.m_session.User_ID, .Customer_id = partyId, .Lists = entries});
+    for (qsizetype i = 0; i < together.size() && i < r.resultSets.size(); ++i)
+        together.at(i)->fill(r.resultSets.at(i));
+}
+
+void PartyChildList::fill(const ResultSet &rs)
+{
     // Each field's column looked up once, not once per row.
     const int key = rs.column(m_desc->key);
     QList<int> at;
@@ -122,9 +163,17 @@ int PartyChildList::firstYear() const
     int first = QDate::currentDate().year();
     if (m_desc->dateField.isEmpty() || m_party <= 0)
         return first;
-    const QVariant v = m_db.scalar(QStringLiteral("SELECT MIN(%1) FROM %2 WHERE %3 = :p").arg(m_desc->dateField, m_desc->table, m_desc->pointer),
-                                   {{QStringLiteral("p"), m_party}});
-    const QDate d = dateOf(v);
+    QDate d;
+    const int c = fieldIndex(m_desc->dateField);
+    if (c >= 0 && m_year == 0 && !(m_from.isValid() && m_to.isValid()) && !hasPending()) {
+        // Every row of the party is read and none is typed: the first date is among them.
+        for (const Row &r : m_rows)
+            if (const QDate at = dateOf(r.values.at(c)); at.isValid() && (!d.isValid() || at < d))
+                d = at;
+    } else {
+        d = dateOf(m_db.scalar(QStringLiteral("SELECT MIN(%1) FROM %2 WHERE %3 = :p").arg(m_desc->dateField, m_desc->table, m_desc->pointer),
+                               {{QStringLiteral("p"), m_party}}));
+    }
     return d.isValid() && d.year() < first ? d.year() : first;
 }
 

@@ -12,6 +12,7 @@
 namespace kovira {
 class Database;
 class Session;
+struct ResultSet;
 } // namespace kovira
 
 namespace kovira::parties {
@@ -27,6 +28,9 @@ public:
 
     // Reads the party's rows (party <= 0: an empty list).
     void load(qint64 partyId);
+    // Reads the party's rows of every list as load() does, the lists of the generic
+    // procedures of one connection and user in a single call.
+    static void loadAll(const QList<PartyChildList *> &lists, qint64 partyId);
     qint64 partyId() const { return m_party; }
     // After the first store of a new party: its unposted rows now belong to it.
     void adoptParty(qint64 partyId)
@@ -107,6 +111,9 @@ private:
         bool generate = false;
     };
     int fieldIndex(const QString &field) const;
+    // What load() asks the generic reader for: the list and its period or year.
+    QVariantMap request() const;
+    void fill(const ResultSet &rs);
     QString refusalText(int code) const;
 
     Database &m_db;
