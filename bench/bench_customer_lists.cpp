@@ -1,6 +1,7 @@
 // Opening one customer's lists on the card (the eight lists of the services and "Λοιπά"
-// pages, each a few hundred rows) among 200,000 customers, through the lists' model and
-// procedure, beside the bare indexed queries that read the same rows.
+// pages, each a few hundred rows) among 200,000 customers, through the lists' model: all in
+// one call as the card reads them, and one call per list; beside the bare indexed queries
+// that read the same rows. The statements each way sends are printed with the ratios.
 //   bench_customer_lists                       SQLite in a temporary folder
 //   KOVIRA_BENCH_PG=host:port[/user] bench_customer_lists   also PostgreSQL (database kovira_bench)
 //   KOVIRA_BENCH_CUSTOMERS=20000 KOVIRA_BENCH_LIST_ROWS=100 bench_customer_lists   a smaller run
