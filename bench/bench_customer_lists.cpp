@@ -1,6 +1,7 @@
 // Opening one customer's lists on the card (the eight lists of the services and "Λοιπά"
-// pages, each a few hundred rows) among 200,000 customers, through the lists' model and
-// procedure, beside the bare indexed queries that read the same rows.
+// pages, each a few hundred rows) among 200,000 customers, through the lists' model: all in
+// one call as the card reads them, and one call per list; beside the bare indexed queries
+// that read the same rows. The statements each way sends are printed with the ratios.
 //   bench_customer_lists                       SQLite in a temporary folder
 //   KOVIRA_BENCH_PG=host:port[/user] bench_customer_lists   also PostgreSQL (database kovira_bench)
 //   KOVIRA_BENCH_CUSTOMERS=20000 KOVIRA_BENCH_LIST_ROWS=100 bench_customer_lists   a smaller run
@@ -120,8 +121,12 @@ std::unique_ptr<Database> opened(const std::string &engine)
     return db;
 }
 
-// What the card does when the customer opens: each list read through its model.
-void layer(benchmark::State &state, const std::string &engine)
+// Statements sent per open, transaction control included, by name.
+std::map<std::string, double> statements;
+
+// The card's lists read through their model: all in one call, as the card opens a
+// customer (`together`), or each by its own call.
+void layer(benchmark::State &state, const std::string &engine, bool together)
 {
     auto db = opened(engine);
     const World w = worlds.at(engine);
@@ -129,16 +134,29 @@ void layer(benchmark::State &state, const std::string &engine)
     session.Company_ID = int(w.company);
     session.User_ID = int(w.user);
     std::vector<std::unique_ptr<PartyChildList>> lists;
-    for (const PartyListDesc *d : cardLists())
+    QList<PartyChildList *> all;
+    for (const PartyListDesc *d : cardLists()) {
         lists.push_back(std::make_unique<PartyChildList>(*db, session, *d));
-    qint64 rows = 0;
-    for (auto _ : state) {
-        rows = 0;
-        for (auto &l : lists) {
-            l->load(w.customer);
-            rows += l->rowCount();
-        }
+        all << lists.back().get();
     }
+    auto open = [&] {
+        qint64 rows = 0;
+        if (together)
+            PartyChildList::loadAll(all, w.customer);
+        else
+            for (PartyChildList *l : all)
+                l->load(w.customer);
+        for (PartyChildList *l : all)
+            rows += l->rowCount();
+        return rows;
+    };
+    db->countStatements = true;
+    const qint64 before = db->statementCount();
+    const qint64 rows = open();
+    statements[(together ? "card/" : "each/") + engine] = double(db->statementCount() - before);
+    db->countStatements = false;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(open());
     state.counters["rows"] = double(rows);
 }
 
@@ -164,17 +182,20 @@ int main(int argc, char **argv)
     engines = bench::engines(dir);
     for (const auto &[name, settings] : engines) {
         const std::string engine = name;
-        benchmark::RegisterBenchmark(("layer/" + name).c_str(), [engine](benchmark::State &st) { layer(st, engine); })->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("card/" + name).c_str(), [engine](benchmark::State &st) { layer(st, engine, true); })->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("each/" + name).c_str(), [engine](benchmark::State &st) { layer(st, engine, false); })->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark(("bare/" + name).c_str(), [engine](benchmark::State &st) { bare(st, engine); })->Unit(benchmark::kMicrosecond);
     }
     benchmark::Initialize(&argc, argv);
     bench::TimingReporter reporter(timings);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (const auto &[name, settings] : engines) {
-        const double l = timings["layer/" + name], b = timings["bare/" + name];
+        const double card = timings["card/" + name], each = timings["each/" + name], b = timings["bare/" + name];
         if (b > 0)
-            std::printf("%s: %d customers, %d rows in each of 8 lists: card lists %.1f us, bare %.1f us, ratio %.2f\n", name.c_str(), kCustomers,
-                        kRows, l / 1000, b / 1000, l / b);
+            std::printf("%s: %d customers, %d rows in each of %d lists: card %.1f us (%.0f statements), one call per list %.1f us (%.0f),"
+                        " bare %.1f us (%d); ratio %.2f, per list %.2f\n",
+                        name.c_str(), kCustomers, kRows, int(cardLists().size()), card / 1000, statements["card/" + name], each / 1000,
+                        statements["each/" + name], b / 1000, int(cardLists().size()), card / b, each / b);
     }
     benchmark::Shutdown();
     return 0;

@@ -1,6 +1,7 @@
 #include "parties/model/PartyLists.h"
 
 #include "core/model/session/Session.h"
+#include "parties/procedures/CustomerListProcedures.h"
 #include "parties/procedures/CustomerSearchDecl.h"
 #include "products/procedures/ProductProceduresDecl.h"
 #include "database/Database.h"
@@ -56,6 +57,8 @@ QTime timeOf(const QVariant &v)
 PartyChildList::PartyChildList(Database &db, const Session &session, const PartyListDesc &desc)
     : m_db(db), m_session(session), m_desc(&desc)
 {
+    for (; m_width < desc.columns.size(); ++m_width)
+        m_slots << m_width;
 }
 
 int PartyChildList::fieldIndex(const QString &field) const
@@ -67,6 +70,22 @@ int PartyChildList::fieldIndex(const QString &field) const
     return -1;
 }
 
+int PartyChildList::slot(const QString &field) const
+{
+    const int c = fieldIndex(field);
+    return c < 0 ? -1 : m_slots.at(c);
+}
+
+QVariantMap PartyChildList::request() const
+{
+    QVariantMap entry{{QStringLiteral("List"), m_desc->name}, {QStringLiteral("Year"), m_year}};
+    if (m_from.isValid() && m_to.isValid()) {
+        entry.insert(QStringLiteral("Date_From"), m_from);
+        entry.insert(QStringLiteral("Date_To"), m_to);
+    }
+    return entry;
+}
+
 void PartyChildList::load(qint64 partyId)
 {
     m_party = partyId;
@@ -75,30 +94,63 @@ void PartyChildList::load(qint64 partyId)
         return;
     Params p{{QStringLiteral("@User_id"), m_session.User_ID}, {QStringLiteral("@Customer_id"), partyId}};
     if (m_desc->generic()) {
-        p.insert(QStringLiteral("@List"), m_desc->name);
-        if (m_from.isValid() && m_to.isValid()) {
-            p.insert(QStringLiteral("@Date_From"), m_from);
-            p.insert(QStringLiteral("@Date_To"), m_to);
-        }
-        p.insert(QStringLiteral("@Year"), m_year);
+        const QVariantMap entry = request();
+        for (auto it = entry.constBegin(); it != entry.constEnd(); ++it)
+            p.insert(u'@' + it.key(), it.value());
     }
-    const ProcResult r = m_db.call(m_desc->selectProc, p);
-    if (r.resultSets.isEmpty())
+    ProcResult r = m_db.call(m_desc->selectProc, p);
+    if (!r.resultSets.isEmpty())
+        fill(std::move(r.resultSets.first()));
+}
+
+void PartyChildList::loadAll(const QList<PartyChildList *> &lists, qint64 partyId)
+{
+    // The generic lists of the first list's connection and user go together; any other
+    // list is read by itself.
+    QList<PartyChildList *> together;
+    for (PartyChildList *l : lists) {
+        if (partyId > 0 && l->m_desc->generic()
+            && (together.isEmpty() || (&l->m_db == &together.first()->m_db && &l->m_session == &together.first()->m_session))) {
+            l->m_party = partyId;
+            l->m_rows.clear();
+            together << l;
+        } else {
+            l->load(partyId);
+        }
+    }
+    if (together.isEmpty())
         return;
-    const ResultSet &rs = r.resultSet(0);
-    // Each field's column looked up once, not once per row.
+    if (together.size() == 1) {
+        together.first()->load(partyId);
+        return;
+    }
+    QVariantList entries;
+    for (const PartyChildList *l : std::as_const(together))
+        entries << l->request();
+    const PartyChildList &first = *together.first();
+    ProcResult r = proc::SelectCustomerLists(first.m_db, {.User_id = first.m_session.User_ID, .Customer_id = partyId, .Lists = entries});
+    for (qsizetype i = 0; i < together.size() && i < r.resultSets.size(); ++i)
+        together.at(i)->fill(std::move(r.resultSets[i]));
+}
+
+void PartyChildList::fill(ResultSet &&rs)
+{
+    // The rows are kept as they were read, not copied field by field: a card opens with
+    // thousands of them.
+    m_width = int(rs.columns.size());
+    m_slots.clear();
+    for (const PartyListColumn &c : m_desc->columns) {
+        const int at = rs.column(c.grid.field);
+        m_slots << (at >= 0 ? at : m_width++);
+    }
     const int key = rs.column(m_desc->key);
-    QList<int> at;
-    for (const QString &name : m_desc->fields())
-        at << rs.column(name);
     m_rows.reserve(rs.rowCount());
-    for (const QVariantList &values : rs.rows) {
+    for (QVariantList &values : rs.rows) {
         Row row;
         row.id = key >= 0 ? values.at(key).toLongLong() : 0;
-        row.values.reserve(at.size());
-        for (int c : at)
-            row.values << (c >= 0 ? values.at(c) : QVariant());
-        m_rows << row;
+        values.resize(m_width);
+        row.values = std::move(values);
+        m_rows << std::move(row);
     }
 }
 
@@ -122,9 +174,17 @@ int PartyChildList::firstYear() const
     int first = QDate::currentDate().year();
     if (m_desc->dateField.isEmpty() || m_party <= 0)
         return first;
-    const QVariant v = m_db.scalar(QStringLiteral("SELECT MIN(%1) FROM %2 WHERE %3 = :p").arg(m_desc->dateField, m_desc->table, m_desc->pointer),
-                                   {{QStringLiteral("p"), m_party}});
-    const QDate d = dateOf(v);
+    QDate d;
+    const int c = slot(m_desc->dateField);
+    if (c >= 0 && m_year == 0 && !(m_from.isValid() && m_to.isValid()) && !hasPending()) {
+        // Every row of the party is read and none is typed: the first date is among them.
+        for (const Row &r : m_rows)
+            if (const QDate at = dateOf(r.values.at(c)); at.isValid() && (!d.isValid() || at < d))
+                d = at;
+    } else {
+        d = dateOf(m_db.scalar(QStringLiteral("SELECT MIN(%1) FROM %2 WHERE %3 = :p").arg(m_desc->dateField, m_desc->table, m_desc->pointer),
+                               {{QStringLiteral("p"), m_party}}));
+    }
     return d.isValid() && d.year() < first ? d.year() : first;
 }
 
@@ -134,7 +194,7 @@ QVariant PartyChildList::value(int row, const QString &field) const
         return {};
     if (field.compare(m_desc->key, Qt::CaseInsensitive) == 0)
         return m_rows.at(row).id;
-    const int c = fieldIndex(field);
+    const int c = slot(field);
     return c < 0 ? QVariant() : m_rows.at(row).values.value(c);
 }
 
@@ -148,32 +208,34 @@ qint64 PartyChildList::provisionalKey(int row) const
 int PartyChildList::addRow(const QVariant &partyVatState)
 {
     Row row;
+    row.values.resize(m_width);
     const QDate today = QDate::currentDate();
-    for (const PartyListColumn &c : m_desc->columns) {
-        switch (c.fill) {
+    for (qsizetype i = 0; i < m_desc->columns.size(); ++i) {
+        QVariant &value = row.values[m_slots.at(i)];
+        switch (m_desc->columns.at(i).fill) {
         case InsertFill::Today:
-            row.values << today;
+            value = today;
             break;
         case InsertFill::Now:
-            row.values << QDateTime(today, QTime::currentTime().addMSecs(-QTime::currentTime().msec()));
+            value = QDateTime(today, QTime::currentTime().addMSecs(-QTime::currentTime().msec()));
             break;
         case InsertFill::Midnight:
-            row.values << today.startOfDay();
+            value = today.startOfDay();
             break;
         case InsertFill::Hundred:
-            row.values << 100;
+            value = 100;
             break;
         case InsertFill::DefaultEmployee:
-            row.values << (m_defaultEmployee > 0 ? QVariant(m_defaultEmployee) : QVariant());
+            value = (m_defaultEmployee > 0 ? QVariant(m_defaultEmployee) : QVariant());
             break;
         case InsertFill::CurrentUser:
-            row.values << QVariant(m_session.User_ID);
+            value = QVariant(m_session.User_ID);
             break;
         case InsertFill::PartyVatState:
-            row.values << partyVatState;
+            value = partyVatState;
             break;
         case InsertFill::None:
-            row.values << QVariant();
+            value = QVariant();
             break;
         }
     }
@@ -187,7 +249,7 @@ void PartyChildList::setValue(int row, const QString &field, const QVariant &val
 {
     if (row < 0 || row >= m_rows.size())
         return;
-    const int c = fieldIndex(field);
+    const int c = slot(field);
     if (c < 0)
         return;
     m_rows[row].values[c] = value;
@@ -198,7 +260,7 @@ void PartyChildList::setValue(int row, const QString &field, const QVariant &val
         QVariant hours;
         if (start.isValid() && end.isValid() && end >= start)
             hours = QTime(0, 0).addSecs(start.secsTo(end)).toString(QStringLiteral("HH:mm"));
-        m_rows[row].values[fieldIndex(QStringLiteral("CustomerWork_hours"))] = hours;
+        m_rows[row].values[slot(QStringLiteral("CustomerWork_hours"))] = hours;
     }
 }
 
@@ -259,7 +321,7 @@ bool PartyChildList::post()
         // A required column left empty is said before anything is sent.
         bool missing = false;
         for (const QString &field : m_desc->required) {
-            const QVariant v = row.values.value(fieldIndex(field));
+            const QVariant v = row.values.value(slot(field));
             missing = missing || v.isNull() || v.toString().trimmed().isEmpty();
         }
         if (missing) {
@@ -269,7 +331,7 @@ bool PartyChildList::post()
         }
         QVariantMap values;
         for (const QString &field : f)
-            values.insert(field, row.values.at(fieldIndex(field)));
+            values.insert(field, row.values.at(slot(field)));
         Params p{{QStringLiteral("@User_id"), m_session.User_ID}, {QStringLiteral("@Customer_id"), m_party}, {m_desc->storeIdParam, row.id}};
         if (m_desc->valuesAsParams)
             for (auto it = values.constBegin(); it != values.constEnd(); ++it)

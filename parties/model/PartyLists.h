@@ -12,6 +12,7 @@
 namespace kovira {
 class Database;
 class Session;
+struct ResultSet;
 } // namespace kovira
 
 namespace kovira::parties {
@@ -27,6 +28,9 @@ public:
 
     // Reads the party's rows (party <= 0: an empty list).
     void load(qint64 partyId);
+    // Reads the party's rows of every list as load() does, the lists of the generic
+    // procedures of one connection and user in a single call.
+    static void loadAll(const QList<PartyChildList *> &lists, qint64 partyId);
     qint64 partyId() const { return m_party; }
     // After the first store of a new party: its unposted rows now belong to it.
     void adoptParty(qint64 partyId)
@@ -100,13 +104,18 @@ public:
 
 private:
     struct Row {
-        QVariantList values; // by desc().fields()
+        QVariantList values; // as read: a field at its slot (m_slots)
         qint64 id = 0;
         qint64 key = 0; // provisional, for a new row
         bool dirty = false;
         bool generate = false;
     };
     int fieldIndex(const QString &field) const;
+    // Where a row keeps the field's value, -1 for no such field.
+    int slot(const QString &field) const;
+    // What load() asks the generic reader for: the list and its period or year.
+    QVariantMap request() const;
+    void fill(ResultSet &&rs);
     QString refusalText(int code) const;
 
     Database &m_db;
@@ -118,6 +127,10 @@ private:
     QDate m_from, m_to;
     int m_year = 0;
     QList<Row> m_rows;
+    // Each column's place in a row: its column of the last result read, or after them for
+    // a column the result lacks; in column order before anything is read.
+    QList<int> m_slots;
+    int m_width = 0;
     QList<QPair<QString, LookupItems>> m_lookups;
     QString m_refusal, m_generated;
 };

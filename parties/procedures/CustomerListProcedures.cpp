@@ -14,11 +14,11 @@ namespace {
 QString s(const char *text) { return QString::fromUtf8(text); }
 
 // The list a generic procedure was asked for; any other name ends the call.
-const PartyListDesc &genericList(ProcContext &ctx)
+const PartyListDesc &genericList(ProcContext &ctx, const QString &name)
 {
-    const PartyListDesc *d = partyLists::named(ctx.text(QStringLiteral("@List")));
+    const PartyListDesc *d = partyLists::named(name);
     if (!d || !d->generic())
-        ctx.fail(QStringLiteral("Άγνωστη λίστα πελάτη: ") + ctx.text(QStringLiteral("@List")));
+        ctx.fail(QStringLiteral("Άγνωστη λίστα πελάτη: ") + name);
     return *d;
 }
 
@@ -121,6 +121,41 @@ bool addReciprocal(ProcContext &ctx, qint64 party, const QVariantMap &values)
     return true;
 }
 
+// Returns the customer's rows of one list, in the list's order, as the next result set; a
+// period (both ends given) or a year (above 0) limits a list that has a date.
+void returnListRows(ProcContext &ctx, const PartyListDesc &d, qint64 company, qint64 customer, const QVariant &from, const QVariant &to,
+                    qint64 year)
+{
+    Binds b{{QStringLiteral("id"), customer}, {QStringLiteral("c"), company}};
+    QString extra, where;
+    if (d.generated == Generated::ContractNumber) {
+        // Active from its start to the end of its last day.
+        extra = QStringLiteral(", CASE WHEN r.CustomerContract_StartDate <= :today AND r.CustomerContract_EndDate >= :today"
+                               " THEN 1 ELSE 0 END AS isActive");
+        b.add(QStringLiteral("today"), QDate::currentDate());
+    }
+    if (!d.dateField.isEmpty()) {
+        const QDate first = from.toDate(), last = to.toDate();
+        if (!from.isNull() && !to.isNull() && first.isValid() && last.isValid()) {
+            where += QStringLiteral(" AND r.%1 >= :from AND r.%1 <= :to").arg(d.dateField);
+            b.add(QStringLiteral("from"), first);
+            b.add(QStringLiteral("to"), last);
+        }
+        if (year > 0) {
+            where += QStringLiteral(" AND r.%1 >= :y0 AND r.%1 < :y1").arg(d.dateField);
+            b.add(QStringLiteral("y0"), QDate(int(year), 1, 1));
+            b.add(QStringLiteral("y1"), QDate(int(year) + 1, 1, 1));
+        }
+    }
+    QStringList order;
+    for (const QString &o : d.order.split(u','))
+        order << QStringLiteral("r.") + o.trimmed();
+    ctx.returnRows(QStringLiteral("SELECT r.*%1 FROM %2 r JOIN Customers c ON c.Customer_id = r.%3"
+                                  " WHERE r.%3 = :id AND c.Customer_Company_ID = :c%4 ORDER BY %5")
+                       .arg(extra, d.table, d.pointer, where, order.join(QStringLiteral(", "))),
+                   b);
+}
+
 int deleteListRow(ProcContext &ctx, const PartyListDesc &d)
 {
     const qint64 id = ctx.integer(d.deleteIdParam);
@@ -140,35 +175,28 @@ using namespace kovira::parties;
 // lists that have a date.
 KOVIRA_DEFINE_PROCEDURE(SelectCustomerList, false,
                  [](ProcContext &ctx) {
-                     const PartyListDesc &d = genericList(ctx);
+                     const PartyListDesc &d = genericList(ctx, ctx.text(QStringLiteral("@List")));
                      const qint64 company = reference::userCompany(ctx, ctx.integer(QStringLiteral("@User_id")));
-                     Binds b{{QStringLiteral("id"), ctx.integer(QStringLiteral("@Customer_id"))}, {QStringLiteral("c"), company}};
-                     QString extra, where;
-                     if (d.generated == Generated::ContractNumber) {
-                         // Active from its start to the end of its last day.
-                         extra = QStringLiteral(", CASE WHEN r.CustomerContract_StartDate <= :today AND r.CustomerContract_EndDate >= :today"
-                                                " THEN 1 ELSE 0 END AS isActive");
-                         b.add(QStringLiteral("today"), QDate::currentDate());
+                     returnListRows(ctx, d, company, ctx.integer(QStringLiteral("@Customer_id")), ctx.param(QStringLiteral("@Date_From")),
+                                    ctx.param(QStringLiteral("@Date_To")), ctx.integer(QStringLiteral("@Year")));
+                     return 1;
+                 });
+
+// The card's lists together: one company check and one transaction for all of them.
+KOVIRA_DEFINE_PROCEDURE(SelectCustomerLists, false,
+                 [](ProcContext &ctx) {
+                     const qint64 company = reference::userCompany(ctx, ctx.integer(QStringLiteral("@User_id")));
+                     const qint64 customer = ctx.integer(QStringLiteral("@Customer_id"));
+                     const QVariantList lists = ctx.param(QStringLiteral("@Lists")).toList();
+                     // Every name is known before any list is read.
+                     QList<const PartyListDesc *> descs;
+                     for (const QVariant &entry : lists)
+                         descs << &genericList(ctx, valueOf(entry.toMap(), QStringLiteral("List")).toString());
+                     for (qsizetype i = 0; i < lists.size(); ++i) {
+                         const QVariantMap entry = lists.at(i).toMap();
+                         returnListRows(ctx, *descs.at(i), company, customer, valueOf(entry, QStringLiteral("Date_From")),
+                                        valueOf(entry, QStringLiteral("Date_To")), valueOf(entry, QStringLiteral("Year")).toLongLong());
                      }
-                     if (!d.dateField.isEmpty()) {
-                         if (!ctx.isNull(QStringLiteral("@Date_From")) && !ctx.isNull(QStringLiteral("@Date_To"))) {
-                             where += QStringLiteral(" AND r.%1 >= :from AND r.%1 <= :to").arg(d.dateField);
-                             b.add(QStringLiteral("from"), ctx.date(QStringLiteral("@Date_From")));
-                             b.add(QStringLiteral("to"), ctx.date(QStringLiteral("@Date_To")));
-                         }
-                         if (const qint64 year = ctx.integer(QStringLiteral("@Year")); year > 0) {
-                             where += QStringLiteral(" AND r.%1 >= :y0 AND r.%1 < :y1").arg(d.dateField);
-                             b.add(QStringLiteral("y0"), QDate(int(year), 1, 1));
-                             b.add(QStringLiteral("y1"), QDate(int(year) + 1, 1, 1));
-                         }
-                     }
-                     QStringList order;
-                     for (const QString &o : d.order.split(u','))
-                         order << QStringLiteral("r.") + o.trimmed();
-                     ctx.returnRows(QStringLiteral("SELECT r.*%1 FROM %2 r JOIN Customers c ON c.Customer_id = r.%3"
-                                                   " WHERE r.%3 = :id AND c.Customer_Company_ID = :c%4 ORDER BY %5")
-                                        .arg(extra, d.table, d.pointer, where, order.join(QStringLiteral(", "))),
-                                    b);
                      return 1;
                  });
 
@@ -178,7 +206,7 @@ KOVIRA_DEFINE_PROCEDURE(SelectCustomerList, false,
 // that card has none; @Generated returns it.
 KOVIRA_DEFINE_PROCEDURE(StoreCustomerListRow, true,
                  [](ProcContext &ctx) {
-                     const PartyListDesc &d = genericList(ctx);
+                     const PartyListDesc &d = genericList(ctx, ctx.text(QStringLiteral("@List")));
                      const qint64 user = ctx.integer(QStringLiteral("@User_id"));
                      const qint64 party = ctx.integer(QStringLiteral("@Customer_id"));
                      const qint64 id = ctx.integer(QStringLiteral("@Row_id"));

@@ -11,6 +11,12 @@ KOVIRA_DECLARE_PROCEDURE(SelectCustomerList, Company,
                          (Date_From, in, QDate, None, QVariant()),
                          (Date_To, in, QDate, None, QVariant()),
                          (Year, in, Int, None, 0))
+// Every list the card opens with, in one call: one result set per entry of @Lists, in its
+// order; each entry a map of List and, for a list with a date, Date_From, Date_To and Year.
+KOVIRA_DECLARE_PROCEDURE(SelectCustomerLists, Company,
+                         (User_id, required, Int, ActingUser),
+                         (Customer_id, required, Int, Customer),
+                         (Lists, required, QVariantList, None))
 KOVIRA_DECLARE_PROCEDURE(StoreCustomerListRow, Company,
                          (User_id, required, Int, ActingUser),
                          (List, required, QString, None),

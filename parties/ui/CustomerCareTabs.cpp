@@ -626,13 +626,11 @@ void CustomerCareTabs::load(qint64 customer)
     loadPrescriptions();
     loadHearings();
     loadHistory();
-    m_trials->load(customer);
+    PartyChildList::loadAll({m_trials.get(), m_points.get(), m_pressures.get(), m_measurements.get()}, customer);
     m_trialsGrid->refill();
-    m_points->load(customer);
     m_pointsGrid->refill();
-    m_pressures->load(customer);
     m_pressureGrid->refill();
-    reloadMeasurements();
+    showMeasurements();
     for (const auto &refresh : std::as_const(m_refreshers))
         refresh();
 }
@@ -640,6 +638,11 @@ void CustomerCareTabs::load(qint64 customer)
 void CustomerCareTabs::reloadMeasurements()
 {
     m_measurements->load(m_customer);
+    showMeasurements();
+}
+
+void CustomerCareTabs::showMeasurements()
+{
     m_measureGrid->refill();
     m_measureRow = -1;
     for (int i = 1; i <= 3; ++i)

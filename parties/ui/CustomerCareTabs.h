@@ -98,6 +98,8 @@ private:
     void loadHearings();
     void loadHistory();
     void reloadMeasurements();
+    // The measurements' list as read: the list mode, the detail pages closed.
+    void showMeasurements();
     void buildRecordList(QWidget *page, const QString &name, DataGrid *&grid, GridTableModel *&model, QList<QPair<QString, QString>> columns);
     void buildEditedTable(QWidget *page, const parties::care::CareTable &table, parties::PartyChildList &list, PartyListGrid *&grid,
                           const QString &name);

@@ -904,10 +904,12 @@ void Tcustomers_edit_form::reloadChildLists()
     m_contacts.setLookup(QStringLiteral("BranchContact_Brach_id"), m_branches.branchItems(false, true));
     if (PartyChildList *products = cardList(partyLists::products()))
         products->setLookup(QStringLiteral("CustomerProduct_Branch_id"), m_branches.branchItems(true));
-    for (CardList &l : m_lists) {
-        l.list->load(id);
+    QList<PartyChildList *> lists;
+    for (CardList &l : m_lists)
+        lists << l.list.get();
+    PartyChildList::loadAll(lists, id);
+    for (CardList &l : m_lists)
         l.grid->refill();
-    }
     fillWorksYears();
     // The care records exist only for customers of the optical edition.
     m_care->load(m_session.Program_ID == 2 && m_card->customerType() == 1 ? id : -1);

@@ -462,6 +462,8 @@ private slots:
         // A contract's period includes a work dated on its last day.
         l.setPeriod(QDate(thisYear, 1, 1), QDate::currentDate());
         QCOMPARE(l.rowCount(), QDate::currentDate() == QDate(thisYear, 1, 15) ? 1 : 2);
+        // The first year counts the rows the period leaves out.
+        QCOMPARE(l.firstYear(), thisYear - 2);
         db().exec(QStringLiteral("DELETE FROM CustomersWorks"));
     }
 
@@ -573,6 +575,109 @@ private slots:
         // The supplier card has none of the customer's tasks.
         Tcustomers_edit_form suppliers(db(), m_sa, 2);
         QVERIFY(!suppliers.findChild<QPushButton *>(QStringLiteral("Sales_Vouchers_create_btn"))->isEnabled());
+    }
+
+    // The card reads its lists in one call: the same rows as each list's own read, with each
+    // list's year or period, and never another customer's rows.
+    void cardListsInOneCall_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::newRow("every date") << "none";
+        QTest::newRow("a year") << "year";
+        QTest::newRow("a period") << "period";
+    }
+
+    void cardListsInOneCall()
+    {
+        QFETCH(QString, filter);
+        const int thisYear = QDate::currentDate().year();
+        QList<const PartyListDesc *> descs{&partyLists::branches()};
+        for (const PartyListDesc *d : partyLists::all())
+            if (d->generic())
+                descs << d;
+        for (qint64 party : {m_party, m_other})
+            for (const PartyListDesc *d : descs) {
+                PartyChildList l(db(), m_sa, *d);
+                l.load(party);
+                for (const char *text : {"Ένα", "Δύο"})
+                    newRow(l, party == m_party ? s(text) : s("Άλλου"));
+                QVERIFY2(l.post(), qPrintable(d->name + u' ' + l.lastRefusal()));
+                // One row of last year, one of this year.
+                if (!d->dateField.isEmpty())
+                    db().exec(QStringLiteral("UPDATE %1 SET %2 = :d WHERE %3 = :id")
+                                  .arg(d->table, d->dateField, d->key),
+                              {{QStringLiteral("d"), QDate(thisYear - 1, 6, 1)}, {QStringLiteral("id"), l.rowId(0)}});
+            }
+        auto cleanup = qScopeGuard([&] {
+            for (const PartyListDesc *d : descs)
+                db().exec(QStringLiteral("DELETE FROM %1 WHERE %2 IN (:a, :b)").arg(d->table, d->pointer),
+                          {{QStringLiteral("a"), m_party}, {QStringLiteral("b"), m_other}});
+        });
+        auto filtered = [&](PartyChildList &l) {
+            if (l.desc().dateField.isEmpty())
+                return;
+            if (filter == QLatin1String("year"))
+                l.setYear(thisYear - 1);
+            else if (filter == QLatin1String("period"))
+                l.setPeriod(QDate(thisYear, 1, 1), QDate::currentDate());
+        };
+        std::vector<std::unique_ptr<PartyChildList>> apart, together;
+        QList<PartyChildList *> all;
+        for (const PartyListDesc *d : descs) {
+            apart.push_back(std::make_unique<PartyChildList>(db(), m_sa, *d));
+            filtered(*apart.back());
+            apart.back()->load(m_party);
+            together.push_back(std::make_unique<PartyChildList>(db(), m_sa, *d));
+            filtered(*together.back());
+            all << together.back().get();
+        }
+        QStringList calls;
+        db().onCommand = [&](const QString &name, const Binds &, bool procedure) {
+            if (procedure)
+                calls << name;
+        };
+        auto quiet = qScopeGuard([this] { db().onCommand = nullptr; });
+        PartyChildList::loadAll(all, m_party);
+        db().onCommand = nullptr;
+        // The branches by their own reader, the generic lists in one call.
+        QCOMPARE(calls.count(QStringLiteral("SelectCustomerLists")), 1);
+        QCOMPARE(calls.count(QStringLiteral("SelectCustomerList")), 0);
+        QCOMPARE(calls.count(partyLists::branches().selectProc), 1);
+        for (size_t i = 0; i < apart.size(); ++i) {
+            const PartyChildList &a = *apart[i], &t = *together[i];
+            const QString name = a.desc().name;
+            const int expected = a.desc().dateField.isEmpty() || filter == QLatin1String("none") ? 2 : 1;
+            QVERIFY2(a.rowCount() == expected, qPrintable(name));
+            QVERIFY2(t.rowCount() == expected, qPrintable(name));
+            QCOMPARE(t.partyId(), m_party);
+            for (int r = 0; r < a.rowCount(); ++r) {
+                QVERIFY2(t.rowId(r) == a.rowId(r), qPrintable(name));
+                for (const QString &f : a.desc().fields())
+                    QVERIFY2(t.value(r, f) == a.value(r, f), qPrintable(name + u' ' + f));
+                QVERIFY2(t.value(r, typedField(a.desc())).toString() != s("Άλλου"), qPrintable(name));
+            }
+        }
+
+        // Another company's user reads none of them, and the lists stay empty.
+        std::vector<std::unique_ptr<PartyChildList>> foreign;
+        QList<PartyChildList *> foreignAll;
+        for (const PartyListDesc *d : descs) {
+            foreign.push_back(std::make_unique<PartyChildList>(db(), m_sb, *d));
+            foreignAll << foreign.back().get();
+        }
+        bool refused = false;
+        try {
+            PartyChildList::loadAll(foreignAll, m_party);
+        } catch (const DbError &e) {
+            refused = e.code() == ForeignIdRefused;
+        }
+        QVERIFY(refused);
+        for (const PartyChildList *l : std::as_const(foreignAll))
+            QCOMPARE(l->rowCount(), 0);
+        // A list the reader does not know ends the call before any rows are read.
+        const QVariantList lists{QVariantMap{{QStringLiteral("List"), QStringLiteral("Works")}},
+                                 QVariantMap{{QStringLiteral("List"), QStringLiteral("Customers")}}};
+        QVERIFY_THROWS_EXCEPTION(DbError, proc::SelectCustomerLists(db(), {.User_id = m_a.user, .Customer_id = m_party, .Lists = lists}));
     }
 
     void cleanupTestCase() { m_tdb.reset(); }
