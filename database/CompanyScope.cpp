@@ -196,9 +196,11 @@ using Check = CompanyCheckItem;
 constexpr int PerStatement = 24; // scalar subqueries, a few dozen at most per statement
 
 // The lookups of a call (the acting user's company first, unless known), as columns of one
-// row of scalar subqueries, their values bound with names that start with `prefix`.
-QStringList lookupColumns(qint64 user, bool userKnown, QList<Check> &checks, const QString &prefix, Binds &binds)
+// row of scalar subqueries. Their placeholders have names of their own, so that a body's
+// select can carry them beside its own.
+QStringList lookupColumns(qint64 user, bool userKnown, QList<Check> &checks, Binds &binds)
 {
+    const QString prefix = QStringLiteral("kvck_");
     QStringList columns;
     if (!userKnown) {
         columns << QStringLiteral("(SELECT Security_User_Company_ID FROM Security_Users WHERE Security_User_id = :%1u)").arg(prefix);
@@ -238,7 +240,6 @@ QHash<QString, bool> &waiting()
     return all;
 }
 
-const QString kCheckBinds = QStringLiteral("kvck_");
 const QString kCheckAlias = QStringLiteral("kv_check");
 
 } // namespace
@@ -394,11 +395,15 @@ CompanyCheck::CompanyCheck(Database &db, const Procedure &proc, QVariantMap &val
     }
 
     m_userKnown = !m_hasActor || m_user <= 0 || cache.contains(m_user);
-    Binds binds;
-    const QStringList columns = lookupColumns(m_user, m_userKnown, m_items, QString(), binds);
-    m_lookups = columns.size();
     // A wait needs nothing the body reads before its first select: no company to fill in.
-    if (mayWait && !fills && !columns.isEmpty() && columns.size() <= PerStatement && waitsForCompanyCheck(proc.name)) {
+    const bool waits = mayWait && !fills && waitsForCompanyCheck(proc.name);
+    Binds binds;
+    const QStringList columns = lookupColumns(m_user, m_userKnown, m_items, binds);
+    m_lookups = columns.size();
+    if (waits && !columns.isEmpty() && columns.size() <= PerStatement) {
+        for (qsizetype i = 0; i < columns.size(); ++i)
+            m_columns += QStringLiteral(", %1 AS %2%3").arg(columns.at(i), kCheckAlias).arg(i);
+        m_binds = std::move(binds);
         m_owed = true;
         return;
     }
@@ -409,12 +414,9 @@ QString CompanyCheck::columns(Binds &binds) const
 {
     if (!m_owed)
         return {};
-    QList<Check> items = m_items;
-    const QStringList columns = lookupColumns(m_user, m_userKnown, items, kCheckBinds, binds);
-    QString sql;
-    for (int i = 0; i < columns.size(); ++i)
-        sql += QStringLiteral(", %1 AS %2%3").arg(columns.at(i), kCheckAlias).arg(i);
-    return sql;
+    for (const Bind &b : m_binds)
+        binds.add(b.name, b.value);
+    return m_columns;
 }
 
 void CompanyCheck::take(ResultSet &rows)
@@ -444,7 +446,7 @@ void CompanyCheck::run()
         return;
     m_owed = false;
     Binds binds;
-    const QStringList columns = lookupColumns(m_user, m_userKnown, m_items, QString(), binds);
+    const QStringList columns = lookupColumns(m_user, m_userKnown, m_items, binds);
     verify(lookUp(m_db, columns, binds), nullptr);
 }
 

@@ -161,6 +161,8 @@ private:
     bool m_userKnown = true;
     qsizetype m_lookups = 0;
     bool m_owed = false;
+    QString m_columns; // while it waits: the select-list columns and their values
+    Binds m_binds;
 };
 
 // The check of the call whose body runs on `db` now, while it waits (null otherwise).
