@@ -370,7 +370,7 @@ CompanyCheck::CompanyCheck(Database &db, const Procedure &proc, QVariantMap &val
                 bool ok = false;
                 const qint64 id = it.value().toLongLong(&ok);
                 if (const IdKindInfo *info = kind == IdKind::None || !ok || id <= 0 ? nullptr : idKindInfo(kind))
-                    m_items << Check{info, id};
+                    m_items << Check{info, id, {}};
             }
             continue;
         }
@@ -391,7 +391,7 @@ CompanyCheck::CompanyCheck(Database &db, const Procedure &proc, QVariantMap &val
         }
         if (const IdKindInfo *info = idKindInfo(kind))
             for (qint64 id : ids)
-                m_items << Check{info, id};
+                m_items << Check{info, id, {}};
     }
 
     m_userKnown = !m_hasActor || m_user <= 0 || cache.contains(m_user);

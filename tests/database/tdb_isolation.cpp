@@ -46,6 +46,9 @@ KOVIRA_DEFINE_PROCEDURE(TestWaitingCheck, false, [](ProcContext &ctx) {
                    binds);
     return mode == 2 ? ctx.refuse(-3) : 1;
 });
+namespace {
+[[maybe_unused]] const bool kTestCheckWaits = (waitForCompanyCheck(QStringLiteral("TestWaitingCheck")), true);
+}
 
 namespace {
 
