@@ -36,7 +36,7 @@ constexpr int kPage = 200;
 const QString kCompanyName = QStringLiteral("bench_select_product");
 std::map<std::string, ConnectionSettings> engines;
 std::map<std::string, double> timings, p95s;
-std::map<std::string, qint64> rowCounts;
+std::map<std::string, qint64> rowCounts, statements;
 struct Ids {
     qint64 company = 0, user = 0;
 };
@@ -263,6 +263,13 @@ void layer(benchmark::State &state, const std::string &engine, const Shape &shap
     }
     state.counters["rows"] = double(rows.size());
     p95s[key("layer", engine, shape)] = p95(ms);
+    // Round trips of one call, transaction control included.
+    db->countStatements = true;
+    const qint64 before = db->statementCount();
+    layerIds(*db, c, shape.typed);
+    statements[key("layer", engine, shape)] = db->statementCount() - before;
+    db->countStatements = false;
+    state.counters["statements"] = double(statements[key("layer", engine, shape)]);
 }
 
 void bare(benchmark::State &state, const std::string &engine, const Shape &shape)
@@ -320,15 +327,15 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     bench::TimingReporter reporter(timings);
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\n%d products, page of %d\n%-9s %-17s %6s %12s %10s %12s %10s %6s\n", kProducts, kPage, "engine", "search", "rows",
-                "procedure ms", "p95 ms", "bare ms", "p95 ms", "ratio");
+    std::printf("\n%d products, page of %d\n%-9s %-17s %6s %12s %10s %11s %12s %10s %6s\n", kProducts, kPage, "engine", "search", "rows",
+                "procedure ms", "p95 ms", "statements", "bare ms", "p95 ms", "ratio");
     for (const auto &[name, settings] : engines)
         for (const Shape &shape : all) {
             const double l = timings[key("layer", name, shape)], b = timings[key("bare", name, shape)];
             if (b > 0)
-                std::printf("%-9s %-17s %6lld %12.2f %10.2f %12.2f %10.2f %6.2f\n", name.c_str(), shape.name.c_str(),
-                            rowCounts[key("bare", name, shape)], l / 1e6, p95s[key("layer", name, shape)], b / 1e6,
-                            p95s[key("bare", name, shape)], l / b);
+                std::printf("%-9s %-17s %6lld %12.2f %10.2f %11lld %12.2f %10.2f %6.2f\n", name.c_str(), shape.name.c_str(),
+                            rowCounts[key("bare", name, shape)], l / 1e6, p95s[key("layer", name, shape)],
+                            statements[key("layer", name, shape)], b / 1e6, p95s[key("bare", name, shape)], l / b);
         }
     benchmark::Shutdown();
     return 0;

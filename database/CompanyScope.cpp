@@ -1,5 +1,5 @@
 #include "database/CompanyScope.h"
-#include "database/CheckReads.h"
+#include "database/CompanyCheckWait.h"
 
 #include <QRegularExpression>
 #include <QVarLengthArray>
@@ -191,63 +191,56 @@ IdKind columnKind(const QString &column)
                   ForeignIdRefused);
 }
 
-// One check of a call, in the order the parameters are declared: an id to look up, or a
-// company parameter compared with the acting company once that is known.
-struct Check {
-    const IdKindInfo *info = nullptr; // null: the company parameter `key`
-    qint64 id = 0;
-    QString key;
-    int column = -1; // of the lookup's row
-};
+using Check = CompanyCheckItem;
 
-// Every lookup a call needs (the acting user's company first, unless known) in one round
-// trip: one row of scalar subqueries, a few dozen at most per statement.
-QVariantList lookUp(Database &db, qint64 user, bool userKnown, QList<Check> &checks, const QStringList &reads = {}, QList<int> *readColumns = nullptr)
+constexpr int PerStatement = 24; // scalar subqueries, a few dozen at most per statement
+
+// The lookups of a call (the acting user's company first, unless known), as columns of one
+// row of scalar subqueries. Their placeholders have names of their own, so that a body's
+// select can carry them beside its own.
+QStringList lookupColumns(qint64 user, bool userKnown, QList<Check> &checks, Binds &binds)
 {
-    constexpr int PerStatement = 24;
-    QVariantList values;
+    const QString prefix = QStringLiteral("kvck_");
     QStringList columns;
-    Binds binds;
-    auto flush = [&] {
-        if (columns.isEmpty())
-            return;
-        QSqlQuery &q = db.exec(QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")), binds);
-        const bool row = q.next();
-        for (int i = 0; i < columns.size(); ++i)
-            values << (row ? q.value(i) : QVariant());
-        q.finish();
-        columns.clear();
-        binds = Binds();
-    };
     if (!userKnown) {
-        columns << QStringLiteral("(SELECT Security_User_Company_ID FROM Security_Users WHERE Security_User_id = :u)");
-        binds.add(QStringLiteral("u"), user);
+        columns << QStringLiteral("(SELECT Security_User_Company_ID FROM Security_Users WHERE Security_User_id = :%1u)").arg(prefix);
+        binds.add(prefix + u'u', user);
     }
     for (Check &c : checks) {
         if (!c.info)
             continue;
-        if (columns.size() == PerStatement)
-            flush();
-        const QString name = QStringLiteral("i%1").arg(columns.size());
+        const QString name = QStringLiteral("%1i%2").arg(prefix).arg(columns.size());
         QString sql = c.info->ownerSql;
         sql.replace(QLatin1String(":id"), u':' + name);
+        c.column = int(columns.size());
         columns << u'(' + sql + QStringLiteral(" LIMIT 1)"); // a static id names every version of a document
         binds.add(name, c.id);
-        c.column = int(values.size() + columns.size() - 1);
     }
-    static const QRegularExpression userBind(QStringLiteral(":u\\b"));
-    for (const QString &read : reads) {
-        if (columns.size() == PerStatement)
-            flush();
-        if (!binds.find(u"ru"))
-            binds.add(QStringLiteral("ru"), user);
-        columns << u'(' + QString(read).replace(userBind, QStringLiteral(":ru")) + QStringLiteral(" LIMIT 1)");
-        if (readColumns)
-            readColumns->append(int(values.size() + columns.size() - 1));
+    return columns;
+}
+
+// Every lookup in as few round trips as the limit per statement allows.
+QVariantList lookUp(Database &db, const QStringList &columns, const Binds &binds)
+{
+    QVariantList values;
+    for (qsizetype from = 0; from < columns.size(); from += PerStatement) {
+        const QStringList part = columns.mid(from, PerStatement);
+        QSqlQuery &q = db.exec(QStringLiteral("SELECT ") + part.join(QStringLiteral(", ")), binds);
+        const bool row = q.next();
+        for (int i = 0; i < part.size(); ++i)
+            values << (row ? q.value(i) : QVariant());
+        q.finish();
     }
-    flush();
     return values;
 }
+
+QHash<QString, bool> &waiting()
+{
+    static QHash<QString, bool> all; // keyed by the lower-cased procedure name, filled at start-up
+    return all;
+}
+
+const QString kCheckAlias = QStringLiteral("kv_check");
 
 } // namespace
 
@@ -296,7 +289,44 @@ const IdKindInfo *idKindInfo(IdKind kind)
     return nullptr;
 }
 
-void checkCompanyScope(Database &db, const Procedure &proc, QVariantMap &values, QHash<qint64, qint64> &cache)
+void waitForCompanyCheck(const QString &procedure) { waiting().insert(procedure.toLower(), true); }
+
+bool waitsForCompanyCheck(const QString &procedure)
+{
+    const auto &all = waiting();
+    return !all.isEmpty() && all.contains(procedure.toLower());
+}
+
+namespace {
+// The waiting check of each connection's running body (a connection belongs to one thread).
+thread_local QHash<const Database *, CompanyCheck *> waitingChecks;
+} // namespace
+
+CompanyCheck *waitingCheck(const Database &db)
+{
+    if (waitingChecks.isEmpty())
+        return nullptr;
+    return waitingChecks.value(&db);
+}
+
+WaitingCheck::WaitingCheck(const Database &db, CompanyCheck *check) : m_db(db), m_before(waitingCheck(db))
+{
+    if (check)
+        waitingChecks.insert(&db, check);
+    else
+        waitingChecks.remove(&db);
+}
+
+WaitingCheck::~WaitingCheck()
+{
+    if (m_before)
+        waitingChecks.insert(&m_db, m_before);
+    else
+        waitingChecks.remove(&m_db);
+}
+
+CompanyCheck::CompanyCheck(Database &db, const Procedure &proc, QVariantMap &values, QHash<qint64, qint64> &cache, bool mayWait)
+    : m_db(db), m_proc(proc), m_cache(cache)
 {
     const ProcedureScope *declared = procedureScope(proc.name);
     if (!declared)
@@ -309,18 +339,16 @@ void checkCompanyScope(Database &db, const Procedure &proc, QVariantMap &values,
             kinds[i] = declared->kinds.value(proc.params.at(i).name.toLower(), IdKind::None);
     // The acting company comes from the acting user's record, never from the caller.
     // `values` is keyed by the declared names.
-    bool hasActor = false;
-    qint64 user = 0;
     for (qsizetype i = 0; i < count; ++i) {
         if (kinds[i] != IdKind::ActingUser)
             continue;
-        hasActor = true;
-        user = values.value(proc.params.at(i).name).toLongLong();
+        m_hasActor = true;
+        m_user = values.value(proc.params.at(i).name).toLongLong();
         break;
     }
 
     static const QRegularExpression idList(QStringLiteral("^\\s*\\d+(\\s*,\\s*\\d+)*\\s*,?\\s*$"));
-    QList<Check> checks;
+    bool fills = false; // a company parameter left out, to be filled from the lookup
     for (qsizetype i = 0; i < count; ++i) {
         const ParamSpec &p = proc.params.at(i);
         const IdKind declaredKind = kinds[i];
@@ -328,8 +356,11 @@ void checkCompanyScope(Database &db, const Procedure &proc, QVariantMap &values,
             continue;
         const QVariant value = values.value(p.name);
         if (declaredKind == IdKind::Company) {
-            if (hasActor)
-                checks << Check{nullptr, 0, p.name};
+            if (m_hasActor) {
+                const qint64 given = value.isNull() ? 0 : value.toLongLong();
+                m_items << Check{nullptr, given, p.name};
+                fills = fills || given <= 0;
+            }
             continue;
         }
         if (declaredKind == IdKind::Record) {
@@ -339,7 +370,7 @@ void checkCompanyScope(Database &db, const Procedure &proc, QVariantMap &values,
                 bool ok = false;
                 const qint64 id = it.value().toLongLong(&ok);
                 if (const IdKindInfo *info = kind == IdKind::None || !ok || id <= 0 ? nullptr : idKindInfo(kind))
-                    checks << Check{info, id};
+                    m_items << Check{info, id, {}};
             }
             continue;
         }
@@ -360,102 +391,95 @@ void checkCompanyScope(Database &db, const Procedure &proc, QVariantMap &values,
         }
         if (const IdKindInfo *info = idKindInfo(kind))
             for (qint64 id : ids)
-                checks << Check{info, id};
+                m_items << Check{info, id, {}};
     }
 
-    const bool userKnown = !hasActor || user <= 0 || cache.contains(user);
-    // The body's own reads of the user's rows ride along when a statement goes anyway.
-    const QStringList &reads = userKnown ? QStringList() : companyCheckReads(proc.name);
-    QList<int> readColumns;
-    const QVariantList found = lookUp(db, user, userKnown, checks, reads, &readColumns);
-    for (qsizetype i = 0; i < readColumns.size(); ++i)
-        keepCheckRead(db, reads.at(i), user, found.value(readColumns.at(i)));
+    m_userKnown = !m_hasActor || m_user <= 0 || cache.contains(m_user);
+    // A wait needs nothing the body reads before its first select: no company to fill in.
+    const bool waits = mayWait && !fills && waitsForCompanyCheck(proc.name);
+    Binds binds;
+    const QStringList columns = lookupColumns(m_user, m_userKnown, m_items, binds);
+    m_lookups = columns.size();
+    if (waits && !columns.isEmpty() && columns.size() <= PerStatement) {
+        for (qsizetype i = 0; i < columns.size(); ++i)
+            m_columns += QStringLiteral(", %1 AS %2%3").arg(columns.at(i), kCheckAlias).arg(i);
+        m_binds = std::move(binds);
+        m_owed = true;
+        return;
+    }
+    verify(lookUp(db, columns, binds), &values);
+}
+
+QString CompanyCheck::columns(Binds &binds) const
+{
+    if (!m_owed)
+        return {};
+    for (const Bind &b : m_binds)
+        binds.add(b.name, b.value);
+    return m_columns;
+}
+
+void CompanyCheck::take(ResultSet &rows)
+{
+    // The check's columns close the select list.
+    const qsizetype n = m_lookups;
+    const qsizetype first = rows.columns.size() - n;
+    if (n == 0 || first < 0)
+        return;
+    for (qsizetype i = 0; i < n; ++i) {
+        const QString &name = rows.columns.at(first + i);
+        if (name.compare(kCheckAlias + QString::number(i), Qt::CaseInsensitive) != 0)
+            return;
+    }
+    if (m_owed && !rows.rows.isEmpty()) {
+        m_owed = false;
+        verify(rows.rows.first().mid(first), nullptr);
+    }
+    rows.columns.resize(first);
+    for (QVariantList &row : rows.rows)
+        row.resize(first);
+}
+
+void CompanyCheck::run()
+{
+    if (!m_owed)
+        return;
+    m_owed = false;
+    Binds binds;
+    const QStringList columns = lookupColumns(m_user, m_userKnown, m_items, binds);
+    verify(lookUp(m_db, columns, binds), nullptr);
+}
+
+void CompanyCheck::verify(const QVariantList &found, QVariantMap *values)
+{
     qint64 company = 0;
-    if (hasActor && user > 0) {
-        if (!userKnown)
-            cache.insert(user, found.value(0).toLongLong());
-        company = cache.value(user);
+    if (m_hasActor && m_user > 0) {
+        if (!m_userKnown)
+            m_cache.insert(m_user, found.value(0).toLongLong());
+        company = m_cache.value(m_user);
     }
-
-    // Refused at the first foreign id, in declared order.
-    for (const Check &c : std::as_const(checks)) {
+    // Refused at the first foreign id, in declared order. `values` is null when the check
+    // waited, which it does only when there is no company to fill in.
+    for (const Check &c : std::as_const(m_items)) {
         if (!c.info) {
-            const ParamSpec *spec = nullptr;
-            for (const ParamSpec &p : proc.params)
-                if (p.name == c.key)
-                    spec = &p;
-            QVariant &value = values[c.key];
-            const qint64 given = value.toLongLong();
-            if (given <= 0 || value.isNull()) {
-                if (company > 0 && spec && spec->direction == ParamSpec::In)
-                    value = company;
+            if (c.id <= 0) { // left out: the acting company
+                const ParamSpec *spec = nullptr;
+                for (const ParamSpec &p : m_proc.params)
+                    if (p.name == c.key)
+                        spec = &p;
+                if (values && company > 0 && spec && spec->direction == ParamSpec::In)
+                    (*values)[c.key] = company;
                 continue;
             }
-            if (given != company)
-                refuseForeign(proc, QStringLiteral("η εταιρεία"), given);
+            if (c.id != company)
+                refuseForeign(m_proc, QStringLiteral("η εταιρεία"), c.id);
             continue;
         }
         // A row with no company is shared; a missing row is the body's to report.
         const QVariant owner = found.value(c.column);
         if (owner.isValid() && !owner.isNull() && owner.toLongLong() != company)
-            refuseForeign(proc, c.info->noun, c.id);
+            refuseForeign(m_proc, c.info->noun, c.id);
     }
-}
-
-namespace {
-QHash<QString, QStringList> &declaredCheckReads()
-{
-    static QHash<QString, QStringList> all; // keyed by the lower-cased procedure name, filled at start-up
-    return all;
-}
-struct KeptRead {
-    qint64 user;
-    QVariant value;
-};
-// What the company check read ahead, per connection, until the outer call ends (a
-// connection belongs to one thread).
-thread_local QHash<const Database *, QHash<QString, KeptRead>> keptReads;
-} // namespace
-
-void readWithCompanyCheck(const QString &procedure, const QString &sql) { declaredCheckReads()[procedure.toLower()] << sql; }
-
-const QStringList &companyCheckReads(const QString &procedure)
-{
-    static const QStringList none;
-    const auto &all = declaredCheckReads();
-    if (all.isEmpty())
-        return none;
-    const auto it = all.constFind(procedure.toLower());
-    return it == all.cend() ? none : *it;
-}
-
-void keepCheckRead(const Database &db, const QString &sql, qint64 user, const QVariant &value) { keptReads[&db].insert(sql, {user, value}); }
-
-void dropCheckReads(const Database &db)
-{
-    if (!keptReads.isEmpty())
-        keptReads.remove(&db);
-}
-
-std::optional<QVariant> takeCheckRead(const Database &db, const QString &sql, const Binds &binds)
-{
-    if (keptReads.isEmpty())
-        return std::nullopt;
-    const auto conn = keptReads.find(&db);
-    if (conn == keptReads.end())
-        return std::nullopt;
-    const auto it = conn->find(sql);
-    if (it == conn->end())
-        return std::nullopt;
-    const QVariant *u = binds.find(u"u");
-    int count = 0;
-    for (const Bind &b : binds)
-        (void)b, ++count;
-    if (count != 1 || !u || u->toLongLong() != it->user)
-        return std::nullopt;
-    const QVariant value = it->value;
-    conn->erase(it);
-    return value;
 }
 
 } // namespace kovira

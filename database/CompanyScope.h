@@ -120,10 +120,64 @@ struct IdKindInfo {
 const QList<IdKindInfo> &idKinds();
 const IdKindInfo *idKindInfo(IdKind kind);
 
-// Checks, before a procedure's body runs, that every id it receives belongs to the acting
-// user's company, and fills a missing @Company_id with that company. Throws
-// DbError (code ForeignIdRefused) with a Greek message when one does not. `cache` keeps the acting
-// user's company for the rest of the transaction.
-void checkCompanyScope(Database &db, const Procedure &proc, QVariantMap &values, QHash<qint64, qint64> &cache);
+// One id a call's company check looks up, or (info null) its company parameter `key`,
+// compared with the acting company once that is known.
+struct CompanyCheckItem {
+    const IdKindInfo *info = nullptr;
+    qint64 id = 0;
+    QString key;
+    int column = -1; // of the lookup's values
+};
+
+// The check, before a procedure's body may trust them, that every id the call receives
+// belongs to the acting user's company; it also fills a missing @Company_id with that
+// company. A foreign id throws DbError (code ForeignIdRefused) with a Greek message. The
+// acting user's company is kept in `cache` for the rest of the transaction.
+class CompanyCheck {
+public:
+    // Plans the check of a call and runs it, unless `mayWait` and the procedure lets its own
+    // statements carry it (waitForCompanyCheck): it is then owed until settled.
+    CompanyCheck(Database &db, const Procedure &proc, QVariantMap &values, QHash<qint64, qint64> &cache, bool mayWait = false);
+
+    bool owed() const { return m_owed; }
+    // The owed lookups as select-list columns (", (…) AS kv_check0, …"), their values added
+    // to `binds`; empty when nothing is owed.
+    QString columns(Binds &binds) const;
+    // Settles with the values of the first row of a select that carries the columns, and
+    // takes them out of its rows (a select without them is left as it is).
+    void take(ResultSet &rows);
+    // Settles with a statement of its own.
+    void run();
+
+private:
+    void verify(const QVariantList &found, QVariantMap *values);
+
+    Database &m_db;
+    const Procedure &m_proc;
+    QHash<qint64, qint64> &m_cache;
+    QList<CompanyCheckItem> m_items;
+    qint64 m_user = 0;
+    bool m_hasActor = false;
+    bool m_userKnown = true;
+    qsizetype m_lookups = 0;
+    bool m_owed = false;
+    QString m_columns; // while it waits: the select-list columns and their values
+    Binds m_binds;
+};
+
+// The check of the call whose body runs on `db` now, while it waits (null otherwise).
+CompanyCheck *waitingCheck(const Database &db);
+// Makes `check` the waiting check of `db` for a body's run; the one before comes back after.
+class WaitingCheck {
+public:
+    WaitingCheck(const Database &db, CompanyCheck *check);
+    ~WaitingCheck();
+    WaitingCheck(const WaitingCheck &) = delete;
+    WaitingCheck &operator=(const WaitingCheck &) = delete;
+
+private:
+    const Database &m_db;
+    CompanyCheck *m_before;
+};
 
 } // namespace kovira

@@ -1,7 +1,6 @@
 #include "database/Database.h"
 
 #include "core/types/Money.h"
-#include "database/CheckReads.h"
 #include "database/ColumnLimits.h"
 #include "database/CompanyScope.h"
 #include "database/DatabaseFile.h"
@@ -28,6 +27,7 @@
 
 #include <malloc.h>
 #include <mutex>
+#include <unordered_map>
 
 namespace kovira {
 
@@ -364,14 +364,14 @@ namespace {
 // The acting user's company per connection, kept for one outer call or, for calls made
 // inside a caller's transaction, until that transaction ends (a connection belongs to
 // one thread). Keyed by address: a connection opened later at the same address must not
-// find the companies of one gone.
-thread_local QHash<const Database *, QHash<qint64, qint64>> actingCompanies;
+// find the companies of one gone. A node map: a call's company check holds its
+// connection's entry while the body runs, and another connection's first call must not move it.
+thread_local std::unordered_map<const Database *, QHash<qint64, qint64>> actingCompanies;
 } // namespace
 
 Database::~Database()
 {
-    actingCompanies.remove(this);
-    dropCheckReads(*this);
+    actingCompanies.erase(this);
     {
         std::lock_guard lock(deferringMutex);
         deferringConnections.remove(this);
@@ -560,8 +560,6 @@ QSqlQuery &Database::exec(const QString &sql, const Binds &binds)
 
 QVariant Database::scalar(const QString &sql, const Binds &binds)
 {
-    if (auto ahead = takeCheckRead(*this, sql, binds))
-        return *ahead;
     QSqlQuery &q = exec(sql, binds);
     QVariant v;
     if (q.next())
@@ -702,7 +700,7 @@ void Database::transaction(Mode mode, const std::function<void()> &body)
     };
     struct ForgetActing {
         const Database *db;
-        ~ForgetActing() { actingCompanies.remove(db); }
+        ~ForgetActing() { actingCompanies.erase(db); }
     } forgetActing{this};
     QElapsedTimer clock;
     clock.start();
@@ -755,11 +753,11 @@ void Database::transaction(Mode mode, const std::function<void()> &body)
 
 std::optional<qint64> Database::actingCompany(qint64 user) const
 {
-    const auto db = actingCompanies.constFind(this);
-    if (db == actingCompanies.cend())
+    const auto db = actingCompanies.find(this);
+    if (db == actingCompanies.end())
         return std::nullopt;
-    const auto it = db->constFind(user);
-    return it == db->cend() ? std::nullopt : std::optional<qint64>(*it);
+    const auto it = db->second.constFind(user);
+    return it == db->second.cend() ? std::nullopt : std::optional<qint64>(*it);
 }
 
 ProcResult Database::call(const QString &name, const Params &params)
@@ -800,12 +798,27 @@ ProcResult Database::call(const QString &name, const Params &params)
     try {
         transaction(proc->writes ? Mode::Write : Mode::Read, [&] {
             result = ProcResult{};
-            if (outer)
-                dropCheckReads(*this); // a retried call reads again
             QVariantMap checked = values;
-            checkCompanyScope(*this, *proc, checked, actingCompanies[this]);
+            // A reader that lets its selects carry the check may owe it until one returns rows.
+            CompanyCheck check(*this, *proc, checked, actingCompanies[this], !proc->writes);
             ProcContext ctx(*this, *proc, std::move(checked), result);
-            const int rv = proc->body(ctx);
+            const WaitingCheck waiting(*this, check.owed() ? &check : nullptr);
+            int rv = 0;
+            try {
+                rv = proc->body(ctx);
+            } catch (...) {
+                // Another company's id is refused as it would have been before the body ran.
+                if (check.owed()) {
+                    try {
+                        check.run();
+                    } catch (const DbError &e) {
+                        if (e.code() == ForeignIdRefused)
+                            throw;
+                    }
+                }
+                throw;
+            }
+            check.run();
             result.returnValue = rv;
             if (ctx.refused())
                 throw Refusal{rv};
@@ -814,18 +827,14 @@ ProcResult Database::call(const QString &name, const Params &params)
         result.returnValue = r.code;
         result.rolledBack = true;
     } catch (...) {
-        if (outer) {
-            actingCompanies.remove(this);
-            dropCheckReads(*this);
-        }
+        if (outer)
+            actingCompanies.erase(this);
         if (outer && onDone)
             onDone();
         throw;
     }
-    if (outer) {
-        actingCompanies.remove(this);
-        dropCheckReads(*this);
-    }
+    if (outer)
+        actingCompanies.erase(this);
     if (outer && onDone)
         onDone();
     return result;

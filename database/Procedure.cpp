@@ -1,5 +1,6 @@
 #include "database/Procedure.h"
 
+#include "database/CompanyCheckWait.h"
 #include "database/CompanyScope.h"
 #include "database/DeclaredParam.h"
 #include "database/ProcedureDecl.h"
@@ -230,14 +231,28 @@ void ProcContext::setOutput(const QString &name, const QVariant &value)
 
 ResultSet ProcContext::select(const QString &sql, const Binds &binds)
 {
-    return ResultSet::fromQuery(m_db.exec(sql, binds));
+    ResultSet rows = ResultSet::fromQuery(m_db.exec(sql, binds));
+    if (CompanyCheck *check = waitingCheck(m_db))
+        check->take(rows);
+    return rows;
+}
+
+QString owedCheckColumns(ProcContext &ctx, Binds &binds)
+{
+    const CompanyCheck *check = waitingCheck(ctx.db());
+    return check ? check->columns(binds) : QString();
 }
 
 void ProcContext::returnRows(const QString &sql, const Binds &binds) { m_result.resultSets << select(sql, binds); }
 
 void ProcContext::returnRows(ResultSet rows) { m_result.resultSets << std::move(rows); }
 
-ProcResult ProcContext::call(const QString &name, const Params &params) { return m_db.call(name, params); }
+ProcResult ProcContext::call(const QString &name, const Params &params)
+{
+    if (CompanyCheck *check = waitingCheck(m_db))
+        check->run(); // the inner call may act on what the check guards
+    return m_db.call(name, params);
+}
 
 int ProcContext::refuse(int code)
 {

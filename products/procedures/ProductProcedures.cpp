@@ -8,6 +8,7 @@
 #include "products/procedures/ProductColumns.h"
 #include "products/procedures/ProductSearch.h"
 #include "reference/procedures/ReferenceScope.h"
+#include "database/CompanyCheckWait.h"
 #include "database/IdListMatch.h"
 
 #include <QSet>
@@ -82,6 +83,11 @@ namespace kovira {
 
 using namespace products;
 
+namespace {
+// A lookup's company check goes with its search: an exact code is one statement.
+[[maybe_unused]] const bool kSelectProductCheckWaits = (waitForCompanyCheck(QStringLiteral("SelectProduct")), true);
+} // namespace
+
 // @Search_Type 0: the product @Product_ID of the company (no row for -1 or another
 // company's id). 1: the company's products whose code or a barcode equals the text; when
 // none does, those whose code or description begins with it (case and accents aside, "*"
@@ -91,15 +97,16 @@ using namespace products;
 KOVIRA_DEFINE_PROCEDURE(SelectProduct, false,
                  [](ProcContext &ctx) {
                      const qint64 user = ctx.integer(QStringLiteral("@User_ID"));
-                     qint64 company = ctx.integer(QStringLiteral("@Company_id"));
-                     // Only the user's own company is ever read.
-                     if (reference::userCompany(ctx, user) != company)
-                         company = -1;
+                     // Only the user's own company is ever read: the call's company check,
+                     // carried by the first select here, refuses any other.
+                     const qint64 company = ctx.integer(QStringLiteral("@Company_id"));
                      const qint64 searchType = ctx.integer(QStringLiteral("@Search_Type"));
                      if (searchType != 1 && searchType != 2) {
                          const qint64 id = ctx.integer(QStringLiteral("@Product_ID"));
-                         ResultSet rows = ctx.select(QStringLiteral("SELECT * FROM Products WHERE product_id = :id AND product_company_id = :c"),
-                                                     {{QStringLiteral("id"), id}, {QStringLiteral("c"), company}});
+                         Binds binds{{QStringLiteral("id"), id}, {QStringLiteral("c"), company}};
+                         const QString check = owedCheckColumns(ctx, binds);
+                         ResultSet rows = ctx.select(QStringLiteral("SELECT *%1 FROM Products WHERE product_id = :id AND product_company_id = :c").arg(check),
+                                                     binds);
                          if (rows.rowCount() == 1) {
                              // The posting keeps stock per storage: the card's figures are their sums.
                              const ResultSet stock = ctx.select(
@@ -126,7 +133,13 @@ KOVIRA_DEFINE_PROCEDURE(SelectProduct, false,
                      const qint64 offset = size > 0 ? qMax<qint64>(0, ctx.integer(PickPaging::OffsetParam)) : 0;
                      const Dialect &d = ctx.dialect();
                      const bool paged = size > 0;
-                     const qint64 storage = userDocumentStorage(ctx, user, company);
+                     const ProductSearchSql storage = userDocumentStorage(d, user, company);
+                     // The search's statement carries the company check while it is owed.
+                     auto check = [&] {
+                         ProductSearchSql columns;
+                         columns.sql = owedCheckColumns(ctx, columns.binds);
+                         return columns;
+                     };
                      // @Search_Type 2 (the pick of a series' parent): the same search without
                      // the products that are children of another.
                      auto answer = [&](ResultSet rows) {
@@ -136,16 +149,16 @@ KOVIRA_DEFINE_PROCEDURE(SelectProduct, false,
                          return 1;
                      };
                      if (!paged || (!text.isEmpty() && offset == 0)) {
-                         const ProductSearchSql exact = productExactSql(d, company, text, offset, size, storage);
+                         const ProductSearchSql exact = productExactSql(d, company, text, offset, size, storage, check());
                          const ResultSet rows = ctx.select(exact.sql, exact.binds);
                          if (rows.rowCount() > 0 || (text.isEmpty() && !paged))
                              return answer(rows);
                      } else if (!text.isEmpty() && hasExactProduct(ctx, company, text)) {
                          // A later page of the exact answer.
-                         const ProductSearchSql exact = productExactSql(d, company, text, offset, size, storage);
+                         const ProductSearchSql exact = productExactSql(d, company, text, offset, size, storage, check());
                          return answer(ctx.select(exact.sql, exact.binds));
                      }
-                     const ProductSearchSql prefix = productPrefixSql(d, company, text, offset, size, storage);
+                     const ProductSearchSql prefix = productPrefixSql(d, company, text, offset, size, storage, check());
                      return answer(ctx.select(prefix.sql, prefix.binds));
                  });
 

@@ -1,5 +1,4 @@
 #include "products/procedures/ProductSearch.h"
-#include "database/CheckReads.h"
 
 #include "database/GreekFold.h"
 #include "database/Trigram.h"
@@ -92,65 +91,75 @@ QString prefixCondition(const Dialect &d, const QString &column, const Pattern &
 
 } // namespace
 
-QString productSearchSelect(const QString &storage)
+QString productSearchSelect(const QString &storage, const QString &extraColumns)
 {
+    // The free stock as a subquery of the select list: read for the rows returned only,
+    // whatever the planner makes of the storage's own subquery.
     return QStringLiteral("SELECT p.*, c.productcategory_title, m.manufacturer_name, t.ManufacturerType_Title,"
-                          " fc.Fakoi_Color_Title, ec.fakoiEpafhs_Color_title, ps.prodStorage_FreeQuantity FROM Products p"
+                          " fc.Fakoi_Color_Title, ec.fakoiEpafhs_Color_title,"
+                          " (SELECT ps.prodStorage_FreeQuantity FROM ProductsStorages ps WHERE ps.prodStorage_product_id = p.product_id"
+                          " AND ps.prodStorage_storage_id = %1) AS prodStorage_FreeQuantity%2 FROM Products p"
                           " LEFT JOIN ProductsCategories c ON c.productcategory_id = p.product_productcategory_id"
                           " LEFT JOIN ProductsManufacturers m ON m.manufacturer_id = p.product_manufacturer_id"
                           " LEFT JOIN ProductsManufacturersTypes t ON t.ManufacturerType_id = p.product_manufacturerType_id"
                           " LEFT JOIN ProductsFakoi_Color fc ON fc.Fakoi_Color_id = p.product_fakoi_color_id"
-                          " LEFT JOIN ProductsFakoiEpafhs_Color ec ON ec.fakoiEpafhs_Color_id = p.product_fakoiEpafhs_color_id"
-                          " LEFT JOIN ProductsStorages ps ON ps.prodStorage_product_id = p.product_id AND ps.prodStorage_storage_id = ")
-        + storage;
+                          " LEFT JOIN ProductsFakoiEpafhs_Color ec ON ec.fakoiEpafhs_Color_id = p.product_fakoiEpafhs_color_id")
+        .arg(storage, extraColumns);
+}
+
+ProductSearchSql userDocumentStorage(const Dialect &d, qint64 userId, qint64 company)
+{
+    // The setting is text: a number with blanks around it and an optional plus sign names a
+    // storage; anything else names none (and never fails the search).
+    const bool pg = d.engine() == Engine::PostgreSQL;
+    const QString trimmed = pg ? QStringLiteral("btrim(Security_UserParameter_Value1, ' ' || chr(9) || chr(10) || chr(11) || chr(12) || chr(13))")
+                               : QStringLiteral("trim(Security_UserParameter_Value1, ' ' || char(9, 10, 11, 12, 13))");
+    const QString number = pg ? QStringLiteral("CASE WHEN v ~ '^[+]?[0-9]{1,18}$' THEN CAST(v AS BIGINT) END")
+                              : QStringLiteral("CASE WHEN length(v) BETWEEN 1 AND 19 AND (v GLOB '[0-9]*' OR v GLOB '+[0-9]*')"
+                                               " AND substr(v, 2) NOT GLOB '*[^0-9]*' THEN CAST(v AS INTEGER) END");
+    ProductSearchSql s;
+    s.sql = QStringLiteral("(SELECT us.storage_ID FROM ShopsStorages us WHERE us.storage_Company_ID = :usc AND us.storage_ID ="
+                           " (SELECT %1 FROM (SELECT %2 AS v FROM Security_UsersParameters WHERE Security_UserParameter_User_id = :usu"
+                           " AND Security_UserParameter_Code = 'ShopStorageForVouchers' LIMIT 1) up))")
+                .arg(number, trimmed);
+    s.binds.add(QStringLiteral("usc"), company);
+    s.binds.add(QStringLiteral("usu"), userId);
+    return s;
 }
 
 namespace {
 
-QString storageBind(qint64 storage, Binds &binds)
+void addBinds(Binds &to, const Binds &from)
 {
-    if (storage <= 0)
-        return QStringLiteral("NULL");
-    binds.add(QStringLiteral("us"), storage);
-    return QStringLiteral(":us");
+    for (const Bind &b : from)
+        to.add(b.name, b.value);
+}
+
+// The select list of a search with its storage and its further columns, their values bound in `q`.
+QString selectOf(ProductSearchSql &q, const ProductSearchSql &storage, const ProductSearchSql &columns)
+{
+    addBinds(q.binds, storage.binds);
+    addBinds(q.binds, columns.binds);
+    return productSearchSelect(storage.sql.isEmpty() ? QStringLiteral("NULL") : storage.sql, columns.sql);
 }
 
 } // namespace
 
-namespace {
-const QString kUserStorageSql = QStringLiteral("SELECT Security_UserParameter_Value1 FROM Security_UsersParameters"
-                                               " WHERE Security_UserParameter_User_id = :u AND Security_UserParameter_Code = 'ShopStorageForVouchers'");
-// A lookup reads the setting with its company check: one round trip less.
-[[maybe_unused]] const bool kStorageReadAhead = (readWithCompanyCheck(QStringLiteral("SelectProduct"), kUserStorageSql), true);
-} // namespace
-
-qint64 userDocumentStorage(ProcContext &ctx, qint64 userId, qint64 company)
-{
-    const QString value = ctx.scalar(kUserStorageSql, {{QStringLiteral("u"), userId}})
-                              .toString()
-                              .trimmed();
-    bool ok = false;
-    const qint64 storage = value.toLongLong(&ok);
-    if (!ok || storage <= 0)
-        return 0;
-    const QVariant own = ctx.scalar(QStringLiteral("SELECT storage_ID FROM ShopsStorages WHERE storage_ID = :s AND storage_Company_ID = :c"),
-                                    {{QStringLiteral("s"), storage}, {QStringLiteral("c"), company}});
-    return own.isValid() && !own.isNull() ? storage : 0;
-}
-
-ProductSearchSql productExactSql(const Dialect &d, qint64 company, const QString &text, qint64 offset, qint64 size, qint64 storage)
+ProductSearchSql productExactSql(const Dialect &d, qint64 company, const QString &text, qint64 offset, qint64 size, const ProductSearchSql &storage,
+                                 const ProductSearchSql &columns)
 {
     ProductSearchSql q;
-    q.sql = productSearchSelect(storageBind(storage, q.binds)) + QStringLiteral(" WHERE p.product_id IN (") + exactKeys(company, text, q.binds) + u')' + kOrder
-        + window(d, offset, size);
+    q.sql = selectOf(q, storage, columns) + QStringLiteral(" WHERE p.product_id IN (") + exactKeys(company, text, q.binds) + u')'
+        + kOrder + window(d, offset, size);
     return q;
 }
 
-ProductSearchSql productPrefixSql(const Dialect &d, qint64 company, const QString &text, qint64 offset, qint64 size, qint64 storage)
+ProductSearchSql productPrefixSql(const Dialect &d, qint64 company, const QString &text, qint64 offset, qint64 size, const ProductSearchSql &storage,
+                                  const ProductSearchSql &columns)
 {
     ProductSearchSql q;
     q.binds.add(QStringLiteral("c"), company);
-    const QString stock = storageBind(storage, q.binds);
+    const QString select = selectOf(q, storage, columns);
     const Pattern pattern = patternOf(text);
     const QString code = prefixCondition(d, QStringLiteral("p.product_code"), pattern, QStringLiteral("pc"), q.binds);
     const QString title = prefixCondition(d, QStringLiteral("p.product_title"), pattern, QStringLiteral("pt"), q.binds);
@@ -166,8 +175,8 @@ ProductSearchSql productPrefixSql(const Dialect &d, qint64 company, const QStrin
         candidates = QStringLiteral(" AND p.product_id IN (SELECT rowid FROM Trigram_Products WHERE Trigram_Products MATCH :tm)");
         q.binds.add(QStringLiteral("tm"), trigramMatch({text}));
     }
-    q.sql = productSearchSelect(stock) + QStringLiteral(" WHERE %1%2 AND ((%3) OR (%4))").arg(scope, candidates, code, title) + kOrder
-        + window(d, offset, size);
+    q.sql = select + QStringLiteral(" WHERE %1%2 AND ((%3) OR (%4))").arg(scope, candidates, code, title)
+        + kOrder + window(d, offset, size);
     return q;
 }
 

@@ -1,7 +1,9 @@
 // Two companies in one database, a user each. Every registered procedure is called as
 // company A's user with company B's ids in every id parameter: nothing of B may come back
 // and none of B's rows may change. A procedure registered without a scope fails here.
+#include "database/CompanyCheckWait.h"
 #include "database/CompanyScope.h"
+#include "database/ProcedureDecl.h"
 #include "parties/procedures/CustomerSearchDecl.h"
 #include "database/Procedure.h"
 #include "tests/reference/ReferenceFixture.h"
@@ -16,6 +18,37 @@
 
 using namespace kovira;
 using namespace kovira::test;
+
+// A reader whose select carries its company check (@Mode 1: a select without it, 2: a
+// refusal after the select, 3: a failure before it, 4: a nested call that selects).
+KOVIRA_DECLARE_PROCEDURE(TestWaitingCheck, Company,
+                         (User_id, required, Int, ActingUser),
+                         (Company_id, required, Int, Company),
+                         (Product_id, in, Int, Product, 0),
+                         (Mode, in, Int, None, 0))
+KOVIRA_DEFINE_PROCEDURE(TestWaitingCheck, false, [](ProcContext &ctx) {
+    const qint64 mode = ctx.integer(QStringLiteral("@Mode"));
+    if (mode == 3)
+        ctx.fail(QStringLiteral("Αποτυχία πριν από την ανάγνωση"), -5);
+    if (mode == 4) {
+        const ProcResult inner = proc::TestWaitingCheck(ctx, {.User_id = ctx.integer(QStringLiteral("@User_id")),
+                                                              .Company_id = ctx.integer(QStringLiteral("@Company_id")),
+                                                              .Product_id = ctx.integer(QStringLiteral("@Product_id")),
+                                                              .Mode = 1});
+        ctx.returnRows(inner.resultSet(0));
+        return 1;
+    }
+    const qint64 product = ctx.integer(QStringLiteral("@Product_id"));
+    Binds binds{{QStringLiteral("c"), ctx.integer(QStringLiteral("@Company_id"))}, {QStringLiteral("p"), product}};
+    const QString check = mode == 1 ? QString() : owedCheckColumns(ctx, binds);
+    ctx.returnRows(QStringLiteral("SELECT product_id, product_code%1 FROM Products WHERE product_company_id = :c%2 ORDER BY product_id")
+                       .arg(check, product > 0 ? QStringLiteral(" AND product_id = :p") : QString()),
+                   binds);
+    return mode == 2 ? ctx.refuse(-3) : 1;
+});
+namespace {
+[[maybe_unused]] const bool kTestCheckWaits = (waitForCompanyCheck(QStringLiteral("TestWaitingCheck")), true);
+}
 
 namespace {
 
@@ -328,6 +361,68 @@ private slots:
         const ProcResult r = proc::SelectCustomer(db(), {.User_ID = m_a.f.user, .Customer_ID = m_a.ids.value(IdKind::Customer)});
         QVERIFY(!r.resultSets.isEmpty());
         QCOMPARE(r.resultSet(0).rowCount(), 1);
+    }
+
+    // A reader whose select carries its company check: one statement when the select finds
+    // rows, the check by itself when none does, and another company's ids refused as before
+    // whatever the body does.
+    void checkCarriedBySelect_data()
+    {
+        QTest::addColumn<QString>("company");   // "a" the user's own, "b" another's
+        QTest::addColumn<QString>("product");   // "", "a", "b", or "missing"
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("expected");      // rows; -900 refused as foreign; -3 the body's refusal; -5 its failure
+        QTest::addColumn<int>("statements");    // on PostgreSQL
+        QTest::newRow("carried, found") << "a" << "" << 0 << 1 << 1;
+        QTest::newRow("carried, own product") << "a" << "a" << 0 << 1 << 1;
+        QTest::newRow("carried, nothing found") << "a" << "missing" << 0 << 0 << 2;
+        QTest::newRow("not carried") << "a" << "" << 1 << 1 << 2;
+        QTest::newRow("refusal after the rows") << "a" << "" << 2 << -3 << 1;
+        QTest::newRow("refusal, nothing found") << "a" << "missing" << 2 << -3 << 2;
+        QTest::newRow("failure first") << "a" << "" << 3 << -5 << 1;
+        QTest::newRow("nested call") << "a" << "" << 4 << 1 << 2;
+        QTest::newRow("other company, carried") << "b" << "" << 0 << ForeignIdRefused << 1;
+        QTest::newRow("other company, not carried") << "b" << "" << 1 << ForeignIdRefused << 2;
+        QTest::newRow("other company, refusal") << "b" << "" << 2 << ForeignIdRefused << 1;
+        QTest::newRow("other company, failure") << "b" << "" << 3 << ForeignIdRefused << 1;
+        QTest::newRow("other company, nested call") << "b" << "" << 4 << ForeignIdRefused << 1;
+        QTest::newRow("other company's product") << "a" << "b" << 0 << ForeignIdRefused << 2;
+        QTest::newRow("other company's product, failure") << "a" << "b" << 3 << ForeignIdRefused << 1;
+    }
+
+    void checkCarriedBySelect()
+    {
+        QFETCH(QString, company);
+        QFETCH(QString, product);
+        QFETCH(int, mode);
+        QFETCH(int, expected);
+        QFETCH(int, statements);
+        const qint64 productId = product == QLatin1String("a")         ? m_a.ids.value(IdKind::Product)
+                                 : product == QLatin1String("b")       ? m_b.ids.value(IdKind::Product)
+                                 : product == QLatin1String("missing") ? 999999999
+                                                                       : 0;
+        db().countStatements = true;
+        const qint64 before = db().statementCount();
+        int got = 0;
+        ResultSet rows;
+        try {
+            const ProcResult r = proc::TestWaitingCheck(db(), {.User_id = m_a.f.user,
+                                                               .Company_id = company == QLatin1String("a") ? m_a.f.company : m_b.f.company,
+                                                               .Product_id = productId,
+                                                               .Mode = mode});
+            rows = r.resultSet(0);
+            got = r.rolledBack ? r.returnValue : rows.rowCount();
+        } catch (const DbError &e) {
+            got = e.code();
+        }
+        const qint64 sent = db().statementCount() - before;
+        db().countStatements = false;
+        QCOMPARE(got, expected);
+        if (expected >= 0)
+            QCOMPARE(rows.columns, QStringList({QStringLiteral("product_id"), QStringLiteral("product_code")}));
+        QVERIFY(!db().inTransaction());
+        // SQLite's reader has its BEGIN and its COMMIT or ROLLBACK.
+        QCOMPARE(sent, qint64(statements + (engineUnderTest() == Engine::SQLite ? 2 : 0)));
     }
 
     void cleanupTestCase() { m_tdb.reset(); }

@@ -418,25 +418,23 @@ private slots:
         QTest::addColumn<int>("storage"); // 1 the user's company's, 2 the other company's, 0 none
         QTest::addColumn<QString>("written"); // the setting as stored, %1 the storage's id
         QTest::addColumn<QVariant>("expected");
-        // Statements of an exact lookup on PostgreSQL: the company check with the setting,
-        // the storage's company when the setting names one, the search.
-        QTest::addColumn<int>("statements");
-        QTest::newRow("own storage") << 1 << "%1" << QVariant(5.0) << 3;
-        QTest::newRow("own storage, blanks around") << 1 << " \t%1 " << QVariant(5.0) << 3;
-        QTest::newRow("own storage, plus sign") << 1 << "+%1" << QVariant(5.0) << 3;
-        QTest::newRow("own storage, leading zeros") << 1 << "00%1" << QVariant(5.0) << 3;
-        QTest::newRow("not a number") << 1 << "%1x" << QVariant() << 2;
-        QTest::newRow("negative") << 1 << "-%1" << QVariant() << 2;
-        QTest::newRow("blank") << 1 << "  " << QVariant() << 2;
-        QTest::newRow("another company's storage") << 2 << "%1" << QVariant() << 3;
-        QTest::newRow("no storage") << 0 << "" << QVariant() << 2;
+        QTest::newRow("own storage") << 1 << "%1" << QVariant(5.0);
+        QTest::newRow("own storage, blanks around") << 1 << " \t%1 " << QVariant(5.0);
+        QTest::newRow("own storage, plus sign") << 1 << "+%1" << QVariant(5.0);
+        QTest::newRow("own storage, leading zeros") << 1 << "00%1" << QVariant(5.0);
+        QTest::newRow("not a number") << 1 << "%1x" << QVariant();
+        QTest::newRow("number then text") << 1 << "%1 2" << QVariant();
+        QTest::newRow("negative") << 1 << "-%1" << QVariant();
+        QTest::newRow("blank") << 1 << "  " << QVariant();
+        QTest::newRow("too long for a number") << 1 << "99999999999999999999%1" << QVariant();
+        QTest::newRow("another company's storage") << 2 << "%1" << QVariant();
+        QTest::newRow("no storage") << 0 << "" << QVariant();
     }
     void pickShowsFreeStockOfTheUsersStorage()
     {
         QFETCH(int, storage);
         QFETCH(QString, written);
         QFETCH(QVariant, expected);
-        QFETCH(int, statements);
         fresh();
         const qint64 p = ids.value(QStringLiteral("Q1"));
         f.db().exec(QStringLiteral("INSERT INTO ProductsStorages (prodStorage_Company_id, prodStorage_product_id, prodStorage_storage_id,"
@@ -463,8 +461,9 @@ private slots:
         QCOMPARE(freeStock(QStringLiteral("Q1")), expected); // the exact answer
         const qint64 sent = f.db().statementCount() - before;
         f.db().countStatements = false;
-        // SQLite's reader has its BEGIN and COMMIT.
-        QCOMPARE(sent, qint64(statements + (test::engineUnderTest() == Engine::SQLite ? 2 : 0)));
+        // One statement: the search reads the setting and carries the company check (SQLite's
+        // reader has its BEGIN and COMMIT besides).
+        QCOMPARE(sent, qint64(test::engineUnderTest() == Engine::SQLite ? 3 : 1));
         QCOMPARE(freeStock(QStringLiteral("q")), expected); // the prefix answer
         // The next lookup reads the setting as it is then.
         f.db().exec(QStringLiteral("DELETE FROM Security_UsersParameters WHERE Security_UserParameter_User_id = :u"), {{QStringLiteral("u"), f.a.user}});
