@@ -68,6 +68,10 @@ Ids populate(Database &db)
         out.user = db.scalar(QStringLiteral("SELECT MIN(Security_User_id) FROM Security_Users WHERE Security_User_Company_ID = :c"),
                              {{QStringLiteral("c"), out.company}})
                        .toLongLong();
+        // The bare side filters by the user's shop: a kept database must give it too.
+        out.shop = db.scalar(QStringLiteral("SELECT Security_User_shop_id FROM Security_Users WHERE Security_User_id = :u"),
+                             {{QStringLiteral("u"), out.user}})
+                       .toLongLong();
     };
     if (out.company > 0
         && db.scalar(QStringLiteral("SELECT COUNT(*) FROM Vouchers WHERE Voucher_Company_ID = :c"), {{QStringLiteral("c"), out.company}}).toLongLong()
