@@ -4,6 +4,7 @@
 #include "database/Schema.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include <QAtomicInt>
 #include <QCoreApplication>
@@ -107,10 +108,12 @@ QString sqliteTemplate()
     if (QFile::exists(path))
         return path;
     // Built under a name of its own and renamed when whole, so a reader never sees half.
+    // POSIX rename, not QFile::rename: when another program's copy lands first, Qt's falls
+    // back to truncating and rewriting the target in place, under a reader copying it.
     const QString building = path + u'.' + uniqueName(QString()) + QStringLiteral(".tmp");
     Schema::upgrade(*Database::open(ConnectionSettings::sqlite(building)));
-    if (!QFile::rename(building, path))
-        QFile::remove(building); // another program built it meanwhile
+    if (::rename(QFile::encodeName(building).constData(), QFile::encodeName(path).constData()) != 0)
+        QFile::remove(building);
     return path;
 }
 
