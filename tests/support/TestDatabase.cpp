@@ -129,7 +129,11 @@ TestDatabase::TestDatabase(bool withSchema)
         m_pgName = uniqueName(QStringLiteral("kt_"));
         auto admin = Database::open(postgresServer());
         const QString source = withSchema ? postgresTemplate(*admin) : QStringLiteral("template0");
-        execWhileBusy(*admin, QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE %2").arg(m_pgName, source));
+        // From 15 on the server copies a template through its WAL by default; copying the files
+        // is several times faster for the test schema (the test cluster runs without fsync).
+        static const bool fileCopy = admin->scalar(QStringLiteral("SELECT current_setting('server_version_num')::int >= 150000")).toBool();
+        execWhileBusy(*admin, QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE %2%3")
+                                  .arg(m_pgName, source, fileCopy ? QStringLiteral(" STRATEGY FILE_COPY") : QString()));
         m_settings = postgresServer(m_pgName);
     }
     m_db = Database::open(m_settings);
