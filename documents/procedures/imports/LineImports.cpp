@@ -1,5 +1,6 @@
 #include "documents/procedures/imports/LineImports.h"
 
+#include "database/CompanyCheckWait.h"
 #include "database/IdListMatch.h"
 #include "database/Procedure.h"
 #include "parties/procedures/LabelQueues.h"
@@ -156,7 +157,10 @@ qint64 productByBarcode(ProcContext &ctx, qint64 company, const QString &text, b
             b.add(QStringLiteral("p") + n, text);
         }
     }
-    const ResultSet rows = ctx.select(parts.join(QStringLiteral(" UNION ")), b);
+    // A call that waits for its company check carries it here (a scan is one statement).
+    const QString check = owedCheckColumns(ctx, b);
+    const QString any = parts.join(QStringLiteral(" UNION "));
+    const ResultSet rows = ctx.select(check.isEmpty() ? any : QStringLiteral("SELECT u.product_id") + check + QStringLiteral(" FROM (") + any + QStringLiteral(") AS u"), b);
     QSet<qint64> ids;
     for (const QVariantList &r : rows.rows)
         ids.insert(r.at(0).toLongLong());
@@ -240,6 +244,10 @@ KOVIRA_DEFINE_PROCEDURE(SelectProduct_idUsingBarcode, false, [](ProcContext &ctx
                                        ctx.integer(QStringLiteral("@type")) == 1);
     return int(id);
 });
+
+namespace {
+[[maybe_unused]] const bool kScanCheckWaits = (waitForCompanyCheck(QStringLiteral("SelectProduct_idUsingBarcode")), true);
+} // namespace
 
 KOVIRA_DEFINE_PROCEDURE(VouchersCheckDetailsTempBarcodes, false, [](ProcContext &ctx) {
     const qint64 user = userParam(ctx);
