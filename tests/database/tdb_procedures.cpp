@@ -312,6 +312,80 @@ private Q_SLOTS:
         QCOMPARE(rowCount(QStringLiteral("inner")), 0);
     }
 
+    // Calls one after another in the caller's transaction, as a mass run makes them: each
+    // failing or refused call undoes only its own row, whatever ran before it, and the rest
+    // is committed. On PostgreSQL a call's savepoint is released with the next call's.
+    void callsInOneTransactionUndoOnlyTheirOwnWork_data()
+    {
+        QTest::addColumn<QString>("calls");           // the modes of TestHalfWay, "o" for TestOuter
+        QTest::addColumn<int>("postgresStatements");  // -1: not counted
+        QTest::newRow("three good calls") << "000" << 2 + 3 * 2;
+        QTest::newRow("a refusal between") << "020" << -1;
+        QTest::newRow("an engine error between") << "030" << -1;
+        QTest::newRow("a failure first, an error last") << "1003" << -1;
+        QTest::newRow("nested refusals between") << "0o0o" << -1;
+    }
+
+    void callsInOneTransactionUndoOnlyTheirOwnWork()
+    {
+        QFETCH(QString, calls);
+        QFETCH(int, postgresStatements);
+        Database &db = m_tdb->db();
+        db.exec(QStringLiteral("DELETE FROM TestRows"));
+        db.countStatements = true;
+        const qint64 before = db.statementCount();
+        db.transaction(Database::Mode::Write, [&] {
+            for (qsizetype i = 0; i < calls.size(); ++i) {
+                if (calls.at(i) == u'o') {
+                    QCOMPARE(db.call(QStringLiteral("TestOuter")).returnValue, 1);
+                    continue;
+                }
+                try {
+                    db.call(QStringLiteral("TestHalfWay"), {{QStringLiteral("@Mode"), QString(calls.at(i)).toInt()},
+                                                            {QStringLiteral("@Text"), QStringLiteral("call%1").arg(i)}});
+                } catch (const DbError &) {
+                }
+            }
+        });
+        const qint64 sent = db.statementCount() - before;
+        db.countStatements = false;
+        for (qsizetype i = 0; i < calls.size(); ++i)
+            if (calls.at(i) != u'o')
+                QCOMPARE(rowCount(QStringLiteral("call%1").arg(i)), calls.at(i) == u'0' ? 1 : 0);
+        QCOMPARE(rowCount(QStringLiteral("outer")), calls.count(u'o'));
+        QCOMPARE(rowCount(QStringLiteral("inner")), 0);
+        if (postgresStatements >= 0 && test::engineUnderTest() == Engine::PostgreSQL)
+            QCOMPARE(sent, qint64(postgresStatements));
+    }
+
+    // An engine error the caller catches inside its own transaction: SQLite undid only that
+    // statement and commits the rest; PostgreSQL aborted the transaction, whose COMMIT would
+    // roll back in silence, so the caller is told and nothing is kept.
+    void aSwallowedEngineErrorIsNeverCommittedInSilence()
+    {
+        Database &db = m_tdb->db();
+        const QString text = QStringLiteral("beside an error");
+        bool told = false;
+        try {
+            db.transaction(Database::Mode::Write, [&] {
+                db.exec(QStringLiteral("INSERT INTO TestRows (Row_text) VALUES (:t)"), {{QStringLiteral("t"), text}});
+                try {
+                    db.exec(QStringLiteral("INSERT INTO TestRows (Row_text) VALUES (NULL)"));
+                } catch (const DbError &) {
+                }
+            });
+        } catch (const DbError &e) {
+            told = true;
+            QVERIFY(!e.isRetryable());
+        }
+        const bool postgres = test::engineUnderTest() == Engine::PostgreSQL;
+        QCOMPARE(told, postgres);
+        QCOMPARE(rowCount(text), postgres ? 0 : 1);
+        QVERIFY(!db.inTransaction());
+        db.call(QStringLiteral("TestHalfWay"), {{QStringLiteral("@Text"), text}});
+        QCOMPARE(rowCount(text), postgres ? 1 : 2);
+    }
+
     void twoThreadsGetDistinctNumbers()
     {
         m_tdb->db().exec(QStringLiteral("INSERT INTO TestCounters VALUES ('A', 1)"));
