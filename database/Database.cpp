@@ -596,8 +596,20 @@ QSqlQuery &Database::exec(const QString &sql, const Binds &binds)
     QSqlQuery &q = st->query; // exec() resets it; no finish() needed
     const StatementFacts &facts = factsOf(sql, st->bare);
     const PlaceholderLimits &limits = facts.limits;
+    // Callers mostly give the values in the order of their placeholders: that one is tried
+    // before a search by name.
+    const Bind *given = binds.begin();
+    const qsizetype givenCount = binds.end() - given;
     for (qsizetype i = 0; i < st->names.size(); ++i) {
-        const QVariant *v = binds.find(st->bare.at(i));
+        const QVariant *v = nullptr;
+        if (i < givenCount) {
+            const QString &n = given[i].name;
+            const QStringView name = n.startsWith(u':') ? QStringView(n).mid(1) : QStringView(n);
+            if (name == st->bare.at(i))
+                v = &given[i].value;
+        }
+        if (!v)
+            v = binds.find(st->bare.at(i));
         if (!v)
             throw DbError(DbError::Kind::Statement, QStringLiteral("Λείπει η τιμή της παραμέτρου %1").arg(st->names.at(i)));
         // Both engines refuse the same values with the same text, before the engine sees them.
