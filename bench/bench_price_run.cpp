@@ -84,8 +84,8 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
-    std::printf("%-8s %9s | %10s %12s | %10s %12s | %6s | %10s %10s %10s | %9s\n", "engine", "products", "layer s", "longest ms", "bare s",
-                "longest ms", "ratio", "stmts s", "stmts/bare", "layer/stmts", "cpu ratio");
+    std::printf("%-8s %9s | %10s %12s %10s | %10s %12s | %6s | %10s %10s %10s | %9s\n", "engine", "products", "layer s", "longest ms", "stmts/call",
+                "bare s", "longest ms", "ratio", "stmts s", "stmts/bare", "layer/stmts", "cpu ratio");
     for (const auto &[name, settings] : bench::engines(dir)) {
         auto db = Database::open(settings);
         const World w = populate(*db);
@@ -96,6 +96,8 @@ int main(int argc, char **argv)
         QElapsedTimer total, step;
         qint64 longest = 0;
         double cpu = cpuSeconds();
+        db->countStatements = true;
+        const qint64 sentBefore = db->statementCount();
         total.start();
         step.start();
         const PriceRunResult r = runPrices(*db, w.user, w.products, calculationRun(1, 0, v), [&](int) {
@@ -104,6 +106,9 @@ int main(int argc, char **argv)
         });
         const double layer = total.nsecsElapsed() / 1e9;
         const double layerCpu = cpuSeconds() - cpu;
+        db->countStatements = false;
+        // Transaction control and savepoints included; a round trip that carries two is one.
+        const double perCall = double(db->statementCount() - sentBefore) / double(qMax(qsizetype(1), w.products.size()));
         if (!r.ok())
             std::printf("    error at %lld: %s\n", r.failedProduct, qPrintable(r.error));
         // Bare: the same change as one prepared UPDATE per product, each its own commit.
@@ -183,8 +188,8 @@ int main(int argc, char **argv)
             }
         }
         const double stmts = total.nsecsElapsed() / 1e9;
-        std::printf("%-8s %9lld | %10.2f %12.2f | %10.2f %12.2f | %6.2f | %10.2f %10.2f %10.2f | %9.2f\n", name.c_str(), qint64(w.products.size()),
-                    layer, longest / 1e6, bare, bareLongest / 1e6, bare > 0 ? layer / bare : 0.0, stmts, bare > 0 ? stmts / bare : 0.0,
+        std::printf("%-8s %9lld | %10.2f %12.2f %10.2f | %10.2f %12.2f | %6.2f | %10.2f %10.2f %10.2f | %9.2f\n", name.c_str(),
+                    qint64(w.products.size()), layer, longest / 1e6, perCall, bare, bareLongest / 1e6, bare > 0 ? layer / bare : 0.0, stmts, bare > 0 ? stmts / bare : 0.0,
                     stmts > 0 ? layer / stmts : 0.0, bareCpu > 0 ? layerCpu / bareCpu : 0.0);
         std::fflush(stdout);
     }

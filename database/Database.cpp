@@ -29,6 +29,7 @@
 #include <malloc.h>
 #include <mutex>
 #include <unordered_map>
+#include <utility>
 
 namespace kovira {
 
@@ -326,6 +327,24 @@ void declareIsolation(const QString &procedure, Isolation isolation) { declaredI
 Isolation isolationOf(const QString &procedure)
 {
     return declaredIsolations().value(procedure.toLower(), Isolation::Serializable);
+}
+
+namespace {
+QSet<QString> &savepointless()
+{
+    static QSet<QString> names; // lower-cased, filled at start-up
+    return names;
+}
+// Set by a call that joins without a savepoint, for the transaction() it enters next.
+thread_local bool t_joinWithoutSavepoint = false;
+} // namespace
+
+void joinWithoutSavepoint(const QString &procedure) { savepointless().insert(procedure.toLower()); }
+
+bool joinsWithoutSavepoint(const QString &procedure)
+{
+    const QSet<QString> &names = savepointless();
+    return !names.isEmpty() && names.contains(procedure.toLower());
 }
 
 // ---- ConnectionSettings ----------------------------------------------------------
@@ -743,8 +762,10 @@ void Database::rollback()
 
 void Database::transaction(Mode mode, const std::function<void()> &body)
 {
-    if (m_depth > 0 && mode == Mode::Read) {
-        // A joined reader writes nothing a savepoint would have to undo.
+    const bool withoutSavepoint = std::exchange(t_joinWithoutSavepoint, false);
+    if (m_depth > 0 && (mode == Mode::Read || withoutSavepoint)) {
+        // A joined reader writes nothing a savepoint would have to undo, nor does a writer
+        // declared with joinWithoutSavepoint before its last statement.
         ++m_depth;
         try {
             body();
@@ -761,8 +782,8 @@ void Database::transaction(Mode mode, const std::function<void()> &body)
         const SavepointTexts &sp = savepointTexts(depth);
         const quint64 bit = depth <= 64 ? quint64(1) << (depth - 1) : 0;
         const bool pg = m_settings.engine == Engine::PostgreSQL;
+        // The enclosing call's waiting check was settled before this call began (call()).
         auto run = [&](const QString &sql) {
-            settleOwedCheck(*this);
             if (takePendingBegin(this, false))
                 begin(Mode::Read);
             QSqlQuery &q = control(sql);
@@ -921,6 +942,7 @@ ProcResult Database::call(const QString &name, const Params &params)
     if (outer && proc->writes)
         isolation.emplace(isolationOf(proc->name));
     try {
+        t_joinWithoutSavepoint = !outer && proc->writes && joinsWithoutSavepoint(proc->name);
         transaction(proc->writes ? Mode::Write : Mode::Read, [&] {
             result = ProcResult{};
             QVariantMap checked = values;

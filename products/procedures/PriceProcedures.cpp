@@ -3,6 +3,7 @@
 
 #include "database/CompanyCheckWait.h"
 #include "database/Dialect.h"
+#include "database/Isolation.h"
 #include "reference/procedures/ReferenceScope.h"
 
 #include <stdexcept>
@@ -211,6 +212,8 @@ KOVIRA_DEFINE_PROCEDURE(SetProductPricesAdvanced, true, [](ProcContext &ctx) {
 
 namespace {
 [[maybe_unused]] const bool kPriceCheckWaits = (waitForCompanyCheck(QStringLiteral("SetProductPricesAdvanced")), true);
+// Its one write is the UPDATE that ends it: a mass run's calls need no savepoint each.
+[[maybe_unused]] const bool kPriceJoinsBare = (joinWithoutSavepoint(QStringLiteral("SetProductPricesAdvanced")), true);
 } // namespace
 
 KOVIRA_DEFINE_PROCEDURE(SetProductPriceCalc, true, [](ProcContext &ctx) {

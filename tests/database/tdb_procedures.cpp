@@ -74,6 +74,18 @@ KOVIRA_PROCEDURE(TestHalfWay, true,
                      }
                  });
 
+// Writes one row as its last statement (@Mode 1: a row the table refuses), so it joins a
+// caller's transaction without a savepoint.
+KOVIRA_PROCEDURE(TestLastWrite, true,
+                 (QList<ParamSpec>{in(QStringLiteral("@Mode"), QMetaType::Int, 0), in(QStringLiteral("@Text"), QMetaType::QString)}),
+                 [](ProcContext &ctx) {
+                     ctx.exec(QStringLiteral("INSERT INTO TestRows (Row_text) VALUES (:t)"),
+                              {{QStringLiteral("t"), ctx.integer(QStringLiteral("@Mode")) == 1 ? QVariant(QMetaType::fromType<QString>())
+                                                                                                : ctx.param(QStringLiteral("@Text"))}});
+                     return 1;
+                 });
+[[maybe_unused]] const bool kLastWriteJoinsBare = (joinWithoutSavepoint(QStringLiteral("TestLastWrite")), true);
+
 // Keeps its own row even though the inner call refuses.
 KOVIRA_PROCEDURE(TestOuter, true, (QList<ParamSpec>{}), [](ProcContext &ctx) {
     ctx.exec(QStringLiteral("INSERT INTO TestRows (Row_text) VALUES ('outer')"));
@@ -356,6 +368,49 @@ private Q_SLOTS:
         QCOMPARE(rowCount(QStringLiteral("inner")), 0);
         if (postgresStatements >= 0 && test::engineUnderTest() == Engine::PostgreSQL)
             QCOMPARE(sent, qint64(postgresStatements));
+    }
+
+    // A writer whose one write ends it joins without a savepoint: one statement per call.
+    // When that write fails, SQLite has undone it alone and the caller keeps the rest;
+    // PostgreSQL has ended the caller's transaction, and its COMMIT is refused, nothing kept.
+    void aLastWriteJoinsWithoutASavepoint_data()
+    {
+        QTest::addColumn<QString>("calls"); // the modes of TestLastWrite
+        QTest::newRow("good calls") << "000";
+        QTest::newRow("a failed write between") << "010";
+    }
+
+    void aLastWriteJoinsWithoutASavepoint()
+    {
+        QFETCH(QString, calls);
+        Database &db = m_tdb->db();
+        db.exec(QStringLiteral("DELETE FROM TestRows"));
+        db.countStatements = true;
+        const qint64 before = db.statementCount();
+        bool refused = false;
+        try {
+            db.transaction(Database::Mode::Write, [&] {
+                for (qsizetype i = 0; i < calls.size(); ++i) {
+                    try {
+                        db.call(QStringLiteral("TestLastWrite"), {{QStringLiteral("@Mode"), QString(calls.at(i)).toInt()},
+                                                                   {QStringLiteral("@Text"), QStringLiteral("call%1").arg(i)}});
+                    } catch (const DbError &) {
+                    }
+                }
+            });
+        } catch (const DbError &) {
+            refused = true;
+        }
+        const qint64 sent = db.statementCount() - before;
+        db.countStatements = false;
+        const bool failed = calls.contains(u'1');
+        const bool postgres = test::engineUnderTest() == Engine::PostgreSQL;
+        QCOMPARE(refused, failed && postgres);
+        QVERIFY(!db.inTransaction());
+        for (qsizetype i = 0; i < calls.size(); ++i)
+            QCOMPARE(rowCount(QStringLiteral("call%1").arg(i)), calls.at(i) == u'0' && !refused ? 1 : 0);
+        if (!failed) // BEGIN, one statement per call, COMMIT
+            QCOMPARE(sent, qint64(2 + calls.size()));
     }
 
     // An engine error the caller catches inside its own transaction: SQLite undid only that
