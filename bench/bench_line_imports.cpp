@@ -178,6 +178,11 @@ int main(int argc, char **argv)
             const double layer = scanLayer(*db, ids, n), bare = scanBare(*db, ids, n);
             std::printf("%-8s %-22s | %10.4f %10.4f | %6.2f\n", name.c_str(), qPrintable(QStringLiteral("%1 scans").arg(n)), layer, bare, layer / bare);
         }
+        db->countStatements = true;
+        const qint64 sent = db->statementCount();
+        scanLayer(*db, ids, 20);
+        db->countStatements = false;
+        std::printf("%-8s %-22s | %10.2f\n", name.c_str(), "statements per scan", double(db->statementCount() - sent) / 20);
         // Layer, bare, bare, layer: what the first commit after the fill pays (the cold
         // index pages, the search index's merges) falls on both sides alike.
         double layer = rowsLayer(*db, ids, run), bare = rowsBare(*db, ids, run);

@@ -2,7 +2,8 @@
 // per product (as the form runs it, with its progress step between calls), beside the same
 // per-product UPDATEs run bare, each committed by itself. Prints both times, their ratio
 // (target within 1.5×) and the longest gap between two progress steps: the longest the
-// window waits to repaint. A third run issues, bare, the statements one call makes (the
+// window waits to repaint, beside the longest gap between two bare UPDATEs (the machine's
+// own stalls). A third run issues, bare, the statements one call makes (the
 // acting user's company, the product's company, the price row, the UPDATE, in one
 // transaction per product), so the ratio splits into the statements' cost and the
 // layer's own cost per call.
@@ -83,8 +84,8 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
-    std::printf("%-8s %9s | %10s %12s | %10s | %6s | %10s %10s %10s | %9s\n", "engine", "products", "layer s", "longest ms", "bare s", "ratio",
-                "stmts s", "stmts/bare", "layer/stmts", "cpu ratio");
+    std::printf("%-8s %9s | %10s %12s %10s | %10s %12s | %6s | %10s %10s %10s | %9s\n", "engine", "products", "layer s", "longest ms", "stmts/call",
+                "bare s", "longest ms", "ratio", "stmts s", "stmts/bare", "layer/stmts", "cpu ratio");
     for (const auto &[name, settings] : bench::engines(dir)) {
         auto db = Database::open(settings);
         const World w = populate(*db);
@@ -95,6 +96,8 @@ int main(int argc, char **argv)
         QElapsedTimer total, step;
         qint64 longest = 0;
         double cpu = cpuSeconds();
+        db->countStatements = true;
+        const qint64 sentBefore = db->statementCount();
         total.start();
         step.start();
         const PriceRunResult r = runPrices(*db, w.user, w.products, calculationRun(1, 0, v), [&](int) {
@@ -103,6 +106,9 @@ int main(int argc, char **argv)
         });
         const double layer = total.nsecsElapsed() / 1e9;
         const double layerCpu = cpuSeconds() - cpu;
+        db->countStatements = false;
+        // Transaction control and savepoints included; a round trip that carries two is one.
+        const double perCall = double(db->statementCount() - sentBefore) / double(qMax(qsizetype(1), w.products.size()));
         if (!r.ok())
             std::printf("    error at %lld: %s\n", r.failedProduct, qPrintable(r.error));
         // Bare: the same change as one prepared UPDATE per product, each its own commit.
@@ -114,7 +120,9 @@ int main(int argc, char **argv)
                                  " WHERE product_id = ? AND product_company_id = ?")
                       .arg(now));
         cpu = cpuSeconds();
+        qint64 bareLongest = 0; // the machine's own stalls: the same measure without the layer
         total.restart();
+        step.restart();
         for (qint64 id : w.products) {
             q.bindValue(0, id);
             q.bindValue(1, w.company);
@@ -122,6 +130,8 @@ int main(int argc, char **argv)
                 std::printf("    bare error: %s\n", qPrintable(q.lastError().text()));
                 break;
             }
+            bareLongest = qMax(bareLongest, step.nsecsElapsed());
+            step.restart();
         }
         const double bare = total.nsecsElapsed() / 1e9;
         const double bareCpu = cpuSeconds() - cpu;
@@ -178,9 +188,9 @@ int main(int argc, char **argv)
             }
         }
         const double stmts = total.nsecsElapsed() / 1e9;
-        std::printf("%-8s %9lld | %10.2f %12.2f | %10.2f | %6.2f | %10.2f %10.2f %10.2f | %9.2f\n", name.c_str(), qint64(w.products.size()), layer,
-                    longest / 1e6, bare, bare > 0 ? layer / bare : 0.0, stmts, bare > 0 ? stmts / bare : 0.0, stmts > 0 ? layer / stmts : 0.0,
-                    bareCpu > 0 ? layerCpu / bareCpu : 0.0);
+        std::printf("%-8s %9lld | %10.2f %12.2f %10.2f | %10.2f %12.2f | %6.2f | %10.2f %10.2f %10.2f | %9.2f\n", name.c_str(),
+                    qint64(w.products.size()), layer, longest / 1e6, perCall, bare, bareLongest / 1e6, bare > 0 ? layer / bare : 0.0, stmts, bare > 0 ? stmts / bare : 0.0,
+                    stmts > 0 ? layer / stmts : 0.0, bareCpu > 0 ? layerCpu / bareCpu : 0.0);
         std::fflush(stdout);
     }
     return 0;

@@ -8,9 +8,11 @@ namespace kovira {
 
 class ProcContext;
 
-// A read-only procedure whose selects carry its own company check (ProcContext::
-// owedCheckColumns): the check then costs no statement of its own when a select returns
-// rows, and runs by itself only when none did, before the call returns or fails.
+// A procedure whose selects carry its own company check (ProcContext::owedCheckColumns):
+// the check then costs no statement of its own when a select returns rows, and runs by
+// itself only when none did, before the call returns or fails. Until it is settled the
+// body may only read: any other statement, and any inner call, settles it first, so
+// nothing is written for another company's id.
 void waitForCompanyCheck(const QString &procedure);
 bool waitsForCompanyCheck(const QString &procedure);
 

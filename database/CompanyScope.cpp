@@ -6,6 +6,8 @@
 
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace kovira {
 
@@ -325,22 +327,51 @@ WaitingCheck::~WaitingCheck()
         waitingChecks.remove(&m_db);
 }
 
-CompanyCheck::CompanyCheck(Database &db, const Procedure &proc, QVariantMap &values, QHash<qint64, qint64> &cache, bool mayWait)
+namespace {
+
+// What the check of a procedure's calls needs from its declaration, found once per thread
+// rather than by lower-cased names on every call.
+struct CheckPlan {
+    QString name;
+    qsizetype params = 0;
+    bool declared = false;
+    bool waits = false;
+    std::vector<IdKind> kinds; // by parameter position
+};
+
+const CheckPlan &planOf(const Procedure &proc)
+{
+    thread_local std::unordered_map<const Procedure *, CheckPlan> plans;
+    const auto it = plans.find(&proc);
+    if (it != plans.end() && it->second.params == proc.params.size() && it->second.name == proc.name)
+        return it->second;
+    CheckPlan plan;
+    plan.name = proc.name;
+    plan.params = proc.params.size();
+    const ProcedureScope *declared = procedureScope(proc.name);
+    plan.declared = declared != nullptr;
+    plan.waits = plan.declared && waitsForCompanyCheck(proc.name);
+    plan.kinds.assign(size_t(plan.params), IdKind::None);
+    if (declared)
+        for (qsizetype i = 0; i < plan.params; ++i)
+            plan.kinds[size_t(i)] = declared->kinds.value(proc.params.at(i).name.toLower(), IdKind::None);
+    return plans[&proc] = std::move(plan);
+}
+
+} // namespace
+
+CompanyCheck::CompanyCheck(Database &db, const Procedure &proc, QVariantMap &values, QHash<qint64, qint64> &cache)
     : m_db(db), m_proc(proc), m_cache(cache)
 {
-    const ProcedureScope *declared = procedureScope(proc.name);
-    if (!declared)
+    const CheckPlan &plan = planOf(proc);
+    if (!plan.declared)
         return;
-    // Each parameter's kind, by position (the declaration keys them by lower-cased name).
-    const qsizetype count = proc.params.size();
-    QVarLengthArray<IdKind, 32> kinds(count, IdKind::None);
-    if (!declared->kinds.isEmpty())
-        for (qsizetype i = 0; i < count; ++i)
-            kinds[i] = declared->kinds.value(proc.params.at(i).name.toLower(), IdKind::None);
+    const qsizetype count = plan.params;
+    const std::vector<IdKind> &kinds = plan.kinds;
     // The acting company comes from the acting user's record, never from the caller.
     // `values` is keyed by the declared names.
     for (qsizetype i = 0; i < count; ++i) {
-        if (kinds[i] != IdKind::ActingUser)
+        if (kinds[size_t(i)] != IdKind::ActingUser)
             continue;
         m_hasActor = true;
         m_user = values.value(proc.params.at(i).name).toLongLong();
@@ -351,7 +382,7 @@ CompanyCheck::CompanyCheck(Database &db, const Procedure &proc, QVariantMap &val
     bool fills = false; // a company parameter left out, to be filled from the lookup
     for (qsizetype i = 0; i < count; ++i) {
         const ParamSpec &p = proc.params.at(i);
-        const IdKind declaredKind = kinds[i];
+        const IdKind declaredKind = kinds[size_t(i)];
         if (declaredKind == IdKind::None || declaredKind == IdKind::ActingUser || p.direction == ParamSpec::Out)
             continue;
         const QVariant value = values.value(p.name);
@@ -396,7 +427,7 @@ CompanyCheck::CompanyCheck(Database &db, const Procedure &proc, QVariantMap &val
 
     m_userKnown = !m_hasActor || m_user <= 0 || cache.contains(m_user);
     // A wait needs nothing the body reads before its first select: no company to fill in.
-    const bool waits = mayWait && !fills && waitsForCompanyCheck(proc.name);
+    const bool waits = plan.waits && !fills;
     Binds binds;
     const QStringList columns = lookupColumns(m_user, m_userKnown, m_items, binds);
     m_lookups = columns.size();

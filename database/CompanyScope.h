@@ -135,9 +135,9 @@ struct CompanyCheckItem {
 // acting user's company is kept in `cache` for the rest of the transaction.
 class CompanyCheck {
 public:
-    // Plans the check of a call and runs it, unless `mayWait` and the procedure lets its own
-    // statements carry it (waitForCompanyCheck): it is then owed until settled.
-    CompanyCheck(Database &db, const Procedure &proc, QVariantMap &values, QHash<qint64, qint64> &cache, bool mayWait = false);
+    // Plans the check of a call and runs it, unless the procedure lets its own statements
+    // carry it (waitForCompanyCheck): it is then owed until settled.
+    CompanyCheck(Database &db, const Procedure &proc, QVariantMap &values, QHash<qint64, qint64> &cache);
 
     bool owed() const { return m_owed; }
     // The owed lookups as select-list columns (", (…) AS kv_check0, …"), their values added

@@ -25,9 +25,11 @@
 
 #include <sqlite3.h>
 
+#include <deque>
 #include <malloc.h>
 #include <mutex>
 #include <unordered_map>
+#include <utility>
 
 namespace kovira {
 
@@ -123,6 +125,68 @@ bool takePendingBegin(const Database *db, bool plainRead)
         return false;
     pendingReaders.remove(db);
     return true;
+}
+
+// What a connection's open transaction carries between statements (a connection belongs
+// to one thread): the savepoints that still stand though their call ended, because on
+// PostgreSQL their RELEASE travels with the next SAVEPOINT of the same depth (or goes
+// with the COMMIT), and whether PostgreSQL aborted the transaction after a failed
+// statement with no ROLLBACK TO since: its COMMIT would then roll back without a word.
+struct OpenTransaction {
+    quint64 standing = 0; // bit d-1: kv_sp<d> stands
+    bool aborted = false;
+};
+thread_local std::unordered_map<const Database *, OpenTransaction> openTransactions;
+
+// The texts of the savepoint of one depth.
+struct SavepointTexts {
+    QString save, release, releaseAndSave, rollbackTo;
+};
+
+const SavepointTexts &savepointTexts(int depth)
+{
+    thread_local std::deque<SavepointTexts> texts; // a deeper call's texts leave the shallower ones in place
+    while (int(texts.size()) < depth) {
+        const QString sp = QStringLiteral("kv_sp%1").arg(texts.size() + 1);
+        texts.push_back({QStringLiteral("SAVEPOINT ") + sp, QStringLiteral("RELEASE SAVEPOINT ") + sp,
+                         QStringLiteral("RELEASE SAVEPOINT %1; SAVEPOINT %1").arg(sp), QStringLiteral("ROLLBACK TO SAVEPOINT ") + sp});
+    }
+    return texts[size_t(depth - 1)];
+}
+
+// Runs a statement of transaction control on its kept query: SQLite runs it prepared
+// once, PostgreSQL prepares none of them. False, and the engine's error in `error`, when
+// it failed; a prepared statement that failed is prepared again next time (SQLite's reset
+// would hand back the old failure, and the driver then drops the statement).
+bool runControl(QSqlQuery &q, const QString &sql, Engine engine, QSqlError *error = nullptr)
+{
+    bool ok = false;
+    if (engine != Engine::SQLite)
+        ok = q.exec(sql);
+    else
+        ok = (q.lastQuery() == sql || q.prepare(sql)) && q.exec();
+    if (!ok) {
+        if (error)
+            *error = q.lastError();
+        if (engine == Engine::SQLite)
+            q.clear();
+    }
+    return ok;
+}
+
+// A failed statement inside PostgreSQL's transaction aborts it until a ROLLBACK TO.
+void noteFailure(const Database *db)
+{
+    if (db->engine() == Engine::PostgreSQL && db->inTransaction() && !pendingReaders.contains(db))
+        openTransactions[db].aborted = true;
+}
+
+// A call whose check still waits for its selects settles it before anything else reaches
+// the engine: no write is sent for an id of another company.
+void settleOwedCheck(const Database &db)
+{
+    if (CompanyCheck *check = waitingCheck(db))
+        check->run();
 }
 
 // What the layer needs to know of a statement's text, found once per thread (a connection
@@ -265,6 +329,24 @@ Isolation isolationOf(const QString &procedure)
     return declaredIsolations().value(procedure.toLower(), Isolation::Serializable);
 }
 
+namespace {
+QSet<QString> &savepointless()
+{
+    static QSet<QString> names; // lower-cased, filled at start-up
+    return names;
+}
+// Set by a call that joins without a savepoint, for the transaction() it enters next.
+thread_local bool t_joinWithoutSavepoint = false;
+} // namespace
+
+void joinWithoutSavepoint(const QString &procedure) { savepointless().insert(procedure.toLower()); }
+
+bool joinsWithoutSavepoint(const QString &procedure)
+{
+    const QSet<QString> &names = savepointless();
+    return !names.isEmpty() && names.contains(procedure.toLower());
+}
+
 // ---- ConnectionSettings ----------------------------------------------------------
 
 ConnectionSettings ConnectionSettings::sqlite(const QString &file)
@@ -372,6 +454,7 @@ thread_local std::unordered_map<const Database *, QHash<qint64, qint64>> actingC
 Database::~Database()
 {
     actingCompanies.erase(this);
+    openTransactions.erase(this);
     {
         std::lock_guard lock(deferringMutex);
         deferringConnections.remove(this);
@@ -491,6 +574,7 @@ QSqlQuery &Database::exec(const QString &sql, const Binds &binds)
             if (!binds.isEmpty() || !placeholders(sql).isEmpty())
                 throw DbError(DbError::Kind::Statement,
                               QStringLiteral("Παράμετροι σε εντολή που δεν τις δέχεται: %1").arg(sql.left(200)));
+            settleOwedCheck(*this);
             if (takePendingBegin(this, false))
                 begin(Mode::Read);
             auto st = std::make_shared<Statement>();
@@ -498,8 +582,10 @@ QSqlQuery &Database::exec(const QString &sql, const Binds &binds)
             sent();
             if (onCommand)
                 onCommand(sql, binds, false);
-            if (!st->query.exec(sql))
+            if (!st->query.exec(sql)) {
+                noteFailure(this);
                 throw errorFrom(st->query.lastError(), sql.left(200), m_settings.engine);
+            }
             m_direct = st;
             return m_direct->query;
         }
@@ -529,8 +615,20 @@ QSqlQuery &Database::exec(const QString &sql, const Binds &binds)
     QSqlQuery &q = st->query; // exec() resets it; no finish() needed
     const StatementFacts &facts = factsOf(sql, st->bare);
     const PlaceholderLimits &limits = facts.limits;
+    // Callers mostly give the values in the order of their placeholders: that one is tried
+    // before a search by name.
+    const Bind *given = binds.begin();
+    const qsizetype givenCount = binds.end() - given;
     for (qsizetype i = 0; i < st->names.size(); ++i) {
-        const QVariant *v = binds.find(st->bare.at(i));
+        const QVariant *v = nullptr;
+        if (i < givenCount) {
+            const QString &n = given[i].name;
+            const QStringView name = n.startsWith(u':') ? QStringView(n).mid(1) : QStringView(n);
+            if (name == st->bare.at(i))
+                v = &given[i].value;
+        }
+        if (!v)
+            v = binds.find(st->bare.at(i));
         if (!v)
             throw DbError(DbError::Kind::Statement, QStringLiteral("Λείπει η τιμή της παραμέτρου %1").arg(st->names.at(i)));
         // Both engines refuse the same values with the same text, before the engine sees them.
@@ -542,12 +640,15 @@ QSqlQuery &Database::exec(const QString &sql, const Binds &binds)
                 throw *bad;
         q.bindValue(st->names.at(i), toSqlValue(*v, m_settings.engine));
     }
+    if (!facts.plainRead)
+        settleOwedCheck(*this);
     if (takePendingBegin(this, facts.plainRead))
         begin(Mode::Read);
     sent();
     if (onCommand)
         onCommand(sql, binds, false);
     if (!q.exec()) {
+        noteFailure(this);
         const DbError e = errorFrom(q.lastError(), sql.left(200), m_settings.engine);
         // A failed prepared statement may be unusable afterwards on some drivers; the
         // shared pointer keeps it alive for whoever still holds the reference.
@@ -570,6 +671,7 @@ QVariant Database::scalar(const QString &sql, const Binds &binds)
 
 void Database::execScript(const QString &script)
 {
+    settleOwedCheck(*this);
     if (takePendingBegin(this, false))
         begin(Mode::Read);
     QString statement;
@@ -615,10 +717,10 @@ void Database::begin(Mode mode)
     else
         sql = t_callIsolation == Isolation::ReadCommitted ? QStringLiteral("BEGIN ISOLATION LEVEL READ COMMITTED")
                                                           : QStringLiteral("BEGIN ISOLATION LEVEL SERIALIZABLE");
-    QSqlQuery &q = control(sql);
     sent();
-    if (!q.exec(sql))
-        throw errorFrom(q.lastError(), sql, m_settings.engine);
+    QSqlError error;
+    if (!runControl(control(sql), sql, m_settings.engine, &error))
+        throw errorFrom(error, sql, m_settings.engine);
 }
 
 void Database::finishOpenStatements()
@@ -633,28 +735,37 @@ void Database::finishOpenStatements()
 
 void Database::commit()
 {
+    if (const auto open = openTransactions.find(this); open != openTransactions.end() && open->second.aborted) {
+        // PostgreSQL would answer this COMMIT with a silent rollback.
+        rollback();
+        throw DbError(DbError::Kind::Statement,
+                      QStringLiteral("Η συναλλαγή ακυρώθηκε από σφάλμα σε μία από τις εντολές της· δεν καταχωρήθηκε τίποτα."), 0,
+                      QStringLiteral("25P02"));
+    }
     finishOpenStatements();
-    const QString sql = QStringLiteral("COMMIT");
-    QSqlQuery &q = control(sql);
+    static const QString sql = QStringLiteral("COMMIT");
     sent();
-    if (!q.exec(sql))
-        throw errorFrom(q.lastError(), sql, m_settings.engine);
+    QSqlError error;
+    if (!runControl(control(sql), sql, m_settings.engine, &error))
+        throw errorFrom(error, sql, m_settings.engine);
     m_retired.clear();
 }
 
 void Database::rollback()
 {
     finishOpenStatements();
-    const QString sql = QStringLiteral("ROLLBACK");
+    static const QString sql = QStringLiteral("ROLLBACK");
     sent();
-    control(sql).exec(sql);
+    runControl(control(sql), sql, m_settings.engine);
     m_retired.clear();
 }
 
 void Database::transaction(Mode mode, const std::function<void()> &body)
 {
-    if (m_depth > 0 && mode == Mode::Read) {
-        // A joined reader writes nothing a savepoint would have to undo.
+    const bool withoutSavepoint = std::exchange(t_joinWithoutSavepoint, false);
+    if (m_depth > 0 && (mode == Mode::Read || withoutSavepoint)) {
+        // A joined reader writes nothing a savepoint would have to undo, nor does a writer
+        // declared with joinWithoutSavepoint before its last statement.
         ++m_depth;
         try {
             body();
@@ -667,22 +778,49 @@ void Database::transaction(Mode mode, const std::function<void()> &body)
     }
     if (m_depth > 0) {
         // Joined: a savepoint lets a refused inner call undo only its own work.
-        const QString sp = QStringLiteral("kv_sp%1").arg(m_depth);
-        exec(QStringLiteral("SAVEPOINT ") + sp);
+        const int depth = m_depth;
+        const SavepointTexts &sp = savepointTexts(depth);
+        const quint64 bit = depth <= 64 ? quint64(1) << (depth - 1) : 0;
+        const bool pg = m_settings.engine == Engine::PostgreSQL;
+        // The enclosing call's waiting check was settled before this call began (call()).
+        auto run = [&](const QString &sql) {
+            if (takePendingBegin(this, false))
+                begin(Mode::Read);
+            QSqlQuery &q = control(sql);
+            sent();
+            if (onCommand)
+                onCommand(sql, {}, false);
+            QSqlError error;
+            if (!runControl(q, sql, m_settings.engine, &error)) {
+                noteFailure(this);
+                throw errorFrom(error, sql, m_settings.engine);
+            }
+        };
+        // On PostgreSQL the last call's savepoint of this depth, still standing, is released
+        // in the same round trip (releasing it releases any deeper one as well).
+        OpenTransaction &open = openTransactions[this];
+        const quint64 fromHere = bit ? ~(bit - 1) : 0;
+        run(pg && (open.standing & bit) ? sp.releaseAndSave : sp.save);
+        openTransactions[this].standing &= ~fromHere;
         ++m_depth;
         try {
             body();
         } catch (...) {
             --m_depth;
             try {
-                exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + sp);
-                exec(QStringLiteral("RELEASE SAVEPOINT ") + sp);
+                run(sp.rollbackTo);
+                openTransactions[this].aborted = false;
+                run(sp.release);
             } catch (const DbError &) {
             }
+            openTransactions[this].standing &= ~fromHere;
             throw;
         }
         --m_depth;
-        exec(QStringLiteral("RELEASE SAVEPOINT ") + sp);
+        if (pg && bit)
+            openTransactions[this].standing |= bit; // released with the next savepoint of this depth, or the COMMIT
+        else
+            run(sp.release);
         return;
     }
 
@@ -700,7 +838,11 @@ void Database::transaction(Mode mode, const std::function<void()> &body)
     };
     struct ForgetActing {
         const Database *db;
-        ~ForgetActing() { actingCompanies.erase(db); }
+        ~ForgetActing()
+        {
+            actingCompanies.erase(db);
+            openTransactions.erase(db);
+        }
     } forgetActing{this};
     QElapsedTimer clock;
     clock.start();
@@ -710,6 +852,7 @@ void Database::transaction(Mode mode, const std::function<void()> &body)
         bool began = false;
         bool committing = false;
         try {
+            openTransactions.erase(this);
             if (deferred)
                 pendingReaders.insert(this);
             else
@@ -767,6 +910,9 @@ ProcResult Database::call(const QString &name, const Params &params)
     const Procedure *proc = ProcedureRegistry::global().find(name);
     if (!proc)
         throw DbError(DbError::Kind::UnknownProcedure, QStringLiteral("Άγνωστη διαδικασία %1").arg(name));
+    // The inner call may act on what the enclosing call's waiting check guards.
+    if (m_depth > 0)
+        settleOwedCheck(*this);
 
     // Keyed by the declared names, so the body's reads spelt as declared need no copy of
     // the name (ProcContext::param).
@@ -796,11 +942,13 @@ ProcResult Database::call(const QString &name, const Params &params)
     if (outer && proc->writes)
         isolation.emplace(isolationOf(proc->name));
     try {
+        t_joinWithoutSavepoint = !outer && proc->writes && joinsWithoutSavepoint(proc->name);
         transaction(proc->writes ? Mode::Write : Mode::Read, [&] {
             result = ProcResult{};
             QVariantMap checked = values;
-            // A reader that lets its selects carry the check may owe it until one returns rows.
-            CompanyCheck check(*this, *proc, checked, actingCompanies[this], !proc->writes);
+            // A call that lets its selects carry the check may owe it until one returns rows
+            // or it sends anything else.
+            CompanyCheck check(*this, *proc, checked, actingCompanies[this]);
             ProcContext ctx(*this, *proc, std::move(checked), result);
             const WaitingCheck waiting(*this, check.owed() ? &check : nullptr);
             int rv = 0;

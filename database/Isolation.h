@@ -12,6 +12,14 @@ enum class Isolation { Serializable, ReadCommitted };
 void declareIsolation(const QString &procedure, Isolation isolation);
 Isolation isolationOf(const QString &procedure);
 
+// A writer whose one write is its last statement, and which neither refuses nor fails after
+// it, joins a caller's transaction without a savepoint: before that write there is nothing
+// of it to undo, and a failed write undoes itself on SQLite; on PostgreSQL a failed
+// statement ends the caller's transaction, whose COMMIT is then refused, nothing kept
+// (docs/TRANSACTIONS.md). Declared at start-up.
+void joinWithoutSavepoint(const QString &procedure);
+bool joinsWithoutSavepoint(const QString &procedure);
+
 struct IsolationRegistrar {
     IsolationRegistrar(const QString &procedure, Isolation isolation) { declareIsolation(procedure, isolation); }
 };

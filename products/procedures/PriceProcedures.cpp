@@ -1,7 +1,9 @@
 // One product's prices changed by position of a fixed table of operations, on Money.
 #include "products/procedures/PriceProcedures.h"
 
+#include "database/CompanyCheckWait.h"
 #include "database/Dialect.h"
+#include "database/Isolation.h"
 #include "reference/procedures/ReferenceScope.h"
 
 #include <stdexcept>
@@ -137,12 +139,17 @@ KOVIRA_DEFINE_PROCEDURE(SetProductPricesAdvanced, true, [](ProcContext &ctx) {
     const qint64 user = ctx.integer(QStringLiteral("@User_id"));
     const qint64 id = ctx.integer(QStringLiteral("@Product_id"));
     const qint64 company = companyOf(ctx, user);
-    QStringList columns{QLatin1String(kRetail), QLatin1String(kWholesale), QLatin1String(kMarkupRetail), QLatin1String(kMarkupWholesale)};
-    for (int level = 1; level <= 20; ++level)
-        columns << priceLevelColumn(level);
-    const ResultSet rows = ctx.select(QStringLiteral("SELECT ") + columns.join(QStringLiteral(", "))
-                                          + QStringLiteral(" FROM Products WHERE product_id = :id AND product_company_id = :c"),
-                                      {{QStringLiteral("id"), id}, {QStringLiteral("c"), company}});
+    static const QString prices = [] {
+        QStringList columns{QLatin1String(kRetail), QLatin1String(kWholesale), QLatin1String(kMarkupRetail), QLatin1String(kMarkupWholesale)};
+        for (int level = 1; level <= 20; ++level)
+            columns << priceLevelColumn(level);
+        return QStringLiteral("SELECT ") + columns.join(QStringLiteral(", "));
+    }();
+    // The price row carries the call's company check: another company's product finds no
+    // row here, and the check then refuses it before the call returns.
+    Binds priceBinds{{QStringLiteral("id"), id}, {QStringLiteral("c"), company}};
+    const QString check = owedCheckColumns(ctx, priceBinds);
+    const ResultSet rows = ctx.select(prices + check + QStringLiteral(" FROM Products WHERE product_id = :id AND product_company_id = :c"), priceBinds);
     if (rows.rowCount() != 1)
         return 0;
     // By position: the select list above is fixed, and a lookup by name per column costs
@@ -202,6 +209,12 @@ KOVIRA_DEFINE_PROCEDURE(SetProductPricesAdvanced, true, [](ProcContext &ctx) {
              binds);
     return 1;
 });
+
+namespace {
+[[maybe_unused]] const bool kPriceCheckWaits = (waitForCompanyCheck(QStringLiteral("SetProductPricesAdvanced")), true);
+// Its one write is the UPDATE that ends it: a mass run's calls need no savepoint each.
+[[maybe_unused]] const bool kPriceJoinsBare = (joinWithoutSavepoint(QStringLiteral("SetProductPricesAdvanced")), true);
+} // namespace
 
 KOVIRA_DEFINE_PROCEDURE(SetProductPriceCalc, true, [](ProcContext &ctx) {
     const qint64 user = ctx.integer(QStringLiteral("@User_id"));

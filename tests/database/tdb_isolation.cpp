@@ -46,8 +46,31 @@ KOVIRA_DEFINE_PROCEDURE(TestWaitingCheck, false, [](ProcContext &ctx) {
                    binds);
     return mode == 2 ? ctx.refuse(-3) : 1;
 });
+// A writer whose first select carries its company check, then renames the product by its
+// id alone, so only the check keeps another company's product unchanged (@Mode 0: select
+// then write, 1: the write first, 2: a select without the check, then the write, 3: a nested
+// call first).
+KOVIRA_DECLARE_PROCEDURE(TestWaitingWriter, Company,
+                         (User_id, required, Int, ActingUser),
+                         (Product_id, required, Int, Product),
+                         (Mode, in, Int, None, 0))
+KOVIRA_DEFINE_PROCEDURE(TestWaitingWriter, true, [](ProcContext &ctx) {
+    const qint64 mode = ctx.integer(QStringLiteral("@Mode"));
+    const qint64 product = ctx.integer(QStringLiteral("@Product_id"));
+    if (mode == 3)
+        proc::TestWaitingCheck(ctx, {.User_id = ctx.integer(QStringLiteral("@User_id")), .Company_id = 0, .Product_id = 0, .Mode = 1});
+    if (mode != 1) {
+        Binds binds{{QStringLiteral("p"), product}};
+        const QString check = mode == 2 ? QString() : owedCheckColumns(ctx, binds);
+        ctx.select(QStringLiteral("SELECT product_title%1 FROM Products WHERE product_id = :p").arg(check), binds);
+    }
+    ctx.exec(QStringLiteral("UPDATE Products SET product_title = 'renamed' WHERE product_id = :p"), {{QStringLiteral("p"), product}});
+    return 1;
+});
+
 namespace {
 [[maybe_unused]] const bool kTestCheckWaits = (waitForCompanyCheck(QStringLiteral("TestWaitingCheck")), true);
+[[maybe_unused]] const bool kTestWriterWaits = (waitForCompanyCheck(QStringLiteral("TestWaitingWriter")), true);
 }
 
 namespace {
@@ -423,6 +446,58 @@ private slots:
         QVERIFY(!db().inTransaction());
         // SQLite's reader has its BEGIN and its COMMIT or ROLLBACK.
         QCOMPARE(sent, qint64(statements + (engineUnderTest() == Engine::SQLite ? 2 : 0)));
+    }
+
+    // A writer that lets its select carry the check: one statement fewer when the select
+    // finds the row; another company's product refused with the same message and left as
+    // it was, whether the write, a select without the check or a nested call comes first.
+    void writerCarriesItsCheckAndWritesNothingForeign_data()
+    {
+        QTest::addColumn<QString>("product"); // "a" the user's own, "b" another company's
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("statements"); // BEGIN and COMMIT or ROLLBACK included
+        QTest::newRow("carried") << "a" << 0 << 4;
+        QTest::newRow("write first") << "a" << 1 << 4;
+        QTest::newRow("not carried") << "a" << 2 << 5;
+        QTest::newRow("nested call first") << "a" << 3 << 6;
+        QTest::newRow("other company, carried") << "b" << 0 << 3;
+        QTest::newRow("other company, write first") << "b" << 1 << 3;
+        QTest::newRow("other company, not carried") << "b" << 2 << 4;
+        QTest::newRow("other company, nested call first") << "b" << 3 << 3;
+    }
+
+    void writerCarriesItsCheckAndWritesNothingForeign()
+    {
+        QFETCH(QString, product);
+        QFETCH(int, mode);
+        QFETCH(int, statements);
+        const bool foreign = product == QLatin1String("b");
+        const qint64 id = (foreign ? m_b : m_a).ids.value(IdKind::Product);
+        const QString titleBefore = db().scalar(QStringLiteral("SELECT product_title FROM Products WHERE product_id = :p"), {{QStringLiteral("p"), id}}).toString();
+        db().countStatements = true;
+        const qint64 before = db().statementCount();
+        int code = 0;
+        QString message;
+        try {
+            code = proc::TestWaitingWriter(db(), {.User_id = m_a.f.user, .Product_id = id, .Mode = mode}).returnValue;
+        } catch (const DbError &e) {
+            code = e.code();
+            message = e.message();
+        }
+        const qint64 sent = db().statementCount() - before;
+        db().countStatements = false;
+        const QString title = db().scalar(QStringLiteral("SELECT product_title FROM Products WHERE product_id = :p"), {{QStringLiteral("p"), id}}).toString();
+        if (foreign) {
+            QCOMPARE(code, ForeignIdRefused);
+            QVERIFY2(message.contains(QString::fromUtf8("δεν ανήκει στην εταιρεία")), qPrintable(message));
+            QCOMPARE(title, titleBefore);
+        } else {
+            QCOMPARE(code, 1);
+            QCOMPARE(title, QStringLiteral("renamed"));
+            db().exec(QStringLiteral("UPDATE Products SET product_title = :t WHERE product_id = :p"), {{QStringLiteral("t"), titleBefore}, {QStringLiteral("p"), id}});
+        }
+        QVERIFY(!db().inTransaction());
+        QCOMPARE(sent, qint64(statements));
     }
 
     void cleanupTestCase() { m_tdb.reset(); }

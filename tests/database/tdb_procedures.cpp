@@ -74,6 +74,18 @@ KOVIRA_PROCEDURE(TestHalfWay, true,
                      }
                  });
 
+// Writes one row as its last statement (@Mode 1: a row the table refuses), so it joins a
+// caller's transaction without a savepoint.
+KOVIRA_PROCEDURE(TestLastWrite, true,
+                 (QList<ParamSpec>{in(QStringLiteral("@Mode"), QMetaType::Int, 0), in(QStringLiteral("@Text"), QMetaType::QString)}),
+                 [](ProcContext &ctx) {
+                     ctx.exec(QStringLiteral("INSERT INTO TestRows (Row_text) VALUES (:t)"),
+                              {{QStringLiteral("t"), ctx.integer(QStringLiteral("@Mode")) == 1 ? QVariant(QMetaType::fromType<QString>())
+                                                                                                : ctx.param(QStringLiteral("@Text"))}});
+                     return 1;
+                 });
+[[maybe_unused]] const bool kLastWriteJoinsBare = (joinWithoutSavepoint(QStringLiteral("TestLastWrite")), true);
+
 // Keeps its own row even though the inner call refuses.
 KOVIRA_PROCEDURE(TestOuter, true, (QList<ParamSpec>{}), [](ProcContext &ctx) {
     ctx.exec(QStringLiteral("INSERT INTO TestRows (Row_text) VALUES ('outer')"));
@@ -310,6 +322,123 @@ private Q_SLOTS:
         QCOMPARE(r.returnValue, 1);
         QCOMPARE(rowCount(QStringLiteral("outer")), 1);
         QCOMPARE(rowCount(QStringLiteral("inner")), 0);
+    }
+
+    // Calls one after another in the caller's transaction, as a mass run makes them: each
+    // failing or refused call undoes only its own row, whatever ran before it, and the rest
+    // is committed. On PostgreSQL a call's savepoint is released with the next call's.
+    void callsInOneTransactionUndoOnlyTheirOwnWork_data()
+    {
+        QTest::addColumn<QString>("calls");           // the modes of TestHalfWay, "o" for TestOuter
+        QTest::addColumn<int>("postgresStatements");  // -1: not counted
+        QTest::newRow("three good calls") << "000" << 2 + 3 * 2;
+        QTest::newRow("a refusal between") << "020" << -1;
+        QTest::newRow("an engine error between") << "030" << -1;
+        QTest::newRow("a failure first, an error last") << "1003" << -1;
+        QTest::newRow("nested refusals between") << "0o0o" << -1;
+    }
+
+    void callsInOneTransactionUndoOnlyTheirOwnWork()
+    {
+        QFETCH(QString, calls);
+        QFETCH(int, postgresStatements);
+        Database &db = m_tdb->db();
+        db.exec(QStringLiteral("DELETE FROM TestRows"));
+        db.countStatements = true;
+        const qint64 before = db.statementCount();
+        db.transaction(Database::Mode::Write, [&] {
+            for (qsizetype i = 0; i < calls.size(); ++i) {
+                if (calls.at(i) == u'o') {
+                    QCOMPARE(db.call(QStringLiteral("TestOuter")).returnValue, 1);
+                    continue;
+                }
+                try {
+                    db.call(QStringLiteral("TestHalfWay"), {{QStringLiteral("@Mode"), QString(calls.at(i)).toInt()},
+                                                            {QStringLiteral("@Text"), QStringLiteral("call%1").arg(i)}});
+                } catch (const DbError &) {
+                }
+            }
+        });
+        const qint64 sent = db.statementCount() - before;
+        db.countStatements = false;
+        for (qsizetype i = 0; i < calls.size(); ++i)
+            if (calls.at(i) != u'o')
+                QCOMPARE(rowCount(QStringLiteral("call%1").arg(i)), calls.at(i) == u'0' ? 1 : 0);
+        QCOMPARE(rowCount(QStringLiteral("outer")), calls.count(u'o'));
+        QCOMPARE(rowCount(QStringLiteral("inner")), 0);
+        if (postgresStatements >= 0 && test::engineUnderTest() == Engine::PostgreSQL)
+            QCOMPARE(sent, qint64(postgresStatements));
+    }
+
+    // A writer whose one write ends it joins without a savepoint: one statement per call.
+    // When that write fails, SQLite has undone it alone and the caller keeps the rest;
+    // PostgreSQL has ended the caller's transaction, and its COMMIT is refused, nothing kept.
+    void aLastWriteJoinsWithoutASavepoint_data()
+    {
+        QTest::addColumn<QString>("calls"); // the modes of TestLastWrite
+        QTest::newRow("good calls") << "000";
+        QTest::newRow("a failed write between") << "010";
+    }
+
+    void aLastWriteJoinsWithoutASavepoint()
+    {
+        QFETCH(QString, calls);
+        Database &db = m_tdb->db();
+        db.exec(QStringLiteral("DELETE FROM TestRows"));
+        db.countStatements = true;
+        const qint64 before = db.statementCount();
+        bool refused = false;
+        try {
+            db.transaction(Database::Mode::Write, [&] {
+                for (qsizetype i = 0; i < calls.size(); ++i) {
+                    try {
+                        db.call(QStringLiteral("TestLastWrite"), {{QStringLiteral("@Mode"), QString(calls.at(i)).toInt()},
+                                                                   {QStringLiteral("@Text"), QStringLiteral("call%1").arg(i)}});
+                    } catch (const DbError &) {
+                    }
+                }
+            });
+        } catch (const DbError &) {
+            refused = true;
+        }
+        const qint64 sent = db.statementCount() - before;
+        db.countStatements = false;
+        const bool failed = calls.contains(u'1');
+        const bool postgres = test::engineUnderTest() == Engine::PostgreSQL;
+        QCOMPARE(refused, failed && postgres);
+        QVERIFY(!db.inTransaction());
+        for (qsizetype i = 0; i < calls.size(); ++i)
+            QCOMPARE(rowCount(QStringLiteral("call%1").arg(i)), calls.at(i) == u'0' && !refused ? 1 : 0);
+        if (!failed) // BEGIN, one statement per call, COMMIT
+            QCOMPARE(sent, qint64(2 + calls.size()));
+    }
+
+    // An engine error the caller catches inside its own transaction: SQLite undid only that
+    // statement and commits the rest; PostgreSQL aborted the transaction, whose COMMIT would
+    // roll back in silence, so the caller is told and nothing is kept.
+    void aSwallowedEngineErrorIsNeverCommittedInSilence()
+    {
+        Database &db = m_tdb->db();
+        const QString text = QStringLiteral("beside an error");
+        bool told = false;
+        try {
+            db.transaction(Database::Mode::Write, [&] {
+                db.exec(QStringLiteral("INSERT INTO TestRows (Row_text) VALUES (:t)"), {{QStringLiteral("t"), text}});
+                try {
+                    db.exec(QStringLiteral("INSERT INTO TestRows (Row_text) VALUES (NULL)"));
+                } catch (const DbError &) {
+                }
+            });
+        } catch (const DbError &e) {
+            told = true;
+            QVERIFY(!e.isRetryable());
+        }
+        const bool postgres = test::engineUnderTest() == Engine::PostgreSQL;
+        QCOMPARE(told, postgres);
+        QCOMPARE(rowCount(text), postgres ? 0 : 1);
+        QVERIFY(!db.inTransaction());
+        db.call(QStringLiteral("TestHalfWay"), {{QStringLiteral("@Text"), text}});
+        QCOMPARE(rowCount(text), postgres ? 1 : 2);
     }
 
     void twoThreadsGetDistinctNumbers()

@@ -274,6 +274,42 @@ private slots:
                  failing);
     }
 
+    // A product whose UPDATE the engine itself refuses (a trigger here) stops the run the
+    // same way: on PostgreSQL the failed statement ends the group's transaction, whose
+    // commit is then refused, and the group's products run again one transaction each.
+    void runStopsAtAProductTheEngineRefuses_data() { runStopsAtTheFailingProductWithinItsGroup_data(); }
+    void runStopsAtAProductTheEngineRefuses()
+    {
+        QFETCH(int, failing);
+        const QList<qint64> ids = numberedProducts(QStringLiteral("E"), 450);
+        QCOMPARE(ids.size(), 450);
+        Database &db = f.db();
+        const QString id = QString::number(ids.at(failing));
+        if (db.engine() == Engine::PostgreSQL)
+            db.execScript(QStringLiteral("CREATE OR REPLACE FUNCTION kv_test_refuse() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'refused'; END $$ LANGUAGE plpgsql;\n"
+                                         "CREATE TRIGGER kv_test_refuse BEFORE UPDATE ON Products FOR EACH ROW WHEN (OLD.product_id = %1)"
+                                         " EXECUTE FUNCTION kv_test_refuse();\n")
+                              .arg(id));
+        else
+            db.execScript(QStringLiteral("CREATE TRIGGER kv_test_refuse BEFORE UPDATE ON Products WHEN OLD.product_id = %1"
+                                         " BEGIN SELECT RAISE(ABORT, 'refused'); END;\n")
+                              .arg(id));
+        PriceValues v;
+        v.plusLianikh = Money(1).toVariant();
+        const PriceRunResult r = runPrices(db, f.a.user, ids, calculationRun(1, 2, v));
+        db.execScript(QStringLiteral("DROP TRIGGER kv_test_refuse%1;\n").arg(db.engine() == Engine::PostgreSQL ? QStringLiteral(" ON Products") : QString()));
+        QCOMPARE(r.changed, failing);
+        QCOMPARE(r.failedProduct, ids.at(failing));
+        QVERIFY(!db.inTransaction());
+        for (int i : {0, failing - 1, failing, failing + 1, 449})
+            if (i >= 0 && i < 450)
+                QCOMPARE(retail(ids.at(i)), i < failing ? QStringLiteral("11.0000") : QStringLiteral("10.0000"));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM Products WHERE product_company_id = :c AND product_LinkSync = 1"),
+                           {{QStringLiteral("c"), f.a.company}})
+                     .toLongLong(),
+                 failing);
+    }
+
     // The calls of a run share its transactions; what they learnt of the user's company
     // ends with them. Moved to the other company afterwards, the same user's next run
     // changes that company's product and refuses the first company's.

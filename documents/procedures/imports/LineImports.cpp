@@ -1,5 +1,6 @@
 #include "documents/procedures/imports/LineImports.h"
 
+#include "database/CompanyCheckWait.h"
 #include "database/IdListMatch.h"
 #include "database/Procedure.h"
 #include "parties/procedures/LabelQueues.h"
@@ -132,31 +133,60 @@ qint64 productByBarcode(ProcContext &ctx, qint64 company, const QString &text, b
 {
     if (text.isEmpty())
         return 0;
+    // The statement and its placeholders' names are the same for every scan: built once per
+    // engine (a scan is a few dozen microseconds on SQLite).
+    struct Shape {
+        QString sql;
+        QStringList names; // per column: c, lo, hi, n, p
+    };
+    auto build = [&](bool main) {
+        Shape s;
+        QStringList parts;
+        if (main) {
+            parts << QStringLiteral("SELECT product_id FROM (SELECT product_id FROM Products WHERE product_company_id = :c0 AND Product_BarCode = :t0")
+                         + ctx.dialect().limit(2) + QStringLiteral(") AS b0");
+            s.names << QStringLiteral("c0") << QStringLiteral("t0");
+        } else {
+            // One range per column, each served by its (company, column) index; the prefix is
+            // checked again in case the column's collation does not order by code point.
+            int i = 0;
+            for (const QString &column : barcodeColumns()) {
+                const QString n = QString::number(++i);
+                parts << QStringLiteral("SELECT product_id FROM (SELECT product_id FROM Products WHERE product_company_id = :c%1 AND %2 >= :lo%1"
+                                        " AND %2 < :hi%1 AND substr(%2, 1, :n%1) = :p%1")
+                                 .arg(n, column)
+                             + ctx.dialect().limit(2) + QStringLiteral(") AS b") + n;
+                for (const char *name : {"c", "lo", "hi", "n", "p"})
+                    s.names << QString::fromLatin1(name) + n;
+            }
+        }
+        s.sql = parts.join(QStringLiteral(" UNION "));
+        return s;
+    };
+    thread_local QHash<std::pair<int, bool>, Shape> shapes;
+    const std::pair<int, bool> key{int(ctx.engine()), mainBarcodeOnly};
+    auto shape = shapes.constFind(key);
+    if (shape == shapes.cend())
+        shape = shapes.insert(key, build(mainBarcodeOnly));
     Binds b;
-    QStringList parts;
+    const QStringList &names = shape->names;
     if (mainBarcodeOnly) {
-        parts << QStringLiteral("SELECT product_id FROM (SELECT product_id FROM Products WHERE product_company_id = :c0 AND Product_BarCode = :t0")
-                     + ctx.dialect().limit(2) + QStringLiteral(") AS b0");
-        b.add(QStringLiteral("c0"), company);
-        b.add(QStringLiteral("t0"), text);
+        b.add(names.at(0), company);
+        b.add(names.at(1), text);
     } else {
-        // One range per column, each served by its (company, column) index; the prefix is
-        // checked again in case the column's collation does not order by code point.
-        int i = 0;
-        for (const QString &column : barcodeColumns()) {
-            const QString n = QString::number(++i);
-            parts << QStringLiteral("SELECT product_id FROM (SELECT product_id FROM Products WHERE product_company_id = :c%1 AND %2 >= :lo%1"
-                                    " AND %2 < :hi%1 AND substr(%2, 1, :n%1) = :p%1")
-                             .arg(n, column)
-                         + ctx.dialect().limit(2) + QStringLiteral(") AS b") + n;
-            b.add(QStringLiteral("c") + n, company);
-            b.add(QStringLiteral("lo") + n, text);
-            b.add(QStringLiteral("hi") + n, text + QString::fromUcs4(U"\U0010FFFF"));
-            b.add(QStringLiteral("n") + n, int(text.size()));
-            b.add(QStringLiteral("p") + n, text);
+        const QString hi = text + QString::fromUcs4(U"\U0010FFFF");
+        for (qsizetype at = 0; at < names.size(); at += 5) {
+            b.add(names.at(at), company);
+            b.add(names.at(at + 1), text);
+            b.add(names.at(at + 2), hi);
+            b.add(names.at(at + 3), int(text.size()));
+            b.add(names.at(at + 4), text);
         }
     }
-    const ResultSet rows = ctx.select(parts.join(QStringLiteral(" UNION ")), b);
+    // A call that waits for its company check carries it here (a scan is one statement).
+    const QString check = owedCheckColumns(ctx, b);
+    const QString &any = shape->sql;
+    const ResultSet rows = ctx.select(check.isEmpty() ? any : QStringLiteral("SELECT u.product_id") + check + QStringLiteral(" FROM (") + any + QStringLiteral(") AS u"), b);
     QSet<qint64> ids;
     for (const QVariantList &r : rows.rows)
         ids.insert(r.at(0).toLongLong());
@@ -240,6 +270,10 @@ KOVIRA_DEFINE_PROCEDURE(SelectProduct_idUsingBarcode, false, [](ProcContext &ctx
                                        ctx.integer(QStringLiteral("@type")) == 1);
     return int(id);
 });
+
+namespace {
+[[maybe_unused]] const bool kScanCheckWaits = (waitForCompanyCheck(QStringLiteral("SelectProduct_idUsingBarcode")), true);
+} // namespace
 
 KOVIRA_DEFINE_PROCEDURE(VouchersCheckDetailsTempBarcodes, false, [](ProcContext &ctx) {
     const qint64 user = userParam(ctx);
