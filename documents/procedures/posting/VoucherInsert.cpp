@@ -470,8 +470,9 @@ void moveSerials(ProcContext &ctx, const Slot &slot, const Header &h)
     // Without serial numbers switched on, what the user typed stays in the scratch rows.
 }
 
-// The party's ledger row; false when the ledger refused it.
-bool postLedger(ProcContext &ctx, const Slot &slot, const Header &h, bool fresh)
+// The party's ledger row, joining `tail`; false when the ledger refused it. *joined: the
+// writes are in `tail`, and what they add to the party's balance.
+bool postLedger(ProcContext &ctx, const Slot &slot, const Header &h, bool fresh, WriteBatch &tail, std::optional<Money> *joined)
 {
     if (h.customerKindId <= 0)
         return true;
@@ -494,7 +495,15 @@ bool postLedger(ProcContext &ctx, const Slot &slot, const Header &h, bool fresh)
     m.freshDocument = fresh;
     m.partyRow = h.ledgerParty;
     m.partyLocked = true; // lockPartyAndStock; SQLite's writer holds the whole database
-    return ledger::postMovement(ctx, m, nullptr) > 0;
+    const qsizetype before = tail.size();
+    Money change;
+    m.batch = &tail;
+    m.balanceChange = &change;
+    if (ledger::postMovement(ctx, m, nullptr) <= 0)
+        return false;
+    if (tail.size() > before)
+        *joined = change;
+    return true;
 }
 
 // Stock: one movement per stored line, its transfer and its components. 1, or the refusal.
@@ -595,10 +604,20 @@ int postStock(ProcContext &ctx, const Slot &slot, const Header &h, bool eachProd
     return 1;
 }
 
-// The party's balance before and after, and the cost of the goods.
-void recordBalances(WriteBatch &tail, const Header &h, const QVariant &balanceBefore, const QVariant &netCost)
+// The party's balance before and after, and the cost of the goods. `ledgerChange`: the
+// ledger's writes are in `tail` too and add this to the balance; a PostgreSQL batch reads
+// the balance as it was before them.
+void recordBalances(ProcContext &ctx, WriteBatch &tail, const Header &h, const QVariant &balanceBefore, const QVariant &netCost,
+                    const std::optional<Money> &ledgerChange)
 {
-    Binds b{{QStringLiteral("o"), balanceBefore}, {QStringLiteral("c"), h.customerId}, {QStringLiteral("cost"), netCost}, {QStringLiteral("v"), h.id}};
+    Binds b{{QStringLiteral("o"), balanceBefore}, {QStringLiteral("cost"), netCost}, {QStringLiteral("v"), h.id}};
+    QString after = QStringLiteral("(SELECT Customer_balance FROM Customers WHERE Customer_id = :c)");
+    if (ledgerChange && ctx.engine() == Engine::PostgreSQL) {
+        after = QStringLiteral(":nb");
+        b.add(QStringLiteral("nb"), (Money::fromVariant(balanceBefore) + *ledgerChange).toVariant());
+    } else {
+        b.add(QStringLiteral("c"), h.customerId);
+    }
     QString document; // what takeNumber left to this statement
     if (h.deferredWrite) {
         document = QStringLiteral(" Voucher_StaticID = :s, Voucher_myMode = 0,");
@@ -608,10 +627,9 @@ void recordBalances(WriteBatch &tail, const Header &h, const QVariant &balanceBe
             b.add(QStringLiteral("n"), *h.taken);
         }
     }
-    tail.add(QStringLiteral("UPDATE Vouchers SET%1 Voucher_old_Customer_Balance = :o,"
-                            " Voucher_new_Customer_Balance = (SELECT Customer_balance FROM Customers WHERE Customer_id = :c),"
+    tail.add(QStringLiteral("UPDATE Vouchers SET%1 Voucher_old_Customer_Balance = :o, Voucher_new_Customer_Balance = %2,"
                             " Voucher_NetCost = :cost WHERE Voucher_id = :v")
-                 .arg(document),
+                 .arg(document, after),
              b);
 }
 
@@ -677,15 +695,18 @@ int post(ProcContext &ctx, const Slot &slot, Header &h, int type, bool headerJus
     // they are switched on changes nothing, and the parameter is not read.
     if (!h.fresh || slotTotals.serials > 0)
         moveSerials(ctx, slot, h);
+    // The ledger row and the party's figures, the stock rows, the movements and the header's
+    // last values: one write on PostgreSQL. The party is locked already, so the order of
+    // the writes takes no lock out of turn.
+    WriteBatch tail;
+    std::optional<Money> ledgerChange;
     // A header written in this transaction has no movement yet; without charges the ledger
     // has nothing of the document to read.
-    if (!postLedger(ctx, slot, h, freshLedger))
+    if (!postLedger(ctx, slot, h, freshLedger, tail, &ledgerChange))
         return refuseWith(ctx, -36, kError36Customer);
-    // The stock rows, the movements and the header's last values: one write on PostgreSQL.
-    WriteBatch tail;
     if (const int stocked = postStock(ctx, slot, h, slotTotals.products == slotTotals.productLines, tail); stocked != 1)
         return stocked;
-    recordBalances(tail, h, balanceBefore, slotTotals.netCost);
+    recordBalances(ctx, tail, h, balanceBefore, slotTotals.netCost, ledgerChange);
     tail.run(ctx);
     if (number)
         *number = taken ? QVariant(qlonglong(*taken)) : h.numberAsStored;

@@ -449,6 +449,14 @@ qint64 postMovement(ProcContext &ctx, const LedgerMovement &m, QString *message,
     // With the party's row locked, the figures go with the movement row; otherwise the party's
     // row is taken first, by its update.
     const bool oneWrite = m.partyLocked && f[0] == u'+' && !(customer && m.giftCertId > 0) && m.bankAccountId <= 0;
+    // Only the row's id is lost when the writes join the caller's batch.
+    const bool joined = oneWrite && m.batch && !rowId;
+    if (joined && m.balanceChange) {
+        *m.balanceChange = Money();
+        for (const auto &[column, v] : partyRow.changes)
+            if (column == QLatin1String("Customer_balance"))
+                *m.balanceChange = v.value<Money>();
+    }
     WriteBatch writes;
     partyRow.apply(writes, QStringLiteral("Customers"), QStringLiteral("Customer_id = :k1"), {{QStringLiteral("k1"), m.customerId}});
     // The rows of the party for the storage and the month, created by their first movement.
@@ -544,6 +552,10 @@ qint64 postMovement(ProcContext &ctx, const LedgerMovement &m, QString *message,
              {QStringLiteral("tz"), tziros.toVariant()},
              {QStringLiteral("bonus"), bonus.toVariant()},
              {QStringLiteral("bpaid"), bonusPaid.toVariant()}});
+        if (joined) {
+            m.batch->append(writes);
+            return 1;
+        }
         QSqlQuery &q = writes.run(ctx);
         if (q.next())
             id = q.value(0);
