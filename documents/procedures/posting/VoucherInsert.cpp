@@ -84,6 +84,11 @@ struct Header {
     // The static id and number are written with the balances at the end, in one statement:
     // nothing in between reads them from the row.
     bool deferredWrite = false;
+    // Written with its static id as a document (insertNewVoucher); takenAtInsert: the number
+    // its INSERT took from the counter, with the counter's numbering group.
+    bool insertedAsDocument = false;
+    std::optional<qint64> takenAtInsert;
+    qint64 takenGroup = 0;
     std::optional<qint64> taken;
     QVariant partyBalance; // SQLite: the party's balance, read with the header
     SlotTotals slot;       // the slot's sums, read with the header
@@ -97,9 +102,10 @@ struct Header {
 // The header, locked (PostgreSQL) so that two inserts of the same header queue and the
 // second finds it stored. Fails unless it is the user's company's, with a storage and a
 // code of that company, and not stored yet.
-// `insert` (PostgreSQL): the header's INSERT without RETURNING, run and read back in one
-// statement; no other transaction sees the new row, so it needs no lock.
-Header readHeader(ProcContext &ctx, const Slot &slot, qint64 voucherId, const QString &insert = {}, const Binds &insertBinds = {})
+// `with` (PostgreSQL): CTEs that write the header as `v` (RETURNING *), run and read back in
+// one statement; no other transaction sees the new row, so it needs no lock. `taken`: they
+// also take its number as `n` (taken, taken_group).
+Header readHeader(ProcContext &ctx, const Slot &slot, qint64 voucherId, const QString &with = {}, const Binds &withBinds = {}, bool taken = false)
 {
     // SQLite's writer holds the whole database from its BEGIN: the party's balance read
     // here is the one before the document. PostgreSQL reads it when it locks the party.
@@ -121,16 +127,16 @@ Header readHeader(ProcContext &ctx, const Slot &slot, qint64 voucherId, const QS
                 {QStringLiteral("sk"), slot.key}, {QStringLiteral("u2"), slot.user}, {QStringLiteral("k2"), slot.key},
                 {QStringLiteral("u3"), slot.user}, {QStringLiteral("k3"), slot.key}, {QStringLiteral("u4"), slot.user},
                 {QStringLiteral("k4"), slot.key}};
-    QString with;
-    if (insert.isEmpty()) {
-        binds.add(QStringLiteral("v"), voucherId);
+    const bool written = !with.isEmpty();
+    if (written) {
+        for (const Bind &b : withBinds)
+            binds.add(b.name, b.value);
     } else {
-        with = QStringLiteral("WITH v AS (%1 RETURNING *) ").arg(WriteBatch::prefixed(insert, QStringLiteral("h_")));
-        for (const Bind &b : insertBinds)
-            binds.add(QStringLiteral("h_") + (b.name.startsWith(u':') ? b.name.mid(1) : b.name), b.value);
+        binds.add(QStringLiteral("v"), voucherId);
     }
     const ResultSet h = ctx.select(
-        with + QStringLiteral("SELECT v.Voucher_Company_ID, v.voucher_vouchercode_id, v.voucher_number, v.voucher_date,"
+        (written ? QStringLiteral("WITH ") + with + u' ' : QString())
+            + QStringLiteral("SELECT v.Voucher_Company_ID, v.voucher_vouchercode_id, v.voucher_number, v.voucher_date,"
                        " v.voucher_shopstorage_id, v.voucher_shopstorage2Transfer_id, v.voucher_Customer_ID, v.voucher_salesman_id,"
                        " v.voucher_info, v.voucher_expenses, v.voucher_netvalue, v.voucher_vatvalue, v.voucher_totalvalue,"
                        " v.Voucher_sxetiko_id, v.voucher_offline, v.voucher_offLineID, v.Voucher_StaticID, s.storage_shop_id,"
@@ -141,7 +147,7 @@ Header readHeader(ProcContext &ctx, const Slot &slot, qint64 voucherId, const QS
                        " v.voucher_time, v.Voucher_Canceled, c.vouchercode_code, c.vouchercode_usesFHMsignature, c.VoucherCode_AlwaysUseAutoNumbering,"
                        " k.Transaction_Company_ID AS stock_company, k.transaction_type AS stock_type, k.transaction_flag2 AS stock_in,"
                        " k.transaction_flag3 AS stock_out, %3 AS stock_blocked, %4 AS stock_waiting, v.Voucher_id AS header_id,"
-                       " cu.Customer_id AS ledger_party, %5%1, sl.*"
+                       " cu.Customer_id AS ledger_party, %5%1%7, sl.*"
                        " FROM %6 CROSS JOIN (%2) sl LEFT JOIN ShopsStorages s ON s.storage_ID = v.voucher_shopstorage_id"
                        " LEFT JOIN Security_Users u ON u.Security_User_id = :u"
                        " LEFT JOIN VouchersCodes c ON c.vouchercode_id = v.voucher_vouchercode_id AND c.vouchercode_company_id = v.Voucher_Company_ID"
@@ -152,8 +158,9 @@ Header readHeader(ProcContext &ctx, const Slot &slot, qint64 voucherId, const QS
                 .arg(sqlite ? QStringLiteral(", cu.Customer_balance AS party_balance") : QString(), slotSums, kinds::flagSignSql(7, QStringLiteral("k")),
                      kinds::flagSignSql(6, QStringLiteral("k")),
                      ledger::partyColumns(QStringLiteral("cu"), QStringLiteral("s"), QStringLiteral("lk"), QStringLiteral("co")),
-                     insert.isEmpty() ? QStringLiteral("Vouchers v") : QStringLiteral("v"))
-            + (insert.isEmpty() ? QStringLiteral(" WHERE v.Voucher_id = :v") + forUpdate(ctx, QStringLiteral("v")) : QString()),
+                     written ? QStringLiteral("v") : QStringLiteral("Vouchers v"),
+                     taken ? QStringLiteral(", (SELECT taken FROM n) AS taken_number, (SELECT taken_group FROM n) AS taken_group") : QString())
+            + (written ? QString() : QStringLiteral(" WHERE v.Voucher_id = :v") + forUpdate(ctx, QStringLiteral("v"))),
         binds);
     if (h.rowCount() != 1)
         ctx.fail(QStringLiteral("Το παραστατικό %1 δεν βρέθηκε.").arg(voucherId));
@@ -217,6 +224,11 @@ Header readHeader(ProcContext &ctx, const Slot &slot, qint64 voucherId, const QS
             r.stockKind = kind;
         }
     }
+    r.insertedAsDocument = written;
+    if (taken && !at("taken_number").isNull()) {
+        r.takenAtInsert = at("taken_number").toLongLong();
+        r.takenGroup = at("taken_group").toLongLong();
+    }
     if (!at("ledger_party").isNull())
         for (int i = 0; i < ledger::kPartyColumns; ++i)
             r.ledgerParty << h.value(0, QStringLiteral("lp%1").arg(i));
@@ -247,13 +259,23 @@ int refuseWith(ProcContext &ctx, int code, const QString &message)
 std::optional<qint64> takeNumber(ProcContext &ctx, const Slot &slot, Header &h, int type)
 {
     std::optional<qint64> taken;
-    if (type == 1 && h.offlineId == 0)
+    if (h.takenAtInsert) {
+        taken = h.takenAtInsert;
+        reference::alignNumberingGroup(ctx, h.company, h.code, h.shopId, *taken, h.takenGroup);
+    } else if (type == 1 && h.offlineId == 0) {
         taken = reference::takeVoucherNumber(ctx, h.company, slot.user, h.code, h.shopId);
+    }
     h.taken = taken;
     if (taken)
         h.number = QString::number(*taken);
     if (h.deferredWrite)
         return taken;
+    if (h.insertedAsDocument) {
+        if (taken && !h.takenAtInsert)
+            ctx.exec(QStringLiteral("UPDATE Vouchers SET voucher_number = :n, voucher_autoNumbered = 1 WHERE Voucher_id = :v"),
+                     {{QStringLiteral("n"), *taken}, {QStringLiteral("v"), h.id}});
+        return taken;
+    }
     if (taken) {
         ctx.exec(QStringLiteral("UPDATE Vouchers SET Voucher_StaticID = :s, Voucher_myMode = 0, voucher_number = :n, voucher_autoNumbered = 1"
                                 " WHERE Voucher_id = :v"),
@@ -620,9 +642,11 @@ void recordBalances(ProcContext &ctx, WriteBatch &tail, const Header &h, const Q
     }
     QString document; // what takeNumber left to this statement
     if (h.deferredWrite) {
-        document = QStringLiteral(" Voucher_StaticID = :s, Voucher_myMode = 0,");
-        b.add(QStringLiteral("s"), h.staticId);
-        if (h.taken) {
+        if (!h.insertedAsDocument) {
+            document = QStringLiteral(" Voucher_StaticID = :s, Voucher_myMode = 0,");
+            b.add(QStringLiteral("s"), h.staticId);
+        }
+        if (h.taken && !h.takenAtInsert) {
             document += QStringLiteral(" voucher_number = :n, voucher_autoNumbered = 1,");
             b.add(QStringLiteral("n"), *h.taken);
         }
@@ -661,8 +685,8 @@ int post(ProcContext &ctx, const Slot &slot, Header &h, int type, bool headerJus
         return totalsDiffer ? -34 : -33;
     }
 
-    h.fresh = h.staticId == 0;
-    if (h.fresh)
+    h.fresh = h.staticId == 0 || h.insertedAsDocument;
+    if (h.staticId == 0)
         h.staticId = h.id;
     // A new header with no charges: the ledger reads nothing of the row (freshDocument below),
     // and it relates to no document by its own static id.
@@ -722,17 +746,86 @@ int insertVoucher(ProcContext &ctx, qint64 user, const QString &scratchKey, qint
     return post(ctx, slot, h, type, headerJustWritten, number);
 }
 
-int insertNewVoucher(ProcContext &ctx, qint64 user, const QString &scratchKey, const QString &headerInsert, const Binds &headerValues, qint64 *voucherId,
-                     QVariant *number)
+int insertNewVoucher(ProcContext &ctx, qint64 user, const QString &scratchKey, const QStringList &columns, const QStringList &values,
+                     const Binds &headerValues, qint64 *voucherId, QVariant *number)
 {
     const Slot slot{user, posting::slotKey(scratchKey)};
+    // The header is written once, as a document: its static id is its id, and a sales
+    // code's number comes from the counter of the storage's shop in the same step (the
+    // counter is the posting's first lock either way). The last write of the header then
+    // changes no indexed column. A header with its own offline id or numbering flag, or a
+    // code or shop without counter, is numbered as before.
+    auto given = [&](const char *column) -> const QVariant * {
+        for (qsizetype i = 0; i < columns.size(); ++i)
+            if (columns.at(i).compare(QLatin1String(column), Qt::CaseInsensitive) == 0)
+                return values.at(i).startsWith(u':') ? headerValues.find(QStringView(values.at(i)).mid(1)) : nullptr;
+        return nullptr;
+    };
+    const QVariant *company = given("Voucher_Company_ID");
+    const QVariant *code = given("voucher_vouchercode_id");
+    const QVariant *storage = given("voucher_shopstorage_id");
+    const bool counted = company && code && storage && !columns.contains(QStringLiteral("voucher_offLineID"), Qt::CaseInsensitive)
+                         && !columns.contains(QStringLiteral("voucher_autoNumbered"), Qt::CaseInsensitive);
+    const QString counter = QStringLiteral(
+        "UPDATE VouchersCodesShops SET VoucherCodeShop_number = VoucherCodeShop_number + 1 WHERE VoucherCodeShop_VoucherCode_id = :n_code"
+        " AND VoucherCodeShop_Company_ID = :n_c AND VoucherCodeShop_Shop_id = (SELECT storage_shop_id FROM ShopsStorages WHERE storage_ID = :n_st)"
+        " AND EXISTS (SELECT 1 FROM VouchersCodes WHERE vouchercode_id = :n_code2 AND vouchercode_company_id = :n_c2 AND vouchercode_Type = %1)"
+        " RETURNING VoucherCodeShop_number - 1 AS taken, VoucherCodeShop_Group4Numbering AS taken_group")
+                                .arg(int(reference::Sales));
+    Binds binds;
+    if (counted)
+        binds = {{QStringLiteral("n_code"), *code}, {QStringLiteral("n_c"), *company}, {QStringLiteral("n_st"), *storage},
+                 {QStringLiteral("n_code2"), *code}, {QStringLiteral("n_c2"), *company}};
+    QStringList hc, hv;
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        hc << columns.at(i);
+        hv << WriteBatch::prefixed(values.at(i), QStringLiteral("h_"));
+    }
+    for (const Bind &b : headerValues)
+        binds.add(QStringLiteral("h_") + (b.name.startsWith(u':') ? b.name.mid(1) : b.name), b.value);
     Header h;
     if (ctx.engine() == Engine::PostgreSQL) {
-        WriteBatch::checkLimits(headerInsert, headerValues);
-        h = readHeader(ctx, slot, 0, headerInsert, headerValues);
+        QString with = QStringLiteral("i AS (SELECT nextval(pg_get_serial_sequence('vouchers', 'voucher_id')) AS id), ");
+        QString numbering;
+        if (counted) {
+            with = QStringLiteral("n AS (%1), ").arg(counter) + with;
+            numbering = QStringLiteral(", voucher_number, voucher_autoNumbered");
+            hv.prepend(QStringLiteral("COALESCE((SELECT 1 FROM n), 0)"));
+            hv.prepend(QStringLiteral("(SELECT taken FROM n)"));
+        }
+        const QString insert = QStringLiteral("INSERT INTO Vouchers (Voucher_id, Voucher_StaticID, Voucher_myMode%1, %2) VALUES ((SELECT id FROM i), (SELECT id FROM i), 0, %3)")
+                                   .arg(numbering, hc.join(QStringLiteral(", ")), hv.join(QStringLiteral(", ")));
+        WriteBatch::checkLimits(insert, binds);
+        h = readHeader(ctx, slot, 0, with + QStringLiteral("v AS (") + insert + QStringLiteral(" RETURNING *)"), binds, counted);
     } else {
-        const qint64 id = ctx.scalar(headerInsert + QStringLiteral(" RETURNING Voucher_id"), headerValues).toLongLong();
-        h = readHeader(ctx, slot, id);
+        std::optional<qint64> taken;
+        qint64 group = 0;
+        Binds insertBinds, counterBinds;
+        for (const Bind &b : binds)
+            (b.name.startsWith(QLatin1String("n_")) ? counterBinds : insertBinds).add(b.name, b.value);
+        QString numbering, numbered;
+        if (counted) {
+            const ResultSet n = ctx.select(counter, counterBinds);
+            if (n.rowCount() == 1) {
+                taken = n.rows.at(0).at(0).toLongLong();
+                group = n.rows.at(0).at(1).toLongLong();
+                numbering = QStringLiteral(", voucher_number, voucher_autoNumbered");
+                numbered = QStringLiteral(":tn, 1, ");
+                insertBinds.add(QStringLiteral("tn"), *taken);
+            }
+        }
+        // SQLite's writer holds the database: the id the row would get.
+        const QString id = QStringLiteral("(SELECT MAX(COALESCE((SELECT seq FROM sqlite_sequence WHERE name = 'Vouchers' COLLATE NOCASE), 0),"
+                                          " COALESCE((SELECT MAX(Voucher_id) FROM Vouchers), 0)) + 1)");
+        const qint64 written = ctx.scalar(QStringLiteral("INSERT INTO Vouchers (Voucher_id, Voucher_StaticID, Voucher_myMode%1, %2) VALUES (%3, %3, 0, %4%5)"
+                                                         " RETURNING Voucher_id")
+                                              .arg(numbering, hc.join(QStringLiteral(", ")), id, numbered, hv.join(QStringLiteral(", "))),
+                                          insertBinds)
+                                   .toLongLong();
+        h = readHeader(ctx, slot, written);
+        h.insertedAsDocument = true;
+        h.takenAtInsert = taken;
+        h.takenGroup = group;
     }
     *voucherId = h.id;
     return post(ctx, slot, h, 1, true, number);
