@@ -520,8 +520,9 @@ qint64 postMovement(ProcContext &ctx, const LedgerMovement &m, QString *message,
                            " CustomerTransaction_LogariasmosBankTransaction_id, CustomerTransaction_LogariasmosBank_id, CustomerTransaction_Offline,"
                            " CustomerTransaction_TzirosValue, CustomerTransaction_BonusValue, CustomerTransaction_BonusPaid)"
                            " VALUES (:co, :d, :y, :mo, :c, :ct, :k, :s, :v, :n, :net, :vat, :tot, :deb, :cre, :info, :sx, :bank, :card, :cardno,"
-                           " :sales, :time, :gift, %1, :u, :lbt, :lb, :off, :tz, :bonus, :bpaid) RETURNING CustomerTransaction_id")
-                .arg(ctx.dialect().now()),
+                           " :sales, :time, :gift, %1, :u, :lbt, :lb, :off, :tz, :bonus, :bpaid)%2")
+                // Joined, nothing reads the id; SQLite would keep an unread RETURNING's statement open.
+                .arg(ctx.dialect().now(), joined ? QString() : QStringLiteral(" RETURNING CustomerTransaction_id")),
             {{QStringLiteral("co"), company},
              {QStringLiteral("d"), date},
              {QStringLiteral("y"), date.year()},
