@@ -84,8 +84,8 @@ struct Header {
     // The static id and number are written with the balances at the end, in one statement:
     // nothing in between reads them from the row.
     bool deferredWrite = false;
-    // Written with its static id as a document (insertNewVoucher); takenAtInsert: the number
-    // its INSERT took from the counter, with the counter's numbering group.
+    // Written with its static id as a document (insertNewVoucher); takenAtInsert (SQLite): the
+    // number its INSERT took from the counter, with the counter's numbering group.
     bool insertedAsDocument = false;
     std::optional<qint64> takenAtInsert;
     qint64 takenGroup = 0;
@@ -103,9 +103,8 @@ struct Header {
 // second finds it stored. Fails unless it is the user's company's, with a storage and a
 // code of that company, and not stored yet.
 // `with` (PostgreSQL): CTEs that write the header as `v` (RETURNING *), run and read back in
-// one statement; no other transaction sees the new row, so it needs no lock. `taken`: they
-// also take its number as `n` (taken, taken_group).
-Header readHeader(ProcContext &ctx, const Slot &slot, qint64 voucherId, const QString &with = {}, const Binds &withBinds = {}, bool taken = false)
+// one statement; no other transaction sees the new row, so it needs no lock.
+Header readHeader(ProcContext &ctx, const Slot &slot, qint64 voucherId, const QString &with = {}, const Binds &withBinds = {})
 {
     // SQLite's writer holds the whole database from its BEGIN: the party's balance read
     // here is the one before the document. PostgreSQL reads it when it locks the party.
@@ -147,7 +146,7 @@ Header readHeader(ProcContext &ctx, const Slot &slot, qint64 voucherId, const QS
                        " v.voucher_time, v.Voucher_Canceled, c.vouchercode_code, c.vouchercode_usesFHMsignature, c.VoucherCode_AlwaysUseAutoNumbering,"
                        " k.Transaction_Company_ID AS stock_company, k.transaction_type AS stock_type, k.transaction_flag2 AS stock_in,"
                        " k.transaction_flag3 AS stock_out, %3 AS stock_blocked, %4 AS stock_waiting, v.Voucher_id AS header_id,"
-                       " cu.Customer_id AS ledger_party, %5%1%7, sl.*"
+                       " cu.Customer_id AS ledger_party, %5%1, sl.*"
                        " FROM %6 CROSS JOIN (%2) sl LEFT JOIN ShopsStorages s ON s.storage_ID = v.voucher_shopstorage_id"
                        " LEFT JOIN Security_Users u ON u.Security_User_id = :u"
                        " LEFT JOIN VouchersCodes c ON c.vouchercode_id = v.voucher_vouchercode_id AND c.vouchercode_company_id = v.Voucher_Company_ID"
@@ -158,8 +157,7 @@ Header readHeader(ProcContext &ctx, const Slot &slot, qint64 voucherId, const QS
                 .arg(sqlite ? QStringLiteral(", cu.Customer_balance AS party_balance") : QString(), slotSums, kinds::flagSignSql(7, QStringLiteral("k")),
                      kinds::flagSignSql(6, QStringLiteral("k")),
                      ledger::partyColumns(QStringLiteral("cu"), QStringLiteral("s"), QStringLiteral("lk"), QStringLiteral("co")),
-                     written ? QStringLiteral("v") : QStringLiteral("Vouchers v"),
-                     taken ? QStringLiteral(", (SELECT taken FROM n) AS taken_number, (SELECT taken_group FROM n) AS taken_group") : QString())
+                     written ? QStringLiteral("v") : QStringLiteral("Vouchers v"))
             + (written ? QString() : QStringLiteral(" WHERE v.Voucher_id = :v") + forUpdate(ctx, QStringLiteral("v"))),
         binds);
     if (h.rowCount() != 1)
@@ -225,10 +223,6 @@ Header readHeader(ProcContext &ctx, const Slot &slot, qint64 voucherId, const QS
         }
     }
     r.insertedAsDocument = written;
-    if (taken && !at("taken_number").isNull()) {
-        r.takenAtInsert = at("taken_number").toLongLong();
-        r.takenGroup = at("taken_group").toLongLong();
-    }
     if (!at("ledger_party").isNull())
         for (int i = 0; i < ledger::kPartyColumns; ++i)
             r.ledgerParty << h.value(0, QStringLiteral("lp%1").arg(i));
@@ -750,78 +744,70 @@ int insertNewVoucher(ProcContext &ctx, qint64 user, const QString &scratchKey, c
                      const Binds &headerValues, qint64 *voucherId, QVariant *number)
 {
     const Slot slot{user, posting::slotKey(scratchKey)};
-    // The header is written once, as a document: its static id is its id, and a sales
-    // code's number comes from the counter of the storage's shop in the same step (the
-    // counter is the posting's first lock either way). The last write of the header then
-    // changes no indexed column. A header with its own offline id or numbering flag, or a
-    // code or shop without counter, is numbered as before.
-    auto given = [&](const char *column) -> const QVariant * {
-        for (qsizetype i = 0; i < columns.size(); ++i)
-            if (columns.at(i).compare(QLatin1String(column), Qt::CaseInsensitive) == 0)
-                return values.at(i).startsWith(u':') ? headerValues.find(QStringView(values.at(i)).mid(1)) : nullptr;
-        return nullptr;
-    };
-    const QVariant *company = given("Voucher_Company_ID");
-    const QVariant *code = given("voucher_vouchercode_id");
-    const QVariant *storage = given("voucher_shopstorage_id");
-    const bool counted = company && code && storage && !columns.contains(QStringLiteral("voucher_offLineID"), Qt::CaseInsensitive)
-                         && !columns.contains(QStringLiteral("voucher_autoNumbered"), Qt::CaseInsensitive);
-    const QString counter = QStringLiteral(
-        "UPDATE VouchersCodesShops SET VoucherCodeShop_number = VoucherCodeShop_number + 1 WHERE VoucherCodeShop_VoucherCode_id = :n_code"
-        " AND VoucherCodeShop_Company_ID = :n_c AND VoucherCodeShop_Shop_id = (SELECT storage_shop_id FROM ShopsStorages WHERE storage_ID = :n_st)"
-        " AND EXISTS (SELECT 1 FROM VouchersCodes WHERE vouchercode_id = :n_code2 AND vouchercode_company_id = :n_c2 AND vouchercode_Type = %1)"
-        " RETURNING VoucherCodeShop_number - 1 AS taken, VoucherCodeShop_Group4Numbering AS taken_group")
-                                .arg(int(reference::Sales));
+    // The header is written once, as a document: its static id is its id. Its last write
+    // then changes no indexed column but the number.
+    QStringList hv;
+    for (const QString &v : values)
+        hv << WriteBatch::prefixed(v, QStringLiteral("h_"));
     Binds binds;
-    if (counted)
-        binds = {{QStringLiteral("n_code"), *code}, {QStringLiteral("n_c"), *company}, {QStringLiteral("n_st"), *storage},
-                 {QStringLiteral("n_code2"), *code}, {QStringLiteral("n_c2"), *company}};
-    QStringList hc, hv;
-    for (qsizetype i = 0; i < columns.size(); ++i) {
-        hc << columns.at(i);
-        hv << WriteBatch::prefixed(values.at(i), QStringLiteral("h_"));
-    }
     for (const Bind &b : headerValues)
         binds.add(QStringLiteral("h_") + (b.name.startsWith(u':') ? b.name.mid(1) : b.name), b.value);
+    const QString cols = columns.join(QStringLiteral(", "));
     Header h;
     if (ctx.engine() == Engine::PostgreSQL) {
-        QString with = QStringLiteral("i AS (SELECT nextval(pg_get_serial_sequence('vouchers', 'voucher_id')) AS id), ");
-        QString numbering;
-        if (counted) {
-            with = QStringLiteral("n AS (%1), ").arg(counter) + with;
-            numbering = QStringLiteral(", voucher_number, voucher_autoNumbered");
-            hv.prepend(QStringLiteral("COALESCE((SELECT 1 FROM n), 0)"));
-            hv.prepend(QStringLiteral("(SELECT taken FROM n)"));
-        }
-        const QString insert = QStringLiteral("INSERT INTO Vouchers (Voucher_id, Voucher_StaticID, Voucher_myMode%1, %2) VALUES ((SELECT id FROM i), (SELECT id FROM i), 0, %3)")
-                                   .arg(numbering, hc.join(QStringLiteral(", ")), hv.join(QStringLiteral(", ")));
+        // The number is taken after the header is read, as for a posted header: taken in the
+        // INSERT, the counter would be held through the header's read too, and postings on
+        // one series queue behind it.
+        const QString insert = QStringLiteral("INSERT INTO Vouchers (Voucher_id, Voucher_StaticID, Voucher_myMode, %1) VALUES ((SELECT id FROM i), (SELECT id FROM i), 0, %2)")
+                                   .arg(cols, hv.join(QStringLiteral(", ")));
         WriteBatch::checkLimits(insert, binds);
-        h = readHeader(ctx, slot, 0, with + QStringLiteral("v AS (") + insert + QStringLiteral(" RETURNING *)"), binds, counted);
+        h = readHeader(ctx, slot, 0,
+                       QStringLiteral("i AS (SELECT nextval(pg_get_serial_sequence('vouchers', 'voucher_id')) AS id), v AS (") + insert
+                           + QStringLiteral(" RETURNING *)"),
+                       binds);
     } else {
-        std::optional<qint64> taken;
-        qint64 group = 0;
-        Binds insertBinds, counterBinds;
-        for (const Bind &b : binds)
-            (b.name.startsWith(QLatin1String("n_")) ? counterBinds : insertBinds).add(b.name, b.value);
+        // SQLite's writer holds the whole database, so nothing queues behind the counter: a
+        // sales code's number is taken from the storage's shop first and written by the
+        // INSERT too. Purchases, an offline id or numbering flag of the form's, a code or
+        // shop without counter: numbered after the read, as a posted header is.
+        auto given = [&](const char *column) -> const QVariant * {
+            for (qsizetype i = 0; i < columns.size(); ++i)
+                if (columns.at(i).compare(QLatin1String(column), Qt::CaseInsensitive) == 0)
+                    return values.at(i).startsWith(u':') ? headerValues.find(QStringView(values.at(i)).mid(1)) : nullptr;
+            return nullptr;
+        };
+        const QVariant *company = given("Voucher_Company_ID");
+        const QVariant *code = given("voucher_vouchercode_id");
+        const QVariant *storage = given("voucher_shopstorage_id");
         QString numbering, numbered;
-        if (counted) {
-            const ResultSet n = ctx.select(counter, counterBinds);
+        if (company && code && storage && !columns.contains(QStringLiteral("voucher_offLineID"), Qt::CaseInsensitive)
+            && !columns.contains(QStringLiteral("voucher_autoNumbered"), Qt::CaseInsensitive)) {
+            const ResultSet n = ctx.select(
+                QStringLiteral("UPDATE VouchersCodesShops SET VoucherCodeShop_number = VoucherCodeShop_number + 1 WHERE VoucherCodeShop_VoucherCode_id = :code"
+                               " AND VoucherCodeShop_Company_ID = :c AND VoucherCodeShop_Shop_id = (SELECT storage_shop_id FROM ShopsStorages WHERE storage_ID = :st)"
+                               " AND EXISTS (SELECT 1 FROM VouchersCodes WHERE vouchercode_id = :code2 AND vouchercode_company_id = :c2 AND vouchercode_Type = %1)"
+                               " RETURNING VoucherCodeShop_number - 1, VoucherCodeShop_Group4Numbering")
+                    .arg(int(reference::Sales)),
+                {{QStringLiteral("code"), *code}, {QStringLiteral("c"), *company}, {QStringLiteral("st"), *storage},
+                 {QStringLiteral("code2"), *code}, {QStringLiteral("c2"), *company}});
             if (n.rowCount() == 1) {
-                taken = n.rows.at(0).at(0).toLongLong();
-                group = n.rows.at(0).at(1).toLongLong();
+                h.takenAtInsert = n.rows.at(0).at(0).toLongLong();
+                h.takenGroup = n.rows.at(0).at(1).toLongLong();
                 numbering = QStringLiteral(", voucher_number, voucher_autoNumbered");
                 numbered = QStringLiteral(":tn, 1, ");
-                insertBinds.add(QStringLiteral("tn"), *taken);
+                binds.add(QStringLiteral("tn"), *h.takenAtInsert);
             }
         }
-        // SQLite's writer holds the database: the id the row would get.
+        // The id the row would get.
         const QString id = QStringLiteral("(SELECT MAX(COALESCE((SELECT seq FROM sqlite_sequence WHERE name = 'Vouchers' COLLATE NOCASE), 0),"
                                           " COALESCE((SELECT MAX(Voucher_id) FROM Vouchers), 0)) + 1)");
         const qint64 written = ctx.scalar(QStringLiteral("INSERT INTO Vouchers (Voucher_id, Voucher_StaticID, Voucher_myMode%1, %2) VALUES (%3, %3, 0, %4%5)"
                                                          " RETURNING Voucher_id")
-                                              .arg(numbering, hc.join(QStringLiteral(", ")), id, numbered, hv.join(QStringLiteral(", "))),
-                                          insertBinds)
+                                              .arg(numbering, cols, id, numbered, hv.join(QStringLiteral(", "))),
+                                          binds)
                                    .toLongLong();
+        const std::optional<qint64> taken = h.takenAtInsert;
+        const qint64 group = h.takenGroup;
         h = readHeader(ctx, slot, written);
         h.insertedAsDocument = true;
         h.takenAtInsert = taken;
