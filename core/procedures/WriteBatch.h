@@ -18,7 +18,9 @@ class WriteBatch {
 public:
     void add(const QString &sql, const Binds &binds) { m_items.append({sql, binds}); }
     bool isEmpty() const { return m_items.isEmpty(); }
+    qsizetype size() const { return m_items.size(); }
     void clear() { m_items.clear(); }
+    void append(const WriteBatch &other) { m_items.append(other.m_items); }
 
     // Runs the batch; the query is the last statement's (its RETURNING rows, its count).
     QSqlQuery &run(ProcContext &ctx)

@@ -28,6 +28,9 @@ struct VoucherCodeRow {
 };
 // The same, with the code (of companyId) already read.
 std::optional<qint64> takeVoucherNumber(ProcContext &ctx, qint64 companyId, qint64 userId, const VoucherCodeRow &code, qint64 shopId);
+// After a sales code's shop counter gave `number`: the other codes of its numbering
+// `group` in the shop continue after it (group 0: none).
+void alignNumberingGroup(ProcContext &ctx, qint64 companyId, const VoucherCodeRow &code, qint64 shopId, qint64 number, qint64 group);
 
 // The number of a new customer or supplier movement of a kind (the counters hold the last
 // number): the kind's own counter when `oneNumbering` (parameter

@@ -63,8 +63,14 @@ std::optional<qint64> takeVoucherNumber(ProcContext &ctx, qint64 companyId, qint
     if (taken.rowCount() != 1)
         ctx.fail(QStringLiteral("Δεν υπάρχει αρίθμηση του τύπου παραστατικού %1 για το κατάστημα %2.").arg(voucherCodeId).arg(shopId));
     const qint64 number = taken.rows.at(0).at(0).toLongLong();
-    const qint64 group = taken.rows.at(0).at(1).toLongLong();
-    if (family == Sales && group != 0)
+    alignNumberingGroup(ctx, companyId, row, shopId, number, taken.rows.at(0).at(1).toLongLong());
+    return number;
+}
+
+void alignNumberingGroup(ProcContext &ctx, qint64 companyId, const VoucherCodeRow &row, qint64 shopId, qint64 number, qint64 group)
+{
+    const qint64 voucherCodeId = row.id;
+    if (row.family == Sales && group != 0)
         ctx.exec(QStringLiteral("UPDATE VouchersCodesShops SET VoucherCodeShop_number = :next"
                                 " WHERE VoucherCodeShop_Shop_id = :s AND VoucherCodeShop_Company_ID = :c"
                                 " AND VoucherCodeShop_Group4Numbering = :g AND VoucherCodeShop_VoucherCode_id <> :id"),
@@ -73,7 +79,6 @@ std::optional<qint64> takeVoucherNumber(ProcContext &ctx, qint64 companyId, qint
                   {QStringLiteral("c"), companyId},
                   {QStringLiteral("g"), group},
                   {QStringLiteral("id"), voucherCodeId}});
-    return number;
 }
 
 qint64 completeVoucherCodesShops(ProcContext &ctx, qint64 companyId)

@@ -604,6 +604,84 @@ private slots:
         QCOMPARE(f.stock(f.product1, f.co.storage1), Money(-2));
     }
 
+    // The entry form's store numbers a new document as the insert of a posted header does
+    // and writes the header once: its static id its own, the number from the code's counter
+    // in the storage's shop (the other codes of a numbering group follow), the party's
+    // balance before and after the document.
+    void storeNewNumbersTheDocument_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<qint64>("number"); // 0: none taken
+        QTest::addColumn<qint64>("counterAfter");
+        QTest::newRow("sale") << "sale" << qint64(1) << qint64(2);
+        QTest::newRow("sale, counter at 41") << "sale at 41" << qint64(41) << qint64(42);
+        QTest::newRow("sale of a numbering group") << "group" << qint64(1) << qint64(2);
+        QTest::newRow("sale with an offline id") << "offline" << qint64(0) << qint64(1);
+        QTest::newRow("purchase") << "purchase" << qint64(0) << qint64(1);
+        QTest::newRow("purchase order") << "order" << qint64(1) << qint64(2);
+        QTest::newRow("shop without counter") << "no counter" << qint64(-1) << qint64(-1);
+    }
+    void storeNewNumbersTheDocument()
+    {
+        QFETCH(QString, kind);
+        QFETCH(qint64, number);
+        QFETCH(qint64, counterAfter);
+        qint64 code = f.salesCode, party = f.customer, sibling = 0;
+        QVariantMap values{{QStringLiteral("voucher_date"), f.date},
+                           {QStringLiteral("voucher_shopstorage_id"), f.co.storage1},
+                           {QStringLiteral("voucher_netvalue"), QStringLiteral("20")},
+                           {QStringLiteral("voucher_totalvalue"), QStringLiteral("20")}};
+        if (kind == QLatin1String("sale at 41"))
+            f.db().exec(QStringLiteral("UPDATE VouchersCodesShops SET VoucherCodeShop_number = 41 WHERE VoucherCodeShop_VoucherCode_id = :c"),
+                        {{QStringLiteral("c"), code}});
+        if (kind == QLatin1String("group")) {
+            code = f.voucherCode(1, QStringLiteral("ΑΠΥ"), f.stockOut, f.saleKind, 7);
+            sibling = f.voucherCode(1, QStringLiteral("ΑΛΠ"), f.stockOut, f.saleKind, 7);
+        }
+        if (kind == QLatin1String("offline"))
+            values.insert(QStringLiteral("voucher_offLineID"), 77);
+        if (kind == QLatin1String("purchase") || kind == QLatin1String("order")) {
+            party = f.supplier;
+            code = f.purchaseCode;
+        }
+        if (kind == QLatin1String("order")) {
+            code = f.voucherCode(2, QStringLiteral("ΠΑΡ-ΠΡ"), f.stockIn, f.buyKind);
+            f.parameter(QStringLiteral("DefaultBuysOrderVoucherCode_code"), QStringLiteral("ΠΑΡ-ΠΡ"));
+        }
+        if (kind == QLatin1String("no counter"))
+            f.db().exec(QStringLiteral("DELETE FROM VouchersCodesShops WHERE VoucherCodeShop_VoucherCode_id = :c AND VoucherCodeShop_Shop_id = :s"),
+                        {{QStringLiteral("c"), code}, {QStringLiteral("s"), f.co.shop1}});
+        values.insert(QStringLiteral("voucher_vouchercode_id"), code);
+        values.insert(QStringLiteral("voucher_Customer_ID"), party);
+        f.db().exec(QStringLiteral("UPDATE Customers SET Customer_balance = 5 WHERE Customer_id = :c"), {{QStringLiteral("c"), party}});
+        f.line(0, f.product1, QStringLiteral("2"), QStringLiteral("10"));
+        const Params call{{QStringLiteral("@User_ID"), f.co.user}, {QStringLiteral("@Values"), values}};
+        if (number < 0) {
+            QVERIFY_THROWS_EXCEPTION(DbError, f.db().call(QStringLiteral("VoucherStoreNew"), call));
+            QCOMPARE(headers(), 0);
+            QCOMPARE(f.scratchRows(), 1);
+            QCOMPARE(f.balance(party), Money(5));
+            return;
+        }
+        const ProcResult r = f.db().call(QStringLiteral("VoucherStoreNew"), call);
+        QCOMPARE(r.returnValue, 1);
+        const qint64 v = r.output(QStringLiteral("@Voucher_id")).toLongLong();
+        QCOMPARE(header(v, QStringLiteral("Voucher_StaticID")).toLongLong(), v);
+        QCOMPARE(header(v, QStringLiteral("Voucher_myMode")).toInt(), 0);
+        QCOMPARE(header(v, QStringLiteral("voucher_number")).toLongLong(), number);
+        QCOMPARE(header(v, QStringLiteral("voucher_autoNumbered")).toInt(), number > 0 ? 1 : 0);
+        if (number > 0)
+            QCOMPARE(r.output(QStringLiteral("@Voucher_number")).toLongLong(), number);
+        QCOMPARE(f.counter(code, f.co.shop1), counterAfter);
+        QCOMPARE(f.counter(code, f.co.shop2), kind == QLatin1String("sale at 41") ? 41 : 1);
+        if (sibling)
+            QCOMPARE(f.counter(sibling, f.co.shop1), counterAfter);
+        QCOMPARE(Money::fromVariant(header(v, QStringLiteral("Voucher_old_Customer_Balance"))), Money(5));
+        QVERIFY(f.balance(party) != Money(5));
+        QCOMPARE(Money::fromVariant(header(v, QStringLiteral("Voucher_new_Customer_Balance"))), f.balance(party));
+        QCOMPARE(f.scratchRows(), 0);
+    }
+
     // A line whose product is gone from the table: the party is still locked and posted,
     // the line moved once and the document numbered.
     void lineOfAProductNoLongerInTheTableStillPosts()

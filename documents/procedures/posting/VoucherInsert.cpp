@@ -84,6 +84,11 @@ struct Header {
     // The static id and number are written with the balances at the end, in one statement:
     // nothing in between reads them from the row.
     bool deferredWrite = false;
+    // Written with its static id as a document (insertNewVoucher); takenAtInsert (SQLite): the
+    // number its INSERT took from the counter, with the counter's numbering group.
+    bool insertedAsDocument = false;
+    std::optional<qint64> takenAtInsert;
+    qint64 takenGroup = 0;
     std::optional<qint64> taken;
     QVariant partyBalance; // SQLite: the party's balance, read with the header
     SlotTotals slot;       // the slot's sums, read with the header
@@ -97,9 +102,9 @@ struct Header {
 // The header, locked (PostgreSQL) so that two inserts of the same header queue and the
 // second finds it stored. Fails unless it is the user's company's, with a storage and a
 // code of that company, and not stored yet.
-// `insert` (PostgreSQL): the header's INSERT without RETURNING, run and read back in one
-// statement; no other transaction sees the new row, so it needs no lock.
-Header readHeader(ProcContext &ctx, const Slot &slot, qint64 voucherId, const QString &insert = {}, const Binds &insertBinds = {})
+// `with` (PostgreSQL): CTEs that write the header as `v` (RETURNING *), run and read back in
+// one statement; no other transaction sees the new row, so it needs no lock.
+Header readHeader(ProcContext &ctx, const Slot &slot, qint64 voucherId, const QString &with = {}, const Binds &withBinds = {})
 {
     // SQLite's writer holds the whole database from its BEGIN: the party's balance read
     // here is the one before the document. PostgreSQL reads it when it locks the party.
@@ -121,16 +126,16 @@ Header readHeader(ProcContext &ctx, const Slot &slot, qint64 voucherId, const QS
                 {QStringLiteral("sk"), slot.key}, {QStringLiteral("u2"), slot.user}, {QStringLiteral("k2"), slot.key},
                 {QStringLiteral("u3"), slot.user}, {QStringLiteral("k3"), slot.key}, {QStringLiteral("u4"), slot.user},
                 {QStringLiteral("k4"), slot.key}};
-    QString with;
-    if (insert.isEmpty()) {
-        binds.add(QStringLiteral("v"), voucherId);
+    const bool written = !with.isEmpty();
+    if (written) {
+        for (const Bind &b : withBinds)
+            binds.add(b.name, b.value);
     } else {
-        with = QStringLiteral("WITH v AS (%1 RETURNING *) ").arg(WriteBatch::prefixed(insert, QStringLiteral("h_")));
-        for (const Bind &b : insertBinds)
-            binds.add(QStringLiteral("h_") + (b.name.startsWith(u':') ? b.name.mid(1) : b.name), b.value);
+        binds.add(QStringLiteral("v"), voucherId);
     }
     const ResultSet h = ctx.select(
-        with + QStringLiteral("SELECT v.Voucher_Company_ID, v.voucher_vouchercode_id, v.voucher_number, v.voucher_date,"
+        (written ? QStringLiteral("WITH ") + with + u' ' : QString())
+            + QStringLiteral("SELECT v.Voucher_Company_ID, v.voucher_vouchercode_id, v.voucher_number, v.voucher_date,"
                        " v.voucher_shopstorage_id, v.voucher_shopstorage2Transfer_id, v.voucher_Customer_ID, v.voucher_salesman_id,"
                        " v.voucher_info, v.voucher_expenses, v.voucher_netvalue, v.voucher_vatvalue, v.voucher_totalvalue,"
                        " v.Voucher_sxetiko_id, v.voucher_offline, v.voucher_offLineID, v.Voucher_StaticID, s.storage_shop_id,"
@@ -152,8 +157,8 @@ Header readHeader(ProcContext &ctx, const Slot &slot, qint64 voucherId, const QS
                 .arg(sqlite ? QStringLiteral(", cu.Customer_balance AS party_balance") : QString(), slotSums, kinds::flagSignSql(7, QStringLiteral("k")),
                      kinds::flagSignSql(6, QStringLiteral("k")),
                      ledger::partyColumns(QStringLiteral("cu"), QStringLiteral("s"), QStringLiteral("lk"), QStringLiteral("co")),
-                     insert.isEmpty() ? QStringLiteral("Vouchers v") : QStringLiteral("v"))
-            + (insert.isEmpty() ? QStringLiteral(" WHERE v.Voucher_id = :v") + forUpdate(ctx, QStringLiteral("v")) : QString()),
+                     written ? QStringLiteral("v") : QStringLiteral("Vouchers v"))
+            + (written ? QString() : QStringLiteral(" WHERE v.Voucher_id = :v") + forUpdate(ctx, QStringLiteral("v"))),
         binds);
     if (h.rowCount() != 1)
         ctx.fail(QStringLiteral("Το παραστατικό %1 δεν βρέθηκε.").arg(voucherId));
@@ -217,6 +222,7 @@ Header readHeader(ProcContext &ctx, const Slot &slot, qint64 voucherId, const QS
             r.stockKind = kind;
         }
     }
+    r.insertedAsDocument = written;
     if (!at("ledger_party").isNull())
         for (int i = 0; i < ledger::kPartyColumns; ++i)
             r.ledgerParty << h.value(0, QStringLiteral("lp%1").arg(i));
@@ -247,13 +253,23 @@ int refuseWith(ProcContext &ctx, int code, const QString &message)
 std::optional<qint64> takeNumber(ProcContext &ctx, const Slot &slot, Header &h, int type)
 {
     std::optional<qint64> taken;
-    if (type == 1 && h.offlineId == 0)
+    if (h.takenAtInsert) {
+        taken = h.takenAtInsert;
+        reference::alignNumberingGroup(ctx, h.company, h.code, h.shopId, *taken, h.takenGroup);
+    } else if (type == 1 && h.offlineId == 0) {
         taken = reference::takeVoucherNumber(ctx, h.company, slot.user, h.code, h.shopId);
+    }
     h.taken = taken;
     if (taken)
         h.number = QString::number(*taken);
     if (h.deferredWrite)
         return taken;
+    if (h.insertedAsDocument) {
+        if (taken && !h.takenAtInsert)
+            ctx.exec(QStringLiteral("UPDATE Vouchers SET voucher_number = :n, voucher_autoNumbered = 1 WHERE Voucher_id = :v"),
+                     {{QStringLiteral("n"), *taken}, {QStringLiteral("v"), h.id}});
+        return taken;
+    }
     if (taken) {
         ctx.exec(QStringLiteral("UPDATE Vouchers SET Voucher_StaticID = :s, Voucher_myMode = 0, voucher_number = :n, voucher_autoNumbered = 1"
                                 " WHERE Voucher_id = :v"),
@@ -470,8 +486,9 @@ void moveSerials(ProcContext &ctx, const Slot &slot, const Header &h)
     // Without serial numbers switched on, what the user typed stays in the scratch rows.
 }
 
-// The party's ledger row; false when the ledger refused it.
-bool postLedger(ProcContext &ctx, const Slot &slot, const Header &h, bool fresh)
+// The party's ledger row, joining `tail`; false when the ledger refused it. *joined: the
+// writes are in `tail`, and what they add to the party's balance.
+bool postLedger(ProcContext &ctx, const Slot &slot, const Header &h, bool fresh, WriteBatch &tail, std::optional<Money> *joined)
 {
     if (h.customerKindId <= 0)
         return true;
@@ -494,7 +511,15 @@ bool postLedger(ProcContext &ctx, const Slot &slot, const Header &h, bool fresh)
     m.freshDocument = fresh;
     m.partyRow = h.ledgerParty;
     m.partyLocked = true; // lockPartyAndStock; SQLite's writer holds the whole database
-    return ledger::postMovement(ctx, m, nullptr) > 0;
+    const qsizetype before = tail.size();
+    Money change;
+    m.batch = &tail;
+    m.balanceChange = &change;
+    if (ledger::postMovement(ctx, m, nullptr) <= 0)
+        return false;
+    if (tail.size() > before)
+        *joined = change;
+    return true;
 }
 
 // Stock: one movement per stored line, its transfer and its components. 1, or the refusal.
@@ -595,23 +620,34 @@ int postStock(ProcContext &ctx, const Slot &slot, const Header &h, bool eachProd
     return 1;
 }
 
-// The party's balance before and after, and the cost of the goods.
-void recordBalances(WriteBatch &tail, const Header &h, const QVariant &balanceBefore, const QVariant &netCost)
+// The party's balance before and after, and the cost of the goods. `ledgerChange`: the
+// ledger's writes are in `tail` too and add this to the balance; a PostgreSQL batch reads
+// the balance as it was before them.
+void recordBalances(ProcContext &ctx, WriteBatch &tail, const Header &h, const QVariant &balanceBefore, const QVariant &netCost,
+                    const std::optional<Money> &ledgerChange)
 {
-    Binds b{{QStringLiteral("o"), balanceBefore}, {QStringLiteral("c"), h.customerId}, {QStringLiteral("cost"), netCost}, {QStringLiteral("v"), h.id}};
+    Binds b{{QStringLiteral("o"), balanceBefore}, {QStringLiteral("cost"), netCost}, {QStringLiteral("v"), h.id}};
+    QString after = QStringLiteral("(SELECT Customer_balance FROM Customers WHERE Customer_id = :c)");
+    if (ledgerChange && ctx.engine() == Engine::PostgreSQL) {
+        after = QStringLiteral(":nb");
+        b.add(QStringLiteral("nb"), (Money::fromVariant(balanceBefore) + *ledgerChange).toVariant());
+    } else {
+        b.add(QStringLiteral("c"), h.customerId);
+    }
     QString document; // what takeNumber left to this statement
     if (h.deferredWrite) {
-        document = QStringLiteral(" Voucher_StaticID = :s, Voucher_myMode = 0,");
-        b.add(QStringLiteral("s"), h.staticId);
-        if (h.taken) {
+        if (!h.insertedAsDocument) {
+            document = QStringLiteral(" Voucher_StaticID = :s, Voucher_myMode = 0,");
+            b.add(QStringLiteral("s"), h.staticId);
+        }
+        if (h.taken && !h.takenAtInsert) {
             document += QStringLiteral(" voucher_number = :n, voucher_autoNumbered = 1,");
             b.add(QStringLiteral("n"), *h.taken);
         }
     }
-    tail.add(QStringLiteral("UPDATE Vouchers SET%1 Voucher_old_Customer_Balance = :o,"
-                            " Voucher_new_Customer_Balance = (SELECT Customer_balance FROM Customers WHERE Customer_id = :c),"
+    tail.add(QStringLiteral("UPDATE Vouchers SET%1 Voucher_old_Customer_Balance = :o, Voucher_new_Customer_Balance = %2,"
                             " Voucher_NetCost = :cost WHERE Voucher_id = :v")
-                 .arg(document),
+                 .arg(document, after),
              b);
 }
 
@@ -643,8 +679,8 @@ int post(ProcContext &ctx, const Slot &slot, Header &h, int type, bool headerJus
         return totalsDiffer ? -34 : -33;
     }
 
-    h.fresh = h.staticId == 0;
-    if (h.fresh)
+    h.fresh = h.staticId == 0 || h.insertedAsDocument;
+    if (h.staticId == 0)
         h.staticId = h.id;
     // A new header with no charges: the ledger reads nothing of the row (freshDocument below),
     // and it relates to no document by its own static id.
@@ -677,15 +713,18 @@ int post(ProcContext &ctx, const Slot &slot, Header &h, int type, bool headerJus
     // they are switched on changes nothing, and the parameter is not read.
     if (!h.fresh || slotTotals.serials > 0)
         moveSerials(ctx, slot, h);
+    // The ledger row and the party's figures, the stock rows, the movements and the header's
+    // last values: one write on PostgreSQL. The party is locked already, so the order of
+    // the writes takes no lock out of turn.
+    WriteBatch tail;
+    std::optional<Money> ledgerChange;
     // A header written in this transaction has no movement yet; without charges the ledger
     // has nothing of the document to read.
-    if (!postLedger(ctx, slot, h, freshLedger))
+    if (!postLedger(ctx, slot, h, freshLedger, tail, &ledgerChange))
         return refuseWith(ctx, -36, kError36Customer);
-    // The stock rows, the movements and the header's last values: one write on PostgreSQL.
-    WriteBatch tail;
     if (const int stocked = postStock(ctx, slot, h, slotTotals.products == slotTotals.productLines, tail); stocked != 1)
         return stocked;
-    recordBalances(tail, h, balanceBefore, slotTotals.netCost);
+    recordBalances(ctx, tail, h, balanceBefore, slotTotals.netCost, ledgerChange);
     tail.run(ctx);
     if (number)
         *number = taken ? QVariant(qlonglong(*taken)) : h.numberAsStored;
@@ -701,17 +740,78 @@ int insertVoucher(ProcContext &ctx, qint64 user, const QString &scratchKey, qint
     return post(ctx, slot, h, type, headerJustWritten, number);
 }
 
-int insertNewVoucher(ProcContext &ctx, qint64 user, const QString &scratchKey, const QString &headerInsert, const Binds &headerValues, qint64 *voucherId,
-                     QVariant *number)
+int insertNewVoucher(ProcContext &ctx, qint64 user, const QString &scratchKey, const QStringList &columns, const QStringList &values,
+                     const Binds &headerValues, qint64 *voucherId, QVariant *number)
 {
     const Slot slot{user, posting::slotKey(scratchKey)};
+    // The header is written once, as a document: its static id is its id. Its last write
+    // then changes no indexed column but the number.
+    QStringList hv;
+    for (const QString &v : values)
+        hv << WriteBatch::prefixed(v, QStringLiteral("h_"));
+    Binds binds;
+    for (const Bind &b : headerValues)
+        binds.add(QStringLiteral("h_") + (b.name.startsWith(u':') ? b.name.mid(1) : b.name), b.value);
+    const QString cols = columns.join(QStringLiteral(", "));
     Header h;
     if (ctx.engine() == Engine::PostgreSQL) {
-        WriteBatch::checkLimits(headerInsert, headerValues);
-        h = readHeader(ctx, slot, 0, headerInsert, headerValues);
+        // The number is taken after the header is read, as for a posted header: taken in the
+        // INSERT, the counter would be held through the header's read too, and postings on
+        // one series queue behind it.
+        const QString insert = QStringLiteral("INSERT INTO Vouchers (Voucher_id, Voucher_StaticID, Voucher_myMode, %1) VALUES ((SELECT id FROM i), (SELECT id FROM i), 0, %2)")
+                                   .arg(cols, hv.join(QStringLiteral(", ")));
+        WriteBatch::checkLimits(insert, binds);
+        h = readHeader(ctx, slot, 0,
+                       QStringLiteral("i AS (SELECT nextval(pg_get_serial_sequence('vouchers', 'voucher_id')) AS id), v AS (") + insert
+                           + QStringLiteral(" RETURNING *)"),
+                       binds);
     } else {
-        const qint64 id = ctx.scalar(headerInsert + QStringLiteral(" RETURNING Voucher_id"), headerValues).toLongLong();
-        h = readHeader(ctx, slot, id);
+        // SQLite's writer holds the whole database, so nothing queues behind the counter: a
+        // sales code's number is taken from the storage's shop first and written by the
+        // INSERT too. Purchases, an offline id or numbering flag of the form's, a code or
+        // shop without counter: numbered after the read, as a posted header is.
+        auto given = [&](const char *column) -> const QVariant * {
+            for (qsizetype i = 0; i < columns.size(); ++i)
+                if (columns.at(i).compare(QLatin1String(column), Qt::CaseInsensitive) == 0)
+                    return values.at(i).startsWith(u':') ? headerValues.find(QStringView(values.at(i)).mid(1)) : nullptr;
+            return nullptr;
+        };
+        const QVariant *company = given("Voucher_Company_ID");
+        const QVariant *code = given("voucher_vouchercode_id");
+        const QVariant *storage = given("voucher_shopstorage_id");
+        QString numbering, numbered;
+        if (company && code && storage && !columns.contains(QStringLiteral("voucher_offLineID"), Qt::CaseInsensitive)
+            && !columns.contains(QStringLiteral("voucher_autoNumbered"), Qt::CaseInsensitive)) {
+            const ResultSet n = ctx.select(
+                QStringLiteral("UPDATE VouchersCodesShops SET VoucherCodeShop_number = VoucherCodeShop_number + 1 WHERE VoucherCodeShop_VoucherCode_id = :code"
+                               " AND VoucherCodeShop_Company_ID = :c AND VoucherCodeShop_Shop_id = (SELECT storage_shop_id FROM ShopsStorages WHERE storage_ID = :st)"
+                               " AND EXISTS (SELECT 1 FROM VouchersCodes WHERE vouchercode_id = :code2 AND vouchercode_company_id = :c2 AND vouchercode_Type = %1)"
+                               " RETURNING VoucherCodeShop_number - 1, VoucherCodeShop_Group4Numbering")
+                    .arg(int(reference::Sales)),
+                {{QStringLiteral("code"), *code}, {QStringLiteral("c"), *company}, {QStringLiteral("st"), *storage},
+                 {QStringLiteral("code2"), *code}, {QStringLiteral("c2"), *company}});
+            if (n.rowCount() == 1) {
+                h.takenAtInsert = n.rows.at(0).at(0).toLongLong();
+                h.takenGroup = n.rows.at(0).at(1).toLongLong();
+                numbering = QStringLiteral(", voucher_number, voucher_autoNumbered");
+                numbered = QStringLiteral(":tn, 1, ");
+                binds.add(QStringLiteral("tn"), *h.takenAtInsert);
+            }
+        }
+        // The id the row would get.
+        const QString id = QStringLiteral("(SELECT MAX(COALESCE((SELECT seq FROM sqlite_sequence WHERE name = 'Vouchers' COLLATE NOCASE), 0),"
+                                          " COALESCE((SELECT MAX(Voucher_id) FROM Vouchers), 0)) + 1)");
+        const qint64 written = ctx.scalar(QStringLiteral("INSERT INTO Vouchers (Voucher_id, Voucher_StaticID, Voucher_myMode%1, %2) VALUES (%3, %3, 0, %4%5)"
+                                                         " RETURNING Voucher_id")
+                                              .arg(numbering, cols, id, numbered, hv.join(QStringLiteral(", "))),
+                                          binds)
+                                   .toLongLong();
+        const std::optional<qint64> taken = h.takenAtInsert;
+        const qint64 group = h.takenGroup;
+        h = readHeader(ctx, slot, written);
+        h.insertedAsDocument = true;
+        h.takenAtInsert = taken;
+        h.takenGroup = group;
     }
     *voucherId = h.id;
     return post(ctx, slot, h, 1, true, number);

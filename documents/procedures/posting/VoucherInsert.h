@@ -12,6 +12,7 @@ KOVIRA_DECLARE_PROCEDURE(VoucherInsert, Company,
 #include "database/Binds.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 namespace kovira {
@@ -23,9 +24,9 @@ namespace docs {
 // transaction. *number gets the stored document's number.
 int insertVoucher(ProcContext &ctx, qint64 user, const QString &scratchKey, qint64 voucherId, int type, bool headerJustWritten,
                   QVariant *number = nullptr);
-// The same for a new document whose header row `headerInsert` (an INSERT INTO Vouchers
-// without RETURNING, with `headerValues`) writes in the same step; *voucherId gets its id.
-int insertNewVoucher(ProcContext &ctx, qint64 user, const QString &scratchKey, const QString &headerInsert, const Binds &headerValues,
-                     qint64 *voucherId, QVariant *number);
+// The same for a new document whose header row (Vouchers `columns` given `values`, SQL
+// expressions over `headerValues`) it writes in the same step; *voucherId gets its id.
+int insertNewVoucher(ProcContext &ctx, qint64 user, const QString &scratchKey, const QStringList &columns, const QStringList &values,
+                     const Binds &headerValues, qint64 *voucherId, QVariant *number);
 } // namespace docs
 } // namespace kovira

@@ -97,10 +97,7 @@ KOVIRA_DEFINE_PROCEDURE(VoucherStoreNew, true,
                      }
                      qint64 id = 0;
                      QVariant number;
-                     const int rc = docs::insertNewVoucher(ctx, ctx.integer(kUser), ctx.text(kKey),
-                                                           QStringLiteral("INSERT INTO Vouchers (%1) VALUES (%2)")
-                                                               .arg(columns.join(QStringLiteral(", ")), placeholders.join(QStringLiteral(", "))),
-                                                           b, &id, &number);
+                     const int rc = docs::insertNewVoucher(ctx, ctx.integer(kUser), ctx.text(kKey), columns, placeholders, b, &id, &number);
                      if (rc != 1)
                          return ctx.refuse(rc);
                      ctx.setOutput(QStringLiteral("@Voucher_id"), id);

@@ -449,6 +449,14 @@ qint64 postMovement(ProcContext &ctx, const LedgerMovement &m, QString *message,
     // With the party's row locked, the figures go with the movement row; otherwise the party's
     // row is taken first, by its update.
     const bool oneWrite = m.partyLocked && f[0] == u'+' && !(customer && m.giftCertId > 0) && m.bankAccountId <= 0;
+    // Only the row's id is lost when the writes join the caller's batch.
+    const bool joined = oneWrite && m.batch && !rowId;
+    if (joined && m.balanceChange) {
+        *m.balanceChange = Money();
+        for (const auto &[column, v] : partyRow.changes)
+            if (column == QLatin1String("Customer_balance"))
+                *m.balanceChange = v.value<Money>();
+    }
     WriteBatch writes;
     partyRow.apply(writes, QStringLiteral("Customers"), QStringLiteral("Customer_id = :k1"), {{QStringLiteral("k1"), m.customerId}});
     // The rows of the party for the storage and the month, created by their first movement.
@@ -512,8 +520,9 @@ qint64 postMovement(ProcContext &ctx, const LedgerMovement &m, QString *message,
                            " CustomerTransaction_LogariasmosBankTransaction_id, CustomerTransaction_LogariasmosBank_id, CustomerTransaction_Offline,"
                            " CustomerTransaction_TzirosValue, CustomerTransaction_BonusValue, CustomerTransaction_BonusPaid)"
                            " VALUES (:co, :d, :y, :mo, :c, :ct, :k, :s, :v, :n, :net, :vat, :tot, :deb, :cre, :info, :sx, :bank, :card, :cardno,"
-                           " :sales, :time, :gift, %1, :u, :lbt, :lb, :off, :tz, :bonus, :bpaid) RETURNING CustomerTransaction_id")
-                .arg(ctx.dialect().now()),
+                           " :sales, :time, :gift, %1, :u, :lbt, :lb, :off, :tz, :bonus, :bpaid)%2")
+                // Joined, nothing reads the id; SQLite would keep an unread RETURNING's statement open.
+                .arg(ctx.dialect().now(), joined ? QString() : QStringLiteral(" RETURNING CustomerTransaction_id")),
             {{QStringLiteral("co"), company},
              {QStringLiteral("d"), date},
              {QStringLiteral("y"), date.year()},
@@ -544,6 +553,10 @@ qint64 postMovement(ProcContext &ctx, const LedgerMovement &m, QString *message,
              {QStringLiteral("tz"), tziros.toVariant()},
              {QStringLiteral("bonus"), bonus.toVariant()},
              {QStringLiteral("bpaid"), bonusPaid.toVariant()}});
+        if (joined) {
+            m.batch->append(writes);
+            return 1;
+        }
         QSqlQuery &q = writes.run(ctx);
         if (q.next())
             id = q.value(0);

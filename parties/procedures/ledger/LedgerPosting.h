@@ -8,6 +8,10 @@
 #include <QTime>
 #include <QString>
 
+namespace kovira {
+class WriteBatch;
+}
+
 namespace kovira::ledger {
 
 // One movement of a customer's or supplier's account, as VoucherCustomerUpdate takes it.
@@ -43,6 +47,11 @@ struct LedgerMovement {
     // The caller holds the party's row lock: the figures and the movement row are written
     // together (one statement on PostgreSQL).
     bool partyLocked = false;
+    // With partyLocked: the figures and the movement row join this batch, which the caller
+    // runs, and *balanceChange is what they add to the party's balance. postMovement then
+    // returns 1 (no row id) unless it had to write them itself.
+    WriteBatch *batch = nullptr;
+    Money *balanceChange = nullptr;
 };
 
 // The select list postMovement reads of the party (alias `party`), the movement's storage
