@@ -197,16 +197,8 @@ void statisticsBareKept(benchmark::State &state, const std::string &engine)
         QSqlQuery q(db.connection());
         q.setForwardOnly(true);
         q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble); // as the layer reads NUMERIC
-        if (!q.prepare(sql)) {
-            state.SkipWithError(q.lastError().text().toStdString().c_str());
+        if (!bench::bareExec(state, q, sql, values))
             return;
-        }
-        for (int i = 0; i < values.size(); ++i)
-            q.bindValue(i, values.at(i));
-        if (!q.exec()) {
-            state.SkipWithError(q.lastError().text().toStdString().c_str());
-            return;
-        }
         const ResultSet rs = ResultSet::fromQuery(q);
         benchmark::DoNotOptimize(rs.rowCount());
     }
