@@ -79,20 +79,29 @@ inline bool holdsRows(Database &db, const QString &table, int rows)
 // The bare engine: one prepared statement with positional values, every row stepped over
 // and, with `readValues`, every value of it read once, as a caller of the report does (on
 // PostgreSQL a row stepped over without its values costs next to nothing).
-inline void bareStatement(benchmark::State &state, Database &db, const QString &sql, const QVariantList &values, bool readValues)
+// `q` prepared with `sql` and run with positional `values`; false, and the case skipped,
+// when the engine refuses it.
+inline bool bareExec(benchmark::State &state, QSqlQuery &q, const QString &sql, const QVariantList &values)
 {
-    QSqlQuery q(db.connection());
-    q.setForwardOnly(true);
     if (!q.prepare(sql)) {
         state.SkipWithError(q.lastError().text().toStdString().c_str());
-        return;
+        return false;
     }
     for (int i = 0; i < values.size(); ++i)
         q.bindValue(i, values.at(i));
     if (!q.exec()) {
         state.SkipWithError(q.lastError().text().toStdString().c_str());
-        return;
+        return false;
     }
+    return true;
+}
+
+inline void bareStatement(benchmark::State &state, Database &db, const QString &sql, const QVariantList &values, bool readValues)
+{
+    QSqlQuery q(db.connection());
+    q.setForwardOnly(true);
+    if (!bareExec(state, q, sql, values))
+        return;
     const int columns = readValues ? q.record().count() : 0;
     qint64 n = 0;
     while (q.next()) {

@@ -1,7 +1,8 @@
 // The sales statistics for a year over 1,000,000 stock movements (Report_Statistika_Storage,
 // every line signed) and layout 0 of the statements with the per-storage columns of 20
-// storages, each beside the bare query that reads the same rows (the statistics) or groups
-// them the same way and reads the same stock (the statements). Target: within 1.5× of bare.
+// storages, each beside the bare query that reads the same rows (the statistics; also kept
+// as a result set, as any report keeps them) or groups them the same way and reads the same
+// stock (the statements). Target: within 1.5× of bare.
 //   bench_sales_statistics                                     SQLite in a temporary folder
 //   KOVIRA_BENCH_PG=host:port[/user] bench_sales_statistics    also PostgreSQL (database kovira_bench)
 //   KOVIRA_BENCH_KEEP=1 bench_sales_statistics                 keeps the SQLite file
@@ -109,16 +110,13 @@ void statistics(benchmark::State &state, const std::string &engine)
 
 // The statistics' question by hand: the year's movements of the journal's kinds in the
 // company's storages with the same columns and joins (document, related document, line,
-// party, salesman, storage, lot, category, manufacturer, type) in the same order, every
-// value read.
-void statisticsBare(benchmark::State &state, const std::string &engine)
+// party, salesman, storage, lot, category, manufacturer, type) in the same order.
+QString statisticsSql()
 {
-    Database &db = connection(engine);
-    const Ids &o = ids[engine];
     QStringList prices;
     for (int i = 1; i <= 20; ++i)
         prices << QStringLiteral("p.product_price%1").arg(i, 2, 10, QLatin1Char('0'));
-    const QString sql = QStringLiteral(
+    return QStringLiteral(
         "SELECT st.StorageTransaction_id AS \"StorageTransaction_id\", st.StorageTransaction_Date AS \"StorageTransaction_Date\","
         " st.StorageTransaction_WeekDay AS \"StorageTransaction_WeekDay\", v.voucher_time AS \"voucher_time\","
         " st.StorageTransaction_Product_ID AS \"StorageTransaction_Product_ID\", p.product_id AS \"Product_ID\","
@@ -175,8 +173,35 @@ void statisticsBare(benchmark::State &state, const std::string &engine)
         " AND st.StorageTransaction_ShopStorage_ID IN (SELECT storage_ID FROM ShopsStorages WHERE storage_Company_ID = ?)"
         " AND st.StorageTransaction_Date >= ? AND st.StorageTransaction_Date < ?"
         " ORDER BY p.product_id, st.StorageTransaction_Date, st.StorageTransaction_id").arg(prices.join(QStringLiteral(", ")));
+}
+
+QVariantList statisticsValues(const Ids &o) { return {o.co.company, o.co.company, o.co.company, o.journal, o.co.company, QDate(2025, 1, 1), QDate(2026, 1, 1)}; }
+
+// Every value read once and dropped.
+void statisticsBare(benchmark::State &state, const std::string &engine)
+{
+    Database &db = connection(engine);
+    const QString sql = statisticsSql();
     for (auto _ : state)
-        bench::bareRead(state, db, sql, {o.co.company, o.co.company, o.co.company, o.journal, o.co.company, QDate(2025, 1, 1), QDate(2026, 1, 1)});
+        bench::bareRead(state, db, sql, statisticsValues(ids[engine]));
+}
+
+// Every row kept as the layer hands any result to its caller (a ResultSet), as the report
+// must keep its rows for the grid: the engine's cost of the same answer, held.
+void statisticsBareKept(benchmark::State &state, const std::string &engine)
+{
+    Database &db = connection(engine);
+    const QString sql = statisticsSql();
+    const QVariantList values = statisticsValues(ids[engine]);
+    for (auto _ : state) {
+        QSqlQuery q(db.connection());
+        q.setForwardOnly(true);
+        q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble); // as the layer reads NUMERIC
+        if (!bench::bareExec(state, q, sql, values))
+            return;
+        const ResultSet rs = ResultSet::fromQuery(q);
+        benchmark::DoNotOptimize(rs.rowCount());
+    }
 }
 
 void statement(benchmark::State &state, const std::string &engine)
@@ -244,7 +269,11 @@ int main(int argc, char **argv)
     }
     engines = bench::engines(dir);
     return bench::runCases(argc, argv, engines,
-                           {{"statistics", statistics}, {"statistics_bare", statisticsBare}, {"statement0", statement}, {"statement0_bare", statementBare}},
-                           {{"statistics", "statistics_bare"}, {"statement0", "statement0_bare"}},
+                           {{"statistics", statistics},
+                            {"statistics_bare", statisticsBare},
+                            {"statistics_bare_kept", statisticsBareKept},
+                            {"statement0", statement},
+                            {"statement0_bare", statementBare}},
+                           {{"statistics", "statistics_bare"}, {"statistics", "statistics_bare_kept"}, {"statement0", "statement0_bare"}},
                            QStringLiteral("Sales statistics beside the bare queries (target: within 1.5×)"), &rowCounts);
 }

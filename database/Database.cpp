@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -644,6 +645,10 @@ QSqlQuery &Database::exec(const QString &sql, const Binds &binds)
         settleOwedCheck(*this);
     if (takePendingBegin(this, facts.plainRead))
         begin(Mode::Read);
+    if (const bool forward = m_settings.engine == Engine::SQLite || m_streamed; q.isForwardOnly() != forward) {
+        q.finish();
+        q.setForwardOnly(forward);
+    }
     sent();
     if (onCommand)
         onCommand(sql, binds, false);
@@ -657,6 +662,13 @@ QSqlQuery &Database::exec(const QString &sql, const Binds &binds)
         throw e;
     }
     return q;
+}
+
+QSqlQuery &Database::execStreamed(const QString &sql, const Binds &binds)
+{
+    m_streamed = true;
+    const auto reset = qScopeGuard([this] { m_streamed = false; });
+    return exec(sql, binds);
 }
 
 QVariant Database::scalar(const QString &sql, const Binds &binds)

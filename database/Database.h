@@ -67,6 +67,10 @@ public:
     // connection and reused. Throws DbError on failure. The returned query stays valid
     // until the same text is run again.
     QSqlQuery &exec(const QString &sql, const Binds &binds = {});
+    // The same for a large result read once, first row to last, by a reader that keeps its
+    // own copy: on PostgreSQL the rows arrive one at a time instead of all held at once
+    // beside that copy. Nothing else may run on the connection until the last row is read.
+    QSqlQuery &execStreamed(const QString &sql, const Binds &binds = {});
     // First column of the first row, or an invalid QVariant when there is no row.
     QVariant scalar(const QString &sql, const Binds &binds = {});
     // Runs a script of statements separated by ';' at line ends (schema scripts).
@@ -124,6 +128,7 @@ private:
     std::vector<std::shared_ptr<Statement>> m_retired;
     std::shared_ptr<Statement> m_direct; // the last statement run unprepared
     QHash<QString, std::shared_ptr<Statement>> m_control;
+    bool m_streamed = false; // the statement exec runs is read by execStreamed
     int m_depth = 0;
     qint64 m_retries = 0;
     qint64 m_sent = 0;

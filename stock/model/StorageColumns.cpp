@@ -60,9 +60,8 @@ void addStorageColumns(Database &db, qint64 company, const QList<StorageColumn> 
         for (qint64 s : std::as_const(shown))
             ownIds << QString::number(s);
         QSqlQuery &q = db.exec(
-            QStringLiteral("SELECT prodStorage_product_id, prodStorage_storage_id, CAST(prodStorage_FreeQuantity AS DOUBLE PRECISION),"
-                           " CAST(prodStorage_totalquantity AS DOUBLE PRECISION), CAST(prodstorage_blockedquantity AS DOUBLE PRECISION),"
-                           " CAST(prodstorage_waiting AS DOUBLE PRECISION) FROM ProductsStorages WHERE %1 AND %2")
+            QStringLiteral("SELECT prodStorage_product_id, prodStorage_storage_id, prodStorage_FreeQuantity, prodStorage_totalquantity,"
+                           " prodstorage_blockedquantity, prodstorage_waiting FROM ProductsStorages WHERE %1 AND %2")
                 .arg(inIdList(db.dialect(), QStringLiteral("prodStorage_product_id"), QStringLiteral(":p")),
                      inIdList(db.dialect(), QStringLiteral("prodStorage_storage_id"), QStringLiteral(":s"))),
             {{QStringLiteral("p"), productIds.join(u',')}, {QStringLiteral("s"), ownIds.join(u',')}});

@@ -303,7 +303,8 @@ KOVIRA_DEFINE_PROCEDURE(Report_Statistika_Storage, false, [](ProcContext &ctx) {
     f.prefix(ctx.text(QStringLiteral("@Customer_Code")), QStringLiteral("c.Customer_Code"));
     f.key(ctx, "@Salesman_id", "v.voucher_salesman_id");
 
-    QSqlQuery &q = ctx.exec(
+    // A year of movements is a large result: read as it arrives, not held twice.
+    QSqlQuery &q = ctx.db().execStreamed(
         QStringLiteral(
             "SELECT st.StorageTransaction_id AS \"StorageTransaction_id\", st.StorageTransaction_Date AS \"StorageTransaction_Date\","
             " st.StorageTransaction_WeekDay AS \"StorageTransaction_WeekDay\", v.voucher_time AS \"voucher_time\","
@@ -320,14 +321,11 @@ KOVIRA_DEFINE_PROCEDURE(Report_Statistika_Storage, false, [](ProcContext &ctx) {
             " st.StorageTransaction_info AS info, t.transaction_description AS kind_text, t.transaction_code AS \"transaction_code\","
             " st.StorageTransaction_ProductPrice AS \"StorageTransaction_ProductPrice\","
             " st.StorageTransaction_ProductDiscount AS \"StorageTransaction_ProductDiscount\","
-            // The figures the rules read and drop come as numbers, not as text to convert.
-            " CAST(st.StorageTransaction_ProductQuantity AS DOUBLE PRECISION) AS qty, CAST(st.StorageTransaction_NetValue AS DOUBLE PRECISION) AS net,"
-            " CAST(st.StorageTransaction_FinalPrice AS DOUBLE PRECISION) AS fin,"
-            " CAST(COALESCE(vd.voucherdetail_VatValue, st.StorageTransaction_FinalPrice - st.StorageTransaction_NetValue) AS DOUBLE PRECISION) AS vat,"
+            " st.StorageTransaction_ProductQuantity AS qty, st.StorageTransaction_NetValue AS net, st.StorageTransaction_FinalPrice AS fin,"
+            " COALESCE(vd.voucherdetail_VatValue, st.StorageTransaction_FinalPrice - st.StorageTransaction_NetValue) AS vat,"
             " t.transaction_flag2 AS f2, t.transaction_flag3 AS f3, t.transaction_flag4 AS f4, t.transaction_flag5 AS f5,"
-            " t.transaction_flag13 AS f13, CAST(p.product_priceLastBuy AS DOUBLE PRECISION) AS last_buy,"
-            " CAST(p.product_ProodeftikhImport AS DOUBLE PRECISION) AS avg_buy,"
-            " p.product_TotalQuantity AS \"Remaining\", CAST(p.product_Bonus4Salesman AS DOUBLE PRECISION) AS bonus,"
+            " t.transaction_flag13 AS f13, p.product_priceLastBuy AS last_buy, p.product_ProodeftikhImport AS avg_buy,"
+            " p.product_TotalQuantity AS \"Remaining\", p.product_Bonus4Salesman AS bonus,"
             " c.Customer_id AS \"customer_id\", c.Customer_Code AS \"customer_code\", v.voucher_customer_name AS \"Voucher_Customer_name\","
             " c.Customer_Lastname AS \"Customer_LastName\", c.Customer_Firstname AS \"Customer_FirstName\","
             " TRIM(COALESCE(c.Customer_Address, '') || ' ' || COALESCE(c.Customer_AddressNumber, '')) AS \"customer_address\","
@@ -392,13 +390,43 @@ KOVIRA_DEFINE_PROCEDURE(Report_Statistika_Storage, false, [](ProcContext &ctx) {
                                QStringLiteral("Bonus4SalesmanFromProduct")};
     const QSet<int> dropped = {cVoucher, cShortcut, cNumber, cRelated, cRelShort, cRelNumber, cInfo, cKindText, cQty, cNet, cFin, cVat,
                                cF2, cF3, cF4, cF5, cF13, cLast, cAvg, cBonus};
+    // Rows come in product order and a party's columns repeat on each of its lines: those
+    // cells are copied from the row that read them first, so their texts are held once and
+    // not converted again. Other texts equal to the previous row's are shared with it.
+    enum class Source { Row, Product, Party };
+    static const QSet<QString> productColumns = [] {
+        QSet<QString> c = {QStringLiteral("product_id"), QStringLiteral("product_code"), QStringLiteral("product_title"),
+                           QStringLiteral("productcategory_title"), QStringLiteral("manufacturer_name"), QStringLiteral("manufacturertype_title"),
+                           QStringLiteral("product_position"), QStringLiteral("product_supplierbarcode"), QStringLiteral("product_supplierbarcode1"),
+                           QStringLiteral("product_supplierbarcode2"), QStringLiteral("product_supplierbarcode3"),
+                           QStringLiteral("product_supplierbarcode4"), QStringLiteral("remaining"), QStringLiteral("product_pricexodrikhs"),
+                           QStringLiteral("product_pricelianikhs"), QStringLiteral("product_pricelastbuy"), QStringLiteral("product_proodeftikhimport")};
+        for (int i = 1; i <= 20; ++i)
+            c << QStringLiteral("product_price%1").arg(i, 2, 10, QLatin1Char('0'));
+        return c;
+    }();
+    static const QSet<QString> partyOwnColumns = {
+        QStringLiteral("customer_id"), QStringLiteral("customer_code"), QStringLiteral("customer_lastname"), QStringLiteral("customer_firstname"),
+        QStringLiteral("customer_address"), QStringLiteral("customer_phone1"), QStringLiteral("customer_cellphone"), QStringLiteral("customer_city"),
+        QStringLiteral("customer_district"), QStringLiteral("customer_sex"), QStringLiteral("customer_dateofentry"), QStringLiteral("customer_email"),
+        QStringLiteral("customer_smsdisable"), QStringLiteral("customer_emaildisable"), QStringLiteral("customer_existsinarchive"),
+        QStringLiteral("customer_balance"), QStringLiteral("customer_sumtziros"), QStringLiteral("customer_xrewsh_dateoflast"),
+        QStringLiteral("customer_voucherdefaultprices")};
     QList<int> kept;
+    QList<Source> source;
     for (int i = 0; i < rec.count(); ++i)
         if (!dropped.contains(i)) {
             kept << i;
             out.columns << rec.fieldName(i);
+            const QString name = rec.fieldName(i).toLower();
+            source << (productColumns.contains(name) ? Source::Product : partyOwnColumns.contains(name) ? Source::Party : Source::Row);
         }
     out.columns << added;
+    const int cProduct = col("StorageTransaction_Product_ID"), cParty = col("customer_id");
+    QVariant product;
+    qsizetype productRow = -1; // the first row of the current product
+    double lastBuy = 0, averageBuy = 0, bonus = 0;
+    QHash<qint64, qsizetype> partyRow; // party (-1: none) → its first row
     const int weekdayCol = int(out.columns.indexOf(QStringLiteral("StorageTransaction_WeekDay")));
     const int dateCol = int(out.columns.indexOf(QStringLiteral("StorageTransaction_Date")));
     const qsizetype width = out.columns.size();
@@ -406,14 +434,37 @@ KOVIRA_DEFINE_PROCEDURE(Report_Statistika_Storage, false, [](ProcContext &ctx) {
         out.rows.reserve(size);
     const QVariant none(QMetaType(QMetaType::Double));
     while (q.next()) {
+        if (const QVariant p = q.value(cProduct); productRow < 0 || p != product) {
+            product = p;
+            productRow = -1;
+            lastBuy = num(q.value(cLast));
+            averageBuy = num(q.value(cAvg));
+            bonus = num(q.value(cBonus));
+        }
+        const QVariant party = q.value(cParty);
+        const qint64 partyKey = party.isNull() ? -1 : party.toLongLong();
+        const auto partyAt = partyRow.constFind(partyKey);
+        const QVariantList *productFrom = productRow >= 0 ? &out.rows.at(productRow) : nullptr;
+        const QVariantList *partyFrom = partyAt != partyRow.constEnd() ? &out.rows.at(*partyAt) : nullptr;
+        const QVariantList *previous = out.rows.isEmpty() ? nullptr : &out.rows.constLast();
         const stock::StatisticsFlags fl{kinds::flagSign(q.value(cF2)), kinds::flagSign(q.value(cF3)), kinds::flagSign(q.value(cF4)),
                                         kinds::flagSign(q.value(cF5)), kinds::flagSign(q.value(cF13))};
         const stock::StatisticsLine l = stock::signStatisticsLine(side, fl, num(q.value(cQty)), num(q.value(cNet)), num(q.value(cFin)),
-                                                                  num(q.value(cVat)), costMethod, num(q.value(cLast)), num(q.value(cAvg)));
+                                                                  num(q.value(cVat)), costMethod, lastBuy, averageBuy);
         QVariantList o;
         o.reserve(width);
-        for (int i : std::as_const(kept))
-            o.emplaceBack(q.value(i));
+        for (qsizetype k = 0; k < kept.size(); ++k) {
+            const QVariantList *from = source.at(k) == Source::Product ? productFrom : source.at(k) == Source::Party ? partyFrom : nullptr;
+            if (from) {
+                o.emplaceBack(from->at(k));
+                continue;
+            }
+            QVariant v = q.value(kept.at(k));
+            if (previous && v.typeId() == QMetaType::QString && previous->at(k).isNull() == v.isNull() && previous->at(k) == v)
+                o.emplaceBack(previous->at(k));
+            else
+                o.emplaceBack(std::move(v));
+        }
         const QDate d = dateOf(q.value(cDate));
         o[dateCol] = d;
         if (weekdayCol >= 0 && d.isValid())
@@ -432,7 +483,11 @@ KOVIRA_DEFINE_PROCEDURE(Report_Statistika_Storage, false, [](ProcContext &ctx) {
           << round4(l.importQty) << round4(l.exportQty) << round4(l.importValue) << round4(l.exportValue) << round4(l.netValue)
           << round4(l.finalPrice) << round4(l.vat) << (l.hasCost ? QVariant(l.cost) : none) << (l.hasCost ? QVariant(l.profit) : none)
           << (l.hasCost ? QVariant(l.profitWithVat) : none) << (l.hasCost && l.cost != 0 ? QVariant(l.profitPct) : none)
-          << (l.hasCost && l.cost != 0 ? QVariant(l.profitWithVatPct) : none) << round4(l.exportQty * num(q.value(cBonus)));
+          << (l.hasCost && l.cost != 0 ? QVariant(l.profitWithVatPct) : none) << round4(l.exportQty * bonus);
+        if (productRow < 0)
+            productRow = out.rows.size();
+        if (!partyFrom)
+            partyRow.insert(partyKey, out.rows.size());
         out.rows.append(std::move(o));
     }
     q.finish();

@@ -196,6 +196,57 @@ private Q_SLOTS:
                  2);
     }
 
+    // Lines of two products and of two parties and none, interleaved: each row carries its
+    // own product's and party's columns and cost, and an empty text stays apart from a
+    // missing one on the next line.
+    void statisticsRowsKeepTheirOwnColumns()
+    {
+        const qint64 kind = f.kind(3, QStringLiteral("ΠΩΛ"), {{3, u'+'}, {5, u'+'}});
+        const qint64 j = journal(f.co.company, {kind});
+        f.parameter(QStringLiteral("HowToCalcCosts"), QStringLiteral("1"));
+        f.db().exec(QStringLiteral("UPDATE Products SET product_Bonus4Salesman = :b, product_price01 = :b WHERE product_id = :p"),
+                    {{QStringLiteral("b"), QStringLiteral("1")}, {QStringLiteral("p"), f.product1}});
+        f.db().exec(QStringLiteral("UPDATE Products SET product_Bonus4Salesman = :b, product_price01 = :b WHERE product_id = :p"),
+                    {{QStringLiteral("b"), QStringLiteral("3")}, {QStringLiteral("p"), f.product2}});
+        f.db().exec(QStringLiteral("UPDATE Customers SET Customer_Phone1 = Customer_Code WHERE Customer_id IN (:a, :b)"),
+                    {{QStringLiteral("a"), f.customer}, {QStringLiteral("b"), f.supplier}});
+        struct Line {
+            qint64 product, party;
+            QVariant description;
+        };
+        const QList<Line> lines = {{f.product1, f.customer, QStringLiteral("")}, {f.product2, f.supplier, QStringLiteral("")},
+                                   {f.product1, f.supplier, QVariant()},      {f.product2, f.customer, QStringLiteral("β")},
+                                   {f.product1, 0, QStringLiteral("")},       {f.product1, f.customer, QStringLiteral("α")}};
+        QHash<qint64, Line> byId;
+        for (int i = 0; i < lines.size(); ++i) {
+            const qint64 id = move(f.co.company, QDate(2026, 3, 1 + i), kind, f.co.storage1, lines.at(i).product, lines.at(i).party,
+                                   QStringLiteral("2"), QStringLiteral("20"), QStringLiteral("24.8"));
+            f.db().exec(QStringLiteral("UPDATE StoragesTransactions SET StorageTransaction_ProductDescription = :d WHERE StorageTransaction_id = :id"),
+                        {{QStringLiteral("d"), lines.at(i).description}, {QStringLiteral("id"), id}});
+            byId.insert(id, lines.at(i));
+        }
+        const ResultSet rs = proc::Report_Statistika_Storage(f.db(), {.User_id = f.co.user, .CalendarStorage_id = j}).resultSet(0);
+        QCOMPARE(rs.rowCount(), int(lines.size()));
+        for (int r = 0; r < rs.rowCount(); ++r) {
+            const Line l = byId.value(rs.value(r, QStringLiteral("StorageTransaction_id")).toLongLong());
+            const bool first = l.product == f.product1;
+            const QString code = first ? QStringLiteral("P1") : QStringLiteral("P2");
+            const QString party = l.party == f.customer ? QStringLiteral("Λ0001") : l.party == f.supplier ? QStringLiteral("Π0001") : QString();
+            QCOMPARE(rs.value(r, QStringLiteral("StorageTransaction_Product_ID")).toLongLong(), l.product);
+            QCOMPARE(rs.value(r, QStringLiteral("product_code")).toString(), code);
+            QCOMPARE(rs.value(r, QStringLiteral("product_title")).toString(), QStringLiteral("Είδος ") + code);
+            QCOMPARE(num(rs.value(r, QStringLiteral("product_price01"))), first ? QStringLiteral("1.00") : QStringLiteral("3.00"));
+            QCOMPARE(num(rs.value(r, QStringLiteral("Kostos"))), first ? QStringLiteral("9.00") : QStringLiteral("20.00"));
+            QCOMPARE(num(rs.value(r, QStringLiteral("Bonus4SalesmanFromProduct"))), first ? QStringLiteral("2.00") : QStringLiteral("6.00"));
+            QCOMPARE(rs.value(r, QStringLiteral("customer_code")).toString(), party);
+            QCOMPARE(rs.value(r, QStringLiteral("customer_phone1")).toString(), party);
+            QCOMPARE(rs.value(r, QStringLiteral("customer_id")).isNull(), l.party == 0);
+            const QVariant d = rs.value(r, QStringLiteral("StorageTransaction_ProductDescription"));
+            QCOMPARE(d.isNull(), l.description.isNull());
+            QCOMPARE(d.toString(), l.description.toString());
+        }
+    }
+
     // The statements sign each figure by the first rule that matches.
     void statementFirstMatch_data()
     {
