@@ -1,6 +1,7 @@
 // Bulk lines into a document on 500,000 products of one company: a barcode scan
-// (SelectProduct_idUsingBarcode, prefix over the six barcode columns) one and 1,000 times,
-// beside the bare prepared statement of the same six index ranges; and 5,000 spreadsheet
+// (SelectProduct_idUsingBarcode, prefix over the six barcode columns) once (the median of
+// 101 single scans) and 1,000 times, beside the bare prepared statement of the same six
+// index ranges; and 5,000 spreadsheet
 // rows (Custom_PelvaneVoucherImport, a new product and a staged row each) beside the bare
 // inserts of the same rows in one transaction, twice each. Goal: within 1.5x of the bare side.
 //   bench_line_imports                         SQLite in a temporary folder
@@ -19,7 +20,9 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 using namespace kovira;
 
@@ -175,8 +178,24 @@ int main(int argc, char **argv)
         scanLayer(*db, ids, 20);
         scanBare(*db, ids, 20);
         for (int n : {1, 1000}) {
-            const double layer = scanLayer(*db, ids, n), bare = scanBare(*db, ids, n);
-            std::printf("%-8s %-22s | %10.4f %10.4f | %6.2f\n", name.c_str(), qPrintable(QStringLiteral("%1 scans").arg(n)), layer, bare, layer / bare);
+            double layer = 0, bare = 0;
+            if (n == 1) {
+                // One scan lasts tens of microseconds, near the noise of a single timing: its
+                // figure is the median of many single scans, the two sides taken in turn.
+                std::vector<double> l, b;
+                for (int k = 0; k < 101; ++k) {
+                    l.push_back(scanLayer(*db, ids, 1));
+                    b.push_back(scanBare(*db, ids, 1));
+                }
+                std::nth_element(l.begin(), l.begin() + 50, l.end());
+                std::nth_element(b.begin(), b.begin() + 50, b.end());
+                layer = l[50];
+                bare = b[50];
+            } else {
+                layer = scanLayer(*db, ids, n);
+                bare = scanBare(*db, ids, n);
+            }
+            std::printf("%-8s %-22s | %10.6f %10.6f | %6.2f\n", name.c_str(), qPrintable(QStringLiteral("%1 scans").arg(n)), layer, bare, layer / bare);
         }
         db->countStatements = true;
         const qint64 sent = db->statementCount();
