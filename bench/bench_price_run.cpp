@@ -10,6 +10,10 @@
 //   bench_price_run                                   SQLite in a temporary folder
 //   KOVIRA_BENCH_PG=host:port[/user] bench_price_run  also PostgreSQL (database kovira_bench)
 //   KOVIRA_BENCH_PRODUCTS=20000 bench_price_run       fewer products
+// On PostgreSQL the ratio depends on the server's durability: with fsync on (the default)
+// every bare commit waits for the disk and the run's group commits win; with fsync off the
+// bare commits cost nothing, and each bare UPDATE finds the row's page pruned of the version
+// before it (an update in place), which a group's own versions never are.
 // On a loaded machine the wall times swing; the CPU ratio (this process's own time, so
 // SQLite's whole work but only the client side of PostgreSQL's) is steadier.
 #include "bench/BenchSupport.h"

@@ -473,7 +473,7 @@ void CompanyCheck::take(ResultSet &rows)
 
 void CompanyCheck::run()
 {
-    if (!m_owed)
+    if (!m_owed || m_carried)
         return;
     m_owed = false;
     Binds binds;

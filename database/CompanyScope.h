@@ -148,6 +148,17 @@ public:
     void take(ResultSet &rows);
     // Settles with a statement of its own.
     void run();
+    // While it lives, run() waits: the statement being sent carries the check itself.
+    class Carried {
+    public:
+        explicit Carried(CompanyCheck &check) : m_check(check) { m_check.m_carried = true; }
+        ~Carried() { m_check.m_carried = false; }
+        Carried(const Carried &) = delete;
+        Carried &operator=(const Carried &) = delete;
+
+    private:
+        CompanyCheck &m_check;
+    };
 
 private:
     void verify(const QVariantList &found, QVariantMap *values);
@@ -161,6 +172,7 @@ private:
     bool m_userKnown = true;
     qsizetype m_lookups = 0;
     bool m_owed = false;
+    bool m_carried = false;
     QString m_columns; // while it waits: the select-list columns and their values
     Binds m_binds;
 };

@@ -237,6 +237,20 @@ ResultSet ProcContext::select(const QString &sql, const Binds &binds)
     return rows;
 }
 
+ResultSet ProcContext::writeCarryingCheck(const QString &sql, const Binds &binds)
+{
+    CompanyCheck *check = waitingCheck(m_db);
+    if (!check)
+        return ResultSet::fromQuery(m_db.exec(sql, binds));
+    ResultSet rows;
+    {
+        const CompanyCheck::Carried carried(*check);
+        rows = ResultSet::fromQuery(m_db.exec(sql, binds));
+    }
+    check->take(rows);
+    return rows;
+}
+
 QString owedCheckColumns(ProcContext &ctx, Binds &binds)
 {
     const CompanyCheck *check = waitingCheck(ctx.db());

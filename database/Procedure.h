@@ -101,6 +101,12 @@ public:
     QSqlQuery &exec(const QString &sql, const Binds &binds = {}) { return m_db.exec(sql, binds); }
     QVariant scalar(const QString &sql, const Binds &binds = {}) { return m_db.scalar(sql, binds); }
     ResultSet select(const QString &sql, const Binds &binds = {});
+    // A write (UPDATE … RETURNING) that carries the call's owed company check at the end of
+    // its RETURNING list (owedCheckColumns) instead of settling it by a statement first. Only
+    // for a write whose own WHERE keeps it to the acting user's company: another company's id
+    // then matches no row, nothing is written, and the check, run when no row came back,
+    // refuses it.
+    ResultSet writeCarryingCheck(const QString &sql, const Binds &binds = {});
     // Returns the rows of the statement to the caller as the next result set.
     void returnRows(const QString &sql, const Binds &binds = {});
     void returnRows(ResultSet rows);

@@ -37,6 +37,7 @@ namespace kovira::products {
 struct PriceRow {
     QVariant retail, wholesale, markupRetail, markupWholesale; // Money or null
     QVariant levels[20];
+    QVariant value(const QString &column) const; // null for a column not above
 };
 
 // The arguments of one change, as `SetProductPricesAdvanced` takes them (null: not given).
@@ -53,8 +54,25 @@ struct PriceChange {
 // The column of price level 1..20 ("product_price01" …), from the fixed list only.
 QString priceLevelColumn(int level);
 
+// One column a change writes: a value of the call's (Value), another column or 0 (Copy), the
+// column raised by its markup column (Markup), the column plus a signed amount (Shift), or
+// a percentage of another column, the column kept when that is null (Percent); rounded to
+// `roundTo` decimals where the kind rounds (-1: not).
+struct PriceOp {
+    enum Kind { Value, Copy, Markup, Shift, Percent } kind;
+    QString target, source, markup; // columns, from the fixed lists only
+    QVariant amount;                // Money: the value, the signed amount or the percentage
+    int roundTo = -1;
+};
+
+// What one change writes; empty when the type and operation change no price.
+QList<PriceOp> priceOps(const PriceChange &change);
+
 // The columns one change writes and their new values (Money, or null where a null price
-// stays null); empty when the type and operation change no price.
+// stays null), computed from `row` on Money.
 QVariantMap priceAssignments(const PriceRow &row, const PriceChange &change);
+
+// The same value as SQL over the product's own row (NUMERIC), its amount bound as `amountBind`.
+QString priceExpression(const PriceOp &op, const QString &amountBind);
 
 } // namespace kovira::products

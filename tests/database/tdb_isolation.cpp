@@ -49,7 +49,7 @@ KOVIRA_DEFINE_PROCEDURE(TestWaitingCheck, false, [](ProcContext &ctx) {
 // A writer whose first select carries its company check, then renames the product by its
 // id alone, so only the check keeps another company's product unchanged (@Mode 0: select
 // then write, 1: the write first, 2: a select without the check, then the write, 3: a nested
-// call first).
+// call first, 4: a write whose WHERE keeps it to the user's company carries the check).
 KOVIRA_DECLARE_PROCEDURE(TestWaitingWriter, Company,
                          (User_id, required, Int, ActingUser),
                          (Product_id, required, Int, Product),
@@ -57,6 +57,16 @@ KOVIRA_DECLARE_PROCEDURE(TestWaitingWriter, Company,
 KOVIRA_DEFINE_PROCEDURE(TestWaitingWriter, true, [](ProcContext &ctx) {
     const qint64 mode = ctx.integer(QStringLiteral("@Mode"));
     const qint64 product = ctx.integer(QStringLiteral("@Product_id"));
+    if (mode == 4) {
+        Binds binds{{QStringLiteral("p"), product}, {QStringLiteral("u"), ctx.integer(QStringLiteral("@User_id"))}};
+        const QString check = owedCheckColumns(ctx, binds);
+        return ctx.writeCarryingCheck(QStringLiteral("UPDATE Products SET product_title = 'renamed' WHERE product_id = :p AND product_company_id ="
+                                                     " (SELECT Security_User_Company_ID FROM Security_Users WHERE Security_User_id = :u)"
+                                                     " RETURNING product_id%1")
+                                          .arg(check),
+                                      binds)
+            .rowCount();
+    }
     if (mode == 3)
         proc::TestWaitingCheck(ctx, {.User_id = ctx.integer(QStringLiteral("@User_id")), .Company_id = 0, .Product_id = 0, .Mode = 1});
     if (mode != 1) {
@@ -464,6 +474,8 @@ private slots:
         QTest::newRow("other company, write first") << "b" << 1 << 3;
         QTest::newRow("other company, not carried") << "b" << 2 << 4;
         QTest::newRow("other company, nested call first") << "b" << 3 << 3;
+        QTest::newRow("write carrying it") << "a" << 4 << 3;
+        QTest::newRow("other company, write carrying it") << "b" << 4 << 4;
     }
 
     void writerCarriesItsCheckAndWritesNothingForeign()

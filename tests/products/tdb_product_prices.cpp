@@ -95,6 +95,14 @@ private slots:
                                                      << Cols{{p01, "20.05"}, {p20, "1"}} << Cols{{p01, "20.0500"}, {p20, "18.0000"}};
         QTest::newRow("3 wholesale into retail") << 3 << 0 << -1 << Cols{{"StartPrice", "1"}, {"EndPrice", "0"}, {"Percentage", "50"}}
                                                  << Cols{{r, "1"}, {w, "9"}} << Cols{{r, "4.5000"}, {w, "9.0000"}};
+        // Money's steps (the product, then the hundredth, each to four decimals, halves away
+        // from zero), whether the engine computes them or the program does.
+        QTest::newRow("3 half at the fifth decimal, negative") << 3 << 0 << -1 << Cols{{"StartPrice", "0"}, {"EndPrice", "1"}, {"Percentage", "50"}}
+                                                               << Cols{{r, "-0.0003"}} << Cols{{w, "-0.0002"}};
+        QTest::newRow("3 product held at four decimals") << 3 << 0 << -1 << Cols{{"StartPrice", "0"}, {"EndPrice", "1"}, {"Percentage", "3.8085"}}
+                                                         << Cols{{r, "0.0013"}} << Cols{{w, "0.0001"}};
+        QTest::newRow("2/0 markup's hundredth at four decimals") << 2 << 0 << 4 << Cols{} << Cols{{r, "1.0001"}, {mr, "0.5"}, {w, "-10.005"}, {mw, "0"}}
+                                                                 << Cols{{r, "1.0100"}, {w, "-10.0100"}};
         QTest::newRow("3 empty source keeps the destination") << 3 << 0 << 0 << Cols{{"StartPrice", "2"}, {"EndPrice", "0"}, {"Percentage", "50"}}
                                                               << Cols{{p01, ""}, {r, "8"}} << Cols{{r, "8.0000"}};
     }
