@@ -4,7 +4,7 @@
 // run, twice: on a lean schema of the same tables and on the project's own tables with the
 // rows the layer writes (so the gap splits into what the schema costs and what the layer
 // adds). Prints docs/s, both ratios, statements sent per stored document (retries included),
-// retries and failures, and checks afterwards that every series is numbered 1..n without a
+// the clients' CPU time per document, retries and failures, and checks afterwards that every series is numbered 1..n without a
 // gap or a duplicate and that stock and balances equal the lines.
 //   bench_posting                                   SQLite in a temporary folder
 //   KOVIRA_BENCH_PG=host:port[/user] bench_posting  also PostgreSQL (database kovira_bench)
@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <ctime>
 #include <mutex>
 
 using namespace kovira;
@@ -35,8 +36,10 @@ const QDate kDate(2026, 6, 1);
 
 struct Run {
     double docsPerSecond = 0;
-    qint64 docs = 0, retries = 0, failures = 0, statements = 0;
+    qint64 docs = 0, retries = 0, failures = 0, statements = 0, cpuNanos = 0;
     double perDoc() const { return docs > 0 ? double(statements) / double(docs) : 0.0; }
+    // The clients' own CPU time per stored document, in microseconds (the engine's not included on PostgreSQL).
+    double cpuPerDoc() const { return docs > 0 ? double(cpuNanos) / 1000.0 / double(docs) : 0.0; }
     QString firstError;
     QString check; // empty when the books hold
 };
@@ -97,6 +100,13 @@ QList<int> productsOf(int client, int seq)
     return p;
 }
 
+qint64 threadCpuNanos()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
 // Conflicts the bare side retried on this thread (the layer counts its own).
 thread_local qint64 bareRetries = 0;
 
@@ -105,7 +115,7 @@ template <typename Post>
 Run hammer(const ConnectionSettings &cs, int clients, double seconds, Post post)
 {
     Run r;
-    std::atomic<qint64> docs{0}, retries{0}, failures{0}, statements{0};
+    std::atomic<qint64> docs{0}, retries{0}, failures{0}, statements{0}, cpu{0};
     std::mutex m;
     QElapsedTimer clock;
     QList<QThread *> threads;
@@ -129,6 +139,7 @@ Run hammer(const ConnectionSettings &cs, int clients, double seconds, Post post)
             while (!go)
                 QThread::yieldCurrentThread();
             int seq = 0;
+            const qint64 cpuBefore = threadCpuNanos();
             while (clock.elapsed() < seconds * 1000) {
                 try {
                     if (post(*db, c, seq++))
@@ -142,6 +153,7 @@ Run hammer(const ConnectionSettings &cs, int clients, double seconds, Post post)
                         r.firstError = e.message();
                 }
             }
+            cpu += threadCpuNanos() - cpuBefore;
             retries += db->retryCount() + bareRetries;
             statements += db->statementCount();
         });
@@ -160,6 +172,7 @@ Run hammer(const ConnectionSettings &cs, int clients, double seconds, Post post)
     r.retries = retries;
     r.failures = failures;
     r.statements = statements;
+    r.cpuNanos = cpu;
     return r;
 }
 
@@ -428,7 +441,8 @@ Run bareOwnSchema(const ConnectionSettings &cs, int clients, int series, double 
             pb.add(QStringLiteral("p%1").arg(l), p);
         }
         byHand(db, [&] {
-            // Counter first, then the party, then the products, as the posting does.
+            // Counter first, then the party, then the products: their storage rows in key
+            // order, so the postings of one product queue there before its own row.
             const qint64 number = db.scalar(QStringLiteral("UPDATE VouchersCodesShops SET VoucherCodeShop_number = VoucherCodeShop_number + 1"
                                                            " WHERE VoucherCodeShop_VoucherCode_id = :v AND VoucherCodeShop_Shop_id = :s"
                                                            " RETURNING VoucherCodeShop_number - 1"),
@@ -441,10 +455,6 @@ Run bareOwnSchema(const ConnectionSettings &cs, int clients, int series, double 
                                                             " Customer_sumTziros = COALESCE(Customer_sumTziros, 0) + 61.7 WHERE Customer_id = :c RETURNING Customer_balance"),
                                              {{QStringLiteral("d"), kDate}, {QStringLiteral("c"), party}})
                                        .toDouble();
-            db.exec(QStringLiteral("UPDATE Products SET product_TotalQuantity = COALESCE(product_TotalQuantity, 0) - 2, product_freeQuantity = COALESCE(product_freeQuantity, 0) - 2,"
-                                   " product_SumExport = COALESCE(product_SumExport, 0) + 2, product_ValueExport = COALESCE(product_ValueExport, 0) + 12.34"
-                                   " WHERE product_id IN (") + ids.join(QStringLiteral(", ")) + u')',
-                    pb);
             const qint64 v = db.scalar(QStringLiteral("INSERT INTO Vouchers (Voucher_id, Voucher_StaticID, Voucher_myMode, voucher_number, voucher_autoNumbered,"
                                                       " Voucher_Company_ID, voucher_User_ID, voucher_VoucherStatus_id, voucher_time, voucher_offline, voucher_Customer_ID,"
                                                       " voucher_date, voucher_netvalue, voucher_shopstorage_id, voucher_totalvalue, voucher_vatvalue, voucher_vouchercode_id,"
@@ -474,6 +484,10 @@ Run bareOwnSchema(const ConnectionSettings &cs, int clients, int series, double 
                                          " prodStorage_ExportQuantity = ProductsStorages.prodStorage_ExportQuantity + excluded.prodStorage_ExportQuantity,"
                                          " prodStorage_ExportValue = ProductsStorages.prodStorage_ExportValue + excluded.prodStorage_ExportValue"),
                     sb);
+            db.exec(QStringLiteral("UPDATE Products SET product_TotalQuantity = COALESCE(product_TotalQuantity, 0) - 2, product_freeQuantity = COALESCE(product_freeQuantity, 0) - 2,"
+                                   " product_SumExport = COALESCE(product_SumExport, 0) + 2, product_ValueExport = COALESCE(product_ValueExport, 0) + 12.34"
+                                   " WHERE product_id IN (") + ids.join(QStringLiteral(", ")) + u')',
+                    pb);
             db.exec(QStringLiteral("INSERT INTO ProductsBalances (ProductBalance_Company_id, ProductBalance_Product_id, ProductBalance_Storage_id, ProductBalance_YearMonth,"
                                    " ProductBalance_Quantity, ProductBalance_ImportQuantity, ProductBalance_ExportQuantity, ProductBalance_ImportValue,"
                                    " ProductBalance_ExportValue, ProductBalance_BlockedQuantity, ProductBalance_Waiting) VALUES ") + months.join(QStringLiteral(", "))
@@ -549,8 +563,9 @@ int main(int argc, char **argv)
             traceOne(settings, name.c_str());
             continue;
         }
-        std::printf("%-8s %7s %6s | %10s %9s %8s %8s | %10s %9s %8s | %10s %9s %8s | %5s %5s\n", name.c_str(), "clients", "series", "layer d/s",
-                    "stmts/doc", "retries", "failed", "lean d/s", "stmts/doc", "retries", "own d/s", "stmts/doc", "retries", "/lean", "/own");
+        std::printf("%-8s %7s %6s | %10s %9s %7s %8s %8s | %10s %9s %7s %8s | %10s %9s %7s %8s | %5s %5s\n", name.c_str(), "clients", "series",
+                    "layer d/s", "stmts/doc", "cpu us", "retries", "failed", "lean d/s", "stmts/doc", "cpu us", "retries", "own d/s", "stmts/doc",
+                    "cpu us", "retries", "/lean", "/own");
         QList<int> counts{1, 8, 32};
         if (qEnvironmentVariableIsSet("KOVIRA_BENCH_CLIENTS")) {
             counts.clear();
@@ -566,9 +581,9 @@ int main(int argc, char **argv)
                 const Run b = bare(settings, clients, series, seconds);
                 const Run o = bareOwnSchema(settings, clients, series, seconds);
                 auto ratio = [&](const Run &to) { return to.docsPerSecond > 0 ? l.docsPerSecond / to.docsPerSecond : 0.0; };
-                std::printf("%-8s %7d %6d | %10.0f %9.1f %8lld %8lld | %10.0f %9.1f %8lld | %10.0f %9.1f %8lld | %5.2f %5.2f\n", name.c_str(), clients,
-                            series, l.docsPerSecond, l.perDoc(), l.retries, l.failures, b.docsPerSecond, b.perDoc(), b.retries, o.docsPerSecond,
-                            o.perDoc(), o.retries, ratio(b), ratio(o));
+                std::printf("%-8s %7d %6d | %10.0f %9.1f %7.0f %8lld %8lld | %10.0f %9.1f %7.0f %8lld | %10.0f %9.1f %7.0f %8lld | %5.2f %5.2f\n",
+                            name.c_str(), clients, series, l.docsPerSecond, l.perDoc(), l.cpuPerDoc(), l.retries, l.failures, b.docsPerSecond,
+                            b.perDoc(), b.cpuPerDoc(), b.retries, o.docsPerSecond, o.perDoc(), o.cpuPerDoc(), o.retries, ratio(b), ratio(o));
                 for (const Run *x : {&l, &b, &o}) {
                     if (!x->firstError.isEmpty())
                         std::printf("    error: %s\n", qPrintable(x->firstError));

@@ -14,9 +14,14 @@ namespace kovira {
 
 int ResultSet::column(const QString &name) const
 {
-    for (int i = 0; i < columns.size(); ++i)
-        if (columns.at(i).compare(name, Qt::CaseInsensitive) == 0)
+    // Readers ask for many columns of wide rows: most names are told apart by their length
+    // (case folding keeps it), and a name spelt as the engine gave it needs no folding.
+    const qsizetype length = name.size();
+    for (int i = 0; i < columns.size(); ++i) {
+        const QString &c = columns.at(i);
+        if (c.size() == length && (c == name || c.compare(name, Qt::CaseInsensitive) == 0))
             return i;
+    }
     return -1;
 }
 
