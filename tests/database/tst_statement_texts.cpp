@@ -22,6 +22,8 @@ private slots:
         QTest::newRow("a prefix of a longer name") << header << QStringLiteral("lp1") << 2;
         QTest::newRow("the longer name") << header << QStringLiteral("LP10") << 3;
         QTest::newRow("Greek, another case") << header << QStringLiteral("ΤΙΜΉ") << 4;
+        QTest::newRow("letters only fold, not signs") << QStringList{QStringLiteral("a@b"), QStringLiteral("a`b")} << QStringLiteral("A`B") << 1;
+        QTest::newRow("the Kelvin sign folds to k") << QStringList{QStringLiteral("k1")} << QStringLiteral("\u212A1") << 0;
         QTest::newRow("missing") << header << QStringLiteral("voucher_number") << -1;
         QTest::newRow("the first of two that differ in case") << QStringList{QStringLiteral("Total"), QStringLiteral("total")} << QStringLiteral("total")
                                                              << 0;
