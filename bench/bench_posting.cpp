@@ -1,9 +1,11 @@
 // A sales document of 5 lines posted by 1, 8 and 32 clients at once, each on its own
 // connection, on one numbering series and on 8: through VoucherStoreNew (the scratch lines
-// written in the same timing) beside the bare statements of the same document on a lean
-// schema of the same tables, in the same run. Prints docs/s, the ratio, statements sent
-// per stored document (retries included), retries and failures, and checks afterwards that every series is numbered
-// 1..n without a gap or a duplicate and that stock and balances equal the lines.
+// written in the same timing) beside the bare statements of the same document, in the same
+// run, twice: on a lean schema of the same tables and on the project's own tables with the
+// rows the layer writes (so the gap splits into what the schema costs and what the layer
+// adds). Prints docs/s, both ratios, statements sent per stored document (retries included),
+// the clients' CPU time per document, retries and failures, and checks afterwards that every series is numbered 1..n without a
+// gap or a duplicate and that stock and balances equal the lines.
 //   bench_posting                                   SQLite in a temporary folder
 //   KOVIRA_BENCH_PG=host:port[/user] bench_posting  also PostgreSQL (database kovira_bench)
 //   KOVIRA_BENCH_SECONDS=n                          seconds per run (default 3)
@@ -21,6 +23,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <ctime>
 #include <mutex>
 
 using namespace kovira;
@@ -33,8 +36,10 @@ const QDate kDate(2026, 6, 1);
 
 struct Run {
     double docsPerSecond = 0;
-    qint64 docs = 0, retries = 0, failures = 0, statements = 0;
+    qint64 docs = 0, retries = 0, failures = 0, statements = 0, cpuNanos = 0;
     double perDoc() const { return docs > 0 ? double(statements) / double(docs) : 0.0; }
+    // The clients' own CPU time per stored document, in microseconds (the engine's not included on PostgreSQL).
+    double cpuPerDoc() const { return docs > 0 ? double(cpuNanos) / 1000.0 / double(docs) : 0.0; }
     QString firstError;
     QString check; // empty when the books hold
 };
@@ -95,6 +100,13 @@ QList<int> productsOf(int client, int seq)
     return p;
 }
 
+qint64 threadCpuNanos()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
 // Conflicts the bare side retried on this thread (the layer counts its own).
 thread_local qint64 bareRetries = 0;
 
@@ -103,7 +115,7 @@ template <typename Post>
 Run hammer(const ConnectionSettings &cs, int clients, double seconds, Post post)
 {
     Run r;
-    std::atomic<qint64> docs{0}, retries{0}, failures{0}, statements{0};
+    std::atomic<qint64> docs{0}, retries{0}, failures{0}, statements{0}, cpu{0};
     std::mutex m;
     QElapsedTimer clock;
     QList<QThread *> threads;
@@ -127,6 +139,7 @@ Run hammer(const ConnectionSettings &cs, int clients, double seconds, Post post)
             while (!go)
                 QThread::yieldCurrentThread();
             int seq = 0;
+            const qint64 cpuBefore = threadCpuNanos();
             while (clock.elapsed() < seconds * 1000) {
                 try {
                     if (post(*db, c, seq++))
@@ -140,6 +153,7 @@ Run hammer(const ConnectionSettings &cs, int clients, double seconds, Post post)
                         r.firstError = e.message();
                 }
             }
+            cpu += threadCpuNanos() - cpuBefore;
             retries += db->retryCount() + bareRetries;
             statements += db->statementCount();
         });
@@ -158,6 +172,7 @@ Run hammer(const ConnectionSettings &cs, int clients, double seconds, Post post)
     r.retries = retries;
     r.failures = failures;
     r.statements = statements;
+    r.cpuNanos = cpu;
     return r;
 }
 
@@ -245,6 +260,38 @@ void traceOne(const ConnectionSettings &cs, const char *engine)
                 perDoc);
 }
 
+// The books of the seeded company: every series 1..n, stock and balances equal to the lines.
+// Empty when they hold.
+QString booksOf(const ConnectionSettings &cs, qint64 company)
+{
+    QString out;
+    auto db = Database::open(cs);
+    const Binds co{{QStringLiteral("c"), company}};
+    const ResultSet numbers = ResultSet::fromQuery(db->exec(
+        QStringLiteral("SELECT voucher_vouchercode_id, COUNT(*), COUNT(DISTINCT voucher_number), MIN(voucher_number), MAX(voucher_number)"
+                       " FROM Vouchers WHERE Voucher_Company_ID = :c GROUP BY voucher_vouchercode_id"),
+        co));
+    for (const QVariantList &n : numbers.rows)
+        if (n.at(1) != n.at(2) || n.at(3).toLongLong() != 1 || n.at(4).toLongLong() != n.at(1).toLongLong())
+            out += QStringLiteral(" numbers of code %1 not 1..%2;").arg(n.at(0).toString(), n.at(1).toString());
+    const qint64 wrongStock = db->scalar(QStringLiteral("SELECT COUNT(*) FROM ProductsStorages ps WHERE ps.prodStorage_Company_id = :c"
+                                                        " AND ps.prodStorage_totalquantity <> -(SELECT SUM(d.voucherdetail_quantity) FROM VouchersDetails d"
+                                                        " JOIN Vouchers v ON v.Voucher_id = d.voucherdetail_voucher_id WHERE v.Voucher_Company_ID = :c2"
+                                                        " AND d.voucherdetail_product_id = ps.prodStorage_product_id)"),
+                                         {{QStringLiteral("c"), company}, {QStringLiteral("c2"), company}})
+                                 .toLongLong();
+    if (wrongStock)
+        out += QStringLiteral(" %1 stock rows differ from the lines;").arg(wrongStock);
+    const qint64 wrongBalance = db->scalar(QStringLiteral("SELECT COUNT(*) FROM Customers c WHERE c.Customer_Company_ID = :c"
+                                                          " AND COALESCE(c.Customer_balance, 0) <> COALESCE((SELECT SUM(v.voucher_totalvalue) FROM Vouchers v"
+                                                          " WHERE v.voucher_Customer_ID = c.Customer_id), 0)"),
+                                           co)
+                                   .toLongLong();
+    if (wrongBalance)
+        out += QStringLiteral(" %1 balances differ from the documents;").arg(wrongBalance);
+    return out;
+}
+
 Run throughLayer(const ConnectionSettings &cs, int clients, int series, double seconds)
 {
     Seed s;
@@ -253,35 +300,31 @@ Run throughLayer(const ConnectionSettings &cs, int clients, int series, double s
         s = seed(*db, clients, series);
     }
     Run r = hammer(cs, clients, seconds, [&](Database &db, int c, int seq) { return postThroughLayer(db, s, series, c, seq); });
-    // The books: every series 1..n, stock and balances equal to the lines.
-    auto db = Database::open(cs);
-    const Binds co{{QStringLiteral("c"), s.company}};
-    const ResultSet numbers = ResultSet::fromQuery(db->exec(
-        QStringLiteral("SELECT voucher_vouchercode_id, COUNT(*), COUNT(DISTINCT voucher_number), MIN(voucher_number), MAX(voucher_number)"
-                       " FROM Vouchers WHERE Voucher_Company_ID = :c GROUP BY voucher_vouchercode_id"),
-        co));
-    for (const QVariantList &n : numbers.rows)
-        if (n.at(1) != n.at(2) || n.at(3).toLongLong() != 1 || n.at(4).toLongLong() != n.at(1).toLongLong())
-            r.check += QStringLiteral(" numbers of code %1 not 1..%2;").arg(n.at(0).toString(), n.at(1).toString());
-    const qint64 wrongStock = db->scalar(QStringLiteral("SELECT COUNT(*) FROM ProductsStorages ps WHERE ps.prodStorage_Company_id = :c"
-                                                        " AND ps.prodStorage_totalquantity <> -(SELECT SUM(d.voucherdetail_quantity) FROM VouchersDetails d"
-                                                        " JOIN Vouchers v ON v.Voucher_id = d.voucherdetail_voucher_id WHERE v.Voucher_Company_ID = :c2"
-                                                        " AND d.voucherdetail_product_id = ps.prodStorage_product_id)"),
-                                         {{QStringLiteral("c"), s.company}, {QStringLiteral("c2"), s.company}})
-                                 .toLongLong();
-    if (wrongStock)
-        r.check += QStringLiteral(" %1 stock rows differ from the lines;").arg(wrongStock);
-    const qint64 wrongBalance = db->scalar(QStringLiteral("SELECT COUNT(*) FROM Customers c WHERE c.Customer_Company_ID = :c"
-                                                          " AND COALESCE(c.Customer_balance, 0) <> COALESCE((SELECT SUM(v.voucher_totalvalue) FROM Vouchers v"
-                                                          " WHERE v.voucher_Customer_ID = c.Customer_id), 0)"),
-                                           co)
-                                   .toLongLong();
-    if (wrongBalance)
-        r.check += QStringLiteral(" %1 balances differ from the documents;").arg(wrongBalance);
+    r.check = booksOf(cs, s.company);
     return r;
 }
 
 // ---- bare, on a lean schema -------------------------------------------------------
+
+// By hand: BEGIN, the statements, COMMIT, again on a conflict (counted in bareRetries).
+template <typename Body>
+void byHand(Database &db, Body body)
+{
+    const bool sqlite = db.engine() == Engine::SQLite;
+    for (;;) {
+        db.exec(sqlite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN ISOLATION LEVEL READ COMMITTED"));
+        try {
+            body();
+            db.exec(QStringLiteral("COMMIT"));
+            return;
+        } catch (const DbError &e) {
+            db.exec(QStringLiteral("ROLLBACK"));
+            if (!e.isRetryable())
+                throw;
+            ++bareRetries;
+        }
+    }
+}
 
 void leanSchema(Database &db)
 {
@@ -311,7 +354,6 @@ Run bare(const ConnectionSettings &cs, int clients, int series, double seconds)
         for (int i = 0; i < clients; ++i)
             db->exec(QStringLiteral("INSERT INTO LeanCustomers (customer_id) VALUES (:c)"), {{QStringLiteral("c"), i}});
     }
-    const bool sqlite = cs.engine == Engine::SQLite;
     Run r = hammer(cs, clients, seconds, [&](Database &db, int c, int seq) {
         const QList<int> products = productsOf(c, seq);
         QList<int> sorted = products;
@@ -324,36 +366,25 @@ Run bare(const ConnectionSettings &cs, int clients, int series, double seconds)
             stock << QStringLiteral("(:p%1, 1, -2)").arg(l);
             sb.add(QStringLiteral("p%1").arg(l), sorted.at(l));
         }
-        // By hand: BEGIN, the statements, COMMIT, again on a conflict.
-        for (;;) {
-            db.exec(sqlite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN ISOLATION LEVEL READ COMMITTED"));
-            try {
-                // Counter first, then the party, then the stock rows, as the posting does.
-                const qint64 number = db.scalar(QStringLiteral("UPDATE LeanCounters SET next_number = next_number + 1 WHERE series = :s RETURNING next_number - 1"),
-                                                {{QStringLiteral("s"), c % series}})
-                                          .toLongLong();
-                db.exec(QStringLiteral("UPDATE LeanCustomers SET balance = balance + 76.51 WHERE customer_id = :c"), {{QStringLiteral("c"), c}});
-                const qint64 v = db.scalar(QStringLiteral("INSERT INTO LeanVouchers (series, number, customer_id, voucher_date, net, vat, total)"
-                                                          " VALUES (:s, :n, :c, '2026-06-01', 61.7, 14.81, 76.51) RETURNING voucher_id"),
-                                           {{QStringLiteral("s"), c % series}, {QStringLiteral("n"), number}, {QStringLiteral("c"), c}})
-                                     .toLongLong();
-                Binds b = lb;
-                for (int l = 0; l < kLines; ++l)
-                    b.add(QStringLiteral("v%1").arg(l), v);
-                db.exec(QStringLiteral("INSERT INTO LeanLines (voucher_id, product_id, quantity, price, net) VALUES ") + lines.join(QStringLiteral(", ")), b);
-                db.exec(QStringLiteral("INSERT INTO LeanStock (product_id, storage_id, quantity) VALUES ") + stock.join(QStringLiteral(", "))
-                            + QStringLiteral(" ON CONFLICT (product_id, storage_id) DO UPDATE SET quantity = LeanStock.quantity + excluded.quantity"),
-                        sb);
-                db.exec(QStringLiteral("INSERT INTO LeanLedger (customer_id, voucher_id, total) VALUES (:c, :v, 76.51)"), {{QStringLiteral("c"), c}, {QStringLiteral("v"), v}});
-                db.exec(QStringLiteral("COMMIT"));
-                break;
-            } catch (const DbError &e) {
-                db.exec(QStringLiteral("ROLLBACK"));
-                if (!e.isRetryable())
-                    throw;
-                ++bareRetries;
-            }
-        }
+        byHand(db, [&] {
+            // Counter first, then the party, then the stock rows, as the posting does.
+            const qint64 number = db.scalar(QStringLiteral("UPDATE LeanCounters SET next_number = next_number + 1 WHERE series = :s RETURNING next_number - 1"),
+                                            {{QStringLiteral("s"), c % series}})
+                                      .toLongLong();
+            db.exec(QStringLiteral("UPDATE LeanCustomers SET balance = balance + 76.51 WHERE customer_id = :c"), {{QStringLiteral("c"), c}});
+            const qint64 v = db.scalar(QStringLiteral("INSERT INTO LeanVouchers (series, number, customer_id, voucher_date, net, vat, total)"
+                                                      " VALUES (:s, :n, :c, '2026-06-01', 61.7, 14.81, 76.51) RETURNING voucher_id"),
+                                       {{QStringLiteral("s"), c % series}, {QStringLiteral("n"), number}, {QStringLiteral("c"), c}})
+                                 .toLongLong();
+            Binds b = lb;
+            for (int l = 0; l < kLines; ++l)
+                b.add(QStringLiteral("v%1").arg(l), v);
+            db.exec(QStringLiteral("INSERT INTO LeanLines (voucher_id, product_id, quantity, price, net) VALUES ") + lines.join(QStringLiteral(", ")), b);
+            db.exec(QStringLiteral("INSERT INTO LeanStock (product_id, storage_id, quantity) VALUES ") + stock.join(QStringLiteral(", "))
+                        + QStringLiteral(" ON CONFLICT (product_id, storage_id) DO UPDATE SET quantity = LeanStock.quantity + excluded.quantity"),
+                    sb);
+            db.exec(QStringLiteral("INSERT INTO LeanLedger (customer_id, voucher_id, total) VALUES (:c, :v, 76.51)"), {{QStringLiteral("c"), c}, {QStringLiteral("v"), v}});
+        });
         return true;
     });
     auto db = Database::open(cs);
@@ -362,6 +393,156 @@ Run bare(const ConnectionSettings &cs, int clients, int series, double seconds)
     for (const QVariantList &n : numbers.rows)
         if (n.at(1) != n.at(2) || n.at(3).toLongLong() != 1 || n.at(4).toLongLong() != n.at(1).toLongLong())
             r.check += QStringLiteral(" numbers of series %1 not 1..%2;").arg(n.at(0).toString(), n.at(1).toString());
+    return r;
+}
+
+// ---- bare, on the project's schema ------------------------------------------------
+
+// The rows the layer writes for the same document (header, lines, the party's figures, its
+// storage and month rows, the ledger row, the products' figures, their storage and month
+// rows, the stock movements, the counter), by hand, one statement a table, on the tables
+// Schema::upgrade creates: what the schema itself costs beside the lean one.
+Run bareOwnSchema(const ConnectionSettings &cs, int clients, int series, double seconds)
+{
+    Seed s;
+    {
+        auto db = Database::open(cs);
+        s = seed(*db, clients, series);
+    }
+    const bool pg = cs.engine == Engine::PostgreSQL;
+    // Ids and static ids equal, as the layer writes them: the next id from the sequence on
+    // PostgreSQL, after the largest on SQLite (its writer holds the database).
+    const QString headerId = pg ? QStringLiteral("nextval(pg_get_serial_sequence('vouchers', 'voucher_id'))")
+                                : QStringLiteral("(SELECT COALESCE(MAX(Voucher_id), 0) + 1 FROM Vouchers)");
+    const QString lineId = pg ? QStringLiteral("nextval(pg_get_serial_sequence('vouchersdetails', 'voucherdetail_id'))")
+                              : QStringLiteral("(SELECT COALESCE(MAX(VoucherDetail_id), 0) FROM VouchersDetails) + ROW_NUMBER() OVER ()");
+    const QString now = pg ? QStringLiteral("LOCALTIMESTAMP") : QStringLiteral("strftime('%Y-%m-%d %H:%M:%f','now','localtime')");
+    const int year = kDate.year(), month = kDate.month();
+    Run r = hammer(cs, clients, seconds, [&](Database &db, int c, int seq) {
+        QList<int> products = productsOf(c, seq);
+        std::sort(products.begin(), products.end()); // rows of one product locked in one order
+        const qint64 user = s.users.at(c), party = s.customers.at(c), code = s.codes.at(c % series);
+        QStringList lines, stock, months, ids;
+        Binds lb, sb, mb, pb;
+        for (int l = 0; l < kLines; ++l) {
+            const qint64 p = s.products.at(products.at(l));
+            lines << QStringLiteral("(:p%1, 2, 6.17, 12.34, 24, 15.3)").arg(l);
+            lb.add(QStringLiteral("p%1").arg(l), p);
+            stock << QStringLiteral("(:c%1, :p%1, :s%1, -2, -2, 0, 2, 0, 12.34)").arg(l);
+            sb.add(QStringLiteral("c%1").arg(l), s.company);
+            sb.add(QStringLiteral("p%1").arg(l), p);
+            sb.add(QStringLiteral("s%1").arg(l), s.storage);
+            months << QStringLiteral("(:c%1, :p%1, :s%1, :ym%1, -2, 0, 2, 0, 12.34, 0, 0)").arg(l);
+            mb.add(QStringLiteral("c%1").arg(l), s.company);
+            mb.add(QStringLiteral("p%1").arg(l), p);
+            mb.add(QStringLiteral("s%1").arg(l), s.storage);
+            mb.add(QStringLiteral("ym%1").arg(l), year * 100 + month);
+            ids << QStringLiteral(":p%1").arg(l);
+            pb.add(QStringLiteral("p%1").arg(l), p);
+        }
+        byHand(db, [&] {
+            // Counter first, then the party, then the products: their storage rows in key
+            // order, so the postings of one product queue there before its own row.
+            const qint64 number = db.scalar(QStringLiteral("UPDATE VouchersCodesShops SET VoucherCodeShop_number = VoucherCodeShop_number + 1"
+                                                           " WHERE VoucherCodeShop_VoucherCode_id = :v AND VoucherCodeShop_Shop_id = :s"
+                                                           " RETURNING VoucherCodeShop_number - 1"),
+                                            {{QStringLiteral("v"), code}, {QStringLiteral("s"), s.shop}})
+                                      .toLongLong();
+            const double balance = db.scalar(QStringLiteral("UPDATE Customers SET Customer_Recalc = 1, Customer_balance = COALESCE(Customer_balance, 0) + 76.51,"
+                                                            " Customer_xrewsh_proodeftika = COALESCE(Customer_xrewsh_proodeftika, 0) + 76.51,"
+                                                            " Customer_xrewsh_dateoflast = :d, Customer_VouchersCounter = COALESCE(Customer_VouchersCounter, 0) + 1,"
+                                                            " Customer_VouchersSum = COALESCE(Customer_VouchersSum, 0) + 76.51,"
+                                                            " Customer_sumTziros = COALESCE(Customer_sumTziros, 0) + 61.7 WHERE Customer_id = :c RETURNING Customer_balance"),
+                                             {{QStringLiteral("d"), kDate}, {QStringLiteral("c"), party}})
+                                       .toDouble();
+            const qint64 v = db.scalar(QStringLiteral("INSERT INTO Vouchers (Voucher_id, Voucher_StaticID, Voucher_myMode, voucher_number, voucher_autoNumbered,"
+                                                      " Voucher_Company_ID, voucher_User_ID, voucher_VoucherStatus_id, voucher_time, voucher_offline, voucher_Customer_ID,"
+                                                      " voucher_date, voucher_netvalue, voucher_shopstorage_id, voucher_totalvalue, voucher_vatvalue, voucher_vouchercode_id,"
+                                                      " Voucher_old_Customer_Balance, Voucher_new_Customer_Balance, Voucher_NetCost)"
+                                                      " SELECT i.id, i.id, 0, :n, 1, :co, :u, 1, ") + now
+                                           + QStringLiteral(", 0, :c, :d, 61.7, :s, 76.51, 14.81, :v, :o, :b, 30 FROM (SELECT ") + headerId
+                                           + QStringLiteral(" AS id) i RETURNING Voucher_id"),
+                                       {{QStringLiteral("n"), number}, {QStringLiteral("co"), s.company}, {QStringLiteral("u"), user}, {QStringLiteral("c"), party},
+                                        {QStringLiteral("d"), kDate}, {QStringLiteral("s"), s.storage}, {QStringLiteral("v"), code},
+                                        {QStringLiteral("o"), balance - 76.51}, {QStringLiteral("b"), balance}})
+                                 .toLongLong();
+            Binds b{{QStringLiteral("v"), v}, {QStringLiteral("u"), user}, {QStringLiteral("s"), s.storage}};
+            for (const Bind &x : lb)
+                b.add(x.name, x.value);
+            db.exec(QStringLiteral("INSERT INTO VouchersDetails (VoucherDetail_id, VoucherDetail_StaticID, voucherdetail_voucher_id, voucherdetail_user_id,"
+                                   " voucherdetail_storage_id, voucherdetail_product_id, voucherdetail_quantity, voucherdetail_productprice, voucherdetail_netvalue,"
+                                   " voucherdetail_vatstate_percentage, voucherdetail_finalPrice) SELECT i.id, i.id, :v, :u, :s, CAST(i.column1 AS INTEGER), i.column2, i.column3, i.column4, i.column5, i.column6"
+                                   " FROM (SELECT ") + lineId + QStringLiteral(" AS id, x.* FROM (VALUES ") + lines.join(QStringLiteral(", "))
+                        + QStringLiteral(") x) i"),
+                    b);
+            db.exec(QStringLiteral("INSERT INTO ProductsStorages (prodStorage_Company_id, prodStorage_product_id, prodStorage_storage_id, prodStorage_totalquantity,"
+                                   " prodStorage_FreeQuantity, prodStorage_ImportQuantity, prodStorage_ExportQuantity, prodStorage_ImportValue, prodStorage_ExportValue)"
+                                   " VALUES ") + stock.join(QStringLiteral(", "))
+                        + QStringLiteral(" ON CONFLICT (prodStorage_product_id, prodStorage_storage_id) DO UPDATE SET"
+                                         " prodStorage_totalquantity = ProductsStorages.prodStorage_totalquantity + excluded.prodStorage_totalquantity,"
+                                         " prodStorage_FreeQuantity = ProductsStorages.prodStorage_FreeQuantity + excluded.prodStorage_FreeQuantity,"
+                                         " prodStorage_ExportQuantity = ProductsStorages.prodStorage_ExportQuantity + excluded.prodStorage_ExportQuantity,"
+                                         " prodStorage_ExportValue = ProductsStorages.prodStorage_ExportValue + excluded.prodStorage_ExportValue"),
+                    sb);
+            db.exec(QStringLiteral("UPDATE Products SET product_TotalQuantity = COALESCE(product_TotalQuantity, 0) - 2, product_freeQuantity = COALESCE(product_freeQuantity, 0) - 2,"
+                                   " product_SumExport = COALESCE(product_SumExport, 0) + 2, product_ValueExport = COALESCE(product_ValueExport, 0) + 12.34"
+                                   " WHERE product_id IN (") + ids.join(QStringLiteral(", ")) + u')',
+                    pb);
+            db.exec(QStringLiteral("INSERT INTO ProductsBalances (ProductBalance_Company_id, ProductBalance_Product_id, ProductBalance_Storage_id, ProductBalance_YearMonth,"
+                                   " ProductBalance_Quantity, ProductBalance_ImportQuantity, ProductBalance_ExportQuantity, ProductBalance_ImportValue,"
+                                   " ProductBalance_ExportValue, ProductBalance_BlockedQuantity, ProductBalance_Waiting) VALUES ") + months.join(QStringLiteral(", "))
+                        + QStringLiteral(" ON CONFLICT (ProductBalance_Product_id, ProductBalance_Storage_id, ProductBalance_YearMonth) DO UPDATE SET"
+                                         " ProductBalance_Quantity = ProductsBalances.ProductBalance_Quantity + excluded.ProductBalance_Quantity,"
+                                         " ProductBalance_ExportQuantity = ProductsBalances.ProductBalance_ExportQuantity + excluded.ProductBalance_ExportQuantity,"
+                                         " ProductBalance_ExportValue = ProductsBalances.ProductBalance_ExportValue + excluded.ProductBalance_ExportValue"),
+                    mb);
+            db.exec(QStringLiteral("INSERT INTO StoragesTransactions (StorageTransaction_Company_id, StorageTransaction_Date, StorageTransaction_Year,"
+                                   " StorageTransaction_Month, StorageTransaction_WeekDay, StorageTransaction_Transaction_ID, StorageTransaction_Product_ID,"
+                                   " StorageTransaction_ProductQuantity, StorageTransaction_ProductPrice, StorageTransaction_NetValue, StorageTransaction_FinalPrice,"
+                                   " StorageTransaction_Vatstate_Percentage, StorageTransaction_ShopStorage_ID, StorageTransaction_Customer_ID,"
+                                   " StorageTransaction_Voucher_ID, StorageTransaction_VoucherDetail_ID, StorageTransaction_VoucherNumber,"
+                                   " StorageTransaction_ProductImportQuantity, StorageTransaction_ProductExportQuantity, StorageTransaction_ProductImportValue,"
+                                   " StorageTransaction_ProductExportValue, StorageTransaction_RealDate, StorageTransaction_User_id)"
+                                   " SELECT :co, :d, :y, :mo, :wd, k.vouchercode_storageTransaction_id, d.voucherdetail_product_id, d.voucherdetail_quantity,"
+                                   " d.voucherdetail_productprice, d.voucherdetail_netvalue, d.voucherdetail_finalPrice, d.voucherdetail_vatstate_percentage, :s, :cu,"
+                                   " :v, d.VoucherDetail_id, :n, 0, d.voucherdetail_quantity, 0, d.voucherdetail_netvalue, ") + now
+                        + QStringLiteral(", :u FROM VouchersDetails d JOIN VouchersCodes k ON k.vouchercode_id = :k WHERE d.voucherdetail_voucher_id = :v2"),
+                    {{QStringLiteral("co"), s.company}, {QStringLiteral("d"), kDate}, {QStringLiteral("y"), year}, {QStringLiteral("mo"), month},
+                     {QStringLiteral("wd"), kDate.dayOfWeek()}, {QStringLiteral("s"), s.storage}, {QStringLiteral("cu"), party}, {QStringLiteral("v"), v},
+                     {QStringLiteral("n"), number}, {QStringLiteral("u"), user}, {QStringLiteral("k"), code}, {QStringLiteral("v2"), v}});
+            db.exec(QStringLiteral("INSERT INTO CustomersStorages (CustomerStorage_company_id, CustomerStorage_customer_id, CustomerStorage_ShopStorage_id,"
+                                   " CustomerStorage_Customer_balance, CustomerStorage_Customer_xrewsh_proodeftika, CustomerStorage_Customer_xrewsh_dateoflast,"
+                                   " CustomerStorage_Customer_VouchersCounter, CustomerStorage_Customer_VouchersSum, CustomerStorage_Customer_sumTziros)"
+                                   " VALUES (:co, :c, :s, 76.51, 76.51, :d, 1, 76.51, 61.7) ON CONFLICT (CustomerStorage_customer_id, CustomerStorage_ShopStorage_id)"
+                                   " DO UPDATE SET CustomerStorage_Customer_balance = COALESCE(CustomersStorages.CustomerStorage_Customer_balance, 0) + 76.51,"
+                                   " CustomerStorage_Customer_xrewsh_proodeftika = COALESCE(CustomersStorages.CustomerStorage_Customer_xrewsh_proodeftika, 0) + 76.51,"
+                                   " CustomerStorage_Customer_xrewsh_dateoflast = excluded.CustomerStorage_Customer_xrewsh_dateoflast,"
+                                   " CustomerStorage_Customer_VouchersCounter = COALESCE(CustomersStorages.CustomerStorage_Customer_VouchersCounter, 0) + 1,"
+                                   " CustomerStorage_Customer_VouchersSum = COALESCE(CustomersStorages.CustomerStorage_Customer_VouchersSum, 0) + 76.51,"
+                                   " CustomerStorage_Customer_sumTziros = COALESCE(CustomersStorages.CustomerStorage_Customer_sumTziros, 0) + 61.7"),
+                    {{QStringLiteral("co"), s.company}, {QStringLiteral("c"), party}, {QStringLiteral("s"), s.storage}, {QStringLiteral("d"), kDate}});
+            db.exec(QStringLiteral("INSERT INTO CustomersBalances (CustomerBalance_company_id, CustomerBalance_Customer_id, CustomerBalance_ShopStorage_id,"
+                                   " CustomerBalance_Year, CustomerBalance_Month, CustomerBalance_Xrewsh, CustomerBalance_Tziros) VALUES (:co, :c, :s, :y, :mo, 76.51, 61.7)"
+                                   " ON CONFLICT (CustomerBalance_Customer_id, CustomerBalance_ShopStorage_id, CustomerBalance_Year, CustomerBalance_Month) DO UPDATE SET"
+                                   " CustomerBalance_Xrewsh = COALESCE(CustomersBalances.CustomerBalance_Xrewsh, 0) + 76.51,"
+                                   " CustomerBalance_Tziros = COALESCE(CustomersBalances.CustomerBalance_Tziros, 0) + 61.7"),
+                    {{QStringLiteral("co"), s.company}, {QStringLiteral("c"), party}, {QStringLiteral("s"), s.storage}, {QStringLiteral("y"), year},
+                     {QStringLiteral("mo"), month}});
+            db.exec(QStringLiteral("INSERT INTO CustomersTransactions (CustomerTransaction_Company_id, CustomerTransaction_Date, CustomerTransaction_Year,"
+                                   " CustomerTransaction_Month, CustomerTransaction_Customer_ID, CustomerTransaction_CustomerType, CustomerTransaction_Transaction_ID,"
+                                   " CustomerTransaction_ShopStorage_id, CustomerTransaction_Voucher_ID, CustomerTransaction_VoucherNumber, CustomerTransaction_NetValue,"
+                                   " CustomerTransaction_VatValue, CustomerTransaction_TotalValue, CustomerTransaction_XrewshValue, CustomerTransaction_PistwshValue,"
+                                   " CustomerTransaction_GiftCert_id, CustomerTransaction_SxetikoVoucher_id, CustomerTransaction_RealDate, CustomerTransaction_User_id,"
+                                   " CustomerTransaction_Offline, CustomerTransaction_TzirosValue, CustomerTransaction_BonusValue, CustomerTransaction_BonusPaid)"
+                                   " SELECT :co, :d, :y, :mo, :c, 1, k.vouchercode_customerTransaction_id, :s, :v, :n, 61.7, 14.81, 76.51, 76.51, 0, 0, 0, ")
+                        + now + QStringLiteral(", :u, 0, 61.7, 0, 0 FROM VouchersCodes k WHERE k.vouchercode_id = :k"),
+                    {{QStringLiteral("co"), s.company}, {QStringLiteral("d"), kDate}, {QStringLiteral("y"), year}, {QStringLiteral("mo"), month},
+                     {QStringLiteral("c"), party}, {QStringLiteral("s"), s.storage}, {QStringLiteral("v"), v}, {QStringLiteral("n"), number},
+                     {QStringLiteral("u"), user}, {QStringLiteral("k"), code}});
+        });
+        return true;
+    });
+    r.check = booksOf(cs, s.company);
     return r;
 }
 
@@ -382,8 +563,9 @@ int main(int argc, char **argv)
             traceOne(settings, name.c_str());
             continue;
         }
-        std::printf("%-8s %7s %6s | %10s %9s %8s %8s | %10s %9s %8s | %5s\n", name.c_str(), "clients", "series", "layer d/s", "stmts/doc",
-                    "retries", "failed", "bare d/s", "stmts/doc", "retries", "ratio");
+        std::printf("%-8s %7s %6s | %10s %9s %7s %8s %8s | %10s %9s %7s %8s | %10s %9s %7s %8s | %5s %5s\n", name.c_str(), "clients", "series",
+                    "layer d/s", "stmts/doc", "cpu us", "retries", "failed", "lean d/s", "stmts/doc", "cpu us", "retries", "own d/s", "stmts/doc",
+                    "cpu us", "retries", "/lean", "/own");
         QList<int> counts{1, 8, 32};
         if (qEnvironmentVariableIsSet("KOVIRA_BENCH_CLIENTS")) {
             counts.clear();
@@ -397,10 +579,12 @@ int main(int argc, char **argv)
                     continue;
                 const Run l = throughLayer(settings, clients, series, seconds);
                 const Run b = bare(settings, clients, series, seconds);
-                std::printf("%-8s %7d %6d | %10.0f %9.1f %8lld %8lld | %10.0f %9.1f %8lld | %5.2f\n", name.c_str(), clients, series,
-                            l.docsPerSecond, l.perDoc(), l.retries, l.failures, b.docsPerSecond, b.perDoc(), b.retries,
-                            b.docsPerSecond > 0 ? l.docsPerSecond / b.docsPerSecond : 0.0);
-                for (const Run *x : {&l, &b}) {
+                const Run o = bareOwnSchema(settings, clients, series, seconds);
+                auto ratio = [&](const Run &to) { return to.docsPerSecond > 0 ? l.docsPerSecond / to.docsPerSecond : 0.0; };
+                std::printf("%-8s %7d %6d | %10.0f %9.1f %7.0f %8lld %8lld | %10.0f %9.1f %7.0f %8lld | %10.0f %9.1f %7.0f %8lld | %5.2f %5.2f\n",
+                            name.c_str(), clients, series, l.docsPerSecond, l.perDoc(), l.cpuPerDoc(), l.retries, l.failures, b.docsPerSecond,
+                            b.perDoc(), b.cpuPerDoc(), b.retries, o.docsPerSecond, o.perDoc(), o.cpuPerDoc(), o.retries, ratio(b), ratio(o));
+                for (const Run *x : {&l, &b, &o}) {
                     if (!x->firstError.isEmpty())
                         std::printf("    error: %s\n", qPrintable(x->firstError));
                     if (!x->check.isEmpty()) {
@@ -408,7 +592,7 @@ int main(int argc, char **argv)
                         held = false;
                     }
                 }
-                if (l.failures || b.failures)
+                if (l.failures || b.failures || o.failures)
                     held = false;
                 std::fflush(stdout);
             }

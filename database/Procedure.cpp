@@ -12,11 +12,37 @@
 
 namespace kovira {
 
+namespace {
+
+// Two names of one length equal but for case: ASCII letters folded here (PostgreSQL hands
+// every unquoted name back in lower case), anything else as QString folds it.
+bool sameName(QStringView a, QStringView b)
+{
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const char16_t x = a[i].unicode(), y = b[i].unicode();
+        if (x == y)
+            continue;
+        if (x >= 0x80 || y >= 0x80)
+            return a.compare(b, Qt::CaseInsensitive) == 0;
+        const char16_t lower = x | 0x20;
+        if (lower != (y | 0x20) || lower < u'a' || lower > u'z')
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 int ResultSet::column(const QString &name) const
 {
-    for (int i = 0; i < columns.size(); ++i)
-        if (columns.at(i).compare(name, Qt::CaseInsensitive) == 0)
+    // Readers ask for many columns of wide rows: most names are told apart by their length
+    // (case folding keeps it).
+    const qsizetype length = name.size();
+    for (int i = 0; i < columns.size(); ++i) {
+        const QString &c = columns.at(i);
+        if (c.size() == length && sameName(c, name))
             return i;
+    }
     return -1;
 }
 

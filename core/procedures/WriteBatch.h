@@ -3,6 +3,7 @@
 #include "database/ColumnLimits.h"
 #include "database/Procedure.h"
 
+#include <QHash>
 #include <QList>
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -41,7 +42,7 @@ public:
             for (const Bind &b : m_items.at(i).binds)
                 all.add(prefix + (b.name.startsWith(u':') ? b.name.mid(1) : b.name), b.value);
             if (i + 1 < m_items.size())
-                with << QStringLiteral("w%1 AS (%2)").arg(i).arg(sql);
+                with << u'w' + QString::number(i) + QStringLiteral(" AS (") + sql + u')';
             else
                 return ctx.exec(QStringLiteral("WITH ") + with.join(QStringLiteral(", ")) + u' ' + sql, all);
         }
@@ -72,11 +73,20 @@ public:
     }
 
     // `sql` with every :name placeholder renamed :<prefix>name (a "::" cast is no placeholder).
+    // A posting sends the same few texts with the same prefixes every time: each is renamed
+    // once per thread and kept.
     static QString prefixed(const QString &sql, const QString &prefix)
     {
+        thread_local QHash<QString, QHash<QString, QString>> known; // prefix -> text -> renamed
+        QHash<QString, QString> &texts = known[prefix];
+        if (auto it = texts.constFind(sql); it != texts.cend())
+            return *it;
+        if (texts.size() > 1024)
+            texts.clear();
         static const QRegularExpression placeholder(QStringLiteral("(?<![:\\w]):([A-Za-z_]\\w*)"));
         QString out = sql;
         out.replace(placeholder, u':' + prefix + QStringLiteral("\\1"));
+        texts.insert(sql, out);
         return out;
     }
 

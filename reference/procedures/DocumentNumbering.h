@@ -28,6 +28,16 @@ struct VoucherCodeRow {
 };
 // The same, with the code (of companyId) already read.
 std::optional<qint64> takeVoucherNumber(ProcContext &ctx, qint64 companyId, qint64 userId, const VoucherCodeRow &code, qint64 shopId);
+// A sales code's shop counter moved on by one, for a caller that folds it into a statement of
+// its own (as a data-modifying WITH): binds :id (code), :s (shop), :c (company); returns the
+// number taken and the numbering group.
+QString takeShopNumberSql();
+// The number the shop counter gave this transaction (its row is held by it), when the
+// caller could not read what takeShopNumberSql returned. Fails as takeVoucherNumber does
+// when the shop has no counter row.
+qint64 shopNumberTaken(ProcContext &ctx, qint64 companyId, qint64 voucherCodeId, qint64 shopId, qint64 *group);
+// The refusal when the shop has no counter row for the code.
+[[noreturn]] void failNoShopCounter(ProcContext &ctx, qint64 voucherCodeId, qint64 shopId);
 // After a sales code's shop counter gave `number`: the other codes of its numbering
 // `group` in the shop continue after it (group 0: none).
 void alignNumberingGroup(ProcContext &ctx, qint64 companyId, const VoucherCodeRow &code, qint64 shopId, qint64 number, qint64 group);

@@ -55,16 +55,35 @@ std::optional<qint64> takeVoucherNumber(ProcContext &ctx, qint64 companyId, qint
         if (!numbered)
             return std::nullopt;
     }
-    const ResultSet taken = ctx.select(
-        QStringLiteral("UPDATE VouchersCodesShops SET VoucherCodeShop_number = VoucherCodeShop_number + 1"
-                       " WHERE VoucherCodeShop_VoucherCode_id = :id AND VoucherCodeShop_Shop_id = :s AND VoucherCodeShop_Company_ID = :c"
-                       " RETURNING VoucherCodeShop_number - 1, VoucherCodeShop_Group4Numbering"),
-        {{QStringLiteral("id"), voucherCodeId}, {QStringLiteral("s"), shopId}, {QStringLiteral("c"), companyId}});
+    const ResultSet taken = ctx.select(takeShopNumberSql(), {{QStringLiteral("id"), voucherCodeId}, {QStringLiteral("s"), shopId}, {QStringLiteral("c"), companyId}});
     if (taken.rowCount() != 1)
-        ctx.fail(QStringLiteral("Δεν υπάρχει αρίθμηση του τύπου παραστατικού %1 για το κατάστημα %2.").arg(voucherCodeId).arg(shopId));
+        failNoShopCounter(ctx, voucherCodeId, shopId);
     const qint64 number = taken.rows.at(0).at(0).toLongLong();
     alignNumberingGroup(ctx, companyId, row, shopId, number, taken.rows.at(0).at(1).toLongLong());
     return number;
+}
+
+QString takeShopNumberSql()
+{
+    return QStringLiteral("UPDATE VouchersCodesShops SET VoucherCodeShop_number = VoucherCodeShop_number + 1"
+                          " WHERE VoucherCodeShop_VoucherCode_id = :id AND VoucherCodeShop_Shop_id = :s AND VoucherCodeShop_Company_ID = :c"
+                          " RETURNING VoucherCodeShop_number - 1 AS taken_number, VoucherCodeShop_Group4Numbering AS taken_group");
+}
+
+qint64 shopNumberTaken(ProcContext &ctx, qint64 companyId, qint64 voucherCodeId, qint64 shopId, qint64 *group)
+{
+    const ResultSet taken = ctx.select(QStringLiteral("SELECT VoucherCodeShop_number - 1, VoucherCodeShop_Group4Numbering FROM VouchersCodesShops"
+                                                      " WHERE VoucherCodeShop_VoucherCode_id = :id AND VoucherCodeShop_Shop_id = :s AND VoucherCodeShop_Company_ID = :c"),
+                                       {{QStringLiteral("id"), voucherCodeId}, {QStringLiteral("s"), shopId}, {QStringLiteral("c"), companyId}});
+    if (taken.rowCount() != 1)
+        failNoShopCounter(ctx, voucherCodeId, shopId);
+    *group = taken.rows.at(0).at(1).toLongLong();
+    return taken.rows.at(0).at(0).toLongLong();
+}
+
+void failNoShopCounter(ProcContext &ctx, qint64 voucherCodeId, qint64 shopId)
+{
+    ctx.fail(QStringLiteral("Δεν υπάρχει αρίθμηση του τύπου παραστατικού %1 για το κατάστημα %2.").arg(voucherCodeId).arg(shopId));
 }
 
 void alignNumberingGroup(ProcContext &ctx, qint64 companyId, const VoucherCodeRow &row, qint64 shopId, qint64 number, qint64 group)

@@ -620,6 +620,7 @@ private slots:
         QTest::newRow("purchase") << "purchase" << qint64(0) << qint64(1);
         QTest::newRow("purchase order") << "order" << qint64(1) << qint64(2);
         QTest::newRow("shop without counter") << "no counter" << qint64(-1) << qint64(-1);
+        QTest::newRow("sale of a product no longer in the table") << "gone product" << qint64(1) << qint64(2);
     }
     void storeNewNumbersTheDocument()
     {
@@ -654,7 +655,9 @@ private slots:
         values.insert(QStringLiteral("voucher_vouchercode_id"), code);
         values.insert(QStringLiteral("voucher_Customer_ID"), party);
         f.db().exec(QStringLiteral("UPDATE Customers SET Customer_balance = 5 WHERE Customer_id = :c"), {{QStringLiteral("c"), party}});
-        f.line(0, f.product1, QStringLiteral("2"), QStringLiteral("10"));
+        // A product gone from its table: the locks find no row, the number is taken all the same.
+        const qint64 product = kind == QLatin1String("gone product") ? f.product1 + f.product2 + f.component + 1000 : f.product1;
+        f.line(0, product, QStringLiteral("2"), QStringLiteral("10"));
         const Params call{{QStringLiteral("@User_ID"), f.co.user}, {QStringLiteral("@Values"), values}};
         if (number < 0) {
             QVERIFY_THROWS_EXCEPTION(DbError, f.db().call(QStringLiteral("VoucherStoreNew"), call));

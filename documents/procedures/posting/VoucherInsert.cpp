@@ -34,6 +34,8 @@
 #include "core/procedures/WriteBatch.h"
 #include "reference/procedures/KindFlags.h"
 
+#include <array>
+
 namespace kovira {
 namespace {
 
@@ -49,12 +51,14 @@ const QString kProductionInfo = QStringLiteral("ΠΑΡΑΓΩΓΗ - Δημιου�
 
 // " FOR UPDATE" on PostgreSQL: the rows read stay locked to the end of the transaction.
 // SQLite's writer already holds the whole database from its BEGIN IMMEDIATE.
-QString forUpdate(ProcContext &ctx, const QString &of = {})
+QString forUpdate(Engine engine, const QString &of = {})
 {
-    if (ctx.engine() == Engine::SQLite)
+    if (engine == Engine::SQLite)
         return {};
     return of.isEmpty() ? QStringLiteral(" FOR UPDATE") : QStringLiteral(" FOR UPDATE OF ") + of;
 }
+
+QString forUpdate(ProcContext &ctx, const QString &of = {}) { return forUpdate(ctx.engine(), of); }
 
 struct Slot {
     qint64 user;
@@ -133,33 +137,41 @@ Header readHeader(ProcContext &ctx, const Slot &slot, qint64 voucherId, const QS
     } else {
         binds.add(QStringLiteral("v"), voucherId);
     }
-    const ResultSet h = ctx.select(
-        (written ? QStringLiteral("WITH ") + with + u' ' : QString())
-            + QStringLiteral("SELECT v.Voucher_Company_ID, v.voucher_vouchercode_id, v.voucher_number, v.voucher_date,"
-                       " v.voucher_shopstorage_id, v.voucher_shopstorage2Transfer_id, v.voucher_Customer_ID, v.voucher_salesman_id,"
-                       " v.voucher_info, v.voucher_expenses, v.voucher_netvalue, v.voucher_vatvalue, v.voucher_totalvalue,"
-                       " v.Voucher_sxetiko_id, v.voucher_offline, v.voucher_offLineID, v.Voucher_StaticID, s.storage_shop_id,"
-                       " s.storage_Company_ID, u.Security_User_Company_ID,"
-                       " (SELECT COUNT(*) FROM VouchersDetails d WHERE d.voucherdetail_voucher_id = v.Voucher_id) AS stored_lines,"
-                       " c.vouchercode_Type, c.vouchercode_storageTransaction_id, c.vouchercode_customerTransaction_id,"
-                       " c.vouchercode_storageTransaction2transfer_id, c.vouchercode_storageTransaction2Production_id, c.vouchercode_id,"
-                       " v.voucher_time, v.Voucher_Canceled, c.vouchercode_code, c.vouchercode_usesFHMsignature, c.VoucherCode_AlwaysUseAutoNumbering,"
-                       " k.Transaction_Company_ID AS stock_company, k.transaction_type AS stock_type, k.transaction_flag2 AS stock_in,"
-                       " k.transaction_flag3 AS stock_out, %3 AS stock_blocked, %4 AS stock_waiting, v.Voucher_id AS header_id,"
-                       " cu.Customer_id AS ledger_party, %5%1, sl.*"
-                       " FROM %6 CROSS JOIN (%2) sl LEFT JOIN ShopsStorages s ON s.storage_ID = v.voucher_shopstorage_id"
-                       " LEFT JOIN Security_Users u ON u.Security_User_id = :u"
-                       " LEFT JOIN VouchersCodes c ON c.vouchercode_id = v.voucher_vouchercode_id AND c.vouchercode_company_id = v.Voucher_Company_ID"
-                       " LEFT JOIN Transactions k ON k.transaction_id = c.vouchercode_storageTransaction_id"
-                       " LEFT JOIN Customers cu ON cu.Customer_id = v.voucher_Customer_ID"
-                       " LEFT JOIN Transactions lk ON lk.transaction_id = c.vouchercode_customerTransaction_id"
-                       " LEFT JOIN Companies co ON co.company_id = cu.Customer_Company_ID")
-                .arg(sqlite ? QStringLiteral(", cu.Customer_balance AS party_balance") : QString(), slotSums, kinds::flagSignSql(7, QStringLiteral("k")),
-                     kinds::flagSignSql(6, QStringLiteral("k")),
-                     ledger::partyColumns(QStringLiteral("cu"), QStringLiteral("s"), QStringLiteral("lk"), QStringLiteral("co")),
-                     written ? QStringLiteral("v") : QStringLiteral("Vouchers v"))
-            + (written ? QString() : QStringLiteral(" WHERE v.Voucher_id = :v") + forUpdate(ctx, QStringLiteral("v"))),
-        binds);
+    // The text depends only on the engine and on whether the header is written by the same
+    // statement: built once for each.
+    static const auto texts = [] {
+        std::array<QString, 4> t;
+        for (int i = 0; i < 4; ++i) {
+            const bool lite = i & 1, inserted = i & 2;
+            t[size_t(i)] = QStringLiteral("SELECT v.Voucher_Company_ID, v.voucher_vouchercode_id, v.voucher_number, v.voucher_date,"
+                               " v.voucher_shopstorage_id, v.voucher_shopstorage2Transfer_id, v.voucher_Customer_ID, v.voucher_salesman_id,"
+                               " v.voucher_info, v.voucher_expenses, v.voucher_netvalue, v.voucher_vatvalue, v.voucher_totalvalue,"
+                               " v.Voucher_sxetiko_id, v.voucher_offline, v.voucher_offLineID, v.Voucher_StaticID, s.storage_shop_id,"
+                               " s.storage_Company_ID, u.Security_User_Company_ID,"
+                               " (SELECT COUNT(*) FROM VouchersDetails d WHERE d.voucherdetail_voucher_id = v.Voucher_id) AS stored_lines,"
+                               " c.vouchercode_Type, c.vouchercode_storageTransaction_id, c.vouchercode_customerTransaction_id,"
+                               " c.vouchercode_storageTransaction2transfer_id, c.vouchercode_storageTransaction2Production_id, c.vouchercode_id,"
+                               " v.voucher_time, v.Voucher_Canceled, c.vouchercode_code, c.vouchercode_usesFHMsignature, c.VoucherCode_AlwaysUseAutoNumbering,"
+                               " k.Transaction_Company_ID AS stock_company, k.transaction_type AS stock_type, k.transaction_flag2 AS stock_in,"
+                               " k.transaction_flag3 AS stock_out, %3 AS stock_blocked, %4 AS stock_waiting, v.Voucher_id AS header_id,"
+                               " cu.Customer_id AS ledger_party, %5%1, sl.*"
+                               " FROM %6 CROSS JOIN (%2) sl LEFT JOIN ShopsStorages s ON s.storage_ID = v.voucher_shopstorage_id"
+                               " LEFT JOIN Security_Users u ON u.Security_User_id = :u"
+                               " LEFT JOIN VouchersCodes c ON c.vouchercode_id = v.voucher_vouchercode_id AND c.vouchercode_company_id = v.Voucher_Company_ID"
+                               " LEFT JOIN Transactions k ON k.transaction_id = c.vouchercode_storageTransaction_id"
+                               " LEFT JOIN Customers cu ON cu.Customer_id = v.voucher_Customer_ID"
+                               " LEFT JOIN Transactions lk ON lk.transaction_id = c.vouchercode_customerTransaction_id"
+                               " LEFT JOIN Companies co ON co.company_id = cu.Customer_Company_ID")
+                        .arg(lite ? QStringLiteral(", cu.Customer_balance AS party_balance") : QString(), slotSums, kinds::flagSignSql(7, QStringLiteral("k")),
+                             kinds::flagSignSql(6, QStringLiteral("k")),
+                             ledger::partyColumns(QStringLiteral("cu"), QStringLiteral("s"), QStringLiteral("lk"), QStringLiteral("co")),
+                             inserted ? QStringLiteral("v") : QStringLiteral("Vouchers v"))
+                + (inserted ? QString() : QStringLiteral(" WHERE v.Voucher_id = :v") + forUpdate(lite ? Engine::SQLite : Engine::PostgreSQL, QStringLiteral("v")));
+        }
+        return t;
+    }();
+    const QString &text = texts[size_t((sqlite ? 1 : 0) | (written ? 2 : 0))];
+    const ResultSet h = ctx.select(written ? QStringLiteral("WITH ") + with + u' ' + text : text, binds);
     if (h.rowCount() != 1)
         ctx.fail(QStringLiteral("Το παραστατικό %1 δεν βρέθηκε.").arg(voucherId));
     auto at = [&](const char *column) { return h.value(0, QLatin1String(column)); };
@@ -336,25 +348,45 @@ QString pgMovedLines()
 // less with the counter held. The move waits for no lock: the slot is the user's own and
 // the new lines reference only their own new header. The lines moved, or -1 when the locks
 // found no row (the lines are moved all the same). `balance`: the party's before the document.
-qint64 lockPartyAndStockMovingLines(ProcContext &ctx, const Slot &slot, const Header &h, QVariant *balance)
+// `number`: a sales number is taken from the shop's counter by the same statement, before
+// its row locks (the counter's order stays first), so the counter is held one round trip
+// less again; it is set to the number, its numbering group to `group`.
+qint64 lockPartyAndStockMovingLines(ProcContext &ctx, const Slot &slot, const Header &h, QVariant *balance, std::optional<qint64> *number = nullptr,
+                                    qint64 *group = nullptr)
 {
     const QString cte = pgMovedLines();
     const qsizetype insertAt = cte.indexOf(QLatin1String(" INSERT INTO"));
+    Binds binds{{QStringLiteral("v"), h.id},          {QStringLiteral("u"), slot.user},  {QStringLiteral("s"), h.storageId},
+                {QStringLiteral("u2"), slot.user},    {QStringLiteral("k"), slot.key},   {QStringLiteral("c"), h.customerId},
+                {QStringLiteral("u3"), slot.user},    {QStringLiteral("k3"), slot.key}};
+    QString counter, taken;
+    if (number) {
+        // Uncorrelated, so read before the first row is locked.
+        counter = QStringLiteral("num AS (") + WriteBatch::prefixed(reference::takeShopNumberSql(), QStringLiteral("n_")) + QStringLiteral("), ");
+        taken = QStringLiteral(", (SELECT taken_number FROM num) AS taken_number, (SELECT taken_group FROM num) AS taken_group");
+        binds.add(QStringLiteral("n_id"), h.codeId);
+        binds.add(QStringLiteral("n_s"), h.shopId);
+        binds.add(QStringLiteral("n_c"), h.company);
+    }
     const ResultSet locked = ctx.select(
-        QStringLiteral("WITH ") + cte.left(insertAt) + QStringLiteral(", moved AS (") + cte.mid(insertAt + 1)
-            + QStringLiteral(" RETURNING 1) SELECT c.Customer_balance, p.product_id, (SELECT COUNT(*) FROM moved) AS moved_lines"
-                             " FROM Customers c CROSS JOIN Products p WHERE c.Customer_id = :c"
+        QStringLiteral("WITH ") + counter + cte.left(insertAt) + QStringLiteral(", moved AS (") + cte.mid(insertAt + 1)
+            + QStringLiteral(" RETURNING 1) SELECT c.Customer_balance, p.product_id, (SELECT COUNT(*) FROM moved) AS moved_lines") + taken
+            + QStringLiteral(" FROM Customers c CROSS JOIN Products p WHERE c.Customer_id = :c"
                              " AND p.product_id IN (SELECT d.voucherdetail_product_id FROM VouchersDetailsTemp d"
                              " WHERE d.voucherdetail_user_id = :u3 AND d.voucherdetail_session = :k3)"
                              " ORDER BY p.product_id FOR UPDATE OF c FOR NO KEY UPDATE OF p"),
-        {{QStringLiteral("v"), h.id},
-         {QStringLiteral("u"), slot.user},
-         {QStringLiteral("s"), h.storageId},
-         {QStringLiteral("u2"), slot.user},
-         {QStringLiteral("k"), slot.key},
-         {QStringLiteral("c"), h.customerId},
-         {QStringLiteral("u3"), slot.user},
-         {QStringLiteral("k3"), slot.key}});
+        binds);
+    if (number) {
+        // No row locked: the counter moved all the same, and its row is this transaction's.
+        if (locked.rowCount() == 0)
+            *number = reference::shopNumberTaken(ctx, h.company, h.codeId, h.shopId, group);
+        else if (locked.rows.at(0).at(3).isNull())
+            reference::failNoShopCounter(ctx, h.codeId, h.shopId);
+        else {
+            *number = locked.rows.at(0).at(3).toLongLong();
+            *group = locked.rows.at(0).at(4).toLongLong();
+        }
+    }
     if (locked.rowCount() == 0)
         return -1;
     const QVariant b = locked.rows.at(0).at(0);
@@ -686,9 +718,24 @@ int post(ProcContext &ctx, const Slot &slot, Header &h, int type, bool headerJus
     // and it relates to no document by its own static id.
     const bool freshLedger = headerJustWritten && h.fresh && slotTotals.charges == 0;
     h.deferredWrite = freshLedger && h.sxetiko != -999;
-    const std::optional<qint64> taken = takeNumber(ctx, slot, h, type);
+    // A sales number of a new document on PostgreSQL: taken by the statement that locks the
+    // party and the products, not a round trip before it.
+    const bool pgParty = ctx.engine() == Engine::PostgreSQL && h.customerId > 0;
+    const bool numberWithLocks = pgParty && h.deferredWrite && type == 1 && h.offlineId == 0 && !h.takenAtInsert && h.family == reference::Sales;
+    std::optional<qint64> taken;
+    if (!numberWithLocks)
+        taken = takeNumber(ctx, slot, h, type);
     QVariant balanceBefore;
-    const qint64 moved = ctx.engine() == Engine::PostgreSQL && h.customerId > 0 ? lockPartyAndStockMovingLines(ctx, slot, h, &balanceBefore) : -2;
+    qint64 moved = -2;
+    if (numberWithLocks) {
+        qint64 group = 0;
+        moved = lockPartyAndStockMovingLines(ctx, slot, h, &balanceBefore, &taken, &group);
+        reference::alignNumberingGroup(ctx, h.company, h.code, h.shopId, *taken, group);
+        h.taken = taken;
+        h.number = QString::number(*taken);
+    } else if (pgParty) {
+        moved = lockPartyAndStockMovingLines(ctx, slot, h, &balanceBefore);
+    }
     if (moved == -1) {
         // No party or none of the products in their tables: the locks apart, the products
         // from the lines just moved.
