@@ -3,6 +3,7 @@
 #include "core/procedures/SessionProcedures.h"
 #include "database/Dialect.h"
 #include "database/IdListMatch.h"
+#include "database/SqliteRead.h"
 #include "reference/procedures/Journals.h"
 #include "reference/procedures/KindFlags.h"
 #include "reference/procedures/ReferenceScope.h"
@@ -433,24 +434,25 @@ KOVIRA_DEFINE_PROCEDURE(Report_Statistika_Storage, false, [](ProcContext &ctx) {
     if (const int size = q.size(); size > 0)
         out.rows.reserve(size);
     const QVariant none(QMetaType(QMetaType::Double));
-    while (q.next()) {
-        if (const QVariant p = q.value(cProduct); productRow < 0 || p != product) {
+    SqliteRows r(q);
+    while (r.next()) {
+        if (const QVariant p = r.value(cProduct); productRow < 0 || p != product) {
             product = p;
             productRow = -1;
-            lastBuy = num(q.value(cLast));
-            averageBuy = num(q.value(cAvg));
-            bonus = num(q.value(cBonus));
+            lastBuy = num(r.value(cLast));
+            averageBuy = num(r.value(cAvg));
+            bonus = num(r.value(cBonus));
         }
-        const QVariant party = q.value(cParty);
+        const QVariant party = r.value(cParty);
         const qint64 partyKey = party.isNull() ? -1 : party.toLongLong();
         const auto partyAt = partyRow.constFind(partyKey);
         const QVariantList *productFrom = productRow >= 0 ? &out.rows.at(productRow) : nullptr;
         const QVariantList *partyFrom = partyAt != partyRow.constEnd() ? &out.rows.at(*partyAt) : nullptr;
         const QVariantList *previous = out.rows.isEmpty() ? nullptr : &out.rows.constLast();
-        const stock::StatisticsFlags fl{kinds::flagSign(q.value(cF2)), kinds::flagSign(q.value(cF3)), kinds::flagSign(q.value(cF4)),
-                                        kinds::flagSign(q.value(cF5)), kinds::flagSign(q.value(cF13))};
-        const stock::StatisticsLine l = stock::signStatisticsLine(side, fl, num(q.value(cQty)), num(q.value(cNet)), num(q.value(cFin)),
-                                                                  num(q.value(cVat)), costMethod, lastBuy, averageBuy);
+        const stock::StatisticsFlags fl{kinds::flagSign(r.value(cF2)), kinds::flagSign(r.value(cF3)), kinds::flagSign(r.value(cF4)),
+                                        kinds::flagSign(r.value(cF5)), kinds::flagSign(r.value(cF13))};
+        const stock::StatisticsLine l = stock::signStatisticsLine(side, fl, num(r.value(cQty)), num(r.value(cNet)), num(r.value(cFin)),
+                                                                  num(r.value(cVat)), costMethod, lastBuy, averageBuy);
         QVariantList o;
         o.reserve(width);
         for (qsizetype k = 0; k < kept.size(); ++k) {
@@ -459,27 +461,26 @@ KOVIRA_DEFINE_PROCEDURE(Report_Statistika_Storage, false, [](ProcContext &ctx) {
                 o.emplaceBack(from->at(k));
                 continue;
             }
-            QVariant v = q.value(kept.at(k));
-            if (previous && v.typeId() == QMetaType::QString && previous->at(k).isNull() == v.isNull() && previous->at(k) == v)
+            if (previous && r.sameText(kept.at(k), previous->at(k)))
                 o.emplaceBack(previous->at(k));
             else
-                o.emplaceBack(std::move(v));
+                o.emplaceBack(r.value(kept.at(k)));
         }
-        const QDate d = dateOf(q.value(cDate));
+        const QDate d = dateOf(r.value(cDate));
         o[dateCol] = d;
         if (weekdayCol >= 0 && d.isValid())
             o[weekdayCol] = weekdays[d.dayOfWeek() - 1];
-        const QVariant number = q.value(cNumber);
-        const bool document = q.value(cVoucher).toLongLong() != 0 && !number.isNull();
+        const QVariant number = r.value(cNumber);
+        const bool document = r.value(cVoucher).toLongLong() != 0 && !number.isNull();
         QVariant related = noText;
-        if (q.value(cRelated).toLongLong() == -999) {
+        if (r.value(cRelated).toLongLong() == -999) {
             related = twoStars;
-        } else if (const QVariant relNumber = q.value(cRelNumber); !relNumber.isNull()) {
-            related = QString(q.value(cRelShort).toString() + u'-' + relNumber.toString());
+        } else if (const QVariant relNumber = r.value(cRelNumber); !relNumber.isNull()) {
+            related = QString(r.value(cRelShort).toString() + u'-' + relNumber.toString());
         }
         o << (d.isValid() ? QVariant(d.year()) : QVariant()) << (d.isValid() ? months[d.month() - 1] : noText)
-          << (document ? QVariant(QString(q.value(cShortcut).toString() + u'-' + number.toString())) : noText) << related
-          << (document ? documentText : entryText) << (document ? QVariant(q.value(cKindText).toString()) : QVariant(q.value(cInfo).toString()))
+          << (document ? QVariant(QString(r.value(cShortcut).toString() + u'-' + number.toString())) : noText) << related
+          << (document ? documentText : entryText) << (document ? QVariant(r.value(cKindText).toString()) : QVariant(r.value(cInfo).toString()))
           << round4(l.importQty) << round4(l.exportQty) << round4(l.importValue) << round4(l.exportValue) << round4(l.netValue)
           << round4(l.finalPrice) << round4(l.vat) << (l.hasCost ? QVariant(l.cost) : none) << (l.hasCost ? QVariant(l.profit) : none)
           << (l.hasCost ? QVariant(l.profitWithVat) : none) << (l.hasCost && l.cost != 0 ? QVariant(l.profitPct) : none)
