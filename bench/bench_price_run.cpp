@@ -92,7 +92,10 @@ int main(int argc, char **argv)
                 "bare s", "longest ms", "ratio", "stmts s", "stmts/bare", "layer/stmts", "cpu ratio");
     for (const auto &[name, settings] : bench::engines(dir)) {
         auto db = Database::open(settings);
-        const World w = populate(*db);
+        // Each side starts from freshly written rows: a table updated once already has room
+        // on its pages for new versions (an update in place on PostgreSQL), which a
+        // freshly loaded one has not, so the side that ran second would be favoured.
+        World w = populate(*db);
         // The layer: "Αύξηση τιμών Λιανικής - Χονδρικής" by 1 and 0.50, rounded to units.
         PriceValues v;
         v.plusLianikh = Money(1).toVariant();
@@ -116,6 +119,7 @@ int main(int argc, char **argv)
         if (!r.ok())
             std::printf("    error at %lld: %s\n", r.failedProduct, qPrintable(r.error));
         // Bare: the same change as one prepared UPDATE per product, each its own commit.
+        w = populate(*db);
         QSqlQuery q(db->connection());
         const QString now = db->dialect().now();
         q.prepare(QStringLiteral("UPDATE Products SET product_priceLianikhs = ROUND(product_priceLianikhs + 1, 0),"
@@ -141,6 +145,7 @@ int main(int argc, char **argv)
         const double bareCpu = cpuSeconds() - cpu;
 
         // The statements of one call, bare: both company checks, the price row, the UPDATE.
+        w = populate(*db);
         QStringList columns{QStringLiteral("product_priceLianikhs"), QStringLiteral("product_priceXodrikhs"), QStringLiteral("product_markupLianikhs"),
                             QStringLiteral("product_markupXodrikhs")};
         for (int level = 1; level <= 20; ++level)
