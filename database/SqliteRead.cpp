@@ -86,4 +86,15 @@ bool SqliteRows::sameText(int column, const QVariant &text) const
     return QAnyStringView::equal(*static_cast<const QString *>(text.constData()), bytes);
 }
 
+QVariant SqliteRows::valueOrSame(int column, const QVariant &earlier) const
+{
+    if (fromDriver(column)) {
+        QVariant v = m_query.value(column);
+        if (v.typeId() == QMetaType::QString && !v.isNull() && earlier.typeId() == QMetaType::QString && !earlier.isNull() && v == earlier)
+            return earlier;
+        return v;
+    }
+    return sameText(column, earlier) ? earlier : value(column);
+}
+
 } // namespace kovira

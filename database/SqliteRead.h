@@ -28,6 +28,9 @@ public:
     // Whether the column holds a text equal to `text` (a QString variant), compared
     // without converting it.
     bool sameText(int column, const QVariant &text) const;
+    // The column's value, or `earlier` itself (sharing its text) when the column holds the
+    // same text: one read of the cell on either path.
+    QVariant valueOrSame(int column, const QVariant &earlier) const;
 
     bool direct() const { return m_stmt != nullptr; }
 

@@ -461,10 +461,7 @@ KOVIRA_DEFINE_PROCEDURE(Report_Statistika_Storage, false, [](ProcContext &ctx) {
                 o.emplaceBack(from->at(k));
                 continue;
             }
-            if (previous && r.sameText(kept.at(k), previous->at(k)))
-                o.emplaceBack(previous->at(k));
-            else
-                o.emplaceBack(r.value(kept.at(k)));
+            o.emplaceBack(previous ? r.valueOrSame(kept.at(k), previous->at(k)) : r.value(kept.at(k)));
         }
         const QDate d = dateOf(r.value(cDate));
         o[dateCol] = d;

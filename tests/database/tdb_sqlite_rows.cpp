@@ -97,6 +97,7 @@ private slots:
                     const bool text = want.typeId() == QMetaType::QString && !want.isNull();
                     QVERIFY2(read.sameText(c, want) == text, where.constData());
                     QVERIFY(!read.sameText(c, QStringLiteral("Πελάτης Β")));
+                    QVERIFY2(read.valueOrSame(c, want) == got && read.valueOrSame(c, QStringLiteral("Πελάτης Β")) == got, where.constData());
                     QVERIFY(!read.sameText(c, QVariant(qlonglong(at + from))));
                 }
                 ++at;
