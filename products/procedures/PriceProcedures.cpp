@@ -235,8 +235,8 @@ KOVIRA_DEFINE_PROCEDURE(SetProductPricesAdvanced, true, [](ProcContext &ctx) {
         for (qsizetype n = 0; n < ops.size(); ++n) {
             const PriceOp &op = ops.at(n);
             const QString key = QStringLiteral("v%1").arg(n), guardKey = QStringLiteral("g%1").arg(n);
-            sets << op.target + QStringLiteral(" = ") + priceExpression(op, key);
             computed << priceExpression(op, key);
+            sets << op.target + QStringLiteral(" = ") + computed.constLast();
             // A new price must fit its column as both engines keep it: the row is then left
             // as it is, and the refusal below says which.
             if (const auto limit = ColumnLimits::schema().find(QStringLiteral("Products"), op.target); limit && limit->kind == ColumnLimit::Kind::Decimal)

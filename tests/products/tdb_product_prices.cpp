@@ -152,6 +152,37 @@ private slots:
         QCOMPARE(column(theirs, QStringLiteral("product_priceLianikhs")), QStringLiteral("5.0000"));
     }
 
+    // A new price beyond the whole digits both engines keep exactly is refused with the
+    // column's text and the row stays as it was, whether the price was given or computed.
+    void tooLargeANewPriceChangesNothing_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("toDo");
+        QTest::addColumn<QString>("amount");
+        QTest::newRow("entry") << 1 << 2 << "100000000000";
+        QTest::newRow("increase") << 2 << 1 << "1";
+        QTest::newRow("decrease below") << 2 << 2 << "199999999999";
+    }
+    void tooLargeANewPriceChangesNothing()
+    {
+        QFETCH(int, type);
+        QFETCH(int, toDo);
+        QFETCH(QString, amount);
+        const qint64 id = f.product(f.a, QStringLiteral("L1"), QStringLiteral("Όριο"));
+        setColumns(id, {{QStringLiteral("product_priceLianikhs"), QStringLiteral("99999999999")}, {QStringLiteral("product_priceXodrikhs"), QStringLiteral("1")}});
+        QString message;
+        try {
+            proc::SetProductPricesAdvanced(f.db(), {.User_id = f.a.user, .Product_id = id, .newPriceLianikhs = m(amount),
+                                                    .newPlusPriceLianikhs = m(amount), .Type = type, .RoundTo = 0, .ToDo = toDo});
+        } catch (const DbError &e) {
+            message = e.message();
+        }
+        QVERIFY2(message.contains(QStringLiteral("product_priceLianikhs")), qPrintable(message));
+        QCOMPARE(column(id, QStringLiteral("product_priceLianikhs")), QStringLiteral("99999999999.0000"));
+        QCOMPARE(column(id, QStringLiteral("product_priceXodrikhs")), QStringLiteral("1.0000"));
+        QCOMPARE(f.db().scalar(QStringLiteral("SELECT product_LinkSync FROM Products WHERE product_id = :id"), {{QStringLiteral("id"), id}}).toInt(), 0);
+    }
+
     // The card's calculation: the retail price from the wholesale price and the markups.
     void priceCalc_data()
     {
