@@ -1,5 +1,6 @@
 #include "finance/model/MonthlyStatement.h"
 
+#include "core/model/session/Login.h"
 #include "database/Database.h"
 #include "database/Procedure.h"
 #include "finance/procedures/MonthlyStatement.h"
@@ -19,6 +20,7 @@ struct Refused {};
 
 int computeStatement(Database &db, qint64 user, const QDate &date1, const QDate &date2, qint64 storage, qint64 statement, bool grouped)
 {
+    // An empty date reaches the procedure as none, which takes the statement's month.
     int result = 1;
     try {
     db.transaction(Database::Mode::Write, [&] {
@@ -191,7 +193,13 @@ Statement loadStatement(Database &db, qint64 id)
     return st;
 }
 
-QString xmlAmount(const Money &amount)
+QChar statementDecimalSeparator()
+{
+    const QString point = RegionalFormats::program().decimalPoint(QLocale());
+    return point.isEmpty() ? QChar(u'.') : point.at(0);
+}
+
+QString xmlAmount(const Money &amount, QChar decimalSeparator)
 {
     QString text = amount.abs().toString(4);
     if (text.contains(u'.')) {
@@ -200,10 +208,15 @@ QString xmlAmount(const Money &amount)
         if (text.endsWith(u'.'))
             text.chop(1);
     }
-    return text;
+    return text.replace(u'.', decimalSeparator);
 }
 
 QByteArray statementXml(const Statement &st, const StatementSections &sections)
+{
+    return statementXml(st, sections, statementDecimalSeparator());
+}
+
+QByteArray statementXml(const Statement &st, const StatementSections &sections, QChar decimal)
 {
     QByteArray out;
     QXmlStreamWriter w(&out);
@@ -223,8 +236,8 @@ QByteArray statementXml(const Statement &st, const StatementSections &sections)
         for (const StatementRow &r : list) {
             w.writeStartElement(s(element));
             w.writeTextElement(s(idName), r.afm);
-            w.writeTextElement(s("amount"), xmlAmount(r.amount));
-            w.writeTextElement(s("tax"), xmlAmount(r.tax));
+            w.writeTextElement(s("amount"), xmlAmount(r.amount, decimal));
+            w.writeTextElement(s("tax"), xmlAmount(r.tax, decimal));
             if (invoices) {
                 w.writeTextElement(s("invoices"), QString::number(r.invoices));
                 w.writeTextElement(s("note"), r.note);
@@ -245,8 +258,8 @@ QByteArray statementXml(const Statement &st, const StatementSections &sections)
     if (sections.otherExpenses) {
         w.writeStartElement(s("otherExpenses"));
         if (st.hasOtherExpenses) {
-            w.writeTextElement(s("amount"), xmlAmount(st.otherExpenses.amount));
-            w.writeTextElement(s("tax"), xmlAmount(st.otherExpenses.tax));
+            w.writeTextElement(s("amount"), xmlAmount(st.otherExpenses.amount, decimal));
+            w.writeTextElement(s("tax"), xmlAmount(st.otherExpenses.tax, decimal));
             w.writeTextElement(s("date"), date(st.otherExpenses.date));
         }
         w.writeEndElement();

@@ -43,7 +43,8 @@ struct StatementSections {
 };
 
 // Runs the four sections (revenues, expenses, retail, other expenses) of one statement in one
-// transaction: all four are replaced or none. Returns 1, or the first refusal (-1 locked).
+// transaction: all four are replaced or none. An empty date is the statement's month's first
+// or last day. Returns 1, or the first refusal (-1 locked).
 int computeStatement(Database &db, qint64 user, const QDate &date1, const QDate &date2, qint64 storage, qint64 statement, bool grouped);
 
 // The years a statement may take: 2014 to the current year.
@@ -64,11 +65,16 @@ void storeSections(Database &db, const Statement &statement);
 // The statement with its sections in stored order; id 0 when there is none.
 Statement loadStatement(Database &db, qint64 statement);
 
-// An amount as the file writes it: decimal point, no grouping, no trailing zeros, no sign.
-QString xmlAmount(const Money &amount);
+// The decimal separator the file writes: the user's (the regional parameters, else the locale's).
+QChar statementDecimalSeparator();
 
-// UTF-8 without a byte-order mark, child elements indented.
+// An amount as the file writes it: the given decimal separator, no grouping, no trailing
+// zeros, no sign.
+QString xmlAmount(const Money &amount, QChar decimalSeparator);
+
+// UTF-8 without a byte-order mark, child elements indented; amounts with the user's separator.
 QByteArray statementXml(const Statement &statement, const StatementSections &sections);
+QByteArray statementXml(const Statement &statement, const StatementSections &sections, QChar decimalSeparator);
 
 // Rows of a ticked section whose amount or tax is negative under the note "normal": the file
 // drops the sign, so the user is warned before it is written. One text per row.

@@ -122,19 +122,35 @@ QList<Group> groups(const QList<StatementDoc> &docs, bool expenses, bool merged)
 
 } // namespace
 
+std::pair<QDate, QDate> kovira::finance::statementMonth(int year, int month)
+{
+    const QDate first(year, month, 1);
+    if (!first.isValid() || year < 1900)
+        return {};
+    return {first, first.addMonths(1).addDays(-1)};
+}
+
 KOVIRA_DEFINE_PROCEDURE(Report_MHF, true, [](ProcContext &ctx) {
     const qint64 statement = ctx.integer(s("@MHF_id"));
     const Binds own{{s("m"), statement}};
-    QSqlQuery &head = ctx.exec(s("SELECT MHF_afm, MHF_Locked FROM MHF WHERE MHF_id = :m"), own);
+    QSqlQuery &head = ctx.exec(s("SELECT MHF_afm, MHF_Locked, MHF_Year, MHF_Month FROM MHF WHERE MHF_id = :m"), own);
     if (!head.next())
         return ctx.refuse(-2);
     const QString afm = head.value(0).toString();
     if (head.value(1).toInt() != 0)
         return ctx.refuse(-1);
+    const auto [monthStart, monthEnd] = finance::statementMonth(head.value(2).toInt(), head.value(3).toInt());
     const int type = int(ctx.integer(s("@Type")));
     const qint64 company = ctx.integer(s("@Company_id"));
-    const QDate d1 = ctx.isNull(s("@Date1")) || !ctx.date(s("@Date1")).isValid() ? QDate(1900, 1, 1) : ctx.date(s("@Date1"));
-    const QDate d2 = ctx.isNull(s("@Date2")) || !ctx.date(s("@Date2")).isValid() ? QDate(2222, 1, 1) : ctx.date(s("@Date2"));
+    // A statement is one month's: an empty end of the period is that month's, never every date.
+    auto given = [&](const char *name) { return ctx.isNull(s(name)) ? QDate() : ctx.date(s(name)); };
+    QDate d1 = given("@Date1"), d2 = given("@Date2");
+    if (!d1.isValid())
+        d1 = monthStart;
+    if (!d2.isValid())
+        d2 = monthEnd;
+    if (!d1.isValid() || !d2.isValid())
+        ctx.fail(s("Η κατάσταση δεν έχει έγκυρο έτος και μήνα: δώστε το εύρος ημερομηνιών."));
     const qint64 storage = ctx.isNull(s("@Storage_ID")) ? 0 : ctx.integer(s("@Storage_ID"));
     const bool merged = ctx.flag(s("@Grouped"));
 

@@ -319,6 +319,10 @@ TReport_MHF_Form::TReport_MHF_Form(Database &db, Session &session, QWidget *pare
         m_xml->setEnabled(false);
     };
     resultsOff();
+    connect(m_list, &QTableWidget::currentCellChanged, this, [this](int row, int, int previous, int) {
+        if (row != previous)
+            showStatementMonth(row);
+    });
     connect(m_pages, &QTabWidget::currentChanged, this, [this, resultsOff](int index) {
         if (index == 0)
             resultsOff();
@@ -357,6 +361,17 @@ void TReport_MHF_Form::loadList(qint64 focus)
         addRow(st);
     if (m_list->currentRow() < 0 && m_list->rowCount() > 0)
         m_list->setCurrentCell(0, LAfm);
+}
+
+void TReport_MHF_Form::showStatementMonth(int row)
+{
+    if (row < 0)
+        return;
+    const auto [first, last] = statementMonth(cellText(m_list, row, LYear).toInt(), cellText(m_list, row, LMonth).toInt());
+    if (!first.isValid())
+        return;
+    setBoxDate(m_date1, first);
+    setBoxDate(m_date2, last);
 }
 
 qint64 TReport_MHF_Form::focusedId() const
@@ -442,12 +457,19 @@ void TReport_MHF_Form::compute(bool grouped)
         tell(u8("Δεν sέχετε επιλέξει ΜΗΦ, παραπάνω."));
         return;
     }
-    if (loadStatement(m_db, id).locked) {
+    const Statement head = loadStatement(m_db, id);
+    if (head.locked) {
         tell(u8("Η επιλεγμένη ΜΗΦ είναι κλειδωμένη."));
         return;
     }
     if (!ask(u8("Είστε σίγουρος για τον υπολογισμό εγγραφών ;")))
         return;
+    // An empty end of the period is the statement's month's, as the computation takes it.
+    const auto [first, last] = statementMonth(head.year, head.month);
+    if (!boxDate(m_date1).isValid() && first.isValid())
+        setBoxDate(m_date1, first);
+    if (!boxDate(m_date2).isValid() && last.isValid())
+        setBoxDate(m_date2, last);
     int result = 0;
     try {
         result = computeStatement(m_db, m_session.User_ID, boxDate(m_date1), boxDate(m_date2), m_storage->currentData().toLongLong(), id, grouped);

@@ -48,6 +48,8 @@ private:
     void loadList(qint64 focus = 0);
     qint64 focusedId() const;
     void compute(bool grouped);
+    // The period boxes take the month of the statement on the list's row.
+    void showStatementMonth(int row);
     Statement fromResults() const;
     void showSums();
 

@@ -1,13 +1,24 @@
 // The monthly summary statement computed from a small month of documents: per party and
-// merged by VAT number, an empty period, one storage, a negative multiplier, manual values,
-// parties outside the obligation, edit copies, a locked statement, and two companies sharing
-// the one list of statements, each computed from its own documents only.
+// merged by VAT number, a period without documents, no period (the statement's month), one
+// storage, a negative multiplier, manual values, parties outside the obligation, edit copies,
+// a locked statement, and two companies sharing the one list of statements, each computed
+// from its own documents only. The month's XML file, written by the program, is read back by
+// xmllint against the filing format's schema and by a stream reader against hand sums.
 #include "database/DbError.h"
 #include "database/Procedure.h"
 #include "finance/model/MonthlyStatement.h"
 #include "finance/procedures/MonthlyStatement.h"
 #include "tests/reference/ReferenceFixture.h"
+#include "tests/support/Fixtures.h"
 #include "tests/support/TestMain.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
 
 using namespace kovira;
 using namespace kovira::finance;
@@ -40,7 +51,7 @@ class TestMonthlyStatement : public QObject {
             .toLongLong();
     }
     void doc(qint64 company, qint64 code, qint64 party, qint64 storage, int day, const char *net, const char *vat, int myMode = 0,
-             const char *manualNet = nullptr, const char *manualVat = nullptr)
+             const char *manualNet = nullptr, const char *manualVat = nullptr, int month = 3)
     {
         db().exec(s("INSERT INTO Vouchers (Voucher_Company_ID, voucher_vouchercode_id, voucher_Customer_ID, voucher_shopstorage_id, voucher_date,"
                     " voucher_netvalue, voucher_vatvalue, Voucher_myMode, voucher_manualUse, voucher_manualNetValue, voucher_manualVatValue)"
@@ -49,7 +60,7 @@ class TestMonthlyStatement : public QObject {
                    {s("code"), code},
                    {s("p"), party},
                    {s("st"), storage},
-                   {s("d"), QDate(2026, 3, day)},
+                   {s("d"), QDate(2026, month, day)},
                    {s("n"), Money::fromString(s(net)).toVariant()},
                    {s("v"), Money::fromString(s(vat)).toVariant()},
                    {s("mode"), myMode},
@@ -109,6 +120,9 @@ private Q_SLOTS:
         doc(m_a.company, retail, c1, m_a.storage2, 11, "20", "4.80");
         doc(m_a.company, retail, c2, m_a.storage2, 21, "5", "1.20", 1);
         doc(m_a.company, expense, s1, m_a.storage1, 13, "15", "3.60");
+        // The month before: outside the statement's month, so never in a run without dates.
+        doc(m_a.company, invoice, c1, m_a.storage1, 20, "300", "72", 0, nullptr, nullptr, 2);
+        doc(m_a.company, retail, c1, m_a.storage2, 27, "8", "1.92", 0, nullptr, nullptr, 2);
         // The other company: same VAT numbers, its own documents.
         const qint64 invoiceB = code(m_b.company, 1, 1, 1, "normal");
         const qint64 purchaseB = code(m_b.company, 3, 1, 1, "normal");
@@ -141,6 +155,18 @@ private Q_SLOTS:
                                       << QStringList{s("999999999|0.00|0.00|1|normal|2026-04-30")}
                                       << QStringList{s("999999999|0.00|0.00|1|normal|0|2026-04-30")} << QStringList{s("0|0.00|0.00|2026-04-01")}
                                       << QStringList{s("|0.00|0.00|2026-04-30")};
+        // No period is the statement's month (March), not every date: February stays out.
+        QTest::newRow("no period: the statement's month")
+            << false << 0 << QDate() << QDate()
+            << QStringList{s("111111111|-10.00|-2.40|1|credit|2026-03-12"), s("111111111|140.00|33.60|2|normal|2026-03-15"),
+                           s("111111111|50.00|12.00|1|normal|2026-03-10")}
+            << expensesMarch << QStringList{s("0|20.00|4.80|2026-03-01")} << QStringList{s("|15.00|3.60|2026-03-31")};
+        QTest::newRow("only a start: to the month's end")
+            << false << 0 << QDate(2026, 3, 10) << QDate()
+            << QStringList{s("111111111|-10.00|-2.40|1|credit|2026-03-12"), s("111111111|40.00|9.60|1|normal|2026-03-15"),
+                           s("111111111|50.00|12.00|1|normal|2026-03-10")}
+            << QStringList{s("999999999|0.00|0.00|1|normal|0|2026-03-31")} << QStringList{s("0|20.00|4.80|2026-03-10")}
+            << QStringList{s("|15.00|3.60|2026-03-31")};
         QTest::newRow("one storage") << false << 2 << QDate(2026, 3, 1) << QDate(2026, 3, 31)
                                      << QStringList{s("999999999|0.00|0.00|1|normal|2026-03-31")}
                                      << QStringList{s("999999999|0.00|0.00|1|normal|0|2026-03-31")} << QStringList{s("0|20.00|4.80|2026-03-01")}
@@ -199,6 +225,92 @@ private Q_SLOTS:
         } catch (const DbError &) {
         }
         QCOMPARE(db().scalar(s("SELECT COUNT(*) FROM MHFGroupedRevenues")).toInt(), before);
+    }
+
+    // A statement without a valid month and no period: refused with a message, nothing run
+    // over every date, nothing written.
+    void noMonthNoPeriodRefused()
+    {
+        const qint64 odd = db().scalar(s("INSERT INTO MHF (MHF_afm, MHF_Year, MHF_Month, MHF_Branch, MHF_Locked) VALUES ('555555555', 2026, 13, '0', 0)"
+                                         " RETURNING MHF_id"))
+                               .toLongLong();
+        try {
+            computeStatement(db(), m_a.user, QDate(), QDate(), 0, odd, false);
+            QFAIL("a statement without a month ran without a period");
+        } catch (const DbError &e) {
+            QVERIFY2(e.message().contains(s("εύρος ημερομηνιών")), qPrintable(e.message()));
+        }
+        const Statement st = loadStatement(db(), odd);
+        QVERIFY(st.revenues.isEmpty() && st.expenses.isEmpty() && st.cashRegisters.isEmpty() && !st.hasOtherExpenses);
+        QCOMPARE(computeStatement(db(), m_a.user, QDate(2026, 3, 1), QDate(2026, 3, 31), 0, odd, false), 1);
+    }
+
+    // The month's file as the program writes it (no period given, merged by VAT number, with
+    // a credit note and retail sales), under a user whose decimal separator is a comma: read
+    // back by xmllint against the filing format's schema and by a stream reader, element by
+    // element, against the month's hand sums.
+    void xmlOfTheMonthReadBack()
+    {
+        QCOMPARE(computeStatement(db(), m_a.user, QDate(), QDate(), 0, m_statementA, true), 1);
+        db().exec(s("UPDATE MHF SET MHFGroupedExpenses_Action = 'incremental' WHERE MHF_id = :m"), {{s("m"), m_statementA}});
+        const QLocale kept;
+        QLocale::setDefault(QLocale(QLocale::Greek, QLocale::Greece));
+        QTemporaryDir dir;
+        QString path, error;
+        const bool written = writeStatementXml(dir.path(), loadStatement(db(), m_statementA), {}, &path, &error);
+        QLocale::setDefault(kept);
+        QVERIFY2(written, qPrintable(error));
+        QCOMPARE(QFileInfo(path).fileName(), s("999999999_2026_3.xml"));
+
+        const QString xmllint = QStandardPaths::findExecutable(s("xmllint"));
+        if (xmllint.isEmpty())
+            QFAIL("xmllint is missing: scripts/install-deps installs libxml2-utils");
+        QProcess lint;
+        lint.start(xmllint, {s("--noout"), s("--schema"), test::fixture(s("finance/mhf_filing.xsd")), path});
+        QVERIFY(lint.waitForFinished());
+        const QByteArray said = lint.readAllStandardError();
+        QVERIFY2(lint.exitCode() == 0 && said.trimmed().endsWith("validates"), said.constData());
+
+        // Every element in document order: its path and its text (attributes as @name).
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QXmlStreamReader xml(&file);
+        QStringList read, open;
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (xml.isStartElement()) {
+                open << xml.name().toString();
+                for (const QXmlStreamAttribute &a : xml.attributes())
+                    read << s("%1@%2=%3").arg(open.join(u'/'), a.name().toString(), a.value().toString());
+            } else if (xml.isCharacters() && !xml.isWhitespace()) {
+                read << s("%1=%2").arg(open.join(u'/'), xml.text().toString());
+            } else if (xml.isEndElement()) {
+                open.removeLast();
+            }
+        }
+        QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+        const QString p = s("packages/package/");
+        const QStringList expected{
+            s("packages/package@actor_afm=999999999"), s("packages/package@month=3"), s("packages/package@year=2026"), s("packages/package@branch=0"),
+            p + s("groupedRevenues@action=replace"),
+            // The credit note: its sums unsigned.
+            p + s("groupedRevenues/revenue/afm=111111111"), p + s("groupedRevenues/revenue/amount=10"), p + s("groupedRevenues/revenue/tax=2,4"),
+            p + s("groupedRevenues/revenue/invoices=1"), p + s("groupedRevenues/revenue/note=credit"), p + s("groupedRevenues/revenue/date=2026-03-12"),
+            // 100 + 50 + 40 (manual values); the edit copy and February left out.
+            p + s("groupedRevenues/revenue/afm=111111111"), p + s("groupedRevenues/revenue/amount=190"), p + s("groupedRevenues/revenue/tax=45,6"),
+            p + s("groupedRevenues/revenue/invoices=3"), p + s("groupedRevenues/revenue/note=normal"), p + s("groupedRevenues/revenue/date=2026-03-15"),
+            p + s("groupedExpenses@action=incremental"),
+            p + s("groupedExpenses/expense/afm=444444444"), p + s("groupedExpenses/expense/amount=200"), p + s("groupedExpenses/expense/tax=48"),
+            p + s("groupedExpenses/expense/invoices=1"), p + s("groupedExpenses/expense/note=normal"), p + s("groupedExpenses/expense/nonObl=0"),
+            p + s("groupedExpenses/expense/date=2026-03-07"),
+            p + s("groupedExpenses/expense/afm=555555555"), p + s("groupedExpenses/expense/amount=30"), p + s("groupedExpenses/expense/tax=7,2"),
+            p + s("groupedExpenses/expense/invoices=1"), p + s("groupedExpenses/expense/note=normal"), p + s("groupedExpenses/expense/nonObl=1"),
+            p + s("groupedExpenses/expense/date=2026-03-09"),
+            p + s("groupedCashRegisters@action=replace"),
+            p + s("groupedCashRegisters/cashregister/cashreg_id=0"), p + s("groupedCashRegisters/cashregister/amount=20"),
+            p + s("groupedCashRegisters/cashregister/tax=4,8"), p + s("groupedCashRegisters/cashregister/date=2026-03-01"),
+            p + s("otherExpenses/amount=15"), p + s("otherExpenses/tax=3,6"), p + s("otherExpenses/date=2026-03-31")};
+        QCOMPARE(read, expected);
     }
 
     void lockedNotRecomputed()

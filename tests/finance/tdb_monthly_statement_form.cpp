@@ -1,5 +1,5 @@
-// The statement window on a real database: a statement added and stored from the list, its
-// computation shown in the sections, edits stored back, the XML written into the chosen
+// The statement window on a real database: a statement added and stored from the list, the
+// period its month, its computation shown in the sections, edits stored back, the XML written into the chosen
 // folder, the refusals of a locked statement, of no folder and of a VAT number with letters,
 // and the deletion with its message.
 #include "core/model/session/Session.h"
@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QLocale>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -49,6 +50,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         setMessageBoxHandler(noBox);
+        QLocale::setDefault(QLocale(QLocale::Greek, QLocale::Greece)); // as the program runs
         m_tdb = std::make_unique<test::TestDatabase>();
         m_a = test::makeCompany(db(), s("Άλφα"), s("A"));
         m_session.Company_ID = int(m_a.company);
@@ -80,11 +82,18 @@ private Q_SLOTS:
         click(*form, "store_btn1");
         QVERIFY2(m_said.isEmpty(), qPrintable(m_said.join(u'\n')));
         QCOMPARE(listStatements(db()).size(), 1);
-        setBoxDate(form->findChild<QDateEdit *>(s("Date1")), QDate(2024, 3, 1));
-        setBoxDate(form->findChild<QDateEdit *>(s("Date2")), QDate(2024, 3, 31));
+        // The period is the focused statement's month; an emptied one is taken as that month.
+        auto *date1 = form->findChild<QDateEdit *>(s("Date1"));
+        auto *date2 = form->findChild<QDateEdit *>(s("Date2"));
+        QCOMPARE(boxDate(date1), QDate(2024, 3, 1));
+        QCOMPARE(boxDate(date2), QDate(2024, 3, 31));
+        setBoxDate(date1, QDate());
+        setBoxDate(date2, QDate());
         if (auto *storage = form->findChild<QComboBox *>(s("storage")))
             storage->setCurrentIndex(0);
         click(*form, "Calc");
+        QCOMPARE(boxDate(date1), QDate(2024, 3, 1));
+        QCOMPARE(boxDate(date2), QDate(2024, 3, 31));
         auto *revenues = form->findChild<QTableWidget *>(s("Revenues_grid"));
         QCOMPARE(revenues->rowCount(), 1);
         QCOMPARE(revenues->item(0, 0)->text(), s("111111111"));
@@ -99,7 +108,8 @@ private Q_SLOTS:
         QFile xml(QDir(m_dir.path()).filePath(s("123456789_2024_3.xml")));
         QVERIFY(xml.open(QIODevice::ReadOnly));
         const QByteArray text = xml.readAll();
-        QVERIFY(text.contains("<amount>1500.5</amount>"));
+        QVERIFY(text.contains("<amount>1500,5</amount>")); // the user's decimal comma
+        QVERIFY(text.contains("<tax>360,12</tax>"));
         QVERIFY(text.contains("<invoices>2</invoices>"));
     }
 

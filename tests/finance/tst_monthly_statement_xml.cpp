@@ -1,6 +1,8 @@
-// The statement's XML file: against a golden file and xmllint, under a locale whose decimal
-// separator is a comma; unsigned amounts with the warning for a negative "normal" row; the
-// unticked sections left out; the file's name from digits only.
+// The statement's XML file: against a golden file and xmllint with the filing format's schema,
+// under a locale whose decimal separator is a comma; amounts with the user's separator,
+// unsigned, with the warning for a negative "normal" row; the unticked sections left out; the
+// file's name from digits only.
+#include "core/model/session/Login.h"
 #include "finance/model/MonthlyStatement.h"
 
 #include <QFile>
@@ -46,7 +48,7 @@ class TestMonthlyStatementXml : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        // A user whose decimal separator is a comma: the file still writes points.
+        // A user whose decimal separator is a comma: the filing format takes it.
         QLocale::setDefault(QLocale(QLocale::Greek, QLocale::Greece));
         std::setlocale(LC_NUMERIC, "el_GR.UTF-8");
         QCOMPARE(QLocale().decimalPoint(), s(","));
@@ -67,27 +69,45 @@ private Q_SLOTS:
         if (xmllint.isEmpty())
             QFAIL("xmllint is missing: scripts/install-deps installs libxml2-utils");
         QProcess lint;
-        lint.start(xmllint, {s("--noout"), path});
+        lint.start(xmllint, {s("--noout"), s("--schema"), kovira::test::fixture(QStringLiteral("finance/mhf_filing.xsd")), path});
         QVERIFY(lint.waitForFinished());
-        QCOMPARE(lint.exitCode(), 0);
-        QVERIFY(lint.readAllStandardError().isEmpty());
+        const QByteArray said = lint.readAllStandardError();
+        QVERIFY2(lint.exitCode() == 0, said.constData());
+        QVERIFY2(said.trimmed().endsWith("validates"), said.constData());
     }
 
     void amounts_data()
     {
         QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("separator");
         QTest::addColumn<QString>("text");
-        QTest::newRow("trailing zero dropped") << s("1500.50") << s("1500.5");
-        QTest::newRow("whole") << s("1500") << s("1500");
-        QTest::newRow("negative unsigned") << s("-24.10") << s("24.1");
-        QTest::newRow("four decimals") << s("0.0125") << s("0.0125");
-        QTest::newRow("zero") << s("0") << s("0");
-        QTest::newRow("no grouping") << s("1234567.8") << s("1234567.8");
+        QTest::newRow("trailing zero dropped") << s("1500.50") << s(",") << s("1500,5");
+        QTest::newRow("under a point") << s("1500.50") << s(".") << s("1500.5");
+        QTest::newRow("whole") << s("1500") << s(",") << s("1500");
+        QTest::newRow("negative unsigned") << s("-24.10") << s(",") << s("24,1");
+        QTest::newRow("four decimals") << s("0.0125") << s(",") << s("0,0125");
+        QTest::newRow("zero") << s("0") << s(",") << s("0");
+        QTest::newRow("no grouping") << s("1234567.8") << s(",") << s("1234567,8");
     }
     void amounts()
     {
         QFETCH(QString, amount);
-        QTEST(xmlAmount(Money::fromString(amount)), "text");
+        QFETCH(QString, separator);
+        QTEST(xmlAmount(Money::fromString(amount), separator.at(0)), "text");
+    }
+
+    // The separator is the user's: the locale's, or the regional parameter that overrides it.
+    void userSeparator()
+    {
+        QCOMPARE(statementDecimalSeparator(), QChar(u','));
+        QVERIFY(QString::fromUtf8(statementXml(sample(), {})).contains(s("<amount>1500,5</amount>")));
+        RegionalFormats &f = RegionalFormats::program();
+        const RegionalFormats kept = f;
+        f.decimalSeparator = u'.';
+        f.thousandSeparator = u',';
+        QCOMPARE(statementDecimalSeparator(), QChar(u'.'));
+        QVERIFY(QString::fromUtf8(statementXml(sample(), {})).contains(s("<amount>1500.5</amount>")));
+        f = kept;
     }
 
     void sectionsLeftOut_data()
