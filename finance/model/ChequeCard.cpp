@@ -1,6 +1,7 @@
 #include "finance/model/ChequeCard.h"
 
 #include "database/Database.h"
+#include "finance/procedures/Cheques.h"
 
 namespace kovira::finance {
 
@@ -49,11 +50,7 @@ PartyEdits partyEdits(PartyItem item, bool card)
 
 Money chequeTotal(const QVariant &value, const QVariant &interestPercent)
 {
-    const Money v = Money::fromVariant(value);
-    const Money i = Money::fromVariant(interestPercent);
-    if (interestPercent.isNull() || i == Money())
-        return v;
-    return v + v * i / 100;
+    return chequeSum(Money::fromVariant(value), interestPercent.isNull() ? Money() : Money::fromVariant(interestPercent));
 }
 
 QVariantMap storeValues(QVariantMap row, const PartySide &issuer, const PartySide &taker)

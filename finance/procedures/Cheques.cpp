@@ -9,6 +9,13 @@ namespace kovira::finance {
 
 QString chequeRightsForm() { return QStringLiteral("Bills_Edit_Form"); }
 
+Money chequeSum(const Money &value, const Money &interestPercent)
+{
+    if (interestPercent == Money())
+        return value;
+    return value + value * interestPercent / 100;
+}
+
 const MasterTable &chequeTable()
 {
     static const MasterTable t = [] {
@@ -164,7 +171,7 @@ KOVIRA_DEFINE_PROCEDURE(Bills2Copy, true, [](ProcContext &ctx) -> int {
                           {QStringLiteral("de"), copies.value(r, QStringLiteral("bill_dateofexpiry"))},
                           {QStringLiteral("dp"), copies.value(r, QStringLiteral("bill_dateofPayment"))},
                           {QStringLiteral("v"), value.toVariant()},
-                          {QStringLiteral("sum"), (value + interest).toVariant()},
+                          {QStringLiteral("sum"), finance::chequeSum(value, interest).toVariant()},
                           {QStringLiteral("info"), copies.value(r, QStringLiteral("bill_info"))},
                           {QStringLiteral("src"), source}});
         ++created;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/types/Money.h"
 #include "database/ProcedureDecl.h"
 #include "finance/procedures/MasterRecord.h"
 
@@ -42,6 +43,10 @@ namespace kovira::finance {
 // The rights key of the cheque card (and of marking cheques paid in the register).
 QString chequeRightsForm();
 const MasterTable &chequeTable();
+
+// A cheque's total: value + value × interest / 100 (the interest is a percentage); 0 interest
+// leaves the value. The card and the copies both take it from here.
+Money chequeSum(const Money &value, const Money &interestPercent);
 
 inline constexpr int BillUnpaid = 1;
 inline constexpr int BillPaid = 2;
