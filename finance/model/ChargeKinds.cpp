@@ -64,6 +64,8 @@ ServerModeSource chargeIndexSource(const QString &condition, const QVariantMap &
         {"Charge_SellGL", "Πωλήσεων", ColumnType::Text},
         {"Charge_BuyGL_Vat", "Φ.Π.Α Αγορών", ColumnType::Text},
         {"Charge_SellGL_Vat", "Φ.Π.Α. Πωλήσεων", ColumnType::Text},
+        {"Charge_BuyGL_Vat_id", "ΦΠΑ Λογιστικής Αγορών", ColumnType::Integer},
+        {"Charge_SellGL_Vat_id", "ΦΠΑ Λογιστικής Πωλήσεων", ColumnType::Integer},
     };
     ServerModeSource src;
     src.table = QStringLiteral("Charges");

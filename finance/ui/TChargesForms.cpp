@@ -458,7 +458,8 @@ QStringList TChargesAdvSearch_form::shownColumns() const
 {
     return {QStringLiteral("Charge_id"),    QStringLiteral("Charge_Title"),  QStringLiteral("CalculationWay_title"),
             QStringLiteral("vatstate_title"), QStringLiteral("Charge_Tziros"), QStringLiteral("Charge_BuyGL"),
-            QStringLiteral("Charge_SellGL"), QStringLiteral("Charge_BuyGL_Vat"), QStringLiteral("Charge_SellGL_Vat")};
+            QStringLiteral("Charge_SellGL"), QStringLiteral("Charge_BuyGL_Vat"), QStringLiteral("Charge_SellGL_Vat"),
+            QStringLiteral("Charge_BuyGL_Vat_id"), QStringLiteral("Charge_SellGL_Vat_id")};
 }
 
 void TChargesAdvSearch_form::resetFilters()

@@ -279,12 +279,20 @@ private Q_SLOTS:
         index->setAttribute(Qt::WA_DeleteOnClose, false);
         index->tell = [this](const QString &t) { m_told << t; };
         index->show();
+        db().exec(QStringLiteral("UPDATE Charges SET Charge_BuyGL_Vat_id = 54, Charge_SellGL_Vat_id = 55 WHERE Charge_id = :id"), {{QStringLiteral("id"), m_free}});
         qobject_cast<QLineEdit *>(index->control(QStringLiteral("Charge_Title")))->setText(u8("ΣΥΣΚ"));
         index->refresh_btnClick();
         QVERIFY(index->resultModel());
         QCOMPARE(index->resultModel()->rowCount(), 1);
         index->grid()->setFocusedRow(0);
         QCOMPARE(index->focused(QStringLiteral("Charge_id")).toLongLong(), m_free);
+        // The ledger's two VAT columns close the results, under their captions.
+        QStringList captions;
+        for (int c = 0; c < index->resultModel()->columnCount(); ++c)
+            captions << index->resultModel()->headerData(c, Qt::Horizontal).toString();
+        QCOMPARE(captions.mid(captions.size() - 2), (QStringList{u8("ΦΠΑ Λογιστικής Αγορών"), u8("ΦΠΑ Λογιστικής Πωλήσεων")}));
+        QCOMPARE(index->focused(QStringLiteral("Charge_BuyGL_Vat_id")).toLongLong(), 54);
+        QCOMPARE(index->focused(QStringLiteral("Charge_SellGL_Vat_id")).toLongLong(), 55);
         std::unique_ptr<QWidget> opened(index->openFocused());
         auto *card = qobject_cast<Tcharges_edit_form *>(opened.get());
         QVERIFY(card);
@@ -314,7 +322,8 @@ private Q_SLOTS:
             got << QStringLiteral("%1 %2 %3 %4 %5")
                        .arg(q.value(0).toString(), q.value(1).toString(), Money::fromVariant(q.value(2)).toString(2),
                             Money::fromVariant(q.value(3)).toString(2), q.value(4).toString());
-        QCOMPARE(got, (QStringList{u8("A-100-1 901 50.00 55.00 Εκδότης"), u8("A-100-2 902 70.50 75.50 Εκδότης")}));
+        // The source's 5 % interest: total = value × (1 + 5 / 100).
+        QCOMPARE(got, (QStringList{u8("A-100-1 901 50.00 52.50 Εκδότης"), u8("A-100-2 902 70.50 74.03 Εκδότης")}));
         // The rows stay for the next cheque; a second run takes the next free codes.
         mine.load();
         QCOMPARE(mine.count(), 2);
