@@ -250,14 +250,24 @@ CorrectionOutcome StockCount::correct(qint64 storageId, const QDate &date, const
             failed << product;
     }
     out.failed = int(failed.size());
-    for (qint64 p : failed)
-        out.failedCodes << m_db.scalar(QStringLiteral("SELECT product_code FROM Products WHERE product_id = :p"), {{QStringLiteral("p"), p}}).toString();
-    if (out.failed > 0)
+    // A row left at −1 by an earlier run is skipped, and still a problem of the count: the
+    // run is never reported as a success while any row holds it.
+    QSqlQuery &problems = m_db.exec(QStringLiteral("SELECT p.product_code FROM TempRealApografh t JOIN Products p ON p.product_id = t.TempRealApografh_product_id"
+                                                   " WHERE t.TempRealApografh_user_id = :u AND t.TempRealApografh_storage_id = :s"
+                                                   " AND t.TempRealApografh_TransactionStatus = -1 ORDER BY p.product_code, p.product_id"),
+                                    {{QStringLiteral("u"), m_session.User_ID}, {QStringLiteral("s"), storageId}});
+    while (problems.next())
+        out.failedCodes << problems.value(0).toString();
+    out.problemRows = int(out.failedCodes.size());
+    if (out.problemRows > 0) {
         out.message = u8("---- ΕΝΤΟΠΙΣΤΗΚΕ ΣΦΑΛΜΑ ----\nΠαρακαλώ επικοινωνείστε με τον υπεύθυνο του συστήματος.\n"
-                         "Υπάρχει εγγραφή με TransactionStatus = Πρόβλημα")
-                      + u8("\nΑπέτυχαν %1 από %2 κινήσεις: ").arg(out.failed).arg(out.failed + out.posted) + out.failedCodes.join(QStringLiteral(", "));
-    else
+                         "Υπάρχει εγγραφή με TransactionStatus = Πρόβλημα");
+        if (out.failed > 0)
+            out.message += u8("\nΑπέτυχαν %1 από %2 κινήσεις.").arg(out.failed).arg(out.failed + out.posted);
+        out.message += u8("\nΓραμμές με πρόβλημα: ") + out.failedCodes.join(QStringLiteral(", "));
+    } else {
         out.message = u8("Η Διαδικασία ολοκληρώθηκε με επιτυχία.");
+    }
     return out;
 }
 

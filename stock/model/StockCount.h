@@ -43,7 +43,8 @@ struct CorrectionOutcome {
     bool ran = false;   // false: refused before any row was posted
     int posted = 0;     // rows marked 1 by this run
     int failed = 0;     // rows marked −1 by this run
-    QStringList failedCodes;
+    int problemRows = 0; // rows of the count at −1 after the run, earlier runs' included
+    QStringList failedCodes; // the codes of those rows
     QString message;    // the refusal, or the closing text
 };
 

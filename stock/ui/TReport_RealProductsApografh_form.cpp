@@ -289,13 +289,15 @@ void TReport_RealProductsApografh_form::build()
 
 void TReport_RealProductsApografh_form::loadLists()
 {
-    m_storage->addItem(QString(), 0);
+    // Locked: a fixed list of the report storages, one always chosen (no empty item), still
+    // free to pick among them, so a user whose default storage is not one of them counts too.
+    const bool locked = m_session->LockStoragesForReport == 1;
+    if (!locked)
+        m_storage->addItem(QString(), 0);
     for (const auto &s : m_count->storages())
         m_storage->addItem(s.second, s.first);
-    const int pre = m_storage->findData(m_count->preselectedStorage());
-    m_storage->setCurrentIndex(m_count->preselectedStorage() > 0 && pre > 0 ? pre : 0);
-    if (m_session->LockStoragesForReport == 1)
-        m_storage->setEnabled(false);
+    const int pre = m_count->preselectedStorage() > 0 ? m_storage->findData(m_count->preselectedStorage()) : -1;
+    m_storage->setCurrentIndex(pre >= 0 ? pre : 0);
     for (const auto &c : lists::productCategories(*m_db, m_session->Company_ID, lists::By::Title)) {
         auto *item = new QListWidgetItem(c.second, m_categories);
         item->setData(Qt::UserRole, c.first);
@@ -492,7 +494,7 @@ void TReport_RealProductsApografh_form::correct()
         return;
     }
     reopen();
-    if (out.failed > 0) {
+    if (out.problemRows > 0) {
         ShowMessageBox(u8(" Αντιλογισμός ποσοτήτων"), u8("---- ΕΝΤΟΠΙΣΤΗΚΕ ΣΦΑΛΜΑ ----"), out.message.section(u'\n', 1, -1), false, false, true,
                        QStringLiteral("Error"));
         return;

@@ -1,7 +1,8 @@
 // The stock count on the engine under test: what a preparation takes in, counting by scan
 // and by another user's barcode list, the outcome marks, and the correction that leaves the
 // counted quantities in the storage and in the monthly balances, also when run twice, when
-// a row's movement fails and when the date is locked.
+// a row's movement fails, when a row was left failed by an earlier run and when the date is
+// locked; the window with storages locked for reports.
 #include "core/model/session/Session.h"
 #include "core/model/util/Sound.h"
 #include "stock/model/StockCount.h"
@@ -319,6 +320,11 @@ private slots:
         const CorrectionOutcome later = m->correct(f.co.storage1, f.date, fetchedOrder(*m), {});
         QCOMPARE(later.posted + later.failed, 0);
         QCOMPARE(stock(f.product2, f.co.storage1), Money(5));
+        // The row left at −1 is skipped and still reported: never a success.
+        QCOMPARE(later.problemRows, 1);
+        QCOMPARE(later.failedCodes, QStringList{u"P2"_s});
+        QVERIFY(later.message.startsWith(u"---- ΕΝΤΟΠΙΣΤΗΚΕ ΣΦΑΛΜΑ ----"_s));
+        QVERIFY(!later.message.contains(u"επιτυχία"_s));
     }
 
     void aKindThatMovesNoStockIsRefusedAndWritesNothing()
@@ -456,6 +462,42 @@ private slots:
         QCOMPARE(stock(f.product1, f.co.storage1), Money(1));
         QCOMPARE(stock(f.product2, f.co.storage1), Money(8));
         verifyStockEqualsMovements(f);
+        setMessageBoxHandler(old);
+        form.close();
+    }
+
+    // Storages locked for reports: the box is the fixed list of the report storages, without
+    // an empty item, still open to a choice among them; a user whose default storage is not
+    // among them has the first one and prepares, checks and corrects a count. A row left at
+    // −1 by an earlier run makes the run's summary the error, not the success.
+    void lockedStoragesStillCountAndAnEarlierProblemIsReported()
+    {
+        shownMessages.clear();
+        const MessageBoxHandler old = setMessageBoxHandler(answerYes);
+        session.LockStoragesForReport = 1;
+        session.ShopStorageForVouchers = int(f.co.storage2); // not in the report shops below
+        session.User_Shops2SeeReports_Ids = QString::number(f.co.shop1);
+        TReport_RealProductsApografh_form form(f.db(), session);
+        form.countModel()->sound = &sound;
+        form.show();
+        auto *storage = form.findChild<QComboBox *>(QStringLiteral("storage"));
+        QVERIFY(storage->isEnabled());
+        QCOMPARE(storage->count(), 1);
+        QCOMPARE(storage->currentData().toLongLong(), f.co.storage1);
+        form.refresh(true);
+        QCOMPARE(form.grid()->model()->rowCount(), 3);
+        setQuantity(*form.countModel(), f.product1, u"4"_s);
+        setQuantity(*form.countModel(), f.product2, u"6"_s);
+        // An earlier run left product 2 at −1.
+        f.db().exec(QStringLiteral("UPDATE TempRealApografh SET TempRealApografh_TransactionStatus = -1 WHERE TempRealApografh_user_id = :u"
+                                   " AND TempRealApografh_product_id = :p"),
+                    {{QStringLiteral("u"), f.co.user}, {QStringLiteral("p"), f.product2}});
+        form.findChild<QPushButton *>(QStringLiteral("QuantityCheck_btn"))->click();
+        form.findChild<QPushButton *>(QStringLiteral("Transactions2Real"))->click();
+        QCOMPARE(stock(f.product1, f.co.storage1), Money(4)); // the other rows are corrected
+        QCOMPARE(stock(f.product2, f.co.storage1), Money(5)); // the −1 row is skipped
+        QVERIFY(shownMessages.contains(QString::fromUtf8("---- ΕΝΤΟΠΙΣΤΗΚΕ ΣΦΑΛΜΑ ----")));
+        QVERIFY(!shownMessages.contains(QString::fromUtf8("Η Διαδικασία ολοκληρώθηκε με επιτυχία.")));
         setMessageBoxHandler(old);
         form.close();
     }
