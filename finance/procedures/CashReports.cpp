@@ -357,12 +357,26 @@ ResultSet cashReceipts(ProcContext &ctx, const DayScope &sc)
         b);
 }
 
+// The user's money-account journal of sections 3 and 7. A user who names none of the
+// company's journals gets the cash journal the summary counts, so that these sections list
+// the income and expenses the summary adds up.
+qint64 accountsJournal(ProcContext &ctx, const DayScope &sc)
+{
+    bool ok = false;
+    const qint64 journal = finance::userParameter(ctx, sc.user, QStringLiteral("DefaultLogariasmoiCalendar")).trimmed().toLongLong(&ok);
+    if (ok && journal > 0
+        && ctx.scalar(QStringLiteral("SELECT COUNT(*) FROM CalendarsLogariasmoi WHERE CalendarLogariasmoi_id = :j AND CalendarLogariasmoi_company_id = :c"),
+                      {{QStringLiteral("j"), journal}, {QStringLiteral("c"), sc.company}})
+                   .toLongLong()
+            > 0)
+        return journal;
+    return kCashAccountsJournal;
+}
+
 ResultSet accountMovements(ProcContext &ctx, const DayScope &sc, QChar sign)
 {
     const Dialect &d = ctx.dialect();
-    bool ok = false;
-    const qint64 journal = finance::userParameter(ctx, sc.user, QStringLiteral("DefaultLogariasmoiCalendar")).trimmed().toLongLong(&ok);
-    Binds b{{QStringLiteral("co"), sc.company}, {QStringLiteral("storages"), sc.storages}, {QStringLiteral("journal"), ok ? journal : 0},
+    Binds b{{QStringLiteral("co"), sc.company}, {QStringLiteral("storages"), sc.storages}, {QStringLiteral("journal"), accountsJournal(ctx, sc)},
             {QStringLiteral("sign"), QString(sign)}};
     bindPeriod(b, sc.start, sc.end);
     return ctx.select(QStringLiteral("SELECT lt.*, t.transaction_description AS Transaction_Description FROM LogariasmoiTransactions lt"

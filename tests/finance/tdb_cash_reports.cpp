@@ -4,6 +4,8 @@
 // the Z counter, and a second company kept out of every procedure.
 #include "finance/procedures/CashReports.h"
 #include "finance/procedures/JournalReports.h"
+#include "finance/procedures/MoneyMovements.h"
+#include "parties/procedures/ledger/DirectMovements.h"
 #include "core/model/session/Session.h"
 #include "core/model/session/Workstation.h"
 #include "finance/model/CashPrints.h"
@@ -306,6 +308,33 @@ private Q_SLOTS:
         const ResultSet rs = section(type);
         QCOMPARE(rs.rowCount(), rows);
         QCOMPARE(sum(rs, field), total);
+    }
+
+    // A user without a journal of the company's (none, 0, another company's): sections 3 and
+    // 7 list journal 2, which the summary counts, so each adds up to its summary figure.
+    void accountSectionsWithoutAUserJournal_data()
+    {
+        QTest::addColumn<QString>("journal");
+        QTest::newRow("none") << QString();
+        QTest::newRow("0") << QStringLiteral("0");
+        QTest::newRow("not a journal of the company") << QStringLiteral("99999");
+    }
+    void accountSectionsWithoutAUserJournal()
+    {
+        QFETCH(QString, journal);
+        const QString kept = f.db().scalar(QStringLiteral("SELECT Security_UserParameter_Value1 FROM Security_UsersParameters"
+                                                          " WHERE Security_UserParameter_User_id = :u AND Security_UserParameter_Code = 'DefaultLogariasmoiCalendar'"),
+                                           {{QStringLiteral("u"), f.co.user}})
+                                 .toString();
+        f.parameter(QStringLiteral("DefaultLogariasmoiCalendar"), journal);
+        const ResultSet income = section(7), expenses = section(3), summary = section(0);
+        f.parameter(QStringLiteral("DefaultLogariasmoiCalendar"), kept);
+        QCOMPARE(income.rowCount(), 1);
+        QCOMPARE(sum(income, "LogariasmosTransaction_TotalValue"), QStringLiteral("60.00"));
+        QCOMPARE(expenses.rowCount(), 1);
+        QCOMPARE(sum(expenses, "LogariasmosTransaction_TotalValue"), QStringLiteral("10.00"));
+        QCOMPARE(money(summary.value(0, "LogariasmoiCashIn")), sum(income, "LogariasmosTransaction_TotalValue"));
+        QCOMPARE(money(summary.value(0, "LogariasmoiCashOut")), sum(expenses, "LogariasmosTransaction_TotalValue"));
     }
 
     void cashReceiptTexts()
@@ -779,6 +808,76 @@ private Q_SLOTS:
         QCOMPARE(all, expected);
         // Another company's shop is refused by the data layer.
         QVERIFY_THROWS_EXCEPTION(DbError, proc::Shop_ZReportCounterAdvance(f.db(), {.User_id = f.co.user, .Shop_id = other.shop1}));
+    }
+
+    // A day posted by the program's own procedures (last: the other tests' periods keep their
+    // figures): a cash receipt of 45.38, a card receipt of 20, a supplier paid 12.50 in cash, a
+    // money-account income of 30 and an expense of 8.40, for a user without a journal of his
+    // own. Every section against the hand sums, and each against its summary figure.
+    void dayPostedByTheProgramAgreesWithItsSummary()
+    {
+        const QDate on = d.addDays(10);
+        f.parameter(QStringLiteral("DefaultLogariasmoiCalendar"), QString());
+        f.parameter(QStringLiteral("CreditCardPaymentTransaction_code"), QStringLiteral("ΚΑΡ, ΚΑΡ2"));
+        // Receipts credit the customer, a payment debits the supplier; flag 0 writes the row.
+        const qint64 receipt = f.kind(1, QStringLiteral("ΕΙΣ2"), {{0, u'+'}, {2, u'+'}, {10, u'+'}});
+        const qint64 cardReceipt = f.kind(1, QStringLiteral("ΚΑΡ2"), {{0, u'+'}, {2, u'+'}, {11, u'+'}});
+        const qint64 payment = f.kind(2, QStringLiteral("ΠΛΗ2"), {{0, u'+'}, {1, u'+'}, {10, u'-'}});
+        auto post = [&](qint64 party, qint64 kind, const char *value) {
+            const ProcResult r = proc::CustomerTransactionStore(f.db(), {.ReturnValue = 0,
+                                                                         .User_id = f.co.user,
+                                                                         .CustomerTransaction_ID = kind,
+                                                                         .CustomerTransaction_ShopStorage_id = f.co.storage1,
+                                                                         .Customer_ID = party,
+                                                                         .Voucher_TotalValue = QString::fromLatin1(value),
+                                                                         .Voucher_Date = on.startOfDay(),
+                                                                         .Voucher_NetValue = QString::fromLatin1(value),
+                                                                         .Voucher_VatValue = QStringLiteral("0")});
+            QCOMPARE(r.output(QStringLiteral("@ReturnValue")).toInt(), 1);
+            QVERIFY(r.output(QStringLiteral("@NewCustomerTransaction_id")).toLongLong() > 0);
+        };
+        post(f.customer, receipt, "45.38");
+        post(f.customer, cardReceipt, "20");
+        post(f.supplier, payment, "12.50");
+        const qint64 acc = account(QStringLiteral("Λ-2"));
+        for (const auto &[kind, value] : QList<std::pair<qint64, const char *>>{{accIn, "30"}, {accOut, "8.40"}}) {
+            const ProcResult r = proc::LogariasmosUpdate(f.db(), {.ReturnValue = 0,
+                                                                  .User_id = f.co.user,
+                                                                  .Logariasmos_id = acc,
+                                                                  .LogariasmosTransaction_ID = kind,
+                                                                  .LogariasmosTransaction_Date = on.startOfDay(),
+                                                                  .LogariasmosTransaction_TotalValue = QString::fromLatin1(value),
+                                                                  .LogariasmosTransaction_ShopStorage_id = f.co.storage1});
+            QCOMPARE(r.output(QStringLiteral("@ReturnValue")).toInt(), 1);
+        }
+        auto of = [&](int type) {
+            return proc::Report_AnalysisDay(f.db(), {.User_ID = f.co.user,
+                                                     .Company_id = 0,
+                                                     .CustomerString = QString(),
+                                                     .StartDate = day(on),
+                                                     .EndDate = day(on),
+                                                     .ShopStorage_ID = QString::number(f.co.storage1),
+                                                     .Type = type})
+                .resultSet(0);
+        };
+        const ResultSet summary = of(0);
+        QStringList got;
+        for (const QString &c : summary.columns)
+            got << money(summary.value(0, c));
+        // RealCash = 45.38 + 30 − 8.40 − 12.50; ProjectedCash = the card's 20.
+        QCOMPARE(got, (QStringList{"54.48", "20.00", "45.38", "20.00", "0.00", "30.00", "12.50", "8.40", "0.00"}));
+        struct Agreement {
+            int type;
+            const char *field, *summaryColumn, *total;
+        };
+        for (const Agreement &a : {Agreement{2, "Amount", "CashIn", "45.38"}, Agreement{6, "Amount", "CreditCards", "20.00"},
+                                   Agreement{9, "Amount", "SupplierCashOut", "12.50"}, Agreement{5, "Amount", "Diatactics", "0.00"},
+                                   Agreement{7, "LogariasmosTransaction_TotalValue", "LogariasmoiCashIn", "30.00"},
+                                   Agreement{3, "LogariasmosTransaction_TotalValue", "LogariasmoiCashOut", "8.40"}}) {
+            const ResultSet rs = of(a.type);
+            QVERIFY2(sum(rs, QLatin1String(a.field)) == QLatin1String(a.total), qPrintable(QStringLiteral("section %1: %2").arg(a.type).arg(sum(rs, QLatin1String(a.field)))));
+            QCOMPARE(money(summary.value(0, QLatin1String(a.summaryColumn))), QLatin1String(a.total));
+        }
     }
 };
 
