@@ -8,11 +8,13 @@ namespace kovira::stock {
 
 namespace {
 
-GridColumn column(const char *field, const char *caption, ColumnType type, bool readOnly, bool visible = true)
+// `width`: wide enough for the caption and the values it shows.
+GridColumn column(const char *field, const char *caption, ColumnType type, bool readOnly, int width = 100, bool visible = true)
 {
     GridColumn c(QString::fromLatin1(field), QString::fromUtf8(caption), type);
     c.readOnly = readOnly;
     c.visible = visible;
+    c.width = width;
     return c;
 }
 
@@ -20,20 +22,20 @@ GridColumn column(const char *field, const char *caption, ColumnType type, bool 
 
 QList<GridColumn> TransferReceptions::columns()
 {
-    return {column("Parastatiko", "Παραστατικό", ColumnType::Text, true),
-            column("FromStorage", "Από Αποθήκη", ColumnType::Text, true),
-            column("ToStorage", "Προς Αποθήκη", ColumnType::Text, true),
-            column("Voucher_Date", "Ημερομ. Παραστατικού", ColumnType::Date, true),
-            column("Voucher_time", "Ώρα Παραστατικού", ColumnType::DateTime, true),
-            column("Receiver_Name", "Όνομα Παραλήπτη", ColumnType::Text, true),
-            column("VoucherTransfer_Date", "Ημερομηνία Παραλαβής", ColumnType::DateTime, false),
-            column("VoucherTransfer_Comments", "Σχόλια Παραλαβής", ColumnType::Text, false),
-            column("VoucherTransfer_UserCheckedSignature", "Υπογραφή Παραλήπτη", ColumnType::Text, false),
-            column("VoucherTransfer_Confirmed", "Παραλαβή Έκλεισε", ColumnType::Bool, false),
-            column("Voucher_StaticID", "", ColumnType::Integer, true, false),
-            column("Voucher_id", "", ColumnType::Integer, true, false),
-            column("VoucherTransfer_Voucher_StaticID", "", ColumnType::Integer, true, false),
-            column("VoucherTransfer_user_id", "", ColumnType::Integer, true, false)};
+    return {column("Parastatiko", "Παραστατικό", ColumnType::Text, true, 110),
+            column("FromStorage", "Από Αποθήκη", ColumnType::Text, true, 170),
+            column("ToStorage", "Προς Αποθήκη", ColumnType::Text, true, 170),
+            column("Voucher_Date", "Ημερομ. Παραστατικού", ColumnType::Date, true, 160),
+            column("Voucher_time", "Ώρα Παραστατικού", ColumnType::DateTime, true, 150),
+            column("Receiver_Name", "Όνομα Παραλήπτη", ColumnType::Text, true, 150),
+            column("VoucherTransfer_Date", "Ημερομηνία Παραλαβής", ColumnType::DateTime, false, 170),
+            column("VoucherTransfer_Comments", "Σχόλια Παραλαβής", ColumnType::Text, false, 200),
+            column("VoucherTransfer_UserCheckedSignature", "Υπογραφή Παραλήπτη", ColumnType::Text, false, 160),
+            column("VoucherTransfer_Confirmed", "Παραλαβή Έκλεισε", ColumnType::Bool, false, 140),
+            column("Voucher_StaticID", "", ColumnType::Integer, true, 100, false),
+            column("Voucher_id", "", ColumnType::Integer, true, 100, false),
+            column("VoucherTransfer_Voucher_StaticID", "", ColumnType::Integer, true, 100, false),
+            column("VoucherTransfer_user_id", "", ColumnType::Integer, true, 100, false)};
 }
 
 QString TransferReceptions::chooseText() { return QStringLiteral("Επιλέξτε αποθηκευτικό χώρο και έτος."); }

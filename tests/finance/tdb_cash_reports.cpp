@@ -878,6 +878,24 @@ private Q_SLOTS:
             QVERIFY2(sum(rs, QLatin1String(a.field)) == QLatin1String(a.total), qPrintable(QStringLiteral("section %1: %2").arg(a.type).arg(sum(rs, QLatin1String(a.field)))));
             QCOMPARE(money(summary.value(0, QLatin1String(a.summaryColumn))), QLatin1String(a.total));
         }
+        // The print: each amount in el_GR, each label of the summary whole.
+        prepareSession();
+        TReport_AnalysisDay_form form(f.db(), session);
+        form.setStartDate(on);
+        form.setEndDate(on);
+        form.setStorageId(f.co.storage1);
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("posted.pdf"));
+        QString error;
+        QVERIFY2(form.printToPdf(pdf, &error), qPrintable(error));
+        const QString text = pdfText(pdf);
+        if (qEnvironmentVariableIsSet("KOVIRA_SHOW_PDF"))
+            qInfo().noquote() << text;
+        for (const char *shown : {"45,38", "30,00", "8,40", "12,50", "54,48", "Μετρητά:", "Πιστωτικές:", "Διατακτικές:", "Λογ. Εισπρ.:",
+                                  "Πληρωμές Προμ. Μετρητά:", "Μεταφορά σε τράπεζα:", "Λογ. Πληρ.:", "Τελικό Χρηματικό Σύνολο:"})
+            QVERIFY2(text.contains(u8(shown)), shown);
+        for (const char *never : {"30.00", "8.40", "12.50"})
+            QVERIFY2(!text.contains(QLatin1String(never)), never);
     }
 };
 
