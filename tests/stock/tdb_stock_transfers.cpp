@@ -7,6 +7,7 @@
 #include "documents/model/save/DocumentSaver.h"
 #include "documents/model/session/DocumentSession.h"
 #include "stock/procedures/Transfers.h"
+#include "tests/documents/tdb_entryEdit.h"
 #include "tests/documents/tdb_entryFixture.h"
 #include "tests/support/TestMain.h"
 
@@ -74,25 +75,7 @@ class TestStockTransfers : public QObject {
         return DocumentSaver::storeNew(doc);
     }
 
-    std::unique_ptr<DocumentSession> openEdit(qint64 stored)
-    {
-        const ProcResult r = f.db().call(QStringLiteral("VoucherLaunch_Edit"), {{QStringLiteral("@User_id"), f.a.user},
-                                                                                {QStringLiteral("@Scratch_Key"), s.ScratchKey},
-                                                                                {QStringLiteral("@Voucher_id"), stored}});
-        if (r.returnValue != 1)
-            return nullptr;
-        const qint64 copy = r.output(QStringLiteral("@NewVoucher_id")).toLongLong();
-        auto doc = std::make_unique<DocumentSession>(f.db(), s, 1, StateEdit);
-        doc->loadCodes();
-        if (!doc->loadHeader(copy))
-            return nullptr;
-        doc->reloadLines(copy);
-        doc->SetLastDetailRecord();
-        doc->selectCodeById(doc->value(QStringLiteral("voucher_vouchercode_id")).toLongLong());
-        doc->setCustomerById(doc->value(QStringLiteral("voucher_Customer_ID")).toLongLong());
-        doc->formInit();
-        return doc;
-    }
+    std::unique_ptr<DocumentSession> openEdit(qint64 stored) { return test::openForEdit(f, s, stored); }
 
 private Q_SLOTS:
     void init()
