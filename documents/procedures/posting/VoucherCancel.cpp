@@ -10,8 +10,13 @@
 //   Voucher_DeleteForEditVoucher(@User_id, @Voucher_id) deletes the version and its lines
 //       but keeps what the document's static id holds (the edit copy takes it over); the
 //       same refusal.
+//
+// Each takes the locks of posting::lockVersions before it reads the version, so it runs at
+// READ COMMITTED and queues behind the postings of the same party and products.
+#include "database/Isolation.h"
 #include "documents/procedures/posting/VoucherCancel.h"
 #include "documents/procedures/posting/DocumentVersion.h"
+#include "documents/procedures/posting/PostingLocks.h"
 #include "parties/procedures/ledger/LedgerPosting.h"
 #include "stock/procedures/StockPosting.h"
 #include "documents/procedures/posting/DocumentIntegrity.h"
@@ -32,6 +37,7 @@ bool hasPostings(ProcContext &ctx, qint64 voucherId)
 // Deletes one version and its lines; `withStatic` also what its static id holds.
 int deleteVersion(ProcContext &ctx, qint64 user, qint64 voucherId, bool withStatic)
 {
+    posting::lockVersions(ctx, {voucherId});
     const Version v = readVersion(ctx, user, voucherId);
     if (!v.found)
         return 1;
@@ -53,9 +59,14 @@ int deleteVersion(ProcContext &ctx, qint64 user, qint64 voucherId, bool withStat
 
 } // namespace
 
+KOVIRA_PROCEDURE_ISOLATION(Voucher_Cancel, ReadCommitted);
+KOVIRA_PROCEDURE_ISOLATION(Voucher_Delete, ReadCommitted);
+KOVIRA_PROCEDURE_ISOLATION(Voucher_DeleteForEditVoucher, ReadCommitted);
+
 KOVIRA_DEFINE_PROCEDURE(Voucher_Cancel, true, [](ProcContext &ctx) {
     const qint64 user = ctx.integer(QStringLiteral("@User_id"));
     const qint64 voucherId = ctx.integer(QStringLiteral("@Voucher_id"));
+    posting::lockVersions(ctx, {voucherId});
     const Version v = readVersion(ctx, user, voucherId);
     if (!v.found)
         return ctx.refuse(-1);

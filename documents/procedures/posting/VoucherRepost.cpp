@@ -5,21 +5,29 @@
 //       one transaction; any result but 1 undoes all of it, so the stored version stays.
 //       -5 when the stored version is cancelled (the copy was made of a cancelled one, or
 //       another window cancelled it since).
+//   It takes the locks of both versions and of the copy's slot first (posting::lockVersions),
+//   so the cancel, the delete and the insert inside it lock nothing out of turn.
+#include "database/Isolation.h"
 #include "documents/procedures/posting/VoucherRepost.h"
 #include "documents/procedures/posting/VoucherInsert.h"
 #include "documents/procedures/posting/DocumentIntegrity.h"
 #include "documents/procedures/posting/DocumentVersion.h"
+#include "documents/procedures/posting/PostingColumns.h"
+#include "documents/procedures/posting/PostingLocks.h"
 
 namespace kovira {
 
 using posting::Version;
 using posting::readVersion;
 
+KOVIRA_PROCEDURE_ISOLATION(VoucherRepost, ReadCommitted);
+
 KOVIRA_DEFINE_PROCEDURE(VoucherRepost, true,
                  [](ProcContext &ctx) {
                      const qint64 user = ctx.integer(QStringLiteral("@User_ID"));
                      const qint64 copyId = ctx.integer(QStringLiteral("@Voucher_id"));
                      const qint64 oldId = ctx.integer(QStringLiteral("@VoucherOld_id"));
+                     posting::lockVersions(ctx, {oldId, copyId}, {}, user, posting::slotKey(ctx.text(QStringLiteral("@Scratch_Key"))));
                      const Version old = readVersion(ctx, user, oldId);
                      const Version copy = readVersion(ctx, user, copyId);
                      if (!old.found || !copy.found)

@@ -4,6 +4,7 @@
 #include "documents/procedures/save/StoreProcedures.h"
 #include "database/Procedure.h"
 #include "documents/procedures/posting/PostingColumns.h"
+#include "documents/procedures/posting/PostingLocks.h"
 #include "documents/procedures/posting/VoucherInsert.h"
 #include "documents/procedures/save/VoucherColumns.h"
 
@@ -105,6 +106,9 @@ KOVIRA_DEFINE_PROCEDURE(VoucherStoreNew, true,
                      return 1;
                  });
 
+// Locks what the re-post takes back and posts before it writes (posting::lockVersions).
+KOVIRA_PROCEDURE_ISOLATION(VoucherStoreEdit, ReadCommitted);
+
 // An edited document: the edit copy's header written, then the one re-post of the edit
 // copy (VoucherRepost: the stored version cancelled and deleted, the copy inserted in its
 // place, its number and number protection kept) — all or nothing, so a refusal leaves
@@ -122,7 +126,12 @@ KOVIRA_DEFINE_PROCEDURE(VoucherStoreEdit, true,
                                                        {{QStringLiteral("a"), copy}, {QStringLiteral("b"), old}, {QStringLiteral("c"), company}});
                      if (owned.toInt() != 2)
                          return ctx.refuse(-1);
-                     writeHeader(ctx, copy, headerValues(ctx));
+                     // The re-post's locks before the copy's header is written: the party it may
+                     // be given too.
+                     const QVariantMap values = headerValues(ctx);
+                     posting::lockVersions(ctx, {old, copy}, {values.value(QStringLiteral("voucher_Customer_ID")).toLongLong()}, ctx.integer(kUser),
+                                           posting::slotKey(ctx.text(kKey)));
+                     writeHeader(ctx, copy, values);
                      ctx.exec(QStringLiteral("UPDATE Vouchers SET voucher_User_ID = :u, voucher_VoucherStatus_id = 1, voucher_time = :t WHERE Voucher_id = :v"),
                               {{QStringLiteral("u"), ctx.integer(kUser)}, {QStringLiteral("t"), QDateTime::currentDateTime()}, {QStringLiteral("v"), copy}});
                      const ProcResult r = ctx.call(QStringLiteral("VoucherRepost"), {{QStringLiteral("@User_ID"), ctx.integer(kUser)},
