@@ -57,13 +57,32 @@ void writeHeader(ProcContext &ctx, qint64 voucherId, const QVariantMap &values)
     ctx.exec(QStringLiteral("UPDATE Vouchers SET ") + sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE Voucher_id = :vid"), b);
 }
 
+// The working header a launch made for a new document (a conversion, a document made from
+// another, a prepared one: Voucher_myMode 1, never posted) once the document is stored under
+// a header of its own: removed with the store, so no working copy is left that no unlock
+// finds. The extra data a conversion copied under it goes to the stored document. An edit
+// copy of a stored document (its static id is that document's) is never touched.
+void dropWorkingHeader(ProcContext &ctx, qint64 working, qint64 stored)
+{
+    const QVariant staticId = ctx.scalar(QStringLiteral("SELECT COALESCE(Voucher_StaticID, 0) FROM Vouchers WHERE Voucher_id = :w AND Voucher_myMode = 1"
+                                                        " AND NOT EXISTS (SELECT 1 FROM VouchersDetails d WHERE d.voucherdetail_voucher_id = :w2)"),
+                                         {{QStringLiteral("w"), working}, {QStringLiteral("w2"), working}});
+    if (!staticId.isValid() || (staticId.toLongLong() != 0 && staticId.toLongLong() != working))
+        return;
+    if (staticId.toLongLong() == working)
+        ctx.exec(QStringLiteral("UPDATE VouchersMores SET VoucherMore_Voucher_StaticID = :s WHERE VoucherMore_Voucher_StaticID = :w"),
+                 {{QStringLiteral("s"), stored}, {QStringLiteral("w"), working}});
+    ctx.exec(QStringLiteral("DELETE FROM Vouchers WHERE Voucher_id = :w"), {{QStringLiteral("w"), working}});
+}
+
 } // namespace
 
 // Reads only its own header and the user's row; the insert locks what it reads.
 KOVIRA_PROCEDURE_ISOLATION(VoucherStoreNew, ReadCommitted);
 
-// A new document: the header row, then the document insert (@Type 1). Outputs the new
-// header's id and number; the insert's refusal code is returned as it is.
+// A new document: the header row, then the document insert (@Type 1), and the launch's
+// working header (@WorkingCopy_id) removed. Outputs the new header's id and number; the
+// insert's refusal code is returned as it is, and the working header stays.
 KOVIRA_DEFINE_PROCEDURE(VoucherStoreNew, true,
                  [](ProcContext &ctx) {
                      // The company check of this call has read the user's company already.
@@ -101,6 +120,8 @@ KOVIRA_DEFINE_PROCEDURE(VoucherStoreNew, true,
                      const int rc = docs::insertNewVoucher(ctx, ctx.integer(kUser), ctx.text(kKey), columns, placeholders, b, &id, &number);
                      if (rc != 1)
                          return ctx.refuse(rc);
+                     if (const qint64 working = ctx.integer(QStringLiteral("@WorkingCopy_id")); working > 0 && working != id)
+                         dropWorkingHeader(ctx, working, id);
                      ctx.setOutput(QStringLiteral("@Voucher_id"), id);
                      ctx.setOutput(QStringLiteral("@Voucher_number"), number);
                      return 1;
