@@ -5,6 +5,7 @@
 #include "database/Procedure.h"
 #include "documents/procedures/posting/PostingColumns.h"
 #include "documents/procedures/posting/PostingLocks.h"
+#include "documents/procedures/posting/VoucherRepost.h"
 #include "documents/procedures/posting/VoucherInsert.h"
 #include "documents/procedures/save/VoucherColumns.h"
 
@@ -136,8 +137,6 @@ KOVIRA_PROCEDURE_ISOLATION(VoucherStoreEdit, ReadCommitted);
 // the stored version in force and the header untouched.
 KOVIRA_DEFINE_PROCEDURE(VoucherStoreEdit, true,
                  [](ProcContext &ctx) {
-                     if (!ProcedureRegistry::global().find(QStringLiteral("VoucherRepost")))
-                         return ctx.refuse(-100);
                      const qint64 copy = ctx.integer(QStringLiteral("@Voucher_id"));
                      const qint64 old = ctx.integer(QStringLiteral("@VoucherOldID"));
                      const qint64 company = companyOf(ctx);
@@ -149,19 +148,17 @@ KOVIRA_DEFINE_PROCEDURE(VoucherStoreEdit, true,
                          return ctx.refuse(-1);
                      // The re-post's locks before the copy's header is written: the party it may
                      // be given too.
-                     const QVariantMap values = headerValues(ctx);
+                     QVariantMap values = headerValues(ctx);
                      posting::lockVersions(ctx, {old, copy}, {values.value(QStringLiteral("voucher_Customer_ID")).toLongLong()}, ctx.integer(kUser),
                                            posting::slotKey(ctx.text(kKey)));
+                     // The server's own columns with the form's, in one write.
+                     values.insert(QStringLiteral("voucher_User_ID"), ctx.integer(kUser));
+                     values.insert(QStringLiteral("voucher_VoucherStatus_id"), 1);
+                     values.insert(QStringLiteral("voucher_time"), QDateTime::currentDateTime());
                      writeHeader(ctx, copy, values);
-                     ctx.exec(QStringLiteral("UPDATE Vouchers SET voucher_User_ID = :u, voucher_VoucherStatus_id = 1, voucher_time = :t WHERE Voucher_id = :v"),
-                              {{QStringLiteral("u"), ctx.integer(kUser)}, {QStringLiteral("t"), QDateTime::currentDateTime()}, {QStringLiteral("v"), copy}});
-                     const ProcResult r = ctx.call(QStringLiteral("VoucherRepost"), {{QStringLiteral("@User_ID"), ctx.integer(kUser)},
-                                                                                     {kKey, ctx.text(kKey)},
-                                                                                     {QStringLiteral("@Voucher_id"), copy},
-                                                                                     {QStringLiteral("@VoucherOld_id"), old}});
-                     if (r.returnValue != 1) {
-                         ctx.setOutput(QStringLiteral("@ErrorMessage"), r.output(QStringLiteral("@ErrorMessage")));
-                         return ctx.refuse(r.returnValue);
-                     }
+                     // The re-post's text is in @ErrorMessage when it refuses.
+                     const int r = posting::repostVersion(ctx, ctx.integer(kUser), ctx.text(kKey), copy, old, true);
+                     if (r != 1)
+                         return ctx.refuse(r);
                      return 1;
                  });
