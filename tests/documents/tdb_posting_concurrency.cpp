@@ -11,6 +11,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <mutex>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -84,6 +85,44 @@ int editDocument(Database &db, const Ids &ids, const QString &key, qint64 *doc)
     if (stored.returnValue == 1)
         *doc = copy;
     return stored.returnValue;
+}
+
+// `sessions` threads, each on a connection of its own, running `work` (which returns the
+// operations it saw refused); an error ends a session and counts as a failure.
+struct SessionsRun {
+    int failures = 0;
+    QString firstError;
+    qint64 ms = 0;
+};
+SessionsRun inSessions(TestDatabase &tdb, int sessions, const std::function<int(Database &db, int session)> &work)
+{
+    std::atomic<int> failures{0};
+    SessionsRun run;
+    std::mutex m;
+    QList<QThread *> threads;
+    QElapsedTimer clock;
+    clock.start();
+    for (int t = 0; t < sessions; ++t) {
+        threads << QThread::create([&, t] {
+            try {
+                auto db = tdb.connect();
+                failures += work(*db, t);
+            } catch (const DbError &e) {
+                ++failures;
+                std::lock_guard l(m);
+                if (run.firstError.isEmpty())
+                    run.firstError = e.message();
+            }
+        });
+        threads.last()->start();
+    }
+    for (QThread *t : threads) {
+        t->wait();
+        delete t;
+    }
+    run.failures = failures;
+    run.ms = clock.elapsed();
+    return run;
 }
 
 // The child of the crash test: inserts documents until it is killed.
@@ -194,55 +233,39 @@ private slots:
     {
         const int sessions = 8;
         const int perSession = 100;
-        std::atomic<int> failures{0}, edits{0}, cancels{0};
-        QString firstError;
-        QList<QThread *> threads;
-        QElapsedTimer clock;
-        clock.start();
-        for (int t = 0; t < sessions; ++t) {
-            threads << QThread::create([&, t] {
-                const QString key = QStringLiteral("slot%1").arg(t);
-                QList<qint64> mine;
-                try {
-                    auto db = f.tdb->connect();
-                    for (int i = 0; i < perSession; ++i) {
-                        const int k = (i * 7 + t * 3) % 20;
-                        int rv = 0;
-                        if (!mine.isEmpty() && k >= 14) {
-                            const qsizetype at = (i * 13) % mine.size();
-                            if (k < 17) {
-                                rv = editDocument(*db, ids(), key, &mine[at]);
-                                edits += rv == 1;
-                            } else {
-                                rv = db->call(QStringLiteral("Voucher_Cancel"), {{QStringLiteral("@User_id"), ids().user}, {QStringLiteral("@Voucher_id"), mine.at(at)}})
-                                         .returnValue;
-                                if (rv == 1) {
-                                    mine.removeAt(at);
-                                    ++cancels;
-                                }
-                            }
-                        } else {
-                            qint64 stored = 0;
-                            rv = postDocument(*db, ids(), key, i, 2, {}, &stored);
-                            if (rv == 1)
-                                mine << stored;
+        std::atomic<int> edits{0}, cancels{0};
+        const SessionsRun run = inSessions(*f.tdb, sessions, [&](Database &db, int t) {
+            const QString key = QStringLiteral("slot%1").arg(t);
+            QList<qint64> mine;
+            int failed = 0;
+            for (int i = 0; i < perSession; ++i) {
+                const int k = (i * 7 + t * 3) % 20;
+                int rv = 0;
+                if (!mine.isEmpty() && k >= 14) {
+                    const qsizetype at = (i * 13) % mine.size();
+                    if (k < 17) {
+                        rv = editDocument(db, ids(), key, &mine[at]);
+                        edits += rv == 1;
+                    } else {
+                        rv = db.call(QStringLiteral("Voucher_Cancel"), {{QStringLiteral("@User_id"), ids().user}, {QStringLiteral("@Voucher_id"), mine.at(at)}})
+                                 .returnValue;
+                        if (rv == 1) {
+                            mine.removeAt(at);
+                            ++cancels;
                         }
-                        if (rv != 1)
-                            ++failures;
                     }
-                } catch (const DbError &e) {
-                    if (failures++ == 0)
-                        firstError = e.message();
+                } else {
+                    qint64 stored = 0;
+                    rv = postDocument(db, ids(), key, i, 2, {}, &stored);
+                    if (rv == 1)
+                        mine << stored;
                 }
-            });
-            threads.last()->start();
-        }
-        for (QThread *t : threads) {
-            t->wait();
-            delete t;
-        }
-        qInfo("%d operations by %d sessions in %lld ms: %d edits, %d cancels", sessions * perSession, sessions, clock.elapsed(), int(edits), int(cancels));
-        QVERIFY2(failures == 0, qPrintable(firstError));
+                failed += rv != 1;
+            }
+            return failed;
+        });
+        qInfo("%d operations by %d sessions in %lld ms: %d edits, %d cancels", sessions * perSession, sessions, run.ms, int(edits), int(cancels));
+        QVERIFY2(run.failures == 0, qPrintable(run.firstError));
         QVERIFY(edits > 0 && cancels > 0);
         checkMixConsistent();
     }
@@ -251,31 +274,14 @@ private slots:
     {
         const int sessions = 8;
         const int perSession = 200;
-        std::atomic<int> failures{0};
-        QString firstError;
-        QList<QThread *> threads;
-        QElapsedTimer clock;
-        clock.start();
-        for (int t = 0; t < sessions; ++t) {
-            threads << QThread::create([&, t] {
-                try {
-                    auto db = f.tdb->connect();
-                    for (int i = 0; i < perSession; ++i)
-                        if (postDocument(*db, ids(), QStringLiteral("slot%1").arg(t), i, 2) != 1)
-                            ++failures;
-                } catch (const DbError &e) {
-                    if (failures++ == 0)
-                        firstError = e.message();
-                }
-            });
-            threads.last()->start();
-        }
-        for (QThread *t : threads) {
-            t->wait();
-            delete t;
-        }
-        qInfo("%d documents by %d sessions in %lld ms", sessions * perSession, sessions, clock.elapsed());
-        QVERIFY2(failures == 0, qPrintable(firstError));
+        const SessionsRun run = inSessions(*f.tdb, sessions, [&](Database &db, int t) {
+            int failed = 0;
+            for (int i = 0; i < perSession; ++i)
+                failed += postDocument(db, ids(), QStringLiteral("slot%1").arg(t), i, 2) != 1;
+            return failed;
+        });
+        qInfo("%d documents by %d sessions in %lld ms", sessions * perSession, sessions, run.ms);
+        QVERIFY2(run.failures == 0, qPrintable(run.firstError));
         QCOMPARE(f.count(QStringLiteral("SELECT COUNT(DISTINCT voucher_number) FROM Vouchers")), sessions * perSession);
         QCOMPARE(f.count(QStringLiteral("SELECT MAX(voucher_number) FROM Vouchers")), sessions * perSession);
         checkConsistent(2);
