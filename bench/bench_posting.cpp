@@ -11,6 +11,15 @@
 //   KOVIRA_BENCH_SECONDS=n                          seconds per run (default 3)
 //   KOVIRA_BENCH_CLIENTS=1,8                        these client counts only (default 1,8,32)
 //   KOVIRA_BENCH_TRACE=1                            only the statements of one document, listed with their times
+//   KOVIRA_BENCH_MIX=only                           only the mix below (KOVIRA_BENCH_MIX=no: without it)
+//   KOVIRA_BENCH_MIX_CLIENTS=8,32                   the mix's client counts (default 8,32)
+//
+// The mix: one party and one series, each client's operations 70 % new documents, 15 %
+// edits (the edit copy made by the entry form's launch, a line changed, stored in place of
+// the document) and 15 % cancels of its own stored documents, beside new documents alone
+// on the same party and series. Prints operations/s, the ratio to new documents alone,
+// the deadlocks PostgreSQL counted in the bench database, retries and failures, and checks
+// the books afterwards (numbers, stock and balance of the live documents, no edit copy left).
 #include "bench/BenchSupport.h"
 #include "database/Procedure.h"
 #include "database/Schema.h"
@@ -25,6 +34,7 @@
 #include <cstdio>
 #include <ctime>
 #include <mutex>
+#include <vector>
 
 using namespace kovira;
 
@@ -37,6 +47,7 @@ const QDate kDate(2026, 6, 1);
 struct Run {
     double docsPerSecond = 0;
     qint64 docs = 0, retries = 0, failures = 0, statements = 0, cpuNanos = 0;
+    qint64 deadlocks = 0; // PostgreSQL's count for the bench database during the run
     double perDoc() const { return docs > 0 ? double(statements) / double(docs) : 0.0; }
     // The clients' own CPU time per stored document, in microseconds (the engine's not included on PostgreSQL).
     double cpuPerDoc() const { return docs > 0 ? double(cpuNanos) / 1000.0 / double(docs) : 0.0; }
@@ -179,7 +190,8 @@ Run hammer(const ConnectionSettings &cs, int clients, double seconds, Post post)
 // ---- through the layer ------------------------------------------------------------
 
 // One document of client `c` through the layer: its lines typed into the slot, then stored.
-bool postThroughLayer(Database &db, const Seed &s, int series, int c, int seq)
+// `party`: the document's party (the client's own when 0); *stored: the new document's id.
+bool postThroughLayer(Database &db, const Seed &s, int series, int c, int seq, qint64 party = 0, qint64 *stored = nullptr)
 {
     const QString key = QStringLiteral("bench%1").arg(c);
     // The form's part: the lines typed into the slot.
@@ -200,7 +212,7 @@ bool postThroughLayer(Database &db, const Seed &s, int series, int c, int seq)
     const QVariantMap header{{QStringLiteral("voucher_vouchercode_id"), s.codes.at(c % series)},
                              {QStringLiteral("voucher_date"), kDate},
                              {QStringLiteral("voucher_shopstorage_id"), s.storage},
-                             {QStringLiteral("voucher_Customer_ID"), s.customers.at(c)},
+                             {QStringLiteral("voucher_Customer_ID"), party > 0 ? party : s.customers.at(c)},
                              {QStringLiteral("voucher_netvalue"), QStringLiteral("61.7")},
                              {QStringLiteral("voucher_vatvalue"), QStringLiteral("14.81")},
                              {QStringLiteral("voucher_totalvalue"), QStringLiteral("76.51")}};
@@ -209,7 +221,51 @@ bool postThroughLayer(Database &db, const Seed &s, int series, int c, int seq)
                                                                     {QStringLiteral("@Values"), header}});
     if (p.returnValue != 1)
         db.exec(QStringLiteral("DELETE FROM VouchersDetailsTemp WHERE voucherdetail_user_id = :u"), {{QStringLiteral("u"), s.users.at(c)}});
+    else if (stored)
+        *stored = p.output(QStringLiteral("@Voucher_id")).toLongLong();
     return p.returnValue == 1;
+}
+
+// An edit of stored document *doc as the entry form makes it: the launch's edit copy with
+// the lines in the slot, one more piece on the first line, the copy stored in its place
+// (*doc is then the copy).
+bool editThroughLayer(Database &db, const Seed &s, int c, qint64 *doc)
+{
+    const QString key = QStringLiteral("bench%1").arg(c);
+    const qint64 user = s.users.at(c);
+    const ProcResult launch = db.call(QStringLiteral("VoucherLaunch_Edit"), {{QStringLiteral("@User_id"), user},
+                                                                            {QStringLiteral("@Scratch_Key"), key},
+                                                                            {QStringLiteral("@Voucher_id"), *doc},
+                                                                            {QStringLiteral("@BreakLock"), 1}});
+    if (launch.returnValue != 1)
+        return false;
+    const qint64 copy = launch.output(QStringLiteral("@NewVoucher_id")).toLongLong();
+    const Binds slot{{QStringLiteral("u"), user}, {QStringLiteral("k"), key}, {QStringLiteral("u2"), user}, {QStringLiteral("k2"), key}};
+    db.exec(QStringLiteral("UPDATE VouchersDetailsTemp SET voucherdetail_quantity = voucherdetail_quantity + 1,"
+                           " voucherdetail_netvalue = voucherdetail_netvalue + 6.17, voucherdetail_finalPrice = voucherdetail_finalPrice + 7.65"
+                           " WHERE VoucherDetail_id = (SELECT MIN(t.VoucherDetail_id) FROM VouchersDetailsTemp t WHERE t.voucherdetail_user_id = :u"
+                           " AND t.voucherdetail_session = :k AND COALESCE(t.voucherdetail_product_id, 0) <> 0)"
+                           " AND voucherdetail_user_id = :u2 AND voucherdetail_session = :k2"),
+            slot);
+    const ResultSet sums = ResultSet::fromQuery(db.exec(QStringLiteral("SELECT SUM(voucherdetail_netvalue), SUM(voucherdetail_finalPrice) FROM VouchersDetailsTemp"
+                                                                       " WHERE voucherdetail_user_id = :u AND voucherdetail_session = :k"
+                                                                       " AND COALESCE(voucherdetail_product_id, 0) <> 0"),
+                                                        {{QStringLiteral("u"), user}, {QStringLiteral("k"), key}}));
+    const double net = sums.rows.at(0).at(0).toDouble(), total = sums.rows.at(0).at(1).toDouble();
+    const QVariantMap header{{QStringLiteral("voucher_netvalue"), QString::number(net, 'f', 2)},
+                             {QStringLiteral("voucher_vatvalue"), QString::number(total - net, 'f', 2)},
+                             {QStringLiteral("voucher_totalvalue"), QString::number(total, 'f', 2)}};
+    const ProcResult p = db.call(QStringLiteral("VoucherStoreEdit"), {{QStringLiteral("@User_ID"), user},
+                                                                     {QStringLiteral("@Scratch_Key"), key},
+                                                                     {QStringLiteral("@Voucher_id"), copy},
+                                                                     {QStringLiteral("@VoucherOldID"), *doc},
+                                                                     {QStringLiteral("@Values"), header}});
+    if (p.returnValue != 1) {
+        db.exec(QStringLiteral("DELETE FROM VouchersDetailsTemp WHERE voucherdetail_user_id = :u"), {{QStringLiteral("u"), user}});
+        return false;
+    }
+    *doc = copy;
+    return true;
 }
 
 // The statements of one document, in order (KOVIRA_BENCH_TRACE=1), each with the average
@@ -269,26 +325,32 @@ QString booksOf(const ConnectionSettings &cs, qint64 company)
     const Binds co{{QStringLiteral("c"), company}};
     const ResultSet numbers = ResultSet::fromQuery(db->exec(
         QStringLiteral("SELECT voucher_vouchercode_id, COUNT(*), COUNT(DISTINCT voucher_number), MIN(voucher_number), MAX(voucher_number)"
-                       " FROM Vouchers WHERE Voucher_Company_ID = :c GROUP BY voucher_vouchercode_id"),
+                       " FROM Vouchers WHERE Voucher_Company_ID = :c AND COALESCE(Voucher_myMode, 0) = 0 GROUP BY voucher_vouchercode_id"),
         co));
     for (const QVariantList &n : numbers.rows)
         if (n.at(1) != n.at(2) || n.at(3).toLongLong() != 1 || n.at(4).toLongLong() != n.at(1).toLongLong())
             out += QStringLiteral(" numbers of code %1 not 1..%2;").arg(n.at(0).toString(), n.at(1).toString());
+    // Live documents: stored, not cancelled.
+    const QString live = QStringLiteral(" AND COALESCE(v.Voucher_myMode, 0) = 0 AND COALESCE(v.Voucher_Canceled, 0) = 0");
+    const qint64 copies = db->scalar(QStringLiteral("SELECT COUNT(*) FROM Vouchers WHERE Voucher_Company_ID = :c AND Voucher_myMode = 1"), co).toLongLong();
+    if (copies)
+        out += QStringLiteral(" %1 edit copies left;").arg(copies);
     const qint64 wrongStock = db->scalar(QStringLiteral("SELECT COUNT(*) FROM ProductsStorages ps WHERE ps.prodStorage_Company_id = :c"
-                                                        " AND ps.prodStorage_totalquantity <> -(SELECT SUM(d.voucherdetail_quantity) FROM VouchersDetails d"
+                                                        " AND ps.prodStorage_totalquantity <> -COALESCE((SELECT SUM(d.voucherdetail_quantity) FROM VouchersDetails d"
                                                         " JOIN Vouchers v ON v.Voucher_id = d.voucherdetail_voucher_id WHERE v.Voucher_Company_ID = :c2"
-                                                        " AND d.voucherdetail_product_id = ps.prodStorage_product_id)"),
+                                                        " AND d.voucherdetail_product_id = ps.prodStorage_product_id") + live + QStringLiteral("), 0)"),
                                          {{QStringLiteral("c"), company}, {QStringLiteral("c2"), company}})
                                  .toLongLong();
     if (wrongStock)
         out += QStringLiteral(" %1 stock rows differ from the lines;").arg(wrongStock);
-    const qint64 wrongBalance = db->scalar(QStringLiteral("SELECT COUNT(*) FROM Customers c WHERE c.Customer_Company_ID = :c"
-                                                          " AND COALESCE(c.Customer_balance, 0) <> COALESCE((SELECT SUM(v.voucher_totalvalue) FROM Vouchers v"
-                                                          " WHERE v.voucher_Customer_ID = c.Customer_id), 0)"),
-                                           co)
-                                   .toLongLong();
-    if (wrongBalance)
-        out += QStringLiteral(" %1 balances differ from the documents;").arg(wrongBalance);
+    // To the cent: SQLite keeps the figures as binary doubles.
+    const ResultSet balances = ResultSet::fromQuery(db->exec(
+        QStringLiteral("SELECT c.Customer_id, COALESCE(c.Customer_balance, 0), COALESCE((SELECT SUM(v.voucher_totalvalue) FROM Vouchers v"
+                       " WHERE v.voucher_Customer_ID = c.Customer_id") + live + QStringLiteral("), 0) FROM Customers c WHERE c.Customer_Company_ID = :c"),
+        co));
+    for (const QVariantList &b : balances.rows)
+        if (qAbs(b.at(1).toDouble() - b.at(2).toDouble()) >= 0.005)
+            out += QStringLiteral(" balance of party %1 is %2, its documents %3;").arg(b.at(0).toString(), b.at(1).toString(), b.at(2).toString());
     return out;
 }
 
@@ -302,6 +364,73 @@ Run throughLayer(const ConnectionSettings &cs, int clients, int series, double s
     Run r = hammer(cs, clients, seconds, [&](Database &db, int c, int seq) { return postThroughLayer(db, s, series, c, seq); });
     r.check = booksOf(cs, s.company);
     return r;
+}
+
+// PostgreSQL's deadlocks in the bench database so far (SQLite has none: one writer at a time).
+qint64 deadlocksSoFar(const ConnectionSettings &cs)
+{
+    if (cs.engine != Engine::PostgreSQL)
+        return 0;
+    auto db = Database::open(cs);
+    // The counters reach the statistics a moment after each transaction ends.
+    QThread::msleep(1200);
+    db->exec(QStringLiteral("SELECT pg_stat_clear_snapshot()"));
+    return db->scalar(QStringLiteral("SELECT deadlocks FROM pg_stat_database WHERE datname = current_database()")).toLongLong();
+}
+
+// What the mix did, beside the Run.
+struct Mix {
+    Run run;
+    qint64 added = 0, edited = 0, cancelled = 0;
+};
+
+// One party and one series. `mixed` false: new documents alone; true: of every 20
+// operations of a client 14 new documents, 3 edits and 3 cancels, each of one of its own
+// live documents (a new one when it has none).
+Mix mixThroughLayer(const ConnectionSettings &cs, int clients, double seconds, bool mixed)
+{
+    Seed s;
+    {
+        auto db = Database::open(cs);
+        s = seed(*db, clients, 1);
+    }
+    const qint64 party = s.customers.first();
+    Mix mix;
+    std::atomic<qint64> added{0}, edited{0}, cancelled{0};
+    std::vector<std::vector<qint64>> live(static_cast<size_t>(clients)); // each client's, touched by its thread only
+    const qint64 deadlocksBefore = deadlocksSoFar(cs);
+    mix.run = hammer(cs, clients, seconds, [&](Database &db, int c, int seq) {
+        std::vector<qint64> &mine = live[size_t(c)];
+        const int k = (seq * 7 + c * 3) % 20;
+        if (mixed && !mine.empty() && k >= 14) {
+            // Spread over the client's documents, older ones too.
+            const size_t at = (size_t(seq) * 13) % mine.size();
+            if (k < 17) {
+                if (!editThroughLayer(db, s, c, &mine[at]))
+                    return false;
+                ++edited;
+                return true;
+            }
+            const ProcResult r = db.call(QStringLiteral("Voucher_Cancel"), {{QStringLiteral("@User_id"), s.users.at(c)}, {QStringLiteral("@Voucher_id"), mine[at]}});
+            if (r.returnValue != 1)
+                return false;
+            mine.erase(mine.begin() + qsizetype(at));
+            ++cancelled;
+            return true;
+        }
+        qint64 stored = 0;
+        if (!postThroughLayer(db, s, 1, c, seq, party, &stored))
+            return false;
+        mine.push_back(stored);
+        ++added;
+        return true;
+    });
+    mix.run.deadlocks = deadlocksSoFar(cs) - deadlocksBefore;
+    mix.run.check = booksOf(cs, s.company);
+    mix.added = added;
+    mix.edited = edited;
+    mix.cancelled = cancelled;
+    return mix;
 }
 
 // ---- bare, on a lean schema -------------------------------------------------------
@@ -546,6 +675,78 @@ Run bareOwnSchema(const ConnectionSettings &cs, int clients, int series, double 
     return r;
 }
 
+// The client counts of `variable` (a comma list), else `defaults`.
+QList<int> clientCounts(const char *variable, const QList<int> &defaults)
+{
+    if (!qEnvironmentVariableIsSet(variable))
+        return defaults;
+    QList<int> counts;
+    for (const QString &c : qEnvironmentVariable(variable).split(u',', Qt::SkipEmptyParts))
+        if (c.toInt() > 0)
+            counts << c.toInt();
+    return counts;
+}
+
+// Prints a run's first error and broken books; false when it failed or the books do not hold.
+bool reported(std::initializer_list<const Run *> runs)
+{
+    bool held = true;
+    for (const Run *x : runs) {
+        if (!x->firstError.isEmpty())
+            std::printf("    error: %s\n", qPrintable(x->firstError));
+        if (!x->check.isEmpty()) {
+            std::printf("    books:%s\n", qPrintable(x->check));
+            held = false;
+        }
+        if (x->failures)
+            held = false;
+    }
+    std::fflush(stdout);
+    return held;
+}
+
+// The main table: each client's documents on a party of its own, through the layer and bare.
+bool postingTable(const ConnectionSettings &settings, const std::string &name, double seconds)
+{
+    bool held = true;
+    std::printf("%-8s %7s %6s | %10s %9s %7s %8s %8s | %10s %9s %7s %8s | %10s %9s %7s %8s | %5s %5s\n", name.c_str(), "clients", "series",
+                "layer d/s", "stmts/doc", "cpu us", "retries", "failed", "lean d/s", "stmts/doc", "cpu us", "retries", "own d/s", "stmts/doc",
+                "cpu us", "retries", "/lean", "/own");
+    for (int clients : clientCounts("KOVIRA_BENCH_CLIENTS", {1, 8, 32})) {
+        for (int series : {1, 8}) {
+            if (series > clients)
+                continue;
+            const Run l = throughLayer(settings, clients, series, seconds);
+            const Run b = bare(settings, clients, series, seconds);
+            const Run o = bareOwnSchema(settings, clients, series, seconds);
+            auto ratio = [&](const Run &to) { return to.docsPerSecond > 0 ? l.docsPerSecond / to.docsPerSecond : 0.0; };
+            std::printf("%-8s %7d %6d | %10.0f %9.1f %7.0f %8lld %8lld | %10.0f %9.1f %7.0f %8lld | %10.0f %9.1f %7.0f %8lld | %5.2f %5.2f\n",
+                        name.c_str(), clients, series, l.docsPerSecond, l.perDoc(), l.cpuPerDoc(), l.retries, l.failures, b.docsPerSecond,
+                        b.perDoc(), b.cpuPerDoc(), b.retries, o.docsPerSecond, o.perDoc(), o.cpuPerDoc(), o.retries, ratio(b), ratio(o));
+            held = reported({&l, &b, &o}) && held;
+        }
+    }
+    return held;
+}
+
+// The mix beside new documents alone, one party and one series.
+bool mixTable(const ConnectionSettings &settings, const std::string &name, double seconds)
+{
+    bool held = true;
+    std::printf("%-8s %7s | %9s %8s %9s %7s | %9s %6s %6s %6s %8s %9s %7s | %7s\n", name.c_str(), "clients", "new op/s", "retries",
+                "deadlocks", "failed", "mix op/s", "new", "edits", "cancel", "retries", "deadlocks", "failed", "mix/new");
+    for (int clients : clientCounts("KOVIRA_BENCH_MIX_CLIENTS", {8, 32})) {
+        const Mix alone = mixThroughLayer(settings, clients, seconds, false);
+        const Mix mixed = mixThroughLayer(settings, clients, seconds, true);
+        const Run &a = alone.run, &m = mixed.run;
+        std::printf("%-8s %7d | %9.0f %8lld %9lld %7lld | %9.0f %6lld %6lld %6lld %8lld %9lld %7lld | %7.2f\n", name.c_str(), clients,
+                    a.docsPerSecond, a.retries, a.deadlocks, a.failures, m.docsPerSecond, mixed.added, mixed.edited, mixed.cancelled, m.retries,
+                    m.deadlocks, m.failures, a.docsPerSecond > 0 ? m.docsPerSecond / a.docsPerSecond : 0.0);
+        held = reported({&a, &m}) && held && a.deadlocks == 0 && m.deadlocks == 0;
+    }
+    return held;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -563,40 +764,11 @@ int main(int argc, char **argv)
             traceOne(settings, name.c_str());
             continue;
         }
-        std::printf("%-8s %7s %6s | %10s %9s %7s %8s %8s | %10s %9s %7s %8s | %10s %9s %7s %8s | %5s %5s\n", name.c_str(), "clients", "series",
-                    "layer d/s", "stmts/doc", "cpu us", "retries", "failed", "lean d/s", "stmts/doc", "cpu us", "retries", "own d/s", "stmts/doc",
-                    "cpu us", "retries", "/lean", "/own");
-        QList<int> counts{1, 8, 32};
-        if (qEnvironmentVariableIsSet("KOVIRA_BENCH_CLIENTS")) {
-            counts.clear();
-            for (const QString &c : qEnvironmentVariable("KOVIRA_BENCH_CLIENTS").split(u',', Qt::SkipEmptyParts))
-                if (c.toInt() > 0)
-                    counts << c.toInt();
-        }
-        for (int clients : counts) {
-            for (int series : {1, 8}) {
-                if (series > clients)
-                    continue;
-                const Run l = throughLayer(settings, clients, series, seconds);
-                const Run b = bare(settings, clients, series, seconds);
-                const Run o = bareOwnSchema(settings, clients, series, seconds);
-                auto ratio = [&](const Run &to) { return to.docsPerSecond > 0 ? l.docsPerSecond / to.docsPerSecond : 0.0; };
-                std::printf("%-8s %7d %6d | %10.0f %9.1f %7.0f %8lld %8lld | %10.0f %9.1f %7.0f %8lld | %10.0f %9.1f %7.0f %8lld | %5.2f %5.2f\n",
-                            name.c_str(), clients, series, l.docsPerSecond, l.perDoc(), l.cpuPerDoc(), l.retries, l.failures, b.docsPerSecond,
-                            b.perDoc(), b.cpuPerDoc(), b.retries, o.docsPerSecond, o.perDoc(), o.cpuPerDoc(), o.retries, ratio(b), ratio(o));
-                for (const Run *x : {&l, &b, &o}) {
-                    if (!x->firstError.isEmpty())
-                        std::printf("    error: %s\n", qPrintable(x->firstError));
-                    if (!x->check.isEmpty()) {
-                        std::printf("    books:%s\n", qPrintable(x->check));
-                        held = false;
-                    }
-                }
-                if (l.failures || b.failures || o.failures)
-                    held = false;
-                std::fflush(stdout);
-            }
-        }
+        const QString mixMode = qEnvironmentVariable("KOVIRA_BENCH_MIX");
+        if (mixMode != QLatin1String("only"))
+            held = postingTable(settings, name, seconds) && held;
+        if (mixMode != QLatin1String("no"))
+            held = mixTable(settings, name, seconds) && held;
     }
     return held ? 0 : 1;
 }

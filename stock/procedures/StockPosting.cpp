@@ -52,9 +52,7 @@ QPair<int, int> reserveSigns(ProcContext &ctx, qint64 kindId)
         return {0, 0};
     return {r.rows.at(0).at(0).toInt(), r.rows.at(0).at(1).toInt()};
 }
-// The reserved sums of movement rows, read beside their stock sides (alias `t` joined).
-const QString kReservedSums = QStringLiteral("SUM(StorageTransaction_ProductQuantity * %1), SUM(StorageTransaction_ProductQuantity * %2)")
-                                  .arg(kinds::flagSignSql(7, QStringLiteral("t")), kinds::flagSignSql(6, QStringLiteral("t")));
+// The reserved quantities of a movement row, read beside its stock sides (alias `t` joined).
 const QString kReservedRow = QStringLiteral("StorageTransaction_ProductQuantity * %1, StorageTransaction_ProductQuantity * %2")
                                  .arg(kinds::flagSignSql(7, QStringLiteral("t")), kinds::flagSignSql(6, QStringLiteral("t")));
 const QString kKindJoin = QStringLiteral(" LEFT JOIN Transactions t ON t.transaction_id = StorageTransaction_Transaction_ID");
@@ -317,26 +315,50 @@ int reverseVoucher(ProcContext &ctx, qint64 voucherId)
 {
     if (voucherId <= 0)
         return 0; // 0 marks the direct movements, which belong to no document
-    const ResultSet rows = ctx.select(QStringLiteral("SELECT StorageTransaction_Company_id, StorageTransaction_Product_ID, StorageTransaction_ShopStorage_ID,"
-                                                     " SUM(StorageTransaction_ProductImportQuantity), SUM(StorageTransaction_ProductExportQuantity),"
-                                                     " SUM(StorageTransaction_ProductImportValue), SUM(StorageTransaction_ProductExportValue), COUNT(*),"
-                                                     " StorageTransaction_Year, StorageTransaction_Month, ") + kReservedSums
-                                          + QStringLiteral(" FROM StoragesTransactions") + kKindJoin + QStringLiteral(" WHERE StorageTransaction_Voucher_ID = :v"
-                                                     " GROUP BY StorageTransaction_Company_id, StorageTransaction_Product_ID, StorageTransaction_ShopStorage_ID,"
-                                                     " StorageTransaction_Year, StorageTransaction_Month"
-                                                     " ORDER BY StorageTransaction_Product_ID, StorageTransaction_ShopStorage_ID, StorageTransaction_Year,"
-                                                     " StorageTransaction_Month"),
-                                      {{QStringLiteral("v"), voucherId}});
-    int n = 0;
-    for (const QVariantList &r : rows.rows) {
-        moveStock(ctx, r.at(0).toLongLong(), r.at(1).toLongLong(), r.at(2).toLongLong(), yearMonth(r.at(8), r.at(9)), -Money::fromVariant(r.at(3)),
-                  -Money::fromVariant(r.at(4)), -Money::fromVariant(r.at(5)), -Money::fromVariant(r.at(6)),
-                  {-Money::fromVariant(r.at(10)), -Money::fromVariant(r.at(11))});
-        n += r.at(7).toInt();
-    }
-    if (n > 0)
-        ctx.exec(QStringLiteral("DELETE FROM StoragesTransactions WHERE StorageTransaction_Voucher_ID = :v"), {{QStringLiteral("v"), voucherId}});
-    return n;
+    // Set-based, in one statement on PostgreSQL (the rows of the document are read as they
+    // were before it): the products' figures, then the stock rows and the month balances of
+    // each product and storage, moved back by the sums of the document's movements, and the
+    // movements deleted. The products are locked already (the caller's lock order), and they
+    // cover these rows.
+    const QString rows = QStringLiteral(" FROM StoragesTransactions WHERE StorageTransaction_Voucher_ID = :v");
+    auto back = [](const char *column) { return QStringLiteral("-ROUND(SUM(COALESCE(StorageTransaction_%1, 0)), 4)").arg(QLatin1String(column)); };
+    const QString delta = QStringLiteral("-ROUND(SUM(COALESCE(StorageTransaction_ProductImportQuantity, 0) - COALESCE(StorageTransaction_ProductExportQuantity, 0)), 4)");
+    const QString sides = QStringLiteral("%1 AS dq, %2 AS iq, %3 AS oq, %4 AS iv, %5 AS ov")
+                              .arg(delta, back("ProductImportQuantity"), back("ProductExportQuantity"), back("ProductImportValue"),
+                                   back("ProductExportValue"));
+    const Binds v{{QStringLiteral("v"), voucherId}};
+    WriteBatch writes;
+    writes.add(QStringLiteral("UPDATE Products SET %1 FROM (SELECT StorageTransaction_Product_ID AS pid, %2%3 GROUP BY StorageTransaction_Product_ID) m"
+                              " WHERE Products.product_id = m.pid")
+                   .arg(productFigures(QStringLiteral("m.dq"), QStringLiteral("m.iq"), QStringLiteral("m.oq"), QStringLiteral("m.iv"), QStringLiteral("m.ov")),
+                        sides, rows),
+               v);
+    writes.add(QStringLiteral("INSERT INTO ProductsStorages (prodStorage_Company_id, prodStorage_product_id, prodStorage_storage_id,"
+                              " prodStorage_totalquantity, prodStorage_FreeQuantity, prodStorage_ImportQuantity, prodStorage_ExportQuantity,"
+                              " prodStorage_ImportValue, prodStorage_ExportValue)"
+                              " SELECT c, p, s, dq, dq, iq, oq, iv, ov FROM (SELECT MIN(StorageTransaction_Company_id) AS c, StorageTransaction_Product_ID AS p,"
+                              " StorageTransaction_ShopStorage_ID AS s, %1%2 GROUP BY StorageTransaction_Product_ID, StorageTransaction_ShopStorage_ID) m"
+                              " WHERE true ORDER BY p, s ON CONFLICT (prodStorage_product_id, prodStorage_storage_id) DO UPDATE SET ")
+                       .arg(sides, rows)
+                   + kStockAdds,
+               v);
+    writes.add(QStringLiteral("INSERT INTO ProductsBalances (ProductBalance_Company_id, ProductBalance_Product_id, ProductBalance_Storage_id,"
+                              " ProductBalance_YearMonth, ProductBalance_Quantity, ProductBalance_ImportQuantity, ProductBalance_ExportQuantity,"
+                              " ProductBalance_ImportValue, ProductBalance_ExportValue, ProductBalance_BlockedQuantity, ProductBalance_Waiting)"
+                              " SELECT c, p, s, ym, dq, iq, oq, iv, ov, bq, wq FROM (SELECT MIN(StorageTransaction_Company_id) AS c,"
+                              " StorageTransaction_Product_ID AS p, StorageTransaction_ShopStorage_ID AS s,"
+                              " StorageTransaction_Year * 100 + StorageTransaction_Month AS ym, %1,"
+                              " -ROUND(SUM(COALESCE(StorageTransaction_ProductQuantity * %2, 0)), 4) AS bq,"
+                              " -ROUND(SUM(COALESCE(StorageTransaction_ProductQuantity * %3, 0)), 4) AS wq"
+                              " FROM StoragesTransactions%4 WHERE StorageTransaction_Voucher_ID = :v GROUP BY StorageTransaction_Product_ID,"
+                              " StorageTransaction_ShopStorage_ID, StorageTransaction_Year, StorageTransaction_Month) m"
+                              " WHERE true ORDER BY p, s, ym ON CONFLICT (ProductBalance_Product_id, ProductBalance_Storage_id, ProductBalance_YearMonth)"
+                              " DO UPDATE SET ")
+                       .arg(sides, kinds::flagSignSql(7, QStringLiteral("t")), kinds::flagSignSql(6, QStringLiteral("t")), kKindJoin)
+                   + kBalanceAdds,
+               v);
+    writes.add(QStringLiteral("DELETE") + rows, v);
+    return writes.run(ctx).numRowsAffected();
 }
 
 int removeDirectMovement(ProcContext &ctx, qint64 companyId, qint64 movementId)

@@ -266,6 +266,64 @@ private Q_SLOTS:
         }
     }
 
+    // A launch's working header goes once its document is stored: after a conversion, a
+    // cancel (the cancelling document made from the stored one, as the browser's cancel
+    // opens it) and an edit, no header of the company is left in the working mode, and every
+    // header left is a posted document.
+    void noWorkingCopyLeftOnceStored_data()
+    {
+        QTest::addColumn<QString>("launch");
+        QTest::addColumn<int>("state");
+        QTest::newRow("convert") << QStringLiteral("VoucherLaunch_ConvertOne") << int(StateConversion);
+        QTest::newRow("cancel") << QStringLiteral("VoucherLaunch_NewFromOld") << int(StateNewFromOld);
+        QTest::newRow("edit") << QStringLiteral("VoucherLaunch_Edit") << int(StateEdit);
+    }
+
+    void noWorkingCopyLeftOnceStored()
+    {
+        QFETCH(QString, launch);
+        QFETCH(int, state);
+        const StoreOutcome first = storeSale(Money(3));
+        QVERIFY2(first.ok(), qPrintable(first.message));
+        // The extra data a conversion copies goes to the stored document.
+        const qint64 firstStatic = f.db().scalar(QStringLiteral("SELECT Voucher_StaticID FROM Vouchers WHERE Voucher_id = :v"),
+                                                 {{QStringLiteral("v"), first.voucherId}})
+                                       .toLongLong();
+        f.db().exec(QStringLiteral("INSERT INTO VouchersMores (VoucherMore_Voucher_StaticID, VoucherMore_Memo) VALUES (:s, 'παράδοση στην πόρτα')"),
+                    {{QStringLiteral("s"), firstStatic}});
+        Params launched{{QStringLiteral("@User_id"), f.a.user}, {QStringLiteral("@Scratch_Key"), s.ScratchKey}, {QStringLiteral("@Voucher_id"), first.voucherId}};
+        if (state == StateNewFromOld)
+            launched.insert(QStringLiteral("@Customer_Type"), 1);
+        const ProcResult r = f.db().call(launch, launched);
+        QCOMPARE(r.returnValue, 1);
+        const qint64 working = r.output(QStringLiteral("@NewVoucher_id")).toLongLong();
+        const QString workingRows = QStringLiteral("SELECT COUNT(*) FROM Vouchers WHERE Voucher_myMode = 1");
+        QCOMPARE(f.count(workingRows), 1);
+
+        DocumentSession doc(f.db(), s, 1, state);
+        doc.loadCodes();
+        QVERIFY(doc.loadHeader(working));
+        doc.reloadLines(working);
+        doc.SetLastDetailRecord();
+        doc.selectCodeById(f.salesCode); // a conversion or a new document starts without one
+        doc.setCustomerById(f.customer);
+        doc.formInit();
+        const StoreOutcome stored = state == StateEdit ? DocumentSaver::storeEdit(doc, first.voucherId) : DocumentSaver::storeNew(doc);
+        QVERIFY2(stored.ok(), qPrintable(stored.message));
+
+        QCOMPARE(f.count(workingRows), 0);
+        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM Vouchers v WHERE NOT EXISTS (SELECT 1 FROM VouchersDetails d WHERE d.voucherdetail_voucher_id = v.Voucher_id)")), 0);
+        // Nothing for an unlock of either document to find.
+        for (qint64 v : {first.voucherId, stored.voucherId})
+            QCOMPARE(f.db().call(QStringLiteral("Voucher_Unlock"), {{QStringLiteral("@User_id"), f.a.user}, {QStringLiteral("@Voucher_id"), v}}).returnValue, 0);
+        if (state == StateConversion)
+            QCOMPARE(f.db().scalar(QStringLiteral("SELECT VoucherMore_Memo FROM VouchersMores WHERE VoucherMore_Voucher_StaticID = :s"),
+                                   {{QStringLiteral("s"), stored.voucherId}})
+                         .toString(),
+                     QStringLiteral("παράδοση στην πόρτα"));
+        checkBooks();
+    }
+
     void editOfAnotherVersionIsRefused()
     {
         const StoreOutcome first = storeSale(Money(3));

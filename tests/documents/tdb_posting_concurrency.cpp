@@ -11,6 +11,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <mutex>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -28,7 +29,9 @@ struct Ids {
 };
 
 // One document of `lines` lines in the slot `key`, net = the sum of the lines.
-int postDocument(Database &db, const Ids &ids, const QString &key, int seq, int lines, const std::function<void()> &beforeInsert = {})
+// *stored: the header's id.
+int postDocument(Database &db, const Ids &ids, const QString &key, int seq, int lines, const std::function<void()> &beforeInsert = {},
+                 qint64 *stored = nullptr)
 {
     Money net;
     qint64 voucher = 0;
@@ -46,7 +49,80 @@ int postDocument(Database &db, const Ids &ids, const QString &key, int seq, int 
     });
     if (beforeInsert)
         beforeInsert();
+    if (stored)
+        *stored = voucher;
     return PostingFixture::insert(db, ids.user, key, voucher).returnValue;
+}
+
+// An edit of stored document *doc as the entry form makes it: the launch's working copy,
+// one more piece on the first line, the copy stored in its place (*doc is then the copy).
+int editDocument(Database &db, const Ids &ids, const QString &key, qint64 *doc)
+{
+    const ProcResult launch = db.call(QStringLiteral("VoucherLaunch_Edit"), {{QStringLiteral("@User_id"), ids.user},
+                                                                            {QStringLiteral("@Scratch_Key"), key},
+                                                                            {QStringLiteral("@Voucher_id"), *doc},
+                                                                            {QStringLiteral("@BreakLock"), 1}});
+    if (launch.returnValue != 1)
+        return launch.returnValue;
+    const qint64 copy = launch.output(QStringLiteral("@NewVoucher_id")).toLongLong();
+    const Binds slot{{QStringLiteral("u"), ids.user}, {QStringLiteral("k"), key}};
+    const QString lines = QStringLiteral(" FROM VouchersDetailsTemp WHERE voucherdetail_user_id = :u AND voucherdetail_session = :k"
+                                         " AND COALESCE(voucherdetail_product_id, 0) <> 0");
+    const qint64 first = db.scalar(QStringLiteral("SELECT MIN(VoucherDetail_id)") + lines, slot).toLongLong();
+    db.exec(QStringLiteral("UPDATE VouchersDetailsTemp SET voucherdetail_quantity = voucherdetail_quantity + 1,"
+                           " voucherdetail_netvalue = voucherdetail_netvalue + 2.5, voucherdetail_finalPrice = voucherdetail_finalPrice + 2.5"
+                           " WHERE VoucherDetail_id = :l"),
+            {{QStringLiteral("l"), first}});
+    const Money net = Money::fromVariant(db.scalar(QStringLiteral("SELECT SUM(voucherdetail_netvalue)") + lines, slot));
+    const QVariantMap header{{QStringLiteral("voucher_netvalue"), net.toVariant()},
+                             {QStringLiteral("voucher_vatvalue"), Money().toVariant()},
+                             {QStringLiteral("voucher_totalvalue"), net.toVariant()}};
+    const ProcResult stored = db.call(QStringLiteral("VoucherStoreEdit"), {{QStringLiteral("@User_ID"), ids.user},
+                                                                          {QStringLiteral("@Scratch_Key"), key},
+                                                                          {QStringLiteral("@Voucher_id"), copy},
+                                                                          {QStringLiteral("@VoucherOldID"), *doc},
+                                                                          {QStringLiteral("@Values"), header}});
+    if (stored.returnValue == 1)
+        *doc = copy;
+    return stored.returnValue;
+}
+
+// `sessions` threads, each on a connection of its own, running `work` (which returns the
+// operations it saw refused); an error ends a session and counts as a failure.
+struct SessionsRun {
+    int failures = 0;
+    QString firstError;
+    qint64 ms = 0;
+};
+SessionsRun inSessions(TestDatabase &tdb, int sessions, const std::function<int(Database &db, int session)> &work)
+{
+    std::atomic<int> failures{0};
+    SessionsRun run;
+    std::mutex m;
+    QList<QThread *> threads;
+    QElapsedTimer clock;
+    clock.start();
+    for (int t = 0; t < sessions; ++t) {
+        threads << QThread::create([&, t] {
+            try {
+                auto db = tdb.connect();
+                failures += work(*db, t);
+            } catch (const DbError &e) {
+                ++failures;
+                std::lock_guard l(m);
+                if (run.firstError.isEmpty())
+                    run.firstError = e.message();
+            }
+        });
+        threads.last()->start();
+    }
+    for (QThread *t : threads) {
+        t->wait();
+        delete t;
+    }
+    run.failures = failures;
+    run.ms = clock.elapsed();
+    return run;
 }
 
 // The child of the crash test: inserts documents until it is killed.
@@ -116,38 +192,96 @@ class PostingConcurrencyTest : public QObject {
                               {{QStringLiteral("p"), p}}));
     }
 
+    // After new documents, edits and cancels: no working copy left, the stored documents
+    // numbered 1..n, each live one posted whole and each cancelled one taken back whole, and
+    // balance and stock equal to the live documents' lines.
+    void checkMixConsistent()
+    {
+        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM Vouchers WHERE Voucher_myMode = 1")), 0);
+        const ResultSet docs = ResultSet::fromQuery(f.db().exec(QStringLiteral(
+            "SELECT v.voucher_number, COALESCE(v.Voucher_Canceled, 0),"
+            " (SELECT COUNT(*) FROM VouchersDetails d WHERE d.voucherdetail_voucher_id = v.Voucher_id),"
+            " (SELECT COUNT(*) FROM CustomersTransactions c WHERE c.CustomerTransaction_Voucher_ID = v.Voucher_id),"
+            " (SELECT COUNT(*) FROM StoragesTransactions s WHERE s.StorageTransaction_Voucher_ID = v.Voucher_id)"
+            " FROM Vouchers v WHERE v.voucher_number IS NOT NULL ORDER BY v.voucher_number")));
+        for (int i = 0; i < docs.rowCount(); ++i) {
+            const QVariantList &d = docs.rows.at(i);
+            QCOMPARE(d.at(0).toLongLong(), qint64(i + 1));
+            QCOMPARE(d.at(2).toLongLong(), 2);
+            const bool cancelled = d.at(1).toInt() == 1;
+            QCOMPARE(d.at(3).toLongLong(), cancelled ? 0 : 1);
+            QCOMPARE(d.at(4).toLongLong(), cancelled ? 0 : 2);
+        }
+        QCOMPARE(f.counter(f.salesCode, f.co.shop1), qint64(docs.rowCount()) + 1);
+        const QString live = QStringLiteral(" FROM Vouchers v WHERE v.voucher_number IS NOT NULL AND COALESCE(v.Voucher_Canceled, 0) = 0");
+        const Money total = f.money(QStringLiteral("SELECT COALESCE(SUM(v.voucher_totalvalue), 0)") + live);
+        QCOMPARE(f.balance(f.customer), total);
+        QCOMPARE(f.money(QStringLiteral("SELECT Customer_VouchersSum FROM Customers WHERE Customer_id = :c"), {{QStringLiteral("c"), f.customer}}), total);
+        for (qint64 p : {f.product1, f.product2})
+            QCOMPARE(f.stock(p, f.co.storage1),
+                     -f.money(QStringLiteral("SELECT COALESCE(SUM(d.voucherdetail_quantity), 0) FROM VouchersDetails d WHERE d.voucherdetail_product_id = :p"
+                                             " AND d.voucherdetail_voucher_id IN (SELECT v.Voucher_id") + live + u')',
+                              {{QStringLiteral("p"), p}}));
+    }
+
 private slots:
     void init() { f.setUp(); }
+
+    // Sessions on one party and one series, each of 20 operations 14 new documents, 3 edits
+    // and 3 cancels of its own documents: none fails, and the books hold.
+    void newEditsAndCancelsAtOnceKeepTheBooks()
+    {
+        const int sessions = 8;
+        const int perSession = 100;
+        std::atomic<int> edits{0}, cancels{0};
+        const SessionsRun run = inSessions(*f.tdb, sessions, [&](Database &db, int t) {
+            const QString key = QStringLiteral("slot%1").arg(t);
+            QList<qint64> mine;
+            int failed = 0;
+            for (int i = 0; i < perSession; ++i) {
+                const int k = (i * 7 + t * 3) % 20;
+                int rv = 0;
+                if (!mine.isEmpty() && k >= 14) {
+                    const qsizetype at = (i * 13) % mine.size();
+                    if (k < 17) {
+                        rv = editDocument(db, ids(), key, &mine[at]);
+                        edits += rv == 1;
+                    } else {
+                        rv = db.call(QStringLiteral("Voucher_Cancel"), {{QStringLiteral("@User_id"), ids().user}, {QStringLiteral("@Voucher_id"), mine.at(at)}})
+                                 .returnValue;
+                        if (rv == 1) {
+                            mine.removeAt(at);
+                            ++cancels;
+                        }
+                    }
+                } else {
+                    qint64 stored = 0;
+                    rv = postDocument(db, ids(), key, i, 2, {}, &stored);
+                    if (rv == 1)
+                        mine << stored;
+                }
+                failed += rv != 1;
+            }
+            return failed;
+        });
+        qInfo("%d operations by %d sessions in %lld ms: %d edits, %d cancels", sessions * perSession, sessions, run.ms, int(edits), int(cancels));
+        QVERIFY2(run.failures == 0, qPrintable(run.firstError));
+        QVERIFY(edits > 0 && cancels > 0);
+        checkMixConsistent();
+    }
 
     void parallelSessionsGetConsecutiveNumbers()
     {
         const int sessions = 8;
         const int perSession = 200;
-        std::atomic<int> failures{0};
-        QString firstError;
-        QList<QThread *> threads;
-        QElapsedTimer clock;
-        clock.start();
-        for (int t = 0; t < sessions; ++t) {
-            threads << QThread::create([&, t] {
-                try {
-                    auto db = f.tdb->connect();
-                    for (int i = 0; i < perSession; ++i)
-                        if (postDocument(*db, ids(), QStringLiteral("slot%1").arg(t), i, 2) != 1)
-                            ++failures;
-                } catch (const DbError &e) {
-                    if (failures++ == 0)
-                        firstError = e.message();
-                }
-            });
-            threads.last()->start();
-        }
-        for (QThread *t : threads) {
-            t->wait();
-            delete t;
-        }
-        qInfo("%d documents by %d sessions in %lld ms", sessions * perSession, sessions, clock.elapsed());
-        QVERIFY2(failures == 0, qPrintable(firstError));
+        const SessionsRun run = inSessions(*f.tdb, sessions, [&](Database &db, int t) {
+            int failed = 0;
+            for (int i = 0; i < perSession; ++i)
+                failed += postDocument(db, ids(), QStringLiteral("slot%1").arg(t), i, 2) != 1;
+            return failed;
+        });
+        qInfo("%d documents by %d sessions in %lld ms", sessions * perSession, sessions, run.ms);
+        QVERIFY2(run.failures == 0, qPrintable(run.firstError));
         QCOMPARE(f.count(QStringLiteral("SELECT COUNT(DISTINCT voucher_number) FROM Vouchers")), sessions * perSession);
         QCOMPARE(f.count(QStringLiteral("SELECT MAX(voucher_number) FROM Vouchers")), sessions * perSession);
         checkConsistent(2);

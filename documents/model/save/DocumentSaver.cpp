@@ -52,7 +52,8 @@ StoreOutcome DocumentSaver::storeNew(DocumentSession &s)
         return out;
     }
     try {
-        const ProcResult r = proc::VoucherStoreNew(s.db(), {.User_ID = s.session().User_ID, .Scratch_Key = s.scratchKey(), .Values = headerForStore(s), .Offline = s.session().Offline ? 1 : 0});
+        const ProcResult r = proc::VoucherStoreNew(s.db(), {.User_ID = s.session().User_ID, .Scratch_Key = s.scratchKey(), .Values = headerForStore(s), .Offline = s.session().Offline ? 1 : 0,
+                                                               .WorkingCopy_id = qMax<qint64>(s.voucherId(), 0)});
         out.returnValue = r.returnValue;
         out.voucherId = r.output(QStringLiteral("@Voucher_id")).toLongLong();
         out.number = r.output(QStringLiteral("@Voucher_number")).toLongLong();

@@ -7,7 +7,9 @@
 #include "core/procedures/SessionProcedures.h"
 #include "core/types/Money.h"
 #include "database/Dialect.h"
+#include "database/Isolation.h"
 #include "documents/procedures/copy/DocumentCopy.h"
+#include "documents/procedures/posting/PostingLocks.h"
 #include "documents/procedures/posting/VoucherCancel.h"
 #include "parties/procedures/ledger/LedgerPosting.h"
 #include "reference/procedures/ReferenceScope.h"
@@ -168,6 +170,11 @@ KOVIRA_DEFINE_PROCEDURE(Voucher_DeleteSxetikaCustomersTransactions, true, [](Pro
                                       b);
     if (ctx.integer(s("@Type")) != 1)
         return int(rows.rowCount());
+    // The parties of the movements taken back, in the postings' order, before any of them.
+    QList<qint64> parties;
+    for (const QVariantList &r : rows.rows)
+        parties << r.at(3).toLongLong();
+    posting::lockPartiesAndProducts(ctx, parties, {}, {});
     for (const QVariantList &r : rows.rows) {
         ledger::LedgerMovement m;
         m.userId = user;
@@ -247,7 +254,10 @@ KOVIRA_DEFINE_PROCEDURE(Voucher_RecalcConvertedQuantity, true, [](ProcContext &c
 });
 
 // Nothing is written unless all of it is: a failed cancel or delete undoes the log row
-// and the cancellation, so the document stays as it was.
+// and the cancellation, so the document stays as it was. Its checks read the document's
+// facts only; the cancel and the delete lock what they take back before they read it.
+KOVIRA_PROCEDURE_ISOLATION(Voucher_DeleteFromBrowser, ReadCommitted);
+
 KOVIRA_DEFINE_PROCEDURE(Voucher_DeleteFromBrowser, true, [](ProcContext &ctx) -> int {
     const qint64 user = ctx.integer(s("@User_id"));
     const qint64 voucher = ctx.integer(s("@Voucher_id"));

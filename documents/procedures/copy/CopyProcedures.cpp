@@ -11,6 +11,7 @@
 #include "reference/procedures/ReferenceScope.h"
 
 #include "database/Dialect.h"
+#include "database/Isolation.h"
 
 namespace kovira::docs::copy {
 
@@ -482,13 +483,22 @@ KOVIRA_DEFINE_PROCEDURE(TableSelectedItems2ColumnsXML, false,
 
 // ---- the launch chains: header copy and line copy in one transaction ----------------
 
-// Edit: the document's lines into the scratch table, then its working copy.
+// Edit: the document's lines into the scratch table, then its working copy. The document's
+// row is locked before the rest is read: two launches of one document queue, and the second
+// finds the first one's working copy; a re-post or cancel of it is either done or not begun.
+// It holds no party or product, so it waits on no posting.
+KOVIRA_PROCEDURE_ISOLATION(VoucherLaunch_Edit, ReadCommitted);
+
 KOVIRA_DEFINE_PROCEDURE(VoucherLaunch_Edit, true, [](ProcContext &ctx) {
     const qint64 source = ctx.integer(s("@Voucher_id"));
     if (!ownVoucher(ctx, companyOf(ctx), source))
         return ctx.refuse(kRefusedSource);
     // A cancelled document is shown, never edited.
-    if (ctx.scalar(s("SELECT Voucher_Canceled FROM Vouchers WHERE Voucher_id = :v"), {{s("v"), source}}).toInt() == 1)
+    const QString locked = ctx.engine() == Engine::PostgreSQL ? s(" FOR UPDATE") : QString();
+    const QVariant canceled = ctx.scalar(s("SELECT COALESCE(Voucher_Canceled, 0) FROM Vouchers WHERE Voucher_id = :v") + locked, {{s("v"), source}});
+    if (!canceled.isValid())
+        return ctx.refuse(kRefusedSource); // re-posted or removed meanwhile
+    if (canceled.toInt() == 1)
         return ctx.refuse(kCancelled);
     // The browser's rules hold wherever an edit starts: closed, marked by the tax platform,
     // or barred by the user's parameters.

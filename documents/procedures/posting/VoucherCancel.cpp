@@ -10,8 +10,13 @@
 //   Voucher_DeleteForEditVoucher(@User_id, @Voucher_id) deletes the version and its lines
 //       but keeps what the document's static id holds (the edit copy takes it over); the
 //       same refusal.
+//
+// Each takes the locks of posting::lockVersions before it reads the version, so it runs at
+// READ COMMITTED and queues behind the postings of the same party and products.
+#include "database/Isolation.h"
 #include "documents/procedures/posting/VoucherCancel.h"
 #include "documents/procedures/posting/DocumentVersion.h"
+#include "documents/procedures/posting/PostingLocks.h"
 #include "parties/procedures/ledger/LedgerPosting.h"
 #include "stock/procedures/StockPosting.h"
 #include "documents/procedures/posting/DocumentIntegrity.h"
@@ -29,9 +34,15 @@ bool hasPostings(ProcContext &ctx, qint64 voucherId)
         || ctx.scalar(QStringLiteral("SELECT COUNT(*) FROM CustomersTransactions WHERE CustomerTransaction_Voucher_ID = :v"), b).toLongLong() > 0;
 }
 
+} // namespace
+
+namespace posting {
+
 // Deletes one version and its lines; `withStatic` also what its static id holds.
-int deleteVersion(ProcContext &ctx, qint64 user, qint64 voucherId, bool withStatic)
+int deleteVersion(ProcContext &ctx, qint64 user, qint64 voucherId, bool withStatic, bool locked)
 {
+    if (!locked)
+        lockVersions(ctx, {voucherId});
     const Version v = readVersion(ctx, user, voucherId);
     if (!v.found)
         return 1;
@@ -51,11 +62,10 @@ int deleteVersion(ProcContext &ctx, qint64 user, qint64 voucherId, bool withStat
     return 1;
 }
 
-} // namespace
-
-KOVIRA_DEFINE_PROCEDURE(Voucher_Cancel, true, [](ProcContext &ctx) {
-    const qint64 user = ctx.integer(QStringLiteral("@User_id"));
-    const qint64 voucherId = ctx.integer(QStringLiteral("@Voucher_id"));
+int cancelVersion(ProcContext &ctx, qint64 user, qint64 voucherId, bool locked)
+{
+    if (!locked)
+        lockVersions(ctx, {voucherId});
     const Version v = readVersion(ctx, user, voucherId);
     if (!v.found)
         return ctx.refuse(-1);
@@ -89,14 +99,24 @@ KOVIRA_DEFINE_PROCEDURE(Voucher_Cancel, true, [](ProcContext &ctx) {
     }
     ctx.exec(QStringLiteral("UPDATE Vouchers SET Voucher_Canceled = 1 WHERE Voucher_id = :v"), {{QStringLiteral("v"), voucherId}});
     return 1;
+}
+
+} // namespace posting
+
+KOVIRA_PROCEDURE_ISOLATION(Voucher_Cancel, ReadCommitted);
+KOVIRA_PROCEDURE_ISOLATION(Voucher_Delete, ReadCommitted);
+KOVIRA_PROCEDURE_ISOLATION(Voucher_DeleteForEditVoucher, ReadCommitted);
+
+KOVIRA_DEFINE_PROCEDURE(Voucher_Cancel, true, [](ProcContext &ctx) {
+    return posting::cancelVersion(ctx, ctx.integer(QStringLiteral("@User_id")), ctx.integer(QStringLiteral("@Voucher_id")));
 });
 
 KOVIRA_DEFINE_PROCEDURE(Voucher_Delete, true, [](ProcContext &ctx) {
-    return deleteVersion(ctx, ctx.integer(QStringLiteral("@User_id")), ctx.integer(QStringLiteral("@Voucher_id")), true);
+    return posting::deleteVersion(ctx, ctx.integer(QStringLiteral("@User_id")), ctx.integer(QStringLiteral("@Voucher_id")), true);
 });
 
 KOVIRA_DEFINE_PROCEDURE(Voucher_DeleteForEditVoucher, true, [](ProcContext &ctx) {
-    return deleteVersion(ctx, ctx.integer(QStringLiteral("@User_id")), ctx.integer(QStringLiteral("@Voucher_id")), false);
+    return posting::deleteVersion(ctx, ctx.integer(QStringLiteral("@User_id")), ctx.integer(QStringLiteral("@Voucher_id")), false);
 });
 
 } // namespace kovira

@@ -28,6 +28,7 @@
 #include "documents/procedures/posting/DocumentIntegrity.h"
 #include "documents/procedures/posting/VoucherInsert.h"
 #include "documents/procedures/posting/PostingColumns.h"
+#include "documents/procedures/posting/PostingLocks.h"
 #include "parties/procedures/ledger/LedgerPosting.h"
 #include "reference/procedures/DocumentNumbering.h"
 #include "stock/procedures/StockPosting.h"
@@ -57,8 +58,6 @@ QString forUpdate(Engine engine, const QString &of = {})
         return {};
     return of.isEmpty() ? QStringLiteral(" FOR UPDATE") : QStringLiteral(" FOR UPDATE OF ") + of;
 }
-
-QString forUpdate(ProcContext &ctx, const QString &of = {}) { return forUpdate(ctx.engine(), of); }
 
 struct Slot {
     qint64 user;
@@ -293,37 +292,6 @@ std::optional<qint64> takeNumber(ProcContext &ctx, const Slot &slot, Header &h, 
     return taken;
 }
 
-// The party's row, locked; its balance before the document.
-QVariant lockParty(ProcContext &ctx, const Header &h)
-{
-    if (ctx.engine() == Engine::SQLite)
-        return h.partyBalance.isValid() ? h.partyBalance : QVariant(QMetaType::fromType<QString>());
-    const QVariant balance = ctx.scalar(QStringLiteral("SELECT Customer_balance FROM Customers WHERE Customer_id = :c") + forUpdate(ctx),
-                                        {{QStringLiteral("c"), h.customerId}});
-    return balance.isValid() ? balance : QVariant(QMetaType::fromType<QString>()); // no party: NULL
-}
-
-// The rows of the slot's products, locked in key order: every posting takes a product's row
-// before its stock rows, so this serialises the postings of one product in every storage.
-// NO KEY: the line rows that reference a product may still be written meanwhile. SQLite's
-// writer already holds the whole database.
-// `moved`: the lines are under the header already.
-void lockStock(ProcContext &ctx, const Slot &slot, const Header &h, bool moved = false)
-{
-    if (ctx.engine() == Engine::SQLite)
-        return;
-    if (moved) {
-        ctx.select(QStringLiteral("SELECT p.product_id FROM Products p WHERE p.product_id IN (SELECT d.voucherdetail_product_id FROM VouchersDetails d"
-                                  " WHERE d.voucherdetail_voucher_id = :v) ORDER BY p.product_id FOR NO KEY UPDATE"),
-                   {{QStringLiteral("v"), h.id}});
-        return;
-    }
-    ctx.select(QStringLiteral("SELECT p.product_id FROM Products p WHERE p.product_id IN (SELECT d.voucherdetail_product_id FROM VouchersDetailsTemp d"
-                              " WHERE d.voucherdetail_user_id = :u AND d.voucherdetail_session = :k)"
-                              " ORDER BY p.product_id FOR NO KEY UPDATE"),
-               {{QStringLiteral("u"), slot.user}, {QStringLiteral("k"), slot.key}});
-}
-
 // PostgreSQL: the slot emptied and its product lines put under the header, as the CTE
 // `slot` and the INSERT that reads it (binds :v, :u, :s, :u2, :k). Each new line takes its
 // id from the sequence in the slot's order, and a line without a static id gets that id as
@@ -394,27 +362,23 @@ qint64 lockPartyAndStockMovingLines(ProcContext &ctx, const Slot &slot, const He
     return locked.rows.at(0).at(2).toLongLong();
 }
 
-// The party's row and then the slot's products, locked in that order by one statement: the
-// rows come out in product order and each locks the party (first, then only again by this
-// transaction) and its product. The party's balance before the document; without a party
-// or without one product of the slot in the table, the two locks as two statements.
-QVariant lockPartyAndStock(ProcContext &ctx, const Slot &slot, const Header &h)
+// The party's row and then the slot's products (posting::lockPartiesAndProducts: every
+// posting takes a product's row before its stock rows, so this serialises the postings of
+// one product in every storage; NO KEY: the line rows that reference a product may still be
+// written meanwhile). The party's balance before the document; SQLite's writer holds the
+// whole database and read it with the header. `moved`: the lines are under the header already.
+QVariant lockPartyAndStock(ProcContext &ctx, const Slot &slot, const Header &h, bool moved = false)
 {
-    if (ctx.engine() == Engine::PostgreSQL && h.customerId > 0) {
-        const ResultSet locked = ctx.select(
-            QStringLiteral("SELECT c.Customer_balance, p.product_id FROM Customers c CROSS JOIN Products p WHERE c.Customer_id = :c"
-                           " AND p.product_id IN (SELECT d.voucherdetail_product_id FROM VouchersDetailsTemp d"
-                           " WHERE d.voucherdetail_user_id = :u AND d.voucherdetail_session = :k)"
-                           " ORDER BY p.product_id FOR UPDATE OF c FOR NO KEY UPDATE OF p"),
-            {{QStringLiteral("c"), h.customerId}, {QStringLiteral("u"), slot.user}, {QStringLiteral("k"), slot.key}});
-        if (locked.rowCount() > 0) {
-            const QVariant balance = locked.rows.at(0).at(0);
-            return balance.isValid() ? balance : QVariant(QMetaType::fromType<QString>());
-        }
-    }
-    const QVariant balance = lockParty(ctx, h);
-    lockStock(ctx, slot, h);
-    return balance;
+    if (ctx.engine() == Engine::SQLite)
+        return h.partyBalance.isValid() ? h.partyBalance : QVariant(QMetaType::fromType<QString>());
+    if (moved)
+        return posting::lockPartiesAndProducts(ctx, {h.customerId},
+                                               QStringLiteral("SELECT d.voucherdetail_product_id FROM VouchersDetails d WHERE d.voucherdetail_voucher_id = :lv"),
+                                               {{QStringLiteral("lv"), h.id}});
+    return posting::lockPartiesAndProducts(ctx, {h.customerId},
+                                           QStringLiteral("SELECT d.voucherdetail_product_id FROM VouchersDetailsTemp d"
+                                                          " WHERE d.voucherdetail_user_id = :u AND d.voucherdetail_session = :k"),
+                                           slot.binds());
 }
 
 bool clearLines(ProcContext &ctx, const Slot &slot);
@@ -739,8 +703,7 @@ int post(ProcContext &ctx, const Slot &slot, Header &h, int type, bool headerJus
     if (moved == -1) {
         // No party or none of the products in their tables: the locks apart, the products
         // from the lines just moved.
-        balanceBefore = lockParty(ctx, h);
-        lockStock(ctx, slot, h, true);
+        balanceBefore = lockPartyAndStock(ctx, slot, h, true);
         if (ctx.scalar(QStringLiteral("SELECT COUNT(*) FROM VouchersDetails WHERE voucherdetail_voucher_id = :v"), {{QStringLiteral("v"), h.id}}).toLongLong()
             != slotTotals.productLines)
             return refuseWith(ctx, -32, kError32Details);

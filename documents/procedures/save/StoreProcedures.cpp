@@ -4,6 +4,8 @@
 #include "documents/procedures/save/StoreProcedures.h"
 #include "database/Procedure.h"
 #include "documents/procedures/posting/PostingColumns.h"
+#include "documents/procedures/posting/PostingLocks.h"
+#include "documents/procedures/posting/VoucherRepost.h"
 #include "documents/procedures/posting/VoucherInsert.h"
 #include "documents/procedures/save/VoucherColumns.h"
 
@@ -56,13 +58,32 @@ void writeHeader(ProcContext &ctx, qint64 voucherId, const QVariantMap &values)
     ctx.exec(QStringLiteral("UPDATE Vouchers SET ") + sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE Voucher_id = :vid"), b);
 }
 
+// The working header a launch made for a new document (a conversion, a document made from
+// another, a prepared one: Voucher_myMode 1, never posted) once the document is stored under
+// a header of its own: removed with the store, so no working copy is left that no unlock
+// finds. The extra data a conversion copied under it goes to the stored document. An edit
+// copy of a stored document (its static id is that document's) is never touched.
+void dropWorkingHeader(ProcContext &ctx, qint64 working, qint64 stored)
+{
+    const QVariant staticId = ctx.scalar(QStringLiteral("SELECT COALESCE(Voucher_StaticID, 0) FROM Vouchers WHERE Voucher_id = :w AND Voucher_myMode = 1"
+                                                        " AND NOT EXISTS (SELECT 1 FROM VouchersDetails d WHERE d.voucherdetail_voucher_id = :w2)"),
+                                         {{QStringLiteral("w"), working}, {QStringLiteral("w2"), working}});
+    if (!staticId.isValid() || (staticId.toLongLong() != 0 && staticId.toLongLong() != working))
+        return;
+    if (staticId.toLongLong() == working)
+        ctx.exec(QStringLiteral("UPDATE VouchersMores SET VoucherMore_Voucher_StaticID = :s WHERE VoucherMore_Voucher_StaticID = :w"),
+                 {{QStringLiteral("s"), stored}, {QStringLiteral("w"), working}});
+    ctx.exec(QStringLiteral("DELETE FROM Vouchers WHERE Voucher_id = :w"), {{QStringLiteral("w"), working}});
+}
+
 } // namespace
 
 // Reads only its own header and the user's row; the insert locks what it reads.
 KOVIRA_PROCEDURE_ISOLATION(VoucherStoreNew, ReadCommitted);
 
-// A new document: the header row, then the document insert (@Type 1). Outputs the new
-// header's id and number; the insert's refusal code is returned as it is.
+// A new document: the header row, then the document insert (@Type 1), and the launch's
+// working header (@WorkingCopy_id) removed. Outputs the new header's id and number; the
+// insert's refusal code is returned as it is, and the working header stays.
 KOVIRA_DEFINE_PROCEDURE(VoucherStoreNew, true,
                  [](ProcContext &ctx) {
                      // The company check of this call has read the user's company already.
@@ -100,10 +121,15 @@ KOVIRA_DEFINE_PROCEDURE(VoucherStoreNew, true,
                      const int rc = docs::insertNewVoucher(ctx, ctx.integer(kUser), ctx.text(kKey), columns, placeholders, b, &id, &number);
                      if (rc != 1)
                          return ctx.refuse(rc);
+                     if (const qint64 working = ctx.integer(QStringLiteral("@WorkingCopy_id")); working > 0 && working != id)
+                         dropWorkingHeader(ctx, working, id);
                      ctx.setOutput(QStringLiteral("@Voucher_id"), id);
                      ctx.setOutput(QStringLiteral("@Voucher_number"), number);
                      return 1;
                  });
+
+// Locks what the re-post takes back and posts before it writes (posting::lockVersions).
+KOVIRA_PROCEDURE_ISOLATION(VoucherStoreEdit, ReadCommitted);
 
 // An edited document: the edit copy's header written, then the one re-post of the edit
 // copy (VoucherRepost: the stored version cancelled and deleted, the copy inserted in its
@@ -111,8 +137,6 @@ KOVIRA_DEFINE_PROCEDURE(VoucherStoreNew, true,
 // the stored version in force and the header untouched.
 KOVIRA_DEFINE_PROCEDURE(VoucherStoreEdit, true,
                  [](ProcContext &ctx) {
-                     if (!ProcedureRegistry::global().find(QStringLiteral("VoucherRepost")))
-                         return ctx.refuse(-100);
                      const qint64 copy = ctx.integer(QStringLiteral("@Voucher_id"));
                      const qint64 old = ctx.integer(QStringLiteral("@VoucherOldID"));
                      const qint64 company = companyOf(ctx);
@@ -122,16 +146,19 @@ KOVIRA_DEFINE_PROCEDURE(VoucherStoreEdit, true,
                                                        {{QStringLiteral("a"), copy}, {QStringLiteral("b"), old}, {QStringLiteral("c"), company}});
                      if (owned.toInt() != 2)
                          return ctx.refuse(-1);
-                     writeHeader(ctx, copy, headerValues(ctx));
-                     ctx.exec(QStringLiteral("UPDATE Vouchers SET voucher_User_ID = :u, voucher_VoucherStatus_id = 1, voucher_time = :t WHERE Voucher_id = :v"),
-                              {{QStringLiteral("u"), ctx.integer(kUser)}, {QStringLiteral("t"), QDateTime::currentDateTime()}, {QStringLiteral("v"), copy}});
-                     const ProcResult r = ctx.call(QStringLiteral("VoucherRepost"), {{QStringLiteral("@User_ID"), ctx.integer(kUser)},
-                                                                                     {kKey, ctx.text(kKey)},
-                                                                                     {QStringLiteral("@Voucher_id"), copy},
-                                                                                     {QStringLiteral("@VoucherOld_id"), old}});
-                     if (r.returnValue != 1) {
-                         ctx.setOutput(QStringLiteral("@ErrorMessage"), r.output(QStringLiteral("@ErrorMessage")));
-                         return ctx.refuse(r.returnValue);
-                     }
+                     // The re-post's locks before the copy's header is written: the party it may
+                     // be given too.
+                     QVariantMap values = headerValues(ctx);
+                     posting::lockVersions(ctx, {old, copy}, {values.value(QStringLiteral("voucher_Customer_ID")).toLongLong()}, ctx.integer(kUser),
+                                           posting::slotKey(ctx.text(kKey)));
+                     // The server's own columns with the form's, in one write.
+                     values.insert(QStringLiteral("voucher_User_ID"), ctx.integer(kUser));
+                     values.insert(QStringLiteral("voucher_VoucherStatus_id"), 1);
+                     values.insert(QStringLiteral("voucher_time"), QDateTime::currentDateTime());
+                     writeHeader(ctx, copy, values);
+                     // The re-post's text is in @ErrorMessage when it refuses.
+                     const int r = posting::repostVersion(ctx, ctx.integer(kUser), ctx.text(kKey), copy, old, true);
+                     if (r != 1)
+                         return ctx.refuse(r);
                      return 1;
                  });

@@ -7,6 +7,7 @@ KOVIRA_DECLARE_PROCEDURE(VoucherStoreNew, Company,
                          (Scratch_Key, in, QString, None, QString()),
                          (Values, required, QVariantMap, Record),
                          (Offline, in, Int, None, 0),
+                         (WorkingCopy_id, in, LongLong, Voucher, 0),
                          (Voucher_id, out, LongLong, None),
                          (Voucher_number, out, LongLong, None),
                          (ErrorMessage, out, QString, None))

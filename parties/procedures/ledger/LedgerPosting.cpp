@@ -289,7 +289,12 @@ qint64 postMovement(ProcContext &ctx, const LedgerMovement &m, QString *message,
     if (m.partyRow.size() == kPartyColumns) {
         party.rows << m.partyRow;
     } else {
-        party = ctx.select(partySql, {{QStringLiteral("s"), m.storageId}, {QStringLiteral("k"), m.kindId}, {QStringLiteral("c"), m.customerId}});
+        // The party's row is locked by this read unless the caller holds it: its figures, storage
+        // and month rows are written by one statement below, whose parts PostgreSQL may run in
+        // any order, so the party must be held before any of them (the order every posting keeps).
+        static const QString lockedSql = partySql + QStringLiteral(" FOR UPDATE OF c");
+        const bool lock = !m.partyLocked && ctx.engine() == Engine::PostgreSQL;
+        party = ctx.select(lock ? lockedSql : partySql, {{QStringLiteral("s"), m.storageId}, {QStringLiteral("k"), m.kindId}, {QStringLiteral("c"), m.customerId}});
         if (party.rowCount() != 1)
             return failed(QStringLiteral("Ο συναλλασσόμενος %1 δεν βρέθηκε.").arg(m.customerId));
     }
