@@ -164,7 +164,8 @@ private slots:
         QCOMPARE(m->index(1, 0).data(Qt::ForegroundRole).value<QColor>(), QColor(0, 0, 128));
         QVERIFY(!m->index(0, 0).data(Qt::BackgroundRole).isValid());
         QVERIFY(m->index(2, 0).data(Qt::FontRole).value<QFont>().strikeOut());
-        QCOMPARE(Money::fromVariant(form->grid()->summaryValue(QStringLiteral("voucher_totalvalue"))), Money(496));
+        // The cancelled third document adds nothing.
+        QCOMPARE(Money::fromVariant(form->grid()->summaryValue(QStringLiteral("voucher_totalvalue"))), Money(372));
         const QString shots = qEnvironmentVariable("KOVIRA_SHOTS");
         if (!shots.isEmpty()) {
             QDir().mkpath(shots);
@@ -176,6 +177,63 @@ private slots:
         form->findChild<QPushButton *>(QStringLiteral("refresh_btn"))->click();
         QCOMPARE(shownMessages(), QStringList{u8("Δεν βρέθηκαν εγγραφές με αυτά τα κριτήρια")});
         QVERIFY(pages->isTabEnabled(1));
+    }
+
+    // A credit note takes its values away from the footer, a cancelled document adds nothing,
+    // whatever the order of the rows; the columns outside the footer's list have no sum.
+    void footerSignsByKindAndLeavesCancelledOut()
+    {
+        auto kind = [&](const char *flags, const char *values) {
+            return insertId(db(), QStringLiteral("INSERT INTO Transactions (Transaction_Company_ID, transaction_type, transaction_code, %1)"
+                                                 " VALUES (:c, 1, 'Κ', %2) RETURNING transaction_id")
+                                      .arg(QLatin1String(flags), QString::fromUtf8(values)),
+                            {{QStringLiteral("c"), a.company}});
+        };
+        auto kindCode = [&](const char *shortcut, qint64 partyKind) {
+            return insertId(db(), QStringLiteral("INSERT INTO VouchersCodes (vouchercode_company_id, vouchercode_Type, vouchercode_shortcut,"
+                                                 " vouchercode_description, vouchercode_customerTransaction_id) VALUES (:c, 1, :s, :s, :k) RETURNING vouchercode_id"),
+                            {{QStringLiteral("c"), a.company}, {QStringLiteral("s"), QString::fromUtf8(shortcut)}, {QStringLiteral("k"), partyKind}});
+        };
+        const qint64 sale = kindCode("ΤΙΜ", kind("transaction_flag1, transaction_flag3, transaction_flag5", "'+', '+', '+'"));
+        const qint64 credit = kindCode("ΠΤΛ", kind("transaction_flag2, transaction_flag4, transaction_flag5", "'+', '+', '-'"));
+        const qint64 creditCount = kindCode("ΠΤΧ", kind("transaction_flag2, transaction_flag4", "'+', '+'"));
+        int number = 0;
+        auto doc = [&](qint64 docCode, const char *net, const char *vat, const char *total, int canceled, int pieces) {
+            const qint64 id = insertId(db(),
+                                       QStringLiteral("INSERT INTO Vouchers (Voucher_Company_ID, voucher_vouchercode_id, voucher_number, voucher_date,"
+                                                      " voucher_shopstorage_id, voucher_Customer_ID, voucher_customer_name, voucher_netvalue, voucher_vatvalue,"
+                                                      " voucher_totalvalue, Voucher_TotalValuePaid, Voucher_Canceled, voucher_SumDetails, voucher_VoucherStatus_id,"
+                                                      " voucher_User_ID) VALUES (:c, :code, :n, :d, :s, :p, 'Π', :net, :vat, :t, :t, :x, :pc, 1, :u)"
+                                                      " RETURNING Voucher_id"),
+                                       {{QStringLiteral("c"), a.company}, {QStringLiteral("code"), docCode}, {QStringLiteral("n"), ++number},
+                                        {QStringLiteral("d"), QDate(2025, 6, number)}, {QStringLiteral("s"), a.storage1}, {QStringLiteral("p"), customer},
+                                        {QStringLiteral("net"), QString::fromLatin1(net)}, {QStringLiteral("vat"), QString::fromLatin1(vat)},
+                                        {QStringLiteral("t"), QString::fromLatin1(total)}, {QStringLiteral("x"), canceled},
+                                        {QStringLiteral("pc"), pieces}, {QStringLiteral("u"), a.user}});
+            db().exec(QStringLiteral("UPDATE Vouchers SET Voucher_StaticID = Voucher_id WHERE Voucher_id = :v"), {{QStringLiteral("v"), id}});
+        };
+        doc(credit, "20", "4.80", "24.80", 0, 2);
+        doc(sale, "100", "24", "124", 0, 5);
+        doc(sale, "1000", "240", "1240", 1, 50);
+        doc(creditCount, "10", "2.40", "12.40", 0, 1);
+        doc(credit, "500", "120", "620", 1, 9);
+        auto cleanUp = qScopeGuard([&] {
+            db().exec(QStringLiteral("DELETE FROM Vouchers WHERE voucher_date >= :d"), {{QStringLiteral("d"), QDate(2025, 1, 1)}});
+        });
+        auto form = open(1);
+        form->findChild<QDateEdit *>(QStringLiteral("Date1"))->setDate(QDate(2025, 1, 1));
+        form->findChild<QPushButton *>(QStringLiteral("refresh_btn"))->click();
+        QCOMPARE(form->grid()->model()->rowCount(), 5);
+        auto sum = [&](const char *field) { return form->grid()->summaryValue(QLatin1String(field)); };
+        QCOMPARE(Money::fromVariant(sum("voucher_totalvalue")).toString(2), QStringLiteral("86.80"));
+        QCOMPARE(Money::fromVariant(sum("voucher_totalvaluePaid")).toString(2), QStringLiteral("86.80"));
+        QCOMPARE(Money::fromVariant(sum("voucher_netvalue")).toString(2), QStringLiteral("70.00"));
+        QCOMPARE(Money::fromVariant(sum("voucher_vatvalue")).toString(2), QStringLiteral("16.80"));
+        QCOMPARE(Money::fromVariant(sum("NetProfit")).toString(2), QStringLiteral("70.00"));
+        QCOMPARE(sum("voucher_SumDetails").toDouble(), 2.0);
+        QVERIFY(!sum("customer_balance").isValid());
+        // The cells keep the documents' own values: the credit note on the first row shows 24,80.
+        QCOMPARE(form->grid()->model()->index(0, 5).data().toString(), QLocale().toString(24.8, 'f', 2));
     }
 
     void menuFollowsTheFocusedRow_data()

@@ -1,5 +1,6 @@
 #include "documents/model/browser/VoucherRowsModel.h"
 
+#include "core/types/Money.h"
 #include "database/Database.h"
 #include "database/Dialect.h"
 
@@ -19,8 +20,6 @@ GridColumn col(const char *field, const char *caption, ColumnType type = ColumnT
     c.visible = visible;
     c.width = width;
     c.readOnly = true;
-    if (type == ColumnType::Money)
-        c.summary = SummaryKind::Sum;
     return c;
 }
 
@@ -104,19 +103,28 @@ QList<GridColumn> browserColumns()
         col("Voucher_MyData_SendDate", "MyData Ημνια Αποστολής", ColumnType::Date, false),
         col("Voucher_MyData_CancelInvoice", "MyData Ακύρωση", ColumnType::Bool, false),
     };
-    // The pieces sum without decimals.
-    for (GridColumn &g : c)
-        if (g.field == QLatin1String("voucher_SumDetails")) {
-            g.decimals = 0;
+    for (GridColumn &g : c) {
+        if (summedColumns().contains(g.field))
             g.summary = SummaryKind::Sum;
-        }
+        // The pieces sum without decimals.
+        if (g.field == QLatin1String("voucher_SumDetails"))
+            g.decimals = 0;
+    }
     return c;
+}
+
+QStringList summedColumns()
+{
+    return QString::fromLatin1("voucher_netvalue voucher_netdiscountvalue voucher_vatvalue voucher_expenses voucher_totalvalue "
+                               "voucher_totalvaluePaid Ypoloipo Voucher_manualNetValue Voucher_manualVatValue Voucher_manualTotalValue "
+                               "Voucher_NetCost NetProfit voucher_SumDetails")
+        .split(u' ');
 }
 
 QStringList internalColumns()
 {
     return QString::fromLatin1("voucher_id voucher_user_id voucher_vouchercode_id voucher_paymentway_id customer_id VoucherState_Color "
-                               "VoucherState_fontcolor Voucher_StaticID")
+                               "VoucherState_fontcolor Voucher_StaticID Voucher_Sign")
         .split(u' ');
 }
 
@@ -146,8 +154,7 @@ void VoucherRowsModel::setResult(const ResultSet &rows)
         return -1;
     };
     const int bg = index("VoucherState_Color"), fg = index("VoucherState_fontcolor"), cancelled = index("Cancelled");
-    const int storage = index("voucher_shopstorage_id");
-    Q_UNUSED(storage);
+    const int sign = index("Voucher_Sign");
     QList<QVariantList> out;
     out.reserve(rows.rowCount());
     for (const QVariantList &r : rows.rows) {
@@ -160,6 +167,7 @@ void VoucherRowsModel::setResult(const ResultSet &rows)
         l.background = bg >= 0 ? r.at(bg).toString() : QString();
         l.foreground = fg >= 0 ? r.at(fg).toString() : QString();
         l.cancelled = cancelled >= 0 && r.at(cancelled).toInt() == 1;
+        l.sign = sign >= 0 && r.at(sign).toInt() < 0 ? -1 : 1;
         m_looks << l;
     }
     setRows(out);
@@ -173,6 +181,21 @@ QVariantMap VoucherRowsModel::record(int row) const
     for (int i = 0; i < m_result.columns.size(); ++i)
         m.insert(m_result.columns.at(i), m_result.rows.at(row).at(i));
     return m;
+}
+
+QVariant VoucherRowsModel::summand(int row, int column) const
+{
+    const QVariant v = value(row, column);
+    if (row < 0 || row >= m_looks.size() || v.isNull())
+        return v;
+    const Look &l = m_looks.at(row);
+    if (l.cancelled)
+        return QVariant();
+    if (l.sign > 0)
+        return v;
+    if (GridDataModel::column(column).type == ColumnType::Money)
+        return QVariant::fromValue(-Money::fromVariant(v));
+    return QVariant(-v.toDouble());
 }
 
 QVariant VoucherRowsModel::data(const QModelIndex &index, int role) const

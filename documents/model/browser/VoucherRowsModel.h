@@ -11,6 +11,9 @@ namespace kovira::docs::browser {
 
 // The grid's columns: the ones shown first, then those the column chooser offers.
 QList<GridColumn> browserColumns();
+// The columns the footer sums: each document adds its values signed by its kind (a credit
+// note takes away), a cancelled document adds nothing.
+QStringList summedColumns();
 // The internal columns, never shown nor offered.
 QStringList internalColumns();
 
@@ -27,11 +30,13 @@ public:
     Row rowAt(int row) const { return rowFromRecord(record(row)); }
 
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant summand(int row, int column) const override;
 
 private:
     struct Look {
         QString background, foreground;
         bool cancelled = false;
+        int sign = 1;
     };
     ResultSet m_result;
     QList<Look> m_looks;

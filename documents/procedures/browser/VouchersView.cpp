@@ -7,6 +7,7 @@
 #include "documents/procedures/browser/VouchersView.h"
 #include "core/pick/procedures/PickPaging.h"
 #include "database/Dialect.h"
+#include "reference/procedures/KindFlags.h"
 #include "reference/procedures/ReferenceScope.h"
 
 #include <QDate>
@@ -130,6 +131,9 @@ QString selectList(const Dialect &d)
              .arg(relatedNumber);
     // Set means cancelled: 1 from a cancel, or the id of the document that took it over.
     c << s("CASE WHEN COALESCE(v.Voucher_Canceled, 0) <> 0 THEN 1 ELSE 0 END AS Cancelled");
+    // -1 for a document whose party kind takes turnover back or counts a credit note.
+    c << s("CASE WHEN %1 OR %2 THEN -1 ELSE 1 END AS Voucher_Sign")
+             .arg(kinds::flagIsSql(kinds::Turnover, u'-', s("pk")), kinds::flagIsSql(kinds::CountsCreditNote, u'+', s("pk")));
     c << s("COALESCE(v.voucher_netvalue, 0) - COALESCE(v.Voucher_NetCost, 0) AS NetProfit");
     c << s("v.voucher_totalvalue - v.Voucher_TotalValuePaid AS Ypoloipo");
     c << s("COALESCE(sh.shop_code, '') || '-' || CASE WHEN COALESCE(v.Voucher_sxetiko_id, 0) = 0 THEN %1 ELSE %2 END AS Reference")
@@ -142,6 +146,7 @@ const char *kJoins =
     " JOIN ShopsStorages st ON st.storage_ID = v.voucher_shopstorage_id"
     " LEFT JOIN Shops sh ON sh.shop_id = st.storage_shop_id"
     " LEFT JOIN VouchersCodes vc ON vc.vouchercode_id = v.voucher_vouchercode_id"
+    " LEFT JOIN Transactions pk ON pk.transaction_id = vc.vouchercode_customerTransaction_id"
     " LEFT JOIN VouchersCodesShops vcs ON vcs.VoucherCodeShop_VoucherCode_id = v.voucher_vouchercode_id"
     "  AND vcs.VoucherCodeShop_Shop_id = st.storage_shop_id"
     " LEFT JOIN Jobs j ON j.job_id = c.Customer_job_id"
