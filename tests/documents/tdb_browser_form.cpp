@@ -236,6 +236,76 @@ private slots:
         QCOMPARE(form->grid()->model()->index(0, 5).data().toString(), QLocale().toString(24.8, 'f', 2));
     }
 
+    // Every column the users may add is offered (hidden) and filled from the query; the ones
+    // bound to an id show its title.
+    void everyOfferedColumnIsFilled()
+    {
+        const QStringList offered = QString::fromLatin1(
+            "vouchercode_shortcut voucher_number voucher_customer_code voucher_discount voucher_time "
+            "voucher_customer_address voucher_dateofdelivery customer_code customer_lastname customer_firstname "
+            "customer_afm customer_district customer_city customer_zipcode customer_phone1 customer_phone2 "
+            "customer_cellphone customer_email customer_fax customer_info customer_balance customer_xrewsh_dateoflast "
+            "customer_xrewsh_proodeftika customer_sumTziros customer_VouchersCounter customer_VouchersSum "
+            "customer_pistwsh_dateoflast customer_pistwsh_proodeftika customer_ekkremhBills customer_expiredBills "
+            "customer_pistwtikaCounter customer_pistwtikaSum Whymove_Title Ypoloipo Voucher_SumDetails Voucher_WeekDay "
+            "voucher_syndeomeno Payman_name job_Title Voucher_isPrinted PaymentWay_Title ShipmentWays_Title "
+            "VoucherState_Title Country_Title Country_Shortcut VoucherMore_Memo VoucherMore_ShipmentNumber "
+            "VoucherMore_ShipmentCheck Currency_Shortcut Cancelled Voucher_manualNetValue Voucher_manualVatValue "
+            "Voucher_manualTotalValue Voucher_manualUse Voucher_offline VoucherAdd_MemberShipNo VoucherAdd_Doctor_id "
+            "VoucherAdd_PONumber VoucherAdd_GRN VoucherAdd_DeliveryNote VoucherAdd_Employee_id Insurance_Title "
+            "InsurancePolicy_Number InsurancePolicy_Company customergroup_title VoucherAdd_ApprovalAmount "
+            "VoucherAdd_DeductableAmount VoucherAdd_DeductablePercentage Voucher_shopstorage2Transfer_id "
+            "voucher_vatstate_id Reference Voucher_Order4Main voucher_destinationPlace Voucher_NetCost NetProfit "
+            "VoucherMore_FreeField1 VoucherMore_FreeField2 Voucher_MyData_Mark Voucher_MyData_InvoiceUid "
+            "Voucher_MyData_ResponseCode Voucher_MyData_SendDate Voucher_MyData_CancelInvoice customer_freefield1 "
+            "customer_freefield2 customer_freefield3 ")
+                                        .split(u' ', Qt::SkipEmptyParts);
+        QCOMPARE(offered.size(), 85);
+        const QList<GridColumn> columns = docs::browser::browserColumns();
+        for (const QString &field : offered) {
+            const int c = findColumn(columns, field);
+            QVERIFY2(c >= 0, qPrintable(field));
+            QVERIFY2(!columns.at(c).visible, qPrintable(field));
+        }
+        const qint64 doctor = insertId(db(), QStringLiteral("INSERT INTO Doctors (doctor_company_id, doctor_name) VALUES (:c, :n) RETURNING doctor_id"),
+                                       {{QStringLiteral("c"), a.company}, {QStringLiteral("n"), u8("Δρ. Νικολάου")}});
+        const qint64 vat = insertId(db(), QStringLiteral("INSERT INTO Vatstates (Vatstate_Company_ID, vatstate_title) VALUES (:c, :n) RETURNING vatstate_id"),
+                                    {{QStringLiteral("c"), a.company}, {QStringLiteral("n"), u8("Κανονικό")}});
+        const QVariant first = db().scalar(QStringLiteral("SELECT Voucher_id FROM Vouchers WHERE voucher_number = 1 AND Voucher_Company_ID = :c"),
+                                           {{QStringLiteral("c"), a.company}});
+        db().exec(QStringLiteral("UPDATE Vouchers SET voucher_shopstorage2Transfer_id = :s, voucher_vatstate_id = :v, voucher_order4main = 1"
+                                 " WHERE Voucher_id = :id"),
+                  {{QStringLiteral("s"), a.storage2}, {QStringLiteral("v"), vat}, {QStringLiteral("id"), first}});
+        db().exec(QStringLiteral("INSERT INTO VouchersMores (VoucherMore_Voucher_StaticID, VoucherMore_FreeField2) VALUES (:id, 'Ράφι 3')"),
+                  {{QStringLiteral("id"), first}});
+        db().exec(QStringLiteral("INSERT INTO VouchersAdds (VoucherAdd_VoucherStatic_id, VoucherAdd_Doctor_id) VALUES (:id, :d)"),
+                  {{QStringLiteral("id"), first}, {QStringLiteral("d"), doctor}});
+        auto cleanUp = qScopeGuard([&] {
+            db().exec(QStringLiteral("UPDATE Vouchers SET voucher_shopstorage2Transfer_id = NULL, voucher_vatstate_id = NULL, voucher_order4main = NULL"
+                                     " WHERE Voucher_id = :id"),
+                      {{QStringLiteral("id"), first}});
+            db().exec(QStringLiteral("DELETE FROM VouchersMores WHERE VoucherMore_Voucher_StaticID = :id"), {{QStringLiteral("id"), first}});
+            db().exec(QStringLiteral("DELETE FROM VouchersAdds WHERE VoucherAdd_VoucherStatic_id = :id"), {{QStringLiteral("id"), first}});
+        });
+        auto form = open(1);
+        form->findChild<QPushButton *>(QStringLiteral("refresh_btn"))->click();
+        GridDataModel *m = form->grid()->model();
+        int row = -1;
+        for (int r = 0; r < m->rowCount(); ++r)
+            if (m->value(r, m->columnIndex(QStringLiteral("voucher_number"))).toInt() == 1)
+                row = r;
+        QVERIFY(row >= 0);
+        auto cell = [&](const char *field) { return m->value(row, m->columnIndex(QLatin1String(field))).toString(); };
+        QCOMPARE(cell("VoucherAdd_Doctor_id"), u8("Δρ. Νικολάου"));
+        QCOMPARE(cell("Voucher_shopstorage2Transfer_id"), db().scalar(QStringLiteral("SELECT storage_title FROM ShopsStorages WHERE storage_ID = :s"),
+                                                                       {{QStringLiteral("s"), a.storage2}}).toString());
+        QCOMPARE(cell("voucher_vatstate_id"), u8("Κανονικό"));
+        QCOMPARE(cell("Voucher_Order4Main"), u8("Παραγγελίες σε επεξεργασία"));
+        QCOMPARE(cell("VoucherMore_FreeField2"), u8("Ράφι 3"));
+        QCOMPARE(cell("customer_lastname"), u8("Παπαδόπουλος"));
+        QCOMPARE(cell("customer_code"), QStringLiteral("Π001"));
+    }
+
     void menuFollowsTheFocusedRow_data()
     {
         QTest::addColumn<int>("row");

@@ -17,6 +17,9 @@ QStringList summedColumns();
 // The internal columns, never shown nor offered.
 QStringList internalColumns();
 
+// The order board's level of a document (0, 1, 2) as the browser's column shows it.
+QString orderLevelText(const QVariant &level);
+
 // A Delphi colour number (0x00BBGGRR) as a colour.
 QColor delphiColor(qint64 value);
 

@@ -117,7 +117,9 @@ QString selectList(const Dialect &d)
            " vm.VoucherMore_ShipmentCheck, vm.VoucherMore_SMSCheck, vm.VoucherMore_BoxNumber, vm.VoucherMore_TotalWeight,"
            " vm.VoucherMore_ReceiverName, vm.VoucherMore_ReceiverEmail, vm.VoucherMore_BuyerName, vm.VoucherMore_ReceiverBranding,"
            " vm.VoucherMore_ReceiverAddress, vm.VoucherMore_ReceiverCity, vm.VoucherMore_ReceiverCountry_id, vm.VoucherMore_ReceiverZip,"
-           " vm.VoucherMore_ReceiverPhoneNumber");
+           " vm.VoucherMore_ReceiverPhoneNumber, vm.VoucherMore_FreeField1, vm.VoucherMore_FreeField2");
+    // The titles the grid shows for the document's doctor, receiving storage and VAT state.
+    c << s("doc.doctor_name AS VoucherAdd_Doctor_Title, st2.storage_title AS Storage2Transfer_Title, vt.vatstate_title AS VatState_Title");
     c << s("va.VoucherAdd_id, va.VoucherAdd_VoucherStatic_id, va.VoucherAdd_Insurance_id, va.VoucherAdd_MemberShipNo,"
            " va.VoucherAdd_InsurancePolicy_id, va.VoucherAdd_InsurancePolicyClass_id, va.VoucherAdd_Doctor_id, va.VoucherAdd_PONumber,"
            " va.VoucherAdd_GRN, va.VoucherAdd_Employee_id, va.VoucherAdd_DeliveryNote, va.VoucherAdd_ApprovalAmount,"
@@ -164,6 +166,9 @@ const char *kJoins =
     " LEFT JOIN VouchersMores vm ON vm.VoucherMore_Voucher_StaticID = v.Voucher_StaticID"
     " LEFT JOIN VouchersAdds va ON va.VoucherAdd_VoucherStatic_id = v.Voucher_StaticID"
     " LEFT JOIN Insurances ins ON ins.Insurance_id = va.VoucherAdd_Insurance_id"
+    " LEFT JOIN Doctors doc ON doc.doctor_id = va.VoucherAdd_Doctor_id"
+    " LEFT JOIN ShopsStorages st2 ON st2.storage_ID = v.voucher_shopstorage2Transfer_id"
+    " LEFT JOIN Vatstates vt ON vt.vatstate_id = v.voucher_vatstate_id"
     " LEFT JOIN Vouchers rv ON rv.Voucher_id = v.Voucher_sxetiko_id"
     " LEFT JOIN VouchersCodes rc ON rc.vouchercode_id = rv.voucher_vouchercode_id";
 

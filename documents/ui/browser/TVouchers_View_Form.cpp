@@ -294,9 +294,8 @@ void TVouchers_View_Form::build()
     ml->addRow(u8("Ομάδα Πελάτη :"), m_group);
     m_order = combo(more, "Order4Main_edit");
     m_order->addItem(QString());
-    m_order->addItem(u8("Νέες παραγγελίες"), 0);
-    m_order->addItem(u8("Παραγγελίες σε επεξεργασία"), 1);
-    m_order->addItem(u8("Προς παράδοση"), 2);
+    for (int level = 0; level <= 2; ++level)
+        m_order->addItem(docs::browser::orderLevelText(level), level);
     ml->addRow(u8("Επίπεδο παραγγελίας :"), m_order);
     m_shipment = line(more, "ShipmentNumber");
     ml->addRow(u8("Αριθμός Αποστολής :"), m_shipment);
