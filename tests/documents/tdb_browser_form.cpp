@@ -9,6 +9,7 @@
 #include "documents/model/browser/VoucherRowsModel.h"
 #include "documents/ui/browser/TDistinctFromVouchers_Form.h"
 #include "documents/ui/browser/TVouchers_View_Form.h"
+#include "documents/ui/launch/SharedOpeners.h"
 #include "parties/ui/Tcustomers_edit_form.h"
 #include "tests/documents/UserParameters.h"
 #include "core/ui/frame/FormRegistry.h"
@@ -24,6 +25,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMainWindow>
+#include <QMdiArea>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -509,6 +512,85 @@ private slots:
         QVERIFY(!first->grid()->isColumnVisible(QStringLiteral("voucher_number")));
         first->chooseLayout(3);
         QVERIFY(first->grid()->isColumnVisible(QStringLiteral("voucher_number")));
+    }
+
+    // "Πληροφορίες": the party's card, statement and movements open through the shared
+    // openers on the focused row's party (stand-ins record what each was given; last,
+    // since they stay registered).
+    void partyInformationOpensThePartysWindows_data()
+    {
+        QTest::addColumn<int>("side");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("formClass");
+        QTest::addColumn<QString>("idProperty");
+        QTest::newRow("customer card") << 1 << "CustomerStatement" << "Tcustomers_edit_form" << "Customer_id";
+        QTest::newRow("supplier card") << 2 << "SupplierStatement" << "Tsuppliers_edit_form" << "Customer_id";
+        QTest::newRow("customer statement") << 1 << "ReportFromCustomer" << "TReport_CustomerVouchers_Form" << "var_Customer_ID";
+        QTest::newRow("supplier statement") << 2 << "ReportFromCustomer" << "TReport_CustomerVouchers_Form" << "var_Customer_ID";
+        QTest::newRow("customer movements") << 1 << "CustomersTransactions" << "TCustomersTransactions_edit_form" << "var_Customer_ID";
+        QTest::newRow("supplier movements") << 2 << "CustomersTransactions" << "TCustomersTransactions_edit_form" << "var_Customer_ID";
+    }
+    void partyInformationOpensThePartysWindows()
+    {
+        QFETCH(int, side);
+        QFETCH(QString, entry);
+        QFETCH(QString, formClass);
+        QFETCH(QString, idProperty);
+        QList<QPointer<QWidget>> made;
+        for (const char *name : {"Tcustomers_edit_form", "Tsuppliers_edit_form", "TReport_CustomerVouchers_Form", "TCustomersTransactions_edit_form"}) {
+            const QString cls = QLatin1String(name);
+            FormRegistry::global().replace(cls, [&made, cls](QWidget *parent) -> QWidget * {
+                auto *w = new QWidget(parent);
+                w->setObjectName(cls);
+                made << w;
+                return w;
+            });
+        }
+        QMainWindow window;
+        auto *mdi = new QMdiArea(&window);
+        window.setCentralWidget(mdi);
+        launch::OpenContext ctx;
+        ctx.mdi = mdi;
+        ctx.mainWindow = &window;
+        docs::SharedOpeners openers(db(), m_session, ctx);
+        docs::SharedOpeners::setInstance(&openers);
+        auto unset = qScopeGuard([] { docs::SharedOpeners::setInstance(nullptr); });
+        qint64 party = customer;
+        if (side == 2) {
+            party = insertId(db(), QStringLiteral("INSERT INTO Customers (Customer_Company_ID, Customer_CustomerType, Customer_Code, Customer_Lastname)"
+                                                  " VALUES (:c, 2, 'Π900', :n) RETURNING Customer_id"),
+                             {{QStringLiteral("c"), a.company}, {QStringLiteral("n"), u8("Χονδρική ΑΕ")}});
+            const qint64 v = insertId(db(), QStringLiteral("INSERT INTO Vouchers (Voucher_Company_ID, voucher_vouchercode_id, voucher_number, voucher_date,"
+                                                           " voucher_shopstorage_id, voucher_Customer_ID, voucher_customer_name, voucher_totalvalue,"
+                                                           " voucher_VoucherStatus_id, voucher_User_ID) SELECT :c, vouchercode_id, 1, :d, :s, :p, :n, 10, 1, :u"
+                                                           " FROM VouchersCodes WHERE vouchercode_company_id = :c AND vouchercode_Type = 2 RETURNING Voucher_id"),
+                                      {{QStringLiteral("c"), a.company}, {QStringLiteral("d"), QDate(2024, 4, 9)}, {QStringLiteral("s"), a.storage1},
+                                       {QStringLiteral("p"), party}, {QStringLiteral("n"), u8("Χονδρική ΑΕ")}, {QStringLiteral("u"), a.user}});
+            db().exec(QStringLiteral("UPDATE Vouchers SET Voucher_StaticID = Voucher_id WHERE Voucher_id = :v"), {{QStringLiteral("v"), v}});
+        }
+        auto cleanUp = qScopeGuard([&] {
+            if (side == 2) {
+                db().exec(QStringLiteral("DELETE FROM Vouchers WHERE voucher_Customer_ID = :p"), {{QStringLiteral("p"), party}});
+                db().exec(QStringLiteral("DELETE FROM Customers WHERE Customer_id = :p"), {{QStringLiteral("p"), party}});
+            }
+        });
+        auto form = open(side);
+        form->findChild<QPushButton *>(QStringLiteral("refresh_btn"))->click();
+        form->grid()->setFocusedRow(0);
+        std::unique_ptr<QMenu> menu(form->actionMenu());
+        QVERIFY(menu);
+        auto *action = menu->findChild<QAction *>(entry);
+        QVERIFY(action->isVisible());
+        QVERIFY(action->isEnabled());
+        action->trigger();
+        QCOMPARE(made.size(), 1);
+        QVERIFY(made.first());
+        QCOMPARE(made.first()->objectName(), formClass);
+        QCOMPARE(made.first()->property("CustomerType").toInt(), side);
+        if (!idProperty.isEmpty())
+            QCOMPARE(made.first()->property(idProperty.toLatin1().constData()).toLongLong(), party);
+        // The other side's card entry is not offered.
+        QVERIFY(!menu->findChild<QAction *>(side == 1 ? QStringLiteral("SupplierStatement") : QStringLiteral("CustomerStatement"))->isVisible());
     }
 };
 

@@ -354,12 +354,19 @@ bool SharedOpeners::OpenCustomerByBarcode(const QString &Barcode)
         return false;
     }
     const QVariantMap p = party(m_db, m_session.Company_ID, int(id));
-    const int side = p.value(QStringLiteral("customer_customertype")).toInt() == 2 ? 2 : 1;
+    return OpenPartyCard(int(id), p.value(QStringLiteral("customer_customertype")).toInt());
+}
+
+bool SharedOpeners::OpenPartyCard(int CustomerId, int CustomerType)
+{
+    if (CustomerId <= 0)
+        return false;
+    const int side = CustomerType == 2 ? 2 : 1;
     QWidget *card = openChild(m_ctx, side == 2 ? QStringLiteral("Tsuppliers_edit_form") : QStringLiteral("Tcustomers_edit_form"));
     if (!card)
         return false;
     card->setProperty("CustomerType", side);
-    card->setProperty("Customer_id", id);
+    card->setProperty("Customer_id", CustomerId);
     return true;
 }
 

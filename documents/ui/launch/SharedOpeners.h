@@ -43,6 +43,8 @@ public:
     void OpenSupplierVoucherCard(int SupplierId);
     void OpenCustomerVoucherCard(int CustomerId);
     void OpenVoucherByBarcode(const QString &StaticIdText);
+    // The customer (1) or supplier (2) card opened on one party; true when it opened.
+    bool OpenPartyCard(int CustomerId, int CustomerType);
     // The company's customer (or product) whose barcode is the text: one opens its card,
     // several go through the lookup first, none says so. True when a card opened.
     bool OpenCustomerByBarcode(const QString &Barcode);
