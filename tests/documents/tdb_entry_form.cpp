@@ -314,7 +314,13 @@ private Q_SLOTS:
         form->resize(1100, 760);
         shoot(form, QStringLiteral("sales-document-before-save.png"));
         qint64 stored = 0;
-        form->afterStore = [&stored](qint64 id) { stored = id; };
+        QString processing;
+        form->afterStore = [&stored, &processing, form](qint64 id) {
+            stored = id;
+            // The store and its follow-ups run under the processing panel.
+            if (auto *label = form->findChild<QLabel *>(QStringLiteral("LoadingLabel")))
+                processing = label->text();
+        };
         QWidget caller;
         auto *refresh = new QPushButton(&caller);
         refresh->setObjectName(QStringLiteral("Hidden_Refresh_btn"));
@@ -324,6 +330,7 @@ private Q_SLOTS:
         form->findChild<QPushButton *>(QStringLiteral("store"))->click();
         QVERIFY2(told.isEmpty(), qPrintable(told.join(QLatin1Char('|'))));
         QVERIFY(stored > 0);
+        QCOMPARE(processing, QStringLiteral("Το Kovira επεξεργάζεται όλες τις πληροφορίες"));
         QTRY_VERIFY(!form);
         QCOMPARE(refreshed, 1);
         QVERIFY(EntryFormLock::launchersEnabled());

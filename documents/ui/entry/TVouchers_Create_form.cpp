@@ -18,6 +18,7 @@
 #include "documents/model/pricing/LineEntryRules.h"
 #include "documents/model/pricing/ProductCodeButtons.h"
 #include "documents/model/save/AfterStore.h"
+#include "core/ui/frame/FormFrame.h"
 #include "documents/model/save/DocumentSaver.h"
 #include "documents/model/save/PostingApproval.h"
 #include "documents/model/session/DocumentSession.h"
@@ -1607,8 +1608,10 @@ void TVouchers_Create_form::storeClick()
         return;
     }
     VoucherPanel->setEnabled(false);
+    ShowLoadingPanel(this, processingText());
     const StoreOutcome outcome = VoucherFormState == StateEdit ? DocumentSaver::storeEdit(*m_doc, VoucherOldID) : DocumentSaver::storeNew(*m_doc);
     if (!outcome.ok()) {
+        HideLoadingPanel(this);
         // The store is one transaction: nothing of the document was kept, the lines stay.
         say(outcome.message, true);
         VoucherPanel->setEnabled(true);
@@ -1622,9 +1625,12 @@ void TVouchers_Create_form::storeClick()
     VoucherNumber->setText(QString::number(outcome.number));
     if (afterStore)
         afterStore(outcome.voucherId);
+    HideLoadingPanel(this);
     m_closingConfirmed = true;
     close();
 }
+
+QString TVouchers_Create_form::processingText() { return QStringLiteral("Το Kovira επεξεργάζεται όλες τις πληροφορίες"); }
 
 void TVouchers_Create_form::applyDiscountRights()
 {

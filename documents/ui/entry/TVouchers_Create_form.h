@@ -201,6 +201,8 @@ public:
     // Called after a successful save with the stored document; by default the follow-up
     // sequence (runFollowUp).
     std::function<void(qint64 voucherId)> afterStore;
+    // The loading panel's text while the document is stored and its follow-ups run.
+    static QString processingText();
     // Opens the next document after a stored new one with `VoucherStayOpen` 1: by default the
     // main window's command of that name, once this form has closed.
     std::function<void(const QString &command)> openNextDocument;
