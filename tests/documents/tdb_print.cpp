@@ -5,7 +5,10 @@
 #include "database/Procedure.h"
 #include "documents/procedures/print/VoucherPrintData.h"
 #include "documents/model/print/VoucherPrint.h"
+#include "documents/ui/print/PrintDesigner.h"
 #include "documents/ui/print/TVoucherPrint_Form.h"
+#include "reports/model/ReportTemplate.h"
+#include "reports/ui/TReportDesigner_form.h"
 #include "tests/documents/UserParameters.h"
 #include "tests/reference/ReferenceFixture.h"
 #include "tests/support/TestMain.h"
@@ -17,6 +20,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -508,6 +512,66 @@ private slots:
         form.yesClick();
         QCOMPARE(messages, QStringList{QStringLiteral("Δεν βρέθηκε το αρχείο εκτύπωσης του παραστατικού.")});
         Workstation::setFolder(QString());
+    }
+
+    // The design button opens the designer on the template this dialog prints, the
+    // document's print rows as its sample; a template that is not there is told.
+    void designButtonOpensTheDesignerOnThePrintedTemplate_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("shopRtm");
+        QTest::addColumn<QString>("designed"); // empty: not opened
+        QTest::addColumn<QStringList>("messages");
+        QTest::newRow("document, built-in default") << 1 << QString() << "invoice.rtm" << QStringList();
+        QTest::newRow("document, the shop's file") << 1 << "mine.rtm" << "mine.rtm" << QStringList();
+        QTest::newRow("envelope") << 2 << QString() << "envelope.rtm" << QStringList();
+        QTest::newRow("document, a file that is not there") << 1 << "nofile.rtm" << QString()
+                                                              << QStringList{QStringLiteral("Δεν βρέθηκε το αρχείο εκτύπωσης: nofile.rtm")};
+    }
+    void designButtonOpensTheDesignerOnThePrintedTemplate()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, shopRtm);
+        QFETCH(QString, designed);
+        QFETCH(QStringList, messages);
+        QTemporaryDir home;
+        Workstation::setFolder(home.path());
+        QDir(home.path()).mkpath(QStringLiteral("RTMs"));
+        {
+            QFile file(QDir(home.path()).filePath(QStringLiteral("RTMs/mine.rtm")));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(report::ReportTemplates::builtIn(QStringLiteral("invoice.rtm")));
+        }
+        f.shopSetting(shopRtm.isEmpty() ? QVariant() : QVariant(shopRtm), QVariant());
+        Session session;
+        session.User_ID = int(f.a.user);
+        TVoucherPrint_Form form;
+        form.setAttribute(Qt::WA_DeleteOnClose, false);
+        form.db = &f.db();
+        form.session = &session;
+        form.Voucher_id = f.voucher(72, 3);
+        form.VoucherType = type;
+        QStringList told;
+        form.showMessage = [&](const QString &m) { told << m; };
+        QString title, file;
+        int sampleRows = -1;
+        docs::designerRunner() = [&](TReportDesigner_form &d) {
+            title = d.windowTitle();
+            file = d.design().fileName();
+            sampleRows = d.findChild<QComboBox *>(QStringLiteral("Field_combo"))->count();
+            return int(QDialog::Rejected);
+        };
+        auto reset = qScopeGuard([] {
+            docs::designerRunner() = nullptr;
+            Workstation::setFolder(QString());
+        });
+        form.cxButton3->click();
+        QCOMPARE(told, messages);
+        QCOMPARE(file, designed);
+        if (!designed.isEmpty()) {
+            QCOMPARE(title, QStringLiteral("Διαμόρφωση Φόρμας Παραστατικού"));
+            QVERIFY2(sampleRows > 10, "the document's print columns are offered as fields");
+        }
     }
 
     void envelopeFiltersLinesWithNothingToConvert()

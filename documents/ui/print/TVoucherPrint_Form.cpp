@@ -7,6 +7,7 @@
 #include "core/model/session/Session.h"
 #include "core/model/session/Settings.h"
 #include "documents/model/print/AdhmeExport.h"
+#include "documents/ui/print/PrintDesigner.h"
 #include "core/model/session/Workstation.h"
 #include "reports/model/raw/RawPrinter.h"
 #include "reports/ui/TPrint_Template_Form.h"
@@ -377,8 +378,24 @@ void TVoucherPrint_Form::openAdhmePrint(int userId, int voucherId, int type)
 
 void TVoucherPrint_Form::cxButton3Click()
 {
-    // The template designer is not part of this program yet: the layout files are edited as text.
-    message(QStringLiteral("Τα αρχεία εκτύπωσης βρίσκονται στον φάκελο %1.").arg(QDir::toNativeSeparators(Workstation::path(QStringLiteral("RTMs")))));
+    Database *database = db ? db : (DataModule::instance() && DataModule::instance()->hasMain() ? &DataModule::instance()->Varnholt() : nullptr);
+    const Session *s = session ? session : Session::current();
+    if (!database || !s) {
+        message(print::VoucherPrintJob::systemErrorText());
+        return;
+    }
+    print::VoucherPrintJob job(*database, *s);
+    job.VoucherType = VoucherType;
+    job.Voucher_id = Voucher_id;
+    if (RTM_combo->count() > 0)
+        job.RTMChoice = RTM_combo->currentText();
+    try {
+        const print::DesignSubject subject = job.designSubject();
+        docs::designPrint(this, QStringLiteral("Διαμόρφωση Φόρμας Παραστατικού"), subject.templateName, subject.sample,
+                          [this](const QString &t) { message(t); });
+    } catch (const std::exception &) {
+        message(print::VoucherPrintJob::systemErrorText());
+    }
 }
 
 void VoucherPrintDialog(bool isNew, bool usesFhmSignature, qint64 voucherId, int voucherType, const QString &label, QWidget *parent)
