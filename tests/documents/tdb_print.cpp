@@ -5,6 +5,7 @@
 #include "database/Procedure.h"
 #include "documents/procedures/print/VoucherPrintData.h"
 #include "documents/model/print/VoucherPrint.h"
+#include "documents/ui/launch/SharedOpeners.h"
 #include "documents/ui/print/PrintDesigner.h"
 #include "documents/ui/print/TVoucherPrint_Form.h"
 #include "reports/model/ReportTemplate.h"
@@ -16,6 +17,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
+#include <QCheckBox>
+#include <QGroupBox>
 #include <QPushButton>
 #include <QFile>
 #include <QProcess>
@@ -572,6 +575,52 @@ private slots:
             QCOMPARE(title, QStringLiteral("Διαμόρφωση Φόρμας Παραστατικού"));
             QVERIFY2(sampleRows > 10, "the document's print columns are offered as fields");
         }
+    }
+
+    // The print dialog has one opener: the main window's, the browser's and the entry form's
+    // come to the same dialog, set and captioned by type.
+    void everyOpenerPreparesTheDialogAlike_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("isNew");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("printerChoice");
+        QTest::addColumn<bool>("newKept");
+        QTest::newRow("document just stored") << 1 << true << "ΤΔΑ-7" << "Εκτύπωση Παραστατικού - ΤΔΑ-7" << true << true;
+        QTest::newRow("document without a label") << 1 << false << "" << "Εκτύπωση Παραστατικού" << true << false;
+        QTest::newRow("envelope") << 2 << true << "ΤΔΑ-7" << "Εκτύπωση Φακέλου - ΤΔΑ-7" << false << true;
+        QTest::newRow("tax-device export") << 3 << true << "ΤΔΑ-7" << "Εκτύπωση ΑΔΗΜΕ - ΤΔΑ-7" << true << false;
+    }
+    void everyOpenerPreparesTheDialogAlike()
+    {
+        QFETCH(int, type);
+        QFETCH(bool, isNew);
+        QFETCH(QString, label);
+        QFETCH(QString, title);
+        QFETCH(bool, printerChoice);
+        QFETCH(bool, newKept);
+        Session session;
+        session.User_ID = int(f.a.user);
+        session.tmp_PrinterName = QStringLiteral("FHM-1");
+        const qint64 v = f.voucher(73, 1);
+        auto snapshot = [&](TVoucherPrint_Form &d) {
+            auto t = [](bool on, const char *yes, const char *no) { return QString::fromUtf8(on ? yes : no); };
+            return QStringList{d.windowTitle(), QString::number(d.VoucherType), QString::number(d.Voucher_id), t(d.IS_New_Voucher, "new", "old"),
+                               t(d.UsesFhmSignature, "signed", "unsigned"), t(d.radio_printType->isHidden(), "no choice", "choice"),
+                               t(d.FilterNotConverted->isHidden(), "no filter", "filter"), d.FHMPrinterName, QString::number(d.PageTitlesArray.size())};
+        };
+        const QStringList expected{title, QString::number(type), QString::number(v), QLatin1String(newKept ? "new" : "old"), QStringLiteral("signed"),
+                                   QLatin1String(printerChoice ? "choice" : "no choice"), QLatin1String(type == 2 ? "filter" : "no filter"),
+                                   QStringLiteral("FHM-1"), QStringLiteral("5")};
+        QStringList direct, shared;
+        VoucherPrintDialog(isNew, true, v, type, label, nullptr, {&f.db(), &session, [&](TVoucherPrint_Form &d) { direct = snapshot(d); }});
+        QCOMPARE(direct, expected);
+        launch::OpenContext ctx;
+        docs::SharedOpeners openers(f.db(), session, ctx);
+        openers.showPrintDialog = [&](TVoucherPrint_Form &d) { shared = snapshot(d); };
+        QCOMPARE(openers.VoucherPrintDialog(isNew, true, int(v), type, label), 0);
+        QCOMPARE(shared, expected);
     }
 
     void envelopeFiltersLinesWithNothingToConvert()

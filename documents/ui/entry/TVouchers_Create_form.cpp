@@ -750,8 +750,7 @@ void TVouchers_Create_form::offerPrint(qint64 voucherId)
 
 void TVouchers_Create_form::printOne(qint64 voucherId, const PrintRequest &r)
 {
-    // Only when the print dialog is part of the program.
-    if (!m_doc || voucherId <= 0 || !FormRegistry::global().has(QStringLiteral("TVoucherPrint_Form")))
+    if (!m_doc || voucherId <= 0)
         return;
     QString label;
     for (auto it = m_doc->code().constBegin(); it != m_doc->code().constEnd(); ++it)
@@ -759,27 +758,7 @@ void TVouchers_Create_form::printOne(qint64 voucherId, const PrintRequest &r)
             label = it.value().toString();
     label += QLatin1Char('-') + m_doc->value(QStringLiteral("voucher_number")).toString();
     // One dialog per print; each closes before the next opens.
-    QPointer<TVoucherPrint_Form> dialog = qobject_cast<TVoucherPrint_Form *>(FormRegistry::global().create(QStringLiteral("TVoucherPrint_Form"), this));
-    if (!dialog)
-        return;
-    dialog->db = m_db;
-    dialog->session = m_session;
-    dialog->VoucherType = r.voucherType;
-    dialog->Voucher_id = voucherId;
-    dialog->UsesFhmSignature = r.usesFhmSignature;
-    if (r.voucherType == print::Document || r.voucherType == print::Envelope)
-        dialog->IS_New_Voucher = r.isNew;
-    if (r.voucherType == print::Envelope) {
-        dialog->radio_printType->hide();
-        dialog->FilterNotConverted->show();
-    }
-    if (r.voucherType == print::Adhme)
-        dialog->openAdhmePrint(m_session->User_ID, int(voucherId), 1);
-    dialog->PrepareVoucherPrint(QStringLiteral(" - ") + label);
-    if (showPrintDialog)
-        showPrintDialog(*dialog);
-    if (dialog)
-        dialog->deleteLater();
+    VoucherPrintDialog(r.isNew, r.usesFhmSignature, voucherId, r.voucherType, label, this, {m_db, m_session, showPrintDialog});
 }
 
 FollowUpActions TVouchers_Create_form::followUpActions()
