@@ -13,6 +13,7 @@
 #include "tests/documents/tdb_entryFixture.h"
 #include "tests/support/TestMain.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -367,9 +368,17 @@ private Q_SLOTS:
                                    " voucherdetail_discountpercentage, voucherdetail_netvalue, voucherdetail_VatValue, voucherdetail_finalPrice,"
                                    " VoucherDetail_StaticID, voucherdetail_vatstate_id, voucherdetail_vatstate_percentage FROM VouchersDetails WHERE voucherdetail_voucher_id = :id"),
                     {{QStringLiteral("u"), f.a.user}, {QStringLiteral("k"), s.ScratchKey}, {QStringLiteral("id"), stored}});
+        // The document entered offline shows so in the read-only "Εκτός Σύνδεσης" box.
+        f.db().exec(QStringLiteral("UPDATE Vouchers SET voucher_offline = 1 WHERE Voucher_id = :id"), {{QStringLiteral("id"), stored}});
         QVERIFY(view->loadDocument(stored));
         view->UpdateDetailRecordClick();
         view->resize(1100, 760);
+        auto *offline = view->findChild<QCheckBox *>(QStringLiteral("cxDBCheckBox1"));
+        QVERIFY(offline);
+        QCOMPARE(offline->text(), QStringLiteral("Εκτός Σύνδεσης"));
+        QVERIFY(offline->isChecked());
+        QVERIFY(offline->testAttribute(Qt::WA_TransparentForMouseEvents));
+        QCOMPARE(offline->focusPolicy(), Qt::NoFocus);
         QCOMPARE(text(view, "VoucherNumber"), QStringLiteral("1"));
         QCOMPARE(text(view, "FinalValue"), QStringLiteral("36.62"));
         QVERIFY(!view->findChild<QPushButton *>(QStringLiteral("store"))->isVisible());

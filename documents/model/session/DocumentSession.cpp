@@ -1154,6 +1154,9 @@ void DocumentSession::formInit()
         newHeader();
         recalcTotals();
     }
+    // A prefilled document takes the price policies on every line ("Εφαρμογή Τιμ.Πολιτικής σε όλα").
+    if (m_state == StatePrefilled)
+        repriceLines(std::nullopt, LinePricing::PricePolicy);
 }
 
 int DocumentSession::closeDiscarding()

@@ -356,6 +356,7 @@ private:
     QLabel *Mydata_Active = nullptr, *Mydata_NotActive = nullptr;
     QGroupBox *ManualValuation_box = nullptr;
     QCheckBox *voucher_manualuse = nullptr;
+    QCheckBox *cxDBCheckBox1 = nullptr; // "Εκτός Σύνδεσης", read-only: voucher_offline
     QLineEdit *voucher_manualNetValue = nullptr, *voucher_manualVatValue = nullptr, *voucher_manualTotalValue = nullptr;
     QPushButton *VouchersInfosbtn = nullptr;
     void partyChosen();
