@@ -207,6 +207,9 @@ private Q_SLOTS:
         f.db().exec(QStringLiteral("UPDATE Customers SET Customer_CustomerGroup_id = :g WHERE Customer_id = :c"),
                     {{QStringLiteral("g"), group}, {QStringLiteral("c"), f.customer}});
         s.Salesman_enable = 1;
+        // The code receives into another storage: the destination is offered.
+        f.db().exec(QStringLiteral("UPDATE VouchersCodes SET vouchercode_storageTransaction2transfer_id = vouchercode_storageTransaction_id WHERE vouchercode_id = :c"),
+                    {{QStringLiteral("c"), f.salesCode}});
         QPointer<TVouchers_Create_form> form = openFromMenu();
         QVERIFY(form);
         fillSale(form);
@@ -215,6 +218,7 @@ private Q_SLOTS:
         QCOMPARE(form->findChild<QLabel *>(QStringLiteral("DefaultPrices_lbl"))->text(), QStringLiteral("Λιανικής"));
         QCOMPARE(form->findChild<QLineEdit *>(QStringLiteral("cstgroupid"))->text(), QStringLiteral("Χονδρέμποροι"));
         auto *transfer = form->findChild<QComboBox *>(QStringLiteral("shopstorage2Transfer_id"));
+        QVERIFY(transfer->isEnabled());
         transfer->setCurrentIndex(transfer->findData(f.a.storage1));
         auto *sellerBox = form->findChild<QComboBox *>(QStringLiteral("salesman"));
         auto *collectorBox = form->findChild<QComboBox *>(QStringLiteral("payman"));

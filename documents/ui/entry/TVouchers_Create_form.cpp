@@ -1061,6 +1061,8 @@ void TVouchers_Create_form::showHeader()
     pick(salesman, h.value(QStringLiteral("voucher_salesman_id")));
     pick(payman, h.value(QStringLiteral("voucher_payman_id")));
     pick(shopstorage2Transfer_id, h.value(QStringLiteral("voucher_shopstorage2Transfer_id")));
+    // The destination storage only for a code that receives into it.
+    shopstorage2Transfer_id->setEnabled(m_doc->takesTransferDestination());
     DefaultPrices_lbl->setText(m_doc->pricingContext().VoucherCodeShop_Defaultprice);
     ShowMyInsuranceAndGroups();
     FHM_Code->setText(h.value(QStringLiteral("voucher_FHM_Code")).toString());
