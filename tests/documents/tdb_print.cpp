@@ -158,6 +158,15 @@ class TestPrint : public QObject {
     Q_OBJECT
     PrintFixture f;
 
+    // The dialog kept after closing, on this database and session, for one document.
+    void kept(TVoucherPrint_Form &form, Session &session, qint64 voucher)
+    {
+        form.setAttribute(Qt::WA_DeleteOnClose, false);
+        form.db = &f.db();
+        form.session = &session;
+        form.Voucher_id = voucher;
+    }
+
 private slots:
     void init() { f.setUp(); }
     void cleanup() { f.tdb.reset(); }
@@ -505,10 +514,7 @@ private slots:
         Session session;
         session.User_ID = int(f.a.user);
         TVoucherPrint_Form form;
-        form.setAttribute(Qt::WA_DeleteOnClose, false);
-        form.db = &f.db();
-        form.session = &session;
-        form.Voucher_id = f.voucher(71, 1);
+        kept(form, session, f.voucher(71, 1));
         QStringList messages;
         form.showMessage = [&](const QString &m) { messages << m; };
         form.output = [](report::ReportDocument &, const print::PrinterChoice &, QString *) { return true; };
@@ -549,10 +555,7 @@ private slots:
         Session session;
         session.User_ID = int(f.a.user);
         TVoucherPrint_Form form;
-        form.setAttribute(Qt::WA_DeleteOnClose, false);
-        form.db = &f.db();
-        form.session = &session;
-        form.Voucher_id = f.voucher(72, 3);
+        kept(form, session, f.voucher(72, 3));
         form.VoucherType = type;
         QStringList told;
         form.showMessage = [&](const QString &m) { told << m; };
