@@ -1,6 +1,8 @@
 #include "documents/ui/launch/EntryFormOpener.h"
 #include "app/ui/MainWindow.h"
 
+#include "app/model/startup/AfterLogin.h"
+
 #include "app/ui/StartupWidgets.h"
 #include "app/ui/TrayIcons.h"
 #include "app/model/commands/VoucherCodeLists.h"
@@ -234,16 +236,13 @@ void MainWindow::openBoardsAtStart()
 {
     if (!m_login)
         return;
-    // The order board: its refresh period, and opened when the user's parameter asks for it
-    // and the menu item is shown to the user.
-    const ParameterRows &p = m_login->service().parameters();
-    const QString board = QStringLiteral("Orders4Main");
-    if (!p.contains(board))
-        return;
-    if (!p.isNull(board, 2))
-        m_session.RefreshOrdersFrequency = p.text(board, 2);
-    if (p.text(board, 1).trimmed() == QLatin1String("1") && m_menu->isShown(QStringLiteral("Orders4Main_btn")))
-        m_menu->click(QStringLiteral("Orders4Main_btn"));
+    // The boards the user's parameters ask for, when their menu items are shown to the user.
+    const startup::BoardsAtStart boards = startup::boardsAtStart(m_login->service().parameters(),
+                                                                 [this](const QString &item) { return m_menu->isShown(item); });
+    if (boards.refreshOrdersFrequency)
+        m_session.RefreshOrdersFrequency = *boards.refreshOrdersFrequency;
+    for (const QString &item : boards.items)
+        m_menu->click(item);
 }
 
 void MainWindow::loadUserContext()
@@ -257,6 +256,12 @@ void MainWindow::loadUserContext()
         errorDialog(this, e.message());
     }
     UserRights::setCurrent(m_rights.get());
+    try {
+        m_session.OrderVoucherCode_id = startup::orderVoucherCodeId(db, m_session.Company_ID);
+    } catch (const DbError &e) {
+        m_session.OrderVoucherCode_id = 0;
+        errorDialog(this, e.message());
+    }
     m_frame = std::make_unique<FormFrame>(&db, &m_session, m_rights.get());
     FormFrame::setCurrent(m_frame.get());
     try {

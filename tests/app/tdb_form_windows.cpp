@@ -238,35 +238,82 @@ private slots:
                                 .arg(w.mdi()->viewport()->height())));
     }
 
-    void orderBoardOpensAtLoginWhenTheParameterAsks_data()
+    // The boards the user's parameters open at login: the order board (with its refresh
+    // period) and the transfers expected between stores; a code without a row opens nothing
+    // and keeps the others working.
+    void boardsOpenAtLoginWhenTheParametersAsk_data()
     {
+        QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("value1");
+        QTest::addColumn<QString>("formClass");
         QTest::addColumn<int>("boards");
-        QTest::newRow("asked") << QStringLiteral("1") << 1;
-        QTest::newRow("not asked") << QStringLiteral("0") << 0;
+        QTest::addColumn<QString>("frequency");
+        QTest::newRow("order board asked") << "Orders4Main" << "1" << "TOrders4Main_form" << 1 << "25";
+        QTest::newRow("order board not asked") << "Orders4Main" << "0" << "TOrders4Main_form" << 0 << "25";
+        QTest::newRow("transfers asked") << "Endodiakiniseis4Main" << "1" << "TReport_VouchersTransfers_Form" << 1 << "";
+        QTest::newRow("transfers not asked") << "Endodiakiniseis4Main" << "0" << "TReport_VouchersTransfers_Form" << 0 << "";
     }
-    void orderBoardOpensAtLoginWhenTheParameterAsks()
+    void boardsOpenAtLoginWhenTheParametersAsk()
     {
+        QFETCH(QString, code);
         QFETCH(QString, value1);
+        QFETCH(QString, formClass);
         QFETCH(int, boards);
+        QFETCH(QString, frequency);
         LoggedIn w;
         Database &db = w.tdb.db();
         const QVariant user = db.scalar(QStringLiteral("SELECT Security_User_id FROM Security_Users WHERE Security_User_UserName = 'admin'"));
         const QVariant company = db.scalar(QStringLiteral("SELECT Security_User_Company_ID FROM Security_Users WHERE Security_User_UserName = 'admin'"));
-        db.exec(QStringLiteral("INSERT INTO Parameters (parameter_company_id, parameter_type, parameter_code) SELECT :c, 'user', 'Orders4Main'"
-                               " WHERE NOT EXISTS (SELECT 1 FROM Parameters WHERE parameter_company_id = :c2 AND parameter_code = 'Orders4Main')"),
-                {{QStringLiteral("c"), company}, {QStringLiteral("c2"), company}});
-        db.exec(QStringLiteral("DELETE FROM Security_UsersParameters WHERE Security_UserParameter_User_id = :u AND Security_UserParameter_Code = 'Orders4Main'"),
+        db.exec(QStringLiteral("INSERT INTO Parameters (parameter_company_id, parameter_type, parameter_code) SELECT :c, 'user', :code"
+                               " WHERE NOT EXISTS (SELECT 1 FROM Parameters WHERE parameter_company_id = :c2 AND parameter_code = :code2)"),
+                {{QStringLiteral("c"), company}, {QStringLiteral("code"), code}, {QStringLiteral("c2"), company}, {QStringLiteral("code2"), code}});
+        db.exec(QStringLiteral("DELETE FROM Security_UsersParameters WHERE Security_UserParameter_User_id = :u"
+                               " AND Security_UserParameter_Code IN ('Orders4Main', 'Endodiakiniseis4Main')"),
                 {{QStringLiteral("u"), user}});
         db.exec(QStringLiteral("INSERT INTO Security_UsersParameters (Security_UserParameter_User_id, Security_UserParameter_Code,"
-                               " Security_UserParameter_Value1, Security_UserParameter_Value2) VALUES (:u, 'Orders4Main', :v, '25')"),
-                {{QStringLiteral("u"), user}, {QStringLiteral("v"), value1}});
+                               " Security_UserParameter_Value1, Security_UserParameter_Value2) VALUES (:u, :code, :v, :f)"),
+                {{QStringLiteral("u"), user}, {QStringLiteral("code"), code}, {QStringLiteral("v"), value1},
+                 {QStringLiteral("f"), frequency.isEmpty() ? QVariant() : QVariant(frequency)}});
         QVERIFY(w.start());
         int open = 0;
         for (QMdiSubWindow *sub : w.mdi()->subWindowList())
-            open += FormFrame::formClassName(sub->widget()) == QLatin1String("TOrders4Main_form") ? 1 : 0;
+            open += FormFrame::formClassName(sub->widget()) == formClass ? 1 : 0;
         QCOMPARE(open, boards);
-        QCOMPARE(w.session.RefreshOrdersFrequency, QStringLiteral("25"));
+        if (!frequency.isEmpty())
+            QCOMPARE(w.session.RefreshOrdersFrequency, frequency);
+    }
+
+    // The company's sales order code is known after login, from its parameter.
+    void orderCodeIsSetAtLogin_data()
+    {
+        QTest::addColumn<QString>("parameter");
+        QTest::addColumn<bool>("found");
+        QTest::newRow("listed among others") << "ΧΧΧ, ΠΑΡΚ" << true;
+        QTest::newRow("no such code") << "ΧΧΧ" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+    void orderCodeIsSetAtLogin()
+    {
+        QFETCH(QString, parameter);
+        QFETCH(bool, found);
+        LoggedIn w;
+        Database &db = w.tdb.db();
+        const QVariant company = db.scalar(QStringLiteral("SELECT Security_User_Company_ID FROM Security_Users WHERE Security_User_UserName = 'admin'"));
+        const QVariant code = db.scalar(QStringLiteral("INSERT INTO VouchersCodes (vouchercode_company_id, vouchercode_Type, vouchercode_shortcut,"
+                                                       " vouchercode_code, vouchercode_description) VALUES (:c, 1, 'ΠΑΡΚ', 'ΠΑΡΚ', 'Παραγγελία Πελάτη')"
+                                                       " RETURNING vouchercode_id"),
+                                        {{QStringLiteral("c"), company}});
+        // A purchase code of the same code is never the sales order code.
+        db.exec(QStringLiteral("INSERT INTO VouchersCodes (vouchercode_company_id, vouchercode_Type, vouchercode_shortcut, vouchercode_code,"
+                               " vouchercode_description) VALUES (:c, 2, 'ΠΑΡΚ', 'ΠΑΡΚ', 'Παραγγελία Προμηθευτή')"),
+                {{QStringLiteral("c"), company}});
+        db.exec(QStringLiteral("DELETE FROM Parameters WHERE parameter_company_id = :c AND parameter_code = 'DefaultSalesOrderVoucherCode_code'"),
+                {{QStringLiteral("c"), company}});
+        db.exec(QStringLiteral("INSERT INTO Parameters (parameter_company_id, parameter_type, parameter_code, parameter_Value1)"
+                               " VALUES (:c, 'user', 'DefaultSalesOrderVoucherCode_code', :v)"),
+                {{QStringLiteral("c"), company}, {QStringLiteral("v"), parameter}});
+        QVERIFY(w.start());
+        QCOMPARE(w.session.OrderVoucherCode_id, found ? code.toInt() : 0);
     }
 };
 

@@ -13,6 +13,7 @@
 #include "tests/documents/tdb_entryFixture.h"
 #include "tests/support/TestMain.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -206,6 +207,9 @@ private Q_SLOTS:
         f.db().exec(QStringLiteral("UPDATE Customers SET Customer_CustomerGroup_id = :g WHERE Customer_id = :c"),
                     {{QStringLiteral("g"), group}, {QStringLiteral("c"), f.customer}});
         s.Salesman_enable = 1;
+        // The code receives into another storage: the destination is offered.
+        f.db().exec(QStringLiteral("UPDATE VouchersCodes SET vouchercode_storageTransaction2transfer_id = vouchercode_storageTransaction_id WHERE vouchercode_id = :c"),
+                    {{QStringLiteral("c"), f.salesCode}});
         QPointer<TVouchers_Create_form> form = openFromMenu();
         QVERIFY(form);
         fillSale(form);
@@ -214,6 +218,7 @@ private Q_SLOTS:
         QCOMPARE(form->findChild<QLabel *>(QStringLiteral("DefaultPrices_lbl"))->text(), QStringLiteral("Λιανικής"));
         QCOMPARE(form->findChild<QLineEdit *>(QStringLiteral("cstgroupid"))->text(), QStringLiteral("Χονδρέμποροι"));
         auto *transfer = form->findChild<QComboBox *>(QStringLiteral("shopstorage2Transfer_id"));
+        QVERIFY(transfer->isEnabled());
         transfer->setCurrentIndex(transfer->findData(f.a.storage1));
         auto *sellerBox = form->findChild<QComboBox *>(QStringLiteral("salesman"));
         auto *collectorBox = form->findChild<QComboBox *>(QStringLiteral("payman"));
@@ -314,7 +319,13 @@ private Q_SLOTS:
         form->resize(1100, 760);
         shoot(form, QStringLiteral("sales-document-before-save.png"));
         qint64 stored = 0;
-        form->afterStore = [&stored](qint64 id) { stored = id; };
+        QString processing;
+        form->afterStore = [&stored, &processing, form](qint64 id) {
+            stored = id;
+            // The store and its follow-ups run under the processing panel.
+            if (auto *label = form->findChild<QLabel *>(QStringLiteral("LoadingLabel")))
+                processing = label->text();
+        };
         QWidget caller;
         auto *refresh = new QPushButton(&caller);
         refresh->setObjectName(QStringLiteral("Hidden_Refresh_btn"));
@@ -324,6 +335,7 @@ private Q_SLOTS:
         form->findChild<QPushButton *>(QStringLiteral("store"))->click();
         QVERIFY2(told.isEmpty(), qPrintable(told.join(QLatin1Char('|'))));
         QVERIFY(stored > 0);
+        QCOMPARE(processing, QStringLiteral("Το Kovira επεξεργάζεται όλες τις πληροφορίες"));
         QTRY_VERIFY(!form);
         QCOMPARE(refreshed, 1);
         QVERIFY(EntryFormLock::launchersEnabled());
@@ -360,9 +372,17 @@ private Q_SLOTS:
                                    " voucherdetail_discountpercentage, voucherdetail_netvalue, voucherdetail_VatValue, voucherdetail_finalPrice,"
                                    " VoucherDetail_StaticID, voucherdetail_vatstate_id, voucherdetail_vatstate_percentage FROM VouchersDetails WHERE voucherdetail_voucher_id = :id"),
                     {{QStringLiteral("u"), f.a.user}, {QStringLiteral("k"), s.ScratchKey}, {QStringLiteral("id"), stored}});
+        // The document entered offline shows so in the read-only "Εκτός Σύνδεσης" box.
+        f.db().exec(QStringLiteral("UPDATE Vouchers SET voucher_offline = 1 WHERE Voucher_id = :id"), {{QStringLiteral("id"), stored}});
         QVERIFY(view->loadDocument(stored));
         view->UpdateDetailRecordClick();
         view->resize(1100, 760);
+        auto *offline = view->findChild<QCheckBox *>(QStringLiteral("cxDBCheckBox1"));
+        QVERIFY(offline);
+        QCOMPARE(offline->text(), QStringLiteral("Εκτός Σύνδεσης"));
+        QVERIFY(offline->isChecked());
+        QVERIFY(offline->testAttribute(Qt::WA_TransparentForMouseEvents));
+        QCOMPARE(offline->focusPolicy(), Qt::NoFocus);
         QCOMPARE(text(view, "VoucherNumber"), QStringLiteral("1"));
         QCOMPARE(text(view, "FinalValue"), QStringLiteral("36.62"));
         QVERIFY(!view->findChild<QPushButton *>(QStringLiteral("store"))->isVisible());

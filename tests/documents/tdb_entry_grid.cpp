@@ -420,6 +420,42 @@ private Q_SLOTS:
         QCOMPARE(cell(form.get(), 0, VoucherLinesModel::Discount), QStringLiteral("2.00"));
     }
 
+    // A prefilled document (state 6) takes the price policies on every line when the form
+    // starts; the other copied states keep the lines' own discounts.
+    void prefilledDocumentTakesThePoliciesOnEveryLine_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::newRow("prefilled") << 6 << QStringLiteral("5.00") << QStringLiteral("9.00");
+        QTest::newRow("new from another") << 4 << QStringLiteral("0.00") << QStringLiteral("0.00");
+    }
+    void prefilledDocumentTakesThePoliciesOnEveryLine()
+    {
+        QFETCH(int, state);
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        auto form = openSale();
+        QVERIFY(form);
+        QVERIFY(form->documentSession()->setCustomerById(f.customer));
+        form->SetCustomersValues();
+        // The lines as a launcher copies them: typed before any policy existed.
+        QVERIFY(type(form.get(), 0, VoucherLinesModel::Code, QStringLiteral("1002")));
+        QVERIFY(type(form.get(), 0, VoucherLinesModel::Quantity, QStringLiteral("25")));
+        QVERIFY(type(form.get(), 1, VoucherLinesModel::Code, QStringLiteral("1002")));
+        QVERIFY(type(form.get(), 1, VoucherLinesModel::Quantity, QStringLiteral("60")));
+        QCOMPARE(cell(form.get(), 0, VoucherLinesModel::Discount), QStringLiteral("0.00"));
+        tieredPolicy();
+        form->documentSession()->loadCodes();
+        QVERIFY(form->documentSession()->selectCodeById(f.salesCode));
+        QVERIFY(form->documentSession()->setCustomerById(f.customer));
+        form->VoucherFormState = state;
+        form->FormInitClick();
+        QCOMPARE(cell(form.get(), 0, VoucherLinesModel::Discount), first);
+        QCOMPARE(cell(form.get(), 1, VoucherLinesModel::Discount), second);
+        QCOMPARE(storedLine(form->documentSession()->lines().at(1).calc.VoucherDetail_id).value(QStringLiteral("discount")).toString(), second);
+    }
+
     void salesQuantityAsksForTheStockWarnings()
     {
         auto form = openSale();

@@ -142,6 +142,43 @@ private Q_SLOTS:
         form->close();
     }
 
+    // The destination storage of the storage page is offered only for a code with a receiving
+    // movement kind; moving to a code without one disables it and clears the destination.
+    void destinationStorageOnlyForATransferCode()
+    {
+        const qint64 receiving = test::insertId(f.db(), QStringLiteral("INSERT INTO Transactions (Transaction_Company_ID, transaction_type, transaction_code,"
+                                                                       " transaction_description, transaction_flag3) VALUES (:c, 3, 'ΕΙΣ', 'Εισαγωγή μεταφοράς', '-')"
+                                                                       " RETURNING transaction_id"),
+                                                {{QStringLiteral("c"), f.a.company}});
+        const qint64 transfer = test::insertId(f.db(), QStringLiteral("INSERT INTO VouchersCodes (vouchercode_company_id, vouchercode_Type, vouchercode_shortcut,"
+                                                                      " vouchercode_description, vouchercode_storageTransaction2transfer_id, vouchercode_order)"
+                                                                      " VALUES (:c, 1, 'ΔΕΝ', 'Δελτίο Ενδοδιακίνησης', :t, 2) RETURNING vouchercode_id"),
+                                               {{QStringLiteral("c"), f.a.company}, {QStringLiteral("t"), receiving}});
+        f.db().exec(QStringLiteral("INSERT INTO VouchersCodesShops (VoucherCodeShop_VoucherCode_id, VoucherCodeShop_Shop_id, VoucherCodeShop_Company_ID,"
+                                   " VoucherCodeShop_number) VALUES (:v, :s, :c, 1)"),
+                    {{QStringLiteral("v"), transfer}, {QStringLiteral("s"), f.a.shop1}, {QStringLiteral("c"), f.a.company}});
+        QPointer<TVouchers_Create_form> form = openForm();
+        auto *destination = form->findChild<QComboBox *>(QStringLiteral("shopstorage2Transfer_id"));
+        auto *list = form->findChild<QPushButton *>(QStringLiteral("VoucherCodeLookup_btn"));
+        QVERIFY(destination && list);
+        qint64 picked = f.salesCode;
+        form->pickVoucherCode = [&] { return picked; };
+        list->click();
+        QVERIFY(!destination->isEnabled());
+        picked = transfer;
+        list->click();
+        QVERIFY(destination->isEnabled());
+        destination->setCurrentIndex(destination->findData(f.a.storage1));
+        QCOMPARE(form->documentSession()->value(QStringLiteral("voucher_shopstorage2Transfer_id")).toLongLong(), f.a.storage1);
+        // Back to the sales code: no destination.
+        picked = f.salesCode;
+        list->click();
+        QVERIFY(!destination->isEnabled());
+        QCOMPARE(form->documentSession()->value(QStringLiteral("voucher_shopstorage2Transfer_id")).toLongLong(), qint64(0));
+        QVERIFY(destination->currentData().toLongLong() <= 0);
+        form->close();
+    }
+
     void listButtonSetsPaymentWayAndReason()
     {
         QPointer<TVouchers_Create_form> form = openForm();

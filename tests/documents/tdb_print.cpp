@@ -5,7 +5,11 @@
 #include "database/Procedure.h"
 #include "documents/procedures/print/VoucherPrintData.h"
 #include "documents/model/print/VoucherPrint.h"
+#include "documents/ui/launch/SharedOpeners.h"
+#include "documents/ui/print/PrintDesigner.h"
 #include "documents/ui/print/TVoucherPrint_Form.h"
+#include "reports/model/ReportTemplate.h"
+#include "reports/ui/TReportDesigner_form.h"
 #include "tests/documents/UserParameters.h"
 #include "tests/reference/ReferenceFixture.h"
 #include "tests/support/TestMain.h"
@@ -13,10 +17,13 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
+#include <QCheckBox>
+#include <QGroupBox>
 #include <QPushButton>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -150,6 +157,15 @@ QStringList pdfPages(const QString &pdf)
 class TestPrint : public QObject {
     Q_OBJECT
     PrintFixture f;
+
+    // The dialog kept after closing, on this database and session, for one document.
+    void kept(TVoucherPrint_Form &form, Session &session, qint64 voucher)
+    {
+        form.setAttribute(Qt::WA_DeleteOnClose, false);
+        form.db = &f.db();
+        form.session = &session;
+        form.Voucher_id = voucher;
+    }
 
 private slots:
     void init() { f.setUp(); }
@@ -498,16 +514,116 @@ private slots:
         Session session;
         session.User_ID = int(f.a.user);
         TVoucherPrint_Form form;
-        form.setAttribute(Qt::WA_DeleteOnClose, false);
-        form.db = &f.db();
-        form.session = &session;
-        form.Voucher_id = f.voucher(71, 1);
+        kept(form, session, f.voucher(71, 1));
         QStringList messages;
         form.showMessage = [&](const QString &m) { messages << m; };
         form.output = [](report::ReportDocument &, const print::PrinterChoice &, QString *) { return true; };
         form.yesClick();
         QCOMPARE(messages, QStringList{QStringLiteral("Δεν βρέθηκε το αρχείο εκτύπωσης του παραστατικού.")});
         Workstation::setFolder(QString());
+    }
+
+    // The design button opens the designer on the template this dialog prints, the
+    // document's print rows as its sample; a template that is not there is told.
+    void designButtonOpensTheDesignerOnThePrintedTemplate_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("shopRtm");
+        QTest::addColumn<QString>("designed"); // empty: not opened
+        QTest::addColumn<QStringList>("messages");
+        QTest::newRow("document, built-in default") << 1 << QString() << "invoice.rtm" << QStringList();
+        QTest::newRow("document, the shop's file") << 1 << "mine.rtm" << "mine.rtm" << QStringList();
+        QTest::newRow("envelope") << 2 << QString() << "envelope.rtm" << QStringList();
+        QTest::newRow("document, a file that is not there") << 1 << "nofile.rtm" << QString()
+                                                              << QStringList{QStringLiteral("Δεν βρέθηκε το αρχείο εκτύπωσης: nofile.rtm")};
+    }
+    void designButtonOpensTheDesignerOnThePrintedTemplate()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, shopRtm);
+        QFETCH(QString, designed);
+        QFETCH(QStringList, messages);
+        QTemporaryDir home;
+        Workstation::setFolder(home.path());
+        QDir(home.path()).mkpath(QStringLiteral("RTMs"));
+        {
+            QFile file(QDir(home.path()).filePath(QStringLiteral("RTMs/mine.rtm")));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(report::ReportTemplates::builtIn(QStringLiteral("invoice.rtm")));
+        }
+        f.shopSetting(shopRtm.isEmpty() ? QVariant() : QVariant(shopRtm), QVariant());
+        Session session;
+        session.User_ID = int(f.a.user);
+        TVoucherPrint_Form form;
+        kept(form, session, f.voucher(72, 3));
+        form.VoucherType = type;
+        QStringList told;
+        form.showMessage = [&](const QString &m) { told << m; };
+        QString title, file;
+        int sampleRows = -1;
+        docs::designerRunner() = [&](TReportDesigner_form &d) {
+            title = d.windowTitle();
+            file = d.design().fileName();
+            sampleRows = d.findChild<QComboBox *>(QStringLiteral("Field_combo"))->count();
+            return int(QDialog::Rejected);
+        };
+        auto reset = qScopeGuard([] {
+            docs::designerRunner() = nullptr;
+            Workstation::setFolder(QString());
+        });
+        form.cxButton3->click();
+        QCOMPARE(told, messages);
+        QCOMPARE(file, designed);
+        if (!designed.isEmpty()) {
+            QCOMPARE(title, QStringLiteral("Διαμόρφωση Φόρμας Παραστατικού"));
+            QVERIFY2(sampleRows > 10, "the document's print columns are offered as fields");
+        }
+    }
+
+    // The print dialog has one opener: the main window's, the browser's and the entry form's
+    // come to the same dialog, set and captioned by type.
+    void everyOpenerPreparesTheDialogAlike_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("isNew");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("printerChoice");
+        QTest::addColumn<bool>("newKept");
+        QTest::newRow("document just stored") << 1 << true << "ΤΔΑ-7" << "Εκτύπωση Παραστατικού - ΤΔΑ-7" << true << true;
+        QTest::newRow("document without a label") << 1 << false << "" << "Εκτύπωση Παραστατικού" << true << false;
+        QTest::newRow("envelope") << 2 << true << "ΤΔΑ-7" << "Εκτύπωση Φακέλου - ΤΔΑ-7" << false << true;
+        QTest::newRow("tax-device export") << 3 << true << "ΤΔΑ-7" << "Εκτύπωση ΑΔΗΜΕ - ΤΔΑ-7" << true << false;
+    }
+    void everyOpenerPreparesTheDialogAlike()
+    {
+        QFETCH(int, type);
+        QFETCH(bool, isNew);
+        QFETCH(QString, label);
+        QFETCH(QString, title);
+        QFETCH(bool, printerChoice);
+        QFETCH(bool, newKept);
+        Session session;
+        session.User_ID = int(f.a.user);
+        session.tmp_PrinterName = QStringLiteral("FHM-1");
+        const qint64 v = f.voucher(73, 1);
+        auto snapshot = [&](TVoucherPrint_Form &d) {
+            auto t = [](bool on, const char *yes, const char *no) { return QString::fromUtf8(on ? yes : no); };
+            return QStringList{d.windowTitle(), QString::number(d.VoucherType), QString::number(d.Voucher_id), t(d.IS_New_Voucher, "new", "old"),
+                               t(d.UsesFhmSignature, "signed", "unsigned"), t(d.radio_printType->isHidden(), "no choice", "choice"),
+                               t(d.FilterNotConverted->isHidden(), "no filter", "filter"), d.FHMPrinterName, QString::number(d.PageTitlesArray.size())};
+        };
+        const QStringList expected{title, QString::number(type), QString::number(v), QLatin1String(newKept ? "new" : "old"), QStringLiteral("signed"),
+                                   QLatin1String(printerChoice ? "choice" : "no choice"), QLatin1String(type == 2 ? "filter" : "no filter"),
+                                   QStringLiteral("FHM-1"), QStringLiteral("5")};
+        QStringList direct, shared;
+        VoucherPrintDialog(isNew, true, v, type, label, nullptr, {&f.db(), &session, [&](TVoucherPrint_Form &d) { direct = snapshot(d); }});
+        QCOMPARE(direct, expected);
+        launch::OpenContext ctx;
+        docs::SharedOpeners openers(f.db(), session, ctx);
+        openers.showPrintDialog = [&](TVoucherPrint_Form &d) { shared = snapshot(d); };
+        QCOMPARE(openers.VoucherPrintDialog(isNew, true, int(v), type, label), 0);
+        QCOMPARE(shared, expected);
     }
 
     void envelopeFiltersLinesWithNothingToConvert()

@@ -91,6 +91,21 @@ class TestSaveChecks : public QObject {
             s.Salesman_enable = 1;
         } else if (fault == QLatin1String("noPaymentWay")) {
             s.PaymentWay_enable = 1;
+        } else if (fault == QLatin1String("noShipmentWay")) {
+            s.DeliveryWay_enable = 1;
+        } else if (fault == QLatin1String("noCollector")) {
+            s.Payman_enable = 1;
+        } else if (fault == QLatin1String("noWhyMove")) {
+            s.WhyMove_enable = 1;
+        } else if (fault == QLatin1String("zeroVatNoReason")) {
+            // An e-invoiced sale with the coffee at 0 % and no exemption reason on its line.
+            s.Region = QStringLiteral("1");
+            s.AADEMYDATA_Enabled = 1;
+            f.db().exec(QStringLiteral("UPDATE VouchersCodesShops SET VoucherCodeShop_MyData = 1"));
+            doc->loadCodes();
+            QVERIFY(doc->selectCodeById(f.salesCode));
+            f.db().exec(QStringLiteral("UPDATE VouchersDetailsTemp SET voucherdetail_vatstate_percentage = 0 WHERE voucherdetail_product_id = :p"),
+                        {{QStringLiteral("p"), f.p2}});
         } else if (fault == QLatin1String("otherStorage")) {
             s.PossibleShopStorageViolation = 1;
             doc->setValue(QStringLiteral("voucher_shopstorage_id"), f.a.storage2);
@@ -168,8 +183,13 @@ private:
             {"lot missing", "lots", SaveStep::Lots, "Υπάρχουν προϊόντα για τα οποία δεν έχετε επιλέξει παρτίδες.\rΕπιλέξτε παρτίδες και προσπαθήστε ξανά."},
             {"no salesman", "noSalesman", SaveStep::RequiredHeaderField, "Δεν έχει επιλεγεί πωλητής."},
             {"no payment way", "noPaymentWay", SaveStep::RequiredHeaderField, "Δεν έχει επιλεγεί τρόπος πληρωμής."},
+            {"no shipment way", "noShipmentWay", SaveStep::RequiredHeaderField, "Δεν έχει επιλεγεί τρόπος αποστολής."},
+            {"no collector", "noCollector", SaveStep::RequiredHeaderField, "Δεν έχει επιλεγεί εισπράκτορας."},
+            {"no reason of movement", "noWhyMove", SaveStep::RequiredHeaderField, "Δεν έχει επιλεγεί σκοπός διακίνησης."},
             {"other storage declined", "otherStorage", SaveStep::StorageViolation, "Η διαδικασία καταχώρησης θα διακοπεί."},
             {"serial numbers missing", "serials", SaveStep::Serials, "Εντοπίστηκε διαφορά στους Σειριακούς Αριθμούς:\n\n1002"},
+            {"zero VAT without an exemption reason", "zeroVatNoReason", SaveStep::VatExcludes,
+             "Υπάρχουν προϊόντα με 0% ΦΠΑ χωρίς να έχει επιλεγεί ο λόγος εξαίρεσης του φόρου.\n\n1002  Καφές 500g"},
             {"empty tax number", "noAfm", SaveStep::Afm, "Το ΑΦΜ του επιλεγμένου συναλλασόμενου είναι κενό,\rη καταχώρηση δεν θα εκτελεστεί."},
             {"raw materials short without the shortage list", "productionShort", SaveStep::Production,
              "Δεν επαρκούν οι ποσότητες των πρώτων υλών της παραγωγής.\rΗ καταχώρηση δεν θα εκτελεστεί."},
@@ -214,7 +234,7 @@ private Q_SLOTS:
         for (const Case &c : cases())
             walked.insert(int(c.step));
         for (int step = int(SaveStep::MaxDiscountPerLine); step <= int(SaveStep::TransferStorage); ++step)
-            if (step != int(SaveStep::NoParty) && step != int(SaveStep::VatExcludes))
+            if (step != int(SaveStep::NoParty))
                 QVERIFY2(walked.contains(step), qPrintable(QStringLiteral("step %1 is not walked").arg(step)));
     }
 
@@ -379,6 +399,37 @@ private Q_SLOTS:
         dialogs.storageViolation = [&asked] { ++asked; return true; };
         QVERIFY(!DocumentValidator::validate(*doc, inputs, dialogs));
         QCOMPARE(asked, 1);
+    }
+
+    // Step 18 asks only on e-invoiced sales, and an exemption reason on the line lets it pass.
+    void zeroVatPassesWithAReasonOrOutsideTheEInvoice_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::newRow("reason chosen") << "reason";
+        QTest::newRow("e-invoicing off") << "off";
+        QTest::newRow("other region") << "region";
+        QTest::newRow("code not sent") << "code";
+    }
+    void zeroVatPassesWithAReasonOrOutsideTheEInvoice()
+    {
+        QFETCH(QString, what);
+        prepare();
+        apply(QStringLiteral("zeroVatNoReason"));
+        QVERIFY(DocumentValidator::validate(*doc, inputs, dialogs));
+        if (what == QLatin1String("reason")) {
+            const QVariant reason = f.db().scalar(QStringLiteral("SELECT MIN(VatExclude_id) FROM VatExcludes"));
+            f.db().exec(QStringLiteral("UPDATE VouchersDetailsTemp SET voucherdetail_vatexclude_id = :r WHERE voucherdetail_product_id = :p"),
+                        {{QStringLiteral("r"), reason}, {QStringLiteral("p"), f.p2}});
+        } else if (what == QLatin1String("off")) {
+            s.AADEMYDATA_Enabled = 0;
+        } else if (what == QLatin1String("region")) {
+            s.Region = QStringLiteral("2");
+        } else {
+            f.db().exec(QStringLiteral("UPDATE VouchersCodesShops SET VoucherCodeShop_MyData = 0"));
+            doc->loadCodes();
+            QVERIFY(doc->selectCodeById(f.salesCode));
+        }
+        QVERIFY(!DocumentValidator::validate(*doc, inputs, dialogs));
     }
 
     void productionCodeWithTheCheckOffSaves()

@@ -18,10 +18,11 @@ using namespace kovira::test;
 
 namespace {
 
-QStringList g_boxes;
-int recordBox(const QString &, const QString &big, const QString &, bool, bool, bool, const QString &)
+QStringList g_boxes, g_small;
+int recordBox(const QString &, const QString &big, const QString &small, bool, bool, bool, const QString &)
 {
     g_boxes << big;
+    g_small << small;
     return mrYes;
 }
 
@@ -84,6 +85,7 @@ private slots:
     void init()
     {
         g_boxes.clear();
+        g_small.clear();
         f.setUpSettlement();
         f.session.Company_ID = int(f.co.company);
         gatewayWay = f.paymentWay(QStringLiteral("Κάρτα μέσω API"), QString(), 3, gatewayPaymentWayType());
@@ -147,6 +149,22 @@ private slots:
         const QString frame(24, u'-');
         QVERIFY2(g_boxes.contains(frame + u'\n' + QStringLiteral("  Ρέστα = ") + QLocale().toString(0.01, 'f', 2) + u'\n' + frame),
                  qPrintable(g_boxes.join(u'|')));
+    }
+
+    void lockedDateNamesTheRefusalOnce()
+    {
+        const qint64 v = f.document(QStringLiteral("100"));
+        f.payLine(v, f.cash, 1, QStringLiteral("100"), QStringLiteral("100"));
+        f.session.Company_Up2ChangeDateActive = true;
+        f.session.Company_Up2ChangeDate = QDateTime(QDate::currentDate().addYears(1), QTime(0, 0));
+        auto form = open(v);
+        form->storeClick();
+        f.session.Company_Up2ChangeDateActive = false;
+        // The box's title line and its explanation, each said once; nothing posted.
+        QCOMPARE(g_boxes.value(0), QStringLiteral("Η ημερομηνία δεν είναι αποδεκτή !"));
+        QCOMPARE(g_small.value(0), QStringLiteral("Η Καταχώρηση δεν θα εκτελεστεί."));
+        QCOMPARE(f.paid(v).toString(2), QStringLiteral("0.00"));
+        QCOMPARE(open(v)->model()->lines().size(), 1);
     }
 
     void lineWithoutPaymentWayKeepsEveryLine()

@@ -10,7 +10,10 @@
 #include "database/ProcedureDecl.h"
 #include "documents/procedures/followup/FollowUpProcedures.h"
 #include "documents/ui/followup/SideDialogs.h"
+#include "documents/ui/print/PrintDesigner.h"
 #include "documents/ui/print/TTransactionPrint_Form.h"
+#include "reports/ui/TReportDesigner_form.h"
+#include "reports/model/ReportTemplate.h"
 #include "parties/procedures/PartyMessages.h"
 #include "reports/model/ReportDocument.h"
 #include "tests/stock/PostingFixture.h"
@@ -25,6 +28,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace kovira;
@@ -241,7 +245,13 @@ private slots:
         QCOMPARE(dialog.CustomerBonus->text(), s("15,00"));
         QCOMPARE(dialog.VoucherBonus->text(), s("2,00"));
         QCOMPARE(dialog.OldBonus->text(), s("13,00"));
-        QVERIFY(!dialog.design_btn->isEnabled());
+        QVERIFY(dialog.design_btn->isEnabled());
+        QStringList designed;
+        docs::designerRunner() = [&](TReportDesigner_form &d) {
+            designed << d.windowTitle() + s(" ") + d.design().fileName();
+            return int(QDialog::Rejected);
+        };
+        auto reset = qScopeGuard([] { docs::designerRunner() = nullptr; });
         shot(&dialog, s("bonus"));
         const QString label = dialog.header_lbl->text().mid(2).chopped(2);
         QDir(home.path()).mkpath(s("RTMs"));
@@ -251,6 +261,10 @@ private slots:
         dialog.print_btn->click(); // no layout file
         QCOMPARE(told, QStringList{TPrintBonus_form::missingText()});
         QCOMPARE(printed, QStringList());
+        told.clear();
+        dialog.design_btn->click(); // nor a layout to design
+        QCOMPARE(told, QStringList{TPrintBonus_form::missingText()});
+        QCOMPARE(designed, QStringList());
 
         told.clear();
         QFile broken(file);
@@ -260,6 +274,17 @@ private slots:
         dialog.print_btn->click(); // a layout that fails: told, then the built-in layout
         QCOMPARE(told, QStringList{TPrintBonus_form::loadErrorText()});
         QCOMPARE(printed, QStringList{s("BONUS  [") + label + s("] by Εμπορική Α.Ε. copies=1")});
+        told.clear();
+        dialog.design_btn->click(); // a layout that fails is told, not designed
+        QCOMPARE(told.size(), 1);
+        QCOMPARE(designed, QStringList());
+        told.clear();
+        QVERIFY(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        broken.write(report::ReportTemplates::builtIn(s("transaction.rtm")));
+        broken.close();
+        dialog.design_btn->click();
+        QCOMPARE(told, QStringList());
+        QCOMPARE(designed, QStringList{s("Διαμόρφωση Bonus Bonus.rtm")});
         QFile::remove(file);
     }
 
@@ -308,6 +333,23 @@ private slots:
         dialog.openTransaction(int(movement));
         if (QTest::currentDataTag() == QLatin1String("two copies in one job"))
             shot(&dialog, s("transaction-print"));
+        // The design button: the designer on the template the print takes, over the movement's row.
+        QString designed, caption;
+        docs::designerRunner() = [&](TReportDesigner_form &d) {
+            designed = d.design().fileName();
+            caption = d.windowTitle();
+            return int(QDialog::Rejected);
+        };
+        dialog.cxButton3->click();
+        docs::designerRunner() = nullptr;
+        QCOMPARE(designed, expectedTemplate);
+        if (expectedTemplate.isEmpty()) {
+            QCOMPARE(told, QStringList{s("Δεν βρέθηκε το αρχείο εκτύπωσης: ") + fallback});
+        } else {
+            QCOMPARE(caption, s("Διαμόρφωση Φόρμας Κίνησης"));
+            QVERIFY2(told.isEmpty(), qPrintable(told.join(u'|')));
+        }
+        told.clear();
         dialog.YesClick();
         if (expectedTemplate.isEmpty()) {
             QCOMPARE(told, QStringList{print::TransactionPrintJob::missingTemplateText()});

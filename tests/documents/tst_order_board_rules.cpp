@@ -62,6 +62,10 @@ private slots:
         QTest::newRow("listed code") << true << "0" << "ΑΠ,ΠΑΡ" << "ΠΑΡ" << true;
         QTest::newRow("part of a listed code") << true << "0" << "ΠΑΡ2" << "ΠΑΡ" << false;
         QTest::newRow("keeps an earlier off") << false << "1" << "" << "ΠΑΡ" << false;
+        // As the browser reads the list: items and the switch compared trimmed.
+        QTest::newRow("listed with blanks") << true << "0" << "ΑΠ, ΠΑΡ " << "ΠΑΡ" << true;
+        QTest::newRow("switch with blanks") << true << " 0" << "" << "ΠΑΡ" << false;
+        QTest::newRow("empty code never listed") << true << "0" << "ΑΠ,," << "" << false;
     }
     void editRuleMatchesWholeCodes()
     {

@@ -68,6 +68,9 @@ public:
 
     // The native value of a cell (null for a null field).
     virtual QVariant value(int row, int column) const = 0;
+    // What a row adds to its column's footer summary (null adds nothing): the cell's value
+    // unless the model signs or leaves out some rows.
+    virtual QVariant summand(int row, int column) const { return value(row, column); }
 
     // Quick edit: cells accept typing only while editing is on, and never in a locked
     // or read-only column.

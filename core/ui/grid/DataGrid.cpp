@@ -799,7 +799,7 @@ QVariant DataGrid::summaryValue(const QString &field) const
     const int n = m_proxy->rowCount();
     values.reserve(n);
     for (int r = 0; r < n; ++r)
-        values << m_model->value(m_proxy->mapToSource(m_proxy->index(r, c)).row(), c);
+        values << m_model->summand(m_proxy->mapToSource(m_proxy->index(r, c)).row(), c);
     const QVariant v = summarise(m_model->column(c), values);
     m_summaryCache.insert(c, v);
     return v;

@@ -1,5 +1,6 @@
 #include "documents/model/browser/VoucherRowsModel.h"
 
+#include "core/types/Money.h"
 #include "database/Database.h"
 #include "database/Dialect.h"
 
@@ -19,8 +20,6 @@ GridColumn col(const char *field, const char *caption, ColumnType type = ColumnT
     c.visible = visible;
     c.width = width;
     c.readOnly = true;
-    if (type == ColumnType::Money)
-        c.summary = SummaryKind::Sum;
     return c;
 }
 
@@ -63,13 +62,31 @@ QList<GridColumn> browserColumns()
         col("voucher_time", "Ώρα", ColumnType::DateTime, false),
         col("voucher_customer_address", "Διεύθυνση", ColumnType::Text, false),
         col("voucher_dateofdelivery", "Ημερ.Παράδοσης", ColumnType::Date, false),
+        col("customer_code", "Κωδικός", ColumnType::Text, false),
+        col("customer_lastname", "Επωνυμία", ColumnType::Text, false),
         col("customer_firstname", "Διακριτικός-Όνομα", ColumnType::Text, false),
         col("customer_afm", "Α.Φ.Μ.", ColumnType::Text, false),
+        col("customer_district", "Περιοχή", ColumnType::Text, false),
         col("customer_city", "Πόλη", ColumnType::Text, false),
+        col("customer_zipcode", "Τ.Κ.", ColumnType::Text, false),
         col("customer_phone1", "Τηλ 1", ColumnType::Text, false),
+        col("customer_phone2", "Τηλ 2", ColumnType::Text, false),
         col("customer_cellphone", "Κινητό", ColumnType::Text, false),
         col("customer_email", "email", ColumnType::Text, false),
+        col("customer_fax", "fax", ColumnType::Text, false),
+        col("customer_info", "Πληροφορίες", ColumnType::Text, false),
         col("customer_balance", "Υπόλοιπο Πελάτη", ColumnType::Money, false),
+        col("customer_xrewsh_dateoflast", "Ημερ.Τελευταίας Χρέωσης", ColumnType::Date, false),
+        col("customer_xrewsh_proodeftika", "Προοδευτική Χρέωση", ColumnType::Money, false),
+        col("customer_sumTziros", "Συνολικός Τζίρος", ColumnType::Money, false),
+        col("customer_VouchersCounter", "Αρ. Τιμολογίων", ColumnType::Integer, false),
+        col("customer_VouchersSum", "Σύνολο Τιμολογίων", ColumnType::Money, false),
+        col("customer_pistwsh_dateoflast", "Ημερ.Τελευταίας Πίστωσης", ColumnType::Date, false),
+        col("customer_pistwsh_proodeftika", "Προοδευτική Πίστωση", ColumnType::Money, false),
+        col("customer_ekkremhBills", "Εκκρεμή Αξιόγραφα", ColumnType::Money, false),
+        col("customer_expiredBills", "Ληξιπρόθεσμα Αξιόγραφα", ColumnType::Money, false),
+        col("customer_pistwtikaCounter", "Αριθμ.Πιστωτικών", ColumnType::Integer, false),
+        col("customer_pistwtikaSum", "Σύνολο Πιστωτικών", ColumnType::Money, false),
         col("Whymove_Title", "Σκοπός διακίνησης", ColumnType::Text, false),
         col("Ypoloipo", "Υπόλοιπο", ColumnType::Money, false),
         col("voucher_SumDetails", "Τεμάχια", ColumnType::Decimal, false),
@@ -82,42 +99,86 @@ QList<GridColumn> browserColumns()
         col("ShipmentWays_Title", "Τρόπος Αποστολής", ColumnType::Text, false),
         col("VoucherState_Title", "Κατάσταση", ColumnType::Text, false),
         col("Country_Title", "Χώρα", ColumnType::Text, false),
+        col("Country_Shortcut", "Χώρα συντ.", ColumnType::Text, false),
+        col("VoucherMore_Memo", "Επιπλέον Παρατηρήσεις", ColumnType::Text, false),
         col("VoucherMore_ShipmentNumber", "Αρ.Αποστολής", ColumnType::Text, false),
+        col("VoucherMore_ShipmentCheck", "Έλεγχος Πληρωμής", ColumnType::Bool, false),
         col("Currency_Shortcut", "Νόμισμα", ColumnType::Text, false),
         col("Cancelled", "Ακυρωμένο", ColumnType::Bool, false),
         col("Voucher_manualNetValue", "Χειροκίνητη Καθαρή Αξία", ColumnType::Money, false),
         col("Voucher_manualVatValue", "Χειροκίνητος Φ.Π.Α", ColumnType::Money, false),
         col("Voucher_manualTotalValue", "Χειροκίνητη Συνολική Αξία", ColumnType::Money, false),
+        col("Voucher_manualUse", "Χειροκίνητες Αξίες", ColumnType::Bool, false),
         col("Voucher_offline", "Εκτός Σύνδεσης", ColumnType::Bool, false),
         col("VoucherAdd_MemberShipNo", "Αρ. Μέλους", ColumnType::Text, false),
+        col("VoucherAdd_Doctor_id", "Γιατρός", ColumnType::Text, false),
         col("VoucherAdd_PONumber", "PO Number", ColumnType::Text, false),
         col("VoucherAdd_GRN", "GRN", ColumnType::Text, false),
+        col("VoucherAdd_DeliveryNote", "Σημείωση Αποστολής", ColumnType::Text, false),
+        col("VoucherAdd_Employee_id", "Υπάλληλος", ColumnType::Integer, false),
         col("Insurance_Title", "Ασφαλιστική Εταιρεία", ColumnType::Text, false),
+        col("InsurancePolicy_Number", "Πολιτική Ασφαλιστικής", ColumnType::Text, false),
+        col("InsurancePolicy_Company", "Ασφαλιστική Εταιρεία Πολιτικής", ColumnType::Text, false),
         col("customergroup_title", "Ομάδα Πελάτη", ColumnType::Text, false),
+        col("VoucherAdd_ApprovalAmount", "Ποσό Έγκρισης", ColumnType::Money, false),
+        col("VoucherAdd_DeductableAmount", "Εκπίπτον Ποσό", ColumnType::Money, false),
+        col("VoucherAdd_DeductablePercentage", "Εκπίπτον Ποσοστό", ColumnType::Decimal, false),
+        col("Voucher_shopstorage2Transfer_id", "Προς Αποθήκη", ColumnType::Text, false),
+        col("voucher_vatstate_id", "Καθεστώς ΦΠΑ", ColumnType::Text, false),
         col("Reference", "Αναφορά", ColumnType::Text, false),
+        col("Voucher_Order4Main", "Επίπεδο παραγγελίας", ColumnType::Text, false),
         col("voucher_destinationPlace", "Τόπος Προορισμού", ColumnType::Text, false),
+        col("customer_freefield1", "Ελ.πεδίο 1", ColumnType::Text, false),
+        col("customer_freefield2", "Ελ.πεδίο 2", ColumnType::Text, false),
+        col("customer_freefield3", "Ελ.πεδίο 3", ColumnType::Text, false),
         col("Voucher_NetCost", "Κόστος", ColumnType::Money, false),
         col("NetProfit", "Κέρδος", ColumnType::Money, false),
+        col("VoucherMore_FreeField1", "Επιπλέον - Ελ.Πεδίο 1", ColumnType::Text, false),
+        col("VoucherMore_FreeField2", "Επιπλέον - Ελ.Πεδίο 2", ColumnType::Text, false),
         col("Voucher_MyData_Mark", "MyData Mark", ColumnType::Text, false),
         col("Voucher_MyData_InvoiceUid", "MyData InvoiceUid", ColumnType::Text, false),
         col("Voucher_MyData_ResponseCode", "MyData Απάντηση", ColumnType::Text, false),
         col("Voucher_MyData_SendDate", "MyData Ημνια Αποστολής", ColumnType::Date, false),
         col("Voucher_MyData_CancelInvoice", "MyData Ακύρωση", ColumnType::Bool, false),
     };
-    // The pieces sum without decimals.
-    for (GridColumn &g : c)
-        if (g.field == QLatin1String("voucher_SumDetails")) {
-            g.decimals = 0;
+    for (GridColumn &g : c) {
+        if (summedColumns().contains(g.field))
             g.summary = SummaryKind::Sum;
-        }
+        // The pieces sum without decimals.
+        if (g.field == QLatin1String("voucher_SumDetails"))
+            g.decimals = 0;
+    }
     return c;
+}
+
+QStringList summedColumns()
+{
+    return QString::fromLatin1("voucher_netvalue voucher_netdiscountvalue voucher_vatvalue voucher_expenses voucher_totalvalue "
+                               "voucher_totalvaluePaid Ypoloipo Voucher_manualNetValue Voucher_manualVatValue Voucher_manualTotalValue "
+                               "Voucher_NetCost NetProfit voucher_SumDetails")
+        .split(u' ');
 }
 
 QStringList internalColumns()
 {
     return QString::fromLatin1("voucher_id voucher_user_id voucher_vouchercode_id voucher_paymentway_id customer_id VoucherState_Color "
-                               "VoucherState_fontcolor Voucher_StaticID")
+                               "VoucherState_fontcolor Voucher_StaticID Voucher_Sign customer_bank_id customer_sex customer_doctor_id customer_customergroup_id "
+                               "customer_contact customer_doy_id customer_paymentway_id customer_pricelist_id customer_discount "
+                               "customer_creditlimit customer_dateofPay vouchercode_usesFHMsignature VoucherAdd_Insurance_id "
+                               "VoucherAdd_InsurancePolicy_id")
         .split(u' ');
+}
+
+QString orderLevelText(const QVariant &level)
+{
+    if (level.isNull())
+        return QString();
+    switch (level.toInt()) {
+    case 0: return u8("Νέες παραγγελίες");
+    case 1: return u8("Παραγγελίες σε επεξεργασία");
+    case 2: return u8("Προς παράδοση");
+    default: return level.toString();
+    }
 }
 
 QColor delphiColor(qint64 value)
@@ -131,12 +192,20 @@ void VoucherRowsModel::setResult(const ResultSet &rows)
 {
     m_result = rows;
     m_looks.clear();
+    // A column bound to an id shows the title the query reads beside it.
+    static const QHash<QString, QString> titles{{QStringLiteral("voucheradd_doctor_id"), QStringLiteral("VoucherAdd_Doctor_Title")},
+                                                {QStringLiteral("voucher_shopstorage2transfer_id"), QStringLiteral("Storage2Transfer_Title")},
+                                                {QStringLiteral("voucher_vatstate_id"), QStringLiteral("VatState_Title")}};
     QList<int> map;
+    int order4Main = -1;
     for (const GridColumn &c : columns()) {
+        const QString source = titles.value(c.field.toLower(), c.field);
         int found = -1;
         for (int i = 0; i < rows.columns.size(); ++i)
-            if (rows.columns.at(i).compare(c.field, Qt::CaseInsensitive) == 0)
+            if (rows.columns.at(i).compare(source, Qt::CaseInsensitive) == 0)
                 found = i;
+        if (c.field == QLatin1String("Voucher_Order4Main"))
+            order4Main = int(map.size());
         map << found;
     }
     auto index = [&](const char *name) {
@@ -146,8 +215,7 @@ void VoucherRowsModel::setResult(const ResultSet &rows)
         return -1;
     };
     const int bg = index("VoucherState_Color"), fg = index("VoucherState_fontcolor"), cancelled = index("Cancelled");
-    const int storage = index("voucher_shopstorage_id");
-    Q_UNUSED(storage);
+    const int sign = index("Voucher_Sign");
     QList<QVariantList> out;
     out.reserve(rows.rowCount());
     for (const QVariantList &r : rows.rows) {
@@ -155,11 +223,14 @@ void VoucherRowsModel::setResult(const ResultSet &rows)
         v.reserve(map.size());
         for (int i : map)
             v << (i >= 0 ? r.at(i) : QVariant());
+        if (order4Main >= 0)
+            v[order4Main] = orderLevelText(v.at(order4Main));
         out << v;
         Look l;
         l.background = bg >= 0 ? r.at(bg).toString() : QString();
         l.foreground = fg >= 0 ? r.at(fg).toString() : QString();
         l.cancelled = cancelled >= 0 && r.at(cancelled).toInt() == 1;
+        l.sign = sign >= 0 && r.at(sign).toInt() < 0 ? -1 : 1;
         m_looks << l;
     }
     setRows(out);
@@ -173,6 +244,21 @@ QVariantMap VoucherRowsModel::record(int row) const
     for (int i = 0; i < m_result.columns.size(); ++i)
         m.insert(m_result.columns.at(i), m_result.rows.at(row).at(i));
     return m;
+}
+
+QVariant VoucherRowsModel::summand(int row, int column) const
+{
+    const QVariant v = value(row, column);
+    if (row < 0 || row >= m_looks.size() || v.isNull())
+        return v;
+    const Look &l = m_looks.at(row);
+    if (l.cancelled)
+        return QVariant();
+    if (l.sign > 0)
+        return v;
+    if (GridDataModel::column(column).type == ColumnType::Money)
+        return QVariant::fromValue(-Money::fromVariant(v));
+    return QVariant(-v.toDouble());
 }
 
 QVariant VoucherRowsModel::data(const QModelIndex &index, int role) const

@@ -11,8 +11,14 @@ namespace kovira::docs::browser {
 
 // The grid's columns: the ones shown first, then those the column chooser offers.
 QList<GridColumn> browserColumns();
+// The columns the footer sums: each document adds its values signed by its kind (a credit
+// note takes away), a cancelled document adds nothing.
+QStringList summedColumns();
 // The internal columns, never shown nor offered.
 QStringList internalColumns();
+
+// The order board's level of a document (0, 1, 2) as the browser's column shows it.
+QString orderLevelText(const QVariant &level);
 
 // A Delphi colour number (0x00BBGGRR) as a colour.
 QColor delphiColor(qint64 value);
@@ -27,11 +33,13 @@ public:
     Row rowAt(int row) const { return rowFromRecord(record(row)); }
 
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant summand(int row, int column) const override;
 
 private:
     struct Look {
         QString background, foreground;
         bool cancelled = false;
+        int sign = 1;
     };
     ResultSet m_result;
     QList<Look> m_looks;

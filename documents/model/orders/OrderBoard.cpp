@@ -1,4 +1,6 @@
 #include "documents/model/orders/OrderBoard.h"
+
+#include "documents/procedures/browser/BrowserRules.h"
 #include "documents/model/browser/VoucherRowsModel.h"
 #include "documents/procedures/orders/BoardProcedures.h"
 
@@ -111,12 +113,7 @@ RefreshPeriod refreshPeriod(const QVariant &value)
 
 bool editEnabled(bool previous, const QString &editSales, const QString &alwaysCodes, const QString &code)
 {
-    bool on = previous;
-    if (editSales == QLatin1String("0"))
-        on = false;
-    if ((u',' + alwaysCodes + u',').contains(u',' + code + u','))
-        on = true;
-    return on;
+    return browser::editAllowed(previous, editSales, alwaysCodes, code);
 }
 
 SmsSelection smsSelection(const QList<SmsRow> &selected)

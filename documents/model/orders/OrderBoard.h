@@ -60,9 +60,8 @@ struct RefreshPeriod {
 RefreshPeriod refreshPeriod(const QVariant &value);
 QString refreshPeriodMessage();
 
-// Whether the stage menu's "Επεξεργασία" is enabled for an order of `code`: off when the
-// user may not edit sales documents ("0"), on again when the always-editable list names the
-// code as a whole item; else it keeps `previous`.
+// Whether the stage menu's "Επεξεργασία" is enabled for an order of `code`: the browser's
+// rule (browser::editAllowed) over the user's sales switch and always-editable list.
 bool editEnabled(bool previous, const QString &editSales, const QString &alwaysCodes, const QString &code);
 
 // The SMS walk over the selected rows in selection order: a flagged row is dropped, a

@@ -27,6 +27,17 @@ report::ReportTable TransactionPrintJob::data() const
     return report::ReportTable::fromResultSet(r.resultSet(0));
 }
 
+DesignSubject TransactionPrintJob::designSubject() const
+{
+    DesignSubject d;
+    d.sample = data();
+    d.templateName = transactionTemplate(d.sample.value(0, QStringLiteral("TransactionShop_RTM")), fallbackTemplate,
+                                         [](const QString &name) { return report::ReportTemplates::exists(name); });
+    if (d.templateName.isEmpty())
+        d.templateName = fallbackTemplate;
+    return d;
+}
+
 QString TransactionPrintJob::jobName(const report::ReportTable &row)
 {
     return row.value(0, QStringLiteral("transaction_description")).toString() + QStringLiteral(" [")

@@ -17,6 +17,13 @@ class Session;
 
 namespace kovira::print {
 
+// What a print dialog's designer edits: the layout the dialog prints and the rows it
+// prints it over, as the designer's sample.
+struct DesignSubject {
+    QString templateName;
+    report::ReportTable sample;
+};
+
 // The shop's template for the kind when it names a file that is there, else `fallback`
 // when that is there; empty when neither is. `exists` tells whether a template name can be
 // loaded (ReportTemplates::exists unless a caller says otherwise).
@@ -41,6 +48,8 @@ public:
 
     // The movement's print row (SelectTransaction4Print).
     report::ReportTable data() const;
+    // The template run() prints (the fallback when none is there yet) over the movement's row.
+    DesignSubject designSubject() const;
     // "<kind description> [<movement number>]": the caption's tail and the job's name.
     static QString jobName(const report::ReportTable &row);
 

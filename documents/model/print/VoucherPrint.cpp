@@ -206,6 +206,20 @@ VoucherPrintJob::Outcome VoucherPrintJob::printDocument()
     return send(doc);
 }
 
+DesignSubject VoucherPrintJob::designSubject()
+{
+    DesignSubject d;
+    if (VoucherType == Envelope) {
+        d.sample = report::ReportTable::fromResultSet(
+            proc::VoucherGet4EnvelopePrint(m_db, {.User_id = m_session.User_ID, .Voucher_ID = Voucher_id}).resultSet(0));
+        d.templateName = envelopeTemplate(d.sample.value(0, QStringLiteral("VoucherCode_RTM")));
+    } else {
+        d.sample = report::ReportTable::fromResultSet(proc::VoucherGet4Print(m_db, {.User_id = m_session.User_ID, .Voucher_ID = Voucher_id}).resultSet(0));
+        d.templateName = documentTemplate(d.sample.value(0, QStringLiteral("VoucherCodeShop_RTM")), d.sample.value(0, QStringLiteral("VoucherCode_RTM")), RTMChoice);
+    }
+    return d;
+}
+
 VoucherPrintJob::Outcome VoucherPrintJob::printEnvelope()
 {
     const ProcResult data = proc::VoucherGet4EnvelopePrint(m_db, {.User_id = m_session.User_ID, .Voucher_ID = Voucher_id});

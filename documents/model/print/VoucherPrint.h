@@ -1,6 +1,7 @@
 #pragma once
 
 #include "documents/model/print/FiscalExchange.h"
+#include "documents/model/print/TransactionPrint.h"
 #include "reports/model/ReportDocument.h"
 
 #include <QString>
@@ -95,6 +96,8 @@ public:
     Outcome run();
     QString message() const { return m_message; }
     bool copyTitleFailed() const { return m_copyTitleFailed; }
+    // The document's (or envelope's) template this job prints, over the document's print rows.
+    DesignSubject designSubject();
 
     static QString missingDocumentText() { return QStringLiteral("Δεν βρέθηκε το αρχείο εκτύπωσης του παραστατικού."); }
     static QString missingEnvelopeText() { return QStringLiteral("Δεν βρέθηκε το αρχείο εκτύπωσης του φακέλου."); }

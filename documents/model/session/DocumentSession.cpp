@@ -116,10 +116,17 @@ bool DocumentSession::selectCodeById(qint64 vouchercodeId)
         if (field(c, QStringLiteral("vouchercode_id")).toLongLong() == vouchercodeId) {
             m_code = c;
             m_header.insert(QStringLiteral("voucher_vouchercode_id"), vouchercodeId);
+            if (!takesTransferDestination())
+                m_header.insert(QStringLiteral("voucher_shopstorage2Transfer_id"), QVariant(QMetaType(QMetaType::LongLong)));
             return true;
         }
     }
     return false;
+}
+
+bool DocumentSession::takesTransferDestination() const
+{
+    return field(m_code, QStringLiteral("vouchercode_storageTransaction2transfer_id")).toLongLong() > 0;
 }
 
 bool DocumentSession::chooseCode(qint64 vouchercodeId)
@@ -1154,6 +1161,9 @@ void DocumentSession::formInit()
         newHeader();
         recalcTotals();
     }
+    // A prefilled document takes the price policies on every line ("Εφαρμογή Τιμ.Πολιτικής σε όλα").
+    if (m_state == StatePrefilled)
+        repriceLines(std::nullopt, LinePricing::PricePolicy);
 }
 
 int DocumentSession::closeDiscarding()

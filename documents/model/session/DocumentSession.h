@@ -103,7 +103,12 @@ public:
     // ---- document codes (SelectVoucherCodes rows) and the chosen one
     void loadCodes();
     const QList<QVariantMap> &codes() const { return m_codes; }
+    // Selected: the header takes the code; a code without a receiving movement kind clears
+    // the destination storage.
     bool selectCodeById(qint64 vouchercodeId);
+    // The chosen code moves stock to another storage (it has a receiving movement kind): the
+    // destination storage is offered.
+    bool takesTransferDestination() const;
     // A code picked from the list: selected, and the header takes its payment way and
     // reason of movement (a code found by its shortcut keeps the header's).
     bool chooseCode(qint64 vouchercodeId);

@@ -369,6 +369,9 @@ void SettlementModel::deleteGift(int row)
     reloadGifts();
 }
 
+// The change-lock box gives its own title line ("Η ημερομηνία δεν είναι αποδεκτή !"): only the consequence goes here.
+static QString lockedEntryText() { return QStringLiteral("Η Καταχώρηση δεν θα εκτελεστεί."); }
+
 bool SettlementModel::settlePayments(const SettlementPrompts &p)
 {
     auto tell = [&](const QString &t) {
@@ -376,7 +379,7 @@ bool SettlementModel::settlePayments(const SettlementPrompts &p)
             p.tell(t);
     };
     for (const PaymentLine &l : std::as_const(m_lines))
-        if (!CheckCompanyDateLock(m_db, m_session, l.date, true, u8("Η ημερομηνία δεν είναι αποδεκτή !\nΗ Καταχώρηση δεν θα εκτελεστεί."), p.dateLock))
+        if (!CheckCompanyDateLock(m_db, m_session, l.date, true, lockedEntryText(), p.dateLock))
             return false;
     for (const PaymentLine &l : std::as_const(m_lines))
         if (isGatewayWay(l.paymentWay) && !l.apiExecuted) {
@@ -409,7 +412,7 @@ bool SettlementModel::settleGifts(const SettlementPrompts &p)
                     p.tell(u8("Η δωροεπιταγή είναι εκτός επιτρεπόμενων ημερομηνιών χρήσης.") + u8(" Κωδικός: ") + g.code);
                 return false;
             }
-            if (!CheckCompanyDateLock(m_db, m_session, g.date, true, u8("Η ημερομηνία δεν είναι αποδεκτή !\nΗ Καταχώρηση δεν θα εκτελεστεί."), p.dateLock))
+            if (!CheckCompanyDateLock(m_db, m_session, g.date, true, lockedEntryText(), p.dateLock))
                 return false;
         }
     }

@@ -28,6 +28,13 @@ bool codeListed(const QString &list, const QString &code)
     return false;
 }
 
+bool editAllowed(bool previous, const QString &editSwitch, const QString &alwaysCodes, const QString &code)
+{
+    if (codeListed(alwaysCodes, code))
+        return true;
+    return editSwitch.trimmed() == QLatin1String("0") ? false : previous;
+}
+
 MenuRules menuRules(const DocumentFacts &doc, const UserRules &user, bool sessionOffline)
 {
     MenuRules m;
@@ -43,10 +50,7 @@ MenuRules menuRules(const DocumentFacts &doc, const UserRules &user, bool sessio
     }
     if (del == QLatin1String("0"))
         m.remove.enabled = false;
-    if (edit == QLatin1String("0"))
-        m.edit.enabled = false;
-    if (codeListed(sales ? user.alwaysEditSales : user.alwaysEditBuys, doc.code))
-        m.edit.enabled = true;
+    m.edit.enabled = editAllowed(m.edit.enabled, edit, sales ? user.alwaysEditSales : user.alwaysEditBuys, doc.code);
     if (!(sales ? user.salesPayments : user.buysPayments))
         m.payments.visible = m.deletePayments.visible = false;
     m.convert.visible = doc.canBeTransformed && doc.status != 3;

@@ -44,6 +44,10 @@ UserRules readUserRules(const std::function<QString(const QString &code, const Q
 // True when `code` is one of the comma-separated codes of `list`, matched whole (blanks
 // around an item ignored): "ΤΙΜ" does not match "ΤΙΜ1".
 bool codeListed(const QString &list, const QString &code);
+// Whether a document of `code` may be edited, the one rule of the browser and the order
+// board: off when the user's switch is "0", on again when the always-editable list names
+// the code (each compared trimmed); else `previous`.
+bool editAllowed(bool previous, const QString &editSwitch, const QString &alwaysCodes, const QString &code);
 
 // The menu's entries for the document in the browser of its side.
 MenuRules menuRules(const DocumentFacts &doc, const UserRules &user, bool sessionOffline);

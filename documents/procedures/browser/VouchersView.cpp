@@ -7,6 +7,7 @@
 #include "documents/procedures/browser/VouchersView.h"
 #include "core/pick/procedures/PickPaging.h"
 #include "database/Dialect.h"
+#include "reference/procedures/KindFlags.h"
 #include "reference/procedures/ReferenceScope.h"
 
 #include <QDate>
@@ -116,7 +117,9 @@ QString selectList(const Dialect &d)
            " vm.VoucherMore_ShipmentCheck, vm.VoucherMore_SMSCheck, vm.VoucherMore_BoxNumber, vm.VoucherMore_TotalWeight,"
            " vm.VoucherMore_ReceiverName, vm.VoucherMore_ReceiverEmail, vm.VoucherMore_BuyerName, vm.VoucherMore_ReceiverBranding,"
            " vm.VoucherMore_ReceiverAddress, vm.VoucherMore_ReceiverCity, vm.VoucherMore_ReceiverCountry_id, vm.VoucherMore_ReceiverZip,"
-           " vm.VoucherMore_ReceiverPhoneNumber");
+           " vm.VoucherMore_ReceiverPhoneNumber, vm.VoucherMore_FreeField1, vm.VoucherMore_FreeField2");
+    // The titles the grid shows for the document's doctor, receiving storage and VAT state.
+    c << s("doc.doctor_name AS VoucherAdd_Doctor_Title, st2.storage_title AS Storage2Transfer_Title, vt.vatstate_title AS VatState_Title");
     c << s("va.VoucherAdd_id, va.VoucherAdd_VoucherStatic_id, va.VoucherAdd_Insurance_id, va.VoucherAdd_MemberShipNo,"
            " va.VoucherAdd_InsurancePolicy_id, va.VoucherAdd_InsurancePolicyClass_id, va.VoucherAdd_Doctor_id, va.VoucherAdd_PONumber,"
            " va.VoucherAdd_GRN, va.VoucherAdd_Employee_id, va.VoucherAdd_DeliveryNote, va.VoucherAdd_ApprovalAmount,"
@@ -130,6 +133,9 @@ QString selectList(const Dialect &d)
              .arg(relatedNumber);
     // Set means cancelled: 1 from a cancel, or the id of the document that took it over.
     c << s("CASE WHEN COALESCE(v.Voucher_Canceled, 0) <> 0 THEN 1 ELSE 0 END AS Cancelled");
+    // -1 for a document whose party kind takes turnover back or counts a credit note.
+    c << s("CASE WHEN %1 OR %2 THEN -1 ELSE 1 END AS Voucher_Sign")
+             .arg(kinds::flagIsSql(kinds::Turnover, u'-', s("pk")), kinds::flagIsSql(kinds::CountsCreditNote, u'+', s("pk")));
     c << s("COALESCE(v.voucher_netvalue, 0) - COALESCE(v.Voucher_NetCost, 0) AS NetProfit");
     c << s("v.voucher_totalvalue - v.Voucher_TotalValuePaid AS Ypoloipo");
     c << s("COALESCE(sh.shop_code, '') || '-' || CASE WHEN COALESCE(v.Voucher_sxetiko_id, 0) = 0 THEN %1 ELSE %2 END AS Reference")
@@ -142,6 +148,7 @@ const char *kJoins =
     " JOIN ShopsStorages st ON st.storage_ID = v.voucher_shopstorage_id"
     " LEFT JOIN Shops sh ON sh.shop_id = st.storage_shop_id"
     " LEFT JOIN VouchersCodes vc ON vc.vouchercode_id = v.voucher_vouchercode_id"
+    " LEFT JOIN Transactions pk ON pk.transaction_id = vc.vouchercode_customerTransaction_id"
     " LEFT JOIN VouchersCodesShops vcs ON vcs.VoucherCodeShop_VoucherCode_id = v.voucher_vouchercode_id"
     "  AND vcs.VoucherCodeShop_Shop_id = st.storage_shop_id"
     " LEFT JOIN Jobs j ON j.job_id = c.Customer_job_id"
@@ -159,6 +166,9 @@ const char *kJoins =
     " LEFT JOIN VouchersMores vm ON vm.VoucherMore_Voucher_StaticID = v.Voucher_StaticID"
     " LEFT JOIN VouchersAdds va ON va.VoucherAdd_VoucherStatic_id = v.Voucher_StaticID"
     " LEFT JOIN Insurances ins ON ins.Insurance_id = va.VoucherAdd_Insurance_id"
+    " LEFT JOIN Doctors doc ON doc.doctor_id = va.VoucherAdd_Doctor_id"
+    " LEFT JOIN ShopsStorages st2 ON st2.storage_ID = v.voucher_shopstorage2Transfer_id"
+    " LEFT JOIN Vatstates vt ON vt.vatstate_id = v.voucher_vatstate_id"
     " LEFT JOIN Vouchers rv ON rv.Voucher_id = v.Voucher_sxetiko_id"
     " LEFT JOIN VouchersCodes rc ON rc.vouchercode_id = rv.voucher_vouchercode_id";
 

@@ -294,9 +294,8 @@ void TVouchers_View_Form::build()
     ml->addRow(u8("Ομάδα Πελάτη :"), m_group);
     m_order = combo(more, "Order4Main_edit");
     m_order->addItem(QString());
-    m_order->addItem(u8("Νέες παραγγελίες"), 0);
-    m_order->addItem(u8("Παραγγελίες σε επεξεργασία"), 1);
-    m_order->addItem(u8("Προς παράδοση"), 2);
+    for (int level = 0; level <= 2; ++level)
+        m_order->addItem(docs::browser::orderLevelText(level), level);
     ml->addRow(u8("Επίπεδο παραγγελίας :"), m_order);
     m_shipment = line(more, "ShipmentNumber");
     ml->addRow(u8("Αριθμός Αποστολής :"), m_shipment);
@@ -636,7 +635,6 @@ QMenu *TVouchers_View_Form::actionMenu()
             connect(a, &QAction::triggered, this, [this, run] { runAction(run); });
         return a;
     };
-    auto later = [&](QMenu *m, const char *name, const char *text) { return entry(m, name, text, Entry{true, false}, {}); };
     const Entry plain;
     entry(menu, "ConvertVoucher", "Μετατροπή Παραστατικού", rules.convert,
           [this] { return m_actions->convert(selectedRows(), focusedRow(), m_side, this); });
@@ -649,8 +647,21 @@ QMenu *TVouchers_View_Form::actionMenu()
     menu->addSeparator();
     QMenu *info = menu->addMenu(u8("Πληροφορίες"));
     info->setObjectName(QStringLiteral("dxBarSubItem6"));
-    later(info, "CustomerStatement", "Διαχείριση Πελάτη")->setVisible(rules.customerStatement);
-    later(info, "SupplierStatement", "Διαχείριση Προμηθευτή")->setVisible(rules.supplierStatement);
+    // The party's card, statement and movements, through the main window's openers.
+    docs::SharedOpeners *openers = docs::SharedOpeners::instance();
+    auto withOpeners = [openers](std::function<void(docs::SharedOpeners &)> open) -> std::function<bool()> {
+        if (!openers)
+            return {};
+        return [openers, open] {
+            open(*openers);
+            return false;
+        };
+    };
+    const int partyId = int(row.customerId);
+    entry(info, "CustomerStatement", "Διαχείριση Πελάτη", Entry{rules.customerStatement, true},
+          withOpeners([partyId](docs::SharedOpeners &o) { o.OpenPartyCard(partyId, 1); }));
+    entry(info, "SupplierStatement", "Διαχείριση Προμηθευτή", Entry{rules.supplierStatement, true},
+          withOpeners([partyId](docs::SharedOpeners &o) { o.OpenPartyCard(partyId, 2); }));
     entry(info, "Vouchers4Customer", "Παραστατικά Συμβαλλομένου", plain, [this, row] {
         clearFilters();
         for (int i = 0; i < m_types_list->count(); ++i)
@@ -659,8 +670,14 @@ QMenu *TVouchers_View_Form::actionMenu()
         presetParty(row.customerCode, (row.customerLastname + u' ' + row.customerFirstname).trimmed());
         return true;
     });
-    later(info, "ReportFromCustomer", "Καρτέλα Συμβαλλομένου");
-    later(info, "CustomersTransactions", "Διαχ. Κινήσεων");
+    const bool suppliers = m_side == 2;
+    entry(info, "ReportFromCustomer", "Καρτέλα Συμβαλλομένου", plain, withOpeners([partyId, suppliers](docs::SharedOpeners &o) {
+              suppliers ? o.OpenSupplierVoucherCard(partyId) : o.OpenCustomerVoucherCard(partyId);
+          }));
+    entry(info, "CustomersTransactions", "Διαχ. Κινήσεων", plain, withOpeners([partyId, suppliers, row](docs::SharedOpeners &o) {
+              suppliers ? o.OpenSupplierTransactions(partyId, row.customerCode, row.customerLastname)
+                        : o.OpenCustomerTransactions(partyId, row.customerCode, row.customerLastname);
+          }));
     menu->addSeparator();
     entry(menu, "ShowVoucher", "Προβολή Παραστατικού", plain, [this, row] { return m_actions->view(row, m_side, this); });
     entry(menu, "EditVoucher", "Επεξεργασία Παραστατικού", rules.edit, [this, row] { return m_actions->edit(row, m_side, this); });

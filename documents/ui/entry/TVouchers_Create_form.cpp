@@ -18,6 +18,7 @@
 #include "documents/model/pricing/LineEntryRules.h"
 #include "documents/model/pricing/ProductCodeButtons.h"
 #include "documents/model/save/AfterStore.h"
+#include "core/ui/frame/FormFrame.h"
 #include "documents/model/save/DocumentSaver.h"
 #include "documents/model/save/PostingApproval.h"
 #include "documents/model/session/DocumentSession.h"
@@ -68,6 +69,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QSystemTrayIcon>
 #include <QTableView>
@@ -211,9 +213,15 @@ void TVouchers_Create_form::build()
     EntryFormLock::setLaunchersEnabled(false);
 
     auto *outer = new QVBoxLayout(this);
-    VoucherPanel = new QWidget(this);
+    // On a screen smaller than the form needs, every field and button is reached by scrolling.
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("VoucherScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    VoucherPanel = new QWidget(scroll);
     VoucherPanel->setObjectName(QStringLiteral("VoucherPanel"));
-    outer->addWidget(VoucherPanel);
+    scroll->setWidget(VoucherPanel);
+    outer->addWidget(scroll);
     auto *main = new QVBoxLayout(VoucherPanel);
 
     // Top bar.
@@ -259,11 +267,9 @@ void TVouchers_Create_form::build()
     top->addWidget(Mydata_NotActive);
     top->addWidget(digital_finalvalue);
     top->addWidget(Barcodes4Voucher);
-    top->addWidget(ImportFromText);
     top->addWidget(payment_btn);
     top->addWidget(VoucherAdds_btn);
     top->addWidget(Charges_btn);
-    top->addWidget(Tax_btn);
     top->addWidget(shortcuts_help);
     top->addWidget(store);
     top->addWidget(close_btn);
@@ -404,10 +410,21 @@ void TVouchers_Create_form::build()
     auto *tasksPage = new QWidget(headerTabs);
     tasksPage->setObjectName(QStringLiteral("TasksTab"));
     auto *tasksRows = new QHBoxLayout(tasksPage);
+    tasksRows->setAlignment(Qt::AlignTop);
     GetQuantities_btn = button("GetQuantities_btn", QStringLiteral("Εμφάνιση επιπλέων στηλών"), tasksPage);
+    // The functions: tax, import from a file, the extra columns and the serials check.
+    Tax_btn->setParent(tasksPage);
+    ImportFromText->setParent(tasksPage);
+    tasksRows->addWidget(Tax_btn);
+    tasksRows->addWidget(ImportFromText);
     tasksRows->addWidget(GetQuantities_btn);
     tasksRows->addStretch();
     headerTabs->addTab(tasksPage, QStringLiteral("Εργασίες"));
+    // The currency page: the manual valuation and whether the document was entered offline.
+    auto *currencyPage = new QWidget(headerTabs);
+    currencyPage->setObjectName(QStringLiteral("CurrencyTab"));
+    auto *currencyRows = new QVBoxLayout(currencyPage);
+    headerTabs->addTab(currencyPage, QStringLiteral("Αποτίμηση"));
     main->addWidget(headerTabs);
 
     // Lines.
@@ -448,7 +465,8 @@ void TVouchers_Create_form::build()
     lineButtons->addWidget(GoToNextLineOnEnter_Check);
     lineButtons->addWidget(NoUpdateDetailRecord);
     lineButtons->addWidget(MergeLines_Check);
-    lineButtons->addWidget(CheckSerials_check);
+    CheckSerials_check->setParent(tasksPage);
+    tasksRows->insertWidget(tasksRows->count() - 1, CheckSerials_check);
     lineButtons->addStretch();
     linesBox->addLayout(lineButtons);
     main->addWidget(RzGroupBox2, 1);
@@ -486,7 +504,7 @@ void TVouchers_Create_form::build()
     totals->addWidget(new QLabel(QStringLiteral("ΦΟΡΟΛΟΓΙΚΗ ΣΗΜΑΝΣΗ :"), RzGroupBox3), 2, 0);
     totals->addWidget(FHM_Code, 2, 1, 1, 9);
     main->addWidget(RzGroupBox3);
-    ManualValuation_box = new QGroupBox(QStringLiteral("Χειροκίνητη Αποτίμηση"), VoucherPanel);
+    ManualValuation_box = new QGroupBox(QStringLiteral("Χειροκίνητη Αποτίμηση"), currencyPage);
     ManualValuation_box->setObjectName(QStringLiteral("ManualValuation_box"));
     auto *manual = new QHBoxLayout(ManualValuation_box);
     voucher_manualuse = new QCheckBox(QStringLiteral("Χρήση χειροκίνητων αποτιμήσεων για υπολογισμό ΜΥΦ"), ManualValuation_box);
@@ -501,7 +519,15 @@ void TVouchers_Create_form::build()
         manual->addWidget(new QLabel(QString::fromUtf8(label), ManualValuation_box));
         manual->addWidget(edit);
     }
-    main->addWidget(ManualValuation_box);
+    currencyRows->addWidget(ManualValuation_box);
+    cxDBCheckBox1 = new QCheckBox(QStringLiteral("Εκτός Σύνδεσης"), currencyPage);
+    cxDBCheckBox1->setObjectName(QStringLiteral("cxDBCheckBox1"));
+    cxDBCheckBox1->setProperty("dataField", QStringLiteral("voucher_offline"));
+    // Shown, never changed: the document was entered offline.
+    cxDBCheckBox1->setAttribute(Qt::WA_TransparentForMouseEvents);
+    cxDBCheckBox1->setFocusPolicy(Qt::NoFocus);
+    currencyRows->addWidget(cxDBCheckBox1);
+    currencyRows->addStretch();
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(UpdateDetailRecord);
     bottom->addStretch();
@@ -749,8 +775,7 @@ void TVouchers_Create_form::offerPrint(qint64 voucherId)
 
 void TVouchers_Create_form::printOne(qint64 voucherId, const PrintRequest &r)
 {
-    // Only when the print dialog is part of the program.
-    if (!m_doc || voucherId <= 0 || !FormRegistry::global().has(QStringLiteral("TVoucherPrint_Form")))
+    if (!m_doc || voucherId <= 0)
         return;
     QString label;
     for (auto it = m_doc->code().constBegin(); it != m_doc->code().constEnd(); ++it)
@@ -758,27 +783,7 @@ void TVouchers_Create_form::printOne(qint64 voucherId, const PrintRequest &r)
             label = it.value().toString();
     label += QLatin1Char('-') + m_doc->value(QStringLiteral("voucher_number")).toString();
     // One dialog per print; each closes before the next opens.
-    QPointer<TVoucherPrint_Form> dialog = qobject_cast<TVoucherPrint_Form *>(FormRegistry::global().create(QStringLiteral("TVoucherPrint_Form"), this));
-    if (!dialog)
-        return;
-    dialog->db = m_db;
-    dialog->session = m_session;
-    dialog->VoucherType = r.voucherType;
-    dialog->Voucher_id = voucherId;
-    dialog->UsesFhmSignature = r.usesFhmSignature;
-    if (r.voucherType == print::Document || r.voucherType == print::Envelope)
-        dialog->IS_New_Voucher = r.isNew;
-    if (r.voucherType == print::Envelope) {
-        dialog->radio_printType->hide();
-        dialog->FilterNotConverted->show();
-    }
-    if (r.voucherType == print::Adhme)
-        dialog->openAdhmePrint(m_session->User_ID, int(voucherId), 1);
-    dialog->PrepareVoucherPrint(QStringLiteral(" - ") + label);
-    if (showPrintDialog)
-        showPrintDialog(*dialog);
-    if (dialog)
-        dialog->deleteLater();
+    VoucherPrintDialog(r.isNew, r.usesFhmSignature, voucherId, r.voucherType, label, this, {m_db, m_session, showPrintDialog});
 }
 
 FollowUpActions TVouchers_Create_form::followUpActions()
@@ -1041,6 +1046,7 @@ void TVouchers_Create_form::showHeader()
     voucher_manualVatValue->setText(moneyText(h.value(QStringLiteral("voucher_manualVatValue"))));
     voucher_manualTotalValue->setText(moneyText(h.value(QStringLiteral("voucher_manualTotalValue"))));
     voucher_manualusePropertiesChange();
+    cxDBCheckBox1->setChecked(h.value(QStringLiteral("voucher_offline")).toInt() == 1);
     MyDataLogo();
     // A purchase carries the supplier's number; a sale takes its number from the counter.
     VoucherNumber->setReadOnly(VoucherCustomer_Type != 2 || VoucherFormState == StateView);
@@ -1055,6 +1061,8 @@ void TVouchers_Create_form::showHeader()
     pick(salesman, h.value(QStringLiteral("voucher_salesman_id")));
     pick(payman, h.value(QStringLiteral("voucher_payman_id")));
     pick(shopstorage2Transfer_id, h.value(QStringLiteral("voucher_shopstorage2Transfer_id")));
+    // The destination storage only for a code that receives into it.
+    shopstorage2Transfer_id->setEnabled(m_doc->takesTransferDestination());
     DefaultPrices_lbl->setText(m_doc->pricingContext().VoucherCodeShop_Defaultprice);
     ShowMyInsuranceAndGroups();
     FHM_Code->setText(h.value(QStringLiteral("voucher_FHM_Code")).toString());
@@ -1607,8 +1615,10 @@ void TVouchers_Create_form::storeClick()
         return;
     }
     VoucherPanel->setEnabled(false);
+    ShowLoadingPanel(this, processingText());
     const StoreOutcome outcome = VoucherFormState == StateEdit ? DocumentSaver::storeEdit(*m_doc, VoucherOldID) : DocumentSaver::storeNew(*m_doc);
     if (!outcome.ok()) {
+        HideLoadingPanel(this);
         // The store is one transaction: nothing of the document was kept, the lines stay.
         say(outcome.message, true);
         VoucherPanel->setEnabled(true);
@@ -1622,9 +1632,12 @@ void TVouchers_Create_form::storeClick()
     VoucherNumber->setText(QString::number(outcome.number));
     if (afterStore)
         afterStore(outcome.voucherId);
+    HideLoadingPanel(this);
     m_closingConfirmed = true;
     close();
 }
+
+QString TVouchers_Create_form::processingText() { return QStringLiteral("Το Kovira επεξεργάζεται όλες τις πληροφορίες"); }
 
 void TVouchers_Create_form::applyDiscountRights()
 {

@@ -201,6 +201,8 @@ public:
     // Called after a successful save with the stored document; by default the follow-up
     // sequence (runFollowUp).
     std::function<void(qint64 voucherId)> afterStore;
+    // The loading panel's text while the document is stored and its follow-ups run.
+    static QString processingText();
     // Opens the next document after a stored new one with `VoucherStayOpen` 1: by default the
     // main window's command of that name, once this form has closed.
     std::function<void(const QString &command)> openNextDocument;
@@ -354,6 +356,7 @@ private:
     QLabel *Mydata_Active = nullptr, *Mydata_NotActive = nullptr;
     QGroupBox *ManualValuation_box = nullptr;
     QCheckBox *voucher_manualuse = nullptr;
+    QCheckBox *cxDBCheckBox1 = nullptr; // "Εκτός Σύνδεσης", read-only: voucher_offline
     QLineEdit *voucher_manualNetValue = nullptr, *voucher_manualVatValue = nullptr, *voucher_manualTotalValue = nullptr;
     QPushButton *VouchersInfosbtn = nullptr;
     void partyChosen();

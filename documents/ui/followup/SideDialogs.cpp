@@ -1,4 +1,5 @@
 #include "documents/ui/followup/SideDialogs.h"
+#include "documents/ui/print/PrintDesigner.h"
 
 #include "core/model/grid/GridModel.h"
 #include "core/model/lists/CompanyLists.h"
@@ -306,7 +307,6 @@ void TPrintBonus_form::build()
     design_btn = new QPushButton(QStringLiteral("…"), this);
     design_btn->setObjectName(QStringLiteral("cxButton3"));
     design_btn->setToolTip(u8("Διαμόρφωση Φόρμας Εκτύπωσης Παραστατικών"));
-    design_btn->setEnabled(false); // the report designer is not part of the program yet
     print_btn = new QPushButton(u8("Εκτύπωση"), this);
     print_btn->setObjectName(QStringLiteral("print_btn"));
     close_btn = new QPushButton(u8("Κλείσιμο"), this);
@@ -317,6 +317,7 @@ void TPrintBonus_form::build()
     buttons->addWidget(close_btn);
     layout->addLayout(buttons);
     connect(print_btn, &QPushButton::clicked, this, &TPrintBonus_form::printClick);
+    connect(design_btn, &QPushButton::clicked, this, &TPrintBonus_form::designClick);
     connect(close_btn, &QPushButton::clicked, this, [this] { done(1); });
     FormFrame::attach(this);
 }
@@ -380,6 +381,20 @@ void TPrintBonus_form::printClick()
         output(doc);
     else
         report::showPreview(doc, this);
+}
+
+void TPrintBonus_form::designClick()
+{
+    // The workstation's own layout, as the print takes it.
+    if (!QFile::exists(report::ReportTemplates::filePath(QStringLiteral("Bonus.rtm")))) {
+        message(missingText());
+        return;
+    }
+    QList<QVariantMap> rows;
+    if (!m_row.isEmpty())
+        rows << m_row;
+    docs::designPrint(this, u8("Διαμόρφωση Bonus"), QStringLiteral("Bonus.rtm"), report::ReportTable::fromMaps(rows),
+                      [this](const QString &t) { message(t); });
 }
 
 int TPrintBonus_form::ShowMyModal()

@@ -113,6 +113,7 @@ public:
 
 public slots:
     void printClick();
+    void designClick();
 
 private:
     void build();

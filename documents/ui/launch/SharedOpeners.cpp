@@ -1,4 +1,5 @@
 #include "documents/ui/launch/SharedOpeners.h"
+#include "documents/ui/print/TVoucherPrint_Form.h"
 
 #include "core/model/session/Session.h"
 #include "database/Database.h"
@@ -354,12 +355,19 @@ bool SharedOpeners::OpenCustomerByBarcode(const QString &Barcode)
         return false;
     }
     const QVariantMap p = party(m_db, m_session.Company_ID, int(id));
-    const int side = p.value(QStringLiteral("customer_customertype")).toInt() == 2 ? 2 : 1;
+    return OpenPartyCard(int(id), p.value(QStringLiteral("customer_customertype")).toInt());
+}
+
+bool SharedOpeners::OpenPartyCard(int CustomerId, int CustomerType)
+{
+    if (CustomerId <= 0)
+        return false;
+    const int side = CustomerType == 2 ? 2 : 1;
     QWidget *card = openChild(m_ctx, side == 2 ? QStringLiteral("Tsuppliers_edit_form") : QStringLiteral("Tcustomers_edit_form"));
     if (!card)
         return false;
     card->setProperty("CustomerType", side);
-    card->setProperty("Customer_id", id);
+    card->setProperty("Customer_id", CustomerId);
     return true;
 }
 
@@ -436,54 +444,10 @@ QDate SharedOpeners::remindDateAfterMonths(const QDate &start, int Months)
     return d;
 }
 
-void SharedOpeners::PrepareVoucherPrint(QWidget *form, const QString &TitleSuffix, const QString &printerName)
-{
-    setField(form, "PrinterName", QStringLiteral("Epson"));
-    setField(form, "FHMPrinterName", printerName);
-    setField(form, "SumTitle2Pick", 0);
-    setField(form, "Title2Pick", 0);
-    setField(form, "PageTitlesArray",
-             QStringList{u8("ΓΙΑ ΤΟΝ ΠΕΛΑΤΗ"), u8("ΓΙΑ ΤΟ ΛΟΓΙΣΤΗΡΙΟ"), u8("ΓΙΑ ΤΗ ΔΟΥ ΤΟΥ ΑΓΟΡΑΣΤΗ (ΠΡΟΣΚΟΜΙΖΕΤΑΙ ΑΠΟ ΤΟΝ ΑΓΟΡΑΣΤΗ)"),
-                         u8("ΓΙΑ ΤΗ ΔΟΥ ΤΟΥ ΑΓΟΡΑΣΤΗ (ΠΡΟΣΚΟΜΙΖΕΤΑΙ ΑΠΟ ΤΟΝ ΠΩΛΗΤΗ)"), u8("ΣΤΕΛΕΧΟΣ")});
-    switch (form ? form->property("VoucherType").toInt() : 0) {
-    case 1:
-        setText(form, QString(), u8("Εκτύπωση Παραστατικού") + TitleSuffix);
-        setText(form, QStringLiteral("Label6"), u8("Επιθυμείτε εκτύπωση του παραστατικού ;"));
-        break;
-    case 2:
-        setText(form, QString(), u8("Εκτύπωση Φακέλου") + TitleSuffix);
-        setText(form, QStringLiteral("Label6"), u8("Επιθυμείτε εκτύπωση του φακέλου ;"));
-        break;
-    case 3:
-        setText(form, QString(), u8("Εκτύπωση ΑΔΗΜΕ") + TitleSuffix);
-        setText(form, QStringLiteral("Label6"), u8("Επιθυμείτε εκτύπωση σε ΑΔΗΜΕ ;"));
-        break;
-    default: break;
-    }
-}
-
 int SharedOpeners::VoucherPrintDialog(bool isNew, bool usesFhm, int voucherId, int voucherType, const QString &parastatiko)
 {
-    std::unique_ptr<QWidget> form;
     try {
-        form.reset(createDialog(m_ctx, QStringLiteral("TVoucherPrint_Form")));
-        if (!form)
-            return 0;
-        form->setWindowFlags(Qt::Tool | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-        setField(form.get(), "VoucherType", voucherType);
-        setField(form.get(), "Voucher_id", voucherId);
-        setField(form.get(), "UsesFhmSignature", usesFhm);
-        if (voucherType == 1 || voucherType == 2)
-            setField(form.get(), "IS_New_Voucher", isNew);
-        if (voucherType == 2) {
-            setVisible(form.get(), QStringLiteral("radio_printType"), false);
-            setVisible(form.get(), QStringLiteral("FilterNotConverted"), true);
-        }
-        if (voucherType == 3)
-            invoke(form.get(), "openAdhmePrint", {m_session.User_ID, voucherId, 1});
-        PrepareVoucherPrint(form.get(), parastatiko.isEmpty() ? QString() : QStringLiteral(" - ") + parastatiko, m_session.tmp_PrinterName);
-        form->setAttribute(Qt::WA_DeleteOnClose, false);
-        showModal(form.get());
+        kovira::VoucherPrintDialog(isNew, usesFhm, voucherId, voucherType, parastatiko, m_ctx.mainWindow, {&m_db, &m_session, showPrintDialog});
     } catch (const std::exception &) {
         m_ctx.tell(systemError());
     }

@@ -15,6 +15,7 @@ namespace kovira {
 class Database;
 class DataGrid;
 class Session;
+class TVoucherPrint_Form;
 } // namespace kovira
 
 namespace kovira::docs {
@@ -43,6 +44,8 @@ public:
     void OpenSupplierVoucherCard(int SupplierId);
     void OpenCustomerVoucherCard(int CustomerId);
     void OpenVoucherByBarcode(const QString &StaticIdText);
+    // The customer (1) or supplier (2) card opened on one party; true when it opened.
+    bool OpenPartyCard(int CustomerId, int CustomerType);
     // The company's customer (or product) whose barcode is the text: one opens its card,
     // several go through the lookup first, none says so. True when a card opened.
     bool OpenCustomerByBarcode(const QString &Barcode);
@@ -55,8 +58,6 @@ public:
     // The remind date of NewCustomerReminderInMonths: one calendar month per step, each
     // step clamping the day to its month.
     static QDate remindDateAfterMonths(const QDate &start, int Months);
-    // Caption and question of the shared document print form by its VoucherType.
-    static void PrepareVoucherPrint(QWidget *printForm, const QString &TitleSuffix, const QString &printerName);
 
     // ---- document side dialogs: the dialog's modal result (1 whenever it closes)
     int ShowPrintBonus(int VoucherStaticId);
@@ -107,8 +108,11 @@ public:
     static QString copiesSkippedMessage(); // "Δεν θα εκτελεστεί εισαγωγή."
 
     // ---- print dialogs
+    // The document print dialog through its one opener (kovira::VoucherPrintDialog); 0.
     int VoucherPrintDialog(bool tmp_isNewVoucher, bool tmp_UsesFhmSignature, int tmp_Voucher_id, int tmp_VoucherType,
                            const QString &tmp_Voucher_Parastatiko);
+    // Set by tests: answers the print dialog in place of showing it.
+    std::function<void(TVoucherPrint_Form &)> showPrintDialog;
     int TransactionPrintDialog(int tmp_Transaction_id);
 
     static QString noVoucherForBarcodeMessage();

@@ -1,4 +1,5 @@
 #include "documents/ui/print/TTransactionPrint_Form.h"
+#include "documents/ui/print/PrintDesigner.h"
 
 #include "core/model/session/DataModule.h"
 #include "core/model/session/Session.h"
@@ -114,8 +115,19 @@ void TTransactionPrint_Form::NoClick() { reject(); }
 
 void TTransactionPrint_Form::cxButton3Click()
 {
-    // The report designer is not part of the program yet: the layout files are edited as text.
-    message(u8("Τα αρχεία εκτύπωσης βρίσκονται στον φάκελο %1.").arg(QDir::toNativeSeparators(Workstation::path(QStringLiteral("RTMs")))));
+    if (!m_db || !m_session) {
+        message(print::VoucherPrintJob::systemErrorText());
+        return;
+    }
+    print::TransactionPrintJob job(*m_db, *m_session);
+    job.CustomerTransaction_id = CustomerTransaction_id;
+    job.fallbackTemplate = fallbackTemplate;
+    try {
+        const print::DesignSubject subject = job.designSubject();
+        docs::designPrint(this, u8("Διαμόρφωση Φόρμας Κίνησης"), subject.templateName, subject.sample, [this](const QString &t) { message(t); });
+    } catch (const std::exception &) {
+        message(print::VoucherPrintJob::systemErrorText());
+    }
 }
 
 int TTransactionPrint_Form::ShowMyModal() { return exec(); }

@@ -7,6 +7,7 @@
 #include "core/model/session/Session.h"
 #include "core/model/session/Settings.h"
 #include "documents/model/print/AdhmeExport.h"
+#include "documents/ui/print/PrintDesigner.h"
 #include "core/model/session/Workstation.h"
 #include "reports/model/raw/RawPrinter.h"
 #include "reports/ui/TPrint_Template_Form.h"
@@ -65,7 +66,8 @@ bool toPdf(report::ReportDocument &doc, QString *error)
 
 } // namespace
 
-TVoucherPrint_Form::TVoucherPrint_Form(QWidget *parent) : ModuleForm(parent, Qt::Tool | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint)
+TVoucherPrint_Form::TVoucherPrint_Form(QWidget *parent)
+    : ModuleForm(parent, Qt::Tool | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("TVoucherPrint_Form"));
     auto *layout = new QVBoxLayout(this);
@@ -169,6 +171,10 @@ void TVoucherPrint_Form::closeEvent(QCloseEvent *event)
 
 void TVoucherPrint_Form::PrepareVoucherPrint(const QString &suffix)
 {
+    // The raw printer's default name and the fiscal device's printer of the workstation.
+    const Session *s = session ? session : Session::current();
+    PrinterName = QStringLiteral("Epson");
+    FHMPrinterName = s ? s->tmp_PrinterName : QString();
     SumTitle2Pick = 0;
     Title2Pick = 0;
     PageTitlesArray = print::pageTitles();
@@ -377,13 +383,32 @@ void TVoucherPrint_Form::openAdhmePrint(int userId, int voucherId, int type)
 
 void TVoucherPrint_Form::cxButton3Click()
 {
-    // The template designer is not part of this program yet: the layout files are edited as text.
-    message(QStringLiteral("Τα αρχεία εκτύπωσης βρίσκονται στον φάκελο %1.").arg(QDir::toNativeSeparators(Workstation::path(QStringLiteral("RTMs")))));
+    Database *database = db ? db : (DataModule::instance() && DataModule::instance()->hasMain() ? &DataModule::instance()->Varnholt() : nullptr);
+    const Session *s = session ? session : Session::current();
+    if (!database || !s) {
+        message(print::VoucherPrintJob::systemErrorText());
+        return;
+    }
+    print::VoucherPrintJob job(*database, *s);
+    job.VoucherType = VoucherType;
+    job.Voucher_id = Voucher_id;
+    if (RTM_combo->count() > 0)
+        job.RTMChoice = RTM_combo->currentText();
+    try {
+        const print::DesignSubject subject = job.designSubject();
+        docs::designPrint(this, QStringLiteral("Διαμόρφωση Φόρμας Παραστατικού"), subject.templateName, subject.sample,
+                          [this](const QString &t) { message(t); });
+    } catch (const std::exception &) {
+        message(print::VoucherPrintJob::systemErrorText());
+    }
 }
 
-void VoucherPrintDialog(bool isNew, bool usesFhmSignature, qint64 voucherId, int voucherType, const QString &label, QWidget *parent)
+void VoucherPrintDialog(bool isNew, bool usesFhmSignature, qint64 voucherId, int voucherType, const QString &label, QWidget *parent,
+                        const VoucherPrintOpening &opening)
 {
-    auto *form = new TVoucherPrint_Form(parent);
+    QPointer<TVoucherPrint_Form> form = new TVoucherPrint_Form(parent);
+    form->db = opening.db;
+    form->session = opening.session;
     form->VoucherType = voucherType;
     form->Voucher_id = voucherId;
     form->UsesFhmSignature = usesFhmSignature;
@@ -393,12 +418,17 @@ void VoucherPrintDialog(bool isNew, bool usesFhmSignature, qint64 voucherId, int
         form->radio_printType->hide();
         form->FilterNotConverted->show();
     }
-
+    if (voucherType == print::Adhme) {
+        const Session *s = opening.session ? opening.session : Session::current();
+        form->openAdhmePrint(s ? s->User_ID : 0, int(voucherId), 1);
+    }
     form->PrepareVoucherPrint(label.isEmpty() ? QString() : QStringLiteral(" - ") + label);
-    QPointer<TVoucherPrint_Form> guard(form);
-    form->exec();
-    if (guard)
-        guard->deleteLater();
+    if (opening.show)
+        opening.show(*form);
+    else
+        form->exec();
+    if (form)
+        form->deleteLater();
 }
 
 KOVIRA_REGISTER_FORM(TVoucherPrint_Form);

@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -108,8 +110,19 @@ private:
     bool m_rawDosGreek = true;
 };
 
-// Opens the dialog as the main window's VoucherPrintDialog does.
+// Where the one opener below finds its data and how it shows the dialog.
+struct VoucherPrintOpening {
+    Database *db = nullptr;          // the main connection when null
+    const Session *session = nullptr; // the logged-in session when null
+    std::function<void(TVoucherPrint_Form &)> show; // exec() when empty (tests answer the dialog)
+};
+
+// The one opener of the document print dialog (main window, browser, order windows, the entry
+// form after a save): made, set for the document (type, id, fiscal flag; types 1 and 2 take
+// `isNew`; the envelope hides the printer choice and offers FilterNotConverted; the
+// tax-device export opens its data), captioned by type with " - " and the label when there
+// is one, shown modally and freed.
 void VoucherPrintDialog(bool isNew, bool usesFhmSignature, qint64 voucherId, int voucherType, const QString &label,
-                        QWidget *parent = nullptr);
+                        QWidget *parent = nullptr, const VoucherPrintOpening &opening = {});
 
 } // namespace kovira
