@@ -1,0 +1,44 @@
+#pragma once
+
+// The check of a call's values against its declaration, before the body runs and before
+// anything reaches the engine, alike on both engines: a whole number within its type, a
+// number that is finite and within what the amounts keep, a date that is a date (never a
+// number) within the years both engines compute with, a text no longer than its column
+// (a parameter named as a column) or than a free text may be, one value per field of a
+// record. A value that fails is refused with a Greek message naming the field, as a
+// DbError of kind Procedure with code InvalidParameterRefused; nothing is written.
+#include "database/Procedure.h"
+
+#include <QDate>
+#include <QString>
+#include <QVariantMap>
+
+namespace kovira {
+
+constexpr int InvalidParameterRefused = -901;
+
+namespace params {
+
+// The dates a parameter may name: SQLite's date functions end with year 9999, so the last
+// day keeps a day of margin for the "up to the end of the day" bounds of a period.
+inline QDate firstDate() { return QDate(1900, 1, 1); }
+inline QDate lastDate() { return QDate(9999, 12, 30); }
+// A text parameter that feeds no column and holds no list.
+constexpr int FreeTextLength = 10000;
+// A list of ids or codes in one text.
+constexpr int ListTextLength = 1000000;
+// Amounts, quantities and rates: what the amount columns keep exactly on both engines.
+constexpr double NumberLimit = 1e11;
+
+QString dateAsNumberText(const QString &field, const QString &value);
+QString dateOutOfRangeText(const QString &field, const QString &value);
+QString notOneValueText(const QString &field);
+QString notAFlagText(const QString &field, const QString &value);
+
+} // namespace params
+
+// Throws DbError (InvalidParameterRefused) at the first value of `values` (keyed by the
+// declared names) that its declaration does not admit.
+void checkParameters(const Procedure &procedure, const QVariantMap &values);
+
+} // namespace kovira
