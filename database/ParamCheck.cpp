@@ -20,8 +20,7 @@ namespace {
 struct Rule {
     enum class Kind { Skip, Int32, Int64, Number, Flag, Text, Date, Record };
     Kind kind = Kind::Skip;
-    int length = 0;                 // Text
-    std::optional<ColumnLimit> column; // the column a parameter of its name feeds
+    int length = 0; // Text
 };
 
 struct Plan {
@@ -41,15 +40,6 @@ bool holdsList(const QString &name, IdKind kind)
     static const QStringList lists{QStringLiteral("barcodes"), QStringLiteral("barcodes_problem"), QStringLiteral("barcodes_notinopenvoucher"),
                                    QStringLiteral("products"), QStringLiteral("list"), QStringLiteral("line"), QStringLiteral("vouchercodes_string")};
     return n.endsWith(QLatin1String("ids")) || lists.contains(n);
-}
-
-// The column a parameter feeds by name; the scratch slot's key feeds the slot columns.
-std::optional<ColumnLimit> columnOf(const QString &name)
-{
-    const QString n = bare(name).toLower();
-    if (n == QLatin1String("scratch_key"))
-        return ColumnLimits::schema().find(QStringLiteral("VouchersDetailsTemp"), QStringLiteral("voucherdetail_session"));
-    return ColumnLimits::schema().findAnywhere(n);
 }
 
 Rule ruleOf(const ParamSpec &spec, IdKind kind)
@@ -89,16 +79,11 @@ Rule ruleOf(const ParamSpec &spec, IdKind kind)
     default:
         return r;
     }
-    // Only a text's length and an integer's range are taken from a column of the same name:
-    // a parameter's own type says the rest.
-    if (auto c = columnOf(spec.name)) {
-        if (r.kind == Rule::Kind::Text && c->kind == ColumnLimit::Kind::Text)
+    // The scratch slot's key feeds the slot columns. Other parameters named as a column are
+    // checked by that column when the body writes them (a body may shorten a text first).
+    if (r.kind == Rule::Kind::Text && bare(spec.name).compare(QLatin1String("Scratch_Key"), Qt::CaseInsensitive) == 0)
+        if (auto c = ColumnLimits::schema().find(QStringLiteral("VouchersDetailsTemp"), QStringLiteral("voucherdetail_session")))
             r.length = c->length;
-        else if (r.kind == Rule::Kind::Text && c->kind == ColumnLimit::Kind::Any)
-            r.length = params::ListTextLength; // a TEXT column
-        else if ((r.kind == Rule::Kind::Int32 || r.kind == Rule::Kind::Int64) && c->kind == ColumnLimit::Kind::Int16)
-            r.column = c;
-    }
     return r;
 }
 
@@ -305,6 +290,7 @@ void checkField(const QString &field, const QVariant &v)
         checkDate(field, v);
         return;
     case ColumnLimit::Kind::Any:
+    case ColumnLimit::Kind::Text: // its length is the column's when the body writes it (it may shorten it first)
         return;
     default:
         if (auto bad = ColumnLimits::check(v, *c))
@@ -354,14 +340,10 @@ void checkParameters(const Procedure &procedure, const QVariantMap &values)
         const QString field = bare(spec.name);
         switch (rule.kind) {
         case Rule::Kind::Int32:
-            if (rule.column)
-                checkInteger(field, v, std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max());
-            else
-                checkInteger(field, v, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max());
+            checkInteger(field, v, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max());
             break;
         case Rule::Kind::Int64:
-            checkInteger(field, v, rule.column ? std::numeric_limits<qint16>::min() : std::numeric_limits<qint64>::min(),
-                         rule.column ? std::numeric_limits<qint16>::max() : std::numeric_limits<qint64>::max());
+            checkInteger(field, v, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max());
             break;
         case Rule::Kind::Number:
             checkNumber(field, v);

@@ -3,10 +3,12 @@
 // The check of a call's values against its declaration, before the body runs and before
 // anything reaches the engine, alike on both engines: a whole number within its type, a
 // number that is finite and within what the amounts keep, a date that is a date (never a
-// number) within the years both engines compute with, a text no longer than its column
-// (a parameter named as a column) or than a free text may be, one value per field of a
-// record. A value that fails is refused with a Greek message naming the field, as a
-// DbError of kind Procedure with code InvalidParameterRefused; nothing is written.
+// number) within the years both engines compute with, a text no longer than a free text
+// or a list may be (the scratch slot's key: its column), one value per field of a record,
+// each field as its column holds it (a number, a date). A value that fails is refused with
+// a Greek message naming the field, as a DbError of kind Procedure with code
+// InvalidParameterRefused; nothing is written. A text's length against its column is
+// checked when the body writes it (ColumnLimits), since a body may shorten it first.
 #include "database/Procedure.h"
 
 #include <QDate>
