@@ -487,6 +487,7 @@ CompanyCheck::CompanyCheck(Database &db, const Procedure &proc, QVariantMap &val
     // The rows of the caller's scratch slot are ids the call acts on as much as its parameters.
     if (plan.scratchKey >= 0 && m_hasActor && m_user > 0) {
         const QString key = values.value(proc.params.at(plan.scratchKey).name).toString();
+        m_slot = true;
         for (const ScratchColumn &sc : scratchColumns())
             if (const IdKindInfo *info = idKindInfo(sc.kind))
                 m_items << Check{info, 0, key.isNull() ? QStringLiteral("") : key, -1, &sc};
@@ -554,8 +555,10 @@ void CompanyCheck::verify(const QVariantList &found, QVariantMap *values)
     if (m_hasActor && m_user > 0) {
         if (!m_userKnown) {
             const QVariant own = found.value(0);
-            if (!own.isValid() || own.isNull())
-                refuseUnknownOwner(m_proc, QStringLiteral("ο χρήστης"), m_user); // no such user
+            // A scratch slot is a user's: rows under a user that does not exist are refused.
+            // Elsewhere an unknown user acts for no company and finds nothing of any.
+            if ((!own.isValid() || own.isNull()) && m_slot)
+                refuseUnknownOwner(m_proc, QStringLiteral("ο χρήστης"), m_user);
             m_cache.insert(m_user, own.toLongLong());
         }
         company = m_cache.value(m_user);

@@ -185,6 +185,7 @@ private:
     qint64 m_user = 0;
     bool m_hasActor = false;
     bool m_userKnown = true;
+    bool m_slot = false; // the call works on the acting user's scratch slot
     qsizetype m_lookups = 0;
     bool m_owed = false;
     bool m_carried = false;

@@ -104,7 +104,9 @@ const Plan &planOf(const Procedure &proc)
 
 [[noreturn]] void refuse(const QString &text)
 {
-    throw DbError(DbError::Kind::Procedure, text + QStringLiteral(" Δεν καταχωρήθηκε τίποτα."), InvalidParameterRefused, QStringLiteral("22023"));
+    // The text and kind the layer gives a value it refuses when it is written (ColumnLimits),
+    // so a caller reads one answer whether the call or its statement refused it.
+    throw DbError(DbError::Kind::Statement, text, InvalidParameterRefused, QStringLiteral("22023"));
 }
 
 bool isNumberType(int type)
@@ -144,43 +146,50 @@ bool isEmptyValue(const QVariant &v)
     return v.metaType().id() == QMetaType::QString && v.toString().trimmed().isEmpty();
 }
 
+// The value as a number (a Money, a number, a text of one); refused when it is none.
+double numberOf(const QString &field, const QVariant &v)
+{
+    if (isCompound(v))
+        refuse(params::notOneValueText(field));
+    if (v.metaType() == QMetaType::fromType<Money>())
+        return v.value<Money>().toDouble();
+    if (isNumberType(v.metaType().id()))
+        return v.toDouble();
+    if (v.metaType().id() == QMetaType::QString) {
+        bool ok = false;
+        const QString t = v.toString().trimmed();
+        const Money m = Money::fromVariant(QVariant(t), &ok);
+        const double d = ok ? m.toDouble() : t.toDouble(&ok);
+        if (ok)
+            return d;
+    }
+    refuse(ColumnLimits::notANumberText(field, v.toString()));
+}
+
 void checkInteger(const QString &field, const QVariant &v, qint64 low, qint64 high)
 {
     if (isEmptyValue(v) || v.metaType().id() == QMetaType::Bool)
         return;
     const QString shown = v.toString();
-    if (isCompound(v))
-        refuse(params::notOneValueText(field));
-    double d = 0;
-    if (v.metaType() == QMetaType::fromType<Money>()) {
-        d = v.value<Money>().toDouble();
-    } else if (v.metaType().id() == QMetaType::LongLong || v.metaType().id() == QMetaType::Int) {
-        const qint64 n = v.toLongLong();
-        if (n < low || n > high)
-            refuse(ColumnLimits::outOfRangeText(field, shown));
-        return;
-    } else if (v.metaType().id() == QMetaType::ULongLong || v.metaType().id() == QMetaType::ULong) {
+    // Whole numbers as they are, before any trip through a double.
+    const int type = v.metaType().id();
+    bool whole = type == QMetaType::LongLong || type == QMetaType::Int || type == QMetaType::Long || type == QMetaType::Short;
+    qint64 n = whole ? v.toLongLong() : 0;
+    if (type == QMetaType::ULongLong || type == QMetaType::ULong) {
         if (v.toULongLong() > qulonglong(high))
             refuse(ColumnLimits::outOfRangeText(field, shown));
         return;
-    } else if (v.metaType().id() == QMetaType::QString) {
-        bool ok = false;
-        const QString t = v.toString().trimmed();
-        const qint64 n = t.toLongLong(&ok);
-        if (ok) {
-            if (n < low || n > high)
-                refuse(ColumnLimits::outOfRangeText(field, shown));
-            return;
-        }
-        d = t.toDouble(&ok);
-        if (!ok)
-            refuse(ColumnLimits::notANumberText(field, shown));
-    } else if (isNumberType(v.metaType().id())) {
-        d = v.toDouble();
-    } else {
-        refuse(ColumnLimits::notANumberText(field, shown));
     }
-    if (!std::isfinite(d) || std::llround(d) < low || std::llround(d) > high || std::fabs(d) >= 9.2e18)
+    if (type == QMetaType::QString) {
+        n = v.toString().trimmed().toLongLong(&whole);
+    }
+    if (whole) {
+        if (n < low || n > high)
+            refuse(ColumnLimits::outOfRangeText(field, shown));
+        return;
+    }
+    const double d = numberOf(field, v);
+    if (!std::isfinite(d) || std::fabs(d) >= 9.2e18 || std::llround(d) < low || std::llround(d) > high)
         refuse(ColumnLimits::outOfRangeText(field, shown));
 }
 
@@ -188,25 +197,9 @@ void checkNumber(const QString &field, const QVariant &v)
 {
     if (isEmptyValue(v) || v.metaType().id() == QMetaType::Bool)
         return;
-    const QString shown = v.toString();
-    if (isCompound(v))
-        refuse(params::notOneValueText(field));
-    double d = 0;
-    if (v.metaType() == QMetaType::fromType<Money>()) {
-        d = v.value<Money>().toDouble();
-    } else if (v.metaType().id() == QMetaType::QString) {
-        bool ok = false;
-        const Money m = Money::fromVariant(QVariant(v.toString().trimmed()), &ok);
-        d = ok ? m.toDouble() : v.toString().trimmed().toDouble(&ok);
-        if (!ok)
-            refuse(ColumnLimits::notANumberText(field, shown));
-    } else if (isNumberType(v.metaType().id())) {
-        d = v.toDouble();
-    } else {
-        refuse(ColumnLimits::notANumberText(field, shown));
-    }
+    const double d = numberOf(field, v);
     if (!std::isfinite(d) || std::fabs(d) >= params::NumberLimit)
-        refuse(ColumnLimits::outOfRangeText(field, shown));
+        refuse(ColumnLimits::outOfRangeText(field, v.toString()));
 }
 
 void checkFlag(const QString &field, const QVariant &v)

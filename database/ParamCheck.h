@@ -2,12 +2,12 @@
 
 // The check of a call's values against its declaration, before the body runs and before
 // anything reaches the engine, alike on both engines: a whole number within its type, a
-// number that is finite and within what the amounts keep, a date that is a date (never a
+// number that is finite and within what Money holds, a date that is a date (never a
 // number) within the years both engines compute with, a text no longer than a free text
 // or a list may be (the scratch slot's key: its column), one value per field of a record,
 // each field as its column holds it (a number, a date). A value that fails is refused with
-// a Greek message naming the field, as a DbError of kind Procedure with code
-// InvalidParameterRefused; nothing is written. A text's length against its column is
+// a Greek message naming the field, as a DbError of kind Statement (as a column's
+// refusal) with code InvalidParameterRefused; nothing is written. A text's length against its column is
 // checked when the body writes it (ColumnLimits), since a body may shorten it first.
 #include "database/Procedure.h"
 
@@ -29,8 +29,9 @@ inline QDate lastDate() { return QDate(9999, 12, 30); }
 constexpr int FreeTextLength = 10000;
 // A list of ids or codes in one text.
 constexpr int ListTextLength = 1000000;
-// Amounts, quantities and rates: what the amount columns keep exactly on both engines.
-constexpr double NumberLimit = 1e11;
+// Amounts, quantities and rates: within what Money holds (±922 337 203 685 477), so a body
+// reads any of them as Money; a column that keeps less refuses its value with its own text.
+constexpr double NumberLimit = 9e14;
 
 QString dateAsNumberText(const QString &field, const QString &value);
 QString dateOutOfRangeText(const QString &field, const QString &value);

@@ -24,7 +24,7 @@ using namespace kovira::test;
 
 namespace {
 
-QString refused(const QString &text) { return text + QStringLiteral(" Δεν καταχωρήθηκε τίποτα."); }
+QString refused(const QString &text) { return text; }
 
 const QString kUser = QStringLiteral("$user");       // replaced by the fixture's user
 const QString kStorage = QStringLiteral("$storage"); // and its storage
