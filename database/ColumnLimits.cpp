@@ -144,7 +144,7 @@ ColumnLimit limitOf(const QString &name, const QString &definition)
     return l;
 }
 
-bool isDateText(const QString &raw, bool withTime)
+bool dateText(const QString &raw)
 {
     const QString s = raw.trimmed();
     static const QRegularExpression day(QStringLiteral("^(\\d{4})-(\\d{1,2})-(\\d{1,2})"));
@@ -168,7 +168,6 @@ bool isDateText(const QString &raw, bool withTime)
     static const QRegularExpression fine(QStringLiteral("^(\\d\\d:\\d\\d:\\d\\d)\\.\\d{1,9}$"));
     if (const auto m = fine.match(time); m.hasMatch())
         return QTime::fromString(m.captured(1), QStringLiteral("HH:mm:ss")).isValid();
-    Q_UNUSED(withTime);
     return false;
 }
 
@@ -269,16 +268,63 @@ void ColumnLimits::addScript(const QString &raw)
             if (space <= 0)
                 continue;
             const QString name = item.left(space);
-            if (constraints.contains(name.toUpper()))
+            if (constraints.contains(name.toUpper())) {
+                static const QRegularExpression foreign(QStringLiteral("^FOREIGN\\s+KEY\\s*\\(\\s*([\\w\"]+)\\s*\\)"),
+                                                        QRegularExpression::CaseInsensitiveOption);
+                if (const auto f = foreign.match(item); f.hasMatch())
+                    m_references[bareName(m.captured(1))] << bareName(f.captured(1));
                 continue;
-            columns.insert(bareName(name), limitOf(QString(name).remove(u'"'), item.mid(space + 1)));
+            }
+            const ColumnLimit limit = limitOf(QString(name).remove(u'"'), item.mid(space + 1));
+            columns.insert(bareName(name), limit);
+            addByName(bareName(name), limit);
+            if (item.contains(QLatin1String("REFERENCES"), Qt::CaseInsensitive))
+                m_references[bareName(m.captured(1))] << bareName(name);
         }
     }
     for (auto it = alter.globalMatch(text); it.hasNext();) {
         const auto m = it.next();
-        m_tables[bareName(m.captured(1))].insert(bareName(m.captured(2)), limitOf(m.captured(2).remove(u'"'), m.captured(3)));
+        const ColumnLimit limit = limitOf(m.captured(2).remove(u'"'), m.captured(3));
+        m_tables[bareName(m.captured(1))].insert(bareName(m.captured(2)), limit);
+        addByName(bareName(m.captured(2)), limit);
+        if (m.captured(3).contains(QLatin1String("REFERENCES"), Qt::CaseInsensitive))
+            m_references[bareName(m.captured(1))] << bareName(m.captured(2));
+    }
+    static const QRegularExpression constraint(
+        QStringLiteral("ALTER\\s+TABLE\\s+(?:IF\\s+EXISTS\\s+)?([\\w\"\\.]+)\\s+ADD\\s+CONSTRAINT\\s+\\w+\\s+FOREIGN\\s+KEY\\s*\\(\\s*([\\w\"]+)"),
+        QRegularExpression::CaseInsensitiveOption);
+    for (auto it = constraint.globalMatch(text); it.hasNext();) {
+        const auto m = it.next();
+        m_references[bareName(m.captured(1))] << bareName(m.captured(2));
     }
 }
+
+void ColumnLimits::addByName(const QString &column, const ColumnLimit &limit)
+{
+    const auto it = m_byName.find(column);
+    if (it == m_byName.end()) {
+        m_byName.insert(column, limit);
+        return;
+    }
+    if (!*it)
+        return;
+    if ((*it)->kind != limit.kind)
+        *it = std::nullopt;
+    else if (limit.kind == ColumnLimit::Kind::Text)
+        (*it)->length = std::max((*it)->length, limit.length);
+    else if (limit.kind == ColumnLimit::Kind::Decimal)
+        (*it)->integerDigits = std::max((*it)->integerDigits, limit.integerDigits);
+}
+
+std::optional<ColumnLimit> ColumnLimits::findAnywhere(const QString &column) const
+{
+    const auto it = m_byName.constFind(column.toLower());
+    return it == m_byName.cend() ? std::nullopt : *it;
+}
+
+QStringList ColumnLimits::references(const QString &table) const { return m_references.value(table.toLower()); }
+
+bool ColumnLimits::isDateText(const QString &text) { return dateText(text); }
 
 std::optional<ColumnLimit> ColumnLimits::find(const QString &table, const QString &column) const
 {
@@ -404,7 +450,7 @@ std::optional<DbError> ColumnLimits::check(const QVariant &value, const ColumnLi
     }
     case ColumnLimit::Kind::Date:
     case ColumnLimit::Kind::DateTime:
-        if (type == QMetaType::QString && !isDateText(value.toString(), limit.kind == ColumnLimit::Kind::DateTime))
+        if (type == QMetaType::QString && !dateText(value.toString()))
             return refusal(invalidDateText(limit.column, value.toString()), "22008");
         return std::nullopt;
     }

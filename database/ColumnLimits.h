@@ -31,6 +31,13 @@ public:
     void addScript(const QString &text);
 
     std::optional<ColumnLimit> find(const QString &table, const QString &column) const;
+    // The column of that name in whichever table has it (the widest text when several do,
+    // nothing when their kinds differ).
+    std::optional<ColumnLimit> findAnywhere(const QString &column) const;
+    // The columns of a table that name a row of another table (REFERENCES), lower-cased.
+    QStringList references(const QString &table) const;
+    // A date, or a date and time, written as both engines read it ("2026-01-05 10:00").
+    static bool isDateText(const QString &text);
 
     // The columns a statement writes from a bare placeholder (":name" → limit), for
     // INSERT INTO t (…) VALUES (…) and UPDATE t SET c = :p, …; other statements map none.
@@ -50,7 +57,11 @@ public:
     static QString nulText(const QString &column);
 
 private:
+    void addByName(const QString &column, const ColumnLimit &limit);
+
     QHash<QString, QHash<QString, ColumnLimit>> m_tables; // lower-cased names
+    QHash<QString, std::optional<ColumnLimit>> m_byName;  // lower-cased column names
+    QHash<QString, QStringList> m_references;             // lower-cased table names
 };
 
 } // namespace kovira

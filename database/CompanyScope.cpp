@@ -28,7 +28,11 @@ IdKindInfo direct(IdKind kind, const char *noun, const char *table, const char *
 IdKindInfo viaParent(IdKind kind, const char *noun, const char *table, const char *key, const char *join, const char *company)
 {
     const QString t = s(table), k = s(key), j = s(join), c = s(company);
-    return {kind, s(noun), QStringLiteral("SELECT p.%1 FROM %2 r JOIN %3 WHERE r.%4 = :id").arg(c, t, j, k),
+    // A row whose parent is missing answers -1: its owner cannot be found, and it is refused.
+    static const QRegularExpression parentKey(QStringLiteral("\\bON\\s+p\\.(\\w+)"));
+    const QString pk = parentKey.match(j).captured(1);
+    return {kind, s(noun),
+            QStringLiteral("SELECT CASE WHEN p.%1 IS NULL THEN -1 ELSE p.%2 END FROM %3 r LEFT JOIN %4 WHERE r.%5 = :id").arg(pk, c, t, j, k),
             QStringLiteral("SELECT MIN(r.%1) FROM %2 r JOIN %3 WHERE p.%4 = :company").arg(k, t, j, c),
             QStringLiteral("SELECT r.* FROM %1 r JOIN %2 WHERE p.%3 = :company ORDER BY r.%4").arg(t, j, c, k)};
 }
@@ -176,7 +180,16 @@ IdKind columnKind(const QString &column)
         {QStringLiteral("bill_bank_id"), IdKind::Bank},
         {QStringLiteral("companyaccount_id"), IdKind::CompanyAccount},
     };
+    // Columns whose name ends like a kind's but name a row of a table the companies share:
+    // the categories of money accounts and the optical lookups of a product.
+    static const QHash<QString, IdKind> exact{
+        {QStringLiteral("logariasmos_category_id"), IdKind::None},
+        {QStringLiteral("product_skeletoi_category_id"), IdKind::None},
+        {QStringLiteral("product_hliou_category_id"), IdKind::None},
+    };
     const QString c = column.toLower();
+    if (const auto it = exact.constFind(c); it != exact.cend())
+        return *it;
     for (const auto &[suffix, kind] : suffixes)
         if (c.endsWith(suffix))
             return kind;
@@ -193,6 +206,16 @@ IdKind columnKind(const QString &column)
                   ForeignIdRefused);
 }
 
+[[noreturn]] void refuseUnknownOwner(const Procedure &proc, const QString &noun, qint64 id)
+{
+    throw DbError(DbError::Kind::Procedure,
+                  QStringLiteral("Η ενέργεια ακυρώθηκε: %1 με α/α %2 δεν βρέθηκε στην εταιρεία του χρήστη (%3). Δεν καταχωρήθηκε τίποτα.")
+                      .arg(noun)
+                      .arg(id)
+                      .arg(proc.name),
+                  OwnerNotFoundRefused);
+}
+
 using Check = CompanyCheckItem;
 
 constexpr int PerStatement = 24; // scalar subqueries, a few dozen at most per statement
@@ -205,12 +228,28 @@ QStringList lookupColumns(qint64 user, bool userKnown, QList<Check> &checks, Bin
     const QString prefix = QStringLiteral("kvck_");
     QStringList columns;
     if (!userKnown) {
-        columns << QStringLiteral("(SELECT Security_User_Company_ID FROM Security_Users WHERE Security_User_id = :%1u)").arg(prefix);
+        // 0 for a user without a company, null for none at all.
+        columns << QStringLiteral("(SELECT COALESCE(Security_User_Company_ID, 0) FROM Security_Users WHERE Security_User_id = :%1u)").arg(prefix);
         binds.add(prefix + u'u', user);
     }
     for (Check &c : checks) {
         if (!c.info)
             continue;
+        if (const ScratchColumn *sc = c.scratch) {
+            // The first id of the column in the caller's slot whose row is another company's.
+            const QString n = QStringLiteral("%1s%2").arg(prefix).arg(columns.size());
+            QString owner = c.info->ownerSql;
+            owner.replace(QLatin1String(":id"), QStringLiteral("kvs.") + s(sc->column));
+            c.column = int(columns.size());
+            columns << QStringLiteral("(SELECT MIN(kvs.%1) FROM %2 kvs WHERE kvs.%3 = :%4u AND kvs.%5 = :%4k AND kvs.%1 > 0"
+                                      " AND (%6 LIMIT 1) <> COALESCE((SELECT Security_User_Company_ID FROM Security_Users"
+                                      " WHERE Security_User_id = :%4c), 0))")
+                           .arg(s(sc->column), s(sc->table), s(sc->user), n, s(sc->session), owner);
+            binds.add(n + u'u', user);
+            binds.add(n + u'k', c.key);
+            binds.add(n + u'c', user);
+            continue;
+        }
         const QString name = QStringLiteral("%1i%2").arg(prefix).arg(columns.size());
         QString sql = c.info->ownerSql;
         sql.replace(QLatin1String(":id"), u':' + name);
@@ -277,6 +316,22 @@ IdKind idKindNamed(const char *name)
     return *it;
 }
 
+const QList<ScratchColumn> &scratchColumns()
+{
+    static const QList<ScratchColumn> columns{
+        {"VouchersDetailsTemp", "voucherdetail_user_id", "voucherdetail_session", "voucherdetail_product_id", IdKind::Product},
+        {"VouchersDetailsTemp", "voucherdetail_user_id", "voucherdetail_session", "voucherdetail_vatstate_id", IdKind::VatState},
+        {"VouchersDetailsTemp", "voucherdetail_user_id", "voucherdetail_session", "voucherdetail_storage_id", IdKind::Storage},
+        {"VouchersDetailsTemp", "voucherdetail_user_id", "voucherdetail_session", "voucherdetail_voucher_id", IdKind::Voucher},
+        {"VouchersChargesTemp", "vouchercharge_user_id", "vouchercharge_session", "vouchercharge_voucherstatic_id", IdKind::VoucherStatic},
+        {"VouchersSNsTemp", "VoucherSN_user_id", "VoucherSN_session", "VoucherSN_Product_id", IdKind::Product},
+        {"VouchersSNsTemp", "VoucherSN_user_id", "VoucherSN_session", "VoucherSN_Voucher_StaticID", IdKind::VoucherStatic},
+        {"VouchersAddsTemp", "VoucherAdd_user_id", "VoucherAdd_session", "VoucherAdd_VoucherStatic_id", IdKind::VoucherStatic},
+        {"VouchersAddsTemp", "VoucherAdd_user_id", "VoucherAdd_session", "VoucherAdd_Employee_id", IdKind::Employee},
+    };
+    return columns;
+}
+
 const QList<IdKindInfo> &idKinds()
 {
     static const QList<IdKindInfo> kinds = buildKinds();
@@ -337,6 +392,7 @@ struct CheckPlan {
     bool declared = false;
     bool waits = false;
     std::vector<IdKind> kinds; // by parameter position
+    qsizetype scratchKey = -1; // the @Scratch_Key parameter: the call works on the caller's scratch slot
 };
 
 const CheckPlan &planOf(const Procedure &proc)
@@ -353,8 +409,11 @@ const CheckPlan &planOf(const Procedure &proc)
     plan.waits = plan.declared && waitsForCompanyCheck(proc.name);
     plan.kinds.assign(size_t(plan.params), IdKind::None);
     if (declared)
-        for (qsizetype i = 0; i < plan.params; ++i)
+        for (qsizetype i = 0; i < plan.params; ++i) {
             plan.kinds[size_t(i)] = declared->kinds.value(proc.params.at(i).name.toLower(), IdKind::None);
+            if (proc.params.at(i).name.compare(QLatin1String("@Scratch_Key"), Qt::CaseInsensitive) == 0)
+                plan.scratchKey = i;
+        }
     return plans[&proc] = std::move(plan);
 }
 
@@ -425,6 +484,15 @@ CompanyCheck::CompanyCheck(Database &db, const Procedure &proc, QVariantMap &val
                 m_items << Check{info, id, {}};
     }
 
+    // The rows of the caller's scratch slot are ids the call acts on as much as its parameters.
+    if (plan.scratchKey >= 0 && m_hasActor && m_user > 0) {
+        const QString key = values.value(proc.params.at(plan.scratchKey).name).toString();
+        m_slot = true;
+        for (const ScratchColumn &sc : scratchColumns())
+            if (const IdKindInfo *info = idKindInfo(sc.kind))
+                m_items << Check{info, 0, key.isNull() ? QStringLiteral("") : key, -1, &sc};
+    }
+
     m_userKnown = !m_hasActor || m_user <= 0 || cache.contains(m_user);
     // A wait needs nothing the body reads before its first select: no company to fill in.
     const bool waits = plan.waits && !fills;
@@ -485,8 +553,14 @@ void CompanyCheck::verify(const QVariantList &found, QVariantMap *values)
 {
     qint64 company = 0;
     if (m_hasActor && m_user > 0) {
-        if (!m_userKnown)
-            m_cache.insert(m_user, found.value(0).toLongLong());
+        if (!m_userKnown) {
+            const QVariant own = found.value(0);
+            // A scratch slot is a user's: rows under a user that does not exist are refused.
+            // Elsewhere an unknown user acts for no company and finds nothing of any.
+            if ((!own.isValid() || own.isNull()) && m_slot)
+                refuseUnknownOwner(m_proc, QStringLiteral("ο χρήστης"), m_user);
+            m_cache.insert(m_user, own.toLongLong());
+        }
         company = m_cache.value(m_user);
     }
     // Refused at the first foreign id, in declared order. `values` is null when the check
@@ -506,9 +580,14 @@ void CompanyCheck::verify(const QVariantList &found, QVariantMap *values)
                 refuseForeign(m_proc, QStringLiteral("η εταιρεία"), c.id);
             continue;
         }
-        // A row with no company is shared; a missing row is the body's to report.
         const QVariant owner = found.value(c.column);
-        if (owner.isValid() && !owner.isNull() && owner.toLongLong() != company)
+        if (!owner.isValid() || owner.isNull())
+            continue; // a row with no company is shared; a missing row is the body's to report
+        if (c.scratch) // the first of the slot's ids of another company
+            refuseForeign(m_proc, c.info->noun, owner.toLongLong());
+        if (owner.toLongLong() == -1)
+            refuseUnknownOwner(m_proc, c.info->noun, c.id); // a row whose parent is missing
+        if (owner.toLongLong() != company)
             refuseForeign(m_proc, c.info->noun, c.id);
     }
 }

@@ -121,13 +121,28 @@ const QList<IdKindInfo> &idKinds();
 const IdKindInfo *idKindInfo(IdKind kind);
 
 // One id a call's company check looks up, or (info null) its company parameter `key`,
-// compared with the acting company once that is known.
+// compared with the acting company once that is known. With `scratch` set the lookup is
+// the first id of that column of the caller's scratch slot (`key`) whose row is another
+// company's, null when there is none.
+struct ScratchColumn;
 struct CompanyCheckItem {
     const IdKindInfo *info = nullptr;
     qint64 id = 0;
     QString key;
     int column = -1; // of the lookup's values
+    const ScratchColumn *scratch = nullptr;
 };
+
+// A column of the scratch tables (the lines of a document being typed and their charges,
+// serials and additional data) that names a company's row, with the slot it is kept under.
+struct ScratchColumn {
+    const char *table;
+    const char *user;    // the slot's user column
+    const char *session; // the slot's key column
+    const char *column;
+    IdKind kind;
+};
+const QList<ScratchColumn> &scratchColumns();
 
 // The check, before a procedure's body may trust them, that every id the call receives
 // belongs to the acting user's company; it also fills a missing @Company_id with that
@@ -170,6 +185,7 @@ private:
     qint64 m_user = 0;
     bool m_hasActor = false;
     bool m_userKnown = true;
+    bool m_slot = false; // the call works on the acting user's scratch slot
     qsizetype m_lookups = 0;
     bool m_owed = false;
     bool m_carried = false;

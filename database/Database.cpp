@@ -8,6 +8,7 @@
 #include "database/EmbeddedConnection.h"
 #include "database/GreekFold.h"
 #include "database/Isolation.h"
+#include "database/ParamCheck.h"
 #include "database/Procedure.h"
 #include "database/WalCheckpointer.h"
 
@@ -221,8 +222,50 @@ const StatementFacts &factsOf(const QString &sql, const QStringList &bare)
 // The engine's failure as the layer reports it. The SQLite driver marks every failed step
 // as a connection error; only a file that can no longer be opened or read is a lost
 // connection there, so a full disk or a broken constraint never opens the reconnection.
-DbError errorFrom(const QSqlError &e, const QString &context, Engine engine)
+// A broken NOT NULL or reference rule told by the field it concerns, taken from the engine's
+// text (PostgreSQL names the column or the constraint, SQLite the column of a NOT NULL) or,
+// for SQLite's reference failure, from the columns with a reference the statement writes.
+QString constraintText(const QString &text, const QString &sql)
 {
+    static const QRegularExpression sqliteNull(QStringLiteral("NOT NULL constraint failed: (?:\\w+\\.)?(\\w+)"));
+    static const QRegularExpression pgNull(QStringLiteral("null value in column \"(\\w+)\""));
+    for (const auto *re : {&sqliteNull, &pgNull})
+        if (const auto m = re->match(text); m.hasMatch())
+            return QStringLiteral("το πεδίο %1 είναι υποχρεωτικό και δεν δόθηκε τιμή.").arg(m.captured(1));
+    static const QRegularExpression pgDelete(QStringLiteral("update or delete on table \"(\\w+)\" violates foreign key constraint \"\\w+\" on table \"(\\w+)\""));
+    if (const auto m = pgDelete.match(text); m.hasMatch())
+        return QStringLiteral("η εγγραφή χρησιμοποιείται σε άλλες εγγραφές (%1) και δεν αλλάζει ούτε διαγράφεται.").arg(m.captured(2));
+    static const QRegularExpression pgForeign(QStringLiteral("on table \"(\\w+)\" violates foreign key constraint \"(\\w+)\""));
+    const bool sqliteForeign = text.contains(QLatin1String("FOREIGN KEY constraint failed"));
+    const auto fk = pgForeign.match(text);
+    if (!sqliteForeign && !fk.hasMatch())
+        return {};
+    static const QRegularExpression target(QStringLiteral("^\\s*(?:INSERT\\s+INTO|UPDATE)\\s+([\\w\"\\.]+)"), QRegularExpression::CaseInsensitiveOption);
+    const auto t = target.match(sql);
+    const QString table = fk.hasMatch() ? fk.captured(1) : t.captured(1).remove(u'"');
+    QStringList fields;
+    if (fk.hasMatch()) {
+        // PostgreSQL names a column's reference <table>_<column>_fkey.
+        QString name = fk.captured(2);
+        if (name.startsWith(table.toLower() + u'_') && name.endsWith(QLatin1String("_fkey")))
+            fields << name.mid(table.size() + 1, name.size() - table.size() - 6);
+    }
+    if (fields.isEmpty() && !table.isEmpty()) {
+        const QString lower = sql.toLower();
+        for (const QString &c : ColumnLimits::schema().references(table))
+            if (QRegularExpression(QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(c))).match(lower).hasMatch())
+                fields << c;
+    }
+    if (fields.isEmpty())
+        return QStringLiteral("μια τιμή αναφέρεται σε εγγραφή που δεν υπάρχει (%1).").arg(table);
+    return (fields.size() == 1 ? QStringLiteral("το πεδίο %1 αναφέρεται σε εγγραφή που δεν υπάρχει.")
+                               : QStringLiteral("ένα από τα πεδία %1 αναφέρεται σε εγγραφή που δεν υπάρχει."))
+        .arg(fields.join(QStringLiteral(", ")));
+}
+
+DbError errorFrom(const QSqlError &e, const QString &sql, Engine engine)
+{
+    const QString context = sql.left(200);
     const QString state = e.nativeErrorCode();
     QString text = e.databaseText().isEmpty() ? e.text() : e.databaseText();
     bool lost = false;
@@ -259,8 +302,10 @@ DbError errorFrom(const QSqlError &e, const QString &context, Engine engine)
     }
     if (!plain.isEmpty())
         text = plain;
-    else if (constraint)
-        text = QStringLiteral("Η αλλαγή παραβιάζει κανόνα της βάσης δεδομένων: ") + text;
+    else if (constraint) {
+        const QString clear = constraintText(text, sql);
+        text = QStringLiteral("Η αλλαγή παραβιάζει κανόνα της βάσης δεδομένων: ") + (clear.isEmpty() ? text : clear);
+    }
     else if (!context.isEmpty())
         text = context + QStringLiteral(": ") + text;
     return DbError(lost ? DbError::Kind::Connection : DbError::Kind::Statement, text, 0, state);
@@ -585,7 +630,7 @@ QSqlQuery &Database::exec(const QString &sql, const Binds &binds)
                 onCommand(sql, binds, false);
             if (!st->query.exec(sql)) {
                 noteFailure(this);
-                throw errorFrom(st->query.lastError(), sql.left(200), m_settings.engine);
+                throw errorFrom(st->query.lastError(), sql, m_settings.engine);
             }
             m_direct = st;
             return m_direct->query;
@@ -606,7 +651,7 @@ QSqlQuery &Database::exec(const QString &sql, const Binds &binds)
         // Money::fromVariant reads a double through its shortest text.
         st->query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
         if (!st->query.prepare(sql))
-            throw errorFrom(st->query.lastError(), sql.left(200), m_settings.engine);
+            throw errorFrom(st->query.lastError(), sql, m_settings.engine);
         st->names = placeholders(sql);
         for (const QString &n : std::as_const(st->names))
             st->bare << n.mid(1);
@@ -654,7 +699,7 @@ QSqlQuery &Database::exec(const QString &sql, const Binds &binds)
         onCommand(sql, binds, false);
     if (!q.exec()) {
         noteFailure(this);
-        const DbError e = errorFrom(q.lastError(), sql.left(200), m_settings.engine);
+        const DbError e = errorFrom(q.lastError(), sql, m_settings.engine);
         // A failed prepared statement may be unusable afterwards on some drivers; the
         // shared pointer keeps it alive for whoever still holds the reference.
         m_retired.push_back(st);
@@ -696,14 +741,14 @@ void Database::execScript(const QString &script)
         if (line.endsWith(u';')) {
             QSqlQuery q(connection());
             if (!q.exec(statement.trimmed()))
-                throw errorFrom(q.lastError(), statement.trimmed().left(200), m_settings.engine);
+                throw errorFrom(q.lastError(), statement.trimmed(), m_settings.engine);
             statement.clear();
         }
     }
     if (!statement.trimmed().isEmpty()) {
         QSqlQuery q(connection());
         if (!q.exec(statement.trimmed()))
-            throw errorFrom(q.lastError(), statement.trimmed().left(200), m_settings.engine);
+            throw errorFrom(q.lastError(), statement.trimmed(), m_settings.engine);
     }
 }
 
@@ -906,6 +951,26 @@ void Database::transaction(Mode mode, const std::function<void()> &body)
 
 // ---- Calling procedures ----------------------------------------------------------
 
+namespace {
+// The body; a computation that leaves what Money or a number holds reaches the caller as
+// the layer's error, not as an exception of the standard library.
+int runBody(const Procedure &proc, ProcContext &ctx)
+{
+    const auto outOfRange = [&] {
+        return DbError(DbError::Kind::Procedure,
+                       QStringLiteral("Ένα ποσό ή μια ποσότητα βγαίνει εκτός ορίων στον υπολογισμό (%1). Δεν καταχωρήθηκε τίποτα.").arg(proc.name),
+                       InvalidParameterRefused, QStringLiteral("22003"));
+    };
+    try {
+        return proc.body(ctx);
+    } catch (const std::overflow_error &) { // Money's range
+        throw outOfRange();
+    } catch (const std::domain_error &) { // a division by zero, a number that is not finite
+        throw outOfRange();
+    }
+}
+} // namespace
+
 std::optional<qint64> Database::actingCompany(qint64 user) const
 {
     const auto db = actingCompanies.find(this);
@@ -945,6 +1010,8 @@ ProcResult Database::call(const QString &name, const Params &params)
                           QStringLiteral("Η διαδικασία %1 χρειάζεται την παράμετρο %2").arg(proc->name, p.name));
         values.insert(p.name, p.defaultValue);
     }
+    // Every value as its declaration admits it, alike on both engines, before anything runs.
+    checkParameters(*proc, values);
 
     const bool outer = m_depth == 0;
     if (outer && onBusy)
@@ -965,7 +1032,7 @@ ProcResult Database::call(const QString &name, const Params &params)
             const WaitingCheck waiting(*this, check.owed() ? &check : nullptr);
             int rv = 0;
             try {
-                rv = proc->body(ctx);
+                rv = runBody(*proc, ctx);
             } catch (...) {
                 // Another company's id is refused as it would have been before the body ran.
                 if (check.owed()) {

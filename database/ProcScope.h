@@ -20,5 +20,8 @@ struct DeclaredScope {
 
 // The code of the DbError (Kind::Procedure) that refuses another company's id.
 constexpr int ForeignIdRefused = -900;
+// The code of the DbError that refuses an id whose owner cannot be found: an acting user
+// that does not exist, a row whose parent (the document of a payment line …) is missing.
+constexpr int OwnerNotFoundRefused = -902;
 
 } // namespace kovira

@@ -5,6 +5,7 @@
 #include "database/CompanyScope.h"
 #include "database/ProcedureDecl.h"
 #include "parties/procedures/CustomerSearchDecl.h"
+#include "documents/procedures/settlement/Settlement.h"
 #include "database/Procedure.h"
 #include "tests/reference/ReferenceFixture.h"
 #include "tests/support/TestMain.h"
@@ -510,6 +511,255 @@ private slots:
         }
         QVERIFY(!db().inTransaction());
         QCOMPARE(sent, qint64(statements));
+    }
+
+    // B's ids in the rows of A's own scratch slot: the lines of a document being typed, its
+    // charges, serials and additional data. Every procedure that works on a slot refuses
+    // them before its body runs, as it refuses them as parameters, and nothing of B changes.
+    void fillSlotWithForeignRows(const QString &key, const CompanyRows &of, bool line = true, bool others = true)
+    {
+        const qint64 user = m_a.f.user;
+        auto exec = [&](const char *sql, Binds b) {
+            b.add(QStringLiteral("u"), user);
+            b.add(QStringLiteral("k"), key);
+            db().exec(s(sql), b);
+        };
+        if (line)
+            exec("INSERT INTO VouchersDetailsTemp (voucherdetail_user_id, voucherdetail_session, voucherdetail_product_id, voucherdetail_vatstate_id,"
+                 " voucherdetail_storage_id, voucherdetail_quantity) VALUES (:u, :k, :p, :v, :st, 1)",
+                 {{QStringLiteral("p"), of.ids.value(IdKind::Product)}, {QStringLiteral("v"), of.ids.value(IdKind::VatState)},
+                  {QStringLiteral("st"), of.f.storage1}});
+        if (!others)
+            return;
+        exec("INSERT INTO VouchersSNsTemp (VoucherSN_user_id, VoucherSN_session, VoucherSN_Product_id) VALUES (:u, :k, :p)",
+             {{QStringLiteral("p"), of.ids.value(IdKind::Product)}});
+        exec("INSERT INTO VouchersChargesTemp (vouchercharge_user_id, vouchercharge_session, vouchercharge_voucherstatic_id) VALUES (:u, :k, :v)",
+             {{QStringLiteral("v"), of.ids.value(IdKind::VoucherStatic)}});
+        exec("INSERT INTO VouchersAddsTemp (VoucherAdd_user_id, VoucherAdd_session, VoucherAdd_Employee_id) VALUES (:u, :k, :e)",
+             {{QStringLiteral("e"), of.ids.value(IdKind::Employee)}});
+    }
+
+    void clearSlot(const QString &key)
+    {
+        const Binds b{{QStringLiteral("u"), m_a.f.user}, {QStringLiteral("k"), key}};
+        db().exec(QStringLiteral("DELETE FROM VouchersDetailsTemp WHERE voucherdetail_user_id = :u AND voucherdetail_session = :k"), b);
+        db().exec(QStringLiteral("DELETE FROM VouchersSNsTemp WHERE VoucherSN_user_id = :u AND VoucherSN_session = :k"), b);
+        db().exec(QStringLiteral("DELETE FROM VouchersChargesTemp WHERE vouchercharge_user_id = :u AND vouchercharge_session = :k"), b);
+        db().exec(QStringLiteral("DELETE FROM VouchersAddsTemp WHERE VoucherAdd_user_id = :u AND VoucherAdd_session = :k"), b);
+    }
+
+    int slotRows(const QString &key)
+    {
+        return db().scalar(QStringLiteral("SELECT (SELECT COUNT(*) FROM VouchersDetailsTemp WHERE voucherdetail_user_id = :u AND voucherdetail_session = :k)"
+                                          " + (SELECT COUNT(*) FROM VouchersSNsTemp WHERE VoucherSN_user_id = :u AND VoucherSN_session = :k)"),
+                           {{QStringLiteral("u"), m_a.f.user}, {QStringLiteral("k"), key}})
+            .toInt();
+    }
+
+    void everyScratchProcedureRefusesForeignSlotRows_data()
+    {
+        QTest::addColumn<QString>("name");
+        int n = 0;
+        for (const QString &name : ProcedureRegistry::global().names()) {
+            const Procedure *p = ProcedureRegistry::global().find(name);
+            for (const ParamSpec &spec : p->params)
+                if (spec.name.compare(QLatin1String("@Scratch_Key"), Qt::CaseInsensitive) == 0) {
+                    QTest::newRow(qPrintable(name)) << name;
+                    ++n;
+                }
+        }
+        QVERIFY(n > 20);
+    }
+
+    void everyScratchProcedureRefusesForeignSlotRows()
+    {
+        QFETCH(QString, name);
+        const QString key = QStringLiteral("kv-slot");
+        const Procedure *p = ProcedureRegistry::global().find(name);
+        const ProcedureScope *declared = procedureScope(name);
+        QVERIFY(p && declared);
+        // Every parameter names A's own rows: only the slot holds B's.
+        Params params;
+        for (const ParamSpec &spec : p->params) {
+            if (spec.direction == ParamSpec::Out)
+                continue;
+            const IdKind kind = kindOf(*declared, spec);
+            if (spec.name.compare(QLatin1String("@Scratch_Key"), Qt::CaseInsensitive) == 0)
+                params.insert(spec.name, key);
+            else if (kind == IdKind::ActingUser)
+                params.insert(spec.name, m_a.f.user);
+            else if (kind == IdKind::Company)
+                params.insert(spec.name, m_a.f.company);
+            else if (kind == IdKind::Record)
+                params.insert(spec.name, QVariantMap{});
+            else if (kind == IdKind::VoucherList)
+                params.insert(spec.name, QString::number(m_a.ids.value(IdKind::Voucher)));
+            else if (kind == IdKind::VoucherCodeList)
+                params.insert(spec.name, QString::number(m_a.ids.value(IdKind::VoucherCode)));
+            else if (kind == IdKind::ShopList)
+                params.insert(spec.name, QString::number(m_a.f.shop1));
+            else if (kind != IdKind::None && m_a.ids.contains(kind))
+                params.insert(spec.name, m_a.ids.value(kind));
+            else if (spec.required)
+                params.insert(spec.name, plainValue(spec.type));
+        }
+        QVERIFY2(declared->kinds.contains(QStringLiteral("@user_id")) && declared->kinds.value(QStringLiteral("@user_id")) == IdKind::ActingUser,
+                 qPrintable(name + QStringLiteral(": a scratch procedure acts for its user")));
+        fillSlotWithForeignRows(key, m_b);
+        const int rows = slotRows(key);
+        const QByteArray before = checksumOfB();
+        int code = 0;
+        QString message;
+        try {
+            db().call(name, params);
+        } catch (const DbError &e) {
+            code = e.code();
+            message = e.message();
+        }
+        QCOMPARE(checksumOfB(), before);
+        QCOMPARE(slotRows(key), rows); // refused before the body: nothing of the slot changed either
+        clearSlot(key);
+        QCOMPARE(code, ForeignIdRefused);
+        QVERIFY2(message.contains(QString::fromUtf8("δεν ανήκει στην εταιρεία")), qPrintable(message));
+    }
+
+    // The aimed writes: A's sale stored from a slot whose line names B's product, or B's VAT
+    // state, and A's document edited with its lines moved to B's product. All refused,
+    // naming the row; nothing of B changes.
+    void aimedScratchWritesAreRefused_data()
+    {
+        QTest::addColumn<QString>("procedure");
+        QTest::addColumn<QString>("foreign"); // "product" or "vat"
+        QTest::newRow("new document, B's product") << "VoucherStoreNew" << "product";
+        QTest::newRow("new document, B's VAT state") << "VoucherStoreNew" << "vat";
+        QTest::newRow("edit, lines moved to B's product") << "VoucherStoreEdit" << "product";
+        QTest::newRow("edit, B's VAT state") << "VoucherStoreEdit" << "vat";
+    }
+
+    void aimedScratchWritesAreRefused()
+    {
+        QFETCH(QString, procedure);
+        QFETCH(QString, foreign);
+        const QString key = QStringLiteral("kv-aimed");
+        const qint64 voucher = m_a.ids.value(IdKind::Voucher);
+        const bool product = foreign == QLatin1String("product");
+        db().exec(QStringLiteral("INSERT INTO VouchersDetailsTemp (voucherdetail_user_id, voucherdetail_session, voucherdetail_voucher_id,"
+                                 " voucherdetail_product_id, voucherdetail_vatstate_id, voucherdetail_storage_id, voucherdetail_quantity,"
+                                 " voucherdetail_productprice) VALUES (:u, :k, :v, :p, :vat, :st, 5, 10)"),
+                  {{QStringLiteral("u"), m_a.f.user},
+                   {QStringLiteral("k"), key},
+                   {QStringLiteral("v"), procedure == QLatin1String("VoucherStoreEdit") ? voucher : -1},
+                   {QStringLiteral("p"), (product ? m_b : m_a).ids.value(IdKind::Product)},
+                   {QStringLiteral("vat"), (product ? m_a : m_b).ids.value(IdKind::VatState)},
+                   {QStringLiteral("st"), m_a.f.storage1}});
+        const QVariantMap values{{QStringLiteral("voucher_vouchercode_id"), m_a.ids.value(IdKind::VoucherCode)},
+                                 {QStringLiteral("voucher_customer_id"), m_a.ids.value(IdKind::Customer)},
+                                 {QStringLiteral("voucher_shopstorage_id"), m_a.f.storage1}};
+        Params params{{QStringLiteral("@User_ID"), m_a.f.user}, {QStringLiteral("@Scratch_Key"), key}, {QStringLiteral("@Values"), values}};
+        if (procedure == QLatin1String("VoucherStoreEdit")) {
+            params.insert(QStringLiteral("@Voucher_id"), voucher);
+            params.insert(QStringLiteral("@VoucherOldID"), voucher);
+        }
+        const QByteArray before = checksumOfB();
+        QString message;
+        int code = 0;
+        try {
+            db().call(procedure, params);
+        } catch (const DbError &e) {
+            code = e.code();
+            message = e.message();
+        }
+        clearSlot(key);
+        QCOMPARE(checksumOfB(), before);
+        QCOMPARE(code, ForeignIdRefused);
+        const qint64 id = product ? m_b.ids.value(IdKind::Product) : m_b.ids.value(IdKind::VatState);
+        const QString noun = idKindInfo(product ? IdKind::Product : IdKind::VatState)->noun;
+        QVERIFY2(message.contains(QStringLiteral("%1 με α/α %2 δεν ανήκει").arg(noun).arg(id)), qPrintable(message));
+    }
+
+    // A slot of the user's own rows goes through.
+    void ownSlotRowsPass()
+    {
+        const QString key = QStringLiteral("kv-own");
+        fillSlotWithForeignRows(key, m_a);
+        int code = 0;
+        try {
+            db().call(QStringLiteral("VoucherClearToZeroDetailsTemp"), {{QStringLiteral("@User_ID"), m_a.f.user}, {QStringLiteral("@Scratch_Key"), key}});
+        } catch (const DbError &e) {
+            code = e.code();
+        }
+        clearSlot(key);
+        QCOMPARE(code, 0);
+    }
+
+    // Columns that end like a kind's name but name a row of a table the companies share are
+    // not taken for that kind: a money account's category and a product's optical categories
+    // whose id happens to be B's product category's were refused as B's.
+    void sharedCategoriesAreNotTakenForProductCategories_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::newRow("frame category") << "product_skeletoi_category_id";
+        QTest::newRow("sunglasses category") << "product_hliou_category_id";
+        QTest::newRow("money account category") << "Logariasmos_category_id";
+    }
+
+    void sharedCategoriesAreNotTakenForProductCategories()
+    {
+        QFETCH(QString, column);
+        const qint64 id = m_b.ids.value(IdKind::Category);
+        for (const char *sql : {"INSERT INTO ProductsSkeletoi_Category (Skeletoi_Category_id, Skeletoi_Category_Title) SELECT :id, 'Σκελετοί'"
+                                " WHERE NOT EXISTS (SELECT 1 FROM ProductsSkeletoi_Category WHERE Skeletoi_Category_id = :id)",
+                                "INSERT INTO ProductsHliou_Category (Hliou_Category_id, Hliou_Category_Title) SELECT :id, 'Ηλίου'"
+                                " WHERE NOT EXISTS (SELECT 1 FROM ProductsHliou_Category WHERE Hliou_Category_id = :id)",
+                                "INSERT INTO LogariasmoiCategories (LogariasmosCategory_id, LogariasmosCategory_title) SELECT :id, 'Ταμεία'"
+                                " WHERE NOT EXISTS (SELECT 1 FROM LogariasmoiCategories WHERE LogariasmosCategory_id = :id)"})
+            db().exec(s(sql), {{QStringLiteral("id"), id}});
+        // The layer lets the call through to its body, which answers by its own rules (the
+        // fixture's user holds no rights, so the body refuses it for that).
+        try {
+            if (column.startsWith(QLatin1String("product_"))) {
+                const qint64 product = m_a.ids.value(IdKind::Product);
+                const int version = db().scalar(QStringLiteral("SELECT product_RowVersion FROM Products WHERE product_id = :p"),
+                                                {{QStringLiteral("p"), product}})
+                                        .toInt();
+                const ProcResult r = db().call(QStringLiteral("PostProduct"), {{QStringLiteral("@User_id"), m_a.f.user},
+                                                                               {QStringLiteral("@Company_id"), m_a.f.company},
+                                                                               {QStringLiteral("@Product_id"), product},
+                                                                               {QStringLiteral("@RowVersion"), version},
+                                                                               {QStringLiteral("@Values"), QVariantMap{{column, id}}}});
+                QCOMPARE(r.returnValue, -3); // PostResult::NoRight: the body's own answer
+            } else {
+                db().call(QStringLiteral("StoreLogariasmo"), {{QStringLiteral("@User_id"), m_a.f.user},
+                                                              {QStringLiteral("@Logariasmos_id"), m_a.ids.value(IdKind::MoneyAccount)},
+                                                              {QStringLiteral("@Values"), QVariantMap{{column, id}}}});
+            }
+        } catch (const DbError &e) {
+            QFAIL(qPrintable(e.message()));
+        }
+    }
+
+    // An id whose owner cannot be found is refused: a payment line whose document is gone
+    // (static id 0) was deleted by anyone. 0 as "no line" stays the body's to answer.
+    void anIdWithoutItsOwnerIsRefused()
+    {
+        const qint64 orphan = insertId(db(), QStringLiteral("INSERT INTO VouchersCreateTransactions (VoucherCreateTransaction_Voucher_StaticID,"
+                                                            " VoucherCreateTransaction_Info) VALUES (0, 'ορφανή') RETURNING VoucherCreateTransaction_id"),
+                                       {});
+        auto remove = [&](qint64 line) {
+            try {
+                return proc::VoucherCreateTransactionDelete(db(), {.User_id = m_a.f.user, .VoucherCreateTransaction_id = line}).returnValue;
+            } catch (const DbError &e) {
+                return e.code();
+            }
+        };
+        QCOMPARE(remove(orphan), OwnerNotFoundRefused);
+        QCOMPARE(db().scalar(QStringLiteral("SELECT COUNT(*) FROM VouchersCreateTransactions WHERE VoucherCreateTransaction_id = :id"),
+                             {{QStringLiteral("id"), orphan}})
+                     .toInt(),
+                 1);
+        QVERIFY(remove(0) != OwnerNotFoundRefused);
+        QVERIFY(remove(987654321) != OwnerNotFoundRefused); // no such line: the body's answer
+        db().exec(QStringLiteral("DELETE FROM VouchersCreateTransactions WHERE VoucherCreateTransaction_id = :id"), {{QStringLiteral("id"), orphan}});
     }
 
     void cleanupTestCase() { m_tdb.reset(); }
