@@ -5,6 +5,7 @@
 #include "core/model/session/Session.h"
 #include "core/model/startup/StartupDemo.h"
 #include "core/model/startup/Startup.h"
+#include "documents/model/session/DocumentSession.h"
 #include "documents/procedures/settlement/Settlement.h"
 #include "finance/procedures/CashReports.h"
 #include "stock/model/StockCount.h"
@@ -154,6 +155,11 @@ struct Demo {
         s.User_Shop_Id = QString::number(shop);
         s.User_Shops2SeeReports_Ids = QString::number(shop);
         s.RetailCustomer_code = QStringLiteral("00001");
+        s.ScratchKey = QStringLiteral("host/1");
+        s.ShopStorageForVouchers = int(central);
+        s.VatStateForVouchers = int(id("SELECT vatstate_id FROM Vatstates WHERE vatstate_title = 'ΦΠΑ 24%'"));
+        s.Region = QStringLiteral("1");
+        LoadVoucherLinePermissions(db, s);
         return s;
     }
 };
@@ -283,6 +289,37 @@ private slots:
         QVERIFY(s.Voucher_Sale_EditProductPrice);
         QVERIFY(s.Voucher_Sale_EditProductDiscount);
         QVERIFY(s.Voucher_Sale_EditSumDiscount);
+    }
+
+    // The retail receipt charges the retail prices as they stand, VAT included; the invoice
+    // adds the VAT to its wholesale prices.
+    void retailReceiptChargesTheVatInclusivePrices_data()
+    {
+        QTest::addColumn<QString>("shortcut");
+        QTest::addColumn<QString>("total");
+        // Paper 5,90 retail / 3,80 wholesale at 24 %, coffee 6,90 / 4,80 at 13 %.
+        QTest::newRow("retail receipt") << "ΑΛΠ" << "12.80";
+        QTest::newRow("invoice") << "ΤΠ" << "10.14";
+    }
+    void retailReceiptChargesTheVatInclusivePrices()
+    {
+        QFETCH(QString, shortcut);
+        QFETCH(QString, total);
+        Demo d;
+        Session s = d.session();
+        docs::DocumentSession doc(d.db, s, 1, docs::StateNew);
+        doc.askRecoverLines = [] { return false; };
+        doc.loadCodes();
+        doc.formInit();
+        QVERIFY(doc.selectCodeByShortcut(shortcut));
+        QVERIFY(doc.setCustomerById(d.customer));
+        if (doc.lines().size() < 2)
+            doc.AddVouchersDetailsTemp(2 - int(doc.lines().size()));
+        QVERIFY(doc.setLineProduct(0, QStringLiteral("000004")));
+        QVERIFY(doc.setLineProduct(1, QStringLiteral("000001")));
+        QCOMPARE(Money::fromVariant(doc.value(QStringLiteral("voucher_totalvalue"))), Money::fromString(total));
+        QCOMPARE(Money::fromVariant(doc.value(QStringLiteral("voucher_netvalue"))) + Money::fromVariant(doc.value(QStringLiteral("voucher_vatvalue"))),
+                 Money::fromString(total));
     }
 
     // An invoice paid in cash: the receipt settles it and the day's cash shows it.
