@@ -267,6 +267,9 @@ private slots:
             << "SELECT w.paymentway_title || ':' || k.transaction_code FROM PaymentWays w JOIN Transactions k ON k.transaction_id = w.PaymentWay_CustomerTransaction_id"
                " ORDER BY w.PaymentWay_Order"
             << "Μετρητά:ΕΙΣ|Κάρτα:ΕΙΚ";
+        QTest::newRow("ΚΕΠΥΟ liability of the parties")
+            << "SELECT Customer_Code || ':' || Customer_kepyo FROM Customers ORDER BY Customer_CustomerType, Customer_Code"
+            << "00001:0|00002:0|00003:1|00004:1|Π-0001:1";
     }
     void referenceListsAreFilled()
     {

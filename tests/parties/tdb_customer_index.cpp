@@ -333,6 +333,11 @@ private slots:
             for (int r = 0; r < ordinary.rowCount(); ++r)
                 cells.insert(ordinary.value(r, id).toLongLong(),
                              {ordinary.data(ordinary.index(r, vat)).toString(), ordinary.data(ordinary.index(r, kepyo)).toString()});
+            // Titles read as text: aligned left, not as numbers.
+            QVERIFY(ordinary.rowCount() > 0);
+            for (const int c : {vat, kepyo})
+                QCOMPARE(ordinary.data(ordinary.index(0, c), Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignHorizontal_Mask,
+                         Qt::Alignment(Qt::AlignLeft));
         }
         ServerModeModel server(db(), customerServerSource(db().dialect(), cond, binds));
         {

@@ -35,6 +35,8 @@ struct GridColumn {
 
     QString title() const { return caption.isEmpty() ? field : caption; }
     bool isNumeric() const { return type == ColumnType::Integer || type == ColumnType::Decimal || type == ColumnType::Money; }
+    // Numbers align right; codes shown by their titles read as text.
+    bool alignsRight() const { return isNumeric() && codeTitles.isEmpty(); }
     // Whether the quick filter looks at this column at all.
     bool isQuickFiltered() const { return searchable && (type == ColumnType::Text || type == ColumnType::Integer); }
 
