@@ -1,5 +1,6 @@
 #include "parties/model/CustomerIndex.h"
 
+#include "core/model/lists/CompanyLists.h"
 #include "core/types/Money.h"
 #include "database/Database.h"
 #include "database/GreekFold.h"
@@ -394,6 +395,13 @@ GridColumn gridColumn(const char *field, const char *caption, ColumnType type)
     }
     if (c.field == u"Customer_id")
         c.nullable = false;
+    // The coded columns read as the card's lists name their codes.
+    if (c.field == u"Customer_vatstate_id") {
+        for (const auto &[id, title] : lists::vatStates(QString()))
+            c.codeTitles.append({id.toLongLong(), title});
+    } else if (c.field == u"Customer_kepyo") {
+        c.codeTitles = {{1, QStringLiteral("Υπόχρεος")}, {0, QStringLiteral("Μη υπόχρεος")}};
+    }
     c.readOnly = true;
     return c;
 }

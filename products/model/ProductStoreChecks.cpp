@@ -1,6 +1,7 @@
 #include "products/model/ProductStoreChecks.h"
 
 #include "database/Database.h"
+#include "products/procedures/ProductProcedures.h"
 
 namespace kovira::products {
 
@@ -79,7 +80,8 @@ std::optional<ProductStoreChecks::Step> ProductStoreChecks::run(const Input &inp
                 return step;
             break;
         case Step::SameBarcode:
-            if (text("Product_BarCode") != input.oldBarCode && countSameBarcode(text("Product_BarCode"), input.productId) > 0)
+            if (barcodeTaken(input.oldBarCode, text("Product_BarCode"),
+                             [this](const QString &sql, const Binds &b) { return m_db.scalar(sql, b).toLongLong(); }, m_company, input.productId))
                 return step;
             break;
         case Step::SameProduct:
@@ -96,15 +98,6 @@ qint64 ProductStoreChecks::countSameCode(const QString &code, qint64 exceptId) c
     return m_db
         .scalar(QStringLiteral("SELECT COUNT(*) FROM Products WHERE product_company_id = :c AND product_code = :code AND product_id <> :id"),
                 {{QStringLiteral("c"), m_company}, {QStringLiteral("code"), code.isNull() ? QStringLiteral("") : code}, {QStringLiteral("id"), exceptId}})
-        .toLongLong();
-}
-
-qint64 ProductStoreChecks::countSameBarcode(const QString &barcode, qint64 exceptId) const
-{
-    return m_db
-        .scalar(QStringLiteral("SELECT COUNT(*) FROM Products WHERE product_company_id = :c AND COALESCE(Product_BarCode, '') = :b"
-                               " AND product_id <> :id"),
-                {{QStringLiteral("c"), m_company}, {QStringLiteral("b"), barcode.isNull() ? QStringLiteral("") : barcode}, {QStringLiteral("id"), exceptId}})
         .toLongLong();
 }
 

@@ -58,7 +58,6 @@ public:
     // Other products of the company with the code / barcode (equality, so "%" and "_"
     // are plain characters; an empty barcode matches a missing one).
     qint64 countSameCode(const QString &code, qint64 exceptId) const;
-    qint64 countSameBarcode(const QString &barcode, qint64 exceptId) const;
     // Products of the company with the same description and, where the new product has
     // them, the same category, manufacturer, manufacturer line and supplier.
     qint64 countSameProduct(const Input &input) const;

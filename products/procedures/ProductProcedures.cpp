@@ -162,6 +162,19 @@ KOVIRA_DEFINE_PROCEDURE(SelectProduct, false,
                      return answer(ctx.select(prefix.sql, prefix.binds));
                  });
 
+bool products::barcodeTaken(const QString &before, const QString &after, const std::function<qint64(const QString &, const Binds &)> &count,
+                  qint64 companyId, qint64 productId)
+{
+    if (after == before)
+        return false;
+    // The barcode's index serves a given barcode; an empty one is also a missing one.
+    const QString match = after.isEmpty() ? QStringLiteral("(Product_BarCode IS NULL OR Product_BarCode = '')") : QStringLiteral("Product_BarCode = :b");
+    Binds binds{{QStringLiteral("c"), companyId}, {QStringLiteral("id"), productId}};
+    if (!after.isEmpty())
+        binds.add(QStringLiteral("b"), after);
+    return count(QStringLiteral("SELECT COUNT(*) FROM Products WHERE product_company_id = :c AND %1 AND product_id <> :id").arg(match), binds) > 0;
+}
+
 // The card's store: inserts (@Product_id 0) or updates one product of the user's company
 // from @Values (column → value). Only the card's own columns are written; the company,
 // the change time, the sync mark and the row version are set here. An update must name
@@ -233,13 +246,9 @@ KOVIRA_DEFINE_PROCEDURE(PostProduct, true,
                              .toLongLong()
                          > 0)
                          return ctx.refuse(PostResult::SameCode);
-                     const QString barcode = after(QStringLiteral("Product_BarCode")).toString();
-                     if (!barcode.isEmpty()
-                         && ctx.scalar(QStringLiteral("SELECT COUNT(*) FROM Products WHERE product_company_id = :c AND Product_BarCode = :b"
-                                                      " AND product_id <> :id"),
-                                       {{QStringLiteral("c"), company}, {QStringLiteral("b"), barcode}, {QStringLiteral("id"), id}})
-                                    .toLongLong()
-                                > 0)
+                     const QString barcodeBefore = isNew ? QString() : current.value(0, QStringLiteral("Product_BarCode")).toString();
+                     if (barcodeTaken(barcodeBefore, after(QStringLiteral("Product_BarCode")).toString(),
+                                      [&ctx](const QString &sql, const Binds &b) { return ctx.scalar(sql, b).toLongLong(); }, company, id))
                          return ctx.refuse(PostResult::SameBarcode);
 
                      names = stored.keys();

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace kovira::products {
 
 // The card's name in the rights catalogue.
@@ -32,6 +34,13 @@ inline constexpr int MaxOrder = 9999;
 
 // The main-menu item of the template editor: a type-1 right refused on it refuses the store.
 inline QString productDescriptionMenuItem() { return QStringLiteral("ProductDescription_btn"); }
+
+// The barcode rule of the card's store, which `PostProduct` applies and the card shows before
+// it posts: a barcode other than the one stored (a new product's is empty) may not be another
+// product's of the company. An empty barcode counts as one: clearing a product's barcode is
+// refused while another product has none.
+bool barcodeTaken(const QString &before, const QString &after, const std::function<qint64(const QString &sql, const Binds &binds)> &count,
+                  qint64 companyId, qint64 productId);
 
 // Whether the user holds the type-2 right `component` ("New", "Delete", "Store") of a form.
 bool hasFormRight(ProcContext &ctx, qint64 userId, const QString &form, const QString &component);

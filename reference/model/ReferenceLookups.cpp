@@ -78,7 +78,11 @@ ColumnLookups voucherCodeLookups(Database &db, qint64 c, int family)
                     {QStringLiteral("VoucherCode_MHFType"), mhfTypeItems()},
                     {QStringLiteral("vouchercode_GSISToDo"), gsisSignItems()},
                     {QStringLiteral("VoucherCode_Type2"), ledgerEntryTypeItems()},
-                    {QStringLiteral("VoucherCode_CostFolderVoucherCode_id"), lists::voucherCodes(db, c, 2)}};
+                    {QStringLiteral("VoucherCode_CostFolderVoucherCode_id"), lists::voucherCodes(db, c, 2)},
+                    {QStringLiteral("VoucherCode_ProductDescription_id"), lists::lineDescriptionRules(db)},
+                    {QStringLiteral("VoucherCode_SNStatus_id"), lists::serialStates(db)},
+                    {QStringLiteral("VoucherCode_CalendarAccount_id"), lists::ledgerJournals(db)},
+                    {QStringLiteral("vouchercode_Template_id"), lists::printTemplates(db)}};
     // Sales post to customer kinds, purchases to supplier kinds.
     if (family == 1 || family == 2)
         l.append({QStringLiteral("vouchercode_customerTransaction_id"), lists::transactions(db, c, family)});

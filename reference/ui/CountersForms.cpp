@@ -72,13 +72,16 @@ QString pageName(int family)
 
 } // namespace
 
+ReferenceListForm::Texts voucherCodeFormTexts(const QString &formKey, const QString &caption)
+{
+    return {formKey, caption, QString(), QStringLiteral("Είστε σίγουρος για τη διαγραφή του τύπου παραστατικών ;"),
+            QStringLiteral("Η διαγραφή ολοκληρώθηκε με επιτυχία."), QStringLiteral("Η διαγραφή δεν ολοκληρώθηκε λόγω ύπαρξης παραστατικών.")};
+}
+
 TVouchersCounters_form::TVouchersCounters_form(QWidget *parent) : TVouchersCounters_form(mainDatabase(), currentSession(), parent) {}
 
 TVouchersCounters_form::TVouchersCounters_form(Database &db, Session &session, QWidget *parent)
-    : ReferenceListForm(db, session, countersSpec(),
-                        {QStringLiteral("VouchersCounters_form"), QStringLiteral("Αρίθμηση Παραστατικών"), QString(),
-                         QStringLiteral("Είστε σίγουρος για τη διαγραφή του τύπου παραστατικών ;"),
-                         QStringLiteral("Η διαγραφή ολοκληρώθηκε με επιτυχία.")},
+    : ReferenceListForm(db, session, countersSpec(), voucherCodeFormTexts(QStringLiteral("VouchersCounters_form"), QStringLiteral("Αρίθμηση Παραστατικών")),
                         parent),
       m_shops(new ScopedTable(db, Scope::fromSession(session), voucherCodesShopsSpec(), this))
 {
@@ -175,11 +178,6 @@ void TTransactionsShops_form::refreshLookups()
 
 void TVouchersCounters_form::afterDelete(int result)
 {
-    if (result == 2) {
-        ShowMessageBox(m_texts.caption, QStringLiteral("Η διαγραφή δεν ολοκληρώθηκε λόγω ύπαρξης παραστατικών."), QString(), false, false, true,
-                       QStringLiteral("Error"));
-        return;
-    }
     ReferenceListForm::afterDelete(result);
     if (result == 1)
         refresh();

@@ -7,6 +7,10 @@ class QPushButton;
 
 namespace kovira {
 
+// The texts of the two document-code forms: one question and one answer for each result of
+// the code's delete, in both.
+reference::ReferenceListForm::Texts voucherCodeFormTexts(const QString &formKey, const QString &caption);
+
 // The numbering, printing and behaviour settings of the document codes of one family
 // (VoucherCode_type or CustomerType: 1 sales, 2 purchases, 1089 general ledger, 1282
 // cost folders); for sales and purchases the per-shop rows of the current code are listed

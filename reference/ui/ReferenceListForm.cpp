@@ -114,6 +114,8 @@ void ReferenceListForm::afterDelete(int result)
 {
     if (result == 1 && !m_texts.deleteDone.isEmpty())
         ShowMessageBox(m_texts.caption, m_texts.deleteDone, QString(), false, false, true, QStringLiteral("Done"));
+    else if (result == 2 && !m_texts.deleteRefused.isEmpty())
+        ShowMessageBox(m_texts.caption, m_texts.deleteRefused, QString(), false, false, true, QStringLiteral("Error"));
 }
 
 bool ReferenceListForm::storeRows()

@@ -34,6 +34,7 @@ public:
         QString header;
         QString deleteQuestion; // empty: the delete button is not offered
         QString deleteDone;
+        QString deleteRefused;  // shown when the delete procedure answers 2 (the row is in use)
     };
 
     ReferenceListForm(Database &db, Session &session, TableSpec spec, Texts texts, QWidget *parent = nullptr);

@@ -120,14 +120,12 @@ void Tstorages_form::afterDelete(int result)
 TVouchersDesign_Form::TVouchersDesign_Form(QWidget *parent) : TVouchersDesign_Form(mainDatabase(), currentSession(), parent) {}
 
 TVouchersDesign_Form::TVouchersDesign_Form(Database &db, Session &session, QWidget *parent)
-    : ReferenceListForm(db, session, voucherCodesSpec(),
-                        {QStringLiteral("VouchersDesign_Form"), QStringLiteral("  Σχεδίαση Παραστατικών"), QString(),
-                         QStringLiteral("Είστε σίγουρος για τη διαγραφή της εγγραφής ;"),
-                         QStringLiteral("Η διαγραφή της εγγραφής ολοκληρώθηκε με επιτυχία.")},
+    : ReferenceListForm(db, session, voucherCodesSpec(), voucherCodeFormTexts(QStringLiteral("VouchersDesign_Form"), QStringLiteral("  Σχεδίαση Παραστατικών")),
                         parent)
 {
     setObjectName(QStringLiteral("VouchersDesign_Form"));
     m_header->hide();
+    m_lookups->setStrikeOutWhenOff(QStringLiteral("VoucherCode_isActive"));
     auto *links = new QPushButton(QStringLiteral("ΦΠΑ - Κατηγορίες Πρ."), this);
     links->setObjectName(QStringLiteral("VatCategories_btn"));
     body()->addWidget(links);
@@ -145,6 +143,13 @@ bool TVouchersDesign_Form::confirmStore()
     return ShowMessageBox(m_texts.caption, noMovementKindsQuestion(bare), noMovementKindsDetail(), true, true, false,
                           QStringLiteral("Attention"))
            == mrYes;
+}
+
+void TVouchersDesign_Form::afterDelete(int result)
+{
+    ReferenceListForm::afterDelete(result);
+    if (result == 1)
+        reload();
 }
 
 QWidget *TVouchersDesign_Form::openCategoryLinks()

@@ -68,6 +68,7 @@ public Q_SLOTS:
 
 protected:
     void afterStore() override { reload(); }
+    void afterDelete(int result) override;
     void refreshLookups() override;
     // A sales or purchase code without movement kinds would store documents that move
     // neither stock nor a ledger: the user is asked first.

@@ -401,19 +401,20 @@ private slots:
                " FROM VouchersCodes c LEFT JOIN Transactions st ON st.transaction_id = c.vouchercode_storageTransaction_id AND st.transaction_type = 3"
                " LEFT JOIN Transactions pt ON pt.transaction_id = c.vouchercode_customerTransaction_id AND pt.transaction_type = c.vouchercode_Type"
                " ORDER BY c.vouchercode_Type, c.vouchercode_order"
-            << "1:Τιμολόγιο Πώλησης:ΠΩΛ:ΠΩΛ 1:Απόδειξη Λιανικής:ΠΩΛ:ΠΩΛ 1:Πιστωτικό Τιμολόγιο:ΕΠΠ:ΕΠΠ 1:Δελτίο Αποστολής:ΑΠΣ:- 2:Τιμολόγιο Αγοράς:ΑΓΟ:ΑΓΟ";
+            << "1:Τιμολόγιο Πώλησης:ΠΩΛ:ΠΩΛ 1:Απόδειξη Λιανικής:ΠΩΛ:ΠΩΛ 1:Πιστωτικό Τιμολόγιο:ΕΠΠ:ΕΠΠ 1:Δελτίο Αποστολής:ΑΠΣ:- 1:Δελτίο Ενδοδιακίνησης:ΕΝΔ-:-"
+               " 2:Τιμολόγιο Αγοράς:ΑΓΟ:ΑΓΟ 1089:Εγγραφή Γενικής Λογιστικής:-:- 1089:Εγγραφή Απογραφής:-:-";
         QTest::newRow("a counter per code in the shop")
             << "SELECT COUNT(*) FROM VouchersCodes c JOIN VouchersCodesShops s ON s.VoucherCodeShop_VoucherCode_id = c.vouchercode_id"
                " AND s.VoucherCodeShop_number = 1 AND s.VoucherCodeShop_DefaultPrice <> ''"
-            << "5";
+            << "8";
         QTest::newRow("stock kinds move quantity") << "SELECT transaction_code || COALESCE(transaction_flag2, '') || COALESCE(transaction_flag3, '') FROM Transactions"
                                                       " WHERE transaction_type = 3 ORDER BY transaction_order"
-                                                   << "ΠΩΛ+ ΕΠΠ+ ΑΠΣ+ ΑΓΟ+ ΕΠΑ+";
+                                                   << "ΠΩΛ+ ΕΠΠ+ ΑΠΣ+ ΑΓΟ+ ΕΠΑ+ ΕΝΔ-+ ΕΝΔ++ ΑΠΓ++ ΑΠΓ-+";
         QTest::newRow("party kinds write the ledger") << "SELECT COUNT(*) FROM Transactions WHERE transaction_type IN (1, 2) AND transaction_flag0 = '+'"
                                                          " AND (transaction_flag1 = '+' OR transaction_flag2 = '+')"
-                                                      << "6";
+                                                      << "8";
         QTest::newRow("payment ways") << "SELECT paymentway_title FROM PaymentWays ORDER BY PaymentWay_Order" << "Μετρητά Κάρτα Επί πιστώσει";
-        QTest::newRow("template of the invoice") << "SELECT DISTINCT VoucherCode_RTM FROM VouchersCodes" << "invoice.rtm";
+        QTest::newRow("template of the invoice") << "SELECT DISTINCT VoucherCode_RTM FROM VouchersCodes WHERE vouchercode_Type IN (1, 2)" << "invoice.rtm";
         QTest::newRow("every product priced in a category with a rate")
             << "SELECT COUNT(*) FROM Products p JOIN ProductsCategories c ON c.productcategory_id = p.product_productcategory_id"
                " JOIN Vatstates v ON v.vatstate_type = 0 AND v.vatstate_basictype = c.productcategory_VatstateBasicType"

@@ -311,6 +311,50 @@ private slots:
         QVERIFY(!optical.hasFilters(d));
     }
 
+    // "Φ.Π.Α." and "ΚΕΠΥΟ Υπόχρεος" read as the card names their codes, in both grids.
+    void codedColumnsShowTheirTitles()
+    {
+        const std::tuple<const char *, QVariant, QVariant, const char *, const char *> rows[] = {
+            {"C01", 3, 1, "ΚΑΝΟΝΙΚΟΣ", "Υπόχρεος"},
+            {"C02", 10, 0, "ΑΠΑΛΛΑΣΣΟΜΕΝΟΣ", "Μη υπόχρεος"},
+        };
+        for (const auto &[code, vat, kepyo, vatText, kepyoText] : rows)
+            db().exec(QStringLiteral("UPDATE Customers SET Customer_vatstate_id = :v, Customer_kepyo = :k WHERE Customer_id = :id"),
+                      {{QStringLiteral("v"), vat}, {QStringLiteral("k"), kepyo}, {QStringLiteral("id"), m_ids.value(QLatin1String(code))}});
+        QVariantMap binds;
+        const QString cond = CustomerCriteria().condition(db().dialect(), m_a.company, shops(), CustomerGridMode::Server, binds);
+        // The ordinary grid's cells, and the server-mode grid's rows as its columns show them.
+        GridTableModel ordinary(customerIndexColumns());
+        ordinary.load(db().exec(customerDataSetSql(cond), binds));
+        QHash<qint64, QStringList> cells, paged;
+        {
+            const int id = ordinary.columnIndex(QStringLiteral("Customer_id")), vat = ordinary.columnIndex(QStringLiteral("Customer_vatstate_id")),
+                      kepyo = ordinary.columnIndex(QStringLiteral("Customer_kepyo"));
+            for (int r = 0; r < ordinary.rowCount(); ++r)
+                cells.insert(ordinary.value(r, id).toLongLong(),
+                             {ordinary.data(ordinary.index(r, vat)).toString(), ordinary.data(ordinary.index(r, kepyo)).toString()});
+            // Titles read as text: aligned left, not as numbers.
+            QVERIFY(ordinary.rowCount() > 0);
+            for (const int c : {vat, kepyo})
+                QCOMPARE(ordinary.data(ordinary.index(0, c), Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignHorizontal_Mask,
+                         Qt::Alignment(Qt::AlignLeft));
+        }
+        ServerModeModel server(db(), customerServerSource(db().dialect(), cond, binds));
+        {
+            const int id = server.columnIndex(QStringLiteral("Customer_id")), vat = server.columnIndex(QStringLiteral("Customer_vatstate_id")),
+                      kepyo = server.columnIndex(QStringLiteral("Customer_kepyo"));
+            server.forEachRow([&](int, const QVariantList &v) {
+                paged.insert(v.at(id).toLongLong(), {server.column(vat).displayText(v.at(vat)), server.column(kepyo).displayText(v.at(kepyo))});
+                return true;
+            });
+        }
+        for (const auto &[code, v, k, vatText, kepyoText] : rows) {
+            const QStringList expected{QString::fromUtf8(vatText), QString::fromUtf8(kepyoText)};
+            QCOMPARE(cells.value(m_ids.value(QLatin1String(code))), expected);
+            QCOMPARE(paged.value(m_ids.value(QLatin1String(code))), expected);
+        }
+    }
+
     void noPasswordColumnAnywhere()
     {
         QVariantMap binds;

@@ -171,6 +171,50 @@ private slots:
                                                       {{QStringLiteral("@User_id"), f.b.user}, {QStringLiteral("@Company_id"), f.a.company},
                                                        {QStringLiteral("@Values"), QVariantMap{{QStringLiteral("product_code"), QStringLiteral("Z")}}}}));
     }
+
+    // One barcode rule for the card and the procedure: a changed barcode may not be another
+    // product's of the company, an empty one counting as a value.
+    void postProduct_barcodeRule_data()
+    {
+        QTest::addColumn<QString>("stored");  // the product's barcode before; "-" a new product
+        QTest::addColumn<QString>("other");   // the other product's barcode ("" none)
+        QTest::addColumn<QString>("otherB");  // a product of the other company
+        QTest::addColumn<QString>("posted");  // the barcode posted
+        QTest::addColumn<int>("result");
+        const int stored = products::PostResult::Stored, same = products::PostResult::SameBarcode;
+        QTest::newRow("cleared while another has none") << "111" << "" << "" << "" << same;
+        QTest::newRow("cleared while every other has one") << "111" << "222" << "" << "" << stored;
+        QTest::newRow("another product's barcode") << "111" << "222" << "" << "222" << same;
+        QTest::newRow("kept empty beside another empty") << "" << "" << "" << "" << stored;
+        QTest::newRow("another company's barcode") << "111" << "222" << "333" << "333" << stored;
+        QTest::newRow("new without a barcode beside another empty") << "-" << "" << "" << "" << stored;
+        QTest::newRow("new with another product's barcode") << "-" << "222" << "" << "222" << same;
+    }
+    void postProduct_barcodeRule()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, other);
+        QFETCH(QString, otherB);
+        QFETCH(QString, posted);
+        QFETCH(int, result);
+        const auto barcode = [](const QString &b) { return QVariantMap{{QStringLiteral("Product_BarCode"), b.isEmpty() ? QVariant() : QVariant(b)}}; };
+        f.product(f.a, QStringLiteral("B2"), QStringLiteral("Άλλο"), barcode(other));
+        f.product(f.b, QStringLiteral("C1"), QStringLiteral("Της Β"), barcode(otherB));
+        const bool isNew = stored == QLatin1String("-");
+        const qint64 p = isNew ? 0 : f.product(f.a, QStringLiteral("B1"), QStringLiteral("Ένα"), barcode(stored));
+        QVariantMap values{{QStringLiteral("Product_BarCode"), posted}, {QStringLiteral("product_title"), QStringLiteral("Ένα νέο")}};
+        if (isNew) {
+            values.insert(QStringLiteral("product_code"), QStringLiteral("B9"));
+            values.insert(QStringLiteral("product_productcategory_id"), 10);
+            values.insert(QStringLiteral("product_measures_id"), 1);
+        }
+        const ProcResult r = f.db().call(QStringLiteral("PostProduct"), {{QStringLiteral("@User_id"), f.a.user},
+                                                                         {QStringLiteral("@Company_id"), f.a.company},
+                                                                         {QStringLiteral("@Product_id"), p},
+                                                                         {QStringLiteral("@RowVersion"), 1},
+                                                                         {QStringLiteral("@Values"), values}});
+        QCOMPARE(r.returnValue, result);
+    }
 };
 
 KOVIRA_DB_TEST_MAIN(TestProductRecord)

@@ -53,7 +53,7 @@ class TestReferenceForms : public QObject, test::forms::LoggedIn {
     Q_OBJECT
     test::CompanyFixture m_a, m_b;
     qint64 m_codeA = 0, m_codeB = 0, m_kindA = 0, m_kindB = 0;
-    qint64 m_storageKindA = 0, m_storageKindB = 0, m_group = 0, m_bankA = 0, m_bankB = 0;
+    qint64 m_storageKindA = 0, m_storageKindB = 0, m_group = 0, m_bankA = 0, m_bankB = 0, m_journal = 0, m_template = 0;
 
     // The text a lookup cell of a list form shows (the grid's delegate), by model row.
     static QString shownText(DataGrid *grid, int row, const QString &field)
@@ -165,6 +165,8 @@ private Q_SLOTS:
         }
         d.exec(QStringLiteral("INSERT INTO CompaniesAccounts (CompanyAccount_Company_id, CompanyAccount_bank_id, CompanyAccount_Code) VALUES (:c, :b, 'GR-11')"),
                {{QStringLiteral("c"), m_a.company}, {QStringLiteral("b"), m_bankA}});
+        m_journal = d.scalar(QStringLiteral("INSERT INTO CalendarsAccounts (CalendarAccount_Title) VALUES ('Γενικό') RETURNING CalendarAccount_id")).toLongLong();
+        m_template = d.scalar(QStringLiteral("INSERT INTO Print_Templates (Template_Title) VALUES ('Τιμολόγιο 80') RETURNING Template_ID")).toLongLong();
         m_session.Company_Name = QStringLiteral("Άλφα");
         logIn(m_a);
     }
@@ -512,6 +514,118 @@ private Q_SLOTS:
                                                         << QStringLiteral("Δεν επηρεάζει") << qint64(0);
         QTest::newRow("numbering's ledger entry kind") << "TVouchersCounters_form" << "VoucherCode_Type2" << QVariant(2) << QStringLiteral("Ισολογισμού")
                                                        << qint64(0);
+        // The columns document entry reads, set in both forms, and the numbering's references.
+        for (const char *form : {"TVouchersDesign_Form", "TVouchersCounters_form"}) {
+            const QString f = QString::fromLatin1(form);
+            QTest::addRow("%s: line descriptions", form) << f << "VoucherCode_ProductDescription_id" << QVariant(4) << QStringLiteral("Τύπος / Περιγραφή")
+                                                        << qint64(0);
+            QTest::addRow("%s: serial state", form) << f << "VoucherCode_SNStatus_id" << QVariant(3) << QStringLiteral("Πώληση") << qint64(0);
+        }
+        QTest::newRow("numbering's journal") << "TVouchersCounters_form" << "VoucherCode_CalendarAccount_id" << QVariant(m_journal) << QStringLiteral("Γενικό")
+                                             << qint64(0);
+        QTest::newRow("numbering's template") << "TVouchersCounters_form" << "vouchercode_Template_id" << QVariant(m_template)
+                                              << QStringLiteral("Τιμολόγιο 80") << qint64(0);
+    }
+
+    // The production check is a flag of both forms; each stores what is typed.
+    void productionCheckIsStoredFromBothForms_data()
+    {
+        QTest::addColumn<QString>("className");
+        QTest::newRow("design") << "TVouchersDesign_Form";
+        QTest::newRow("numbering") << "TVouchersCounters_form";
+    }
+    void productionCheckIsStoredFromBothForms()
+    {
+        QFETCH(QString, className);
+        Boxes boxes;
+        boxes.answer = QStringLiteral("ΝΑΙ");
+        auto form = openForm(className);
+        auto *list = qobject_cast<reference::ReferenceListForm *>(form.get());
+        QVERIFY(list);
+        const int row = rowOfId(list->table(), list->table()->id(0));
+        for (const bool on : {true, false}) {
+            typeCell(list->grid(), row, QStringLiteral("VoucherCode_CheckProductElementsQuantities"), on);
+            typeCell(list->grid(), row, QStringLiteral("VoucherCode_SNStatus_id"), on ? 4 : 2);
+            button(form.get(), "store_btn")->click();
+            QCOMPARE(db().scalar(QStringLiteral("SELECT VoucherCode_CheckProductElementsQuantities FROM VouchersCodes WHERE vouchercode_id = :c"),
+                                 {{QStringLiteral("c"), list->table()->id(row)}})
+                         .toInt(),
+                     on ? 1 : 0);
+            QCOMPARE(db().scalar(QStringLiteral("SELECT VoucherCode_SNStatus_id FROM VouchersCodes WHERE vouchercode_id = :c"),
+                                 {{QStringLiteral("c"), list->table()->id(row)}})
+                         .toInt(),
+                     on ? 4 : 2);
+        }
+    }
+
+    // Deleting a code: the question, then the answer of each result, from either form.
+    void codeDeleteAnswersEachResult_data()
+    {
+        QTest::addColumn<QString>("className");
+        QTest::addColumn<bool>("withDocument");
+        QTest::addColumn<QString>("answer");
+        for (const char *form : {"TVouchersDesign_Form", "TVouchersCounters_form"}) {
+            QTest::addRow("%s: in use", form) << QString::fromLatin1(form) << true << QStringLiteral("Η διαγραφή δεν ολοκληρώθηκε λόγω ύπαρξης παραστατικών.");
+            QTest::addRow("%s: free", form) << QString::fromLatin1(form) << false << QStringLiteral("Η διαγραφή ολοκληρώθηκε με επιτυχία.");
+        }
+    }
+    void codeDeleteAnswersEachResult()
+    {
+        QFETCH(QString, className);
+        QFETCH(bool, withDocument);
+        QFETCH(QString, answer);
+        Database &d = db();
+        const qint64 code = d.scalar(QStringLiteral("INSERT INTO VouchersCodes (vouchercode_company_id, vouchercode_Type, vouchercode_order, vouchercode_code,"
+                                                    " vouchercode_description) VALUES (:c, 1, -1, 'ΣΒΗ', 'Προς διαγραφή') RETURNING vouchercode_id"),
+                                     {{QStringLiteral("c"), m_a.company}})
+                                .toLongLong();
+        if (withDocument)
+            d.exec(QStringLiteral("INSERT INTO Vouchers (Voucher_Company_ID, voucher_vouchercode_id, voucher_date) VALUES (:c, :v, :d)"),
+                   {{QStringLiteral("c"), m_a.company}, {QStringLiteral("v"), code}, {QStringLiteral("d"), QDate(2026, 3, 1)}});
+        Boxes boxes;
+        boxes.answer = QStringLiteral("ΝΑΙ");
+        auto form = openForm(className);
+        auto *list = qobject_cast<reference::ReferenceListForm *>(form.get());
+        const int row = rowOfId(list->table(), code);
+        QVERIFY(row >= 0);
+        list->grid()->setFocusedRow(row);
+        button(form.get(), "delete_btn")->click();
+        QCOMPARE(boxes.texts.size(), 2);
+        QVERIFY2(boxes.texts.at(0).contains(QStringLiteral("Είστε σίγουρος για τη διαγραφή του τύπου παραστατικών ;")), qPrintable(boxes.texts.at(0)));
+        QVERIFY2(boxes.texts.at(1).contains(answer), qPrintable(boxes.texts.at(1)));
+        QCOMPARE(rowOfId(list->table(), code) >= 0, withDocument);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM VouchersCodes WHERE vouchercode_id = :c"), {{QStringLiteral("c"), code}}), withDocument ? 1 : 0);
+        d.exec(QStringLiteral("DELETE FROM Vouchers WHERE voucher_vouchercode_id = :c"), {{QStringLiteral("c"), code}});
+        d.exec(QStringLiteral("DELETE FROM VouchersCodesShops WHERE VoucherCodeShop_VoucherCode_id = :c"), {{QStringLiteral("c"), code}});
+        d.exec(QStringLiteral("DELETE FROM VouchersCodes WHERE vouchercode_id = :c"), {{QStringLiteral("c"), code}});
+    }
+
+    // An inactive code is struck out in the design list unless its row is selected.
+    void inactiveCodeIsStruckOutInTheDesignList_data()
+    {
+        QTest::addColumn<QVariant>("active");
+        QTest::addColumn<bool>("selected");
+        QTest::addColumn<bool>("struckOut");
+        QTest::newRow("active") << QVariant(1) << false << false;
+        QTest::newRow("inactive") << QVariant(0) << false << true;
+        QTest::newRow("inactive, selected") << QVariant(0) << true << false;
+    }
+    void inactiveCodeIsStruckOutInTheDesignList()
+    {
+        QFETCH(QVariant, active);
+        QFETCH(bool, selected);
+        QFETCH(bool, struckOut);
+        db().exec(QStringLiteral("UPDATE VouchersCodes SET VoucherCode_isActive = :a WHERE vouchercode_company_id = :c"),
+                  {{QStringLiteral("a"), active}, {QStringLiteral("c"), m_a.company}});
+        auto form = openForm<TVouchersDesign_Form>(QStringLiteral("TVouchersDesign_Form"));
+        const QModelIndex cell = form->grid()->view()->model()->index(0, form->grid()->columnOf(QStringLiteral("vouchercode_description")));
+        auto *delegate = qobject_cast<reference::LookupDelegate *>(form->grid()->view()->itemDelegate());
+        QStyleOptionViewItem option;
+        if (selected)
+            option.state |= QStyle::State_Selected;
+        delegate->initStyleOption(&option, cell);
+        QCOMPARE(option.font.strikeOut(), struckOut);
+        db().exec(QStringLiteral("UPDATE VouchersCodes SET VoucherCode_isActive = 1 WHERE vouchercode_company_id = :c"), {{QStringLiteral("c"), m_a.company}});
     }
     void lookupColumnsShowTheCompanysNames()
     {

@@ -119,7 +119,7 @@ QString GridColumn::displayText(const QVariant &value, const QLocale &locale) co
     case ColumnType::Text:
         return value.toString();
     case ColumnType::Integer:
-        return QString::number(value.toLongLong());
+        return codeText(value);
     case ColumnType::Decimal:
         return groupDigits(QString::number(value.toDouble(), 'f', qBound(0, decimals, 10)), locale);
     case ColumnType::Money: {
@@ -141,8 +141,17 @@ QString GridColumn::filterText(const QVariant &value) const
     if (value.isNull() || !value.isValid())
         return QString();
     if (type == ColumnType::Integer)
-        return QString::number(value.toLongLong());
+        return codeText(value);
     return value.toString();
+}
+
+QString GridColumn::codeText(const QVariant &value) const
+{
+    const qint64 code = value.toLongLong();
+    for (const auto &[c, title] : codeTitles)
+        if (c == code)
+            return title;
+    return QString::number(code);
 }
 
 int compareValues(ColumnType type, const QVariant &a, const QVariant &b, const QCollator &collator)

@@ -26,12 +26,17 @@ struct GridColumn {
     bool readOnly = false;                  // never typed into, whatever the edit mode
     int width = 100;                        // design width in pixels
     bool visible = true;                    // design visibility
+    // An Integer column of codes shown (and quick-filtered) by their titles; a code without
+    // a title shows as itself.
+    QList<std::pair<qint64, QString>> codeTitles;
 
     GridColumn() = default;
     GridColumn(QString f, QString c, ColumnType t = ColumnType::Text) : field(std::move(f)), caption(std::move(c)), type(t) {}
 
     QString title() const { return caption.isEmpty() ? field : caption; }
     bool isNumeric() const { return type == ColumnType::Integer || type == ColumnType::Decimal || type == ColumnType::Money; }
+    // Numbers align right; codes shown by their titles read as text.
+    bool alignsRight() const { return isNumeric() && codeTitles.isEmpty(); }
     // Whether the quick filter looks at this column at all.
     bool isQuickFiltered() const { return searchable && (type == ColumnType::Text || type == ColumnType::Integer); }
 
@@ -43,6 +48,9 @@ struct GridColumn {
     QString displayText(const QVariant &value, const QLocale &locale = QLocale()) const;
     // Text of a value for the quick filter: what the user reads, without grouping.
     QString filterText(const QVariant &value) const;
+
+private:
+    QString codeText(const QVariant &value) const;
 };
 
 // Orders two native values of a column: nulls first, texts by the collator.

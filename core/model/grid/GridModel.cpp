@@ -152,7 +152,7 @@ QVariant GridDataModel::data(const QModelIndex &index, int role) const
     case Qt::EditRole:
         return value(index.row(), index.column());
     case Qt::TextAlignmentRole:
-        return QVariant::fromValue(Qt::Alignment((c.isNumeric() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));
+        return QVariant::fromValue(Qt::Alignment((c.alignsRight() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));
     default:
         return QVariant();
     }

@@ -157,6 +157,25 @@ Items whyMoves(Database &db)
     return rows(db, "WhyMoves", s("SELECT Whymove_ID, Whymove_Title FROM WhyMoves ORDER BY Whymove_Title"));
 }
 
+Items lineDescriptionRules(Database &db)
+{
+    return rows(db, "VouchersCodesProductsDescriptions",
+                s("SELECT VoucherCodeProductDescription_id, VoucherCodeProductDescription_Title FROM VouchersCodesProductsDescriptions"
+                  " ORDER BY VoucherCodeProductDescription_id"));
+}
+
+Items serialStates(Database &db) { return rows(db, "SNsStatus", s("SELECT SNStatus_id, SNStatus_Title FROM SNsStatus ORDER BY SNStatus_id")); }
+
+Items ledgerJournals(Database &db)
+{
+    return rows(db, "CalendarsAccounts", s("SELECT CalendarAccount_id, CalendarAccount_Title FROM CalendarsAccounts ORDER BY CalendarAccount_id"));
+}
+
+Items printTemplates(Database &db)
+{
+    return rows(db, "Print_Templates", s("SELECT Template_ID, Template_Title FROM Print_Templates ORDER BY Template_Title, Template_ID"));
+}
+
 Items companyVatStates(Database &db, qint64 c)
 {
     return rows(db, "Vatstates", s("SELECT vatstate_id, vatstate_title FROM Vatstates WHERE Vatstate_Company_ID = :c ORDER BY vatstate_id"),

@@ -44,7 +44,11 @@ Items transactions(Database &db, qint64 company, int type);
 Items voucherCodes(Database &db, qint64 company, int family);
 Items paymentWays(Database &db, qint64 company, By order);            // Id or Title
 Items shipmentWays(Database &db, qint64 company);                     // by title
-Items whyMoves(Database &db);                                         // by title
+Items whyMoves(Database &db);
+Items lineDescriptionRules(Database &db);                              // by number: a code's line descriptions
+Items serialStates(Database &db);                                      // by id
+Items ledgerJournals(Database &db);                                    // the general ledger's journals, by id
+Items printTemplates(Database &db);                                    // character-printer templates, by title                                         // by title
 Items companyVatStates(Database &db, qint64 company);                 // the company's own VAT rows, by id
 Items expenses(Database &db, qint64 company);                         // by id
 // The chart of accounts (shared by the companies), keyed by the code: "code - title", by code.

@@ -317,13 +317,17 @@ const FormRightsItem formRightsCatalogue[] = {
     {"SuppliersTransactions_edit_btn", "Κινήσεις Προμηθευτών από την Αναλυτική Καρτέλα"},
 };
 
-// Single actions of the document browsers: the settlement window of a document and the
-// removal of a fiscal signature before it is signed again.
-const std::array<std::array<const char *, 4>, 4> browserActions{{
+// Single actions of the document windows: the settlement window of a document, the removal
+// of a fiscal signature before it is signed again, and the price and discounts a sales line
+// may be given by hand.
+const std::array<std::array<const char *, 4>, 7> browserActions{{
     {"Sales_Vouchers_View_btn", "Παραστατικά Πωλήσεων", "Sales_VoucherCreateTranscations", "Εξοφλητικές Κινήσεις"},
     {"Buys_Vouchers_View_btn", "Παραστατικά Αγορών", "Buys_VoucherCreateTranscations", "Εξοφλητικές Κινήσεις"},
     {"Sales_Vouchers_View_btn", "Παραστατικά Πωλήσεων", "Delete_VoucherFHM", "Διαγραφή Φορολογικής Σήμανσης"},
     {"Buys_Vouchers_View_btn", "Παραστατικά Αγορών", "Delete_VoucherFHM", "Διαγραφή Φορολογικής Σήμανσης"},
+    {"Sales_Vouchers_create_btn", "Νέο Παραστατικό Πώλησης", "EditProductPrice", "Αλλαγή τιμής είδους"},
+    {"Sales_Vouchers_create_btn", "Νέο Παραστατικό Πώλησης", "EditProductDiscount", "Αλλαγή έκπτωσης είδους"},
+    {"Sales_Vouchers_create_btn", "Νέο Παραστατικό Πώλησης", "EditSumDiscount", "Αλλαγή συνολικής έκπτωσης"},
 }};
 
 } // namespace

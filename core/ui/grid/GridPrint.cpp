@@ -89,7 +89,7 @@ int renderGridReport(const GridRowSource &source, const ReportLink &link, QPaged
         p.fillRect(QRectF(body.left(), y, body.width(), rowH), QColor(230, 230, 230));
         for (qsizetype c = 0; c < cols.size(); ++c) {
             const QRectF r(x.at(c) + pad, y, w.at(c) - 2 * pad, rowH);
-            p.drawText(r, (cols.at(c).isNumeric() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
+            p.drawText(r, (cols.at(c).alignsRight() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
                        QFontMetricsF(bold, device).elidedText(cols.at(c).title(), Qt::ElideRight, r.width()));
         }
         y += rowH;
@@ -130,7 +130,7 @@ int renderGridReport(const GridRowSource &source, const ReportLink &link, QPaged
                 const QString text = summary ? (v.metaType().id() == QMetaType::QString ? v.toString() : summaryText(cols.at(c), v))
                                              : cols.at(c).displayText(v);
                 const QRectF r(x.at(c) + pad, y, w.at(c) - 2 * pad, rowH);
-                p.drawText(r, (cols.at(c).isNumeric() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
+                p.drawText(r, (cols.at(c).alignsRight() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
                            QFontMetricsF(summary ? bold : font, device).elidedText(text, Qt::ElideRight, r.width()));
             }
             if (summary)
