@@ -110,13 +110,13 @@ QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem 
         return box;
     }
     case ColumnType::Date: {
-        auto *edit = new DateEdit(parent);
+        auto *edit = new DateBox(parent);
         edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
         edit->setCalendarPopup(true);
         return edit;
     }
     case ColumnType::DateTime: {
-        auto *edit = new DateTimeEdit(parent);
+        auto *edit = new DateTimeBox(parent);
         edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy HH:mm"));
         edit->setCalendarPopup(true);
         return edit;

@@ -331,7 +331,7 @@ void allowEmptyDate(QDateTimeEdit *box)
 
 QDateEdit *newDateBox(QWidget *parent, const QString &objectName)
 {
-    auto *d = new DateEdit(parent);
+    auto *d = new DateBox(parent);
     d->setObjectName(objectName);
     d->setCalendarPopup(true);
     d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
@@ -345,9 +345,9 @@ void setBoxDate(QDateTimeEdit *box, const QDate &date) { box->setDate(date.isVal
 
 bool acceptTypedDate(QWidget *box)
 {
-    if (auto *d = dynamic_cast<DateEdit *>(box))
+    if (auto *d = dynamic_cast<DateBox *>(box))
         return d->acceptTyped();
-    if (auto *d = dynamic_cast<DateTimeEdit *>(box))
+    if (auto *d = dynamic_cast<DateTimeBox *>(box))
         return d->acceptTyped();
     return true;
 }

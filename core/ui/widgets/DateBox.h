@@ -55,8 +55,8 @@ private:
     QDateTime m_before;
 };
 
-using DateEdit = TypedDateBox<QDateEdit>;
-using DateTimeEdit = TypedDateBox<QDateTimeEdit>;
+using DateBox = TypedDateBox<QDateEdit>;
+using DateTimeBox = TypedDateBox<QDateTimeEdit>;
 
 // Lets a date or date-time box stand empty. A digit typed into the empty box starts from
 // today's date; Delete empties the box again.
