@@ -5,6 +5,7 @@
 #include "core/model/limits/EditorLimits.h"
 #include "core/ui/frame/FormWindows.h"
 #include "core/ui/frame/InputLimits.h"
+#include "core/ui/grid/GridStyles.h"
 #include "core/ui/frame/FrameHooks.h"
 #include "core/pick/ui/LookupControls.h"
 #include "database/Database.h"
@@ -107,6 +108,7 @@ protected:
             if (const EditorLimits *limits = EditorLimits::current())
                 InputLimits::apply(form, *limits);
             dayMonthYear(form);
+            styles::applyFormStyles(form);
             if (QMdiSubWindow *sub = FormWindows::subWindowOf(form))
                 FormWindows::fitInArea(sub);
         } else if (event->type() == QEvent::Close) {
