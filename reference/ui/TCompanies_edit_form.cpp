@@ -207,7 +207,7 @@ TCompanies_edit_form::TCompanies_edit_form(Database &db, Session &session, QWidg
     gridPage(QStringLiteral("Τραπεζικοί Λογαριασμοί"), "CompaniesAccounts_grid", m_accounts,
              [this] {
                  ScopedTable *t = m_card->accounts();
-                 m_accounts->setFocusedRow(t->insertRow());
+                 m_accounts->focusNewRow(t->insertRow());
              },
              [this] { deleteDetail(m_accounts, 0); }, false);
     gridPage(QStringLiteral("Κωδ. Εκπτώσεων"), "CompaniesUnlockDiscounts_grid", m_discounts,

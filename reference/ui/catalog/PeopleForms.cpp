@@ -634,7 +634,7 @@ bool TEmployees_form::store_btnClick()
 void TEmployees_form::add_newClick()
 {
     if (m_new->isEnabled())
-        m_grid->setFocusedRow(m_employees->insertRow());
+        m_grid->focusNewRow(m_employees->insertRow());
 }
 
 void TEmployees_form::delete_btnClick()
@@ -655,7 +655,7 @@ void TEmployees_form::newGroupRow()
     const int row = m_grid->focusedRow();
     if (row < 0 || m_employees->isNew(row))
         return;
-    m_groupGrid->setFocusedRow(m_groups->insertRow());
+    m_groupGrid->focusNewRow(m_groups->insertRow());
 }
 
 void TEmployees_form::deleteGroupRow()
