@@ -141,6 +141,37 @@ private slots:
         QTRY_VERIFY(box->hasFocus());
     }
 
+    // The message of an Enter refusal takes the focus for a moment (it is modal): that is
+    // no leaving of the box, so the user is told once and the typed text stays to mend.
+    void refusalOnEnterAsksOnce()
+    {
+        QWidget top;
+        QDateEdit *box = newDateBox(&top, QStringLiteral("d"));
+        auto *other = new QLineEdit(&top);
+        other->move(0, 40);
+        QStringList shown;
+        auto previous = InputLimits::showRefusal();
+        InputLimits::showRefusal() = [&shown, other](QWidget *, const QString &m) {
+            shown << m;
+            other->setFocus();
+            QCoreApplication::processEvents();
+        };
+        setBoxDate(box, QDate(2026, 12, 18));
+        top.show();
+        top.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&top));
+        box->setFocus();
+        box->setSelectedSection(QDateTimeEdit::DaySection);
+        QTest::keyClicks(box, QStringLiteral("31022026"));
+        QTest::keyClick(box, Qt::Key_Return);
+        QTest::qWait(50);
+        InputLimits::showRefusal() = previous;
+        QCOMPARE(shown.size(), 1);
+        QVERIFY(box->hasFocus());
+        QCOMPARE(box->text(), QStringLiteral("31022026"));
+        QCOMPARE(boxDate(box), QDate(2026, 12, 18));
+    }
+
     void emptyCalendarOpensAtToday()
     {
         QWidget top;

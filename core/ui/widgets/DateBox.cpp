@@ -202,10 +202,14 @@ bool TypedDateBox<Box>::acceptTyped()
         const QSignalBlocker quiet(this->lineEdit());
         this->lineEdit()->setText(text);
     }
+    // The message takes the focus for a moment: that is no leaving of the box.
+    m_refusing = true;
     if (auto &show = InputLimits::showRefusal())
         show(this, message);
+    m_refusing = false;
     this->setFocus();
     const QSignalBlocker quiet(this->lineEdit());
+    this->lineEdit()->setText(text);
     this->lineEdit()->selectAll();
     return false;
 }
@@ -273,7 +277,7 @@ void TypedDateBox<Box>::keyPressEvent(QKeyEvent *event)
 template <class Box>
 void TypedDateBox<Box>::focusOutEvent(QFocusEvent *event)
 {
-    if (m_typing) {
+    if (m_typing && !m_refusing) {
         const QString text = this->lineEdit()->text();
         QString message;
         refusal(text, &message);

@@ -52,6 +52,7 @@ private:
     QString refusal(const QString &text, QString *error) const;
 
     bool m_typing = false;
+    bool m_refusing = false;
     QDateTime m_before;
 };
 
