@@ -72,7 +72,7 @@ void setCell(QTableWidget *t, int row, int column, const QString &text)
 
 // Amounts are typed with the Greek comma or a point.
 Money typedMoney(const QString &text) { return Money::fromString(QString(text).replace(u',', u'.')); }
-QString shownMoney(const Money &m) { return moneyText(m); }
+QString shownMoney(const Money &m) { return moneyEditText(m); }
 QDate typedDate(const QString &text) { return QDate::fromString(text.trimmed(), u8("dd/MM/yyyy")); }
 QString shownDate(const QDate &d) { return d.toString(u8("dd/MM/yyyy")); }
 

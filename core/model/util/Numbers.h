@@ -12,13 +12,15 @@ namespace kovira {
 
 class Database;
 
-// An amount as the user reads it, with the program's separators (the locale's unless the
-// user's regional settings are enforced): "1.234,50" in Greek, "-0,50"; rounded half away
-// from zero to decimals (0 to 4).
-QString moneyText(const Money &value, int decimals = 2, const QLocale &locale = QLocale());
+// The locale amounts are written in: Greek, whatever the computer's, unless the user's
+// regional settings are enforced (RegionalFormats).
+inline QLocale amountLocale() { return QLocale(QLocale::Greek, QLocale::Greece); }
+// An amount as the user reads it, with the program's separators: "1.234,50", "-0,50";
+// rounded half away from zero to decimals (0 to 4).
+QString moneyText(const Money &value, int decimals = 2, const QLocale &locale = amountLocale());
 // The same for an editor the user may change: no thousands separator, so it reads back as
 // typed ("1234,50").
-QString moneyEditText(const Money &value, int decimals = 2, const QLocale &locale = QLocale());
+QString moneyEditText(const Money &value, int decimals = 2, const QLocale &locale = amountLocale());
 // "1234567.5" (a plain number with a point) with the program's separators and grouping.
 QString groupedNumber(const QString &plain, const QLocale &locale = QLocale());
 
