@@ -3,8 +3,10 @@
 
 #include "core/ui/dialogs/MessageBox.h"
 #include "core/model/rights/Rights.h"
+#include "core/ui/dialogs/StartupDialogs.h"
 #include "tests/support/ModalDriver.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -220,10 +222,16 @@ void TestMessageBox::carriageReturnsBreakLines()
     ModalDriver dialog([&](QWidget *w) {
         if (auto *box = qobject_cast<QMessageBox *>(w)) {
             dialogText = box->text();
-            QTimer::singleShot(0, box->button(QMessageBox::Ok), &QAbstractButton::click);
+            QAbstractButton *ok = box->button(QMessageBox::Ok) ? box->button(QMessageBox::Ok) : box->buttons().value(0);
+            QTimer::singleShot(0, ok, &QAbstractButton::click);
         }
     });
     MessageDlgCaptions(text, QMessageBox::Information, QMessageBox::Ok, {});
+    QCOMPARE(dialogText.split(u'\n'), lines);
+
+    // The start-up and launch notices too.
+    dialogText.clear();
+    kovira::messageDialog(nullptr, text);
     QCOMPARE(dialogText.split(u'\n'), lines);
 }
 
