@@ -9,6 +9,7 @@
 #include "finance/model/CashPrints.h"
 #include "finance/procedures/CashReports.h"
 #include "reports/ui/ReportPrinter.h"
+#include "core/model/util/Numbers.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -476,9 +477,9 @@ void TReport_Tameio_form::beforeRows(ResultSet &rows)
     // The two balances are outputs of the same run, also when it returned no rows.
     const Money period = Money::fromVariant(runOutput(QStringLiteral("@Ypolipo_Output")));
     const Money year = Money::fromVariant(runOutput(QStringLiteral("@YpolipoXronias_Output")));
-    m_balance->setText(QLocale().toString(period.toDouble(), 'f', 2));
-    m_year->setText(QLocale().toString(year.toDouble(), 'f', 2));
-    m_total->setText(QLocale().toString((period + year).toDouble(), 'f', 2));
+    m_balance->setText(moneyText(period));
+    m_year->setText(moneyText(year));
+    m_total->setText(moneyText(period + year));
 }
 
 void TReport_Tameio_form::resetOwn()

@@ -10,6 +10,7 @@
 #include "reports/ui/ReportPrinter.h"
 #include "reports/ui/TReportDesigner_form.h"
 #include "core/model/session/Workstation.h"
+#include "core/model/util/Numbers.h"
 
 #include <QFileInfo>
 
@@ -365,7 +366,7 @@ void TReport_Customer_Calendar_form::showZ()
 {
     const auto text = [this](const QString &field, bool percent = false) {
         const Money m = Money::fromVariant(m_z.value(0, field));
-        return QLocale().toString(m.toDouble(), 'f', 2) + (percent ? QStringLiteral(" %") : QString());
+        return moneyText(m) + (percent ? QStringLiteral(" %") : QString());
     };
     int i = 0;
     for (QChar c : {u'A', u'B', u'C', u'D', u'E'}) {

@@ -14,6 +14,7 @@
 #include "finance/ui/BarChart.h"
 #include "parties/procedures/PartyMessages.h"
 #include "reports/ui/ReportPrinter.h"
+#include "core/model/util/Numbers.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -896,7 +897,7 @@ void TReport_Customer_Balance_form::afterRows()
     m_chart->setValues(chartValues(results(), QStringLiteral("customer_balance")));
     findChild<QLabel *>(QStringLiteral("RowCount_lbl"))
         ->setText(u8(" Αποτελέσματα :  ") + QString::number(results().rowCount()) + u8("    Συνολικό Υπόλοιπο :  ")
-                  + QLocale().toString(partiesBalance().toDouble(), 'f', 2));
+                  + moneyText(partiesBalance()));
 }
 
 Money TReport_Customer_Balance_form::partiesBalance() const

@@ -15,6 +15,7 @@
 #include "finance/ui/FinanceFormParts.h"
 #include "reference/procedures/DocumentNumbering.h"
 #include "reference/ui/links/LookupDelegate.h"
+#include "core/ui/widgets/DateBox.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -113,7 +114,7 @@ TBuysCostFolder_Create_Form::TBuysCostFolder_Create_Form(Database &db, Session &
     auto *form = new QFormLayout(group);
     m_code = box(group, "CostFolder_VoucherCode_id");
     m_storage = box(group, "CostFolder_ShopStorage_id");
-    m_date = new QDateEdit(group);
+    m_date = new DateBox(group);
     m_date->setObjectName(QStringLiteral("CostFolder_Date"));
     m_date->setCalendarPopup(true);
     m_date->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));

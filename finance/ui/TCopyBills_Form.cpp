@@ -6,6 +6,7 @@
 #include "core/ui/frame/FormFrame.h"
 #include "core/ui/frame/FormRegistry.h"
 #include "database/DbError.h"
+#include "core/model/util/Numbers.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -24,7 +25,7 @@ namespace {
 enum Column { Number, State, WhereIs, Issue, Expiry, Payment, Value, Info, Columns };
 QString day(const QDate &d) { return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString(); }
 QDate readDay(const QString &t) { return QDate::fromString(t.trimmed(), QStringLiteral("d/M/yyyy")); }
-QString amount(Money m) { return m.toString(2).replace(QLatin1Char('.'), QLatin1Char(',')); }
+QString amount(Money m) { return moneyEditText(m); }
 } // namespace
 
 TCopyBills_Form::TCopyBills_Form(QWidget *parent) : QDialog(parent)

@@ -10,6 +10,8 @@
 #include "database/DbError.h"
 #include "finance/ui/FinanceFormParts.h"
 #include "reference/procedures/DocumentNumbering.h"
+#include "core/ui/widgets/DateBox.h"
+#include "core/model/util/Numbers.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -73,7 +75,7 @@ TDirectAccountTransaction_form::TDirectAccountTransaction_form(Database &db, Ses
     m_code->setObjectName(QStringLiteral("AccountHeader_VoucherCode_id"));
     m_storage = new QComboBox(group);
     m_storage->setObjectName(QStringLiteral("AccountHeader_ShopStorage_id"));
-    m_date = new QDateEdit(group);
+    m_date = new DateBox(group);
     m_date->setObjectName(QStringLiteral("AccountHeader_Date"));
     m_date->setCalendarPopup(true);
     m_date->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
@@ -143,8 +145,8 @@ TDirectAccountTransaction_form::TDirectAccountTransaction_form(Database &db, Ses
         // The totals follow the typing; lines without an account go only at CalcDetails.
         QList<finance::EntryLine> lines = m_entry->lines()->lines();
         const finance::EntryTotals t = finance::calcDetails(lines);
-        m_debit->setText(t.debit.toString(2));
-        m_credit->setText(t.credit.toString(2));
+        m_debit->setText(moneyText(t.debit));
+        m_credit->setText(moneyText(t.credit));
     });
     move(10, 10);
 }
@@ -198,8 +200,8 @@ void TDirectAccountTransaction_form::showEntry()
     // A stored entry keeps its code and storage.
     m_code->setEnabled(e.isNew());
     m_storage->setEnabled(e.isNew());
-    m_debit->setText(e.totals().debit.toString(2));
-    m_credit->setText(e.totals().credit.toString(2));
+    m_debit->setText(moneyText(e.totals().debit));
+    m_credit->setText(moneyText(e.totals().credit));
     m_filling = false;
     if (e.isNew())
         keepOneEmptyLine();
@@ -221,8 +223,8 @@ void TDirectAccountTransaction_form::CalcDetails()
     m_filling = true;
     const finance::EntryTotals t = m_entry->calcDetails();
     m_filling = false;
-    m_debit->setText(t.debit.toString(2));
-    m_credit->setText(t.credit.toString(2));
+    m_debit->setText(moneyText(t.debit));
+    m_credit->setText(moneyText(t.credit));
 }
 
 bool TDirectAccountTransaction_form::store()

@@ -11,6 +11,7 @@
 #include "database/DbError.h"
 #include "finance/ui/EntryWidgets.h"
 #include "parties/model/DirectMovement.h"
+#include "core/ui/widgets/DateBox.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -75,7 +76,7 @@ void TDirectLogariasmosTransaction_Form::build()
     form->addRow(u8("Τίτλος :"), withButton(page, m_name, nameBtn));
     m_description = lineEdit(page, "description_edit");
     form->addRow(u8("Περιγραφή :"), m_description);
-    m_date = new QDateEdit(QDate::currentDate(), page);
+    m_date = new DateBox(QDate::currentDate(), page);
     m_date->setObjectName(QStringLiteral("date_edit"));
     m_date->setCalendarPopup(true);
     m_date->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));

@@ -11,6 +11,7 @@
 #include "database/Database.h"
 #include "database/DbError.h"
 #include "finance/procedures/GiftCerts.h"
+#include "core/ui/frame/FormFrame.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -85,6 +86,7 @@ void TGiftsCerts_form::init()
     build();
     if (m_list) {
         loadLookups();
+        FormFrame::rereadLookups(this, [this] { loadLookups(); });
         loadRights();
     }
     m_pages->setCurrentIndex(0);

@@ -10,6 +10,7 @@
 #include "database/Database.h"
 #include "database/DbError.h"
 #include "finance/procedures/MonthlyStatement.h"
+#include "core/model/util/Numbers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -71,7 +72,7 @@ void setCell(QTableWidget *t, int row, int column, const QString &text)
 
 // Amounts are typed with the Greek comma or a point.
 Money typedMoney(const QString &text) { return Money::fromString(QString(text).replace(u',', u'.')); }
-QString shownMoney(const Money &m) { return m.toString(2).replace(u'.', u','); }
+QString shownMoney(const Money &m) { return moneyEditText(m); }
 QDate typedDate(const QString &text) { return QDate::fromString(text.trimmed(), u8("dd/MM/yyyy")); }
 QString shownDate(const QDate &d) { return d.toString(u8("dd/MM/yyyy")); }
 
@@ -537,7 +538,7 @@ void TReport_MHF_Form::showSums()
             value += typedMoney(cellText(t, r, 1));
             tax += typedMoney(cellText(t, r, 2));
         }
-        label->setText(u8("Αξία: %1    ΦΠΑ: %2").arg(QLocale().toString(value.toDouble(), 'f', 2), QLocale().toString(tax.toDouble(), 'f', 2)));
+        label->setText(u8("Αξία: %1    ΦΠΑ: %2").arg(moneyText(value), moneyText(tax)));
     };
     sums(m_revenues, m_revenueSums);
     sums(m_expenses, m_expenseSums);

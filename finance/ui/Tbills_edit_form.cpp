@@ -20,6 +20,7 @@
 #include "finance/ui/ChequeWidgets.h"
 #include "parties/model/DirectMovement.h"
 #include "reference/procedures/NumberingDecl.h"
+#include "core/ui/frame/FormFrame.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -84,6 +85,7 @@ Tbills_edit_form::Tbills_edit_form(Database &db, Session &session, QWidget *pare
     services.pickBill = [this](const QString &text) { return MainLookups(m_db, m_session).BillsDialog(text); };
     build();
     loadLists();
+    FormFrame::rereadLookups(this, [this] { loadLists(); });
     loadRights();
     SetEnabledProperty(true, false, false, false);
 }

@@ -45,7 +45,7 @@ std::optional<Money> DirectMovement::parseAmount(const QString &text)
     return ok ? std::optional<Money>(m) : std::nullopt;
 }
 
-QString DirectMovement::amountText(Money value) { return value.toString(2).replace(u'.', u','); }
+QString DirectMovement::amountText(Money value) { return moneyEditText(value); }
 
 Money DirectMovement::sum(const QString &net, const QString &vat) { return parseAmount(net).value_or(Money()) + parseAmount(vat).value_or(Money()); }
 

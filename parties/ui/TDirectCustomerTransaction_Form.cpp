@@ -10,6 +10,7 @@
 #include "core/ui/frame/FormRegistry.h"
 #include "core/ui/frame/FormWindows.h"
 #include "parties/ui/TVoucher2Pay_form.h"
+#include "core/ui/widgets/DateBox.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -174,7 +175,7 @@ void TDirectCustomerTransaction_Form::build()
     m_number = edit("Voucher_Number");
     m_related = edit("sxetiko_voucher");
     m_info = edit("info");
-    m_date = new QDateEdit(m_panel);
+    m_date = new DateBox(m_panel);
     m_date->setObjectName(QStringLiteral("date_edit"));
     m_date->setCalendarPopup(true);
     m_date->setDisplayFormat(QStringLiteral("d/M/yyyy"));

@@ -34,6 +34,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QDateEdit>
+#include <QScrollArea>
 #include <QCheckBox>
 #include <QColor>
 #include <QComboBox>
@@ -443,11 +444,25 @@ void Tcustomers_edit_form::build()
 
     m_pages = new QTabWidget(this);
     m_pages->setObjectName(QStringLiteral("PageControl"));
-    auto page = [&](const QString &name, const QString &title) {
-        auto *w = new QWidget(m_pages);
+    // Each page scrolls when the card is smaller than its fields (a 1366×768 screen): every
+    // field stays reachable.
+    auto page = [&](const QString &name, const QString &title, bool scrolls = true) {
+        if (!scrolls) {
+            auto *w = new QWidget(m_pages);
+            w->setObjectName(name);
+            w->setLayout(new QFormLayout);
+            m_pages->addTab(w, title);
+            return w;
+        }
+        auto *scroll = new QScrollArea(m_pages);
+        scroll->setObjectName(name + QStringLiteral("_scroll"));
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        auto *w = new QWidget;
         w->setObjectName(name);
         w->setLayout(new QFormLayout);
-        m_pages->addTab(w, title);
+        scroll->setWidget(w);
+        m_pages->addTab(scroll, title);
         return w;
     };
     QWidget *personal = page(QStringLiteral("personal_tab"), QStringLiteral("Προσωπικά"));
@@ -462,12 +477,13 @@ void Tcustomers_edit_form::build()
     auto *services = new QWidget(m_pages);
     services->setObjectName(QStringLiteral("Services_Tab"));
     m_pages->addTab(services, QStringLiteral("Παροχή"));
-    QList<QWidget *> carePages{page(QStringLiteral("prescriptions_tab"), QStringLiteral("Συνταγές")),
-                               page(QStringLiteral("Hearing_Tab"), QStringLiteral("Ακοομετρία")),
-                               page(QStringLiteral("history_tab"), QStringLiteral("Ιστορικό")),
-                               page(QStringLiteral("measurements_tab"), QStringLiteral("Μετρήσεις")),
-                               page(QStringLiteral("tests_tab"), QStringLiteral("Δοκιμές")),
-                               page(QStringLiteral("Opthalm21_tab"), QStringLiteral("21 Σημεία"))};
+    // The care pages hold their own grids, which scroll themselves.
+    QList<QWidget *> carePages{page(QStringLiteral("prescriptions_tab"), QStringLiteral("Συνταγές"), false),
+                               page(QStringLiteral("Hearing_Tab"), QStringLiteral("Ακοομετρία"), false),
+                               page(QStringLiteral("history_tab"), QStringLiteral("Ιστορικό"), false),
+                               page(QStringLiteral("measurements_tab"), QStringLiteral("Μετρήσεις"), false),
+                               page(QStringLiteral("tests_tab"), QStringLiteral("Δοκιμές"), false),
+                               page(QStringLiteral("Opthalm21_tab"), QStringLiteral("21 Σημεία"), false)};
     CustomerCareTabs::Card careCard;
     careCard.customerId = [this] { return m_card->customerId(); };
     careCard.value = [this](const QString &column) { return m_card->value(column); };

@@ -11,6 +11,7 @@
 #include "database/IdListMatch.h"
 #include "products/procedures/EshopAssignments.h"
 #include "products/procedures/ProductProceduresDecl.h"
+#include "core/ui/widgets/DateBox.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -120,8 +121,8 @@ void EshopAssignDialog::build()
         form->addRow(s(label), m_choice);
     }
     if (m_kind == Kind::Type) {
-        m_date1 = new QDateEdit(kFrom, this);
-        m_date2 = new QDateEdit(kTo, this);
+        m_date1 = new DateBox(kFrom, this);
+        m_date2 = new DateBox(kTo, this);
         m_date1->setObjectName(QStringLiteral("Date1"));
         m_date2->setObjectName(QStringLiteral("Date2"));
         for (QDateEdit *d : {m_date1, m_date2}) {

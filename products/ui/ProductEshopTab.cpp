@@ -12,6 +12,7 @@
 #include "database/Procedure.h"
 #include "products/model/EshopCardLinks.h"
 #include "services/model/web/UrlOpener.h"
+#include "core/ui/widgets/DateBox.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -155,8 +156,8 @@ ProductEshopTab::ProductEshopTab(Database &db, qint64 companyId, QWidget *parent
         m_newType[i]->setObjectName(QStringLiteral("NewType%1").arg(i + 1));
         add->addWidget(m_newType[i], 1);
         if (i == 0) {
-            m_from = new QDateEdit(QDate(2000, 1, 1), group);
-            m_to = new QDateEdit(QDate(2222, 1, 1), group);
+            m_from = new DateBox(QDate(2000, 1, 1), group);
+            m_to = new DateBox(QDate(2222, 1, 1), group);
             for (QDateEdit *d : {m_from, m_to}) {
                 d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
                 d->setCalendarPopup(true);

@@ -7,6 +7,7 @@
 #include "core/ui/frame/FormRegistry.h"
 #include "database/DbError.h"
 #include "products/model/DiscountCalculator.h"
+#include "core/model/util/Numbers.h"
 
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -25,14 +26,7 @@ namespace {
 const QString kCaption = QStringLiteral(" Καρτέλα γρήγορου υπολογισμού εκπτώσεων");
 
 // Two decimals, rounded half away from zero on the exact value, Greek separators.
-QString amount(Money m)
-{
-    const QString text = m.toString(2);
-    const bool negative = text.startsWith(u'-');
-    const QStringList parts = text.mid(negative ? 1 : 0).split(u'.');
-    const QString whole = QLocale(QLocale::Greek, QLocale::Greece).toString(parts.at(0).toLongLong());
-    return (negative ? QStringLiteral("-") : QString()) + whole + u',' + parts.value(1, QStringLiteral("00"));
-}
+QString amount(Money m) { return moneyText(m); }
 
 QString currency(Money m) { return amount(m) + QStringLiteral(" €"); }
 

@@ -443,6 +443,12 @@ void Tproducts_edit_form::buildEconomics()
     left->addRow(QStringLiteral("Έκπτωση Πωλ. :"), lineFor(QStringLiteral("product_discount")));
     left->addRow(QStringLiteral("Έκπτωση Αγ. :"), lineFor(QStringLiteral("product_discount_buys")));
     left->addRow(QStringLiteral("Φ.Π.Α :"), comboFor(QStringLiteral("product_vatstate_id")));
+    // The lines of a document take their VAT from the product's category, not from this box.
+    auto *vatNote = new QLabel(QStringLiteral("Στα παραστατικά ισχύει το Φ.Π.Α. της Κατηγορίας Είδους."));
+    vatNote->setObjectName(QStringLiteral("VatFromCategory_lbl"));
+    vatNote->setWordWrap(true);
+    vatNote->setStyleSheet(QStringLiteral("color: #7a4a00; font-style: italic;"));
+    left->addRow(QString(), vatNote);
     left->addRow(QStringLiteral("Τιμοκατ. :"), comboFor(QStringLiteral("product_pricelist_id")));
     left->addRow(QString(), checkFor(QStringLiteral("product_IsExpense"), QStringLiteral("Προϊόν = Έξοδο")));
     auto *units = new QGroupBox(QStringLiteral("Μονάδες Μέτρησης"));

@@ -177,10 +177,45 @@ void ScopedTable::cancelRow(int row)
     q.finish();
 }
 
+QString ScopedTable::missingRequired()
+{
+    if (!m_requiredRead) {
+        // From the catalogue, so the rule is the table's own on both engines.
+        const bool sqlite = m_db.engine() == Engine::SQLite;
+        QSqlQuery &q = m_db.exec(sqlite ? QStringLiteral("SELECT name FROM pragma_table_info(:t) WHERE \"notnull\" = 1 AND dflt_value IS NULL AND pk = 0")
+                                        : QStringLiteral("SELECT column_name FROM information_schema.columns WHERE table_schema = current_schema()"
+                                                         " AND lower(table_name) = lower(:t) AND is_nullable = 'NO' AND column_default IS NULL"),
+                                 {{QStringLiteral("t"), m_spec.table}});
+        while (q.next())
+            m_required << q.value(0).toString();
+        q.finish();
+        m_requiredRead = true;
+    }
+    QList<int> rows = m_dirty.values();
+    std::sort(rows.begin(), rows.end());
+    for (int row : rows) {
+        for (const QString &column : std::as_const(m_required)) {
+            if (column.compare(m_spec.key, Qt::CaseInsensitive) == 0 || column.compare(m_spec.companyColumn, Qt::CaseInsensitive) == 0
+                || m_fixed.contains(column.toLower()))
+                continue;
+            const int c = columnOf(column);
+            const QVariant v = c >= 0 ? m_model->value(row, c) : QVariant();
+            if (!v.isNull() && !(v.metaType().id() == QMetaType::QString && v.toString().trimmed().isEmpty()))
+                continue;
+            const QString caption = c >= 0 ? m_spec.columns.at(c).title().trimmed() : column;
+            return isNew(row) ? QStringLiteral("Συμπληρώστε «%1» στη νέα γραμμή: χωρίς αυτό η γραμμή δεν αποθηκεύεται.").arg(caption)
+                              : QStringLiteral("Συμπληρώστε «%1» στη γραμμή %2: χωρίς αυτό η γραμμή δεν αποθηκεύεται.").arg(caption).arg(row + 1);
+        }
+    }
+    return {};
+}
+
 int ScopedTable::store()
 {
     if (m_dirty.isEmpty())
         return 0;
+    if (const QString missing = missingRequired(); !missing.isEmpty())
+        throw DbError(DbError::Kind::Procedure, missing);
     QList<int> rows = m_dirty.values();
     std::sort(rows.begin(), rows.end());
     QHash<int, qint64> newIds;

@@ -81,8 +81,12 @@ public:
     // Drops the changes of one row (a new row disappears).
     void cancelRow(int row);
     // Writes every changed row in one transaction; throws DbError (nothing written).
-    // Returns the number of rows written.
+    // Returns the number of rows written. A row that leaves a required column of the table
+    // empty is refused before anything is written, the column named by its caption.
     int store();
+    // The first changed row missing a required column, as the refusal names it; empty
+    // when every changed row is complete.
+    QString missingRequired();
     // Deletes through the delete procedure; returns its value (1 deleted). A new row is
     // simply dropped (returns 1).
     int remove(int row);
@@ -105,6 +109,8 @@ private:
     QVariantMap m_defaults;
     QSet<int> m_dirty;
     bool m_loaded = false;
+    QStringList m_required; // NOT NULL columns without a default, read once
+    bool m_requiredRead = false;
 };
 
 } // namespace kovira::reference

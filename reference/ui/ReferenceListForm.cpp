@@ -88,7 +88,7 @@ void ReferenceListForm::newRow()
     if (!m_new->isEnabled())
         return;
     const int row = m_table->insertRow();
-    m_grid->setFocusedRow(row);
+    m_grid->focusNewRow(row);
     updateButtons();
 }
 

@@ -384,7 +384,7 @@ void Ttransactions_edit_form::newAccountLine()
 {
     if (!m_newAccount->isEnabled() || !(m_kind == 1 || m_kind == 2) || m_accountsKind <= 0)
         return;
-    m_accountsGrid->setFocusedRow(m_accounts->insertRow());
+    m_accountsGrid->focusNewRow(m_accounts->insertRow());
 }
 
 void Ttransactions_edit_form::deleteAccountLine()

@@ -14,6 +14,7 @@
 #include "reference/ui/ReferenceListForm.h"
 #include "reference/ui/catalog/CatalogForms.h"
 #include "reference/ui/links/LookupDelegate.h"
+#include "core/model/util/Numbers.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -206,7 +207,7 @@ TCompanies_edit_form::TCompanies_edit_form(Database &db, Session &session, QWidg
     gridPage(QStringLiteral("Τραπεζικοί Λογαριασμοί"), "CompaniesAccounts_grid", m_accounts,
              [this] {
                  ScopedTable *t = m_card->accounts();
-                 m_accounts->setFocusedRow(t->insertRow());
+                 m_accounts->focusNewRow(t->insertRow());
              },
              [this] { deleteDetail(m_accounts, 0); }, false);
     gridPage(QStringLiteral("Κωδ. Εκπτώσεων"), "CompaniesUnlockDiscounts_grid", m_discounts,
@@ -445,7 +446,7 @@ void TCompanies_edit_form::showCard()
         bool ok = false;
         const Money m = Money::fromVariant(p, &ok);
         if (ok)
-            m_edits.value(BonusPercentage)->setText(m.toString(2));
+            m_edits.value(BonusPercentage)->setText(moneyEditText(m));
     }
     for (auto it = m_flags.constBegin(); it != m_flags.constEnd(); ++it)
         it.value()->setChecked(m_card->field(it.key()).toInt() == 1);

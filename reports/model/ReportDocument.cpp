@@ -539,9 +539,13 @@ void ReportDocument::paintBand(QPainter &painter, const PlacedBand &placed, cons
 {
     const bool footer = placed.band->kind == ReportBand::Kind::PageFooter && m_options.footerOnlyLastPage;
     for (const ReportObject &obj : placed.band->objects) {
+        // The carry-over text says a page follows: never on the last page of a copy.
+        const bool carry = obj.name.compare(kFooterOnlyLastPage, Qt::CaseInsensitive) == 0;
         bool visible = obj.visible;
         if (footer)
-            visible = (obj.name.compare(kFooterOnlyLastPage, Qt::CaseInsensitive) == 0) != lastPage;
+            visible = carry != lastPage;
+        else if (carry)
+            visible = visible && !lastPage;
         if (!visible || isHidden(obj))
             continue;
         const QRectF mm = obj.rect.translated(x0 + placed.x, placed.y - placed.offset);

@@ -56,7 +56,8 @@ struct ReportOptions {
     // Per copy, the text the `PaperTitle` label shows (copy 1 the first title …).
     QStringList copyTitles;
     // The footer objects print only on the last page of each copy, except the object named
-    // `VoucherFooterOnlyLastPage`, which prints on every other page instead.
+    // `VoucherFooterOnlyLastPage`, which prints on every other page instead. That object (the
+    // carry-over text) never prints on the last page, with or without this option.
     bool footerOnlyLastPage = false;
     // Columns the user may not see: objects bound to them are not printed.
     QStringList hiddenFields;

@@ -19,6 +19,7 @@
 #include "reports/ui/TReportDesigner_form.h"
 #include "stock/procedures/StockBalances.h"
 #include "stock/ui/ReportColumns.h"
+#include "core/ui/widgets/DateBox.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -448,7 +449,7 @@ const QStringList &balancesView()
 
 QDateEdit *dayEdit(QWidget *parent, const char *name)
 {
-    auto *d = new QDateEdit(parent);
+    auto *d = new DateBox(parent);
     d->setObjectName(QString::fromLatin1(name));
     d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     d->setCalendarPopup(true);

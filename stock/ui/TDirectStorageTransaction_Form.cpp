@@ -8,6 +8,7 @@
 #include "core/ui/frame/DateLockDialogs.h"
 #include "core/ui/frame/FormRegistry.h"
 #include "core/ui/frame/FormWindows.h"
+#include "core/ui/widgets/DateBox.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -147,7 +148,7 @@ void TDirectStorageTransaction_Form::build()
         w->hide();
     }
 
-    m_date = new QDateEdit(QDate::currentDate(), page);
+    m_date = new DateBox(QDate::currentDate(), page);
     m_date->setObjectName(QStringLiteral("date_edit"));
     m_date->setCalendarPopup(true);
     m_date->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));

@@ -13,6 +13,7 @@
 #include "core/ui/grid/GridServices.h"
 #include "database/Database.h"
 #include "stock/ui/ReportColumns.h"
+#include "core/ui/widgets/DateBox.h"
 
 #include <QAction>
 #include <QApplication>
@@ -207,7 +208,7 @@ void TReport_RealProductsApografh_form::build()
     auto *bottom = new QHBoxLayout;
     m_correct = button(QStringLiteral("Transactions2Real"), u8("Αντιλογισμός"), this);
     m_correct->setEnabled(false);
-    m_date = new QDateEdit(QDate::currentDate(), this);
+    m_date = new DateBox(QDate::currentDate(), this);
     m_date->setObjectName(QStringLiteral("Date1"));
     m_date->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     m_date->setReadOnly(true);

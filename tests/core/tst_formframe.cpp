@@ -6,9 +6,11 @@
 #include "core/model/session/Session.h"
 #include "core/ui/frame/FrameHooks.h"
 #include "core/pick/ui/LookupControls.h"
+#include "core/model/lists/ListChanges.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QDoubleSpinBox>
 #include <QFile>
@@ -464,6 +466,32 @@ private slots:
         QWidget bare;
         QVERIFY(!FormFrame::RefreshCallingList(&bare));
         QVERIFY(!FormFrame::RefreshCallingList(nullptr));
+    }
+
+    // An open card's lookups read again when their table is written elsewhere: the new
+    // entry is offered and the choice made stays.
+    void lookupsRereadWhenTheirTableIsWritten()
+    {
+        QWidget form;
+        auto *kinds = new QComboBox(&form);
+        QList<QPair<int, QString>> rows{{1, QStringLiteral("Επιταγή")}, {2, QStringLiteral("Συναλλαγματική")}};
+        int reads = 0;
+        auto fill = [&] {
+            ++reads;
+            kinds->clear();
+            kinds->addItem(QString(), QVariant());
+            for (const auto &[id, title] : rows)
+                kinds->addItem(title, id);
+            kinds->setCurrentIndex(0);
+        };
+        fill();
+        FormFrame::rereadLookups(&form, fill);
+        kinds->setCurrentIndex(kinds->findData(2));
+        rows.append({3, QStringLiteral("Μεταχρονολογημένη")});
+        ListChanges::tableChanged(QStringLiteral("BillsTypes"));
+        QCOMPARE(reads, 2);
+        QVERIFY(kinds->findData(3) >= 0);
+        QCOMPARE(kinds->currentData().toInt(), 2);
     }
 };
 

@@ -479,6 +479,27 @@ private Q_SLOTS:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(view->model()->data(cell, Qt::EditRole).toDate(), QDate(2026, 12, 31));
     }
+
+    // A row the user adds is the current, selected row at once, in view, even below the
+    // last row the grid showed.
+    void newRowIsShownAtOnce()
+    {
+        Fixture f;
+        QList<QVariantList> rows;
+        for (int i = 0; i < 60; ++i)
+            rows.append({i + 1, QStringLiteral("Πελάτης %1").arg(i), QString(), QVariant(), QVariant(), QVariant()});
+        f.model.setRows(rows);
+        f.grid.resize(400, 200);
+        f.grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.grid));
+        f.model.appendRow({QVariant(), QString(), QString(), QVariant(), QVariant(), QVariant()});
+        const int added = f.model.rowCount() - 1;
+        f.grid.focusNewRow(added);
+        QCOMPARE(f.grid.focusedRow(), added);
+        const QModelIndex current = f.grid.view()->currentIndex();
+        QVERIFY(f.grid.view()->selectionModel()->isRowSelected(current.row(), current.parent()));
+        QVERIFY(f.grid.view()->viewport()->rect().intersects(f.grid.view()->visualRect(current)));
+    }
 };
 
 QTEST_MAIN(TestGrid)

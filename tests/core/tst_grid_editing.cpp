@@ -13,7 +13,10 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QFormLayout>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -235,6 +238,64 @@ private slots:
         price->setText(QStringLiteral("12,5"));
         QTest::keyClick(price, Qt::Key_Return);
         QCOMPARE(refusals.size(), 1);
+    }
+
+    // Text past the column's length is never cut without a word: a line edit says why it
+    // stopped, a multi-line editor refuses the change whole and says so, the form hearing
+    // only the text it keeps.
+    void textPastTheLengthIsRefusedWithANote_data()
+    {
+        QTest::addColumn<bool>("multiLine");
+        QTest::addColumn<bool>("paste");
+        QTest::newRow("line edit, typed") << false << false;
+        QTest::newRow("line edit, pasted") << false << true;
+        QTest::newRow("multi-line, typed") << true << false;
+        QTest::newRow("multi-line, pasted") << true << true;
+    }
+    void textPastTheLengthIsRefusedWithANote()
+    {
+        QFETCH(bool, multiLine);
+        QFETCH(bool, paste);
+        EditorLimits limits;
+        limits.add(QStringLiteral("product_info"), EditorLimits::parseType(QStringLiteral("VARCHAR(500)")));
+        QWidget form;
+        auto *layout = new QFormLayout(&form);
+        QWidget *editor = multiLine ? static_cast<QWidget *>(new QPlainTextEdit(&form)) : new QLineEdit(&form);
+        editor->setProperty(FrameProperty::DataField, QStringLiteral("product_info"));
+        layout->addRow(QStringLiteral("Σχόλια :"), editor);
+        QStringList notes, heard;
+        auto previous = InputLimits::showNote();
+        InputLimits::showNote() = [&notes](QWidget *, const QString &m) { notes << m; };
+        auto text = [editor, multiLine] {
+            return multiLine ? static_cast<QPlainTextEdit *>(editor)->toPlainText() : static_cast<QLineEdit *>(editor)->text();
+        };
+        if (multiLine)
+            connect(static_cast<QPlainTextEdit *>(editor), &QPlainTextEdit::textChanged, &form, [&] { heard << text(); });
+        InputLimits::apply(&form, limits);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        editor->setFocus();
+        const QString start(498, u'a');
+        if (multiLine)
+            static_cast<QPlainTextEdit *>(editor)->setPlainText(start);
+        else
+            static_cast<QLineEdit *>(editor)->setText(start);
+        QTest::keyClick(editor, Qt::Key_End, multiLine ? Qt::ControlModifier : Qt::NoModifier);
+        if (paste) {
+            QGuiApplication::clipboard()->setText(QString(5000, u'β'));
+            QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+        } else {
+            QTest::keyClicks(editor, QStringLiteral("xyz"));
+        }
+        InputLimits::showNote() = previous;
+        QVERIFY2(!notes.isEmpty(), "the user is told");
+        QVERIFY2(notes.first().contains(QStringLiteral("«Σχόλια»")) && notes.first().contains(QStringLiteral("500")), qPrintable(notes.first()));
+        QVERIFY(text().size() <= 500);
+        if (multiLine) {
+            // Refused whole: a paste leaves the text as it was, typing stops at the length.
+            QCOMPARE(text(), paste ? start : start + QStringLiteral("xy"));
+            QCOMPARE(heard.last(), text());
+        }
     }
 };
 

@@ -2,12 +2,16 @@
 // buttons.
 
 #include "core/ui/dialogs/MessageBox.h"
+#include "core/model/rights/Rights.h"
+#include "core/ui/dialogs/StartupDialogs.h"
 #include "tests/support/ModalDriver.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 using kovira::MessageDlgCaptions;
 using kovira::ShowMessageBox;
@@ -58,6 +62,8 @@ private slots:
     void windowHasFixedLayoutAndGreekCaptions();
     void longTextsAreWrappedWholeAndTheBoxGrows_data();
     void longTextsAreWrappedWholeAndTheBoxGrows();
+    void carriageReturnsBreakLines_data();
+    void carriageReturnsBreakLines();
     void escapeDoesNothingAndEnterPressesFocusedButton();
     void boxWithNoButtonStillOffersContinue();
     void messageWhileBoxIsOpenLeavesOpenMessageIntact();
@@ -167,6 +173,66 @@ void TestMessageBox::secondMessageShowsOnlyItsOwnButtonsAndPicture()
     QCOMPARE(seen[1].pictures, QStringList{"ok_img"});
     QCOMPARE(seen[2].buttons, (QStringList{"Yes_btn", "No_btn"}));
     QCOMPARE(seen[2].pictures, QStringList{});
+}
+
+// Texts joined with carriage returns (launch errors, rights, validators, scans) show each
+// line on its own, in the box and in the captioned dialog alike.
+void TestMessageBox::carriageReturnsBreakLines_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("lines");
+    const QString a = QStringLiteral("Εντοπίστηκε σφάλμα συστήματος."), b = QStringLiteral("Παρακαλώ, προσπαθήστε ξανά.");
+    QTest::newRow("one carriage return") << a + u'\r' + b << QStringList{a, b};
+    QTest::newRow("carriage return and line feed") << a + QStringLiteral("\r\n") + b << QStringList{a, b};
+    QTest::newRow("a blank line between") << a + QStringLiteral("\r\r") + b << QStringList{a, QString(), b};
+    QTest::newRow("trailing carriage return") << a + u'\r' << QStringList{a, QString()};
+    QTest::newRow("line feeds kept") << a + u'\n' + b << QStringList{a, b};
+    QTest::newRow("rights loading") << kovira::rightsLoadingMessage(QStringLiteral("Sales_btn"))
+                                    << QStringList{QStringLiteral("Εντοπίστηκε πρόβλημα στην φόρτωση των Δικαιωμάτων του χρήστη!"),
+                                                   QStringLiteral("Επικοινωνήστε με τον διαχειριστή του συστήματος."),
+                                                   QStringLiteral("Sales_btn")};
+}
+
+void TestMessageBox::carriageReturnsBreakLines()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, lines);
+    QCOMPARE(kovira::messageLines(text).split(u'\n'), lines);
+
+    QString big, small;
+    int bigHeight = 0, oneLine = 0;
+    {
+    ModalDriver driver([&](QWidget *w) {
+        auto *bl = w->findChild<QLabel *>(QStringLiteral("Big_lbl"));
+        big = bl->text();
+        bigHeight = bl->height();
+        oneLine = bl->fontMetrics().height();
+        small = w->findChild<QLabel *>(QStringLiteral("Small_lbl"))->text();
+        ModalDriver::click(w, QStringLiteral("ok_btn"));
+    });
+    ShowMessageBox(QStringLiteral("Μήνυμα"), text, text, false, false, true, QStringLiteral("Error"));
+    QCOMPARE(driver.seen(), 1);
+    QVERIFY2(!big.contains(u'\r') && !small.contains(u'\r'), "no carriage return reaches a label");
+    QCOMPARE(big.split(u'\n'), lines);
+    QCOMPARE(small.split(u'\n'), lines);
+    QVERIFY2(bigHeight >= oneLine * int(lines.size()), "every line has its own room");
+    }
+
+    QString dialogText;
+    ModalDriver dialog([&](QWidget *w) {
+        if (auto *box = qobject_cast<QMessageBox *>(w)) {
+            dialogText = box->text();
+            QAbstractButton *ok = box->button(QMessageBox::Ok) ? box->button(QMessageBox::Ok) : box->buttons().value(0);
+            QTimer::singleShot(0, ok, &QAbstractButton::click);
+        }
+    });
+    MessageDlgCaptions(text, QMessageBox::Information, QMessageBox::Ok, {});
+    QCOMPARE(dialogText.split(u'\n'), lines);
+
+    // The start-up and launch notices too.
+    dialogText.clear();
+    kovira::messageDialog(nullptr, text);
+    QCOMPARE(dialogText.split(u'\n'), lines);
 }
 
 void TestMessageBox::longTextsAreWrappedWholeAndTheBoxGrows_data()

@@ -58,6 +58,35 @@ class TestUtils : public QObject {
     Q_OBJECT
 
 private slots:
+    // Every amount the program shows goes through one formatter: Greek separators whatever
+    // the computer's locale, rounded half away from zero; editors get no grouping.
+    void amountsInGreek_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("edited");
+        QTest::newRow("zero") << "0" << 2 << "0,00" << "0,00";
+        QTest::newRow("thousands") << "1234.5" << 2 << "1.234,50" << "1234,50";
+        QTest::newRow("millions") << "1234567.891" << 2 << "1.234.567,89" << "1234567,89";
+        QTest::newRow("negative") << "-0.5" << 2 << "-0,50" << "-0,50";
+        QTest::newRow("half away from zero") << "2.345" << 2 << "2,35" << "2,35";
+        QTest::newRow("no decimals") << "1234.5" << 0 << "1.235" << "1235";
+    }
+    void amountsInGreek()
+    {
+        QFETCH(QString, value);
+        QFETCH(int, decimals);
+        QFETCH(QString, shown);
+        QFETCH(QString, edited);
+        const QLocale before;
+        QLocale::setDefault(QLocale::c()); // a computer with a point
+        const Money m = Money::fromString(value);
+        QCOMPARE(moneyText(m, decimals), shown);
+        QCOMPARE(moneyEditText(m, decimals), edited);
+        QLocale::setDefault(before);
+    }
+
     void init();
     void cleanup();
 

@@ -149,9 +149,9 @@ private Q_SLOTS:
         QCOMPARE(grid->model()->index(0, 1).data().toString(), QStringLiteral("Καφές 500g"));
         QCOMPARE(grid->model()->index(0, 8).data().toString(), QStringLiteral("17.41"));
         QCOMPARE(text(form, "name_edit"), QStringLiteral("Παπαδόπουλος Γεώργιος"));
-        QCOMPARE(text(form, "FinalSum"), QStringLiteral("31.04"));
-        QCOMPARE(text(form, "VatValue"), QStringLiteral("5.58"));
-        QCOMPARE(text(form, "FinalValue"), QStringLiteral("36.62"));
+        QCOMPARE(text(form, "FinalSum"), QStringLiteral("31,04"));
+        QCOMPARE(text(form, "VatValue"), QStringLiteral("5,58"));
+        QCOMPARE(text(form, "FinalValue"), QStringLiteral("36,62"));
         QCOMPARE(form->findChild<QLabel *>(QStringLiteral("Label12"))->text(), QStringLiteral("Τιμολόγιο - Δελτίο Αποστολής"));
         delete form.data();
     }
@@ -384,7 +384,7 @@ private Q_SLOTS:
         QVERIFY(offline->testAttribute(Qt::WA_TransparentForMouseEvents));
         QCOMPARE(offline->focusPolicy(), Qt::NoFocus);
         QCOMPARE(text(view, "VoucherNumber"), QStringLiteral("1"));
-        QCOMPARE(text(view, "FinalValue"), QStringLiteral("36.62"));
+        QCOMPARE(text(view, "FinalValue"), QStringLiteral("36,62"));
         QVERIFY(!view->findChild<QPushButton *>(QStringLiteral("store"))->isVisible());
         shoot(view, QStringLiteral("sales-document-after-save.png"));
         view->findChild<QPushButton *>(QStringLiteral("close_btn"))->click(); // a view closes without a question

@@ -180,7 +180,7 @@ private Q_SLOTS:
         QCOMPARE(rowTexts(form.get(), 0), (QStringList{QStringLiteral("1002"), QStringLiteral("Καφές 500g"), QStringLiteral("1"),
                                                         QStringLiteral("1.00"), QStringLiteral("5.20"), QStringLiteral("0.00"),
                                                         QStringLiteral("5.20"), QStringLiteral("1.25"), QStringLiteral("6.45")}));
-        QCOMPARE(text(form.get(), "FinalValue"), QStringLiteral("6.45"));
+        QCOMPARE(text(form.get(), "FinalValue"), QStringLiteral("6,45"));
         const QVariantMap stored = storedLine(form->documentSession()->lines().at(0).calc.VoucherDetail_id);
         QCOMPARE(stored.value(QStringLiteral("product")).toLongLong(), f.p2);
         QCOMPARE(stored.value(QStringLiteral("final")).toString(), QStringLiteral("6.45"));
@@ -228,7 +228,7 @@ private Q_SLOTS:
             QCOMPARE(f.productLines(s.ScratchKey), 3);
         }
         // 1002 at 5.20 + 24 %, 1001 at 8.50 + 13 %: the totals follow either way.
-        QCOMPARE(text(form.get(), "FinalValue"), QStringLiteral("35.40"));
+        QCOMPARE(text(form.get(), "FinalValue"), QStringLiteral("35,40"));
         QVERIFY(!refusalTold());
     }
 
@@ -412,7 +412,7 @@ private Q_SLOTS:
         const QStringList noticeLines = notice->text().split(QLatin1Char('\n'));
         QCOMPARE(noticeLines.value(0), QStringLiteral("1002  Τιμολογιακή πολιτική"));
         QCOMPARE(noticeLines.value(1), QStringLiteral("Χρησιμοποιήθηκε τιμολογιακή πολιτική / συμφωνία"));
-        QVERIFY2(noticeLines.value(3).startsWith(QStringLiteral("Έκπτωση γραμμής : ") + QLocale().toString(discount.toDouble(), 'f', 2) + QStringLiteral("%")),
+        QVERIFY2(noticeLines.value(3).startsWith(QStringLiteral("Έκπτωση γραμμής : ") + QLocale(QLocale::Greek, QLocale::Greece).toString(discount.toDouble(), 'f', 2) + QStringLiteral("%")),
                  qPrintable(notice->text()));
         QVERIFY(!told.contains(noticeLines.value(0))); // not a message box
         // Back to a low quantity: the lower tier again.
@@ -612,7 +612,7 @@ private Q_SLOTS:
         QCOMPARE(cell(form.get(), 0, VoucherLinesModel::Price), QStringLiteral("5.20"));
         QCOMPARE(cell(form.get(), 1, VoucherLinesModel::Price), QStringLiteral("8.50"));
         QCOMPARE(cell(form.get(), 0, VoucherLinesModel::FinalPrice), QStringLiteral("19.34"));
-        QCOMPARE(text(form.get(), "FinalValue"), QStringLiteral("28.95"));
+        QCOMPARE(text(form.get(), "FinalValue"), QStringLiteral("28,95"));
         QCOMPARE(storedLine(form->documentSession()->lines().at(0).calc.VoucherDetail_id).value(QStringLiteral("price")).toString(),
                  QStringLiteral("5.20"));
         QCOMPARE(cell(form.get(), 1, VoucherLinesModel::Code), QStringLiteral("1001"));
@@ -709,7 +709,7 @@ private Q_SLOTS:
             QVERIFY(type(form.get(), 0, column, QString::number(article)));
         QCOMPARE(type(form.get(), 0, column, ids.value(chosen, chosen)), taken);
         QCOMPARE(cell(form.get(), 0, VoucherLinesModel::VatPercentage), vatPercentage);
-        QCOMPARE(text(form.get(), "FinalValue"), total);
+        QCOMPARE(text(form.get(), "FinalValue"), QString(total).replace(u'.', u',')); // shown in Greek
         const char *field = column == VoucherLinesModel::VatState     ? "voucherdetail_vatstate_id"
                             : column == VoucherLinesModel::VatExclude ? "voucherdetail_vatexclude_id"
                                                                       : "voucherdetail_comments";
@@ -779,7 +779,7 @@ private Q_SLOTS:
         QCOMPARE(f.allLines(s.ScratchKey), rowsBefore);
         QCOMPARE(f.productLines(s.ScratchKey), yes ? 0 : 2);
         QCOMPARE(form->LastDetailRecord, yes ? 1 : 3);
-        QCOMPARE(text(form.get(), "FinalValue"), yes ? QStringLiteral("0.00") : totalBefore);
+        QCOMPARE(text(form.get(), "FinalValue"), yes ? QStringLiteral("0,00") : totalBefore);
         QCOMPARE(cell(form.get(), 0, VoucherLinesModel::Code), yes ? QString() : QStringLiteral("1002"));
         QCOMPARE(cell(form.get(), 1, VoucherLinesModel::Comments), yes ? QString() : QStringLiteral("note"));
         QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM VouchersDetailsTemp WHERE voucherdetail_user_id = :u AND voucherdetail_session = :k"
@@ -804,10 +804,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("firstCode");   // row 0 afterwards
         QTest::addColumn<QString>("total");
         QTest::newRow("first of two") << QStringList{QStringLiteral("1002"), QStringLiteral("1001")} << 0 << QStringLiteral("1001")
-                                      << QStringLiteral("9.61");
+                                      << QStringLiteral("9,61");
         QTest::newRow("second of two") << QStringList{QStringLiteral("1002"), QStringLiteral("1001")} << 1 << QStringLiteral("1002")
-                                       << QStringLiteral("6.45");
-        QTest::newRow("the only line") << QStringList{QStringLiteral("1002")} << 0 << QString() << QStringLiteral("0.00");
+                                       << QStringLiteral("6,45");
+        QTest::newRow("the only line") << QStringList{QStringLiteral("1002")} << 0 << QString() << QStringLiteral("0,00");
     }
     void clearedCodeDeletesTheLine()
     {

@@ -862,7 +862,7 @@ private slots:
         QCOMPARE(f.balloons.size(), 1);
         QCOMPARE(f.balloons.at(0).title, sql("F1  Τιμολογιακή πολιτική"));
         QCOMPARE(f.balloons.at(0).text, sql("Χρησιμοποιήθηκε τιμολογιακή πολιτική / συμφωνία\rεκπτώσεις & αλλαγές τιμών εισήχθηκαν.\r"
-                                            "Έκπτωση γραμμής : 10.00%   Αλλαγή τιμής σε : 11.00 €"));
+                                            "Έκπτωση γραμμής : 10,00%   Αλλαγή τιμής σε : 11,00 €"));
         QVERIFY(!f.balloons.at(0).error);
     }
 
@@ -981,8 +981,8 @@ private slots:
         QCOMPARE(f.address_edit, sql("Ερμού 12"));
         QCOMPARE(f.header.value(sql("voucher_Customer_ID")).toLongLong(), 41);
         QCOMPARE(money(f.header.value(sql("voucher_discount"))), Money(5));
-        QCOMPARE(f.bonus_lbl, sql("BONUS: 12.50 €"));
-        QCOMPARE(f.balance_lbl, sql("ΥΠΟΛΟΙΠΟ: -3.00 €"));
+        QCOMPARE(f.bonus_lbl, sql("BONUS: 12,50 €"));
+        QCOMPARE(f.balance_lbl, sql("ΥΠΟΛΟΙΠΟ: -3,00 €"));
         QVERIFY(f.ExistsInArchive_visible);
         QCOMPARE(f.header.value(sql("voucher_paymentWay_id")).toLongLong(), 4);
         QVERIFY(!f.header.contains(sql("voucher_shipmentWay_id")));

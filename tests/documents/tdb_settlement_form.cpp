@@ -101,8 +101,8 @@ private slots:
         form->newClick();
         form->newClick();
         QCOMPARE(grid(form.get())->rowCount(), 2);
-        QCOMPARE(cell(form.get(), 0, 7), QLocale().toString(100.0, 'f', 2));
-        QCOMPARE(cell(form.get(), 1, 7), QLocale().toString(0.0, 'f', 2));
+        QCOMPARE(cell(form.get(), 0, 7), QLocale(QLocale::Greek, QLocale::Greece).toString(100.0, 'f', 2));
+        QCOMPARE(cell(form.get(), 1, 7), QLocale(QLocale::Greek, QLocale::Greece).toString(0.0, 'f', 2));
         QCOMPARE(form->model()->lines().at(0).paymentWay, f.cash);
         QCOMPARE(form->model()->remaining().toString(2), QStringLiteral("0.00"));
         // The lines are stored as typed: a window opened again shows them.
@@ -147,7 +147,7 @@ private slots:
         QCOMPARE(form->result(), 1);
         QCOMPARE(f.paid(v).toString(2), QStringLiteral("99.99"));
         const QString frame(24, u'-');
-        QVERIFY2(g_boxes.contains(frame + u'\n' + QStringLiteral("  Ρέστα = ") + QLocale().toString(0.01, 'f', 2) + u'\n' + frame),
+        QVERIFY2(g_boxes.contains(frame + u'\n' + QStringLiteral("  Ρέστα = ") + QLocale(QLocale::Greek, QLocale::Greece).toString(0.01, 'f', 2) + u'\n' + frame),
                  qPrintable(g_boxes.join(u'|')));
     }
 

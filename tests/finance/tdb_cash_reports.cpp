@@ -547,9 +547,9 @@ private Q_SLOTS:
         const Money period = Money::fromVariant(r.output("@Ypolipo_Output"));
         const Money year = Money::fromVariant(r.output("@YpolipoXronias_Output"));
         QCOMPARE(year.toString(2), QStringLiteral("101.00"));
-        QCOMPARE(form.findChild<QLineEdit *>(QStringLiteral("YpolipoXronias_Output"))->text(), QLocale().toString(year.toDouble(), 'f', 2));
-        QCOMPARE(form.findChild<QLineEdit *>(QStringLiteral("Ypolipo_Output"))->text(), QLocale().toString(period.toDouble(), 'f', 2));
-        QCOMPARE(form.findChild<QLineEdit *>(QStringLiteral("SynolikoYpoloipo"))->text(), QLocale().toString((period + year).toDouble(), 'f', 2));
+        QCOMPARE(form.findChild<QLineEdit *>(QStringLiteral("YpolipoXronias_Output"))->text(), QLocale(QLocale::Greek, QLocale::Greece).toString(year.toDouble(), 'f', 2));
+        QCOMPARE(form.findChild<QLineEdit *>(QStringLiteral("Ypolipo_Output"))->text(), QLocale(QLocale::Greek, QLocale::Greece).toString(period.toDouble(), 'f', 2));
+        QCOMPARE(form.findChild<QLineEdit *>(QStringLiteral("SynolikoYpoloipo"))->text(), QLocale(QLocale::Greek, QLocale::Greece).toString((period + year).toDouble(), 'f', 2));
     }
 
     // A report of 2/9/09 counts the year from 31/12/08 to 1/9/09.

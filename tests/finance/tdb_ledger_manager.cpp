@@ -180,7 +180,7 @@ private Q_SLOTS:
         QCOMPARE(m->rowCount(), 2); // moving past the last line gives a new one
         QVERIFY(m->setData(m->index(1, EntryLinesModel::AccountCode), QStringLiteral("50.00"), Qt::EditRole));
         QVERIFY(m->setData(m->index(1, EntryLinesModel::Credit), QStringLiteral("99,99"), Qt::EditRole));
-        QCOMPARE(form.findChild<QLineEdit *>(QStringLiteral("AccountHeader_Pistwsh"))->text(), QStringLiteral("99.99"));
+        QCOMPARE(form.findChild<QLineEdit *>(QStringLiteral("AccountHeader_Pistwsh"))->text(), QStringLiteral("99,99"));
         QVERIFY(!form.store());
         QVERIFY(boxes.saw(QStringLiteral("Το άρθρο δεν ειναι ισοσκελισμένο, η καταχώρηση δεν θα εκτελεστεί.")));
         QVERIFY(m->setData(m->index(1, EntryLinesModel::Credit), QStringLiteral("100"), Qt::EditRole));

@@ -23,6 +23,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -426,6 +427,43 @@ private Q_SLOTS:
         button(&form, "store_btn")->click();
         QVERIFY(db().scalar(QStringLiteral("SELECT Customer_dateofBirth FROM Customers WHERE Customer_id = :c"), {{QStringLiteral("c"), m_existing}})
                     .isNull());
+    }
+
+    // On a 1366×768 screen the card is at most the work area (1216×698 less the frames):
+    // every field of a page is still reachable, the page scrolling to it, none squeezed.
+    void everyFieldReachableAt1366x768()
+    {
+        Tcustomers_edit_form form(db(), m_session, 1);
+        form.resize(1216, 560);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        auto *pages = form.findChild<QTabWidget *>(QStringLiteral("PageControl"));
+        for (const char *name : {"personal_tab", "Economics_tab", "other_tab"}) {
+            QWidget *page = form.findChild<QWidget *>(QString::fromLatin1(name));
+            QVERIFY(page);
+            auto *scroll = form.findChild<QScrollArea *>(QString::fromLatin1(name) + QStringLiteral("_scroll"));
+            QVERIFY2(scroll, name);
+            pages->setCurrentWidget(scroll);
+            QCoreApplication::processEvents();
+            for (QWidget *field : page->findChildren<QWidget *>()) {
+                if (!field->isVisibleTo(page) || !(qobject_cast<QLineEdit *>(field) || qobject_cast<QComboBox *>(field)
+                                                   || qobject_cast<QPlainTextEdit *>(field)))
+                    continue;
+                if (qobject_cast<QLineEdit *>(field) && qobject_cast<QComboBox *>(field->parentWidget()))
+                    continue; // a combo box's own line edit
+                scroll->ensureWidgetVisible(field);
+                QCoreApplication::processEvents();
+                QVERIFY2(!field->visibleRegion().isEmpty(), qPrintable(field->objectName()));
+                QVERIFY2(field->height() >= field->minimumSizeHint().height(), qPrintable(field->objectName()));
+            }
+        }
+        QLineEdit *email = edit(&form, "email");
+        QVERIFY(email);
+        auto *personal = form.findChild<QScrollArea *>(QStringLiteral("personal_tab_scroll"));
+        pages->setCurrentWidget(personal);
+        personal->ensureWidgetVisible(email);
+        QCoreApplication::processEvents();
+        QVERIFY(!email->visibleRegion().isEmpty());
     }
 
     void headerShowsTheGroupAndItsColour()

@@ -451,6 +451,32 @@ private Q_SLOTS:
         QVERIFY(storages.rowCount() >= 1);
     }
 
+    // A new row left without a required column is refused naming the column in Greek, on
+    // both engines alike, nothing written and the typed rows kept; filled in, it is stored.
+    void newRowWithoutARequiredColumnNamesIt()
+    {
+        ScopedTable storages(db(), scopeOf(m_a), storagesSpec());
+        storages.load();
+        const int before = storages.rowCount();
+        const int first = storages.insertRow();
+        storages.setValue(first, QStringLiteral("storage_title"), QStringLiteral("Αποθήκη Νέα"));
+        storages.insertRow(); // a second click on "new"
+        QString message;
+        try {
+            storages.store();
+        } catch (const DbError &e) {
+            message = e.message();
+        }
+        QCOMPARE(message, QStringLiteral("Συμπληρώστε «Κατάστημα» στη νέα γραμμή: χωρίς αυτό η γραμμή δεν αποθηκεύεται."));
+        QCOMPARE(storages.rowCount(), before + 2);
+        QCOMPARE(storages.value(first, QStringLiteral("storage_title")).toString(), QStringLiteral("Αποθήκη Νέα"));
+        QCOMPARE(db().scalar(QStringLiteral("SELECT COUNT(*) FROM ShopsStorages WHERE storage_title = 'Αποθήκη Νέα'")).toInt(), 0);
+        storages.setValue(first, QStringLiteral("storage_shop_id"), m_a.shop1);
+        storages.cancelRow(first + 1);
+        QCOMPARE(storages.store(), 1);
+        QCOMPARE(db().scalar(QStringLiteral("SELECT COUNT(*) FROM ShopsStorages WHERE storage_title = 'Αποθήκη Νέα'")).toInt(), 1);
+    }
+
     void companyCardOpensOnlyTheUsersCompany()
     {
         CompanyCardModel card(db(), scopeOf(m_a));

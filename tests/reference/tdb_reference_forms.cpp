@@ -721,7 +721,7 @@ private Q_SLOTS:
         QCOMPARE(row.rows.at(0).at(3).toInt(), 1);
         // Shown again as stored.
         auto again = ownCard();
-        QCOMPARE(again->findChild<QLineEdit *>(QStringLiteral("company_BonusPercentage"))->text(), QStringLiteral("4.25"));
+        QCOMPARE(again->findChild<QLineEdit *>(QStringLiteral("company_BonusPercentage"))->text(), QStringLiteral("4,25"));
         QVERIFY(again->findChild<QRadioButton *>(QStringLiteral("company_BonusLevelsUsePercentageOrValue1"))->isChecked());
     }
 

@@ -176,6 +176,38 @@ private slots:
         QVERIFY(squeezed(pages.at(0)).contains(QStringLiteral("ΣΕ ΜΕΤΑΦΟΡΑ")));
     }
 
+    // "ΣΕ ΜΕΤΑΦΟΡΑ" only where a page follows: a one-page invoice never carries over, with
+    // the last-page footer option or without it; of two pages only the first does.
+    void carryOverOnlyWhenAPageFollows_data()
+    {
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<bool>("footerOnlyLastPage");
+        QTest::addColumn<QList<bool>>("carries");
+        QTest::newRow("one page") << 3 << false << QList<bool>{false};
+        QTest::newRow("one page, footer on the last page") << 3 << true << QList<bool>{false};
+        QTest::newRow("two pages") << 40 << false << QList<bool>{true, false};
+        QTest::newRow("two pages, footer on the last page") << 40 << true << QList<bool>{true, false};
+    }
+    void carryOverOnlyWhenAPageFollows()
+    {
+        QFETCH(int, lines);
+        QFETCH(bool, footerOnlyLastPage);
+        QFETCH(QList<bool>, carries);
+        QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty(), "pdftotext (poppler-utils) is missing: run scripts/install-deps");
+        QTemporaryDir dir;
+        ReportOptions options;
+        options.footerOnlyLastPage = footerOnlyLastPage;
+        options.copies = 2;
+        options.copyTitles = kTitles;
+        ReportDocument doc(builtInInvoice(), invoiceData(lines), options);
+        QCOMPARE(doc.pagesPerCopy(), int(carries.size()));
+        QVERIFY(doc.exportPdf(dir.filePath(QStringLiteral("c.pdf"))));
+        const QStringList pages = pdfPages(dir.filePath(QStringLiteral("c.pdf")));
+        QCOMPARE(pages.size(), 2 * int(carries.size()));
+        for (int i = 0; i < pages.size(); ++i)
+            QCOMPARE(squeezed(pages.at(i)).contains(QStringLiteral("ΣΕ ΜΕΤΑΦΟΡΑ")), carries.at(i % carries.size()));
+    }
+
     void hiddenDataFieldsAreNotPrinted()
     {
         QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty(), "pdftotext (poppler-utils) is missing: run scripts/install-deps");

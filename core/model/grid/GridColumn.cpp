@@ -1,6 +1,7 @@
 #include "core/model/grid/GridColumn.h"
 
 #include "core/model/session/Login.h"
+#include "core/model/util/Numbers.h"
 #include "core/types/Money.h"
 #include "database/GreekFold.h"
 
@@ -34,33 +35,6 @@ QDateTime dateTimeFrom(const QVariant &raw)
     if (!dt.isValid())
         dt = QDateTime::fromString(s, Qt::ISODate);
     return dt;
-}
-
-// "1234567.5" with the program's separators (the locale's unless the user's regional
-// settings are enforced): "1.234.567,50" in Greek.
-QString groupDigits(const QString &plain, const QLocale &locale)
-{
-    QString sign, intPart = plain, frac;
-    if (intPart.startsWith(u'-')) {
-        sign = locale.negativeSign();
-        intPart.remove(0, 1);
-    }
-    const qsizetype dot = intPart.indexOf(u'.');
-    if (dot >= 0) {
-        frac = intPart.mid(dot + 1);
-        intPart.truncate(dot);
-    }
-    const QString group = RegionalFormats::program().groupSeparator(locale);
-    QString out;
-    out.reserve(intPart.size() + intPart.size() / 3 + frac.size() + 2);
-    for (qsizetype i = 0; i < intPart.size(); ++i) {
-        if (i > 0 && (intPart.size() - i) % 3 == 0)
-            out += group;
-        out += intPart.at(i);
-    }
-    if (!frac.isEmpty())
-        out += RegionalFormats::program().decimalPoint(locale) + frac;
-    return sign + out;
 }
 
 } // namespace
@@ -121,10 +95,10 @@ QString GridColumn::displayText(const QVariant &value, const QLocale &locale) co
     case ColumnType::Integer:
         return codeText(value);
     case ColumnType::Decimal:
-        return groupDigits(QString::number(value.toDouble(), 'f', qBound(0, decimals, 10)), locale);
+        return groupedNumber(QString::number(value.toDouble(), 'f', qBound(0, decimals, 10)), locale);
     case ColumnType::Money: {
         const Money m = value.metaType() == QMetaType::fromType<Money>() ? value.value<Money>() : Money::fromVariant(value);
-        return groupDigits(m.toString(qBound(0, decimals, 4)), locale);
+        return moneyText(m, decimals, locale);
     }
     case ColumnType::Date:
         return value.toDate().toString(QStringLiteral("dd/MM/yyyy"));

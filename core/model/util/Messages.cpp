@@ -9,7 +9,8 @@ namespace {
 int toStandardError(const QString &caption, const QString &bigText, const QString &smallText, bool, bool, bool,
                     const QString &)
 {
-    std::fprintf(stderr, "%s: %s %s\n", qPrintable(caption), qPrintable(bigText), qPrintable(smallText));
+    std::fprintf(stderr, "%s: %s %s\n", qPrintable(caption), qPrintable(messageLines(bigText)),
+                 qPrintable(messageLines(smallText)));
     return mrNone;
 }
 
@@ -20,6 +21,13 @@ MessageBoxHandler &current()
 }
 
 } // namespace
+
+QString messageLines(const QString &text)
+{
+    QString lines = text;
+    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    return lines;
+}
 
 int ShowMessageBox(const QString &caption, const QString &bigText, const QString &smallText, bool showYes, bool showNo,
                    bool showContinue, const QString &iconKind)

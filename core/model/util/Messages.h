@@ -34,6 +34,10 @@ enum ModalResult {
 int ShowMessageBox(const QString &caption, const QString &bigText, const QString &smallText, bool showYes, bool showNo,
                    bool showContinue, const QString &iconKind);
 
+// A message's lines as a window shows them: the carriage returns many texts are joined with
+// ("a\rb", "a\r\nb") become line breaks.
+QString messageLines(const QString &text);
+
 using MessageBoxHandler = int (*)(const QString &caption, const QString &bigText, const QString &smallText, bool showYes,
                                   bool showNo, bool showContinue, const QString &iconKind);
 // The window that answers ShowMessageBox; returns the one it replaces.

@@ -1,8 +1,47 @@
 #include "core/model/util/Numbers.h"
 
+#include "core/model/session/Login.h"
 #include "database/Database.h"
 
 namespace kovira {
+
+QString groupedNumber(const QString &plain, const QLocale &locale)
+{
+    QString sign, intPart = plain, frac;
+    if (intPart.startsWith(u'-')) {
+        sign = locale.negativeSign();
+        intPart.remove(0, 1);
+    }
+    const qsizetype dot = intPart.indexOf(u'.');
+    if (dot >= 0) {
+        frac = intPart.mid(dot + 1);
+        intPart.truncate(dot);
+    }
+    const QString group = RegionalFormats::program().groupSeparator(locale);
+    QString out;
+    out.reserve(intPart.size() + intPart.size() / 3 + frac.size() + 2);
+    for (qsizetype i = 0; i < intPart.size(); ++i) {
+        if (i > 0 && (intPart.size() - i) % 3 == 0)
+            out += group;
+        out += intPart.at(i);
+    }
+    if (!frac.isEmpty())
+        out += RegionalFormats::program().decimalPoint(locale) + frac;
+    return sign + out;
+}
+
+QString moneyText(const Money &value, int decimals, const QLocale &locale)
+{
+    return groupedNumber(value.toString(qBound(0, decimals, 4)), locale);
+}
+
+QString moneyEditText(const Money &value, int decimals, const QLocale &locale)
+{
+    QString text = value.toString(qBound(0, decimals, 4));
+    if (text.startsWith(u'-'))
+        text.replace(0, 1, locale.negativeSign());
+    return text.replace(u'.', RegionalFormats::program().decimalPoint(locale));
+}
 
 int CheckAfm(const QString &afm)
 {

@@ -65,7 +65,7 @@ bool LookupComboBox::eventFilter(QObject *watched, QEvent *event)
     return QComboBox::eventFilter(watched, event);
 }
 
-DateEdit::DateEdit(QWidget *parent, ControlFlavour flavour) : QDateEdit(parent), m_flavour(flavour)
+DateEdit::DateEdit(QWidget *parent, ControlFlavour flavour) : DateBox(parent), m_flavour(flavour)
 {
     setCalendarPopup(true);
     setDisplayFormat(QStringLiteral("dd/MM/yyyy"));

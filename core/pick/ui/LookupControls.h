@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ui/widgets/DateBox.h"
 #include <QComboBox>
 #include <QDateEdit>
 #include <QPointer>
@@ -45,8 +46,8 @@ private:
     QPointer<LookupDataset> m_source;
 };
 
-// The system's date edit: day/month/year with a calendar drop-down.
-class DateEdit : public QDateEdit {
+// The system's date edit: day/month/year with a calendar drop-down, typed as written.
+class DateEdit : public DateBox {
     Q_OBJECT
 public:
     explicit DateEdit(QWidget *parent = nullptr, ControlFlavour flavour = ControlFlavour::Standard);

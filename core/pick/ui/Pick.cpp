@@ -16,9 +16,7 @@ namespace kovira {
 
 void ShowPickMessage(const QString &text)
 {
-    QString shown = text;
-    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
-    MessageDlgCaptions(shown, QMessageBox::Information, QMessageBox::Ok, {});
+    MessageDlgCaptions(text, QMessageBox::Information, QMessageBox::Ok, {});
 }
 
 QString joinPickList(const QStringList &items) { return items.join(QChar(13)); }

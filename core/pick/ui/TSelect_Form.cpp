@@ -5,6 +5,7 @@
 #include "core/pick/model/PickModel.h"
 #include "core/ui/grid/GridServices.h"
 
+#include "core/ui/grid/GridStyles.h"
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -22,6 +23,7 @@ TSelect_Form::TSelect_Form(QWidget *parent) : QDialog(parent)
 
     cxGrid1 = new PickGrid(this);
     cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
+    styles::applyGridSheet(cxGrid1, QStringLiteral("SelectForm_StyleSheet"));
     cxGrid1->view()->setSelectionMode(QAbstractItemView::SingleSelection);
     cxGrid1->view()->setSelectionBehavior(QAbstractItemView::SelectRows);
     cxGrid1->view()->setEditTriggers(QAbstractItemView::NoEditTriggers);

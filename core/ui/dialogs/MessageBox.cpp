@@ -180,8 +180,11 @@ public:
     {
         setResult(mrNone);
         setWindowTitle(caption);
-        m_big->setText(bigText);
-        m_small->setText(smallText);
+        // Plain text, whatever it holds, with its lines as the caller joined them.
+        m_big->setTextFormat(Qt::PlainText);
+        m_small->setTextFormat(Qt::PlainText);
+        m_big->setText(messageLines(bigText));
+        m_small->setText(messageLines(smallText));
         const int extra = fitTexts();
         // A box with no button could never be answered; it falls back to "Συνέχεια".
         if (!showYes && !showNo && !showContinue)
@@ -373,7 +376,7 @@ const bool kWindowInstalled = (setMessageBoxHandler(&showWindow), true);
 int MessageDlgCaptions(const QString &msg, QMessageBox::Icon type, QMessageBox::StandardButtons buttons,
                        const QStringList &captions)
 {
-    QMessageBox box(type, titleOf(type), msg, QMessageBox::NoButton, QApplication::activeWindow());
+    QMessageBox box(type, titleOf(type), messageLines(msg), QMessageBox::NoButton, QApplication::activeWindow());
     box.setObjectName(QStringLiteral("MessageDlgCaptions"));
     if (buttons == QMessageBox::NoButton)
         buttons = QMessageBox::Ok;

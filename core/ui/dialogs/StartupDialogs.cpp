@@ -1,5 +1,7 @@
 #include "core/ui/dialogs/StartupDialogs.h"
 
+#include "core/model/util/Messages.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -9,7 +11,7 @@ namespace kovira {
 namespace {
 QMessageBox *makeBox(QWidget *parent, QMessageBox::Icon icon, const QString &text)
 {
-    auto *box = new QMessageBox(icon, QApplication::applicationDisplayName(), text, QMessageBox::NoButton, parent);
+    auto *box = new QMessageBox(icon, QApplication::applicationDisplayName(), messageLines(text), QMessageBox::NoButton, parent);
     box->setObjectName(QStringLiteral("MessageDlg"));
     box->setWindowModality(Qt::ApplicationModal);
     box->setAttribute(Qt::WA_DeleteOnClose, false);

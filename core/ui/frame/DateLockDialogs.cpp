@@ -1,5 +1,7 @@
 #include "core/ui/frame/DateLockDialogs.h"
 
+#include "core/model/util/Messages.h"
+
 #include "core/ui/dialogs/MessageBox.h"
 
 #include <QInputDialog>
@@ -23,7 +25,7 @@ DateLockDialogs standardDateLockDialogs(QWidget *parent)
             return std::nullopt;
         return code;
     };
-    d.tell = [parent](const QString &text) { QMessageBox::information(parent, QString(), text); };
+    d.tell = [parent](const QString &text) { QMessageBox::information(parent, QString(), messageLines(text)); };
     return d;
 }
 

@@ -5,6 +5,8 @@
 #include "core/model/limits/EditorLimits.h"
 #include "core/ui/frame/FormWindows.h"
 #include "core/ui/frame/InputLimits.h"
+#include "core/model/lists/ListChanges.h"
+#include "core/ui/grid/GridStyles.h"
 #include "core/ui/frame/FrameHooks.h"
 #include "core/pick/ui/LookupControls.h"
 #include "database/Database.h"
@@ -14,6 +16,9 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QSignalBlocker>
+#include <QHash>
 #include <QDateEdit>
 #include <QDateTimeEdit>
 #include <QDir>
@@ -107,6 +112,7 @@ protected:
             if (const EditorLimits *limits = EditorLimits::current())
                 InputLimits::apply(form, *limits);
             dayMonthYear(form);
+            styles::applyFormStyles(form);
             if (QMdiSubWindow *sub = FormWindows::subWindowOf(form))
                 FormWindows::fitInArea(sub);
         } else if (event->type() == QEvent::Close) {
@@ -361,6 +367,26 @@ bool FormFrame::RefreshCallingList(QWidget *senderForm)
         return false;
     button->click();
     return true;
+}
+
+void FormFrame::rereadLookups(QWidget *form, std::function<void()> reload)
+{
+    if (!form || !reload)
+        return;
+    QObject::connect(&ListChanges::instance(), &ListChanges::changed, form, [form, reload] {
+        QHash<QComboBox *, QVariant> chosen;
+        for (QComboBox *box : form->findChildren<QComboBox *>())
+            if (!box->isEditable())
+                chosen.insert(box, box->currentData());
+        reload();
+        for (auto it = chosen.cbegin(); it != chosen.cend(); ++it) {
+            const int at = it.value().isValid() ? it.key()->findData(it.value()) : -1;
+            if (at >= 0 && at != it.key()->currentIndex()) {
+                const QSignalBlocker quiet(it.key());
+                it.key()->setCurrentIndex(at);
+            }
+        }
+    });
 }
 
 void FormFrame::attach(QWidget *form)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QObject>
 #include <QSize>
 #include <QString>
@@ -54,6 +56,11 @@ public:
 
     // Clicks the list form's hidden "Hidden_Refresh_btn" (a plain button), when it has one.
     static bool RefreshCallingList(QWidget *senderForm);
+
+    // A card's lookups read again when a table is written in another window (ListChanges),
+    // so an entry just added there is offered at once; every combo box of the form keeps
+    // its choice when the reread list still holds it. reload fills the lists.
+    static void rereadLookups(QWidget *form, std::function<void()> reload);
 
     // Attaches the frame to a form: on show ApplyUserRights and RestoreFormSize, on close
     // SaveFormSize and the form is freed; Esc clicks its "close_btn". Uses current().

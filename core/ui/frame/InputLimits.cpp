@@ -7,8 +7,11 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QTextEdit>
 #include <QTimer>
+#include <QToolTip>
 
 namespace kovira {
 
@@ -48,6 +51,55 @@ std::function<void(QWidget *, const QString &)> &InputLimits::showRefusal()
     return show;
 }
 
+std::function<void(QWidget *, const QString &)> &InputLimits::showNote()
+{
+    static std::function<void(QWidget *, const QString &)> show = [](QWidget *editor, const QString &message) {
+        QToolTip::showText(editor->mapToGlobal(QPoint(0, editor->height())), message, editor, QRect(), 6000);
+    };
+    return show;
+}
+
+QString InputLimits::lengthNote(QWidget *editor, int maxLength)
+{
+    const QString caption = captionOf(editor);
+    const QString count = QString::number(maxLength);
+    if (caption.isEmpty())
+        return QStringLiteral("Το πεδίο δέχεται έως %1 χαρακτήρες: ό,τι περισσεύει δεν γράφτηκε.").arg(count);
+    return QStringLiteral("Το πεδίο «%1» δέχεται έως %2 χαρακτήρες: ό,τι περισσεύει δεν γράφτηκε.").arg(caption, count);
+}
+
+namespace {
+
+// A multi-line editor has no length of its own: a change that would pass the column's
+// length is taken back whole (a paste is not cut to fit) and the user is told.
+template <class Edit>
+void limitText(Edit *edit, int maxLength)
+{
+    auto accepted = std::make_shared<QString>(edit->toPlainText());
+    auto restoring = std::make_shared<bool>(false);
+    QObject::connect(edit, &Edit::textChanged, edit, [edit, maxLength, accepted, restoring] {
+        if (*restoring)
+            return;
+        const QString text = edit->toPlainText();
+        if (text.size() <= maxLength) {
+            *accepted = text;
+            return;
+        }
+        const int position = qMin<int>(edit->textCursor().position() - int(text.size() - accepted->size()), int(accepted->size()));
+        *restoring = true;
+        // Not quiet: the form hears the text it keeps, not the refused one.
+        edit->setPlainText(*accepted);
+        QTextCursor cursor = edit->textCursor();
+        cursor.setPosition(qMax(0, position));
+        edit->setTextCursor(cursor);
+        *restoring = false;
+        if (InputLimits::showNote())
+            InputLimits::showNote()(edit, InputLimits::lengthNote(edit, maxLength));
+    });
+}
+
+} // namespace
+
 QString InputLimits::captionOf(QWidget *editor)
 {
     if (!editor)
@@ -84,6 +136,12 @@ void InputLimits::apply(QWidget *form, const EditorLimits &limits)
         const EditorLimit limit = limits.find(field);
         if (limit.maxLength > 0 && edit->maxLength() > limit.maxLength)
             edit->setMaxLength(limit.maxLength);
+        // The line edit stops at its length itself; the user hears why a key or a paste did
+        // not (all) go in.
+        QObject::connect(edit, &QLineEdit::inputRejected, edit, [edit] {
+            if (edit->text().size() >= edit->maxLength() && InputLimits::showNote())
+                InputLimits::showNote()(edit, InputLimits::lengthNote(edit, edit->maxLength()));
+        });
         if (!limit.isNumeric())
             continue;
         auto refusing = std::make_shared<bool>(false);
@@ -102,6 +160,21 @@ void InputLimits::apply(QWidget *form, const EditorLimits &limits)
             QTimer::singleShot(0, edit, [refusing] { *refusing = false; });
         });
     }
+    auto multiLine = [&limits](QWidget *edit) -> int {
+        if (edit->property(LimitedProperty).toBool() || edit->property(FrameProperty::PlainControl).toBool())
+            return 0;
+        const QString field = edit->property(FrameProperty::DataField).toString();
+        if (field.isEmpty())
+            return 0;
+        edit->setProperty(LimitedProperty, true);
+        return limits.find(field).maxLength;
+    };
+    for (QPlainTextEdit *edit : form->findChildren<QPlainTextEdit *>())
+        if (const int max = multiLine(edit); max > 0)
+            limitText(edit, max);
+    for (QTextEdit *edit : form->findChildren<QTextEdit *>())
+        if (const int max = multiLine(edit); max > 0)
+            limitText(edit, max);
 }
 
 } // namespace kovira

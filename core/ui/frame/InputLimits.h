@@ -23,6 +23,11 @@ public:
     static QString captionOf(QWidget *editor);
     // Shows a refusal; a message box unless replaced (tests).
     static std::function<void(QWidget *editor, const QString &message)> &showRefusal();
+    // Shows a note beside the editor without stopping the typing (text past the column's
+    // length); a tool tip under the editor unless replaced (tests).
+    static std::function<void(QWidget *editor, const QString &message)> &showNote();
+    // "Το πεδίο «Σχόλια» δέχεται έως 500 χαρακτήρες …"
+    static QString lengthNote(QWidget *editor, int maxLength);
 };
 
 } // namespace kovira

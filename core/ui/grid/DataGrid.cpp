@@ -915,6 +915,17 @@ void DataGrid::setFocusedRow(int modelRow)
         m_view->selectionModel()->setCurrentIndex(i, QItemSelectionModel::NoUpdate);
 }
 
+void DataGrid::focusNewRow(int modelRow)
+{
+    const QModelIndex i = viewIndexOfRow(modelRow, qMax(0, m_view->currentIndex().column()));
+    if (!i.isValid() || !m_view->selectionModel())
+        return;
+    m_view->selectionModel()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_view->scrollTo(i);
+    m_view->setFocus(Qt::OtherFocusReason);
+    m_view->viewport()->update();
+}
+
 QList<int> DataGrid::filteredModelRows() const
 {
     QList<int> rows;

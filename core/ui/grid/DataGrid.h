@@ -171,6 +171,9 @@ public:
     void selectAll();
     int focusedRow() const;
     void setFocusedRow(int modelRow);
+    // A row just added by the user: made the current and selected row, scrolled into view
+    // and painted at once, the grid taking the focus so typing goes into it.
+    void focusNewRow(int modelRow);
     // Moves the focused row n data rows down in the order shown, stopping at the last one,
     // without changing the selection.
     void moveFocusDown(int n);

@@ -6,6 +6,7 @@
 #include "core/ui/grid/DataGrid.h"
 #include "core/model/grid/GridModel.h"
 #include "core/ui/grid/GridCells.h"
+#include "core/ui/widgets/DateBox.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -109,13 +110,13 @@ QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem 
         return box;
     }
     case ColumnType::Date: {
-        auto *edit = new QDateEdit(parent);
+        auto *edit = new DateBox(parent);
         edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
         edit->setCalendarPopup(true);
         return edit;
     }
     case ColumnType::DateTime: {
-        auto *edit = new QDateTimeEdit(parent);
+        auto *edit = new DateTimeBox(parent);
         edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy HH:mm"));
         edit->setCalendarPopup(true);
         return edit;
@@ -162,6 +163,9 @@ void GridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, cons
     if (auto *box = qobject_cast<QComboBox *>(editor); box && typeOf(index) == ColumnType::Bool) {
         model->setData(index, box->currentData(), Qt::EditRole);
     } else if (auto *dt = qobject_cast<QDateTimeEdit *>(editor)) {
+        // A date typed but not yet taken is taken now; one that does not exist is refused.
+        if (!acceptTypedDate(dt))
+            return;
         model->setData(index, typeOf(index) == ColumnType::Date ? QVariant(dt->date()) : QVariant(dt->dateTime()), Qt::EditRole);
     } else if (auto *line = qobject_cast<QLineEdit *>(editor)) {
         const QString message = refusal(index, line->text());

@@ -6,6 +6,7 @@
 #include "database/Procedure.h"
 #include "documents/procedures/calc/LineCalc.h"
 #include "documents/procedures/pricing/PricingRules.h"
+#include "core/model/util/Numbers.h"
 
 namespace kovira::docs::pricing {
 
@@ -15,7 +16,7 @@ QString s(const char *text) { return QString::fromUtf8(text); }
 
 QString text(const QVariantMap &row, const char *name) { return column(row, QString::fromLatin1(name)).toString(); }
 
-QString amount(Money m) { return QLocale().toString(m.round(2).toDouble(), 'f', 2); }
+QString amount(Money m) { return moneyText(m); }
 
 QList<QVariantMap> rowsOf(const ResultSet &rs)
 {

@@ -8,6 +8,7 @@
 #include "database/DbError.h"
 #include "documents/procedures/settlement/Settlement.h"
 #include "parties/procedures/ledger/LedgerPosting.h"
+#include "core/model/util/Numbers.h"
 
 #include <QLocale>
 #include <QSqlQuery>
@@ -18,7 +19,7 @@ namespace {
 
 QString u8(const char *text) { return QString::fromUtf8(text); }
 
-QString amount(Money m) { return QLocale().toString(m.round(2).toDouble(), 'f', 2); }
+QString amount(Money m) { return moneyText(m); }
 
 } // namespace
 

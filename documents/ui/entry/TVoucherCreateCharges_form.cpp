@@ -6,6 +6,7 @@
 #include "core/ui/frame/FormFrame.h"
 #include "core/ui/frame/FormRegistry.h"
 #include "database/DbError.h"
+#include "core/model/util/Numbers.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -23,7 +24,7 @@ using kovira::docs::ChargeLine;
 
 namespace {
 enum Column { Kind, Net, Vat, Final, Columns };
-QString shown(Money m) { return m.toString(2).replace(QLatin1Char('.'), QLatin1Char(',')); }
+QString shown(Money m) { return moneyEditText(m); }
 } // namespace
 
 TVoucherCreateCharges_form::TVoucherCreateCharges_form(QWidget *parent) : QDialog(parent)

@@ -40,6 +40,8 @@
 #include "parties/procedures/PartyMessages.h"
 #include "parties/ui/Tcustomers_edit_form.h"
 #include "products/ui/Tproducts_edit_form.h"
+#include "core/ui/widgets/DateBox.h"
+#include "core/model/util/Numbers.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -150,7 +152,7 @@ Money typedAmount(const QLineEdit *e)
 }
 
 // Amounts with the locale's decimal sign (the Greek comma).
-QString moneyText(const QVariant &v) { return Money::fromVariant(v).toString(2).replace(u'.', QLocale().decimalPoint()); }
+QString moneyText(const QVariant &v) { return kovira::moneyEditText(Money::fromVariant(v)); }
 
 } // namespace
 
@@ -302,11 +304,11 @@ void TVouchers_Create_form::build()
     codeChoiceRow->addWidget(VoucherCode, 1);
     codeChoiceRow->addWidget(VoucherCodeLookup_btn);
     VoucherNumber = readOnlyEdit("VoucherNumber", RzGroupBox1);
-    date_edit = new QDateEdit(RzGroupBox1);
+    date_edit = new DateBox(RzGroupBox1);
     date_edit->setObjectName(QStringLiteral("date_edit"));
     date_edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     date_edit->setCalendarPopup(true);
-    date_ofDelivery = new QDateEdit(RzGroupBox1);
+    date_ofDelivery = new DateBox(RzGroupBox1);
     date_ofDelivery->setObjectName(QStringLiteral("date_ofDelivery"));
     date_ofDelivery->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     date_ofDelivery->setCalendarPopup(true);

@@ -15,6 +15,7 @@
 #include "reports/model/ReportDocument.h"
 #include "reports/model/ReportTemplate.h"
 #include "reports/ui/ReportPrinter.h"
+#include "core/model/util/Numbers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -39,7 +40,7 @@ QString u8(const char *t) { return QString::fromUtf8(t); }
 
 QString moneyText(const QVariant &v)
 {
-    return QLocale(QLocale::Greek, QLocale::Greece).toString(Money::fromVariant(v).toDouble(), 'f', 2);
+    return kovira::moneyText(Money::fromVariant(v));
 }
 
 QLineEdit *readOnlyEdit(QWidget *parent, const char *name)

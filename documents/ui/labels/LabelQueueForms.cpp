@@ -15,6 +15,7 @@
 #include "database/DbError.h"
 #include "reports/ui/ReportPrinter.h"
 #include "reports/ui/TReportDesigner_form.h"
+#include "core/ui/widgets/DateBox.h"
 
 #include <QCloseEvent>
 #include <QDateEdit>
@@ -190,13 +191,13 @@ void LabelQueueForm::build()
     bottom->addWidget(cxMaskEdit1);
     if (products) {
         bottom->addWidget(new QLabel(QStringLiteral("από :"), this));
-        TransactionDate1 = new QDateEdit(QDate::currentDate(), this);
+        TransactionDate1 = new DateBox(QDate::currentDate(), this);
         TransactionDate1->setObjectName(QStringLiteral("TransactionDate1"));
         TransactionDate1->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
         TransactionDate1->setCalendarPopup(true);
         bottom->addWidget(TransactionDate1);
         bottom->addWidget(new QLabel(QStringLiteral("έως :"), this));
-        TransactionDate2 = new QDateEdit(QDate::currentDate(), this);
+        TransactionDate2 = new DateBox(QDate::currentDate(), this);
         TransactionDate2->setObjectName(QStringLiteral("TransactionDate2"));
         TransactionDate2->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
         TransactionDate2->setCalendarPopup(true);

@@ -5,6 +5,7 @@
 #include "core/model/util/Messages.h"
 #include "core/ui/frame/FormFrame.h"
 #include "core/ui/frame/FormRegistry.h"
+#include "core/model/util/Numbers.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -40,7 +41,7 @@ QString shown(const QString &column, const QVariant &v)
         return QString();
     if (!isMoney(column))
         return v.toString();
-    return Money::fromVariant(v).toString(2).replace(u'.', u',');
+    return moneyEditText(Money::fromVariant(v));
 }
 
 QVariant typed(const QString &column, const QString &text)
@@ -278,7 +279,7 @@ void TVoucherCreateAdds_form::showRow()
     m_policyCompany->setText(company);
     const std::optional<VoucherAdds::PolicyClass> c = policy > 0 ? m_adds.policyClass(policy) : std::nullopt;
     m_class->setText(c ? s("%1  (%2 / %3 %)")
-                             .arg(c->title, c->maxPaidByCustomer.toString(2).replace(u'.', u','), c->percentagePaidByCustomer.toString(2).replace(u'.', u','))
+                             .arg(c->title, moneyText(c->maxPaidByCustomer), moneyText(c->percentagePaidByCustomer))
                        : QString());
     m_filling = false;
 }

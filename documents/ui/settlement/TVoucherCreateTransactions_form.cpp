@@ -9,6 +9,7 @@
 #include "core/ui/frame/FormFrame.h"
 #include "core/ui/frame/FormRegistry.h"
 #include "services/model/net/HttpClient.h"
+#include "core/model/util/Numbers.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -39,7 +40,7 @@ using namespace settlement;
 namespace {
 
 QString u8(const char *text) { return QString::fromUtf8(text); }
-QString money(Money m) { return QLocale().toString(m.round(2).toDouble(), 'f', 2); }
+QString money(Money m) { return moneyText(m); }
 
 enum Column { Date, Way, Bank, Card, CardNumber, Dose, DoseValue, Total, Info, Columns };
 

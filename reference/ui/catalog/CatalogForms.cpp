@@ -192,7 +192,7 @@ void Tmanufacturers_form::save_btnClick()
 void Tmanufacturers_form::newManufacturer()
 {
     m_tabs->setCurrentIndex(0);
-    m_manGrid->setFocusedRow(m_manufacturers->insertRow());
+    m_manGrid->focusNewRow(m_manufacturers->insertRow());
 }
 
 void Tmanufacturers_form::newType()
@@ -200,7 +200,7 @@ void Tmanufacturers_form::newType()
     const int row = m_manGrid->focusedRow();
     if (row < 0 || m_manufacturers->isNew(row))
         return; // a type needs a stored manufacturer
-    m_typeGrid->setFocusedRow(m_types->insertRow());
+    m_typeGrid->focusNewRow(m_types->insertRow());
 }
 
 void Tmanufacturers_form::deleteManufacturer()
@@ -435,7 +435,7 @@ void TChars_form::newGroup()
 {
     if (m_basics->rowCount() == 0)
         return;
-    m_groupGrid->setFocusedRow(m_groups->insertRow());
+    m_groupGrid->focusNewRow(m_groups->insertRow());
 }
 
 void TChars_form::newDetail()
@@ -443,7 +443,7 @@ void TChars_form::newDetail()
     const int g = m_groupGrid->focusedRow();
     if (g < 0 || m_groups->isNew(g))
         return;
-    m_detailGrid->setFocusedRow(m_details->insertRow());
+    m_detailGrid->focusNewRow(m_details->insertRow());
 }
 
 void TChars_form::deleteGroup()
@@ -556,7 +556,7 @@ void TProductsTables_form::add_newClick()
     const int i = currentTable();
     if (i < 0 || !FormRights::commandEnabled(true, m_rights.Security_New, m_offline, true))
         return;
-    m_grids.at(i)->setFocusedRow(m_tables.at(i)->insertRow());
+    m_grids.at(i)->focusNewRow(m_tables.at(i)->insertRow());
 }
 
 void TProductsTables_form::delete_btnClick()

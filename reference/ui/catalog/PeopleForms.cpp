@@ -634,7 +634,7 @@ bool TEmployees_form::store_btnClick()
 void TEmployees_form::add_newClick()
 {
     if (m_new->isEnabled())
-        m_grid->setFocusedRow(m_employees->insertRow());
+        m_grid->focusNewRow(m_employees->insertRow());
 }
 
 void TEmployees_form::delete_btnClick()
@@ -655,7 +655,7 @@ void TEmployees_form::newGroupRow()
     const int row = m_grid->focusedRow();
     if (row < 0 || m_employees->isNew(row))
         return;
-    m_groupGrid->setFocusedRow(m_groups->insertRow());
+    m_groupGrid->focusNewRow(m_groups->insertRow());
 }
 
 void TEmployees_form::deleteGroupRow()
@@ -706,7 +706,7 @@ TDirectEmployeeTransaction_Form::TDirectEmployeeTransaction_Form(Database &db, S
     m_hours->setObjectName(QStringLiteral("Hours_txt"));
     m_hours->setDecimals(2);
     m_hours->setRange(-9999, 9999);
-    m_date = new QDateTimeEdit(m_panel);
+    m_date = new DateTimeBox(m_panel);
     m_date->setObjectName(QStringLiteral("Date_txt"));
     m_date->setDisplayFormat(QStringLiteral("dd/MM/yyyy HH:mm"));
     allowEmptyDate(m_date);
@@ -848,9 +848,9 @@ TEmployeesTransactions_edit_form::TEmployeesTransactions_edit_form(Database &db,
     auto *form = new QFormLayout(filters);
     m_employee = new QComboBox(filters);
     m_employee->setObjectName(QStringLiteral("Employee_cmb"));
-    m_from = new QDateEdit(filters);
+    m_from = new DateBox(filters);
     m_from->setObjectName(QStringLiteral("DateFrom_txt"));
-    m_to = new QDateEdit(filters);
+    m_to = new DateBox(filters);
     m_to->setObjectName(QStringLiteral("DateTo_txt"));
     for (QDateEdit *d : {m_from, m_to}) {
         d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));

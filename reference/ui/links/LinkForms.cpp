@@ -84,7 +84,7 @@ void LinkListForm::newRow()
 {
     if (!m_new->isEnabled())
         return;
-    m_grid->setFocusedRow(m_table->insertRow());
+    m_grid->focusNewRow(m_table->insertRow());
     updateButtons();
 }
 

@@ -171,7 +171,7 @@ void Tbanks_form::newBranch()
 {
     if (m_bank <= 0 || !FormRights::commandEnabled(true, m_rights.Security_New, m_session.Offline, true))
         return;
-    m_branchGrid->setFocusedRow(m_branches->insertRow());
+    m_branchGrid->focusNewRow(m_branches->insertRow());
 }
 
 void Tbanks_form::cancelBranch() { m_branches->cancelRow(m_branchGrid->focusedRow()); }
@@ -180,7 +180,7 @@ void Tbanks_form::newCard()
 {
     if (m_bank <= 0 || !FormRights::commandEnabled(true, m_rights.Security_New, m_session.Offline, true))
         return;
-    m_cardGrid->setFocusedRow(m_cards->insertRow());
+    m_cardGrid->focusNewRow(m_cards->insertRow());
 }
 
 void Tbanks_form::cancelCard() { m_cards->cancelRow(m_cardGrid->focusedRow()); }

@@ -113,7 +113,7 @@ void CodeTableForm::build()
 void CodeTableForm::add_newClick()
 {
     const int row = m_table->insertRow();
-    m_grid->setFocusedRow(row);
+    m_grid->focusNewRow(row);
     if (m_table->member().enterMovesToNextCell) {
         // The new row starts at its first cell to fill, ready for typing: the focus leaves
         // the button (else Enter would press it again).
