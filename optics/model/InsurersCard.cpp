@@ -2,6 +2,7 @@
 
 #include "core/model/session/Session.h"
 #include "database/Database.h"
+#include "database/Dialect.h"
 #include "database/Procedure.h"
 #include "documents/procedures/pricing/PricingProcedures.h"
 #include "optics/model/InsurerCredentials.h"
@@ -52,7 +53,7 @@ QList<GridColumn> listColumns(InsurerList list)
                 col("InsuranceContact_location", "Τοποθεσία")};
     case InsurerList::Policies:
         return {hiddenCol("InsurancePolicy_id"), hiddenCol("InsurancePolicy_InsuranceSub_id"),
-                readOnlyCol("InsuranceSub_Title", "Ασφαλιστική Υπό-Εταιρεία"), col("InsurancePolicy_Number", "Αρ. Πολιτικής"),
+                col("InsuranceSub_Title", "Ασφαλιστική Υπό-Εταιρεία"), col("InsurancePolicy_Number", "Αρ. Πολιτικής"),
                 col("InsurancePolicy_Company", "Εταιρεία Πολιτικής"), col("InsurancePolicy_ExpirationDate", "Ημ. Λήξης", ColumnType::Date),
                 col("InsurancePolicy_Inactive", "Ανενεργό", ColumnType::Bool), col("InsurancePolicy_Manual", "Χειροκίνητη", ColumnType::Bool)};
     case InsurerList::Classes:
@@ -67,7 +68,7 @@ QList<GridColumn> listColumns(InsurerList list)
                 col("InsuranceContract_Amount", "Ποσό", ColumnType::Money),
                 col("InsuranceContract_Product_ToBeCalled", "Μετονομασία Τίτλου Προϊόντος")};
     case InsurerList::BranchCodes:
-        return {hiddenCol("InsuranceBranchCode_id"), hiddenCol("InsuranceBranchCode_Shop_id"), readOnlyCol("shop_name", "Κατάστημα"),
+        return {hiddenCol("InsuranceBranchCode_id"), hiddenCol("InsuranceBranchCode_Shop_id"), col("shop_name", "Κατάστημα"),
                 col("InsuranceBranchCode_Code", "Κωδικός Καταστήματος")};
     case InsurerList::Dispatched:
         return {hiddenCol("InsuranceDispatchedDocument_id"), col("InsuranceDispatchedDocument_Date", "Ημερομηνία", ColumnType::Date),
@@ -123,12 +124,32 @@ QString childDeleteMessage(InsurerList list, int returnValue)
     return {};
 }
 
+InsurerListModel::InsurerListModel(QList<GridColumn> columns, Check check, QObject *parent)
+    : GridTableModel(std::move(columns), parent), m_check(std::move(check))
+{
+}
+
+bool InsurerListModel::storeValue(int row, int column, const QVariant &value)
+{
+    // The card keeps an accepted value itself (with the cells it fills alongside).
+    const QString problem = m_check ? m_check(row, this->column(column).field, value) : QString();
+    if (!problem.isEmpty()) {
+        Q_EMIT refused(problem);
+        return false;
+    }
+    return m_check ? true : GridTableModel::storeValue(row, column, value);
+}
+
 InsurersCard::InsurersCard(Database &db, Session &session, QObject *parent) : QObject(parent), m_db(db), m_session(session)
 {
-    for (const InsurerListSpec &spec : insurerLists())
-        m_lists.insert(int(spec.list), new GridTableModel(listColumns(spec.list), this));
-    for (GridTableModel *m : std::as_const(m_lists))
+    for (const InsurerListSpec &spec : insurerLists()) {
+        const InsurerList l = spec.list;
+        auto *m = new InsurerListModel(
+            listColumns(l), [this, l](int row, const QString &field, const QVariant &value) { return setChildValue(l, row, field, value); }, this);
+        connect(m, &InsurerListModel::refused, this, &InsurersCard::refused);
         m->setEditingEnabled(true);
+        m_lists.insert(int(l), m);
+    }
 }
 
 InsurersCard::~InsurersCard() = default;
@@ -542,6 +563,9 @@ QString InsurersCard::setChildValue(InsurerList l, int row, const QString &colum
             return p;
     if (l == InsurerList::Contracts && column.compare(s("InsuranceContract_Product_Code"), Qt::CaseInsensitive) == 0)
         return contractCode(row, value.toString());
+    if ((l == InsurerList::Policies && column.compare(s("InsuranceSub_Title"), Qt::CaseInsensitive) == 0)
+        || (l == InsurerList::BranchCodes && column.compare(s("shop_name"), Qt::CaseInsensitive) == 0))
+        return matchTitle(l, row, value.toString());
     setRowValue(l, row, column, value);
     Q_EMIT changed();
     return {};
@@ -595,6 +619,38 @@ QString InsurersCard::contractCode(int row, const QString &typed)
     setRowValue(InsurerList::Contracts, row, s("InsuranceContract_Product_Code"), p.value(0, s("Product_Code")));
     setRowValue(InsurerList::Contracts, row, s("InsuranceContract_Product_Title"), p.value(0, s("Product_Title")));
     setRowValue(InsurerList::Contracts, row, s("InsuranceContract_Product_ID"), p.value(0, s("Product_ID")));
+    Q_EMIT changed();
+    return {};
+}
+
+QString InsurersCard::matchTitle(InsurerList l, int row, const QString &typed)
+{
+    const bool shop = l == InsurerList::BranchCodes;
+    const QString text = typed.trimmed();
+    if (text.isEmpty()) {
+        if (shop)
+            return s("Επιλέξτε κατάστημα.");
+        setRowValue(l, row, s("InsuranceSub_Title"), QVariant());
+        setRowValue(l, row, s("InsurancePolicy_InsuranceSub_id"), QVariant());
+        Q_EMIT changed();
+        return {};
+    }
+    const Dialect &d = m_db.dialect();
+    QSqlQuery &q = shop ? m_db.exec(s("SELECT shop_id, shop_name FROM Shops WHERE shop_company_id = :o AND %1 = %2 ORDER BY shop_id")
+                                        .arg(d.fold(s("shop_name")), d.fold(s(":t"))),
+                                    {{s("o"), m_session.Company_ID}, {s("t"), text}})
+                        : m_db.exec(s("SELECT InsuranceSub_id, InsuranceSub_Title FROM InsurancesSubs WHERE InsuranceSub_Insurance_id = :o"
+                                      " AND %1 = %2 ORDER BY InsuranceSub_id")
+                                        .arg(d.fold(s("InsuranceSub_Title")), d.fold(s(":t"))),
+                                    {{s("o"), m_id}, {s("t"), text}});
+    QList<std::pair<qint64, QString>> found;
+    while (q.next())
+        found.append({q.value(0).toLongLong(), q.value(1).toString()});
+    q.finish();
+    if (found.size() != 1)
+        return shop ? s("Δεν βρέθηκε κατάστημα της εταιρείας με αυτό το όνομα.") : s("Δεν βρέθηκε υπο-εταιρεία της ασφάλειας με αυτόν τον τίτλο.");
+    setRowValue(l, row, shop ? s("shop_name") : s("InsuranceSub_Title"), found.at(0).second);
+    setRowValue(l, row, shop ? s("InsuranceBranchCode_Shop_id") : s("InsurancePolicy_InsuranceSub_id"), found.at(0).first);
     Q_EMIT changed();
     return {};
 }

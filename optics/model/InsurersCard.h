@@ -51,6 +51,24 @@ struct InsurerMessage {
 QString childDeleteQuestion(InsurerList list);
 QString childDeleteMessage(InsurerList list, int returnValue);
 
+// A child list whose typed cells pass the card's checks before they are kept: a refused
+// value leaves the cell as it was and is told through refused().
+class InsurerListModel : public GridTableModel {
+    Q_OBJECT
+public:
+    using Check = std::function<QString(int row, const QString &field, const QVariant &value)>;
+    InsurerListModel(QList<GridColumn> columns, Check check, QObject *parent = nullptr);
+
+Q_SIGNALS:
+    void refused(const QString &message);
+
+protected:
+    bool storeValue(int row, int column, const QVariant &value) override;
+
+private:
+    Check m_check;
+};
+
 class InsurersCard : public QObject {
     Q_OBJECT
 public:
@@ -144,11 +162,15 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // A typed child cell refused, with the reason.
+    void refused(const QString &message);
 
 private:
     void readLists();
     QString policyNumberProblem(int row, const QString &number) const;
     QString contractCode(int row, const QString &typed);
+    // A shop or sub-company typed by its name: the one of that name, folded.
+    QString matchTitle(InsurerList list, int row, const QString &typed);
     void setRowValue(InsurerList list, int row, const QString &column, const QVariant &value);
     QVariantMap rowValues(InsurerList list, int row) const;
 
