@@ -3,6 +3,7 @@
 // one insurer, two companies sharing it, and the protected credentials.
 #include "core/model/session/Session.h"
 #include "database/Procedure.h"
+#include "documents/model/save/VoucherAdds.h"
 #include "documents/procedures/save/ProblemProcedures.h"
 #include "optics/model/InsurerCredentials.h"
 #include "optics/model/InsurersCard.h"
@@ -574,6 +575,13 @@ private Q_SLOTS:
                                                                            {s("@Values"), QVariantMap{{s("Insurance_Title"), s("Κοινή Ασφάλεια")},
                                                                                                       {s("Insurance_CustomerGroup_id"), groupA}}}}));
         QCOMPARE(tables::insurerCustomerGroup(db(), id, b.company), groupB);
+        // A document of each company insured by it takes that company's group.
+        for (auto [ses, expected] : {std::pair{&sa, groupA}, std::pair{&sb, groupB}}) {
+            docs::VoucherAdds adds(db(), *ses);
+            adds.Set_VoucherFormState(1);
+            adds.chooseInsurer(id);
+            QCOMPARE(adds.Adds_Insurance_CustomerGroup_id(), expected);
+        }
         // The pick gives each company its own group.
         const ProcResult pick = db().call(s("SelectInsurance"), {{s("@User_ID"), b.user}, {s("@Insurance_ID"), id}, {s("@Search_Type"), 0}});
         QCOMPARE(pick.resultSet(0).value(0, s("Insurance_CustomerGroup_id")).toLongLong(), groupB);
