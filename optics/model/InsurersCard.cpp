@@ -209,6 +209,7 @@ bool InsurersCard::pageVisible(int page) const
 
 bool InsurersCard::load(qint64 insurerId)
 {
+    const qint64 focused = m_id == insurerId ? m_focusedPolicy : 0;
     const ProcResult r = m_db.call(s("SelectInsurance"), {{s("@User_ID"), m_session.User_ID},
                                                           {s("@Insurance_ID"), insurerId},
                                                           {s("@Search_Type"), 0}});
@@ -235,7 +236,15 @@ bool InsurersCard::load(qint64 insurerId)
     m_typedPassword.clear();
     m_typedCode.clear();
     m_state = State::Browsing;
+    // A store or refresh of the same insurer keeps the focused policy and its classes.
     readLists();
+    GridTableModel *policies = list(InsurerList::Policies);
+    const int key = policies->columnIndex(s("InsurancePolicy_id"));
+    for (int r = 0; focused > 0 && r < policies->rowCount(); ++r)
+        if (policies->value(r, key).toLongLong() == focused) {
+            m_focusedPolicy = focused;
+            reloadList(InsurerList::Classes);
+        }
     Q_EMIT changed();
     return true;
 }

@@ -354,7 +354,7 @@ private Q_SLOTS:
         QVERIFY(cl >= 0);
         c->setChildValue(InsurerList::Classes, cl, s("InsurancePolicyClass_Title"), s("Κλάση Α"));
         QVERIFY(c->store().ok());
-        c->focusPolicy(0);
+        QVERIFY(c->classesEnabled()); // the stored policy stays focused
         QCOMPARE(c->list(InsurerList::Classes)->rowCount(), 1);
         const int p2 = c->addRow(InsurerList::Policies);
         c->focusPolicy(p2);
