@@ -241,41 +241,8 @@ void Tinsurances_edit_form::build()
         for (InsurerList l : {InsurerList::Policies, InsurerList::Classes}) {
             auto *g = new QGroupBox(l == InsurerList::Policies ? u8(" Πολιτικές ") : u8(" Κλάσεις Πολιτικών"), page);
             auto *gv = new QVBoxLayout(g);
-            auto *nav = new QHBoxLayout;
-            const QString tag = l == InsurerList::Policies ? QStringLiteral("Policies") : QStringLiteral("Classes");
-            auto *ins = new QPushButton(u8("Εισαγωγή"), g);
-            ins->setObjectName(tag + QStringLiteral("Insert_btn"));
-            auto *del = new QPushButton(u8("Διαγραφή"), g);
-            del->setObjectName(tag + QStringLiteral("Delete_btn"));
-            auto *post = new QPushButton(u8("Καταχώρηση"), g);
-            post->setObjectName(tag + QStringLiteral("Post_btn"));
-            nav->addWidget(ins);
-            nav->addWidget(del);
-            nav->addWidget(post);
-            nav->addStretch();
-            gv->addLayout(nav);
-            auto *dg = new DataGrid(g);
-            dg->setObjectName(tag + QStringLiteral("_grid"));
-            dg->setModel(m_card->list(l));
-            dg->setEditing(true);
-            gv->addWidget(dg, 1);
+            listControls(g, gv, l, l == InsurerList::Policies ? QStringLiteral("Policies") : QStringLiteral("Classes"));
             v->addWidget(g, 1);
-            m_grids.insert(int(l), dg);
-            m_listBoxes.insert(int(l), g);
-            connect(ins, &QPushButton::clicked, this, [this, l, dg] {
-                const int r = m_card->addRow(l);
-                if (r >= 0)
-                    dg->setFocusedRow(r);
-            });
-            connect(del, &QPushButton::clicked, this, [this, l, dg] {
-                const int r = dg->focusedRow();
-                if (r < 0 || !services.ask(optics::childDeleteQuestion(l)))
-                    return;
-                const int rv = m_card->deleteRow(l, r);
-                if (const QString m = optics::childDeleteMessage(l, rv); !m.isEmpty())
-                    services.tell(m);
-            });
-            connect(post, &QPushButton::clicked, this, &Tinsurances_edit_form::store_btnClick);
         }
         connect(m_grids.value(int(InsurerList::Policies)), &DataGrid::focusedRowChanged, this, [this](int r) {
             m_card->focusPolicy(r);
@@ -318,12 +285,19 @@ void Tinsurances_edit_form::build()
 QWidget *Tinsurances_edit_form::listPage(InsurerList l, const QString &caption, QWidget *extra)
 {
     auto *page = new QWidget(m_pages);
-    auto *v = new QVBoxLayout(page);
+    listControls(page, new QVBoxLayout(page), l, QStringLiteral("list%1_").arg(int(l)), extra);
+    m_pages->addTab(page, caption);
+    return page;
+}
+
+// A list's navigator (Insert, Delete, Post) over its grid. Every delete is the list's
+// routine: asked, then its procedure (the grid's own delete key does nothing).
+void Tinsurances_edit_form::listControls(QWidget *box, QVBoxLayout *layout, InsurerList l, const QString &tag, QWidget *extra)
+{
     auto *nav = new QHBoxLayout;
-    auto *ins = new QPushButton(u8("Εισαγωγή"), page);
-    auto *del = new QPushButton(u8("Διαγραφή"), page);
-    auto *post = new QPushButton(u8("Καταχώρηση"), page);
-    const QString tag = QStringLiteral("list%1_").arg(int(l));
+    auto *ins = new QPushButton(u8("Εισαγωγή"), box);
+    auto *del = new QPushButton(u8("Διαγραφή"), box);
+    auto *post = new QPushButton(u8("Καταχώρηση"), box);
     ins->setObjectName(tag + QStringLiteral("Insert_btn"));
     del->setObjectName(tag + QStringLiteral("Delete_btn"));
     post->setObjectName(tag + QStringLiteral("Post_btn"));
@@ -331,25 +305,23 @@ QWidget *Tinsurances_edit_form::listPage(InsurerList l, const QString &caption, 
     nav->addWidget(del);
     nav->addWidget(post);
     if (extra) {
-        extra->setParent(page);
+        extra->setParent(box);
         nav->addWidget(extra);
     }
     nav->addStretch();
-    v->addLayout(nav);
-    auto *dg = new DataGrid(page);
-    dg->setObjectName(tag + QStringLiteral("grid"));
+    layout->addLayout(nav);
+    auto *dg = new DataGrid(box);
+    dg->setObjectName(tag + (tag.endsWith(u'_') ? QStringLiteral("grid") : QStringLiteral("_grid")));
     dg->setModel(m_card->list(l));
     dg->setEditing(true);
-    v->addWidget(dg, 1);
+    layout->addWidget(dg, 1);
     m_grids.insert(int(l), dg);
-    m_listBoxes.insert(int(l), page);
+    m_listBoxes.insert(int(l), box);
     connect(ins, &QPushButton::clicked, this, [this, l, dg] {
         const int r = m_card->addRow(l);
         if (r >= 0)
             dg->setFocusedRow(r);
     });
-    // Every delete is the list's routine: asked, then its procedure (the grid's own delete
-    // key does nothing).
     connect(del, &QPushButton::clicked, this, [this, l, dg] {
         const int r = dg->focusedRow();
         if (r < 0 || !services.ask(optics::childDeleteQuestion(l)))
@@ -357,10 +329,9 @@ QWidget *Tinsurances_edit_form::listPage(InsurerList l, const QString &caption, 
         const int rv = m_card->deleteRow(l, r);
         if (const QString m = optics::childDeleteMessage(l, rv); !m.isEmpty())
             services.tell(m);
+        showState();
     });
     connect(post, &QPushButton::clicked, this, &Tinsurances_edit_form::store_btnClick);
-    m_pages->addTab(page, caption);
-    return page;
 }
 
 void Tinsurances_edit_form::showState()

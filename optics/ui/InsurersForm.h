@@ -16,6 +16,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
+class QVBoxLayout;
 
 namespace kovira {
 
@@ -62,6 +63,7 @@ protected:
 private:
     void build();
     QWidget *listPage(optics::InsurerList list, const QString &caption, QWidget *extra = nullptr);
+    void listControls(QWidget *box, QVBoxLayout *layout, optics::InsurerList list, const QString &tag, QWidget *extra = nullptr);
     void showCard();
     void showState();
     void edited();
