@@ -334,6 +334,11 @@ private Q_SLOTS:
         c->setField(s("Insurance_Website"), s("https://one.example"));
         const int p1 = c->addRow(InsurerList::Policies);
         QVERIFY(c->setChildValue(InsurerList::Policies, p1, s("InsurancePolicy_Number"), s("Π-1")).isEmpty());
+        c->setChildValue(InsurerList::Policies, p1, s("InsurancePolicy_ExpirationDate"), QDate(2030, 6, 30));
+        c->setChildValue(InsurerList::Policies, p1, s("InsurancePolicy_Inactive"), true);
+        const int dd = c->addRow(InsurerList::Dispatched);
+        c->setChildValue(InsurerList::Dispatched, dd, s("InsuranceDispatchedDocument_Date"), QDate(2026, 3, 1));
+        c->setChildValue(InsurerList::Dispatched, dd, s("InsuranceDispatchedDocument_InvoiceNumberTotal"), QVariant::fromValue(Money::fromString(s("125.50"))));
         const int k = c->addRow(InsurerList::Contacts);
         c->setChildValue(InsurerList::Contacts, k, s("InsuranceContact_Name"), s("Μαρία"));
         const int br = c->addRow(InsurerList::BranchCodes);
@@ -347,6 +352,12 @@ private Q_SLOTS:
         QCOMPARE(count(s("SELECT COUNT(*) FROM InsurancesPolicies WHERE InsurancePolicy_Insurance_id = :i"), {{s("i"), id}}), 1);
         QCOMPARE(count(s("SELECT COUNT(*) FROM InsurancesContacts WHERE InsuranceContact_Insurance_id = :i"), {{s("i"), id}}), 1);
         QCOMPARE(c->list(InsurerList::BranchCodes)->rowCount(), 1);
+        GridTableModel *pm = c->list(InsurerList::Policies);
+        QCOMPARE(pm->value(0, pm->columnIndex(s("InsurancePolicy_ExpirationDate"))).toDate(), QDate(2030, 6, 30));
+        QCOMPARE(pm->value(0, pm->columnIndex(s("InsurancePolicy_Inactive"))).toBool(), true);
+        GridTableModel *dm = c->list(InsurerList::Dispatched);
+        QCOMPARE(dm->value(0, dm->columnIndex(s("InsuranceDispatchedDocument_Date"))).toDate(), QDate(2026, 3, 1));
+        QCOMPARE(Money::fromVariant(dm->value(0, dm->columnIndex(s("InsuranceDispatchedDocument_InvoiceNumberTotal")))).toString(2), s("125.50"));
         // A stored policy takes classes once focused; a new one shows none.
         c->focusPolicy(0);
         QVERIFY(c->classesEnabled());
