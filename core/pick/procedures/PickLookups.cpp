@@ -233,7 +233,8 @@ KOVIRA_DEFINE_PROCEDURE(SelectCharge, false,
 KOVIRA_DEFINE_PROCEDURE(SelectInsurance, false,
                  [](ProcContext &ctx) {
                      const Dialect &d = ctx.dialect();
-                     const bool known = userCompany(ctx, ctx.integer(QStringLiteral("@User_ID"))) != 0;
+                     const qint64 company = userCompany(ctx, ctx.integer(QStringLiteral("@User_ID")));
+                     const bool known = company != 0;
                      const QString text = searchText(ctx, QStringLiteral("@Insurance_SearchString"), 500);
                      Binds binds{{QStringLiteral("ok"), known ? 1 : 0}};
                      QString filter;
@@ -244,9 +245,26 @@ KOVIRA_DEFINE_PROCEDURE(SelectInsurance, false,
                          filter = QStringLiteral(" AND ") + matchesAny(d, {QStringLiteral("i.Insurance_Title")});
                          binds.add(QStringLiteral("s"), likeContains(text));
                      }
-                     ctx.returnRows(s("SELECT i.Insurance_id, i.Insurance_Title, i.Insurance_CustomerGroup_id, i.Insurance_Enabled"
-                                      " FROM Insurances i WHERE :ok = 1")
-                                        + filter + s(" ORDER BY i.Insurance_Title, i.Insurance_id") + PickPaging::limitClause(ctx),
+                     // The customer group is the acting company's (a group still on the insurer's
+                     // row counts for its own company only); the card also gets its logo, its
+                     // row version and whether each credential is set, never the credential.
+                     const bool card = ctx.integer(QStringLiteral("@Search_Type")) == 0;
+                     binds.add(QStringLiteral("c"), company);
+                     ctx.returnRows(s("SELECT i.Insurance_id, i.Insurance_Title,"
+                                      " COALESCE((SELECT cg.InsuranceCompanyGroup_CustomerGroup_id FROM InsurancesCompaniesGroups cg"
+                                      " WHERE cg.InsuranceCompanyGroup_Insurance_id = i.Insurance_id AND cg.InsuranceCompanyGroup_Company_id = :c),"
+                                      " (SELECT g.CustomerGroup_id FROM CustomersGroups g WHERE g.CustomerGroup_id = i.Insurance_CustomerGroup_id"
+                                      " AND g.CustomerGroup_company_id = :c)) AS Insurance_CustomerGroup_id,"
+                                      " i.Insurance_Enabled, i.Insurance_ProviderCode, i.Insurance_Website, i.Insurance_ApprovalWebsite,"
+                                      " i.Insurance_ApprovalFax1, i.Insurance_ApprovalFax2, i.Insurance_TollFreeNumber, i.Insurance_username,"
+                                      " i.Insurance_BillingAddress")
+                                        + (card ? s(", i.Insurance_Logo, i.Insurance_AgreementFilePath, i.Insurance_RowVersion,"
+                                                    " CASE WHEN i.Insurance_password IS NULL OR i.Insurance_password = '' THEN 0 ELSE 1 END AS Insurance_HasPassword,"
+                                                    " CASE WHEN i.Insurance_SupervisorCode IS NULL OR i.Insurance_SupervisorCode = '' THEN 0 ELSE 1 END"
+                                                    " AS Insurance_HasSupervisorCode")
+                                                : QString())
+                                        + s(" FROM Insurances i WHERE :ok = 1") + filter + s(" ORDER BY i.Insurance_Title, i.Insurance_id")
+                                        + PickPaging::limitClause(ctx),
                                     binds);
                      return known ? 1 : 0;
                  });

@@ -6,6 +6,7 @@
 #include "database/Database.h"
 #include "database/Procedure.h"
 #include "documents/model/session/DocumentSession.h"
+#include "reference/procedures/tables/InsurerGroups.h"
 
 #include <QSqlQuery>
 
@@ -101,9 +102,7 @@ std::optional<SaveRefusal> DocumentValidator::validate(DocumentSession &s, const
                                          owner(s))
                                    .toLongLong();
         if (insurer > 0) {
-            const qint64 group = db.scalar(QStringLiteral("SELECT COALESCE(MAX(Insurance_CustomerGroup_id), 0) FROM Insurances WHERE Insurance_id = :i"),
-                                           {{QStringLiteral("i"), insurer}})
-                                     .toLongLong();
+            const qint64 group = tables::insurerCustomerGroup(db, insurer, ses.Company_ID);
             if (group <= 0)
                 return refusal(SaveStep::Insurance, QStringLiteral("Δεν έχει οριστεί συνδεόμενο Γκρούπ πελατών στην επιλεγμένη Ασφαλιστική εταιρία!\r\n"
                                                                    "Η διαδικασία θα τερματιστεί."));

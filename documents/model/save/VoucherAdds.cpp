@@ -3,6 +3,7 @@
 #include "database/Database.h"
 #include "database/Procedure.h"
 #include "documents/procedures/save/AddsProcedures.h"
+#include "reference/procedures/tables/InsurerGroups.h"
 
 #include <QSqlQuery>
 
@@ -56,8 +57,7 @@ void VoucherAdds::Set_Voucher_StaticID(qint64 staticId)
     const qint64 insurer = m_row.value(s("VoucherAdd_Insurance_id")).toLongLong();
     if (insurer > 0) {
         m_resultInsurer = insurer;
-        m_resultGroup = m_db.scalar(s("SELECT COALESCE(MAX(Insurance_CustomerGroup_id), 0) FROM Insurances WHERE Insurance_id = :i"), {{s("i"), insurer}})
-                            .toLongLong();
+        m_resultGroup = tables::insurerCustomerGroup(m_db, insurer, m_session.Company_ID);
     }
 }
 
@@ -129,8 +129,7 @@ void VoucherAdds::chooseInsurer(qint64 insurer)
         return;
     }
     m_resultInsurer = insurer;
-    m_resultGroup = m_db.scalar(s("SELECT COALESCE(MAX(Insurance_CustomerGroup_id), 0) FROM Insurances WHERE Insurance_id = :i"), {{s("i"), insurer}})
-                        .toLongLong();
+    m_resultGroup = tables::insurerCustomerGroup(m_db, insurer, m_session.Company_ID);
     if (value(s("VoucherAdd_Insurance_id")).toLongLong() != insurer) {
         setValue(s("VoucherAdd_InsurancePolicy_id"), QVariant());
         setValue(s("VoucherAdd_InsurancePolicyClass_id"), QVariant());

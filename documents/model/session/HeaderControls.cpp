@@ -7,6 +7,7 @@
 #include "documents/model/session/DocumentSession.h"
 #include "parties/procedures/CustomerSearchDecl.h"
 #include "reference/procedures/VoucherCodesProcedures.h"
+#include "reference/procedures/tables/InsurerGroups.h"
 
 #include <QSqlQuery>
 
@@ -109,16 +110,13 @@ int HeaderControls::samePurchaseNumberCount(const DocumentSession &s)
 
 HeaderControls::ScratchInsurance HeaderControls::GetInsurance_id(const DocumentSession &s)
 {
-    QSqlQuery &q = s.db().exec(QStringLiteral("SELECT COALESCE(a.VoucherAdd_Insurance_id, 0), COALESCE(i.Insurance_CustomerGroup_id, 0)"
-                                              " FROM VouchersAddsTemp a LEFT JOIN Insurances i ON i.Insurance_id = a.VoucherAdd_Insurance_id"
-                                              " WHERE a.VoucherAdd_user_id = :user AND a.VoucherAdd_session = :key"),
-                               {{QStringLiteral("user"), s.session().User_ID}, {QStringLiteral("key"), s.scratchKey()}});
     ScratchInsurance out;
-    if (q.next()) {
-        out.insuranceId = q.value(0).toLongLong();
-        out.customerGroupId = q.value(1).toLongLong();
-    }
-    q.finish();
+    out.insuranceId = s.db()
+                          .scalar(QStringLiteral("SELECT COALESCE(MAX(VoucherAdd_Insurance_id), 0) FROM VouchersAddsTemp"
+                                                 " WHERE VoucherAdd_user_id = :user AND VoucherAdd_session = :key"),
+                                  {{QStringLiteral("user"), s.session().User_ID}, {QStringLiteral("key"), s.scratchKey()}})
+                          .toLongLong();
+    out.customerGroupId = tables::insurerCustomerGroup(s.db(), out.insuranceId, s.session().Company_ID);
     return out;
 }
 
