@@ -144,3 +144,14 @@ KOVIRA_DEFINE_PROCEDURE(StorePrescription, true, [](ProcContext &ctx) {
     ctx.setOutput(QStringLiteral("@New_RowVersion"), version);
     return int(PrescriptionDone);
 });
+
+KOVIRA_DEFINE_PROCEDURE(SelectPrescriptionRows, false, [](ProcContext &ctx) {
+    const care::CareTable &t = care::prescriptions();
+    const qint64 user = ctx.integer(QStringLiteral("@User_ID"));
+    const qint64 id = ctx.integer(QStringLiteral("@Prescription_ID"));
+    const bool mine = rows::partyOfUser(ctx, user, rows::ownerOf(ctx, t.table, t.key, t.pointer, id)) && mayPrescription(ctx, user, QString());
+    for (const care::CareTable *child : {&care::prescriptionsSun(), &care::prescriptionMoney()})
+        ctx.returnRows(QStringLiteral("SELECT * FROM %1 WHERE %2 = :id AND 1 = :mine").arg(child->table, child->pointer),
+                       {{QStringLiteral("id"), id}, {QStringLiteral("mine"), mine ? 1 : 0}});
+    return mine ? 1 : 0;
+});

@@ -18,3 +18,9 @@ KOVIRA_DECLARE_PROCEDURE(StorePrescription, Company,
                          (Money, in, QVariantMap, Record, QVariantMap()),
                          (New_Prescription_ID, out, Int, None),
                          (New_RowVersion, out, Int, None))
+
+// The rows that hang on one prescription: result set 0 its sunglasses row, 1 its money
+// row (each none or one row).
+KOVIRA_DECLARE_PROCEDURE(SelectPrescriptionRows, Company,
+                         (User_ID, required, Int, ActingUser),
+                         (Prescription_ID, required, Int, CustomerPrescription))

@@ -9,6 +9,7 @@
 #include "optics/ui/TPrescriptionLenses_form.h"
 #include "database/Procedure.h"
 #include "database/ProcedureDecl.h"
+#include "tests/reference/ReferenceFixture.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/TestMain.h"
 
@@ -149,8 +150,10 @@ private Q_SLOTS:
             " CustomerPrescriptionSun_CustomerPrescription_id INTEGER, CustomerPrescriptionSun_sphere_sun_r NUMERIC(6,2),"
             " CustomerPrescriptionSun_cylinder_sun_r NUMERIC(6,2), CustomerPrescriptionSun_dec_sun_r NUMERIC(6,2));\n"));
         // A prescription always belongs to a customer.
-        const qint64 customer = db().scalar(QStringLiteral("INSERT INTO Customers (Customer_Company_ID, Customer_CustomerType) VALUES (1, 1)"
-                                                           " RETURNING Customer_id"))
+        const test::CompanyFixture company = test::makeCompany(db(), QStringLiteral("Α"), QStringLiteral("A"));
+        const qint64 customer = db().scalar(QStringLiteral("INSERT INTO Customers (Customer_Company_ID, Customer_CustomerType) VALUES (:c, 1)"
+                                                           " RETURNING Customer_id"),
+                                            {{QStringLiteral("c"), company.company}})
                                     .toLongLong();
         const auto add = [this, customer](int id, const QVariant &sphR, const QVariant &cylR, const QVariant &decR, const QVariant &cylL) {
             const QVariant null(QMetaType(QMetaType::Double));

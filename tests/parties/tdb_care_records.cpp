@@ -64,6 +64,8 @@ private slots:
         m_sa.Program_ID = 2;
         m_party = addParty(db(), m_a.company, m_a.shop1, 1, {{QStringLiteral("Customer_Lastname"), s("Οφθαλμού")}, {QStringLiteral("Customer_Sex"), s("ΓΥΝΑΙΚΑ")}});
         m_partyB = addParty(db(), m_b.company, m_b.shop1, 1, {{QStringLiteral("Customer_Lastname"), s("Άλλη")}});
+        // Copies and deletes of prescriptions need the prescription form's rights.
+        grantFormRights(db(), m_a.user, QStringLiteral("Tprescription_edit_form"), {QStringLiteral("New"), QStringLiteral("Delete"), QStringLiteral("Store")});
         m_doctor = insert(QStringLiteral("INSERT INTO Doctors (doctor_company_id, doctor_name) VALUES (:c, :n) RETURNING doctor_id"),
                           {{QStringLiteral("c"), m_a.company}, {QStringLiteral("n"), s("Ιατρίδης")}});
         m_salesman = insert(QStringLiteral("INSERT INTO Salesmen (salesman_company_id, salesman_name) VALUES (:c, :n) RETURNING salesman_id"),
