@@ -245,7 +245,10 @@ INSERT INTO CustomersPrescriptionsRebuilt (CustomerPrescription_id, CustomerPres
 DROP TABLE CustomersPrescriptionsSun;
 DROP TABLE CustomersPrescriptions;
 ALTER TABLE CustomersPrescriptionsRebuilt RENAME TO CustomersPrescriptions;
---@postgres SELECT setval(pg_get_serial_sequence('customersprescriptions', 'customerprescription_id'), COALESCE((SELECT MAX(CustomerPrescription_id) FROM CustomersPrescriptions), 0) + 1, false);
+-- New keys go on after every kept and set-aside one.
+--@postgres SELECT setval(pg_get_serial_sequence('customersprescriptions', 'customerprescription_id'), GREATEST(COALESCE((SELECT MAX(CustomerPrescription_id) FROM CustomersPrescriptions), 0), COALESCE((SELECT MAX(CustomerPrescription_id) FROM CustomersPrescriptionsSetAside), 0)) + 1, false);
+--@sqlite INSERT INTO sqlite_sequence (name, seq) SELECT 'CustomersPrescriptions', 0 WHERE NOT EXISTS (SELECT 1 FROM sqlite_sequence WHERE name = 'CustomersPrescriptions');
+--@sqlite UPDATE sqlite_sequence SET seq = MAX(seq, COALESCE((SELECT MAX(CustomerPrescription_id) FROM CustomersPrescriptions), 0), COALESCE((SELECT MAX(CustomerPrescription_id) FROM CustomersPrescriptionsSetAside), 0)) WHERE name = 'CustomersPrescriptions';
 
 CREATE TABLE IF NOT EXISTS CustomersPrescriptionsSun (
     CustomerPrescriptionSun_id {{ID}},
@@ -292,7 +295,9 @@ INSERT INTO CustomersPrescriptionsSun (CustomerPrescriptionSun_id, CustomerPresc
     SELECT CustomerPrescriptionSun_id, CustomerPrescriptionSun_CustomerPrescription_id, CustomerPrescriptionSun_sphere_sun_r, CustomerPrescriptionSun_sphere_sun_l, CustomerPrescriptionSun_cylinder_sun_r, CustomerPrescriptionSun_cylinder_sun_l, CustomerPrescriptionSun_axis_sun_r, CustomerPrescriptionSun_axis_sun_l, CustomerPrescriptionSun_pd_sun_r, CustomerPrescriptionSun_pd_sun_l, CustomerPrescriptionSun_dec_sun_r, CustomerPrescriptionSun_dec_sun_l, CustomerPrescriptionSun_Add_r, CustomerPrescriptionSun_Add_l
     FROM CustomersPrescriptionsSunHold;
 DROP TABLE CustomersPrescriptionsSunHold;
---@postgres SELECT setval(pg_get_serial_sequence('customersprescriptionssun', 'customerprescriptionsun_id'), COALESCE((SELECT MAX(CustomerPrescriptionSun_id) FROM CustomersPrescriptionsSun), 0) + 1, false);
+--@postgres SELECT setval(pg_get_serial_sequence('customersprescriptionssun', 'customerprescriptionsun_id'), GREATEST(COALESCE((SELECT MAX(CustomerPrescriptionSun_id) FROM CustomersPrescriptionsSun), 0), COALESCE((SELECT MAX(CustomerPrescriptionSun_id) FROM CustomersPrescriptionsSunSetAside), 0)) + 1, false);
+--@sqlite INSERT INTO sqlite_sequence (name, seq) SELECT 'CustomersPrescriptionsSun', 0 WHERE NOT EXISTS (SELECT 1 FROM sqlite_sequence WHERE name = 'CustomersPrescriptionsSun');
+--@sqlite UPDATE sqlite_sequence SET seq = MAX(seq, COALESCE((SELECT MAX(CustomerPrescriptionSun_id) FROM CustomersPrescriptionsSun), 0), COALESCE((SELECT MAX(CustomerPrescriptionSun_id) FROM CustomersPrescriptionsSunSetAside), 0)) WHERE name = 'CustomersPrescriptionsSun';
 
 CREATE TABLE IF NOT EXISTS CustomersPrescriptionsEconomics (
     CustomerPrescriptionEconomic_id {{ID}},
