@@ -453,12 +453,13 @@ const KindDesc *kindDesc(const QString &kind)
 void products(Builder &b, const QString &prefix, const QString &frameId, const QString &frameText, const QStringList &frames)
 {
     for (const QString &f : frames) {
-        b.add(prefix + QStringLiteral("productRight_id") + f, QStringLiteral("Φακός Δ.Ο."), Kind::Integer);
-        b.add(prefix + QStringLiteral("productLeft_id") + f, QStringLiteral("Φακός Α.Ο."), Kind::Integer);
-        b.add(frameId + f, QStringLiteral("Σκελετός"), Kind::Integer);
-        b.add(prefix + QStringLiteral("productRight_Typos") + f, QStringLiteral("Φακός Δ.Ο."), Kind::Text);
-        b.add(prefix + QStringLiteral("productLeft_Typos") + f, QStringLiteral("Φακός Α.Ο."), Kind::Text);
-        b.add(frameText + f, QStringLiteral("Σκελετός"), Kind::Text);
+        const QString frame = f.isEmpty() ? QStringLiteral(" 1ος") : QStringLiteral(" 2ος");
+        b.add(prefix + QStringLiteral("productRight_id") + f, QStringLiteral("Φακός Δ.Ο.") + frame, Kind::Integer);
+        b.add(prefix + QStringLiteral("productLeft_id") + f, QStringLiteral("Φακός Α.Ο.") + frame, Kind::Integer);
+        b.add(frameId + f, QStringLiteral("Σκελετός") + frame, Kind::Integer);
+        b.add(prefix + QStringLiteral("productRight_Typos") + f, QStringLiteral("Φακός Δ.Ο.") + frame, Kind::Text);
+        b.add(prefix + QStringLiteral("productLeft_Typos") + f, QStringLiteral("Φακός Α.Ο.") + frame, Kind::Text);
+        b.add(frameText + f, QStringLiteral("Σκελετός") + frame, Kind::Text);
     }
 }
 

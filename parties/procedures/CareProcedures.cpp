@@ -14,9 +14,10 @@ qint64 company(ProcContext &ctx) { return reference::userCompany(ctx, ctx.intege
 // The customer's rows of one care table (@Type 1), or the one row of that id (@Type 2),
 // always of a customer of the user's company.
 void selectRows(ProcContext &ctx, const QString &select, const QString &table, const QString &key, const QString &pointer,
-                const QString &idParam, const QString &order, const QString &joins = {})
+                const QString &idParam, const QString &order, const QString &joins = {}, const Binds &more = {})
 {
-    Binds b{{QStringLiteral("c"), company(ctx)}};
+    Binds b = more;
+    b.add(QStringLiteral("c"), company(ctx));
     QString where;
     if (ctx.integer(QStringLiteral("@Type")) == 2) {
         where = QStringLiteral("r.%1 = :id").arg(key);
@@ -138,11 +139,13 @@ using namespace kovira::parties;
 // names and a frame text per section; @Type 2: one prescription with its customer, company
 // and shop, the lens and frame type texts and the contact-lens averages.
 KOVIRA_DEFINE_PROCEDURE(SelectPrescription, false, [](ProcContext &ctx) {
-    const qint64 user = ctx.integer(QStringLiteral("@User_ID"));
-    if (!mayPrescription(ctx, user, QString()))
-        return ctx.refuse(PrescriptionNoRight);
+    // A user denied the form reads nothing; the check rides in the select.
     QStringList select{QStringLiteral("r.*"), QStringLiteral("s.salesman_name"), QStringLiteral("d.doctor_name")};
-    QString joins = QStringLiteral(" LEFT JOIN Salesmen s ON s.salesman_id = r.customerprescription_Salesman_id"
+    QString joins = QStringLiteral(" JOIN (SELECT COUNT(*) AS denied FROM Security_usersRights ur"
+                                   " JOIN Security_Rights fr ON fr.Security_Right_id = ur.Security_UserRight_Right_id"
+                                   " WHERE ur.Security_UserRight_User_id = :u AND fr.Security_Right_Type = 1"
+                                   " AND LOWER(fr.Security_Right_component) = LOWER(:f) AND ur.Security_UserRight_value = 0) dn ON dn.denied = 0"
+                                   " LEFT JOIN Salesmen s ON s.salesman_id = r.customerprescription_Salesman_id"
                                    " LEFT JOIN Doctors d ON d.doctor_id = r.customerprescription_doctor_id");
     if (ctx.integer(QStringLiteral("@Type")) == 2) {
         select << QStringLiteral("cu.Customer_id AS Customer_ID") << QStringLiteral("cu.Customer_Lastname") << QStringLiteral("cu.Customer_Firstname");
@@ -180,7 +183,8 @@ KOVIRA_DEFINE_PROCEDURE(SelectPrescription, false, [](ProcContext &ctx) {
     }
     selectRows(ctx, select.join(QStringLiteral(", ")), QStringLiteral("CustomersPrescriptions"), QStringLiteral("CustomerPrescription_id"),
                QStringLiteral("CustomerPrescription_customer_id"), QStringLiteral("@Prescription_ID"),
-               QStringLiteral("r.customerprescription_date DESC, r.CustomerPrescription_id DESC"), joins);
+               QStringLiteral("r.customerprescription_date DESC, r.CustomerPrescription_id DESC"), joins,
+               {{QStringLiteral("u"), ctx.integer(QStringLiteral("@User_ID"))}, {QStringLiteral("f"), prescriptionFormName()}});
     return 1;
 });
 

@@ -356,8 +356,8 @@ private slots:
         db().exec(QStringLiteral("INSERT INTO Security_usersRights (Security_UserRight_User_id, Security_UserRight_Right_id, Security_UserRight_value)"
                                  " VALUES (:u, :r, 0)"),
                   {{QStringLiteral("u"), plain}, {QStringLiteral("r"), form}});
-        QCOMPARE(proc::SelectPrescription(db(), {.User_ID = plain, .Customer_ID = 0, .Prescription_ID = id, .Type = 2}).returnValue,
-                 int(parties::PrescriptionNoRight));
+        QCOMPARE(proc::SelectPrescription(db(), {.User_ID = plain, .Customer_ID = 0, .Prescription_ID = id, .Type = 2}).resultSet(0).rowCount(), 0);
+        QCOMPARE(proc::SelectPrescription(db(), {.User_ID = plain, .Customer_ID = m_party, .Prescription_ID = 0, .Type = 1}).resultSet(0).rowCount(), 0);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CustomersPrescriptions WHERE CustomerPrescription_id = :id"), {{QStringLiteral("id"), id}}), 1);
     }
 
