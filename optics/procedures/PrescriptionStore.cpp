@@ -45,6 +45,23 @@ QList<std::pair<QString, QVariant>> columnsOf(ProcContext &ctx, const care::Care
     return out;
 }
 
+// The columns bound as v0, v1 … : the names and marks of an INSERT, the assignments of an UPDATE.
+struct Statement {
+    QStringList names, marks, sets;
+};
+Statement bound(const QList<std::pair<QString, QVariant>> &cols, Binds &b)
+{
+    Statement st;
+    for (int i = 0; i < cols.size(); ++i) {
+        const QString mark = QStringLiteral("v%1").arg(i);
+        b.add(mark, cols.at(i).second);
+        st.names << cols.at(i).first;
+        st.marks << u':' + mark;
+        st.sets << cols.at(i).first + QStringLiteral(" = :") + mark;
+    }
+    return st;
+}
+
 // Inserts the row or updates the one there is: the sunglasses and money rows, at most one
 // per prescription.
 void storeChild(ProcContext &ctx, const care::CareTable &t, qint64 prescription, const QVariantMap &values)
@@ -53,14 +70,8 @@ void storeChild(ProcContext &ctx, const care::CareTable &t, qint64 prescription,
         return;
     const auto cols = columnsOf(ctx, t, values);
     Binds b{{QStringLiteral("p"), prescription}};
-    QStringList names{t.pointer}, marks{QStringLiteral(":p")}, sets;
-    for (int i = 0; i < cols.size(); ++i) {
-        const QString mark = QStringLiteral("v%1").arg(i);
-        b.add(mark, cols.at(i).second);
-        names << cols.at(i).first;
-        marks << u':' + mark;
-        sets << cols.at(i).first + QStringLiteral(" = :") + mark;
-    }
+    const Statement st = bound(cols, b);
+    const QStringList names = QStringList{t.pointer} + st.names, marks = QStringList{QStringLiteral(":p")} + st.marks, sets = st.sets;
     const QVariant there = ctx.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :p").arg(t.key, t.table, t.pointer), b);
     if (there.isValid() && !there.isNull()) {
         if (!sets.isEmpty())
@@ -106,14 +117,9 @@ KOVIRA_DEFINE_PROCEDURE(StorePrescription, true, [](ProcContext &ctx) {
         return ctx.refuse(PrescriptionNoDate);
 
     Binds b{{QStringLiteral("k_customer"), customer}};
-    QStringList names{t.pointer}, marks{QStringLiteral(":k_customer")}, sets{t.pointer + QStringLiteral(" = :k_customer")};
-    for (int i = 0; i < cols.size(); ++i) {
-        const QString mark = QStringLiteral("v%1").arg(i);
-        b.add(mark, cols.at(i).second);
-        names << cols.at(i).first;
-        marks << u':' + mark;
-        sets << cols.at(i).first + QStringLiteral(" = :") + mark;
-    }
+    const Statement st = bound(cols, b);
+    QStringList names = QStringList{t.pointer} + st.names, marks = QStringList{QStringLiteral(":k_customer")} + st.marks;
+    const QStringList sets = QStringList{t.pointer + QStringLiteral(" = :k_customer")} + st.sets;
     qint64 prescription = id;
     qint64 version = 1;
     if (id == 0) {

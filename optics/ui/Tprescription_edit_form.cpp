@@ -202,6 +202,19 @@ QLineEdit *Tprescription_edit_form::valueEdit(QWidget *parent, const QString &na
     return e;
 }
 
+QCheckBox *Tprescription_edit_form::flagBox(QWidget *parent, const QString &name, const QString &caption, const QString &column)
+{
+    auto *box = new QCheckBox(caption, parent);
+    box->setObjectName(name);
+    m_editors.insert(column.toLower(), box);
+    m_columnOf.insert(box, column);
+    connect(box, &QCheckBox::clicked, this, [this, column](bool on) {
+        if (!m_filling)
+            m_record->setValue(column, on ? 1 : 0);
+    });
+    return box;
+}
+
 QWidget *Tprescription_edit_form::valuesPage(const QString &section)
 {
     const bool sun = section == QLatin1String("sun");
@@ -239,15 +252,7 @@ QWidget *Tprescription_edit_form::valuesPage(const QString &section)
         for (int k = 0; k < kinds.size(); ++k) {
             const QString column = care::eyeColumn(section, kinds.at(k), eye);
             if (kinds.at(k) == QLatin1String("ep")) {
-                auto *box = new QCheckBox(page);
-                box->setObjectName(editorName(section, kinds.at(k), eye));
-                m_editors.insert(column.toLower(), box);
-                m_columnOf.insert(box, column);
-                connect(box, &QCheckBox::clicked, this, [this, column](bool on) {
-                    if (!m_filling)
-                        m_record->setValue(column, on ? 1 : 0);
-                });
-                grid->addWidget(box, e + 1, k + 1, Qt::AlignCenter);
+                grid->addWidget(flagBox(page, editorName(section, kinds.at(k), eye), QString(), column), e + 1, k + 1, Qt::AlignCenter);
                 continue;
             }
             auto *edit = valueEdit(page, editorName(section, kinds.at(k), eye), column, sun);
@@ -282,16 +287,7 @@ QWidget *Tprescription_edit_form::valuesPage(const QString &section)
             continue; // the notes below
         QWidget *w = nullptr;
         if (c.kind == care::Kind::Flag) {
-            auto *box = new QCheckBox(c.caption, page);
-            box->setObjectName(c.name);
-            m_editors.insert(c.name.toLower(), box);
-            m_columnOf.insert(box, c.name);
-            const QString column = c.name;
-            connect(box, &QCheckBox::clicked, this, [this, column](bool on) {
-                if (!m_filling)
-                    m_record->setValue(column, on ? 1 : 0);
-            });
-            w = box;
+            w = flagBox(page, c.name, c.caption, c.name);
             more->addWidget(w, n / 3, (n % 3) * 2, 1, 2);
         } else {
             QLineEdit *edit = valueEdit(page, c.name, c.name, sun);

@@ -62,6 +62,7 @@ private:
     QWidget *moneyPage(const QString &section);
     QWidget *generalPage();
     QLineEdit *valueEdit(QWidget *parent, const QString &name, const QString &column, bool sun);
+    QCheckBox *flagBox(QWidget *parent, const QString &name, const QString &caption, const QString &column);
     void fill();
     void showValue(const QString &column);
     void updateAxes();

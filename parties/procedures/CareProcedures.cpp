@@ -99,13 +99,19 @@ bool mayPrescription(ProcContext &ctx, qint64 user, const QString &component)
 {
     if (!component.isEmpty())
         return holdsFormRight(ctx, user, prescriptionFormName(), component);
-    return ctx.scalar(QStringLiteral("SELECT COUNT(*) FROM Security_usersRights ur"
-                                     " JOIN Security_Rights r ON r.Security_Right_id = ur.Security_UserRight_Right_id"
-                                     " WHERE ur.Security_UserRight_User_id = :u AND r.Security_Right_Type = 1"
-                                     " AND LOWER(r.Security_Right_component) = LOWER(:f) AND ur.Security_UserRight_value = 0"),
-                      {{QStringLiteral("u"), user}, {QStringLiteral("f"), prescriptionFormName()}})
+    return ctx.scalar(QStringLiteral("SELECT denied FROM (%1) dn").arg(formDeniedSql()), {{QStringLiteral("u"), user}, {QStringLiteral("f"), prescriptionFormName()}})
                .toLongLong()
            == 0;
+}
+
+QString formDeniedSql()
+{
+    // The form's own item (no parent), of either catalogue type, held with the value 0.
+    return QStringLiteral("SELECT COUNT(*) AS denied FROM Security_usersRights ur"
+                          " JOIN Security_Rights fr ON fr.Security_Right_id = ur.Security_UserRight_Right_id"
+                          " WHERE ur.Security_UserRight_User_id = :u AND ur.Security_UserRight_value = 0"
+                          " AND (fr.Security_Right_Parent_id IS NULL OR fr.Security_Right_Parent_id <= 0)"
+                          " AND LOWER(fr.Security_Right_component) = LOWER(:f)");
 }
 
 namespace {
@@ -141,10 +147,7 @@ using namespace kovira::parties;
 KOVIRA_DEFINE_PROCEDURE(SelectPrescription, false, [](ProcContext &ctx) {
     // A user denied the form reads nothing; the check rides in the select.
     QStringList select{QStringLiteral("r.*"), QStringLiteral("s.salesman_name"), QStringLiteral("d.doctor_name")};
-    QString joins = QStringLiteral(" JOIN (SELECT COUNT(*) AS denied FROM Security_usersRights ur"
-                                   " JOIN Security_Rights fr ON fr.Security_Right_id = ur.Security_UserRight_Right_id"
-                                   " WHERE ur.Security_UserRight_User_id = :u AND fr.Security_Right_Type = 1"
-                                   " AND LOWER(fr.Security_Right_component) = LOWER(:f) AND ur.Security_UserRight_value = 0) dn ON dn.denied = 0"
+    QString joins = QStringLiteral(" JOIN (%1) dn ON dn.denied = 0").arg(formDeniedSql()) + QStringLiteral(
                                    " LEFT JOIN Salesmen s ON s.salesman_id = r.customerprescription_Salesman_id"
                                    " LEFT JOIN Doctors d ON d.doctor_id = r.customerprescription_doctor_id");
     if (ctx.integer(QStringLiteral("@Type")) == 2) {

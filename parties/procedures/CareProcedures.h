@@ -29,6 +29,8 @@ QString prescriptionMessage(int outcome);
 // Whether the user may act on prescriptions: `component` "New", "Store" or "Delete" of
 // the form, or an empty component for reading (refused only when the form is denied).
 bool mayPrescription(ProcContext &ctx, qint64 user, const QString &component);
+// One row, one column `denied`: how many times the user (:u) is denied the form (:f).
+QString formDeniedSql();
 
 } // namespace parties
 } // namespace kovira
