@@ -198,7 +198,7 @@ QLineEdit *Tprescription_edit_form::valueEdit(QWidget *parent, const QString &na
     e->installEventFilter(this);
     m_editors.insert(column.toLower(), e);
     m_columnOf.insert(e, column);
-    connect(e, &QLineEdit::editingFinished, this, [this, e] { leaveEditor(e); });
+    connect(e, &QLineEdit::editingFinished, this, [this, e] { leaveEditor(e, true); });
     return e;
 }
 
@@ -563,9 +563,9 @@ void Tprescription_edit_form::updateAverages()
                                                      m_record->value(QStringLiteral("customerperscription_pd_fakoi_l1")))));
 }
 
-bool Tprescription_edit_form::leaveEditor(QLineEdit *edit)
+bool Tprescription_edit_form::leaveEditor(QLineEdit *edit, bool speak)
 {
-    if (m_filling || !m_record)
+    if (m_filling || !m_record || m_speaking)
         return true;
     const QString column = m_columnOf.value(edit);
     if (care::prescriptionMoney().column(column)) {
@@ -579,8 +579,13 @@ bool Tprescription_edit_form::leaveEditor(QLineEdit *edit)
     else if (format == rules::Format::Axis)
         error = rules::checkAxis(edit->text());
     if (!error.isEmpty()) {
+        // Enter keeps the focus silently; leaving the editor says why and comes back.
+        if (speak) {
+            m_speaking = true;
+            say(error);
+            m_speaking = false;
+        }
         edit->setFocus();
-        say(error);
         return false;
     }
     if (!edit->isModified())
@@ -618,7 +623,7 @@ bool Tprescription_edit_form::typeInto(const QString &column, const QString &tex
         return false;
     e->setText(text);
     e->setModified(true);
-    return leaveEditor(e);
+    return leaveEditor(e, true);
 }
 
 bool Tprescription_edit_form::eventFilter(QObject *watched, QEvent *event)
@@ -627,7 +632,7 @@ bool Tprescription_edit_form::eventFilter(QObject *watched, QEvent *event)
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
             auto *edit = qobject_cast<QLineEdit *>(watched);
-            if (!edit || leaveEditor(edit))
+            if (!edit || leaveEditor(edit, false))
                 focusNextPrevChild(true);
             return true;
         }
@@ -704,7 +709,7 @@ void Tprescription_edit_form::store_btnClick()
         return;
     if (QWidget *f = focusWidget())
         if (auto *e = qobject_cast<QLineEdit *>(f))
-            if (!leaveEditor(e))
+            if (!leaveEditor(e, true))
                 return;
     if (!m_record->store()) {
         say(m_record->message());

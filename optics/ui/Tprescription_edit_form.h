@@ -68,7 +68,7 @@ private:
     void updateAxes();
     void updateAverages();
     void showMoney(const QString &section);
-    bool leaveEditor(QLineEdit *edit);
+    bool leaveEditor(QLineEdit *edit, bool speak);
     void selectFirstSection();
     void tabChanged(int index);
     void say(const QString &text);
@@ -85,7 +85,7 @@ private:
     QHash<QObject *, QString> m_columnOf;      // editor → column
     QHash<QString, QCheckBox *> m_sectionBoxes; // section → its check box
     QHash<QString, QList<QLabel *>> m_customerFigures;
-    bool m_filling = false, m_deleted = false;
+    bool m_filling = false, m_deleted = false, m_speaking = false;
 };
 
 } // namespace kovira
