@@ -1,5 +1,7 @@
 #include "parties/procedures/CareColumns.h"
 
+#include <QHash>
+
 namespace kovira::parties::care {
 
 namespace {
@@ -250,6 +252,9 @@ ColumnType gridType(Kind kind)
     case Kind::Decimal:
     case Kind::Signed:
     case Kind::Percent:
+    case Kind::Axis:
+    case Kind::Money:
+    case Kind::Ratio:
         return ColumnType::Decimal;
     case Kind::Integer:
     case Kind::Degrees:
@@ -322,7 +327,12 @@ QString CareTable::sqlType(Kind kind)
     case Kind::Decimal:
     case Kind::Signed:
     case Kind::Percent:
+    case Kind::Axis:
         return QStringLiteral("NUMERIC(18,2)");
+    case Kind::Money:
+        return QStringLiteral("{{MONEY}}");
+    case Kind::Ratio:
+        return QStringLiteral("NUMERIC(19,4)");
     case Kind::Date:
     case Kind::DateTime:
         return QStringLiteral("{{DATETIME}}");
@@ -333,21 +343,27 @@ QString CareTable::sqlType(Kind kind)
     }
 }
 
-QString CareTable::createSql() const
+QString CareTable::createSql(const QString &asTable) const
 {
+    const bool ofCustomer = parent.startsWith(QLatin1String("Customers "));
     QStringList lines{QStringLiteral("    %1 {{ID}}").arg(key),
-                      QStringLiteral("    %1 INTEGER NOT NULL REFERENCES Customers (Customer_id)").arg(pointer)};
+                      QStringLiteral("    %1 INTEGER NOT NULL REFERENCES %2%3").arg(pointer, parent, ofCustomer ? QString() : QStringLiteral(" ON DELETE CASCADE"))};
+    if (!rowVersion.isEmpty())
+        lines << QStringLiteral("    %1 INTEGER NOT NULL DEFAULT 1").arg(rowVersion);
     for (const QString &e : extra)
         lines << QStringLiteral("    %1 INTEGER").arg(e);
     for (const CareColumn &c : columns)
         lines << QStringLiteral("    %1 %2").arg(c.name, sqlType(c.kind));
-    return QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (\n%2\n);\nCREATE INDEX IF NOT EXISTS IX_%1_Customer ON %1 (%3);\n")
-        .arg(table, lines.join(QStringLiteral(",\n")), pointer);
+    return QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (\n%2\n);\nCREATE %3INDEX IF NOT EXISTS IX_%4_%5 ON %1 (%6);\n")
+        .arg(asTable, lines.join(QStringLiteral(",\n")), onePerParent ? QStringLiteral("UNIQUE ") : QString(), table,
+             ofCustomer ? QStringLiteral("Customer") : QStringLiteral("Parent"), indexColumns.isEmpty() ? pointer : indexColumns);
 }
 
 QStringList CareTable::columnNames() const
 {
     QStringList n{key, pointer};
+    if (!rowVersion.isEmpty())
+        n << rowVersion;
     n << extra << namesOf(*this);
     return n;
 }
@@ -397,6 +413,252 @@ const CareTable &measurements()
 const CareTable &pressures()
 {
     static const CareTable t = makePressures();
+    return t;
+}
+
+namespace {
+
+QString tabOf(const QString &section)
+{
+    static const QHash<QString, QString> tabs{{QStringLiteral("makran"), QStringLiteral("Μακράν")},
+                                             {QStringLiteral("mesaia"), QStringLiteral("Μεσαία")},
+                                             {QStringLiteral("plhsion"), QStringLiteral("Πλησίον")},
+                                             {QStringLiteral("polyestiaka"), QStringLiteral("Πολυεστιακά")},
+                                             {QStringLiteral("fakoi"), QStringLiteral("Φακοί Επαφής")},
+                                             {QStringLiteral("sun"), QStringLiteral("Ηλίου")}};
+    return tabs.value(section);
+}
+
+struct KindDesc {
+    const char *kind, *multifocal, *heading;
+    Kind type;
+};
+const KindDesc kKinds[] = {
+    {"sphere", "sphere", "SPH", Kind::Signed},    {"cylinder", "Cylinder", "CYL", Kind::Signed}, {"axis", "Axis", "AXIS", Kind::Axis},
+    {"sh", "SH", "ΥΨΟΣ", Kind::Decimal},          {"dec", "Dec", "ΔΙΑΜ.", Kind::Decimal},       {"prism", "Prism", "PRISM", Kind::Decimal},
+    {"base", "Base", "BASE", Kind::Text},         {"pd", "Pd", "PD", Kind::Decimal},            {"Oksythta", "Oksythta", "Οξύτητα", Kind::Text},
+    {"ep", "Ep", "Κυρίαρχο", Kind::Flag},
+};
+
+const KindDesc *kindDesc(const QString &kind)
+{
+    for (const KindDesc &k : kKinds)
+        if (kind.compare(QLatin1String(k.kind), Qt::CaseInsensitive) == 0)
+            return &k;
+    return nullptr;
+}
+
+// The chosen products of a section and their texts: right lens, left lens, frame, for
+// the frames given ("" the first, "1" the second).
+void products(Builder &b, const QString &prefix, const QString &frameId, const QString &frameText, const QStringList &frames)
+{
+    for (const QString &f : frames) {
+        const QString frame = f.isEmpty() ? QStringLiteral(" 1ος") : QStringLiteral(" 2ος");
+        b.add(prefix + QStringLiteral("productRight_id") + f, QStringLiteral("Φακός Δ.Ο.") + frame, Kind::Integer);
+        b.add(prefix + QStringLiteral("productLeft_id") + f, QStringLiteral("Φακός Α.Ο.") + frame, Kind::Integer);
+        b.add(frameId + f, QStringLiteral("Σκελετός") + frame, Kind::Integer);
+        b.add(prefix + QStringLiteral("productRight_Typos") + f, QStringLiteral("Φακός Δ.Ο.") + frame, Kind::Text);
+        b.add(prefix + QStringLiteral("productLeft_Typos") + f, QStringLiteral("Φακός Α.Ο.") + frame, Kind::Text);
+        b.add(frameText + f, QStringLiteral("Σκελετός") + frame, Kind::Text);
+    }
+}
+
+void eyeValues(Builder &b, const QString &section)
+{
+    for (const KindDesc &k : kKinds) {
+        const QString kind = QLatin1String(k.kind);
+        if (section == QLatin1String("sun") && kind == QLatin1String("ep"))
+            continue;
+        for (QChar eye : {u'r', u'l'})
+            b.add(eyeColumn(section, kind, eye), QString::fromUtf8(k.heading) + u' ' + (eye == u'r' ? kRight : kLeft), k.type);
+    }
+}
+
+CareTable makePrescriptions()
+{
+    Builder b;
+    b.t.table = QStringLiteral("CustomersPrescriptions");
+    b.t.key = QStringLiteral("CustomerPrescription_id");
+    b.t.pointer = QStringLiteral("CustomerPrescription_customer_id");
+    b.t.dateField = QStringLiteral("customerprescription_date");
+    b.t.indexColumns = b.t.pointer + QStringLiteral(", ") + b.t.dateField;
+    b.t.rowVersion = QStringLiteral("customerprescription_RowVersion");
+    const QString pre = QStringLiteral("customerprescription_");
+    b.group = QStringLiteral("Γενικά Στοιχεία");
+    b.add(b.t.dateField, QStringLiteral("Ημερομηνία :"), Kind::DateTime);
+    b.add(QStringLiteral("customerPrescription_shop_id"), QStringLiteral("Κατάστημα :"), Kind::Lookup);
+    b.add(pre + QStringLiteral("user_id"), QStringLiteral("Χρήστης :"), Kind::Lookup);
+    b.add(pre + QStringLiteral("doctor_id"), QStringLiteral("Οπτομέτρης - Γιατρός :"), Kind::Lookup);
+    b.add(pre + QStringLiteral("Salesman_id"), QStringLiteral("Πωλητής :"), Kind::Lookup);
+    b.add(pre + QStringLiteral("Salesman2Register_id"), QStringLiteral("Καταχωρητής :"), Kind::Lookup);
+    b.add(pre + QStringLiteral("customerprescriptionfrom_id"), QStringLiteral("Προέλευση :"), Kind::Lookup);
+    b.add(pre + QStringLiteral("tameio_id"), QStringLiteral("Ταμείο"), Kind::Integer);
+    b.add(QStringLiteral("customerperscription_info"), QStringLiteral(" Παρατηρήσεις"), Kind::Memo);
+    b.add(pre + QStringLiteral("IsTransformed"), QStringLiteral("Έχει μετατραπεί σε Παραγγελία"), Kind::Flag);
+    b.add(pre + QStringLiteral("opsysCode"), QStringLiteral("Κωδικός Opsys:"), Kind::Text);
+    b.add(pre + QStringLiteral("Diagnwsh"), QStringLiteral("Διάγνωση"), Kind::Text);
+    b.add(pre + QStringLiteral("DiagnwshMemo"), QStringLiteral("Παρατηρήσεις"), Kind::Memo);
+    for (const QString &section : prescriptionSections())
+        b.add(sectionFlag(section), tabOf(section), Kind::Flag);
+    for (const QString &section : prescriptionSections()) {
+        if (section == QLatin1String("sun"))
+            continue;
+        b.group = tabOf(section);
+        eyeValues(b, section);
+        const QString sp = pre + section + u'_';
+        if (section == QLatin1String("makran") || section == QLatin1String("polyestiaka")) {
+            b.add(sp + QStringLiteral("pantoscopic"), QStringLiteral("Παντοσκοπική :"), Kind::Integer);
+            b.add(sp + QStringLiteral("metopi"), QStringLiteral("Κλίση μετώπης :"), Kind::Integer);
+            b.add(sp + QStringLiteral("vertex"), QStringLiteral("VERTEX :"), Kind::Decimal);
+        }
+        if (section == QLatin1String("polyestiaka")) {
+            b.add(pre + QStringLiteral("Pd_polyestiaka_r1"), QStringLiteral("PD 2 Δ.Ο."), Kind::Decimal);
+            b.add(pre + QStringLiteral("Pd_polyestiaka_l1"), QStringLiteral("PD 2 Α.Ο."), Kind::Decimal);
+            b.add(pre + QStringLiteral("polyestiaka_AD"), QStringLiteral("ADD Δ.Ο."), Kind::Decimal);
+            b.add(pre + QStringLiteral("polyestiaka_AD_l"), QStringLiteral("ADD Α.Ο."), Kind::Decimal);
+            b.add(pre + QStringLiteral("ipseo_polyestiaka_r"), QStringLiteral("IPSEO : Δ.Ο."), Kind::Decimal);
+            b.add(pre + QStringLiteral("ipseo_polyestiaka_l"), QStringLiteral("IPSEO : Α.Ο."), Kind::Decimal);
+            b.add(sp + QStringLiteral("BehaviorFactor"), QStringLiteral("Συντ. Συμπερ. :"), Kind::Decimal);
+            b.add(sp + QStringLiteral("StabilityFactor"), QStringLiteral("Συντ. Σταθερ. :"), Kind::Decimal);
+            b.add(sp + QStringLiteral("ReadingDistance"), QStringLiteral("Απόσταση Ανάγν. :"), Kind::Decimal);
+            b.add(sp + QStringLiteral("SatisfactionDegree"), QStringLiteral("Βαθμός Ικανοποίησης :"), Kind::OutOfTen);
+        }
+        if (section == QLatin1String("fakoi")) {
+            b.add(QStringLiteral("customerperscription_pd_fakoi_r1"), QStringLiteral("Κ.Κ. 2 Δ.Ο."), Kind::Decimal);
+            b.add(QStringLiteral("customerperscription_pd_fakoi_l1"), QStringLiteral("Κ.Κ. 2 Α.Ο."), Kind::Decimal);
+            b.add(QStringLiteral("customerperscription_fakoi_kabylothta_r"), QStringLiteral("ΚΑΜΠ. Δ.Ο."), Kind::Decimal);
+            b.add(QStringLiteral("customerperscription_fakoi_kabylothta_l"), QStringLiteral("ΚΑΜΠ. Α.Ο."), Kind::Decimal);
+            b.add(pre + QStringLiteral("fakoi_KabylothtaText_r"), QStringLiteral("ΚΑΜΠ. Δ.Ο."), Kind::Text);
+            b.add(pre + QStringLiteral("fakoi_KabylothtaText_l"), QStringLiteral("ΚΑΜΠ. Α.Ο."), Kind::Text);
+            b.add(pre + QStringLiteral("Add_fakoi_r"), QStringLiteral("ADD Δ.Ο."), Kind::Decimal);
+            b.add(pre + QStringLiteral("Add_fakoi_l"), QStringLiteral("ADD Α.Ο."), Kind::Decimal);
+            b.add(pre + QStringLiteral("Add_fakoiText_r"), QStringLiteral("ADD Δ.Ο."), Kind::Text);
+            b.add(pre + QStringLiteral("Add_fakoiText_l"), QStringLiteral("ADD Α.Ο."), Kind::Text);
+            b.add(QStringLiteral("customerPrescription_fakoi_newUser"), QStringLiteral("Νέος χρήστης"), Kind::Flag);
+        }
+        b.add(sp + QStringLiteral("memo"), QStringLiteral("Κείμενο"), Kind::Memo);
+        if (section == QLatin1String("fakoi")) {
+            b.add(sp + QStringLiteral("productRight_id"), QStringLiteral("Φακός Δ.Ο."), Kind::Integer);
+            b.add(sp + QStringLiteral("productLeft_id"), QStringLiteral("Φακός Α.Ο."), Kind::Integer);
+            b.add(QStringLiteral("customerPrescription_fakoi_solution_id"), QStringLiteral("Υγρό"), Kind::Integer);
+            b.add(sp + QStringLiteral("productRight_Typos"), QStringLiteral("Φακός Δ.Ο."), Kind::Text);
+            b.add(sp + QStringLiteral("productLeft_Typos"), QStringLiteral("Φακός Α.Ο."), Kind::Text);
+            b.add(sp + QStringLiteral("Solution_Typos"), QStringLiteral("Υγρό"), Kind::Text);
+            // Read by the prescription search; this form neither shows nor writes them.
+            b.add(sp + QStringLiteral("product_id"), QString(), Kind::Integer);
+            b.add(sp + QStringLiteral("productRight_id1"), QString(), Kind::Integer);
+            b.add(sp + QStringLiteral("productLeft_id1"), QString(), Kind::Integer);
+        } else {
+            products(b, sp, sp + QStringLiteral("skeletos_id"), sp + QStringLiteral("skeletos_code"), {QString(), QStringLiteral("1")});
+        }
+    }
+    return b.t;
+}
+
+CareTable makePrescriptionsSun()
+{
+    Builder b;
+    b.t.table = QStringLiteral("CustomersPrescriptionsSun");
+    b.t.key = QStringLiteral("CustomerPrescriptionSun_id");
+    b.t.pointer = QStringLiteral("CustomerPrescriptionSun_CustomerPrescription_id");
+    b.t.parent = QStringLiteral("CustomersPrescriptions (CustomerPrescription_id)");
+    b.t.onePerParent = true;
+    b.group = tabOf(QStringLiteral("sun"));
+    eyeValues(b, QStringLiteral("sun"));
+    const QString p = QStringLiteral("CustomerPrescriptionSun_");
+    b.add(p + QStringLiteral("Add_r"), QStringLiteral("ADD Δ.Ο."), Kind::Decimal);
+    b.add(p + QStringLiteral("Add_l"), QStringLiteral("ADD Α.Ο."), Kind::Decimal);
+    b.add(p + QStringLiteral("memo_Sun"), QStringLiteral("Κείμενο"), Kind::Memo);
+    b.add(p + QStringLiteral("pantoscopic"), QStringLiteral("Παντοσκοπική :"), Kind::Integer);
+    b.add(p + QStringLiteral("metopi"), QStringLiteral("Κλίση μετώπης :"), Kind::Integer);
+    b.add(p + QStringLiteral("vertex"), QStringLiteral("VERTEX :"), Kind::Decimal);
+    products(b, p, p + QStringLiteral("skeletos_id"), p + QStringLiteral("skeletos_code"), {QString(), QStringLiteral("1")});
+    return b.t;
+}
+
+CareTable makePrescriptionMoney()
+{
+    Builder b;
+    b.t.table = QStringLiteral("CustomersPrescriptionsEconomics");
+    b.t.key = QStringLiteral("CustomerPrescriptionEconomic_id");
+    b.t.pointer = QStringLiteral("CustomerPrescription_id");
+    b.t.parent = QStringLiteral("CustomersPrescriptions (CustomerPrescription_id)");
+    b.t.onePerParent = true;
+    static const char *captions[] = {"Οφθαλμικός Φακός Δ.Ο. :", "Οφθαλμικος Φακός Α.Ο. :", "Σκελετός :", "Συνολική Αξία :", "%",
+                                     "Έκπτωση :", "Προκαταβολή :", "Υπόλοιπο :", ""};
+    for (const QString &section : moneySections()) {
+        b.group = tabOf(section);
+        const QStringList amounts = moneyAmounts(section);
+        for (int i = 0; i < amounts.size(); ++i) {
+            QString caption = QString::fromUtf8(captions[i]);
+            if (section == QLatin1String("fakoi") && i < 3)
+                caption = i == 0 ? QStringLiteral("Φακός Επαφής Δ.Ο. :") : i == 1 ? QStringLiteral("Φακός Επαφής Α.Ο. :") : QStringLiteral("Υγρό καθαρισμού:");
+            b.add(amounts.at(i), caption, i == 4 ? Kind::Ratio : Kind::Money);
+        }
+        b.add(section + QStringLiteral("_info"), QStringLiteral("Κείμενο"), Kind::Memo);
+    }
+    return b.t;
+}
+
+} // namespace
+
+QStringList prescriptionSections()
+{
+    return {QStringLiteral("makran"), QStringLiteral("mesaia"), QStringLiteral("plhsion"), QStringLiteral("polyestiaka"), QStringLiteral("fakoi"),
+            QStringLiteral("sun")};
+}
+
+QStringList prescriptionKinds()
+{
+    QStringList k;
+    for (const KindDesc &d : kKinds)
+        k << QLatin1String(d.kind);
+    return k;
+}
+
+QString eyeColumn(const QString &section, const QString &kind, QChar eye)
+{
+    const KindDesc *k = kindDesc(kind);
+    if (!k)
+        return {};
+    const QString e(eye);
+    if (section == QLatin1String("sun"))
+        return QStringLiteral("CustomerPrescriptionSun_%1_sun_%2").arg(QLatin1String(k->kind), e);
+    if (kind.compare(QLatin1String("Oksythta"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("customerprescription_Oksythta_%1_%2").arg(section == QLatin1String("fakoi") ? QStringLiteral("fakoiEpafhs") : section, e);
+    if (section == QLatin1String("polyestiaka"))
+        return QStringLiteral("customerprescription_%1_polyestiaka_%2").arg(QLatin1String(k->multifocal), e);
+    return QStringLiteral("customerperscription_%1_%2_%3").arg(QLatin1String(k->kind), section, e);
+}
+
+QString sectionFlag(const QString &section) { return QStringLiteral("customerprescription_%1_active").arg(section); }
+
+QStringList moneySections()
+{
+    return {QStringLiteral("makran"), QStringLiteral("plhsion"), QStringLiteral("mesaia"), QStringLiteral("polyestiaka"), QStringLiteral("fakoi"),
+            QStringLiteral("sun")};
+}
+
+QStringList moneyAmounts(const QString &s)
+{
+    const QString third = s == QLatin1String("fakoi") ? QStringLiteral("fakoi_ygro") : s + QStringLiteral("_skeletos");
+    return {s + QStringLiteral("_fakoi_r"), s + QStringLiteral("_fakoi_l"), third, s + QStringLiteral("_value"), s + QStringLiteral("_discount_percentage"),
+            s + QStringLiteral("_discount_value"), s + QStringLiteral("_advance"), s + QStringLiteral("_balance"), s + QStringLiteral("_sum")};
+}
+
+const CareTable &prescriptions()
+{
+    static const CareTable t = makePrescriptions();
+    return t;
+}
+const CareTable &prescriptionsSun()
+{
+    static const CareTable t = makePrescriptionsSun();
+    return t;
+}
+const CareTable &prescriptionMoney()
+{
+    static const CareTable t = makePrescriptionMoney();
     return t;
 }
 

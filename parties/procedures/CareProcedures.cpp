@@ -1,5 +1,6 @@
 #include "parties/procedures/CareProcedures.h"
 #include "parties/procedures/CareColumns.h"
+#include "parties/procedures/CustomerStore.h"
 #include "parties/procedures/PartyRows.h"
 #include "reference/procedures/ReferenceScope.h"
 
@@ -13,9 +14,10 @@ qint64 company(ProcContext &ctx) { return reference::userCompany(ctx, ctx.intege
 // The customer's rows of one care table (@Type 1), or the one row of that id (@Type 2),
 // always of a customer of the user's company.
 void selectRows(ProcContext &ctx, const QString &select, const QString &table, const QString &key, const QString &pointer,
-                const QString &idParam, const QString &order, const QString &joins = {})
+                const QString &idParam, const QString &order, const QString &joins = {}, const Binds &more = {})
 {
-    Binds b{{QStringLiteral("c"), company(ctx)}};
+    Binds b = more;
+    b.add(QStringLiteral("c"), company(ctx));
     QString where;
     if (ctx.integer(QStringLiteral("@Type")) == 2) {
         where = QStringLiteral("r.%1 = :id").arg(key);
@@ -42,7 +44,7 @@ int deleteRow(ProcContext &ctx, const QString &table, const QString &key, const 
 }
 
 // A copy of one row with a new key, same customer: every column but the key.
-qint64 copyRow(ProcContext &ctx, const QString &table, const QString &key, qint64 id)
+qint64 copyRow(ProcContext &ctx, const QString &table, const QString &key, qint64 id, const QVariantMap &overrides = {})
 {
     const ResultSet rs = ctx.select(QStringLiteral("SELECT * FROM %1 WHERE %2 = :id").arg(table, key), {{QStringLiteral("id"), id}});
     if (rs.rowCount() == 0)
@@ -54,7 +56,11 @@ qint64 copyRow(ProcContext &ctx, const QString &table, const QString &key, qint6
             continue;
         cols << rs.columns.at(i);
         marks << QStringLiteral(":v%1").arg(i);
-        b.add(QStringLiteral("v%1").arg(i), rs.rows.at(0).at(i));
+        QVariant v = rs.rows.at(0).at(i);
+        for (auto it = overrides.constBegin(); it != overrides.constEnd(); ++it)
+            if (it.key().compare(rs.columns.at(i), Qt::CaseInsensitive) == 0)
+                v = it.value();
+        b.add(QStringLiteral("v%1").arg(i), v);
     }
     return ctx.scalar(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING %4")
                           .arg(table, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")), key),
@@ -63,58 +69,171 @@ qint64 copyRow(ProcContext &ctx, const QString &table, const QString &key, qint6
 }
 
 } // namespace
+
+
+
+QString prescriptionFormName() { return QStringLiteral("Tprescription_edit_form"); }
+
+QString prescriptionMessage(int outcome)
+{
+    switch (outcome) {
+    case PrescriptionDone:
+        return {};
+    case PrescriptionNotFound:
+        return QStringLiteral("Η συνταγή δεν βρέθηκε.");
+    case PrescriptionNoRight:
+        return QStringLiteral("Δεν έχετε δικαίωμα για αυτή την ενέργεια στις συνταγές.");
+    case PrescriptionHasDocument:
+        return QStringLiteral("Η συνταγή δεν διαγράφεται: από αυτήν έχει καταχωρηθεί παραστατικό.");
+    case PrescriptionChanged:
+        return QStringLiteral("Η συνταγή αποθηκεύτηκε από άλλο χρήστη μετά το άνοιγμά της. Δεν αποθηκεύτηκε τίποτα: "
+                              "ανανεώστε την καρτέλα και καταχωρήστε ξανά τις αλλαγές σας.");
+    case PrescriptionNoDate:
+        return QStringLiteral("Δεν έχετε συμπληρώσει Ημερομηνία Συνταγής");
+    default:
+        return QStringLiteral("Η ενέργεια δεν ολοκληρώθηκε.");
+    }
+}
+
+bool mayPrescription(ProcContext &ctx, qint64 user, const QString &component)
+{
+    if (!component.isEmpty())
+        return holdsFormRight(ctx, user, prescriptionFormName(), component);
+    return ctx.scalar(QStringLiteral("SELECT denied FROM (%1) dn").arg(formDeniedSql()), {{QStringLiteral("u"), user}, {QStringLiteral("f"), prescriptionFormName()}})
+               .toLongLong()
+           == 0;
+}
+
+QString formDeniedSql()
+{
+    // The form's own item (no parent), of either catalogue type, held with the value 0.
+    return QStringLiteral("SELECT COUNT(*) AS denied FROM Security_usersRights ur"
+                          " JOIN Security_Rights fr ON fr.Security_Right_id = ur.Security_UserRight_Right_id"
+                          " WHERE ur.Security_UserRight_User_id = :u AND ur.Security_UserRight_value = 0"
+                          " AND (fr.Security_Right_Parent_id IS NULL OR fr.Security_Right_Parent_id <= 0)"
+                          " AND LOWER(fr.Security_Right_component) = LOWER(:f)");
+}
+
+namespace {
+
+// The customer of a prescription of the user's company, 0 for none.
+qint64 prescriptionOwner(ProcContext &ctx, qint64 user, qint64 id)
+{
+    const qint64 customer = rows::ownerOf(ctx, QStringLiteral("CustomersPrescriptions"), QStringLiteral("CustomerPrescription_id"),
+                                          QStringLiteral("CustomerPrescription_customer_id"), id);
+    return rows::partyOfUser(ctx, user, customer) ? customer : 0;
+}
+
+// "type title/product title" of a product column of the row, as the choosers show it.
+QString productText(const QString &column)
+{
+    return QStringLiteral("(SELECT mt.ManufacturerType_title || '/' || pr.product_title FROM Products pr"
+                          " LEFT JOIN ProductsManufacturersTypes mt ON mt.ManufacturerType_id = pr.Product_ManufacturerType_id"
+                          " WHERE pr.product_id = %1)")
+        .arg(column);
+}
+
+QString average(const QString &a, const QString &b) { return QStringLiteral("(%1 + %2) / 2").arg(a, b); }
+
+} // namespace
 } // namespace kovira::parties
 
 using namespace kovira;
 using namespace kovira::parties;
 
-// The customer's prescriptions, newest first, with the salesman's and the doctor's names.
+// @Type 1: the customer's prescriptions, newest first, with the salesman's and the doctor's
+// names and a frame text per section; @Type 2: one prescription with its customer, company
+// and shop, the lens and frame type texts and the contact-lens averages.
 KOVIRA_DEFINE_PROCEDURE(SelectPrescription, false, [](ProcContext &ctx) {
-    selectRows(ctx, QStringLiteral("r.*, s.salesman_name, d.doctor_name"), QStringLiteral("CustomersPrescriptions"),
-               QStringLiteral("CustomerPrescription_id"), QStringLiteral("CustomerPrescription_customer_id"), QStringLiteral("@Prescription_ID"),
-               QStringLiteral("r.customerprescription_date DESC, r.CustomerPrescription_id DESC"),
-               QStringLiteral(" LEFT JOIN Salesmen s ON s.salesman_id = r.customerprescription_Salesman_id"
-                              " LEFT JOIN Doctors d ON d.doctor_id = r.customerprescription_doctor_id"));
+    // A user denied the form reads nothing; the check rides in the select.
+    QStringList select{QStringLiteral("r.*"), QStringLiteral("s.salesman_name"), QStringLiteral("d.doctor_name")};
+    QString joins = QStringLiteral(" JOIN (%1) dn ON dn.denied = 0").arg(formDeniedSql()) + QStringLiteral(
+                                   " LEFT JOIN Salesmen s ON s.salesman_id = r.customerprescription_Salesman_id"
+                                   " LEFT JOIN Doctors d ON d.doctor_id = r.customerprescription_doctor_id");
+    if (ctx.integer(QStringLiteral("@Type")) == 2) {
+        select << QStringLiteral("cu.Customer_id AS Customer_ID") << QStringLiteral("cu.Customer_Lastname") << QStringLiteral("cu.Customer_Firstname");
+        for (const char *c : {"customer_code", "customer_barcode", "customer_address", "customer_addressNumber", "customer_phone1", "customer_phone2",
+                              "customer_cellphone"})
+            select << QStringLiteral("cu.") + QLatin1String(c);
+        for (const char *c : {"company_title", "company_address", "company_phone1", "company_fax", "company_email", "company_website", "company_LogoSmall"})
+            select << QStringLiteral("co.") + QLatin1String(c);
+        select << QStringLiteral("sh.shop_name");
+        const QString pre = QStringLiteral("r.customerprescription_");
+        for (const char *sec : {"makran", "mesaia", "plhsion", "polyestiaka"}) {
+            const QString section = QLatin1String(sec);
+            QString title = section;
+            title[0] = title.at(0).toUpper();
+            select << productText(pre + section + QStringLiteral("_productRight_id")) + QStringLiteral(" AS ") + title + QStringLiteral("_FakoiType")
+                   << productText(pre + section + QStringLiteral("_skeletos_id")) + QStringLiteral(" AS ") + title + QStringLiteral("_SkeletosType");
+        }
+        select << productText(pre + QStringLiteral("fakoi_productRight_id")) + QStringLiteral(" AS Fakoi_FakoiType")
+               << productText(QStringLiteral("sun.CustomerPrescriptionSun_productRight_id")) + QStringLiteral(" AS Sun_FakoiType")
+               << productText(QStringLiteral("sun.CustomerPrescriptionSun_skeletos_id")) + QStringLiteral(" AS Sun_SkeletosType")
+               << average(QStringLiteral("r.customerperscription_pd_fakoi_r"), QStringLiteral("r.customerperscription_pd_fakoi_r1"))
+                      + QStringLiteral(" AS customerperscription_pdMO_fakoi_r")
+               << average(QStringLiteral("r.customerperscription_pd_fakoi_l"), QStringLiteral("r.customerperscription_pd_fakoi_l1"))
+                      + QStringLiteral(" AS customerperscription_pdMO_fakoi_l");
+        joins += QStringLiteral(" LEFT JOIN Companies co ON co.company_id = cu.Customer_Company_ID"
+                                " LEFT JOIN Shops sh ON sh.shop_id = r.customerPrescription_shop_id"
+                                " LEFT JOIN CustomersPrescriptionsSun sun ON sun.CustomerPrescriptionSun_CustomerPrescription_id = r.CustomerPrescription_id");
+    } else {
+        for (const char *sec : {"makran", "mesaia", "plhsion", "polyestiaka"}) {
+            const QString code = QStringLiteral("r.customerprescription_%1_skeletos_code").arg(QLatin1String(sec));
+            select << QStringLiteral("CASE WHEN COALESCE(%1, '') = '' THEN %2 WHEN COALESCE(%2, '') = '' THEN %1 ELSE %2 || ' - ' || %1 END"
+                                     " AS customerprescription_%3_skeletoi")
+                          .arg(code + u'1', code, QLatin1String(sec));
+        }
+    }
+    selectRows(ctx, select.join(QStringLiteral(", ")), QStringLiteral("CustomersPrescriptions"), QStringLiteral("CustomerPrescription_id"),
+               QStringLiteral("CustomerPrescription_customer_id"), QStringLiteral("@Prescription_ID"),
+               QStringLiteral("r.customerprescription_date DESC, r.CustomerPrescription_id DESC"), joins,
+               {{QStringLiteral("u"), ctx.integer(QStringLiteral("@User_ID"))}, {QStringLiteral("f"), prescriptionFormName()}});
     return 1;
 });
 
+// Deletes a prescription with its sunglasses and money rows. Refused when a saved document
+// came from it (the document keeps the link), and without the form's "Delete" right. The
+// examinations belong to the customer and stay.
 KOVIRA_DEFINE_PROCEDURE(DeletePrescription, true, [](ProcContext &ctx) {
     const qint64 id = ctx.integer(QStringLiteral("@Prescription_ID"));
-    if (!rows::partyOfUser(ctx, ctx.integer(QStringLiteral("@User_ID")),
-                           rows::ownerOf(ctx, QStringLiteral("CustomersPrescriptions"), QStringLiteral("CustomerPrescription_id"),
-                                         QStringLiteral("CustomerPrescription_customer_id"), id)))
-        return ctx.refuse(0);
-    ctx.exec(QStringLiteral("DELETE FROM CustomersPrescriptionsSun WHERE CustomerPrescriptionSun_CustomerPrescription_id = :id"),
-             {{QStringLiteral("id"), id}});
-    ctx.exec(QStringLiteral("DELETE FROM CustomersPrescriptions WHERE CustomerPrescription_id = :id"), {{QStringLiteral("id"), id}});
-    return 1;
+    const qint64 user = ctx.integer(QStringLiteral("@User_ID"));
+    if (prescriptionOwner(ctx, user, id) == 0)
+        return ctx.refuse(PrescriptionNotFound);
+    if (!mayPrescription(ctx, user, QStringLiteral("Delete")))
+        return ctx.refuse(PrescriptionNoRight);
+    if (ctx.scalar(QStringLiteral("SELECT COUNT(*) FROM Vouchers WHERE voucher_CreatedFromPrescription_id = :id"), {{QStringLiteral("id"), id}}).toLongLong() > 0)
+        return ctx.refuse(PrescriptionHasDocument);
+    const Binds b{{QStringLiteral("id"), id}};
+    ctx.exec(QStringLiteral("DELETE FROM CustomersPrescriptionsEconomics WHERE CustomerPrescription_id = :id"), b);
+    ctx.exec(QStringLiteral("DELETE FROM CustomersPrescriptionsSun WHERE CustomerPrescriptionSun_CustomerPrescription_id = :id"), b);
+    ctx.exec(QStringLiteral("DELETE FROM CustomersPrescriptions WHERE CustomerPrescription_id = :id"), b);
+    return int(PrescriptionDone);
 });
 
-// A new prescription of the same customer, filled from the given one (its sun row too),
-// dated today and written by the user; its id in @NewPrescription_id.
+// A new prescription of the same customer from the given one: every value, product and
+// section flag and its sunglasses row; dated today and written by the user, not converted,
+// no Opsys code, and no money row (the new prescription agrees its own prices). Needs the
+// form's "New" right. Its id in @NewPrescription_id.
 KOVIRA_DEFINE_PROCEDURE(CustomerPrescriptionFromOld, true, [](ProcContext &ctx) {
     const qint64 id = ctx.integer(QStringLiteral("@Prescription_id"));
-    if (!rows::partyOfUser(ctx, ctx.integer(QStringLiteral("@User_id")),
-                           rows::ownerOf(ctx, QStringLiteral("CustomersPrescriptions"), QStringLiteral("CustomerPrescription_id"),
-                                         QStringLiteral("CustomerPrescription_customer_id"), id)))
-        return ctx.refuse(0);
+    const qint64 user = ctx.integer(QStringLiteral("@User_id"));
+    if (prescriptionOwner(ctx, user, id) == 0)
+        return ctx.refuse(PrescriptionNotFound);
+    if (!mayPrescription(ctx, user, QStringLiteral("New")))
+        return ctx.refuse(PrescriptionNoRight);
     const qint64 copy = copyRow(ctx, QStringLiteral("CustomersPrescriptions"), QStringLiteral("CustomerPrescription_id"), id);
-    ctx.exec(QStringLiteral("UPDATE CustomersPrescriptions SET customerprescription_date = :d, customerprescription_user_id = :u"
+    ctx.exec(QStringLiteral("UPDATE CustomersPrescriptions SET customerprescription_date = :d, customerprescription_user_id = :u,"
+                            " customerprescription_IsTransformed = 0, customerprescription_opsysCode = NULL, customerprescription_RowVersion = 1"
                             " WHERE CustomerPrescription_id = :id"),
-             {{QStringLiteral("d"), QDate::currentDate().startOfDay()},
-              {QStringLiteral("u"), ctx.integer(QStringLiteral("@User_id"))},
-              {QStringLiteral("id"), copy}});
+             {{QStringLiteral("d"), QDate::currentDate().startOfDay()}, {QStringLiteral("u"), user}, {QStringLiteral("id"), copy}});
     const QVariant sun = ctx.scalar(QStringLiteral("SELECT CustomerPrescriptionSun_id FROM CustomersPrescriptionsSun"
                                                    " WHERE CustomerPrescriptionSun_CustomerPrescription_id = :id"),
                                     {{QStringLiteral("id"), id}});
-    if (sun.isValid() && !sun.isNull()) {
-        const qint64 sunCopy = copyRow(ctx, QStringLiteral("CustomersPrescriptionsSun"), QStringLiteral("CustomerPrescriptionSun_id"), sun.toLongLong());
-        ctx.exec(QStringLiteral("UPDATE CustomersPrescriptionsSun SET CustomerPrescriptionSun_CustomerPrescription_id = :p"
-                                " WHERE CustomerPrescriptionSun_id = :id"),
-                 {{QStringLiteral("p"), copy}, {QStringLiteral("id"), sunCopy}});
-    }
+    if (sun.isValid() && !sun.isNull())
+        copyRow(ctx, QStringLiteral("CustomersPrescriptionsSun"), QStringLiteral("CustomerPrescriptionSun_id"), sun.toLongLong(),
+                {{QStringLiteral("CustomerPrescriptionSun_CustomerPrescription_id"), copy}});
     ctx.setOutput(QStringLiteral("@NewPrescription_id"), copy);
-    return 1;
+    return int(PrescriptionDone);
 });
 
 // The customer's hearing tests, newest first, with the hearing aid's title.

@@ -2,9 +2,45 @@
 
 #include "database/ProcedureDecl.h"
 
+#include <QString>
+
+class QVariant;
+
+namespace kovira {
+class ProcContext;
+namespace parties {
+
+// The prescription form's name in the rights tables: "New" creates (a copy too), "Store"
+// writes, "Delete" deletes; a user denied the form itself reads no prescription.
+QString prescriptionFormName();
+
+// Outcomes of the prescription procedures that write.
+enum PrescriptionOutcome {
+    PrescriptionDone = 1,
+    PrescriptionNotFound = 0,     // no such prescription of a customer of the user's company
+    PrescriptionNoRight = -1,     // the form's right is missing
+    PrescriptionHasDocument = -2, // a saved document came from it (delete)
+    PrescriptionChanged = -3,     // another user stored it since it was read (store)
+    PrescriptionNoDate = -4,      // no date (store)
+};
+// The Greek message of a refusal, empty for PrescriptionDone.
+QString prescriptionMessage(int outcome);
+
+// Whether the user may act on prescriptions: `component` "New", "Store" or "Delete" of
+// the form, or an empty component for reading (refused only when the form is denied).
+bool mayPrescription(ProcContext &ctx, qint64 user, const QString &component);
+// One row, one column `denied`: how many times the user (:u) is denied the form (:f).
+QString formDeniedSql();
+
+} // namespace parties
+} // namespace kovira
+
 // A customer's optical and hearing care records on the customer card: the lists, the
 // copies into new records, the prescription made from a measurement and the deletes. The
 // care tables have no company column: the ids are checked through their customer.
+// @Type 1: every prescription of @Customer_ID with the frame texts of the sections; @Type
+// 2: the one prescription @Prescription_ID (none for -1) with everything the form and the
+// prints read.
 KOVIRA_DECLARE_PROCEDURE(SelectPrescription, Company,
                          (User_ID, required, Int, ActingUser),
                          (Customer_ID, in, Int, Customer, 0),

@@ -803,6 +803,10 @@ void CustomerCareTabs::prescriptionFromOldClick()
              QStringLiteral("Είστε σίγουροι για την δημιουργία νέας συνταγής με τα στοιχεία της επιλεγμένης;")))
         return;
     const ProcResult r = proc::CustomerPrescriptionFromOld(m_db, {.User_id = m_session.User_ID, .Prescription_id = id, .NewPrescription_id = -1});
+    if (r.returnValue != PrescriptionDone) {
+        ShowMessageBox(m_card.caption(), prescriptionMessage(r.returnValue), QString(), false, false, true, QStringLiteral("Error"));
+        return;
+    }
     const qint64 copy = r.output(QStringLiteral("@NewPrescription_id")).toLongLong();
     if (copy > 0)
         openPrescription(copy);
@@ -813,7 +817,9 @@ void CustomerCareTabs::deletePrescriptionClick()
     const qint64 id = focusedId(m_rxGrid, m_rxModel, QStringLiteral("CustomerPrescription_ID"));
     if (id <= 0 || !ask(m_card.caption(), QStringLiteral("Είστε σίγουρος για τη διαγραφή της συνταγής;"), QString()))
         return;
-    proc::DeletePrescription(m_db, {.User_ID = m_session.User_ID, .Prescription_ID = id});
+    const ProcResult r = proc::DeletePrescription(m_db, {.User_ID = m_session.User_ID, .Prescription_ID = id});
+    if (r.returnValue != PrescriptionDone)
+        ShowMessageBox(m_card.caption(), prescriptionMessage(r.returnValue), QString(), false, false, true, QStringLiteral("Error"));
     m_card.refresh();
 }
 

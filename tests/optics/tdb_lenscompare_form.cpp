@@ -9,6 +9,7 @@
 #include "optics/ui/TPrescriptionLenses_form.h"
 #include "database/Procedure.h"
 #include "database/ProcedureDecl.h"
+#include "tests/reference/ReferenceFixture.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/TestMain.h"
 
@@ -148,12 +149,19 @@ private Q_SLOTS:
             "CREATE TABLE IF NOT EXISTS CustomersPrescriptionsSun (CustomerPrescriptionSun_id INTEGER PRIMARY KEY,"
             " CustomerPrescriptionSun_CustomerPrescription_id INTEGER, CustomerPrescriptionSun_sphere_sun_r NUMERIC(6,2),"
             " CustomerPrescriptionSun_cylinder_sun_r NUMERIC(6,2), CustomerPrescriptionSun_dec_sun_r NUMERIC(6,2));\n"));
-        const auto add = [this](int id, const QVariant &sphR, const QVariant &cylR, const QVariant &decR, const QVariant &cylL) {
+        // A prescription always belongs to a customer.
+        const test::CompanyFixture company = test::makeCompany(db(), QStringLiteral("Α"), QStringLiteral("A"));
+        const qint64 customer = db().scalar(QStringLiteral("INSERT INTO Customers (Customer_Company_ID, Customer_CustomerType) VALUES (:c, 1)"
+                                                           " RETURNING Customer_id"),
+                                            {{QStringLiteral("c"), company.company}})
+                                    .toLongLong();
+        const auto add = [this, customer](int id, const QVariant &sphR, const QVariant &cylR, const QVariant &decR, const QVariant &cylL) {
             const QVariant null(QMetaType(QMetaType::Double));
-            db().exec(QStringLiteral("INSERT INTO CustomersPrescriptions (CustomerPrescription_id, customerperscription_sphere_makran_r,"
-                                     " customerperscription_cylinder_makran_r, customerperscription_dec_makran_r,"
-                                     " customerperscription_cylinder_makran_l) VALUES (:id, :s, :c, :d, :l)"),
+            db().exec(QStringLiteral("INSERT INTO CustomersPrescriptions (CustomerPrescription_id, CustomerPrescription_customer_id,"
+                                     " customerperscription_sphere_makran_r, customerperscription_cylinder_makran_r, customerperscription_dec_makran_r,"
+                                     " customerperscription_cylinder_makran_l) VALUES (:id, :cu, :s, :c, :d, :l)"),
                       {{QStringLiteral("id"), id},
+                       {QStringLiteral("cu"), customer},
                        {QStringLiteral("s"), sphR.isValid() ? sphR : null},
                        {QStringLiteral("c"), cylR.isValid() ? cylR : null},
                        {QStringLiteral("d"), decR.isValid() ? decR : null},

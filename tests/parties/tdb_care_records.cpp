@@ -64,6 +64,8 @@ private slots:
         m_sa.Program_ID = 2;
         m_party = addParty(db(), m_a.company, m_a.shop1, 1, {{QStringLiteral("Customer_Lastname"), s("Οφθαλμού")}, {QStringLiteral("Customer_Sex"), s("ΓΥΝΑΙΚΑ")}});
         m_partyB = addParty(db(), m_b.company, m_b.shop1, 1, {{QStringLiteral("Customer_Lastname"), s("Άλλη")}});
+        // Copies and deletes of prescriptions need the prescription form's rights.
+        grantFormRights(db(), m_a.user, QStringLiteral("Tprescription_edit_form"), {QStringLiteral("New"), QStringLiteral("Delete"), QStringLiteral("Store")});
         m_doctor = insert(QStringLiteral("INSERT INTO Doctors (doctor_company_id, doctor_name) VALUES (:c, :n) RETURNING doctor_id"),
                           {{QStringLiteral("c"), m_a.company}, {QStringLiteral("n"), s("Ιατρίδης")}});
         m_salesman = insert(QStringLiteral("INSERT INTO Salesmen (salesman_company_id, salesman_name) VALUES (:c, :n) RETURNING salesman_id"),
@@ -78,12 +80,16 @@ private slots:
         QTest::newRow("21 points") << 1;
         QTest::newRow("measurements") << 2;
         QTest::newRow("pressures") << 3;
+        QTest::newRow("prescriptions") << 4;
+        QTest::newRow("prescription sun rows") << 5;
+        QTest::newRow("prescription money rows") << 6;
     }
 
     void schemaFollowsTheDescription()
     {
         QFETCH(int, which);
-        const care::CareTable *tables[] = {&care::trials(), &care::pointTests(), &care::measurements(), &care::pressures()};
+        const care::CareTable *tables[] = {&care::trials(),   &care::pointTests(),       &care::measurements(),     &care::pressures(),
+                                           &care::prescriptions(), &care::prescriptionsSun(), &care::prescriptionMoney()};
         const care::CareTable &t = *tables[which];
         QSqlQuery &q = db().exec(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(t.table));
         const QSqlRecord rec = q.record();
@@ -93,7 +99,13 @@ private slots:
         for (int i = 0; i < rec.count(); ++i)
             QCOMPARE(rec.fieldName(i).toLower(), described.at(i).toLower());
         // A typed value of each kind goes in and comes back.
-        const qint64 id = insert(QStringLiteral("INSERT INTO %1 (%2) VALUES (:p) RETURNING %3").arg(t.table, t.pointer, t.key), {{QStringLiteral("p"), m_party}});
+        // The sun and money rows hang on a prescription, the others on the customer.
+        qint64 owner = m_party;
+        if (which >= 5)
+            owner = insert(QStringLiteral("INSERT INTO CustomersPrescriptions (CustomerPrescription_customer_id, customerprescription_date) VALUES (:p, :d)"
+                                          " RETURNING CustomerPrescription_id"),
+                           {{QStringLiteral("p"), m_party}, {QStringLiteral("d"), QDateTime(QDate(2001, 1, 1), QTime())}});
+        const qint64 id = insert(QStringLiteral("INSERT INTO %1 (%2) VALUES (:p) RETURNING %3").arg(t.table, t.pointer, t.key), {{QStringLiteral("p"), owner}});
         for (const care::CareColumn &c : t.columns) {
             QVariant v;
             switch (c.kind) {
@@ -108,6 +120,9 @@ private slots:
             case care::Kind::Decimal:
             case care::Kind::Signed:
             case care::Kind::Percent:
+            case care::Kind::Axis:
+            case care::Kind::Money:
+            case care::Kind::Ratio:
                 v = -1.25;
                 break;
             default:
@@ -115,7 +130,8 @@ private slots:
             }
             db().exec(QStringLiteral("UPDATE %1 SET %2 = :v WHERE %3 = :id").arg(t.table, c.name, t.key), {{QStringLiteral("v"), v}, {QStringLiteral("id"), id}});
             const QVariant back = cell(t.table, t.key, id, c.name);
-            if (c.kind == care::Kind::Decimal || c.kind == care::Kind::Signed || c.kind == care::Kind::Percent)
+            if (c.kind == care::Kind::Decimal || c.kind == care::Kind::Signed || c.kind == care::Kind::Percent || c.kind == care::Kind::Axis
+                || c.kind == care::Kind::Money || c.kind == care::Kind::Ratio)
                 QCOMPARE(back.toDouble(), -1.25);
             else if (c.kind == care::Kind::Text || c.kind == care::Kind::Memo)
                 QCOMPARE(back.toString(), s("κείμενο"));
@@ -200,6 +216,27 @@ private slots:
             QCOMPARE(sun("CustomerPrescriptionSun_Add_l"), 1.75);
             QVERIFY(num("customerperscription_sphere_makran_r").isNull());
         }
+    }
+
+    // An empty new ADD leaves that eye's near sphere empty (a sum with nothing is nothing),
+    // for the far-and-near and the near kinds.
+    void emptyAddGivesNoNearSphere_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("0 far and near") << 0;
+        QTest::newRow("3 near") << 3;
+    }
+
+    void emptyAddGivesNoNearSphere()
+    {
+        QFETCH(int, kind);
+        const qint64 m = measurement(m_party);
+        db().exec(QStringLiteral("UPDATE CustomersMeasurements SET customeroptici_newADD = NULL WHERE CustomerMeasurement_ID = :id"), {{QStringLiteral("id"), m}});
+        const ProcResult r = proc::MeasurementToPrescription(db(), {.User_ID = m_a.user, .CustomerMeasurement_ID = m, .Type = kind});
+        const qint64 id = r.output(QStringLiteral("@NewCustomerPrescription_id")).toLongLong();
+        QVERIFY(rx(id, QStringLiteral("customerperscription_sphere_plhsion_r")).isNull());
+        QCOMPARE(rx(id, QStringLiteral("customerperscription_sphere_plhsion_l")).toDouble(), 1.25);
+        QCOMPARE(rx(id, QStringLiteral("customerperscription_cylinder_plhsion_r")).toDouble(), -0.75);
     }
 
     // The sun row cannot be written: the prescription is not written either.

@@ -204,6 +204,10 @@ private slots:
         auto form = card(m_party);
         CustomerCareTabs *care = form->care();
         care->prescriptionsGrid()->setFocusedRow(0);
+        // Without the prescription form's "New" the copy is refused, and the card says so.
+        care->prescriptionFromOldClick();
+        QVERIFY(boxes.saw(s("Δεν έχετε δικαίωμα για αυτή την ενέργεια στις συνταγές.")));
+        test::grantFormRights(db(), m_a.user, QStringLiteral("Tprescription_edit_form"), {QStringLiteral("New")});
         care->prescriptionFromOldClick();
         QVERIFY(boxes.saw(s("Είστε σίγουροι για την δημιουργία νέας συνταγής με τα στοιχεία της επιλεγμένης;")));
         QVERIFY(StandIn::last);

@@ -5,6 +5,7 @@
 #include "parties/model/CareRecords.h"
 #include "parties/procedures/CareColumns.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTest>
@@ -173,7 +174,7 @@ private slots:
                               "CustomerPointTest_12A_Lkp_LR", "CustomerPointTest_21MONO_Diop1_r", "CustomerPointTest_Diss"})
             QVERIFY2(p.column(QLatin1String(c)), c);
         static const QRegularExpression greek(QStringLiteral("[Α-Ωα-ω]"));
-        for (const CareTable *table : {&trials(), &pointTests(), &measurements(), &pressures()}) {
+        for (const CareTable *table : {&trials(), &pointTests(), &measurements(), &pressures(), &prescriptions(), &prescriptionsSun(), &prescriptionMoney()}) {
             QSet<QString> seen;
             for (const QString &c : table->columnNames()) {
                 QVERIFY2(!greek.match(c).hasMatch(), qPrintable(c));
@@ -185,6 +186,56 @@ private slots:
         QCOMPARE(p.groups().first(), QStringLiteral(" Αποτελέσματα"));
         QVERIFY(p.groups().contains(QStringLiteral(" #13Β")));
         QCOMPARE(p.groups().last(), QStringLiteral(" #21 MONO"));
+    }
+
+    // The prescription's mixed spellings, by section, kind and eye.
+    void prescriptionNames_data()
+    {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("column");
+        QTest::newRow("far sphere") << "makran" << "sphere" << "customerperscription_sphere_makran_r";
+        QTest::newRow("near base") << "plhsion" << "base" << "customerperscription_base_plhsion_r";
+        QTest::newRow("multifocal cylinder") << "polyestiaka" << "cylinder" << "customerprescription_Cylinder_polyestiaka_r";
+        QTest::newRow("multifocal dominant") << "polyestiaka" << "ep" << "customerprescription_Ep_polyestiaka_r";
+        QTest::newRow("contact-lens acuity") << "fakoi" << "Oksythta" << "customerprescription_Oksythta_fakoiEpafhs_r";
+        QTest::newRow("intermediate acuity") << "mesaia" << "Oksythta" << "customerprescription_Oksythta_mesaia_r";
+        QTest::newRow("sun axis") << "sun" << "axis" << "CustomerPrescriptionSun_axis_sun_r";
+    }
+
+    void prescriptionNames()
+    {
+        QFETCH(QString, section);
+        QFETCH(QString, kind);
+        QFETCH(QString, column);
+        QCOMPARE(eyeColumn(section, kind, u'r'), column);
+        const CareTable &t = section == QLatin1String("sun") ? prescriptionsSun() : prescriptions();
+        QVERIFY(t.column(column));
+        QVERIFY(t.column(eyeColumn(section, kind, u'l')));
+    }
+
+    void prescriptionTables()
+    {
+        QCOMPARE(prescriptionMoney().columns.size(), 6 * 10);
+        QVERIFY(prescriptionMoney().column(QStringLiteral("fakoi_ygro")));
+        QVERIFY(!prescriptionMoney().column(QStringLiteral("fakoi_skeletos")));
+        QVERIFY(prescriptionMoney().column(QStringLiteral("Sun_Skeletos")));
+        for (const char *c : {"customerprescription_makran_skeletos_code1", "customerPrescription_fakoi_solution_id", "customerprescription_fakoi_productLeft_id1",
+                              "customerperscription_pd_fakoi_r1", "customerprescription_polyestiaka_SatisfactionDegree", "customerprescription_opsysCode"})
+            QVERIFY2(prescriptions().column(QLatin1String(c)), c);
+        QVERIFY(!prescriptionsSun().column(QStringLiteral("CustomerPrescriptionSun_ep_sun_r")));
+    }
+
+    // The rebuild script creates the tables exactly as described.
+    void rebuildScriptFollowsTheDescription()
+    {
+        QFile f(QStringLiteral(":/schema/0840_prescription_record.sql"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString script = QString::fromUtf8(f.readAll());
+        const QString rx = prescriptions().createSql(QStringLiteral("CustomersPrescriptionsRebuilt"));
+        QVERIFY2(script.contains(rx), qPrintable(rx));
+        QVERIFY2(script.contains(prescriptionsSun().createSql()), qPrintable(prescriptionsSun().createSql()));
+        QVERIFY2(script.contains(prescriptionMoney().createSql()), qPrintable(prescriptionMoney().createSql()));
     }
 };
 

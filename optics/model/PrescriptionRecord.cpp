@@ -1,0 +1,217 @@
+#include "optics/model/PrescriptionRecord.h"
+
+#include "core/model/session/Session.h"
+#include "database/Database.h"
+#include "database/DbError.h"
+#include "database/Procedure.h"
+#include "optics/model/PrescriptionMoney.h"
+#include "optics/model/PrescriptionRules.h"
+#include "optics/procedures/PrescriptionStore.h"
+#include "parties/procedures/CareColumns.h"
+#include "parties/procedures/CareProcedures.h"
+
+#include <QDate>
+#include <QSqlQuery>
+
+namespace kovira::optics {
+
+namespace care = parties::care;
+
+namespace {
+
+QVariantMap rowOf(const ResultSet &rs)
+{
+    QVariantMap m;
+    if (rs.rowCount() == 0)
+        return m;
+    for (int i = 0; i < rs.columns.size(); ++i)
+        m.insert(rs.columns.at(i), rs.rows.at(0).at(i));
+    return m;
+}
+
+// The value of a column named in any case; the map keeps the spelling it was given.
+QVariant find(const QVariantMap &m, const QString &column)
+{
+    for (auto it = m.constBegin(); it != m.constEnd(); ++it)
+        if (it.key().compare(column, Qt::CaseInsensitive) == 0)
+            return it.value();
+    return {};
+}
+
+void put(QVariantMap &m, const QString &column, const QVariant &value)
+{
+    for (auto it = m.begin(); it != m.end(); ++it)
+        if (it.key().compare(column, Qt::CaseInsensitive) == 0) {
+            it.value() = value;
+            return;
+        }
+    m.insert(column, value);
+}
+
+// Only the table's own columns go to the store (the select adds names and texts).
+QVariantMap described(const care::CareTable &t, const QVariantMap &row)
+{
+    QVariantMap out;
+    for (auto it = row.constBegin(); it != row.constEnd(); ++it)
+        if (const care::CareColumn *c = t.column(it.key()))
+            out.insert(c->name, it.value());
+    return out;
+}
+
+} // namespace
+
+PrescriptionRecord::PrescriptionRecord(Database &db, const Session &session) : m_db(db), m_session(session) {}
+
+bool PrescriptionRecord::open(qint64 id)
+{
+    const ProcResult r = proc::SelectPrescription(m_db, {.User_ID = m_session.User_ID, .Customer_ID = 0, .Prescription_ID = id, .Type = 2});
+    if (r.returnValue != 1 || r.resultSet(0).rowCount() == 0) {
+        m_message = parties::prescriptionMessage(r.returnValue == 1 ? parties::PrescriptionNotFound : r.returnValue);
+        return false;
+    }
+    m_row = rowOf(r.resultSet(0));
+    m_id = id;
+    m_customer = find(m_row, QStringLiteral("CustomerPrescription_customer_id")).toLongLong();
+    const ProcResult rows = proc::SelectPrescriptionRows(m_db, {.User_ID = m_session.User_ID, .Prescription_ID = id});
+    m_money = rowOf(rows.resultSet(1));
+    m_moneyStored = !m_money.isEmpty();
+    m_sun.clear();
+    m_sunLoaded = m_rowDirty = m_sunDirty = m_moneyDirty = false;
+    m_message.clear();
+    return true;
+}
+
+void PrescriptionRecord::startNew(qint64 customer)
+{
+    m_id = 0;
+    m_customer = customer;
+    m_row = {{QStringLiteral("CustomerPrescription_customer_id"), customer},
+             {QStringLiteral("customerprescription_user_id"), m_session.User_ID},
+             {QStringLiteral("customerprescription_date"), QDate::currentDate().startOfDay()},
+             {QStringLiteral("customerPrescription_shop_id"), m_session.User_Shop_Id.toLongLong()}};
+    QSqlQuery &q = m_db.exec(QStringLiteral("SELECT Customer_Lastname, Customer_Firstname FROM Customers WHERE Customer_id = :c"),
+                             {{QStringLiteral("c"), customer}});
+    const bool found = q.next();
+    m_row.insert(QStringLiteral("Customer_Lastname"), found ? q.value(0) : QVariant());
+    m_row.insert(QStringLiteral("Customer_Firstname"), found ? q.value(1) : QVariant());
+    q.finish();
+    m_money = money::newRow();
+    m_moneyStored = false;
+    m_sun.clear();
+    m_sunLoaded = m_sunDirty = false;
+    // A new prescription is unsaved from the start, its money row with it.
+    m_rowDirty = m_moneyDirty = true;
+    m_message.clear();
+}
+
+QVariant PrescriptionRecord::value(const QString &column) const { return find(m_row, column); }
+
+void PrescriptionRecord::setValue(const QString &column, const QVariant &value)
+{
+    put(m_row, column, value);
+    const rules::LensReset reset = rules::lensReset(column);
+    if (!reset.key.isEmpty()) {
+        put(m_row, reset.key, 0);
+        put(m_row, reset.text, QString());
+    }
+    m_rowDirty = true;
+}
+
+void PrescriptionRecord::loadSun()
+{
+    if (m_sunLoaded)
+        return;
+    if (m_id > 0) {
+        const ProcResult rows = proc::SelectPrescriptionRows(m_db, {.User_ID = m_session.User_ID, .Prescription_ID = m_id});
+        m_sun = rowOf(rows.resultSet(0));
+    }
+    m_sunLoaded = true;
+}
+
+QVariant PrescriptionRecord::sunValue(const QString &column) const { return find(m_sun, column); }
+
+void PrescriptionRecord::setSunValue(const QString &column, const QVariant &value)
+{
+    loadSun();
+    put(m_sun, column, value);
+    const rules::LensReset reset = rules::lensReset(column);
+    if (!reset.key.isEmpty()) {
+        put(m_sun, reset.key, 0);
+        put(m_sun, reset.text, QString());
+    }
+    m_sunDirty = true;
+}
+
+QVariant PrescriptionRecord::moneyValue(const QString &column) const { return find(m_money, column); }
+
+void PrescriptionRecord::typeMoney(const QString &section, const QString &column, Money amount)
+{
+    if (m_money.isEmpty())
+        m_money = money::newRow(); // the first typed value creates the row
+    money::typeAmount(m_money, section, column, amount);
+    m_moneyDirty = true;
+}
+
+void PrescriptionRecord::typePercentage(const QString &section, Money percentage)
+{
+    if (m_money.isEmpty())
+        m_money = money::newRow();
+    money::typePercentage(m_money, section, percentage);
+    m_moneyDirty = true;
+}
+
+void PrescriptionRecord::setMoneyText(const QString &column, const QString &text)
+{
+    if (m_money.isEmpty())
+        m_money = money::newRow();
+    put(m_money, column, text);
+    m_moneyDirty = true;
+}
+
+bool PrescriptionRecord::store()
+{
+    const QVariant date = value(QStringLiteral("customerprescription_date"));
+    if (!date.isValid() || date.isNull() || date.toString().trimmed().isEmpty()) {
+        m_message = parties::prescriptionMessage(parties::PrescriptionNoDate);
+        return false;
+    }
+    QVariantMap row = described(care::prescriptions(), m_row);
+    rules::applySectionFlags(row, m_sunLoaded ? &m_sun : nullptr);
+    const QVariantMap sun = m_sunDirty ? described(care::prescriptionsSun(), m_sun) : QVariantMap();
+    const QVariantMap moneyRow = m_moneyDirty || (!m_moneyStored && !m_money.isEmpty()) ? described(care::prescriptionMoney(), m_money) : QVariantMap();
+    try {
+        const ProcResult r = proc::StorePrescription(m_db, {.User_ID = m_session.User_ID,
+                                                             .Customer_ID = m_customer,
+                                                             .Prescription_ID = m_id,
+                                                             .RowVersion = value(QStringLiteral("customerprescription_RowVersion")).toLongLong(),
+                                                             .Prescription = row,
+                                                             .Sun = sun,
+                                                             .Money = moneyRow});
+        if (r.returnValue != parties::PrescriptionDone) {
+            m_message = parties::prescriptionMessage(r.returnValue);
+            return false;
+        }
+        const bool sunWasLoaded = m_sunLoaded;
+        if (!open(r.output(QStringLiteral("@New_Prescription_ID")).toLongLong()))
+            return false;
+        if (sunWasLoaded)
+            loadSun();
+        return true;
+    } catch (const DbError &e) {
+        m_message = e.message();
+        return false;
+    }
+}
+
+QString PrescriptionRecord::header() const
+{
+    const QVariant date = value(QStringLiteral("customerprescription_date"));
+    QDateTime dt = date.toDateTime();
+    if (!dt.isValid())
+        dt = QDateTime::fromString(date.toString(), Qt::ISODate);
+    const QString d = dt.isValid() ? dt.date().toString(QStringLiteral("dd/MM/yyyy")) : date.toString();
+    return u'[' + d + QStringLiteral("] - ") + value(QStringLiteral("Customer_Lastname")).toString() + u' '
+           + value(QStringLiteral("Customer_Firstname")).toString();
+}
+
+} // namespace kovira::optics

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "core/types/Money.h"
+
+#include <QString>
+#include <QVariantMap>
+
+namespace kovira {
+
+class Database;
+class Session;
+
+namespace optics {
+
+// One prescription as its form edits it, without widgets: the prescription row (as
+// SelectPrescription returns it), its sunglasses row (loaded when its tab is entered) and
+// its money row, which of them changed, the entry rules at the store, and the one store
+// that writes all three or nothing. A refused or failed store keeps every edit.
+class PrescriptionRecord {
+public:
+    PrescriptionRecord(Database &db, const Session &session);
+
+    // The stored prescription `id` and its money row; false when it is not readable.
+    bool open(qint64 id);
+    // A new prescription of the customer: dated today, the user and the user's shop, and
+    // a money row of zeros. Nothing is written until store().
+    void startNew(qint64 customer);
+
+    qint64 id() const { return m_id; }
+    qint64 customer() const { return m_customer; }
+    bool isNew() const { return m_id <= 0; }
+
+    QVariant value(const QString &column) const;
+    // A typed value: a retyped sphere or cylinder also clears that eye's first-frame lens.
+    void setValue(const QString &column, const QVariant &value);
+
+    // Loads the sunglasses row, or begins a pending one; loading alone changes nothing.
+    void loadSun();
+    bool sunLoaded() const { return m_sunLoaded; }
+    QVariant sunValue(const QString &column) const;
+    void setSunValue(const QString &column, const QVariant &value);
+
+    QVariant moneyValue(const QString &column) const;
+    void typeMoney(const QString &section, const QString &column, Money amount);
+    void typePercentage(const QString &section, Money percentage);
+    void setMoneyText(const QString &column, const QString &text);
+
+    // Whether any row Store writes holds unsaved changes.
+    bool isDirty() const { return m_rowDirty || m_sunDirty || m_moneyDirty; }
+
+    // Writes the three rows in one call; true on success (then reloaded). On a refusal or
+    // a database error the edits stay and message() says why.
+    bool store();
+    QString message() const { return m_message; }
+
+    // "[date] - last name first name"
+    QString header() const;
+
+private:
+    Database &m_db;
+    const Session &m_session;
+    qint64 m_id = 0, m_customer = 0;
+    QVariantMap m_row, m_sun, m_money;
+    bool m_sunLoaded = false, m_moneyStored = false;
+    bool m_rowDirty = false, m_sunDirty = false, m_moneyDirty = false;
+    QString m_message;
+};
+
+} // namespace optics
+} // namespace kovira

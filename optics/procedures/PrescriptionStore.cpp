@@ -1,0 +1,163 @@
+#include "optics/procedures/PrescriptionStore.h"
+
+#include "core/types/Money.h"
+#include "parties/procedures/CareColumns.h"
+#include "parties/procedures/CareProcedures.h"
+#include "parties/procedures/PartyRows.h"
+
+namespace kovira::optics {
+namespace {
+
+namespace care = parties::care;
+
+// A value as its column stores it: an empty text is no value; amounts are exact.
+QVariant stored(const care::CareColumn &c, const QVariant &v)
+{
+    if (!v.isValid() || v.isNull())
+        return {};
+    if (v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty() && c.kind != care::Kind::Text && c.kind != care::Kind::Memo)
+        return {};
+    switch (c.kind) {
+    case care::Kind::Money:
+    case care::Kind::Ratio:
+        return QVariant::fromValue(Money::fromVariant(v));
+    case care::Kind::Flag:
+        return v.toBool() ? 1 : 0;
+    default:
+        return v;
+    }
+}
+
+// The described columns of a map, with their values as stored; the key, the pointer and
+// the row version are the store's own. A column the table does not have fails the store.
+QList<std::pair<QString, QVariant>> columnsOf(ProcContext &ctx, const care::CareTable &t, const QVariantMap &values)
+{
+    QList<std::pair<QString, QVariant>> out;
+    for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
+        if (it.key().compare(t.key, Qt::CaseInsensitive) == 0 || it.key().compare(t.pointer, Qt::CaseInsensitive) == 0
+            || (!t.rowVersion.isEmpty() && it.key().compare(t.rowVersion, Qt::CaseInsensitive) == 0))
+            continue;
+        const care::CareColumn *c = t.column(it.key());
+        if (!c)
+            ctx.fail(QStringLiteral("Η στήλη %1 δεν υπάρχει στον πίνακα %2.").arg(it.key(), t.table));
+        out.append({c->name, stored(*c, it.value())});
+    }
+    return out;
+}
+
+// The columns bound as v0, v1 … : the names and marks of an INSERT, the assignments of an UPDATE.
+struct Statement {
+    QStringList names, marks, sets;
+};
+Statement bound(const QList<std::pair<QString, QVariant>> &cols, Binds &b)
+{
+    Statement st;
+    for (int i = 0; i < cols.size(); ++i) {
+        const QString mark = QStringLiteral("v%1").arg(i);
+        b.add(mark, cols.at(i).second);
+        st.names << cols.at(i).first;
+        st.marks << u':' + mark;
+        st.sets << cols.at(i).first + QStringLiteral(" = :") + mark;
+    }
+    return st;
+}
+
+// Inserts the row or updates the one there is: the sunglasses and money rows, at most one
+// per prescription.
+void storeChild(ProcContext &ctx, const care::CareTable &t, qint64 prescription, const QVariantMap &values)
+{
+    if (values.isEmpty())
+        return;
+    const auto cols = columnsOf(ctx, t, values);
+    Binds b{{QStringLiteral("p"), prescription}};
+    const Statement st = bound(cols, b);
+    const QStringList names = QStringList{t.pointer} + st.names, marks = QStringList{QStringLiteral(":p")} + st.marks, sets = st.sets;
+    const QVariant there = ctx.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :p").arg(t.key, t.table, t.pointer), b);
+    if (there.isValid() && !there.isNull()) {
+        if (!sets.isEmpty())
+            ctx.exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = :p").arg(t.table, sets.join(QStringLiteral(", ")), t.pointer), b);
+    } else {
+        ctx.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(t.table, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))), b);
+    }
+}
+
+} // namespace
+} // namespace kovira::optics
+
+using namespace kovira;
+using namespace kovira::optics;
+using namespace kovira::parties;
+
+KOVIRA_DEFINE_PROCEDURE(StorePrescription, true, [](ProcContext &ctx) {
+    const care::CareTable &t = care::prescriptions();
+    const qint64 user = ctx.integer(QStringLiteral("@User_ID"));
+    const qint64 customer = ctx.integer(QStringLiteral("@Customer_ID"));
+    const qint64 id = qMax<qint64>(0, ctx.integer(QStringLiteral("@Prescription_ID")));
+    ctx.setOutput(QStringLiteral("@New_Prescription_ID"), id);
+    ctx.setOutput(QStringLiteral("@New_RowVersion"), ctx.integer(QStringLiteral("@RowVersion")));
+    if (!rows::partyOfUser(ctx, user, customer))
+        return ctx.refuse(PrescriptionNotFound);
+    if (id > 0
+        && rows::ownerOf(ctx, t.table, t.key, t.pointer, id) != customer)
+        return ctx.refuse(PrescriptionNotFound);
+    if (!mayPrescription(ctx, user, QStringLiteral("Store")) || (id == 0 && !mayPrescription(ctx, user, QStringLiteral("New"))))
+        return ctx.refuse(PrescriptionNoRight);
+
+    const auto cols = columnsOf(ctx, t, ctx.param(QStringLiteral("@Prescription")).toMap());
+    QVariant date;
+    bool dateGiven = false;
+    for (const auto &[name, value] : cols)
+        if (name == t.dateField) {
+            date = value;
+            dateGiven = true;
+        }
+    if (!dateGiven && id > 0)
+        date = ctx.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :id").arg(t.dateField, t.table, t.key), {{QStringLiteral("id"), id}});
+    if (!date.isValid() || date.isNull() || date.toString().trimmed().isEmpty())
+        return ctx.refuse(PrescriptionNoDate);
+
+    Binds b{{QStringLiteral("k_customer"), customer}};
+    const Statement st = bound(cols, b);
+    QStringList names = QStringList{t.pointer} + st.names, marks = QStringList{QStringLiteral(":k_customer")} + st.marks;
+    const QStringList sets = QStringList{t.pointer + QStringLiteral(" = :k_customer")} + st.sets;
+    qint64 prescription = id;
+    qint64 version = 1;
+    if (id == 0) {
+        if (!names.contains(QStringLiteral("customerprescription_user_id"))) {
+            names << QStringLiteral("customerprescription_user_id");
+            marks << QStringLiteral(":k_user");
+            b.add(QStringLiteral("k_user"), user);
+        }
+        const ResultSet made = ctx.select(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (%4, 1) RETURNING %5, %3")
+                                              .arg(t.table, names.join(QStringLiteral(", ")), t.rowVersion, marks.join(QStringLiteral(", ")), t.key),
+                                          b);
+        prescription = made.rows.at(0).at(0).toLongLong();
+    } else {
+        b.add(QStringLiteral("k_id"), id);
+        b.add(QStringLiteral("k_version"), ctx.integer(QStringLiteral("@RowVersion")));
+        const ResultSet changed = ctx.select(QStringLiteral("UPDATE %1 SET %2, %3 = %3 + 1 WHERE %4 = :k_id AND %3 = :k_version RETURNING %3")
+                                                 .arg(t.table, sets.join(QStringLiteral(", ")), t.rowVersion, t.key),
+                                             b);
+        if (changed.rowCount() == 0)
+            return ctx.refuse(PrescriptionChanged);
+        version = changed.rows.at(0).at(0).toLongLong();
+    }
+    // The rows that hang on the prescription, in one transaction with it. Later rows
+    // (extras, examinations, trials, contact-lens history, images) join this list.
+    storeChild(ctx, care::prescriptionsSun(), prescription, ctx.param(QStringLiteral("@Sun")).toMap());
+    storeChild(ctx, care::prescriptionMoney(), prescription, ctx.param(QStringLiteral("@Money")).toMap());
+    ctx.setOutput(QStringLiteral("@New_Prescription_ID"), prescription);
+    ctx.setOutput(QStringLiteral("@New_RowVersion"), version);
+    return int(PrescriptionDone);
+});
+
+KOVIRA_DEFINE_PROCEDURE(SelectPrescriptionRows, false, [](ProcContext &ctx) {
+    const care::CareTable &t = care::prescriptions();
+    const qint64 user = ctx.integer(QStringLiteral("@User_ID"));
+    const qint64 id = ctx.integer(QStringLiteral("@Prescription_ID"));
+    const bool mine = rows::partyOfUser(ctx, user, rows::ownerOf(ctx, t.table, t.key, t.pointer, id)) && mayPrescription(ctx, user, QString());
+    for (const care::CareTable *child : {&care::prescriptionsSun(), &care::prescriptionMoney()})
+        ctx.returnRows(QStringLiteral("SELECT * FROM %1 WHERE %2 = :id AND 1 = :mine").arg(child->table, child->pointer),
+                       {{QStringLiteral("id"), id}, {QStringLiteral("mine"), mine ? 1 : 0}});
+    return mine ? 1 : 0;
+});

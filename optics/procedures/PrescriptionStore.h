@@ -1,0 +1,26 @@
+#pragma once
+
+#include "database/ProcedureDecl.h"
+
+// The prescription form's store: the prescription row, its sunglasses row and its money row
+// in one transaction, all or nothing. @Prescription_ID 0 (or -1) inserts; an update names
+// the row version it read (@RowVersion) and is refused, writing nothing, when another user
+// stored the prescription since. @Sun and @Money are column maps of their rows (an empty
+// map leaves that row as it is). Returns a PrescriptionOutcome (parties/procedures/CareProcedures.h);
+// @New_Prescription_ID and @New_RowVersion after the write.
+KOVIRA_DECLARE_PROCEDURE(StorePrescription, Company,
+                         (User_ID, required, Int, ActingUser),
+                         (Customer_ID, required, Int, Customer),
+                         (Prescription_ID, in, Int, CustomerPrescription, 0),
+                         (RowVersion, in, Int, None, 0),
+                         (Prescription, in, QVariantMap, Record, QVariantMap()),
+                         (Sun, in, QVariantMap, Record, QVariantMap()),
+                         (Money, in, QVariantMap, Record, QVariantMap()),
+                         (New_Prescription_ID, out, Int, None),
+                         (New_RowVersion, out, Int, None))
+
+// The rows that hang on one prescription: result set 0 its sunglasses row, 1 its money
+// row (each none or one row).
+KOVIRA_DECLARE_PROCEDURE(SelectPrescriptionRows, Company,
+                         (User_ID, required, Int, ActingUser),
+                         (Prescription_ID, required, Int, CustomerPrescription))

@@ -1,0 +1,91 @@
+#pragma once
+
+// The prescription form: one prescription of one customer in its six section tabs and the
+// general tab, over PrescriptionRecord (optics/model). Callers set the dynamic properties
+// User_ID, Customer_ID, Type and Prescription_ID, then call OpenAfterPrescription (a stored
+// prescription) or click "add_new" (a new one). Store writes the prescription, its
+// sunglasses row and its money row at once; a refused store keeps the form open with
+// every edit, and the close question covers all three rows.
+
+#include "core/ui/frame/ModuleForm.h"
+#include "optics/model/PrescriptionRecord.h"
+
+#include <QHash>
+
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+
+namespace kovira {
+
+class Database;
+class Session;
+
+class Tprescription_edit_form : public ModuleForm {
+    Q_OBJECT
+public:
+    explicit Tprescription_edit_form(QWidget *parent = nullptr);
+    Tprescription_edit_form(Database &db, Session &session, QWidget *parent = nullptr);
+    ~Tprescription_edit_form() override;
+
+    Q_INVOKABLE void OpenAfterPrescription();
+    optics::PrescriptionRecord &record() { return *m_record; }
+    QTabWidget *tabs() const { return m_tabs; }
+    // The editor of a column (the value grids, the further fields, the money pages).
+    QWidget *editorOf(const QString &column) const { return m_editors.value(column.toLower()); }
+    // Types a text into a column's editor as the user would and leaves it; false when
+    // the entry rules refused it (the editor keeps the text and the focus).
+    bool typeInto(const QString &column, const QString &text);
+
+public slots:
+    void add_newClick();
+    void store_btnClick();
+    void delete_btnmainClick();
+    void refreshbtnClick();
+    void close_btnClick();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void build();
+    QWidget *sectionPage(const QString &section);
+    QWidget *valuesPage(const QString &section);
+    QWidget *moneyPage(const QString &section);
+    QWidget *generalPage();
+    QLineEdit *valueEdit(QWidget *parent, const QString &name, const QString &column, bool sun);
+    QCheckBox *flagBox(QWidget *parent, const QString &name, const QString &caption, const QString &column);
+    void fill();
+    void showValue(const QString &column);
+    void updateAxes();
+    void updateAverages();
+    void showMoney(const QString &section);
+    bool leaveEditor(QLineEdit *edit, bool speak);
+    void selectFirstSection();
+    void tabChanged(int index);
+    void say(const QString &text);
+
+    Database *m_db = nullptr;
+    Session *m_session = nullptr;
+    std::unique_ptr<optics::PrescriptionRecord> m_record;
+    QTabWidget *m_tabs = nullptr;
+    QLabel *m_header = nullptr, *m_opsysLabel = nullptr, *m_addLabel = nullptr;
+    QLineEdit *m_opsys = nullptr;
+    QLabel *m_avgR = nullptr, *m_avgL = nullptr;
+    QDateEdit *m_date = nullptr;
+    QHash<QString, QWidget *> m_editors;        // lower-case column → editor
+    QHash<QObject *, QString> m_columnOf;      // editor → column
+    QHash<QString, QCheckBox *> m_sectionBoxes; // section → its check box
+    QHash<QString, QList<QLabel *>> m_customerFigures;
+    bool m_filling = false, m_deleted = false, m_speaking = false;
+};
+
+} // namespace kovira
