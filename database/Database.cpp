@@ -9,6 +9,7 @@
 #include "database/GreekFold.h"
 #include "database/Isolation.h"
 #include "database/Procedure.h"
+#include "database/ProcedureRight.h"
 #include "database/WalCheckpointer.h"
 
 #include <QAtomicInt>
@@ -454,6 +455,7 @@ thread_local std::unordered_map<const Database *, QHash<qint64, qint64>> actingC
 
 Database::~Database()
 {
+    forgetRights(this);
     actingCompanies.erase(this);
     openTransactions.erase(this);
     {
@@ -946,6 +948,8 @@ ProcResult Database::call(const QString &name, const Params &params)
         values.insert(p.name, p.defaultValue);
     }
 
+    // The acting user's right, before anything of the call is sent.
+    const RightsCheck rights(*this, *proc, values);
     const bool outer = m_depth == 0;
     if (outer && onBusy)
         onBusy();

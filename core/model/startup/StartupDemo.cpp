@@ -4,6 +4,7 @@
 #include "core/model/startup/Startup.h"
 #include "database/Database.h"
 #include "core/procedures/PasswordHash.h"
+#include "database/ProcedureRight.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -315,15 +316,32 @@ const FormRightsItem formRightsCatalogue[] = {
     {"SuppliersTransactions_edit_Form", "Διαχείριση Κινήσεων Προμηθευτών"},
     {"CustomersTransactions_edit_btn", "Κινήσεις Πελατών από την Αναλυτική Καρτέλα"},
     {"SuppliersTransactions_edit_btn", "Κινήσεις Προμηθευτών από την Αναλυτική Καρτέλα"},
+    // Forms whose writes the data layer checks by these items as well.
+    {"StoragesTransactions_Edit_Form", "Διαχείριση Κινήσεων Ειδών"},
+    {"AccountsTransactions_edit_form", "Διαχείριση Άρθρων Λογιστικής"},
+    {"CostsFolders_form", "Φάκελοι εισαγωγών"},
+    {"RealProductsApografh_form", "Έλεγχος Απογραφής"},
+    {"Transfers_form", "Ενδοδιακινήσεις"},
+    {"TransactionsShops_form", "Αρίθμηση κίνησης"},
+    {"Tables_form", "Πίνακες Καταστάσεων και Νομισμάτων"},
 };
 
 // Single actions of the document browsers: the settlement window of a document and the
 // removal of a fiscal signature before it is signed again.
-const std::array<std::array<const char *, 4>, 4> browserActions{{
+// The documents' own writes (issue, change, delete, cancel) are granted per side too.
+const std::array<std::array<const char *, 4>, 12> browserActions{{
     {"Sales_Vouchers_View_btn", "Παραστατικά Πωλήσεων", "Sales_VoucherCreateTranscations", "Εξοφλητικές Κινήσεις"},
     {"Buys_Vouchers_View_btn", "Παραστατικά Αγορών", "Buys_VoucherCreateTranscations", "Εξοφλητικές Κινήσεις"},
     {"Sales_Vouchers_View_btn", "Παραστατικά Πωλήσεων", "Delete_VoucherFHM", "Διαγραφή Φορολογικής Σήμανσης"},
     {"Buys_Vouchers_View_btn", "Παραστατικά Αγορών", "Delete_VoucherFHM", "Διαγραφή Φορολογικής Σήμανσης"},
+    {"Sales_Vouchers_View_btn", "Παραστατικά Πωλήσεων", "New", "Νέο Παραστατικό"},
+    {"Buys_Vouchers_View_btn", "Παραστατικά Αγορών", "New", "Νέο Παραστατικό"},
+    {"Sales_Vouchers_View_btn", "Παραστατικά Πωλήσεων", "Store", "Αποθήκευση"},
+    {"Buys_Vouchers_View_btn", "Παραστατικά Αγορών", "Store", "Αποθήκευση"},
+    {"Sales_Vouchers_View_btn", "Παραστατικά Πωλήσεων", "Delete", "Διαγραφή"},
+    {"Buys_Vouchers_View_btn", "Παραστατικά Αγορών", "Delete", "Διαγραφή"},
+    {"Sales_Vouchers_View_btn", "Παραστατικά Πωλήσεων", "Cancel", "Ακύρωση"},
+    {"Buys_Vouchers_View_btn", "Παραστατικά Αγορών", "Cancel", "Ακύρωση"},
 }};
 
 } // namespace
@@ -371,15 +389,18 @@ int DemoCompany::ensureRightsCatalogue(Database &db)
         const QString insert = QStringLiteral("INSERT INTO Security_Rights (Security_Right_Parent_id, Security_Right_title,"
                                               " Security_Right_component, Security_Right_Program_id, Security_Right_Type)"
                                               " VALUES (:p, :t, :c, '1,2,3', :k) RETURNING Security_Right_id");
+        QVariantList items; // added in this run
         const auto addItem = [&](const QString &component, const QString &title, int type) {
             ++added;
-            return db.scalar(insert, {{QStringLiteral("p"), -1}, {QStringLiteral("t"), title},
-                                      {QStringLiteral("c"), component}, {QStringLiteral("k"), type}});
+            const QVariant id = db.scalar(insert, {{QStringLiteral("p"), -1}, {QStringLiteral("t"), title},
+                                                   {QStringLiteral("c"), component}, {QStringLiteral("k"), type}});
+            items << id;
+            return id;
         };
         const auto addChild = [&](const QVariant &parent, const char *component, const char *title) {
             ++added;
-            db.scalar(insert, {{QStringLiteral("p"), parent}, {QStringLiteral("t"), QString::fromUtf8(title)},
-                               {QStringLiteral("c"), QString::fromLatin1(component)}, {QStringLiteral("k"), 2}});
+            items << db.scalar(insert, {{QStringLiteral("p"), parent}, {QStringLiteral("t"), QString::fromUtf8(title)},
+                                        {QStringLiteral("c"), QString::fromLatin1(component)}, {QStringLiteral("k"), 2}});
         };
         if (!has(QStringLiteral("UsersShow_btn"), 1))
             addItem(QStringLiteral("UsersShow_btn"), QStringLiteral("Διαχείριση Χρηστών"), 1);
@@ -408,7 +429,18 @@ int DemoCompany::ensureRightsCatalogue(Database &db)
             parents.insert(name, parent);
             addChild(parent, component, title);
         }
+        // The data layer refuses what no grant allows: the administrators (the holders of the
+        // users-list item) keep doing what they did, the others wait for theirs.
+        for (const QVariant &item : std::as_const(items))
+            db.exec(QStringLiteral("INSERT INTO Security_usersRights (Security_UserRight_User_id, Security_UserRight_Right_id,"
+                                   " Security_UserRight_value) SELECT ur.Security_UserRight_User_id, :r, 1 FROM Security_usersRights ur"
+                                   " JOIN Security_Rights a ON a.Security_Right_id = ur.Security_UserRight_Right_id"
+                                   " WHERE a.Security_Right_Type = 1 AND a.Security_Right_component = 'UsersShow_btn'"
+                                   " AND ur.Security_UserRight_value = 1"),
+                    {{QStringLiteral("r"), item}});
     });
+    if (added > 0)
+        rightsChanged();
     return added;
 }
 
