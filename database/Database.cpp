@@ -950,6 +950,8 @@ ProcResult Database::call(const QString &name, const Params &params)
 
     // The acting user's right, before anything of the call is sent.
     const RightsCheck rights(*this, *proc, values);
+    if (rights.refusal())
+        return *rights.refusal();
     const bool outer = m_depth == 0;
     if (outer && onBusy)
         onBusy();

@@ -173,17 +173,37 @@ RightsCheck::RightsCheck(Database &db, const Procedure &proc, const QVariantMap 
 {
     int &running = runningCalls[&db];
     if (running == 0) {
-        checkProcedureRight(db, proc, values);
+        try {
+            checkProcedureRight(db, proc, values);
+        } catch (const DbError &e) {
+            const RightPlan &plan = planOf(proc);
+            if (e.code() != RightRefused || !plan.right || !plan.right->returnsCode)
+                throw;
+            ProcResult r;
+            r.returnValue = plan.right->refusalCode;
+            r.rolledBack = true;
+            r.refusedForRight = true;
+            for (const ParamSpec &p : proc.params)
+                if (p.direction != ParamSpec::In)
+                    r.outputs.insert(p.name, p.name.compare(QLatin1String("@ReturnValue"), Qt::CaseInsensitive) == 0
+                                                 ? QVariant(plan.right->refusalCode)
+                                                 : values.value(p.name));
+            m_refusal = std::move(r);
+            return;
+        }
         m_changes = changesRights(proc);
     }
     ++running;
+    m_counted = true;
 }
 
 RightsCheck::~RightsCheck()
 {
-    const auto it = runningCalls.find(&m_db);
-    if (it != runningCalls.end() && --it->second <= 0)
-        runningCalls.erase(it);
+    if (m_counted) {
+        const auto it = runningCalls.find(&m_db);
+        if (it != runningCalls.end() && --it->second <= 0)
+            runningCalls.erase(it);
+    }
     if (m_changes)
         rightsChanged();
 }

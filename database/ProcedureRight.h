@@ -12,14 +12,17 @@
 // A right is held only by a true grant row of the acting user for that item of the rights
 // catalogue; no row, a false row or an item missing from the catalogue refuse. Only the
 // outermost call is checked: a procedure one body calls runs under the right of that call.
+#include "database/Procedure.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
 
+#include <optional>
+
 namespace kovira {
 
 class Database;
-struct Procedure;
 
 struct ProcedureRight {
     enum class Kind { Action, Administrator, AnyUser };
@@ -28,6 +31,10 @@ struct ProcedureRight {
     // ("Customers_Edit_Form/Store"); a body that serves several sides narrows it further.
     QStringList actions;
     QString reason; // AnyUser: why any logged-in user may run it
+    // A procedure whose callers read a return code for a missing right gets that code back
+    // (and in a declared @ReturnValue output), nothing run, instead of the DbError.
+    bool returnsCode = false;
+    int refusalCode = 0;
 };
 
 // The component of the catalogue item that makes a user an administrator.
@@ -70,9 +77,14 @@ public:
     RightsCheck(const RightsCheck &) = delete;
     RightsCheck &operator=(const RightsCheck &) = delete;
 
+    // The result of a call refused with the declared code (nullopt: not refused so).
+    const std::optional<ProcResult> &refusal() const { return m_refusal; }
+
 private:
     const Database &m_db;
     bool m_changes = false;
+    bool m_counted = false;
+    std::optional<ProcResult> m_refusal;
 };
 
 struct ProcedureRightRegistrar {
@@ -89,6 +101,13 @@ struct ProcedureRightRegistrar {
 #define KOVIRA_PROCEDURE_RIGHT(NAME, ...)                                                                                \
     static const ::kovira::ProcedureRightRegistrar KOVIRA_RIGHT_CONCAT(kovira_right_, NAME){                           \
         #NAME, ::kovira::ProcedureRight{::kovira::ProcedureRight::Kind::Action, QStringList{__VA_ARGS__}, {}}}
+// The same, giving the callers `CODE` back as the body would for a missing right.
+#define KOVIRA_PROCEDURE_RIGHT_REFUSING(NAME, CODE, ...)                                                                 \
+    static const ::kovira::ProcedureRightRegistrar KOVIRA_RIGHT_CONCAT(kovira_right_, NAME){                           \
+        #NAME, ::kovira::ProcedureRight{::kovira::ProcedureRight::Kind::Action, QStringList{__VA_ARGS__}, {}, true, CODE}}
+#define KOVIRA_PROCEDURE_ADMINISTRATOR_REFUSING(NAME, CODE)                                                              \
+    static const ::kovira::ProcedureRightRegistrar KOVIRA_RIGHT_CONCAT(kovira_right_, NAME){                           \
+        #NAME, ::kovira::ProcedureRight{::kovira::ProcedureRight::Kind::Administrator, {}, {}, true, CODE}}
 #define KOVIRA_PROCEDURE_ADMINISTRATOR(NAME)                                                                             \
     static const ::kovira::ProcedureRightRegistrar KOVIRA_RIGHT_CONCAT(kovira_right_, NAME){                           \
         #NAME, ::kovira::ProcedureRight{::kovira::ProcedureRight::Kind::Administrator, {}, {}}}

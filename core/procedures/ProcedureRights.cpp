@@ -1,7 +1,7 @@
 // The rights the session procedures need (the call layer checks them, database/ProcedureRight.h).
 #include "database/ProcedureRight.h"
 
-KOVIRA_PROCEDURE_ADMINISTRATOR(UpdateUserRights);
+KOVIRA_PROCEDURE_ANY_USER(UpdateUserRights, "only adds refused grant rows for the catalogue's items and drops those of removed items; grants nothing");
 KOVIRA_PROCEDURE_ANY_USER(InsertLog, "writes only the acting user's own line of the action log");
 KOVIRA_PROCEDURE_ANY_USER(SetCompanyAdminPass,
                           "its body lets an administrator of the company, or a user who types the code in force, change the code");

@@ -29,7 +29,8 @@ DOC_RIGHT(Voucher_Delete, "Delete");
 DOC_RIGHT(Voucher_DeleteFromBrowser, "Delete");
 DOC_RIGHT(Voucher_DeleteSxetikaCustomersTransactions, "Delete");
 DOC_RIGHT(Voucher_Cancel, "Cancel");
-DOC_RIGHT(Delete_VoucherFHM, "Delete_VoucherFHM");
+// FhmNoRight, as the body refuses it.
+KOVIRA_PROCEDURE_RIGHT_REFUSING(Delete_VoucherFHM, -30, "Sales_Vouchers_View_btn/Delete_VoucherFHM", "Buys_Vouchers_View_btn/Delete_VoucherFHM");
 
 DOC_WRITE(VoucherInsert);
 DOC_WRITE(Voucher_AfterStore);
@@ -58,8 +59,8 @@ DOC_WRITE(VoucherMore_SMSCheck);
 PAYMENT_RIGHT(VoucherCreateTransactionStore);
 PAYMENT_RIGHT(VoucherCreateTransactionDelete);
 
-KOVIRA_PROCEDURE_RIGHT(StoreCharge, "Charges_Edit_Form/New", "Charges_Edit_Form/Store");
-KOVIRA_PROCEDURE_RIGHT(Delete_Charge, "Charges_Edit_Form/Delete");
+KOVIRA_PROCEDURE_RIGHT_REFUSING(StoreCharge, 0, "Charges_Edit_Form/New", "Charges_Edit_Form/Store");
+KOVIRA_PROCEDURE_RIGHT_REFUSING(Delete_Charge, -1, "Charges_Edit_Form/Delete");
 // The spreadsheet import creates the products it does not find.
 KOVIRA_PROCEDURE_RIGHT(Custom_PelvaneVoucherImport, "Products_Edit_Form/New");
 KOVIRA_PROCEDURE_RIGHT(Custom_PelvaneVoucherImportLines, "Products_Edit_Form/New");

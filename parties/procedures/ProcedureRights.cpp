@@ -3,8 +3,9 @@
 // the body narrows it to the party's side where it matters.
 #include "database/ProcedureRight.h"
 
+// A refused store gives StoreNoRight (-7), a refused delete 0, as the bodies do.
 #define PARTY_WRITE(NAME)                                                                                                \
-    KOVIRA_PROCEDURE_RIGHT(NAME, "Customers_Edit_Form/New", "Customers_Edit_Form/Store", "Suppliers_Edit_Form/New",     \
+    KOVIRA_PROCEDURE_RIGHT_REFUSING(NAME, -7, "Customers_Edit_Form/New", "Customers_Edit_Form/Store", "Suppliers_Edit_Form/New",     \
                            "Suppliers_Edit_Form/Store")
 #define PARTY_RIGHT(NAME, ACTION) KOVIRA_PROCEDURE_RIGHT(NAME, "Customers_Edit_Form/" ACTION, "Suppliers_Edit_Form/" ACTION)
 // The customer card's care records (optical and hearing): a change of the card.
@@ -15,7 +16,7 @@
 
 PARTY_WRITE(StoreCustomer);
 PARTY_WRITE(StoreCustomerListRow);
-PARTY_RIGHT(DeleteCustomer, "Delete");
+KOVIRA_PROCEDURE_RIGHT_REFUSING(DeleteCustomer, 0, "Customers_Edit_Form/Delete", "Suppliers_Edit_Form/Delete");
 PARTY_RIGHT(SetCustomerNotActive, "Store");
 PARTY_RIGHT(StoreBranch, "Store");
 PARTY_RIGHT(Delete_Branch, "Store");

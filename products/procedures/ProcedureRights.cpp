@@ -12,8 +12,9 @@ PRODUCT_WRITE(PostProductSimilar);
 PRODUCT_WRITE(Voucher_ProductManipulation);
 PRODUCT_RIGHT(Products2Copy, "New");
 PRODUCT_RIGHT(Chars2Products, "New");
-PRODUCT_RIGHT(DeleteProduct, "Delete");
-PRODUCT_RIGHT(DeleteProduct_Parent_id, "Delete");
+// A refused delete gives NoRight (-3), as the bodies do.
+KOVIRA_PROCEDURE_RIGHT_REFUSING(DeleteProduct, -3, "Products_Edit_Form/Delete");
+KOVIRA_PROCEDURE_RIGHT_REFUSING(DeleteProduct_Parent_id, -3, "Products_Edit_Form/Delete");
 // The card's lists and the mass changes of the product lists.
 PRODUCT_RIGHT(DeleteProductElement, "Store");
 PRODUCT_RIGHT(DeleteProductLimit, "Store");

@@ -3,8 +3,9 @@
 
 #define FORM_RIGHT(NAME, FORM, ACTION) KOVIRA_PROCEDURE_RIGHT(NAME, FORM "/" ACTION)
 
-KOVIRA_PROCEDURE_RIGHT(SaveCompany, "Companies_edit_form/New", "Companies_edit_form/Store");
-FORM_RIGHT(DeleteCompany, "Companies_edit_form", "Delete");
+// A company's card refuses with 3, as the body does for a missing right.
+KOVIRA_PROCEDURE_RIGHT_REFUSING(SaveCompany, 3, "Companies_edit_form/New", "Companies_edit_form/Store");
+KOVIRA_PROCEDURE_RIGHT_REFUSING(DeleteCompany, 3, "Companies_edit_form/Delete");
 FORM_RIGHT(Delete_CompanyUnlockDiscount, "Companies_edit_form", "Store");
 FORM_RIGHT(Delete_CompanyUnlockVoucher, "Companies_edit_form", "Store");
 FORM_RIGHT(DeleteShop, "shops_form", "Delete");
@@ -35,8 +36,8 @@ FORM_RIGHT(DeleteCurrencies, "Tables_form", "Delete");
 FORM_RIGHT(DeleteSNsStatus, "Tables_form", "Delete");
 FORM_RIGHT(DeleteVouchersStates, "Tables_form", "Delete");
 FORM_RIGHT(DeleteVouchersDetailsStates, "Tables_form", "Delete");
-FORM_RIGHT(VoucherCodesShops_Update, "VouchersCounters_form", "Store");
-FORM_RIGHT(TransactionsShops_Update, "TransactionsShops_form", "Store");
+KOVIRA_PROCEDURE_ANY_USER(VoucherCodesShops_Update, "only adds the missing per-shop counter rows (after a shop or code is stored, and at set-up); changes no number");
+KOVIRA_PROCEDURE_ANY_USER(TransactionsShops_Update, "only adds the missing per-shop counter rows of the movement kinds; changes no number");
 
 KOVIRA_PROCEDURE_ANY_USER(Return_Code, "draws the next code of a numbering, as every card that creates a row does");
 KOVIRA_PROCEDURE_ANY_USER(VoucherCodesShops_TakeNumber, "takes the next number of a counter, as issuing does; changes nothing else");

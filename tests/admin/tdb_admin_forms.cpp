@@ -4,6 +4,7 @@
 // (a group still in use is kept, with its message). The parameter wizard walked page by page
 // and the about window over the installed versions.
 #include "admin/ui/ParametersForms.h"
+#include "database/ProcedureRight.h"
 #include "admin/ui/UsersForms.h"
 #include "app/ui/menu/MainMenu.h"
 #include "core/ui/grid/DataGrid.h"
@@ -150,6 +151,7 @@ private Q_SLOTS:
             button(list.get(), "Refresh_btn")->click();
             QCOMPARE(column(list->grid(), QStringLiteral("Security_User_username")), (QStringList{QStringLiteral("admin_A"), username}));
             db().exec(QStringLiteral("DELETE FROM Security_usersRights WHERE Security_UserRight_User_id = :u"), {{QStringLiteral("u"), card->card().id}});
+            kovira::rightsChanged();
             db().exec(QStringLiteral("DELETE FROM Security_Users WHERE Security_User_id = :u"), {{QStringLiteral("u"), card->card().id}});
         } else {
             QCOMPARE(boxes.texts.size(), 1);
@@ -188,6 +190,7 @@ private Q_SLOTS:
         QCOMPARE(count(granted, {{QStringLiteral("u"), clerk}, {QStringLiteral("r"), right}}), 1);
         card.reset();
         db().exec(QStringLiteral("DELETE FROM Security_usersRights WHERE Security_UserRight_User_id = :u"), {{QStringLiteral("u"), clerk}});
+        kovira::rightsChanged();
         db().exec(QStringLiteral("DELETE FROM Security_Users WHERE Security_User_id = :u"), {{QStringLiteral("u"), clerk}});
     }
 

@@ -112,12 +112,18 @@ Params callParams(const Procedure &proc, qint64 user)
     return params;
 }
 
-// Whether the call was refused for want of a right; any other outcome (done, refused by the
-// body, failed for its own reasons) is not.
+// Whether the call was refused for want of a right (the DbError, or the declared code with
+// nothing run); any other outcome (done, refused by the body, failed for its own reasons) is not.
 bool refusedForRights(Database &db, const Procedure &proc, qint64 user, QString *message = nullptr)
 {
     try {
-        db.call(proc.name, callParams(proc, user));
+        const ProcResult r = db.call(proc.name, callParams(proc, user));
+        // Refused with the code its callers read for a missing right.
+        if (r.refusedForRight) {
+            if (message)
+                *message = rightRefusedMessage();
+            return r.rolledBack && r.returnValue == procedureRight(proc.name)->refusalCode;
+        }
     } catch (const DbError &e) {
         if (message)
             *message = e.message();
@@ -242,13 +248,9 @@ private slots:
     // A clerk copying the administrator's grants onto himself gets none of them.
     void copyingTheAdministratorsRightsIsRefused()
     {
-        bool refused = false;
-        try {
-            proc::CopyRightsFromUser(db(), {.User_id = clerk, .Selected_User_id = clerk, .CopyFrom_User_id = co.user});
-        } catch (const DbError &e) {
-            refused = e.code() == RightRefused;
-        }
-        QVERIFY(refused);
+        const ProcResult r = proc::CopyRightsFromUser(db(), {.User_id = clerk, .Selected_User_id = clerk, .CopyFrom_User_id = co.user});
+        QVERIFY(r.refusedForRight);
+        QCOMPARE(r.returnValue, 3);
         QCOMPARE(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Security_usersRights WHERE Security_UserRight_User_id = :u"),
                              {{QStringLiteral("u"), clerk}})
                      .toInt(),

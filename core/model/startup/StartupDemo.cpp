@@ -322,7 +322,6 @@ const FormRightsItem formRightsCatalogue[] = {
     {"CostsFolders_form", "Φάκελοι εισαγωγών"},
     {"RealProductsApografh_form", "Έλεγχος Απογραφής"},
     {"Transfers_form", "Ενδοδιακινήσεις"},
-    {"TransactionsShops_form", "Αρίθμηση κίνησης"},
     {"Tables_form", "Πίνακες Καταστάσεων και Νομισμάτων"},
 };
 
@@ -389,18 +388,15 @@ int DemoCompany::ensureRightsCatalogue(Database &db)
         const QString insert = QStringLiteral("INSERT INTO Security_Rights (Security_Right_Parent_id, Security_Right_title,"
                                               " Security_Right_component, Security_Right_Program_id, Security_Right_Type)"
                                               " VALUES (:p, :t, :c, '1,2,3', :k) RETURNING Security_Right_id");
-        QVariantList items; // added in this run
         const auto addItem = [&](const QString &component, const QString &title, int type) {
             ++added;
-            const QVariant id = db.scalar(insert, {{QStringLiteral("p"), -1}, {QStringLiteral("t"), title},
-                                                   {QStringLiteral("c"), component}, {QStringLiteral("k"), type}});
-            items << id;
-            return id;
+            return db.scalar(insert, {{QStringLiteral("p"), -1}, {QStringLiteral("t"), title},
+                                      {QStringLiteral("c"), component}, {QStringLiteral("k"), type}});
         };
         const auto addChild = [&](const QVariant &parent, const char *component, const char *title) {
             ++added;
-            items << db.scalar(insert, {{QStringLiteral("p"), parent}, {QStringLiteral("t"), QString::fromUtf8(title)},
-                                        {QStringLiteral("c"), QString::fromLatin1(component)}, {QStringLiteral("k"), 2}});
+            db.scalar(insert, {{QStringLiteral("p"), parent}, {QStringLiteral("t"), QString::fromUtf8(title)},
+                               {QStringLiteral("c"), QString::fromLatin1(component)}, {QStringLiteral("k"), 2}});
         };
         if (!has(QStringLiteral("UsersShow_btn"), 1))
             addItem(QStringLiteral("UsersShow_btn"), QStringLiteral("Διαχείριση Χρηστών"), 1);
@@ -429,18 +425,7 @@ int DemoCompany::ensureRightsCatalogue(Database &db)
             parents.insert(name, parent);
             addChild(parent, component, title);
         }
-        // The data layer refuses what no grant allows: the administrators (the holders of the
-        // users-list item) keep doing what they did, the others wait for theirs.
-        for (const QVariant &item : std::as_const(items))
-            db.exec(QStringLiteral("INSERT INTO Security_usersRights (Security_UserRight_User_id, Security_UserRight_Right_id,"
-                                   " Security_UserRight_value) SELECT ur.Security_UserRight_User_id, :r, 1 FROM Security_usersRights ur"
-                                   " JOIN Security_Rights a ON a.Security_Right_id = ur.Security_UserRight_Right_id"
-                                   " WHERE a.Security_Right_Type = 1 AND a.Security_Right_component = 'UsersShow_btn'"
-                                   " AND ur.Security_UserRight_value = 1"),
-                    {{QStringLiteral("r"), item}});
     });
-    if (added > 0)
-        rightsChanged();
     return added;
 }
 
@@ -453,6 +438,7 @@ void grantAllRights(Database &db, int userId)
     db.exec(QStringLiteral("INSERT INTO Security_usersRights (Security_UserRight_User_id, Security_UserRight_Right_id,"
                            " Security_UserRight_value) SELECT :u, Security_Right_id, 1 FROM Security_Rights"),
             {{QStringLiteral("u"), userId}});
+    rightsChanged();
 }
 } // namespace
 

@@ -29,9 +29,8 @@ public:
     static QStringList referenceStatements();
     static void addUserParameters(Database &db, int companyId, int userId);
     // The rights catalogue of the program's forms: items this database lacks are added (a
-    // database made before a form existed gets its rows), granted to the administrators only
-    // (the holders of the users-list item, who did everything before the data layer checked
-    // the item); they hand them on. Returns how many items were added.
+    // database made before a form existed gets its rows), nobody is granted them; the
+    // administrator hands them on. Returns how many items were added.
     static int ensureRightsCatalogue(Database &db);
     // A user of the company with a hashed password; returns the new id.
     static int addUser(Database &db, int companyId, int shopId, int groupId, const QString &name, const QString &password);
