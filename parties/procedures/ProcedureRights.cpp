@@ -50,7 +50,7 @@ KOVIRA_PROCEDURE_RIGHT(CustomerTransactionStore, "CustomersTransactions_Edit_For
                        "CustomersTransactions_edit_btn/Store", "SuppliersTransactions_edit_btn/Store");
 MOVEMENT_RIGHT(DeleteCustomerTransaction, "Delete");
 MOVEMENT_RIGHT(Vouchers2Pay, "Store");
-KOVIRA_PROCEDURE_RIGHT(InsertLogariasmosBankTransaction, "LogariasmoiTransactions_edit_btn/New");
+KOVIRA_PROCEDURE_RIGHT(InsertLogariasmosBankTransaction, "LogariasmoiTransactions_edit_btn/New", "LogariasmoiTransactions_edit_btn/Store");
 
 KOVIRA_PROCEDURE_ADMINISTRATOR(Recalc_Customers);
 KOVIRA_PROCEDURE_ADMINISTRATOR(Recalc_CustomersBalances);
