@@ -2,6 +2,8 @@
 
 #include "database/Database.h"
 #include "database/DbError.h"
+#include "database/ProcedureRight.h"
+#include "core/model/startup/StartupDemo.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -196,6 +198,17 @@ inline BenchCompany findCompany(Database &db, const QString &name)
     return o;
 }
 
+// Every item of the program's rights catalogue granted to `user`, as to a new database's
+// first administrator (the layer checks each writer's right).
+inline void grantAllRights(Database &db, qint64 user)
+{
+    DemoCompany::ensureRightsCatalogue(db);
+    db.exec(QStringLiteral("INSERT INTO Security_usersRights (Security_UserRight_User_id, Security_UserRight_Right_id,"
+                           " Security_UserRight_value) SELECT :u, Security_Right_id, 1 FROM Security_Rights"),
+            {{QStringLiteral("u"), user}});
+    rightsChanged();
+}
+
 // A new company named `name` with one shop, `storages` storages ("Αποθήκη 1" …) and the user
 // "bench" who sees the shop; inside the caller's transaction.
 inline BenchCompany createCompany(Database &db, const QString &name, int storages)
@@ -214,6 +227,7 @@ inline BenchCompany createCompany(Database &db, const QString &name, int storage
                                       " Security_User_Shops2See_Ids) VALUES (:c, 'bench', 'x', :s, :see) RETURNING Security_User_id"),
                        {{QStringLiteral("c"), o.company}, {QStringLiteral("s"), o.shop}, {QStringLiteral("see"), QString::number(o.shop)}})
                  .toLongLong();
+    grantAllRights(db, o.user);
     return o;
 }
 

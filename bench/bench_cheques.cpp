@@ -6,6 +6,7 @@
 //   KOVIRA_BENCH_PG=host:port[/user] bench_cheques    also PostgreSQL (database kovira_bench)
 //   KOVIRA_BENCH_CHEQUES=100000 bench_cheques         fewer cheques
 #include "bench/BenchSupport.h"
+#include "database/ProcedureRight.h"
 #include "database/GreekFold.h"
 #include "core/model/grid/ServerModeModel.h"
 #include "database/Dialect.h"
@@ -76,6 +77,7 @@ Ids populate(Database &db)
         db.exec(QStringLiteral("INSERT INTO Security_usersRights (Security_UserRight_User_id, Security_UserRight_Right_id, Security_UserRight_value)"
                                " VALUES (:u, :r, 1)"),
                 {{QStringLiteral("u"), o.user}, {QStringLiteral("r"), right}});
+        kovira::rightsChanged();
         const QString due = db.engine() == Engine::SQLite ? QStringLiteral("date('2020-01-01', '+' || (i % 2000) || ' days')")
                                                           : QStringLiteral("DATE '2020-01-01' + (i % 2000)");
         db.exec(QStringLiteral("INSERT INTO Bills (bill_Company_ID, Bill_Shop_id, bill_code, bill_number, bill_billstate_id, bill_dateOfExpiry,"

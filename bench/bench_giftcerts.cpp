@@ -4,6 +4,7 @@
 //   bench_giftcerts                                     SQLite in a temporary folder
 //   KOVIRA_BENCH_PG=host:port[/user] bench_giftcerts    also PostgreSQL (database kovira_bench)
 #include "bench/BenchSupport.h"
+#include "database/ProcedureRight.h"
 #include "database/Schema.h"
 #include "finance/model/GiftCertificates.h"
 #include "finance/procedures/GiftCertCodes.h"
@@ -50,6 +51,7 @@ Ids populate(Database &db)
         db.exec(QStringLiteral("INSERT INTO Security_usersRights (Security_UserRight_User_id, Security_UserRight_Right_id, Security_UserRight_value)"
                                " VALUES (:u, :r, 1)"),
                 {{QStringLiteral("u"), o.user}, {QStringLiteral("r"), right}});
+        kovira::rightsChanged();
         o.publisher = id(db, QStringLiteral("INSERT INTO GiftsCertsPublishers (GiftCertPublisher_Title) VALUES ('bench') RETURNING GiftCertPublisher_id"));
     });
     return o;

@@ -4,6 +4,7 @@
 //   bench_party_store                                  SQLite in a temporary folder
 //   KOVIRA_BENCH_PG=host:port[/user] bench_party_store also PostgreSQL (database kovira_bench)
 #include "bench/BenchSupport.h"
+#include "database/ProcedureRight.h"
 #include "database/Procedure.h"
 #include "database/Schema.h"
 #include "parties/procedures/CustomerStoreDecl.h"
@@ -40,6 +41,7 @@ void grant(Database &db, const QString &form)
         db.exec(QStringLiteral("INSERT INTO Security_usersRights (Security_UserRight_User_id, Security_UserRight_Right_id, Security_UserRight_value)"
                                " VALUES (:u, :r, 1)"),
                 {{QStringLiteral("u"), g_user}, {QStringLiteral("r"), right}});
+        kovira::rightsChanged();
     }
 }
 

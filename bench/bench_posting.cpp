@@ -91,6 +91,7 @@ Seed seed(Database &db, int clients, int series)
             s.users << id(db, QStringLiteral("INSERT INTO Security_Users (Security_User_Company_ID, Security_User_username, Security_User_password, Security_User_shop_id)"
                                              " VALUES (:c, :u, 'x', :s) RETURNING Security_User_id"),
                           {{QStringLiteral("c"), s.company}, {QStringLiteral("u"), QStringLiteral("b%1-%2").arg(s.company).arg(i)}, {QStringLiteral("s"), s.shop}});
+            bench::grantAllRights(db, s.users.last());
             s.customers << id(db, QStringLiteral("INSERT INTO Customers (Customer_Company_ID, Customer_CustomerType, Customer_Code) VALUES (:c, 1, :code)"
                                                  " RETURNING Customer_id"),
                               {{QStringLiteral("c"), s.company}, {QStringLiteral("code"), QStringLiteral("Λ%1").arg(i)}});

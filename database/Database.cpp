@@ -10,6 +10,7 @@
 #include "database/Isolation.h"
 #include "database/ParamCheck.h"
 #include "database/Procedure.h"
+#include "database/ProcedureRight.h"
 #include "database/WalCheckpointer.h"
 
 #include <QAtomicInt>
@@ -499,6 +500,7 @@ thread_local std::unordered_map<const Database *, QHash<qint64, qint64>> actingC
 
 Database::~Database()
 {
+    forgetRights(this);
     actingCompanies.erase(this);
     openTransactions.erase(this);
     {
@@ -1013,6 +1015,10 @@ ProcResult Database::call(const QString &name, const Params &params)
     // Every value as its declaration admits it, alike on both engines, before anything runs.
     checkParameters(*proc, values);
 
+    // The acting user's right, before anything of the call is sent.
+    const RightsCheck rights(*this, *proc, values);
+    if (rights.refusal())
+        return *rights.refusal();
     const bool outer = m_depth == 0;
     if (outer && onBusy)
         onBusy();

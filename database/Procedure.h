@@ -31,6 +31,7 @@ public:
     QVariantMap outputs; // keyed by the declared name ("@Voucher_id")
     QList<ResultSet> resultSets;
     bool rolledBack = false; // the procedure refused and nothing it wrote was kept
+    bool refusedForRight = false; // refused by the call layer: the acting user lacks the declared right
 
     QVariant output(const QString &name) const;
     const ResultSet &resultSet(int i = 0) const;

@@ -176,9 +176,11 @@ QList<WizardPage> ParameterWizard::load() const
         p.title = q.value(3).toString();
         p.description = q.value(4).toString();
         p.type = q.value(5).toString();
-        p.value1 = q.value(6).toString();
-        p.value2 = q.value(7).toString();
-        p.value3 = q.value(8).toString();
+        // A secret's page shows the mask; the mask stored back keeps the value.
+        const bool secret = secrets::isSecretParameter(p.code);
+        p.value1 = (secret ? secrets::masked(q.value(6)) : q.value(6)).toString();
+        p.value2 = (secret ? secrets::masked(q.value(7)) : q.value(7)).toString();
+        p.value3 = (secret ? secrets::masked(q.value(8)) : q.value(8)).toString();
         pages << p;
     }
     return pages;

@@ -1,4 +1,5 @@
 #include "admin/model/UserAdmin.h"
+#include "core/procedures/SecretParameters.h"
 #include "core/procedures/RightsProcedures.h"
 #include "admin/procedures/UserProcedures.h"
 #include "admin/procedures/ParameterProcedures.h"
@@ -145,7 +146,12 @@ ResultSet UserAdmin::parameters(qint64 user) const
                        " ORDER BY up.Security_UserParameter_Code"),
         {{QStringLiteral("c"), m_company}, {QStringLiteral("c2"), m_company}, {QStringLiteral("u"), user},
          {QStringLiteral("p"), QStringLiteral("%,%1,%").arg(m_program)}});
-    return ResultSet::fromQuery(q);
+    // A secret's value never reaches the card: it shows the mask, and a mask stored back keeps it.
+    ResultSet rows = ResultSet::fromQuery(q);
+    secrets::maskRows(rows, QStringLiteral("Security_UserParameter_Code"),
+                      {QStringLiteral("Security_UserParameter_Value1"), QStringLiteral("Security_UserParameter_Value2"),
+                       QStringLiteral("Security_UserParameter_Value3")});
+    return rows;
 }
 
 int UserAdmin::storeParameter(qint64 parameterRowId, const QString &v1, const QString &v2, const QString &v3) const

@@ -177,13 +177,23 @@ KOVIRA_DEFINE_PROCEDURE(StoreUserParameter, true,
                      for (const char *v : {"@Value1", "@Value2", "@Value3"})
                          if (ctx.text(QString::fromLatin1(v)).size() > 200)
                              return ctx.refuse(4);
+                     // A secret shown masked and sent back unchanged keeps its stored value.
+                     const ResultSet stored = ctx.select(QStringLiteral("SELECT Security_UserParameter_Code, Security_UserParameter_Value1,"
+                                                                        " Security_UserParameter_Value2, Security_UserParameter_Value3"
+                                                                        " FROM Security_UsersParameters WHERE Security_UserParameter_id = :id"),
+                                                         {{QStringLiteral("id"), ctx.integer(QStringLiteral("@Security_UserParameter_id"))}});
+                     const bool secret = stored.rowCount() > 0 && secrets::isSecretParameter(stored.rows.at(0).at(0).toString());
+                     const auto typed = [&](int i) {
+                         const QVariant v = ctx.param(QStringLiteral("@Value%1").arg(i));
+                         return secret && v.toString() == secrets::mask() ? stored.rows.at(0).at(i) : v;
+                     };
                      QSqlQuery &q = ctx.exec(QStringLiteral("UPDATE Security_UsersParameters SET Security_UserParameter_Value1 = :v1,"
                                              " Security_UserParameter_Value2 = :v2, Security_UserParameter_Value3 = :v3"
                                              " WHERE Security_UserParameter_id = :id AND Security_UserParameter_User_id IN"
                                              " (SELECT Security_User_id FROM Security_Users WHERE Security_User_Company_ID = :c)"),
-                              {{QStringLiteral("v1"), ctx.param(QStringLiteral("@Value1"))},
-                               {QStringLiteral("v2"), ctx.param(QStringLiteral("@Value2"))},
-                               {QStringLiteral("v3"), ctx.param(QStringLiteral("@Value3"))},
+                              {{QStringLiteral("v1"), typed(1)},
+                               {QStringLiteral("v2"), typed(2)},
+                               {QStringLiteral("v3"), typed(3)},
                                {QStringLiteral("id"), ctx.integer(QStringLiteral("@Security_UserParameter_id"))},
                                {QStringLiteral("c"), company}});
                      return q.numRowsAffected() > 0 ? 1 : ctx.refuse(0);

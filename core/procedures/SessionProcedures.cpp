@@ -107,6 +107,9 @@ KOVIRA_DEFINE_PROCEDURE(SelectParameterSecret, false,
                      const QString code = ctx.text(QStringLiteral("@Parameter_Code"));
                      if (!secrets::isSecretParameter(code))
                          return 0;
+                     const ProcedureRight administrator{ProcedureRight::Kind::Administrator, {}, {}};
+                     if (!holdsRight(ctx.db(), user, secrets::secretRight(code)) && !holdsRight(ctx.db(), user, administrator))
+                         ctx.fail(rightRefusedMessage(), RightRefused);
                      // The user's own company only: no company is taken from the caller.
                      const QVariant own = ctx.scalar(QStringLiteral("SELECT Security_User_Company_ID FROM Security_Users WHERE Security_User_id = :u"),
                                                      {{QStringLiteral("u"), user}});

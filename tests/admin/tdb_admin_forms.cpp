@@ -4,7 +4,9 @@
 // (a group still in use is kept, with its message). The parameter wizard walked page by page
 // and the about window over the installed versions.
 #include "admin/ui/ParametersForms.h"
+#include "database/ProcedureRight.h"
 #include "admin/ui/UsersForms.h"
+#include "app/ui/menu/MainMenu.h"
 #include "core/ui/grid/DataGrid.h"
 #include "tests/reference/ReferenceFixture.h"
 #include "tests/support/AdminRight.h"
@@ -15,6 +17,9 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTreeWidget>
 
@@ -146,6 +151,7 @@ private Q_SLOTS:
             button(list.get(), "Refresh_btn")->click();
             QCOMPARE(column(list->grid(), QStringLiteral("Security_User_username")), (QStringList{QStringLiteral("admin_A"), username}));
             db().exec(QStringLiteral("DELETE FROM Security_usersRights WHERE Security_UserRight_User_id = :u"), {{QStringLiteral("u"), card->card().id}});
+            kovira::rightsChanged();
             db().exec(QStringLiteral("DELETE FROM Security_Users WHERE Security_User_id = :u"), {{QStringLiteral("u"), card->card().id}});
         } else {
             QCOMPARE(boxes.texts.size(), 1);
@@ -184,7 +190,47 @@ private Q_SLOTS:
         QCOMPARE(count(granted, {{QStringLiteral("u"), clerk}, {QStringLiteral("r"), right}}), 1);
         card.reset();
         db().exec(QStringLiteral("DELETE FROM Security_usersRights WHERE Security_UserRight_User_id = :u"), {{QStringLiteral("u"), clerk}});
+        kovira::rightsChanged();
         db().exec(QStringLiteral("DELETE FROM Security_Users WHERE Security_User_id = :u"), {{QStringLiteral("u"), clerk}});
+    }
+
+    // The main menu's "Δικαιώματα Ομάδων" opens the catalogue of right items inside the main
+    // window; an item is added, renamed and, after its question, deleted with its grants.
+    void rightsCatalogueOpensFromItsMenuItem()
+    {
+        QMainWindow window;
+        auto *mdi = new QMdiArea(&window);
+        window.setCentralWidget(mdi);
+        MainMenu menu(&window, mdi, &m_session);
+        menu.build(1);
+        window.show();
+        QVERIFY(menu.isEnabled(QStringLiteral("dxBarButton61")));
+        QVERIFY(menu.click(QStringLiteral("dxBarButton61")));
+        QCOMPARE(mdi->subWindowList().size(), 1);
+        auto *form = qobject_cast<TSecurity_Rights_form *>(mdi->subWindowList().first()->widget());
+        QVERIFY(form);
+        QCOMPARE(form->windowTitle(), QStringLiteral("Δικαιώματα Χρηστών"));
+        auto *grid = form->findChild<DataGrid *>();
+        QVERIFY(grid);
+        const int items = count(QStringLiteral("SELECT COUNT(*) FROM Security_Rights"));
+        QVERIFY(items > 0);
+        QCOMPARE(grid->model()->rowCount(), items);
+        button(form, "New_btn")->click();
+        QCOMPARE(grid->model()->rowCount(), items + 1);
+        const int added = grid->model()->rowCount() - 1;
+        QCOMPARE(grid->displayText(added, QStringLiteral("Security_Right_title")), QStringLiteral("Νέο δικαίωμα"));
+        typeCell(grid, added, QStringLiteral("Security_Right_title"), QStringLiteral("Εκτυπώσεις"));
+        const QString titled = QStringLiteral("SELECT COUNT(*) FROM Security_Rights WHERE Security_Right_title = 'Εκτυπώσεις'");
+        QCOMPARE(count(titled), 1);
+        {
+            test::forms::LabelBoxes boxes;
+            boxes.answer = QStringLiteral("ΝΑΙ");
+            grid->setFocusedRow(added);
+            button(form, "Delete_btn")->click();
+            QVERIFY2(boxes.saw(QStringLiteral("Είστε σίγουρος για τη διαγραφή του δικαιώματος ;")), qPrintable(boxes.texts.join(u'\n')));
+        }
+        QCOMPARE(count(titled), 0);
+        QCOMPARE(grid->model()->rowCount(), items);
     }
 
     void groupsAreAddedRenamedAndDeletedUnlessInUse()

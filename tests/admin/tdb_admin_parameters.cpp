@@ -2,6 +2,8 @@
 // masking of secret values, the store with its push to every user in one transaction, and
 // the maker's code compared as a hash.
 #include "admin/model/AdminSettings.h"
+#include "database/ProcedureRight.h"
+#include "core/model/startup/StartupDemo.h"
 #include "admin/model/ParameterAdmin.h"
 #include "core/procedures/PasswordHash.h"
 #include "tests/support/TestMain.h"
@@ -31,6 +33,7 @@ struct World {
         db.exec(QStringLiteral("INSERT INTO Security_usersRights (Security_UserRight_User_id, Security_UserRight_Right_id, Security_UserRight_value)"
                                " VALUES (:u, :r, 1)"),
                 {{QStringLiteral("u"), users[0]}, {QStringLiteral("r"), right}});
+        kovira::rightsChanged();
         for (const char *code : {"Region", "SMSpass", "ftp_Password", "VorlaneEshopDatabase"})
             ids << insert(db,
                           QStringLiteral("INSERT INTO Parameters (parameter_company_id, parameter_type, parameter_program_id, parameter_code,"
@@ -139,7 +142,23 @@ private slots:
         const ProcResult one = t.db().call(QStringLiteral("SelectParameter"), {{QStringLiteral("@User_id"), w.users[1]},
                                                                                  {QStringLiteral("@Parameter_Code"), QStringLiteral("GSISPassword")}});
         QCOMPARE(one.output(QStringLiteral("@Value1")).toString(), ParameterSecrets::mask());
-        // The outgoing call's read.
+        // The outgoing call's read: refused to a clerk without the right of the command that
+        // sends the secret, given to one who holds it.
+        {
+            bool refused = false;
+            try {
+                ParameterSecrets::value(t.db(), w.users[1], QStringLiteral("GSISPassword"), 1);
+            } catch (const DbError &e) {
+                refused = e.code() == RightRefused;
+            }
+            QVERIFY(refused);
+        }
+        DemoCompany::ensureRightsCatalogue(t.db());
+        t.db().exec(QStringLiteral("INSERT INTO Security_usersRights (Security_UserRight_User_id, Security_UserRight_Right_id, Security_UserRight_value)"
+                                   " SELECT :u, r.Security_Right_id, 1 FROM Security_Rights r JOIN Security_Rights p ON p.Security_Right_id = r.Security_Right_Parent_id"
+                                   " WHERE r.Security_Right_component = 'Store' AND p.Security_Right_component IN ('Customers_Edit_Form', 'Sales_Vouchers_View_btn')"),
+                    {{QStringLiteral("u"), w.users[1]}});
+        kovira::rightsChanged();
         QCOMPARE(ParameterSecrets::value(t.db(), w.users[1], QStringLiteral("GSISPassword"), 1), QStringLiteral("gsis-pw"));
         QCOMPARE(ParameterSecrets::value(t.db(), w.users[1], QStringLiteral("GDriveKeys"), 2), QStringLiteral("app-secret"));
         QCOMPARE(ParameterSecrets::value(t.db(), w.users[1], QStringLiteral("Region"), 1), QString()); // not a secret: not here

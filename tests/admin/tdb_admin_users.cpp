@@ -3,6 +3,7 @@
 // in order), the login with the stored hash, the delete, the copy of rights, and the
 // rebuild of parameters limited to the company and undone as a whole on failure.
 #include "admin/model/UserAdmin.h"
+#include "database/ProcedureRight.h"
 #include "core/procedures/PasswordHash.h"
 #include "database/CompanyScope.h"
 #include "tests/support/TestMain.h"
@@ -71,6 +72,7 @@ struct World {
         db.exec(QStringLiteral("UPDATE Security_usersRights SET Security_UserRight_value = :v WHERE Security_UserRight_User_id = :u"
                                " AND Security_UserRight_Right_id = :r"),
                 {{QStringLiteral("v"), value ? 1 : 0}, {QStringLiteral("u"), user}, {QStringLiteral("r"), right}});
+        kovira::rightsChanged();
     }
     bool granted(qint64 user, qint64 right)
     {

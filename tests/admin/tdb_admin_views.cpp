@@ -2,6 +2,7 @@
 // the action log of one company's users, newest first and by name; the about window's
 // active version; the wizard's pages after the last parameter the company saw and its store.
 #include "admin/model/AboutInfo.h"
+#include "database/ProcedureRight.h"
 #include "admin/model/LogsModel.h"
 #include "admin/model/ParameterAdmin.h"
 #include "admin/model/UserAdmin.h"
@@ -65,6 +66,7 @@ private slots:
             db.exec(QStringLiteral("INSERT INTO Security_usersRights (Security_UserRight_User_id, Security_UserRight_Right_id, Security_UserRight_value)"
                                    " VALUES (:u, :r, 1)"),
                     {{QStringLiteral("u"), clerk}, {QStringLiteral("r"), id}});
+            kovira::rightsChanged();
         }
         auto titlesOf = [](const ResultSet &rows) {
             QStringList out;

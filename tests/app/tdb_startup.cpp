@@ -1,6 +1,7 @@
 // The start-up on the engine under test, with real files in a workstation folder of the
 // test's own and real dialogs answered by the modal driver.
 #include "app/ui/MainWindow.h"
+#include "database/ProcedureRight.h"
 #include "app/ui/TrayIcons.h"
 #include "app/ui/menu/MainMenu.h"
 #include "core/ui/frame/FormFrame.h"
@@ -317,6 +318,7 @@ private slots:
         db.exec(QStringLiteral("DELETE FROM Security_usersRights WHERE Security_UserRight_Right_id IN"
                                " (SELECT Security_Right_id FROM Security_Rights WHERE Security_Right_id = :id OR Security_Right_Parent_id = :id2)"),
                 {{QStringLiteral("id"), old}, {QStringLiteral("id2"), old}});
+        kovira::rightsChanged();
         db.exec(QStringLiteral("DELETE FROM Security_Rights WHERE Security_Right_id = :id OR Security_Right_Parent_id = :id2"),
                 {{QStringLiteral("id"), old}, {QStringLiteral("id2"), old}});
         QCOMPARE(db.scalar(count).toInt(), whole - 4);

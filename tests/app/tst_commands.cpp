@@ -148,6 +148,7 @@ private slots:
         QTest::addColumn<int>("opening");
         QTest::addColumn<QString>("target");
         QTest::newRow("plain") << "Products_Edit_btn" << int(Opening::Form) << "Tproducts_edit_form";
+        QTest::newRow("rights catalogue") << "dxBarButton61" << int(Opening::Form) << "TSecurity_Rights_form";
         QTest::newRow("same window twice") << "mage_helper_btn" << int(Opening::Form) << "TMageTables_form";
         QTest::newRow("kept modal") << "BarcodeSearch" << int(Opening::KeptForm) << "TBarcodeSearch_Form";
         QTest::newRow("new sales document") << "Sales_Vouchers_create_btn" << int(Opening::NewDocument)

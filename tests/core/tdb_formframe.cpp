@@ -190,7 +190,13 @@ private slots:
         QCOMPARE(setAdminCode(t.db(), byAdmin ? c.user : c.clerk, c.id, next, typedOld), result);
         const QString expected = result == 1 ? next : inForce;
         QCOMPARE(int(CheckAdminCode(t.db(), c.user, c.id, expected)), int(expected.isEmpty() ? AdminCodeCheck::NoCode : AdminCodeCheck::Right));
-        // The same rule through the company card's store.
+        // The same rule through the company card's store, for a clerk who may store the card.
+        DemoCompany::ensureRightsCatalogue(t.db());
+        t.db().exec(QStringLiteral("INSERT INTO Security_usersRights (Security_UserRight_User_id, Security_UserRight_Right_id, Security_UserRight_value)"
+                                   " SELECT :u, r.Security_Right_id, 1 FROM Security_Rights r JOIN Security_Rights p ON p.Security_Right_id = r.Security_Right_Parent_id"
+                                   " WHERE r.Security_Right_component = 'Store' AND p.Security_Right_component = 'Companies_edit_form'"),
+                    {{QStringLiteral("u"), c.clerk}});
+        kovira::rightsChanged();
         Params p{{QStringLiteral("@User_id"), c.clerk},          {QStringLiteral("@Company_ID"), c.id},
                  {QStringLiteral("@company_name"), QStringLiteral("Α")}, {QStringLiteral("@AdminPassChange"), 1},
                  {QStringLiteral("@AdminPass"), QStringLiteral("άλλος")}, {QStringLiteral("@OldAdminPass"), QStringLiteral("λάθος")}};

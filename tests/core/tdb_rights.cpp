@@ -2,6 +2,7 @@
 // a form, the loading after login (rights, hidden fields, flags, storage locks) and the
 // shared lookup lists scoped to the company and the visible shops.
 #include "core/model/rights/Rights.h"
+#include "database/ProcedureRight.h"
 #include "core/model/session/Session.h"
 #include "core/pick/model/SharedLookups.h"
 #include "database/Procedure.h"
@@ -61,6 +62,7 @@ struct World {
         db.exec(QStringLiteral("UPDATE Security_usersRights SET Security_UserRight_value = :v"
                                " WHERE Security_UserRight_User_id = :u AND Security_UserRight_Right_id = :r"),
                 {{QStringLiteral("v"), value ? 1 : 0}, {QStringLiteral("u"), userId}, {QStringLiteral("r"), right}});
+        kovira::rightsChanged();
     }
 
     int update(qint64 acting, qint64 target)

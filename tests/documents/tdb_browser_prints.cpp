@@ -5,6 +5,7 @@
 // and the administrator code (and logged), and the EDI sheet written without its technical
 // columns under a safe proposed name.
 #include "core/model/sheet/SheetReader.h"
+#include "database/ProcedureRight.h"
 #include "core/model/util/Messages.h"
 #include "core/procedures/PasswordHash.h"
 #include "core/ui/grid/DataGrid.h"
@@ -149,10 +150,12 @@ class BrowserPrintsTest : public QObject, public forms::LoggedIn {
         db().exec(QStringLiteral("INSERT INTO Security_usersRights (Security_UserRight_User_id, Security_UserRight_Right_id, Security_UserRight_value)"
                                  " VALUES (:u, :r, :v)"),
                   {{QStringLiteral("u"), a.user}, {QStringLiteral("r"), right}, {QStringLiteral("v"), value}});
+        kovira::rightsChanged();
     }
     void clearRights()
     {
         db().exec(QStringLiteral("DELETE FROM Security_usersRights"));
+        kovira::rightsChanged();
         db().exec(QStringLiteral("DELETE FROM Security_Rights WHERE Security_Right_Parent_id <> -1"));
         db().exec(QStringLiteral("DELETE FROM Security_Rights"));
     }

@@ -4,6 +4,7 @@
 // the line and opens the next one, a quantity re-reads the policy's tiers, and a text that
 // matches several products offers the pick list.
 #include "core/model/util/Messages.h"
+#include "database/ProcedureRight.h"
 #include "documents/model/pricing/LineEntryRules.h"
 #include "documents/model/session/DocumentSession.h"
 #include "documents/model/session/EntryFormLock.h"
@@ -939,6 +940,11 @@ private Q_SLOTS:
         QFETCH(int, category);
         // The card's own rights: the lens card makes its new product with them (the master
         // card keeps its rows as they were: without them its new product waits).
+        f.db().exec(QStringLiteral("DELETE FROM Security_usersRights WHERE Security_UserRight_User_id = :u AND Security_UserRight_Right_id IN"
+                                   " (SELECT r.Security_Right_id FROM Security_Rights r JOIN Security_Rights p ON p.Security_Right_id = r.Security_Right_Parent_id"
+                                   " WHERE p.Security_Right_component = 'Products_Edit_Form')"),
+                    {{QStringLiteral("u"), s.User_ID}});
+        kovira::rightsChanged();
         if (category > 0) {
             const qint64 cardRight = f.db().scalar(QStringLiteral("INSERT INTO Security_Rights (Security_Right_Parent_id, Security_Right_title,"
                                                                   " Security_Right_component, Security_Right_Program_id, Security_Right_Type)"
@@ -954,6 +960,7 @@ private Q_SLOTS:
                 f.db().exec(QStringLiteral("INSERT INTO Security_usersRights (Security_UserRight_User_id, Security_UserRight_Right_id, Security_UserRight_value)"
                                            " VALUES (:u, :r, 1)"),
                             {{QStringLiteral("u"), s.User_ID}, {QStringLiteral("r"), r}});
+                kovira::rightsChanged();
             }
         }
         Session::setCurrent(&s);

@@ -2,6 +2,7 @@
 // card's commands by rights, offline and state; its required fields, cancel and refused
 // delete; the index's bound criteria; Bills2Copy in one transaction of the session company.
 #include "core/model/criteria/Conditions.h"
+#include "database/ProcedureRight.h"
 #include "core/ui/grid/DataGrid.h"
 #include "database/DbError.h"
 #include "documents/procedures/charges/ChargeProcedures.h"
@@ -48,6 +49,7 @@ class TestChargeKinds : public QObject, public LoggedIn {
     void setRights(const QStringList &rights)
     {
         db().exec(QStringLiteral("DELETE FROM Security_usersRights WHERE Security_UserRight_User_id = :u"), {{QStringLiteral("u"), m_a.user}});
+        kovira::rightsChanged();
         grantFormRights(db(), m_a.user, docs::chargesRightsForm(), rights);
         grantChequeRights(db(), m_a.user);
     }
@@ -331,6 +333,7 @@ private Q_SLOTS:
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Bills WHERE bill_code = 'A-100-4'")), 1);
         // Without the cheque card's New right nothing is created.
         db().exec(QStringLiteral("DELETE FROM Security_usersRights WHERE Security_UserRight_User_id = :u"), {{QStringLiteral("u"), m_a.user}});
+        kovira::rightsChanged();
         const int now = bills(m_a.company);
         QCOMPARE(mine.copy(source), -1);
         QCOMPARE(bills(m_a.company), now);

@@ -3,6 +3,7 @@
 // edit and the window's search, with a certificate redeemed through a document's payment
 // left as it is by all of them.
 #include "core/model/session/Session.h"
+#include "database/ProcedureRight.h"
 #include "parties/procedures/ledger/LedgerPosting.h"
 #include "tests/finance/GiftCertFixture.h"
 #include "tests/support/TestMain.h"
@@ -115,8 +116,10 @@ private slots:
             r.publisherId = 99999;
         else if (field == u"title")
             r.title = QStringLiteral("   ");
-        else if (field == u"right")
+        else if (field == u"right") {
             f.db().exec(QStringLiteral("DELETE FROM Security_usersRights WHERE Security_UserRight_User_id = :u"), {{QStringLiteral("u"), f.co.user}});
+            kovira::rightsChanged();
+        }
         QCOMPARE(issueComplete(r), field == u"right" || field == u"publisherGone");
         const QStringList before = f.codes();
         QCOMPARE(issue(f.db(), f.co.user, r), result);
@@ -246,8 +249,10 @@ private slots:
         QFETCH(QString, message);
         Session session = f.session;
         session.Offline = why == u"offline";
-        if (why == u"right")
+        if (why == u"right") {
             f.db().exec(QStringLiteral("DELETE FROM Security_usersRights WHERE Security_UserRight_User_id = :u"), {{QStringLiteral("u"), f.co.user}});
+            kovira::rightsChanged();
+        }
         GiftCertList list(f.db(), session);
         list.search({});
         Told told;

@@ -2,6 +2,7 @@
 
 // Parties of two companies, and the card rights granted to a user.
 #include "database/Procedure.h"
+#include "database/ProcedureRight.h"
 #include "tests/reference/ReferenceFixture.h"
 
 #include <QVariantMap>
@@ -25,9 +26,15 @@ inline qint64 addParty(Database &db, qint64 company, qint64 shop, int type, cons
         .toLongLong();
 }
 
-// Grants `components` ("New", "Delete", "Store") of a form to the user.
+// Grants `components` ("New", "Delete", "Store") of a form to the user: the user's grants
+// of that form become exactly those.
 inline void grantFormRights(Database &db, qint64 user, const QString &form, const QStringList &components)
 {
+    db.exec(QStringLiteral("DELETE FROM Security_usersRights WHERE Security_UserRight_User_id = :u AND Security_UserRight_Right_id IN"
+                           " (SELECT r.Security_Right_id FROM Security_Rights r JOIN Security_Rights p ON p.Security_Right_id = r.Security_Right_Parent_id"
+                           " WHERE LOWER(p.Security_Right_component) = LOWER(:f))"),
+            {{QStringLiteral("u"), user}, {QStringLiteral("f"), form}});
+    kovira::rightsChanged();
     qint64 parent = db.scalar(QStringLiteral("SELECT MIN(Security_Right_id) FROM Security_Rights WHERE Security_Right_component = :f"),
                               {{QStringLiteral("f"), form}})
                         .toLongLong();
@@ -37,14 +44,20 @@ inline void grantFormRights(Database &db, qint64 user, const QString &form, cons
                            {{QStringLiteral("f"), form}})
                      .toLongLong();
     for (const QString &c : components) {
-        const qint64 right = db.scalar(QStringLiteral("INSERT INTO Security_Rights (Security_Right_Parent_id, Security_Right_title,"
-                                                      " Security_Right_component, Security_Right_Type) VALUES (:p, :c, :c, 2)"
-                                                      " RETURNING Security_Right_id"),
-                                       {{QStringLiteral("p"), parent}, {QStringLiteral("c"), c}})
-                                 .toLongLong();
+        qint64 right = db.scalar(QStringLiteral("SELECT MIN(Security_Right_id) FROM Security_Rights WHERE Security_Right_Parent_id = :p"
+                                                " AND Security_Right_component = :c AND Security_Right_Type = 2"),
+                                 {{QStringLiteral("p"), parent}, {QStringLiteral("c"), c}})
+                           .toLongLong();
+        if (right == 0)
+            right = db.scalar(QStringLiteral("INSERT INTO Security_Rights (Security_Right_Parent_id, Security_Right_title,"
+                                             " Security_Right_component, Security_Right_Type) VALUES (:p, :c, :c, 2)"
+                                             " RETURNING Security_Right_id"),
+                              {{QStringLiteral("p"), parent}, {QStringLiteral("c"), c}})
+                        .toLongLong();
         db.exec(QStringLiteral("INSERT INTO Security_usersRights (Security_UserRight_User_id, Security_UserRight_Right_id,"
                                " Security_UserRight_value) VALUES (:u, :r, 1)"),
                 {{QStringLiteral("u"), user}, {QStringLiteral("r"), right}});
+        kovira::rightsChanged();
     }
 }
 

@@ -1,6 +1,7 @@
 // The customer and supplier card as the user drives it: empty card, a new customer typed
 // and stored, refusals answered in the message box, an existing party reopened.
 #include "core/model/session/Session.h"
+#include "database/ProcedureRight.h"
 #include "core/ui/grid/DataGrid.h"
 #include "parties/model/TaxRegistry.h"
 #include "parties/ui/PartyListGrid.h"
@@ -244,11 +245,13 @@ private Q_SLOTS:
             db().exec(QStringLiteral("INSERT INTO Security_usersRights (Security_UserRight_User_id, Security_UserRight_Right_id,"
                                      " Security_UserRight_value) VALUES (:u, :r, :v)"),
                       {{QStringLiteral("u"), m_a.user}, {QStringLiteral("r"), right}, {QStringLiteral("v"), rightValue ? 1 : 0}});
+            kovira::rightsChanged();
         }
         auto cleanup = qScopeGuard([&] {
             m_session.Program_ID = 1;
             if (right) {
                 db().exec(QStringLiteral("DELETE FROM Security_usersRights WHERE Security_UserRight_Right_id = :r"), {{QStringLiteral("r"), right}});
+                kovira::rightsChanged();
                 db().exec(QStringLiteral("DELETE FROM Security_Rights WHERE Security_Right_id = :r"), {{QStringLiteral("r"), right}});
             }
         });

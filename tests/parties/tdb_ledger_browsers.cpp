@@ -1,6 +1,7 @@
 // The movements browser's query and row rules, its delete with the checks in order, and the
 // party statement: opening row, running balance, filters, analysis and parallel runs.
 #include "core/model/startup/StartupDemo.h"
+#include "database/ProcedureRight.h"
 #include "core/procedures/PasswordHash.h"
 #include "database/DbError.h"
 #include "parties/model/LedgerBrowsers.h"
@@ -374,8 +375,8 @@ private slots:
         f.parameter(QStringLiteral("EditSalesVouchers"), editSales);
         f.db().exec(QStringLiteral("UPDATE Security_UsersParameters SET Security_UserParameter_Value2 = :v WHERE Security_UserParameter_Code = 'EditSalesVouchers'"),
                     {{QStringLiteral("v"), always.isEmpty() ? QVariant() : QVariant(always)}});
-        if (storeRight)
-            grantFormRights(f.db(), f.co.user, storeRightNode(QStringLiteral("CustomersTransactions_Edit_Form")), {QStringLiteral("Store")});
+        grantFormRights(f.db(), f.co.user, storeRightNode(QStringLiteral("CustomersTransactions_Edit_Form")),
+                        storeRight ? QStringList{QStringLiteral("Store")} : QStringList{});
         const StatementRules rules = StatementRules::load(f.db(), f.session);
         QCOMPARE(rules.editCustomerMovements, storeRight);
         StatementRow r;
@@ -396,6 +397,7 @@ private slots:
                                    " SELECT :u, Security_Right_id, 1 FROM Security_Rights WHERE Security_Right_id NOT IN"
                                    " (SELECT Security_UserRight_Right_id FROM Security_usersRights WHERE Security_UserRight_User_id = :u2)"),
                     {{QStringLiteral("u"), f.co.user}, {QStringLiteral("u2"), f.co.user}});
+        kovira::rightsChanged();
         for (const char *form : {"CustomersTransactions_Edit_Form", "SuppliersTransactions_edit_Form"}) {
             FormRights granted;
             granted.apply(LoadFormRights(f.db(), int(f.co.user), QString::fromLatin1(form)));

@@ -3,6 +3,7 @@
 // Two companies with a user each, the card's rights granted, a code and a barcode
 // numbering for company A, and helpers to add products.
 #include "database/Database.h"
+#include "database/ProcedureRight.h"
 #include "database/Procedure.h"
 #include "reference/procedures/Numbering.h"
 #include "products/model/ProductCard.h"
@@ -39,8 +40,14 @@ struct ProductFixture {
         parameter(a.user, QStringLiteral("BarCodeForNewProduct"), QString::number(barcodeNumbering));
     }
 
+    // The catalogue's item (the program's catalogue holds the card's items), added when missing.
     qint64 right(qint64 parent, int type, const QString &component)
     {
+        const QVariant found = db().scalar(QStringLiteral("SELECT MIN(Security_Right_id) FROM Security_Rights WHERE Security_Right_Parent_id = :p"
+                                                          " AND Security_Right_Type = :ty AND Security_Right_component = :c"),
+                                           {{QStringLiteral("p"), parent}, {QStringLiteral("ty"), type}, {QStringLiteral("c"), component}});
+        if (found.isValid() && !found.isNull())
+            return found.toLongLong();
         return insertId(db(),
                         QStringLiteral("INSERT INTO Security_Rights (Security_Right_Parent_id, Security_Right_title, Security_Right_component,"
                                        " Security_Right_Program_id, Security_Right_Type) VALUES (:p, :t, :c, '1,2,3', :ty) RETURNING Security_Right_id"),
@@ -51,9 +58,11 @@ struct ProductFixture {
     {
         db().exec(QStringLiteral("DELETE FROM Security_usersRights WHERE Security_UserRight_User_id = :u AND Security_UserRight_Right_id = :r"),
                   {{QStringLiteral("u"), user}, {QStringLiteral("r"), right}});
+        kovira::rightsChanged();
         db().exec(QStringLiteral("INSERT INTO Security_usersRights (Security_UserRight_User_id, Security_UserRight_Right_id, Security_UserRight_value)"
                                  " VALUES (:u, :r, :v)"),
                   {{QStringLiteral("u"), user}, {QStringLiteral("r"), right}, {QStringLiteral("v"), value ? 1 : 0}});
+        kovira::rightsChanged();
     }
 
     qint64 numbering(qint64 company, const QList<QStringList> &segments)

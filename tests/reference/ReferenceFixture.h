@@ -9,6 +9,7 @@
 #include "core/model/session/Session.h"
 #include "core/ui/grid/DataGrid.h"
 #include "database/Database.h"
+#include "tests/support/AdminRight.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/TestDatabase.h"
 
@@ -58,6 +59,8 @@ inline CompanyFixture makeCompany(Database &db, const QString &name, const QStri
                        {QStringLiteral("u"), QStringLiteral("admin_") + shopCode},
                        {QStringLiteral("s"), f.shop1},
                        {QStringLiteral("see"), QStringLiteral("%1,%2").arg(f.shop1).arg(f.shop2)}});
+    // The company's administrator: every right of the catalogue, as a new database's first user.
+    grantAllRights(db, f.user);
     return f;
 }
 

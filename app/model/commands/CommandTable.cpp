@@ -416,6 +416,7 @@ QList<CommandBinding> buildTable()
     form("UsersShow_btn", "TUsersShow_form"),
     form("UserLog_btn", "Tuserslogs_form"),
     form("UsersGroups_btn", "TUsersGroups_form"),
+    form("dxBarButton61", "TSecurity_Rights_form"),
     form("Account_Calendars_edit_btn", "TAccounts_Calendars_edit_form"),
     form("Print_Templates_btn", "Tprint_templates_form"),
     form("VouchersCodesConnect_btn", "TVouchersCodesConnect_Form"),

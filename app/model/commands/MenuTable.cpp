@@ -235,6 +235,7 @@ const Row kBar[] = {
     {"UsersShow_btn", "Διαχείριση Χρηστών", "dxBarSubItem5", Command, All, false, nullptr},
     {"UserLog_btn", "Log Χρηστών", "dxBarSubItem5", Command, All, false, nullptr},
     {"UsersGroups_btn", "Ομάδες Χρηστών", "dxBarSubItem5", Command, All, false, nullptr},
+    {"dxBarButton61", "Δικαιώματα Ομάδων", "dxBarSubItem5", Command, All, false, nullptr},
     {"Storage_Transactions_edit_btn", "Αποθήκης", "dxBarSubItem1", Command, All, false, nullptr},
     {"Customers_Transactions_edit_btn", "Πελατών", "dxBarSubItem1", Command, All, false, nullptr},
     {"Suppliers_Transactions_edit_btn", "Προμηθευτών", "dxBarSubItem1", Command, All, false, nullptr},

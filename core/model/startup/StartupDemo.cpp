@@ -4,6 +4,7 @@
 #include "core/model/startup/Startup.h"
 #include "database/Database.h"
 #include "core/procedures/PasswordHash.h"
+#include "database/ProcedureRight.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -315,12 +316,20 @@ const FormRightsItem formRightsCatalogue[] = {
     {"SuppliersTransactions_edit_Form", "Διαχείριση Κινήσεων Προμηθευτών"},
     {"CustomersTransactions_edit_btn", "Κινήσεις Πελατών από την Αναλυτική Καρτέλα"},
     {"SuppliersTransactions_edit_btn", "Κινήσεις Προμηθευτών από την Αναλυτική Καρτέλα"},
+    // Forms whose writes the data layer checks by these items as well.
+    {"StoragesTransactions_Edit_Form", "Διαχείριση Κινήσεων Ειδών"},
+    {"AccountsTransactions_edit_form", "Διαχείριση Άρθρων Λογιστικής"},
+    {"CostsFolders_form", "Φάκελοι εισαγωγών"},
+    {"RealProductsApografh_form", "Έλεγχος Απογραφής"},
+    {"Transfers_form", "Ενδοδιακινήσεις"},
+    {"Tables_form", "Πίνακες Καταστάσεων και Νομισμάτων"},
 };
 
 // Single actions of the document windows: the settlement window of a document, the removal
 // of a fiscal signature before it is signed again, and the price and discounts a sales line
-// may be given by hand.
-const std::array<std::array<const char *, 4>, 7> browserActions{{
+// may be given by hand. The documents' own writes (issue, change, delete, cancel) are granted
+// per side too.
+const std::array<std::array<const char *, 4>, 15> browserActions{{
     {"Sales_Vouchers_View_btn", "Παραστατικά Πωλήσεων", "Sales_VoucherCreateTranscations", "Εξοφλητικές Κινήσεις"},
     {"Buys_Vouchers_View_btn", "Παραστατικά Αγορών", "Buys_VoucherCreateTranscations", "Εξοφλητικές Κινήσεις"},
     {"Sales_Vouchers_View_btn", "Παραστατικά Πωλήσεων", "Delete_VoucherFHM", "Διαγραφή Φορολογικής Σήμανσης"},
@@ -328,6 +337,14 @@ const std::array<std::array<const char *, 4>, 7> browserActions{{
     {"Sales_Vouchers_create_btn", "Νέο Παραστατικό Πώλησης", "EditProductPrice", "Αλλαγή τιμής είδους"},
     {"Sales_Vouchers_create_btn", "Νέο Παραστατικό Πώλησης", "EditProductDiscount", "Αλλαγή έκπτωσης είδους"},
     {"Sales_Vouchers_create_btn", "Νέο Παραστατικό Πώλησης", "EditSumDiscount", "Αλλαγή συνολικής έκπτωσης"},
+    {"Sales_Vouchers_View_btn", "Παραστατικά Πωλήσεων", "New", "Νέο Παραστατικό"},
+    {"Buys_Vouchers_View_btn", "Παραστατικά Αγορών", "New", "Νέο Παραστατικό"},
+    {"Sales_Vouchers_View_btn", "Παραστατικά Πωλήσεων", "Store", "Αποθήκευση"},
+    {"Buys_Vouchers_View_btn", "Παραστατικά Αγορών", "Store", "Αποθήκευση"},
+    {"Sales_Vouchers_View_btn", "Παραστατικά Πωλήσεων", "Delete", "Διαγραφή"},
+    {"Buys_Vouchers_View_btn", "Παραστατικά Αγορών", "Delete", "Διαγραφή"},
+    {"Sales_Vouchers_View_btn", "Παραστατικά Πωλήσεων", "Cancel", "Ακύρωση"},
+    {"Buys_Vouchers_View_btn", "Παραστατικά Αγορών", "Cancel", "Ακύρωση"},
 }};
 
 } // namespace
@@ -425,6 +442,7 @@ void grantAllRights(Database &db, int userId)
     db.exec(QStringLiteral("INSERT INTO Security_usersRights (Security_UserRight_User_id, Security_UserRight_Right_id,"
                            " Security_UserRight_value) SELECT :u, Security_Right_id, 1 FROM Security_Rights"),
             {{QStringLiteral("u"), userId}});
+    rightsChanged();
 }
 } // namespace
 
