@@ -40,7 +40,7 @@ struct ProcedureRight {
 // The component of the catalogue item that makes a user an administrator.
 inline constexpr char AdministratorRightComponent[] = "UsersShow_btn";
 // The code of the DbError (Kind::Procedure) that refuses a call for want of a right.
-constexpr int RightRefused = -901;
+constexpr int RightRefused = -903;
 // "Δεν έχετε πρόσβαση σε αυτή την λειτουργία." (the rights message of the program)
 QString rightRefusedMessage();
 

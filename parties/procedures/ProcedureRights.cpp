@@ -39,10 +39,10 @@ CARE_RIGHT(DeleteHearing);
 CARE_RIGHT(DeleteHistory);
 CARE_RIGHT(DeleteMeasurement);
 CARE_RIGHT(DeletePointTest);
-CARE_RIGHT(DeletePrescription);
+KOVIRA_PROCEDURE_RIGHT_REFUSING(DeletePrescription, -1, "Tprescription_edit_form/Delete");
 CARE_RIGHT(DeletePressure);
 CARE_RIGHT(CustomerMeasurementFromOld);
-CARE_RIGHT(CustomerPrescriptionFromOld);
+KOVIRA_PROCEDURE_RIGHT_REFUSING(CustomerPrescriptionFromOld, -1, "Tprescription_edit_form/New");
 CARE_RIGHT(MeasurementToPrescription);
 
 KOVIRA_PROCEDURE_RIGHT(CustomerTransactionStore, "CustomersTransactions_Edit_Form/New", "CustomersTransactions_Edit_Form/Store",

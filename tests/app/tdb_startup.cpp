@@ -347,6 +347,52 @@ private slots:
         QCOMPARE(db.scalar(count).toInt(), whole);
     }
 
+    // The items that began to guard writes every user could run before (posting a document,
+    // a stock movement) reach an older database with its next start already granted to every
+    // user, so an upgrade locks nobody out of his daily work; a new form's items stay ungranted.
+    void startGrantsTheItemsOfOlderWritesToEveryUser()
+    {
+        Workplace w;
+        Database &db = w.tdb.db();
+        const qint64 clerk = db.scalar(QStringLiteral("INSERT INTO Security_Users (Security_User_Company_ID, Security_User_username,"
+                                                      " Security_User_password) SELECT Security_User_Company_ID, 'clerk', 'x'"
+                                                      " FROM Security_Users WHERE Security_User_username = 'admin'"
+                                                      " RETURNING Security_User_id"))
+                                   .toLongLong();
+        const auto drop = [&db](const QString &where) {
+            const QString ids = QStringLiteral("SELECT Security_Right_id FROM Security_Rights r WHERE ") + where;
+            db.exec(QStringLiteral("DELETE FROM Security_usersRights WHERE Security_UserRight_Right_id IN (%1)").arg(ids));
+            db.exec(QStringLiteral("DELETE FROM Security_Rights WHERE Security_Right_id IN (SELECT Security_Right_id FROM (%1) x)").arg(ids));
+        };
+        const QString salesStore = QStringLiteral("r.Security_Right_component = 'Store' AND r.Security_Right_Parent_id ="
+                                                  " (SELECT MIN(Security_Right_id) FROM Security_Rights WHERE Security_Right_Parent_id = -1"
+                                                  " AND Security_Right_component = 'Sales_Vouchers_View_btn')");
+        const QString formItems = QStringLiteral("r.Security_Right_Parent_id IN (SELECT Security_Right_id FROM Security_Rights"
+                                                 " WHERE Security_Right_Parent_id = -1 AND Security_Right_component = '%1')");
+        drop(salesStore);
+        drop(formItems.arg(QStringLiteral("StoragesTransactions_Edit_Form")));
+        drop(QStringLiteral("r.Security_Right_Parent_id = -1 AND r.Security_Right_component = 'StoragesTransactions_Edit_Form'"));
+        drop(formItems.arg(QStringLiteral("GiftsCerts_form")));
+        drop(QStringLiteral("r.Security_Right_Parent_id = -1 AND r.Security_Right_component = 'GiftsCerts_form'"));
+        kovira::rightsChanged();
+
+        QVERIFY(DemoCompany::ensureRightsCatalogue(db) > 0);
+        const auto granted = [&db](qint64 user, const QString &where) {
+            return db.scalar(QStringLiteral("SELECT COUNT(*) FROM Security_usersRights ur JOIN Security_Rights r"
+                                            " ON r.Security_Right_id = ur.Security_UserRight_Right_id"
+                                            " WHERE ur.Security_UserRight_User_id = :u AND ur.Security_UserRight_value <> 0 AND (%1)")
+                                 .arg(where),
+                             {{QStringLiteral("u"), user}})
+                .toInt();
+        };
+        const qint64 admin = db.scalar(QStringLiteral("SELECT Security_User_id FROM Security_Users WHERE Security_User_username = 'admin'")).toLongLong();
+        for (const qint64 user : {admin, clerk}) {
+            QCOMPARE(granted(user, salesStore), 1);
+            QCOMPARE(granted(user, formItems.arg(QStringLiteral("StoragesTransactions_Edit_Form"))), 3);
+            QCOMPARE(granted(user, formItems.arg(QStringLiteral("GiftsCerts_form"))), 0);
+        }
+    }
+
     void fullStartReachesTheRunningSession()
     {
         Workplace w;

@@ -714,8 +714,7 @@ private slots:
                                 "INSERT INTO LogariasmoiCategories (LogariasmosCategory_id, LogariasmosCategory_title) SELECT :id, 'Ταμεία'"
                                 " WHERE NOT EXISTS (SELECT 1 FROM LogariasmoiCategories WHERE LogariasmosCategory_id = :id)"})
             db().exec(s(sql), {{QStringLiteral("id"), id}});
-        // The layer lets the call through to its body, which answers by its own rules (the
-        // fixture's user holds no rights, so the body refuses it for that).
+        // The layer lets the call through to its body, which answers by its own rules.
         try {
             if (column.startsWith(QLatin1String("product_"))) {
                 const qint64 product = m_a.ids.value(IdKind::Product);
@@ -727,7 +726,7 @@ private slots:
                                                                                {QStringLiteral("@Product_id"), product},
                                                                                {QStringLiteral("@RowVersion"), version},
                                                                                {QStringLiteral("@Values"), QVariantMap{{column, id}}}});
-                QCOMPARE(r.returnValue, -3); // PostResult::NoRight: the body's own answer
+                QCOMPARE(r.returnValue, -7); // PostResult::Incomplete: the body's own answer to a one-column record
             } else {
                 db().call(QStringLiteral("StoreLogariasmo"), {{QStringLiteral("@User_id"), m_a.f.user},
                                                               {QStringLiteral("@Logariasmos_id"), m_a.ids.value(IdKind::MoneyAccount)},

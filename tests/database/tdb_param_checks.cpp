@@ -8,6 +8,7 @@
 #include "core/types/Money.h"
 #include "database/ColumnLimits.h"
 #include "database/ParamCheck.h"
+#include "database/ProcedureRight.h"
 #include "database/ProcScope.h"
 #include "database/Procedure.h"
 #include "tests/reference/ReferenceFixture.h"
@@ -160,9 +161,11 @@ private Q_SLOTS:
                 << proc << QVariantMap{{"@User_ID", 987654321}} << int(OwnerNotFoundRefused)
                 << QStringLiteral("Η ενέργεια ακυρώθηκε: ο χρήστης με α/α 987654321 δεν βρέθηκε στην εταιρεία του χρήστη (%1). Δεν καταχωρήθηκε τίποτα.")
                        .arg(QLatin1String(proc));
+        // A user that does not exist holds no right either: a writer that needs one is
+        // refused for that before its ids are looked up.
         QTest::newRow("additional data, unknown user")
-            << "VoucherAddsStore" << QVariantMap{{"@User_id", 987654321}, {"@Values", QVariantMap{}}} << int(OwnerNotFoundRefused)
-            << QStringLiteral("Η ενέργεια ακυρώθηκε: ο χρήστης με α/α 987654321 δεν βρέθηκε στην εταιρεία του χρήστη (VoucherAddsStore). Δεν καταχωρήθηκε τίποτα.");
+            << "VoucherAddsStore" << QVariantMap{{"@User_id", 987654321}, {"@Values", QVariantMap{}}} << int(RightRefused)
+            << QStringLiteral("Δεν έχετε πρόσβαση σε αυτή την λειτουργία.");
 
         // What callers pass stays accepted: dates as dates, texts and numbers at their limits.
         QTest::newRow("date as ISO text") << "Report_AnalysisDay"

@@ -55,6 +55,8 @@ private Q_SLOTS:
         a = test::makeCompany(d, s("Εταιρεία Α"), s("A"));
         group = test::insertId(d, s("INSERT INTO CustomersGroups (CustomerGroup_company_id, CustomerGroup_title) VALUES (:c, 'Ασφαλισμένοι') RETURNING CustomerGroup_id"),
                                {{s("c"), a.company}});
+        // The company's user starts with every right; this window's are handed out by the cases.
+        test::grantFormRights(d, a.user, s("Insurances_edit_form"), {});
         logIn(a);
     }
     void cleanupTestCase() { logOut(); }

@@ -205,6 +205,7 @@ private slots:
         CustomerCareTabs *care = form->care();
         care->prescriptionsGrid()->setFocusedRow(0);
         // Without the prescription form's "New" the copy is refused, and the card says so.
+        test::grantFormRights(db(), m_a.user, QStringLiteral("Tprescription_edit_form"), {});
         care->prescriptionFromOldClick();
         QVERIFY(boxes.saw(s("Δεν έχετε δικαίωμα για αυτή την ενέργεια στις συνταγές.")));
         test::grantFormRights(db(), m_a.user, QStringLiteral("Tprescription_edit_form"), {QStringLiteral("New")});

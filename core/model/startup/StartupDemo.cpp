@@ -323,13 +323,32 @@ const FormRightsItem formRightsCatalogue[] = {
     {"RealProductsApografh_form", "Έλεγχος Απογραφής"},
     {"Transfers_form", "Ενδοδιακινήσεις"},
     {"Tables_form", "Πίνακες Καταστάσεων και Νομισμάτων"},
+    {"Insurances_edit_form", "Διαχείριση Ασφαλειών"},
+    {"Tprescription_edit_form", "Συνταγές Πελατών"},
 };
+
+// Items that began to guard writes every user could already run (the data layer checks
+// them now). An upgrade that adds them grants them to every user of the database, so nobody
+// loses what he did yesterday; the administrator narrows them afterwards.
+bool carriedToEveryUser(const QString &form, const QString &component)
+{
+    static const QSet<QString> forms{
+        QStringLiteral("StoragesTransactions_Edit_Form"), QStringLiteral("AccountsTransactions_edit_form"),
+        QStringLiteral("CostsFolders_form"),              QStringLiteral("RealProductsApografh_form"),
+        QStringLiteral("Transfers_form"),                 QStringLiteral("Tables_form")};
+    static const QSet<QString> documentActions{QStringLiteral("New"), QStringLiteral("Store"), QStringLiteral("Delete"),
+                                               QStringLiteral("Cancel")};
+    if (forms.contains(form))
+        return true;
+    return (form == QLatin1String("Sales_Vouchers_View_btn") || form == QLatin1String("Buys_Vouchers_View_btn"))
+        && documentActions.contains(component);
+}
 
 // Single actions of the document windows: the settlement window of a document, the removal
 // of a fiscal signature before it is signed again, and the price and discounts a sales line
 // may be given by hand. The documents' own writes (issue, change, delete, cancel) are granted
 // per side too.
-const std::array<std::array<const char *, 4>, 15> browserActions{{
+const std::array<std::array<const char *, 4>, 16> browserActions{{
     {"Sales_Vouchers_View_btn", "Παραστατικά Πωλήσεων", "Sales_VoucherCreateTranscations", "Εξοφλητικές Κινήσεις"},
     {"Buys_Vouchers_View_btn", "Παραστατικά Αγορών", "Buys_VoucherCreateTranscations", "Εξοφλητικές Κινήσεις"},
     {"Sales_Vouchers_View_btn", "Παραστατικά Πωλήσεων", "Delete_VoucherFHM", "Διαγραφή Φορολογικής Σήμανσης"},
@@ -345,6 +364,7 @@ const std::array<std::array<const char *, 4>, 15> browserActions{{
     {"Buys_Vouchers_View_btn", "Παραστατικά Αγορών", "Delete", "Διαγραφή"},
     {"Sales_Vouchers_View_btn", "Παραστατικά Πωλήσεων", "Cancel", "Ακύρωση"},
     {"Buys_Vouchers_View_btn", "Παραστατικά Αγορών", "Cancel", "Ακύρωση"},
+    {"Insurances_edit_form", "Διαχείριση Ασφαλειών", "ShowPassword", "Προβολή Κωδικού Πρόσβασης"},
 }};
 
 } // namespace
@@ -385,6 +405,7 @@ int DemoCompany::ensureRightsCatalogue(Database &db)
             return 0;
     }
     int added = 0;
+    QVariantList carried; // the items granted to every user by this upgrade
     db.transaction(Database::Mode::Write, [&] {
         // Read again under the write: another workstation may have added them meanwhile.
         const QSet<QString> present = readPresent();
@@ -397,10 +418,18 @@ int DemoCompany::ensureRightsCatalogue(Database &db)
             return db.scalar(insert, {{QStringLiteral("p"), -1}, {QStringLiteral("t"), title},
                                       {QStringLiteral("c"), component}, {QStringLiteral("k"), type}});
         };
-        const auto addChild = [&](const QVariant &parent, const char *component, const char *title) {
+        // A database that has its users already (not the first start) is being upgraded.
+        const bool upgrading = has(QStringLiteral("UsersShow_btn"), 1);
+        const auto addChild = [&](const QVariant &parent, const QString &form, const char *component, const char *title) {
             ++added;
-            db.scalar(insert, {{QStringLiteral("p"), parent}, {QStringLiteral("t"), QString::fromUtf8(title)},
-                               {QStringLiteral("c"), QString::fromLatin1(component)}, {QStringLiteral("k"), 2}});
+            const QVariant id = db.scalar(insert, {{QStringLiteral("p"), parent}, {QStringLiteral("t"), QString::fromUtf8(title)},
+                                                   {QStringLiteral("c"), QString::fromLatin1(component)}, {QStringLiteral("k"), 2}});
+            if (upgrading && carriedToEveryUser(form, QString::fromLatin1(component))) {
+                // A form added here is carried whole; an older form's item only by its action.
+                if (carriedToEveryUser(form, QString()) && !carried.contains(parent))
+                    carried << parent;
+                carried << id;
+            }
         };
         if (!has(QStringLiteral("UsersShow_btn"), 1))
             addItem(QStringLiteral("UsersShow_btn"), QStringLiteral("Διαχείριση Χρηστών"), 1);
@@ -412,7 +441,7 @@ int DemoCompany::ensureRightsCatalogue(Database &db)
             const std::pair<const char *, const char *> actions[] = {
                 {"New", "Νέα Εγγραφή"}, {"Delete", "Διαγραφή"}, {"Store", "Αποθήκευση"}};
             for (const auto &[component, title] : actions)
-                addChild(parent, component, title);
+                addChild(parent, form, component, title);
         }
         QHash<QString, QVariant> parents; // the browsers' items added in this run
         for (const auto &[form, formTitle, component, title] : browserActions) {
@@ -427,9 +456,17 @@ int DemoCompany::ensureRightsCatalogue(Database &db)
             if (!parent.isValid() || parent.isNull())
                 parent = addItem(name, QString::fromUtf8(formTitle), 2);
             parents.insert(name, parent);
-            addChild(parent, component, title);
+            addChild(parent, name, component, title);
         }
+        for (const QVariant &right : carried)
+            db.exec(QStringLiteral("INSERT INTO Security_usersRights (Security_UserRight_User_id, Security_UserRight_Right_id,"
+                                   " Security_UserRight_value) SELECT u.Security_User_id, :r, 1 FROM Security_Users u"
+                                   " WHERE NOT EXISTS (SELECT 1 FROM Security_usersRights x WHERE x.Security_UserRight_User_id"
+                                   " = u.Security_User_id AND x.Security_UserRight_Right_id = :r2)"),
+                    {{QStringLiteral("r"), right}, {QStringLiteral("r2"), right}});
     });
+    if (!carried.isEmpty())
+        rightsChanged();
     return added;
 }
 

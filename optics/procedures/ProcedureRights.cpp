@@ -1,0 +1,21 @@
+// The rights the optics procedures need (the call layer checks them, database/ProcedureRight.h).
+// The bodies check the same rights and keep their own refusal codes, which the layer returns.
+#include "database/ProcedureRight.h"
+
+#define INSURER_STORE(NAME, CODE) KOVIRA_PROCEDURE_RIGHT_REFUSING(NAME, CODE, "Insurances_edit_form/Store")
+
+INSURER_STORE(Store_Insurance, 6);
+INSURER_STORE(Store_InsuranceChild, 0);
+INSURER_STORE(Import_InsuranceShops, 0);
+KOVIRA_PROCEDURE_RIGHT_REFUSING(Delete_Insurance, -1, "Insurances_edit_form/Delete");
+// A child row's delete is a change of the insurer's card.
+INSURER_STORE(Delete_InsuranceContact, 0);
+INSURER_STORE(Delete_InsurancePolicies, -1);
+INSURER_STORE(Delete_InsurancePoliciesClass, 0);
+INSURER_STORE(Delete_InsuranceSub, 0);
+INSURER_STORE(Delete_InsuranceContract, 0);
+INSURER_STORE(Delete_InsuranceBranchCode, 0);
+INSURER_STORE(Delete_InsuranceDispatchedDocument, 0);
+
+// A new prescription needs New as well; the body checks that one.
+KOVIRA_PROCEDURE_RIGHT_REFUSING(StorePrescription, -1, "Tprescription_edit_form/Store");
