@@ -156,8 +156,11 @@ private slots:
         DemoCompany::ensureRightsCatalogue(t.db());
         t.db().exec(QStringLiteral("INSERT INTO Security_usersRights (Security_UserRight_User_id, Security_UserRight_Right_id, Security_UserRight_value)"
                                    " SELECT :u, r.Security_Right_id, 1 FROM Security_Rights r JOIN Security_Rights p ON p.Security_Right_id = r.Security_Right_Parent_id"
-                                   " WHERE r.Security_Right_component = 'Store' AND p.Security_Right_component IN ('Customers_Edit_Form', 'Sales_Vouchers_View_btn')"),
-                    {{QStringLiteral("u"), w.users[1]}});
+                                   " WHERE r.Security_Right_component = 'Store' AND p.Security_Right_component IN ('Customers_Edit_Form', 'Sales_Vouchers_View_btn')"
+                                   // the upgrade of the catalogue may have granted the document's already
+                                   " AND NOT EXISTS (SELECT 1 FROM Security_usersRights x WHERE x.Security_UserRight_User_id = :u2"
+                                   " AND x.Security_UserRight_Right_id = r.Security_Right_id)"),
+                    {{QStringLiteral("u"), w.users[1]}, {QStringLiteral("u2"), w.users[1]}});
         kovira::rightsChanged();
         QCOMPARE(ParameterSecrets::value(t.db(), w.users[1], QStringLiteral("GSISPassword"), 1), QStringLiteral("gsis-pw"));
         QCOMPARE(ParameterSecrets::value(t.db(), w.users[1], QStringLiteral("GDriveKeys"), 2), QStringLiteral("app-secret"));
