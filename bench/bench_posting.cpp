@@ -11,9 +11,11 @@
 //   KOVIRA_BENCH_SECONDS=n                          seconds per run (default 3)
 //   KOVIRA_BENCH_CLIENTS=1,8                        these client counts only (default 1,8,32)
 //   KOVIRA_BENCH_TRACE=1                            only the statements of one document, listed with their times
+//   KOVIRA_BENCH_ROLES=1                            PostgreSQL: each client through the layer logs in as its user's own role
 #include "bench/BenchSupport.h"
 #include "database/Procedure.h"
 #include "database/Schema.h"
+#include "database/ServerRoles.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -110,6 +112,9 @@ qint64 threadCpuNanos()
 // Conflicts the bare side retried on this thread (the layer counts its own).
 thread_local qint64 bareRetries = 0;
 
+// The connection of each client when it is not the bench's own (KOVIRA_BENCH_ROLES).
+std::vector<ConnectionSettings> clientSettings;
+
 // `clients` threads posting for `seconds`; post(db, client, seq) returns true when stored.
 template <typename Post>
 Run hammer(const ConnectionSettings &cs, int clients, double seconds, Post post)
@@ -125,7 +130,7 @@ Run hammer(const ConnectionSettings &cs, int clients, double seconds, Post post)
         threads << QThread::create([&, c] {
             std::unique_ptr<Database> db;
             try {
-                db = Database::open(cs);
+                db = Database::open(size_t(c) < clientSettings.size() ? clientSettings.at(size_t(c)) : cs);
             } catch (const DbError &e) {
                 ++failures;
                 std::lock_guard l(m);
@@ -298,8 +303,20 @@ Run throughLayer(const ConnectionSettings &cs, int clients, int series, double s
     {
         auto db = Database::open(cs);
         s = seed(*db, clients, series);
+        clientSettings.clear();
+        if (cs.engine == Engine::PostgreSQL && qEnvironmentVariable("KOVIRA_BENCH_ROLES") == QLatin1String("1")) {
+            for (qint64 user : s.users) {
+                const QString password = QStringLiteral("bench-%1").arg(user);
+                db->transaction(Database::Mode::Write, [&] { ServerRoles::syncUserRole(*db, user, password); });
+                ConnectionSettings own = cs;
+                own.user = ServerRoles::roleOf(*db, user);
+                own.password = password;
+                clientSettings.push_back(own);
+            }
+        }
     }
     Run r = hammer(cs, clients, seconds, [&](Database &db, int c, int seq) { return postThroughLayer(db, s, series, c, seq); });
+    clientSettings.clear();
     r.check = booksOf(cs, s.company);
     return r;
 }

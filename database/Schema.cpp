@@ -1,4 +1,5 @@
 #include "database/Schema.h"
+#include "database/ServerRoles.h"
 
 #include "database/Database.h"
 #include "database/GreekFold.h"
@@ -106,7 +107,14 @@ QList<Schema::Script> Schema::pending(Database &db, const QList<Script> &list)
     return out;
 }
 
-void Schema::upgrade(Database &db, const std::function<void(int, int)> &progress) { apply(db, scripts(), progress); }
+void Schema::upgrade(Database &db, const std::function<void(int, int)> &progress)
+{
+    const bool scriptsPending = !pending(db, scripts()).isEmpty();
+    apply(db, scripts(), progress);
+    // The users' roles and the company policies cover the tables the scripts made.
+    if (scriptsPending || ServerRoles::tag(db).isEmpty())
+        ServerRoles::install(db);
+}
 
 void Schema::apply(Database &db, const QList<Script> &list, const std::function<void(int, int)> &progress)
 {
