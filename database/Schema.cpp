@@ -85,7 +85,11 @@ void Schema::installFunctions(Database &db)
 
 int Schema::currentVersion(Database &db)
 {
-    db.execScript(QStringLiteral("CREATE TABLE IF NOT EXISTS SchemaVersion (Version INTEGER PRIMARY KEY, "
+    // Looked up first: a role that may only read (the login role) may not create.
+    const bool exists = db.engine() == Engine::PostgreSQL
+                        && db.scalar(QStringLiteral("SELECT to_regclass('schemaversion') IS NOT NULL")).toBool();
+    if (!exists)
+        db.execScript(QStringLiteral("CREATE TABLE IF NOT EXISTS SchemaVersion (Version INTEGER PRIMARY KEY, "
                                  "Script VARCHAR(200) NOT NULL, Applied_at VARCHAR(30) NOT NULL);"));
     const QVariant v = db.scalar(QStringLiteral("SELECT MAX(Version) FROM SchemaVersion"));
     return v.isNull() ? 0 : v.toInt();
