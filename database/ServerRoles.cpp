@@ -127,6 +127,17 @@ BEGIN
 END $$;
 )SQL";
 
+// The first column of every row of a statement.
+QStringList column(Database &db, const QString &sql, const Binds &binds = {})
+{
+    QStringList out;
+    QSqlQuery &q = db.exec(sql, binds);
+    while (q.next())
+        out << q.value(0).toString();
+    q.finish();
+    return out;
+}
+
 QByteArray hmacSha256(const QByteArray &key, const QByteArray &data)
 {
     unsigned char out[EVP_MAX_MD_SIZE];
@@ -176,31 +187,21 @@ QString roleOf(Database &db, qint64 userId)
 
 QStringList companyTables(Database &db)
 {
-    QStringList out;
-    QSqlQuery &q = db.exec(QStringLiteral(
+    return column(db, QStringLiteral(
         "SELECT DISTINCT lower(c.relname) FROM pg_class c"
         " JOIN pg_namespace n ON n.oid = c.relnamespace AND n.nspname = 'public'"
         " JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped"
         " WHERE c.relkind = 'r' AND lower(a.attname) LIKE '%company\\_id'"
         " AND NOT EXISTS (SELECT 1 FROM pg_index i WHERE i.indrelid = c.oid AND i.indisprimary AND i.indnatts = 1 AND i.indkey[0] = a.attnum)"
         " ORDER BY 1"));
-    while (q.next())
-        out << q.value(0).toString();
-    q.finish();
-    return out;
 }
 
 QStringList tablesWithPolicy(Database &db)
 {
-    QStringList out;
-    QSqlQuery &q = db.exec(QStringLiteral(
+    return column(db, QStringLiteral(
         "SELECT lower(c.relname) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace AND n.nspname = 'public'"
         " JOIN pg_policy p ON p.polrelid = c.oid AND p.polname = 'kovira_company'"
         " WHERE c.relrowsecurity ORDER BY 1"));
-    while (q.next())
-        out << q.value(0).toString();
-    q.finish();
-    return out;
 }
 
 void dropRoles(Database &server, const QString &prefix)
@@ -208,12 +209,8 @@ void dropRoles(Database &server, const QString &prefix)
     static const QRegularExpression plain(QStringLiteral("^kv[0-9a-f]{10}$"));
     if (server.engine() != Engine::PostgreSQL || !plain.match(prefix).hasMatch())
         return;
-    QSqlQuery &q = server.exec(QStringLiteral("SELECT rolname FROM pg_roles WHERE rolname LIKE :p ORDER BY rolname DESC"),
-                               {{QStringLiteral("p"), prefix + QStringLiteral("\\_%")}});
-    QStringList roles;
-    while (q.next())
-        roles << q.value(0).toString();
-    q.finish();
+    const QStringList roles = column(server, QStringLiteral("SELECT rolname FROM pg_roles WHERE rolname LIKE :p ORDER BY rolname DESC"),
+                                     {{QStringLiteral("p"), prefix + QStringLiteral("\\_%")}});
     // The names follow the tag's own pattern (letters, digits, "_"), so quoting is enough.
     for (const QString &r : roles)
         server.exec(QStringLiteral("DROP ROLE IF EXISTS \"%1\"").arg(r));
