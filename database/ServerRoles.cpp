@@ -22,18 +22,37 @@ const char *const functions = R"SQL(
 CREATE TABLE IF NOT EXISTS ServerRoleTag (Tag VARCHAR(20) NOT NULL);
 INSERT INTO ServerRoleTag (Tag) SELECT 'kv' || substr(md5(random()::text || clock_timestamp()::text), 1, 10)
   WHERE NOT EXISTS (SELECT 1 FROM ServerRoleTag);
+CREATE TABLE IF NOT EXISTS ServerRoleCompanies (ServerRole_Name TEXT PRIMARY KEY, ServerRole_Company BIGINT NOT NULL);
 CREATE OR REPLACE FUNCTION kovira_role_prefix() RETURNS text LANGUAGE sql STABLE SECURITY DEFINER
   SET search_path = public AS $$ SELECT min(Tag) || '_' FROM ServerRoleTag $$;
 CREATE OR REPLACE FUNCTION kovira_user_role(bigint) RETURNS text LANGUAGE sql STABLE
   SET search_path = public AS $$ SELECT kovira_role_prefix() || 'u' || $1 $$;
-CREATE OR REPLACE FUNCTION kovira_session_user_id() RETURNS bigint LANGUAGE sql STABLE SECURITY DEFINER
-  SET search_path = public AS $$
-  SELECT CASE WHEN left(s, length(p)) = p AND substr(s, length(p) + 1) ~ '^u[0-9]{1,18}$'
-              THEN substr(s, length(p) + 2)::bigint END
-  FROM (SELECT session_user::text AS s, kovira_role_prefix() AS p) t $$;
-CREATE OR REPLACE FUNCTION kovira_session_company() RETURNS bigint LANGUAGE sql STABLE SECURITY DEFINER
-  SET search_path = public AS $$
-  SELECT Security_User_Company_ID::bigint FROM Security_Users WHERE Security_User_id = kovira_session_user_id() $$;
+-- PL/pgSQL keeps its plans for the session: every statement of a user's role calls these
+-- once per table it reads (the policies), so they must cost little. Tables are named with
+-- their schema, which is all a SECURITY DEFINER function needs here (no SET clause, whose
+-- cost comes with every call).
+CREATE OR REPLACE FUNCTION kovira_session_user_id() RETURNS bigint LANGUAGE plpgsql STABLE SECURITY DEFINER AS $$
+DECLARE
+  p text;
+  rest text;
+BEGIN
+  SELECT min(t.Tag) || '_u' INTO p FROM public.ServerRoleTag t;
+  IF p IS NULL OR left(session_user::text, length(p)) <> p THEN
+    RETURN NULL;
+  END IF;
+  rest := substr(session_user::text, length(p) + 1);
+  IF rest !~ '^[0-9]{1,18}$' THEN
+    RETURN NULL;
+  END IF;
+  RETURN rest::bigint;
+END $$;
+CREATE OR REPLACE FUNCTION kovira_session_company() RETURNS bigint LANGUAGE plpgsql STABLE SECURITY DEFINER AS $$
+DECLARE
+  c bigint;
+BEGIN
+  SELECT u.Security_User_Company_ID INTO c FROM public.Security_Users u WHERE u.Security_User_id = public.kovira_session_user_id();
+  RETURN c;
+END $$;
 CREATE OR REPLACE FUNCTION kovira_sync_user_role(p_user bigint, p_verifier text) RETURNS void LANGUAGE plpgsql
   SECURITY DEFINER SET search_path = public AS $$
 DECLARE
@@ -54,11 +73,14 @@ BEGIN
     RAISE EXCEPTION 'kovira_sync_user_role: not a verifier' USING ERRCODE = '22023';
   END IF;
   IF company IS NULL THEN
+    DELETE FROM ServerRoleCompanies WHERE ServerRole_Name = r;
     IF EXISTS (SELECT 1 FROM pg_roles WHERE rolname = r) THEN
       EXECUTE format('DROP ROLE %I', r);
     END IF;
     RETURN;
   END IF;
+  INSERT INTO ServerRoleCompanies (ServerRole_Name, ServerRole_Company) VALUES (r, company)
+    ON CONFLICT (ServerRole_Name) DO UPDATE SET ServerRole_Company = EXCLUDED.ServerRole_Company;
   IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = r) THEN
     EXECUTE format('CREATE ROLE %I NOLOGIN IN ROLE %I', r, grp);
   END IF;
@@ -94,7 +116,7 @@ BEGIN
   EXECUTE format('GRANT CONNECT ON DATABASE %I TO %I, kovira_login', current_database(), grp);
   EXECUTE format('GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO %I', grp);
   EXECUTE format('GRANT USAGE, SELECT, UPDATE ON ALL SEQUENCES IN SCHEMA public TO %I', grp);
-  EXECUTE format('REVOKE INSERT, UPDATE, DELETE ON ServerRoleTag, SchemaVersion FROM %I', grp);
+  EXECUTE format('REVOKE INSERT, UPDATE, DELETE ON ServerRoleTag, ServerRoleCompanies, SchemaVersion FROM %I', grp);
   REVOKE ALL ON ALL TABLES IN SCHEMA public FROM kovira_login;
   GRANT SELECT ON LoginCompanies, LoginUsers, LoginParameters, SchemaVersion, Updates TO kovira_login;
   REVOKE ALL ON FUNCTION kovira_sync_user_role(bigint, text) FROM PUBLIC;
@@ -104,6 +126,9 @@ END $$;
 
 // The company policy on every table with a company column (its first, when it has more;
 // not the company's own key). TO PUBLIC: the owner of the tables is not limited by them.
+// The role's company is one indexed read of ServerRoleCompanies (kept by
+// kovira_sync_user_role, read-only to the users), with no function call: a user's
+// statement reads it once per table it names.
 const char *const policies = R"SQL(
 DO $$
 DECLARE
@@ -121,8 +146,9 @@ BEGIN
   LOOP
     EXECUTE format('ALTER TABLE %I ENABLE ROW LEVEL SECURITY', t.tab);
     EXECUTE format('DROP POLICY IF EXISTS kovira_company ON %I', t.tab);
-    EXECUTE format('CREATE POLICY kovira_company ON %I USING (%I = (SELECT kovira_session_company()))'
-                   ' WITH CHECK (%I = (SELECT kovira_session_company()))', t.tab, t.col, t.col);
+    EXECUTE format('CREATE POLICY kovira_company ON %I USING (%I = (SELECT r.ServerRole_Company FROM public.ServerRoleCompanies r'
+                   ' WHERE r.ServerRole_Name = session_user::text)) WITH CHECK (%I = (SELECT r.ServerRole_Company'
+                   ' FROM public.ServerRoleCompanies r WHERE r.ServerRole_Name = session_user::text))', t.tab, t.col, t.col);
   END LOOP;
 END $$;
 )SQL";
