@@ -22,7 +22,7 @@ const char *const functions = R"SQL(
 CREATE TABLE IF NOT EXISTS ServerRoleTag (Tag VARCHAR(20) NOT NULL);
 INSERT INTO ServerRoleTag (Tag) SELECT 'kv' || substr(md5(random()::text || clock_timestamp()::text), 1, 10)
   WHERE NOT EXISTS (SELECT 1 FROM ServerRoleTag);
-CREATE TABLE IF NOT EXISTS ServerRoleCompanies (ServerRole_Name TEXT PRIMARY KEY, ServerRole_Company BIGINT NOT NULL);
+CREATE TABLE IF NOT EXISTS ServerRoleCompanies (ServerRole_Name TEXT COLLATE "C" PRIMARY KEY, ServerRole_Company BIGINT NOT NULL);
 CREATE OR REPLACE FUNCTION kovira_role_prefix() RETURNS text LANGUAGE sql STABLE SECURITY DEFINER
   SET search_path = public AS $$ SELECT min(Tag) || '_' FROM ServerRoleTag $$;
 CREATE OR REPLACE FUNCTION kovira_user_role(bigint) RETURNS text LANGUAGE sql STABLE

@@ -78,6 +78,16 @@ struct World {
         return Database::open(s);
     }
 
+    // A server that trusts every role (a test cluster of trust only) takes any password;
+    // the refusals are then the server's settings, not the roles'.
+    bool passwordsChecked()
+    {
+        return db.scalar(QStringLiteral("SELECT COUNT(*) FROM pg_hba_file_rules WHERE type = 'host' AND auth_method = 'trust'"
+                                        " AND 'all' = ANY (user_name)"))
+                   .toInt()
+               == 0;
+    }
+
     bool canLogIn(qint64 user, const QString &password)
     {
         try {
@@ -150,15 +160,17 @@ private slots:
         if (!postgres())
             QSKIP("PostgreSQL only");
         World &w = *m_world;
+        // (On a server that trusts every role only the login switch is the roles'.)
+        const bool checked = w.passwordsChecked();
         QVERIFY(w.canLogIn(w.clerk, QStringLiteral("clerk-pass")));
-        QVERIFY(!w.canLogIn(w.clerk, QStringLiteral("wrong")));
+        QVERIFY(!checked || !w.canLogIn(w.clerk, QStringLiteral("wrong")));
         QVERIFY(w.canLogIn(w.adminA, QStringLiteral("Κλειδί-α1")));
 
         w.store(w.adminA, w.a, w.clerk, QStringLiteral("clerk2"), QString());
         QVERIFY(w.canLogIn(w.clerk, QStringLiteral("clerk-pass")));
         w.store(w.adminA, w.a, w.clerk, QStringLiteral("clerk2"), QStringLiteral("new-pass"));
         QVERIFY(w.canLogIn(w.clerk, QStringLiteral("new-pass")));
-        QVERIFY(!w.canLogIn(w.clerk, QStringLiteral("clerk-pass")));
+        QVERIFY(!checked || !w.canLogIn(w.clerk, QStringLiteral("clerk-pass")));
 
         w.store(w.adminA, w.a, w.clerk, QStringLiteral("clerk2"), QString(), 0);
         QVERIFY(!w.canLogIn(w.clerk, QStringLiteral("new-pass")));
