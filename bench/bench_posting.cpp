@@ -13,6 +13,7 @@
 //   KOVIRA_BENCH_TRACE=1                            only the statements of one document, listed with their times
 //   KOVIRA_BENCH_MIX=only                           only the mix below (KOVIRA_BENCH_MIX=no: without it)
 //   KOVIRA_BENCH_MIX_CLIENTS=8,32                   the mix's client counts (default 8,32)
+//   KOVIRA_BENCH_ROLES=1                            PostgreSQL: each client through the layer logs in as its user's own role
 //
 // The mix: one party and one series, each client's operations 70 % new documents, 15 %
 // edits (the edit copy made by the entry form's launch, a line changed, stored in place of
@@ -23,6 +24,7 @@
 #include "bench/BenchSupport.h"
 #include "database/Procedure.h"
 #include "database/Schema.h"
+#include "database/ServerRoles.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -122,6 +124,9 @@ qint64 threadCpuNanos()
 // Conflicts the bare side retried on this thread (the layer counts its own).
 thread_local qint64 bareRetries = 0;
 
+// The connection of each client when it is not the bench's own (KOVIRA_BENCH_ROLES).
+std::vector<ConnectionSettings> clientSettings;
+
 // `clients` threads posting for `seconds`; post(db, client, seq) returns true when stored.
 template <typename Post>
 Run hammer(const ConnectionSettings &cs, int clients, double seconds, Post post)
@@ -137,7 +142,7 @@ Run hammer(const ConnectionSettings &cs, int clients, double seconds, Post post)
         threads << QThread::create([&, c] {
             std::unique_ptr<Database> db;
             try {
-                db = Database::open(cs);
+                db = Database::open(size_t(c) < clientSettings.size() ? clientSettings.at(size_t(c)) : cs);
             } catch (const DbError &e) {
                 ++failures;
                 std::lock_guard l(m);
@@ -361,8 +366,20 @@ Run throughLayer(const ConnectionSettings &cs, int clients, int series, double s
     {
         auto db = Database::open(cs);
         s = seed(*db, clients, series);
+        clientSettings.clear();
+        if (cs.engine == Engine::PostgreSQL && qEnvironmentVariable("KOVIRA_BENCH_ROLES") == QLatin1String("1")) {
+            for (qint64 user : s.users) {
+                const QString password = QStringLiteral("bench-%1").arg(user);
+                db->transaction(Database::Mode::Write, [&] { ServerRoles::syncUserRole(*db, user, password); });
+                ConnectionSettings own = cs;
+                own.user = ServerRoles::roleOf(*db, user);
+                own.password = password;
+                clientSettings.push_back(own);
+            }
+        }
     }
     Run r = hammer(cs, clients, seconds, [&](Database &db, int c, int seq) { return postThroughLayer(db, s, series, c, seq); });
+    clientSettings.clear();
     r.check = booksOf(cs, s.company);
     return r;
 }

@@ -562,6 +562,8 @@ void Database::connect()
         db.setPort(m_settings.port);
         if (!m_settings.user.isEmpty())
             db.setUserName(m_settings.user);
+        if (!m_settings.password.isEmpty())
+            db.setPassword(m_settings.password);
         QString options = m_settings.options;
         if (!options.contains(QLatin1String("connect_timeout")))
             options += (options.isEmpty() ? QString() : QStringLiteral(";")) + QStringLiteral("connect_timeout=10");
@@ -576,6 +578,7 @@ void Database::connect()
         setUpEmbeddedConnection(*this, readOnly);
     } else {
         exec(QStringLiteral("SET client_min_messages = WARNING"));
+        m_identity = readSessionIdentity(*this);
         const bool readCommitted =
             scalar(QStringLiteral("SELECT current_setting('default_transaction_isolation')")).toString() == QLatin1String("read committed");
         std::lock_guard lock(deferringMutex);
@@ -734,13 +737,16 @@ void Database::execScript(const QString &script)
     if (takePendingBegin(this, false))
         begin(Mode::Read);
     QString statement;
+    bool quoted = false; // inside a $$ … $$ body, whose own ';' end no statement
     const QStringList lines = script.split(u'\n');
     for (const QString &raw : lines) {
         const QString line = raw.trimmed();
         if (line.startsWith(QLatin1String("--")) && statement.trimmed().isEmpty())
             continue;
         statement += raw + u'\n';
-        if (line.endsWith(u';')) {
+        if (line.count(QLatin1String("$$")) % 2 == 1)
+            quoted = !quoted;
+        if (!quoted && line.endsWith(u';')) {
             QSqlQuery q(connection());
             if (!q.exec(statement.trimmed()))
                 throw errorFrom(q.lastError(), statement.trimmed(), m_settings.engine);
@@ -1020,6 +1026,8 @@ ProcResult Database::call(const QString &name, const Params &params)
     if (rights.refusal())
         return *rights.refusal();
     const bool outer = m_depth == 0;
+    if (outer && m_identity.user)
+        refuseOtherUser(*proc, values, *m_identity.user);
     if (outer && onBusy)
         onBusy();
     ProcResult result;

@@ -3,6 +3,7 @@
 #include "database/Binds.h"
 #include "database/DbError.h"
 #include "database/Dialect.h"
+#include "database/SessionUser.h"
 
 #include <QHash>
 #include <QSqlDatabase>
@@ -33,6 +34,9 @@ struct ConnectionSettings {
     // Installation settings, never constants. The password is not kept here: libpq
     // finds it in the user's pass file (PGPASSFILE / ~/.pgpass) or the environment.
     QString user;
+    // A program user's password, typed at the login: kept in memory for the connections
+    // of the session (reconnections, worker threads), never written or shown.
+    QString password;
     QString options; // driver options, e.g. "sslmode=verify-full"
     int busyTimeoutMs = 10000;
 
@@ -88,6 +92,9 @@ public:
     // The company the company check found for acting user `user` in the call now running
     // (kept until the outermost call ends); nullopt when it has not looked that user up.
     std::optional<qint64> actingCompany(qint64 user) const;
+    // Who the connection logged in as (PostgreSQL roles, database/ServerRoles.h). On a
+    // user's role every call acts for that user only.
+    const SessionIdentity &identity() const { return m_identity; }
 
     // Around every call: the status bar's busy and done messages.
     std::function<void()> onBusy;
@@ -130,6 +137,7 @@ private:
     QHash<QString, std::shared_ptr<Statement>> m_control;
     bool m_streamed = false; // the statement exec runs is read by execStreamed
     int m_depth = 0;
+    SessionIdentity m_identity;
     qint64 m_retries = 0;
     qint64 m_sent = 0;
     void sent() { m_sent += countStatements ? 1 : 0; }

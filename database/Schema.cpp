@@ -1,4 +1,5 @@
 #include "database/Schema.h"
+#include "database/ServerRoles.h"
 
 #include "database/Database.h"
 #include "database/GreekFold.h"
@@ -84,7 +85,11 @@ void Schema::installFunctions(Database &db)
 
 int Schema::currentVersion(Database &db)
 {
-    db.execScript(QStringLiteral("CREATE TABLE IF NOT EXISTS SchemaVersion (Version INTEGER PRIMARY KEY, "
+    // Looked up first: a role that may only read (the login role) may not create.
+    const bool exists = db.engine() == Engine::PostgreSQL
+                        && db.scalar(QStringLiteral("SELECT to_regclass('schemaversion') IS NOT NULL")).toBool();
+    if (!exists)
+        db.execScript(QStringLiteral("CREATE TABLE IF NOT EXISTS SchemaVersion (Version INTEGER PRIMARY KEY, "
                                  "Script VARCHAR(200) NOT NULL, Applied_at VARCHAR(30) NOT NULL);"));
     const QVariant v = db.scalar(QStringLiteral("SELECT MAX(Version) FROM SchemaVersion"));
     return v.isNull() ? 0 : v.toInt();
@@ -106,7 +111,14 @@ QList<Schema::Script> Schema::pending(Database &db, const QList<Script> &list)
     return out;
 }
 
-void Schema::upgrade(Database &db, const std::function<void(int, int)> &progress) { apply(db, scripts(), progress); }
+void Schema::upgrade(Database &db, const std::function<void(int, int)> &progress)
+{
+    const bool scriptsPending = !pending(db, scripts()).isEmpty();
+    apply(db, scripts(), progress);
+    // The users' roles and the company policies cover the tables the scripts made.
+    if (scriptsPending || ServerRoles::tag(db).isEmpty())
+        ServerRoles::install(db);
+}
 
 void Schema::apply(Database &db, const QList<Script> &list, const std::function<void(int, int)> &progress)
 {

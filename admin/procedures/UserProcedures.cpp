@@ -4,6 +4,7 @@
 #include "admin/procedures/UserProcedures.h"
 #include "core/procedures/RightsProcedures.h"
 #include "admin/procedures/AdminChecks.h"
+#include "database/ServerRoles.h"
 #include "core/procedures/PasswordHash.h"
 
 #include <optional>
@@ -190,6 +191,8 @@ KOVIRA_DEFINE_PROCEDURE(StoreUser, true,
                      }
                      b.add(QStringLiteral("id"), id);
                      ctx.exec(QStringLiteral("UPDATE Security_Users SET ") + sets + QStringLiteral(" WHERE Security_User_id = :id"), b);
+                     // The user's own server role follows the row, in the same transaction.
+                     ServerRoles::syncUserRole(ctx.db(), id, password);
                      completeUserParameters(ctx, company, id);
                      const ProcResult rights = proc::UpdateUserRights(ctx, {.User_id = acting, .Security_User_id = id});
                      if (rights.returnValue != 1)
@@ -213,6 +216,7 @@ KOVIRA_DEFINE_PROCEDURE(DeleteUser, true,
                      const Binds u{{QStringLiteral("u"), target}};
                      if (ctx.scalar(QStringLiteral("SELECT Security_User_active FROM Security_Users WHERE Security_User_id = :u"), u).toInt() != 0) {
                          ctx.exec(QStringLiteral("UPDATE Security_Users SET Security_User_active = 0 WHERE Security_User_id = :u"), u);
+                         ServerRoles::syncUserRole(ctx.db(), target);
                          return 2;
                      }
                      ctx.exec(QStringLiteral("DELETE FROM Security_usersRights WHERE Security_UserRight_User_id = :u"), u);
@@ -221,6 +225,7 @@ KOVIRA_DEFINE_PROCEDURE(DeleteUser, true,
                      ctx.exec(QStringLiteral("DELETE FROM SecurityTransactions WHERE SecurityTransaction_User_id = :u"), u);
                      ctx.exec(QStringLiteral("DELETE FROM FormsSizes WHERE formsize_user_id = :u"), u);
                      ctx.exec(QStringLiteral("DELETE FROM Security_Users WHERE Security_User_id = :u"), u);
+                     ServerRoles::syncUserRole(ctx.db(), target);
                      return 1;
                  });
 

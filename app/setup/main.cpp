@@ -2,7 +2,8 @@
 // with the schema and, in a database without a company, the demo company with its
 // administrator. Without options the embedded database (or what sql.dat already names);
 // with --server and --database a PostgreSQL database, created when it is missing.
-// Does nothing to data that exists.
+// Does nothing to data that exists, except with --upgrade (an older database brought to
+// this program's version) and --reset-password (a user's new password, shown once).
 #include "core/model/session/Workstation.h"
 #include "core/model/startup/Startup.h"
 #include "core/model/startup/StartupDemo.h"
@@ -30,8 +31,17 @@ int main(int argc, char *argv[])
                                           QStringLiteral("host:port"));
     const QCommandLineOption databaseOption(QStringLiteral("database"), QStringLiteral("Όνομα βάσης δεδομένων στον διακομιστή."),
                                             QStringLiteral("NAME"));
+    const QCommandLineOption upgradeOption(QStringLiteral("upgrade"),
+                                           QStringLiteral("Αναβάθμιση υπάρχουσας βάσης στην έκδοση του προγράμματος (ως ιδιοκτήτης των πινάκων)."));
+    const QCommandLineOption resetOption(QStringLiteral("reset-password"),
+                                         QStringLiteral("Νέος κωδικός για τον χρήστη (εμφανίζεται μία φορά)."), QStringLiteral("USER"));
+    const QCommandLineOption companyOption(QStringLiteral("company"), QStringLiteral("Η εταιρία του χρήστη του --reset-password (1)."),
+                                           QStringLiteral("ID"), QStringLiteral("1"));
     parser.addOption(serverOption);
     parser.addOption(databaseOption);
+    parser.addOption(upgradeOption);
+    parser.addOption(resetOption);
+    parser.addOption(companyOption);
     parser.process(app);
     const QString server = parser.value(serverOption).trimmed();
     const QString database = parser.value(databaseOption).trimmed();
@@ -86,6 +96,20 @@ int main(int argc, char *argv[])
                 lastShown = percent;
             }
         });
+        if (parser.isSet(upgradeOption)) {
+            WorkstationSetup::upgrade(*db, programVersion());
+            out << "Η βάση δεδομένων αναβαθμίστηκε." << Qt::endl;
+        }
+        if (parser.isSet(resetOption)) {
+            const QString user = parser.value(resetOption).trimmed();
+            const QString fresh = WorkstationSetup::resetPassword(*db, parser.value(companyOption).toInt(), user);
+            if (fresh.isEmpty()) {
+                err << "Δεν βρέθηκε ο χρήστης " << user << "." << Qt::endl;
+                return 1;
+            }
+            // Shown this once; the database keeps only its hash and the role's verifier.
+            out << "Χρήστης: " << user << "  Νέος κωδικός: " << fresh << Qt::endl;
+        }
         out << "Θέση σταθμού εργασίας: " << folder << Qt::endl;
         out << "Βάση δεδομένων: " << settings->describe() << Qt::endl;
         if (!password.isEmpty()) {

@@ -93,8 +93,11 @@ struct Workplace {
         Workstation::setFolder(dir.path());
         if (prepared)
             DemoCompany::createIfEmpty(tdb.db(), programVersion(), &password);
-        // The administrator login is an installation setting (PostgreSQL: the test role).
-        writeFile(dir.filePath(QStringLiteral("kovira.ini")), "[Connection]\r\nAdminLogin=" + tdb.settings().user.toUtf8() + "\r\n");
+        // The administrator login is an installation setting (PostgreSQL: the test role). The
+        // steps below are those of the administrator's own workstation, which may upgrade;
+        // a user's workstation (the login role, then the user's own) is `usersWorkstation`.
+        writeFile(dir.filePath(QStringLiteral("kovira.ini")),
+                  "[Connection]\r\nAdminLogin=" + tdb.settings().user.toUtf8() + "\r\nUserRoles=0\r\n");
         if (withSqlDat)
             writeFile(dir.filePath(QStringLiteral("sql.dat")), serverLines(tdb.settings()));
     }
@@ -405,6 +408,46 @@ private slots:
         QCOMPARE(s.session.Username, QStringLiteral("admin"));
         QCOMPARE(s.session.Program_ID, 1);
         QCOMPARE(s.session.online, QStringLiteral("1"));
+    }
+
+    // A user's workstation (the default): before the login the login role, which cannot
+    // upgrade; after it the user's own role, checked by the server.
+    void usersWorkstationLogsInAsTheUsersRole()
+    {
+        Workplace w;
+        writeFile(w.dir.filePath(QStringLiteral("kovira.ini")), "[Connection]\r\nAdminLogin=" + w.tdb.settings().user.toUtf8() + "\r\n");
+        const bool pg = w.tdb.settings().engine == Engine::PostgreSQL;
+        {
+            Answers a;
+            Start s;
+            QVERIFY(s.sequence.connect());
+            QCOMPARE(s.data.Varnholt().identity().login, pg);
+            s.sequence.readSystemParameters();
+            QCOMPARE(s.session.online, QStringLiteral("1"));
+            QVERIFY(s.sequence.checkVersions());
+            QCOMPARE(a.seen, QStringList{});
+        }
+        {
+            Answers a;
+            a.password = w.password;
+            Start s;
+            QCOMPARE(s.sequence.run(), StartupSequence::Result::Running);
+            QVERIFY(s.session.GOOD_LOGIN);
+            const SessionIdentity &who = s.data.Varnholt().identity();
+            QVERIFY(!who.login);
+            if (pg)
+                QCOMPARE(who.user.value_or(0), qint64(s.session.User_ID));
+            QVERIFY(s.data.Varnholt().scalar(QStringLiteral("SELECT COUNT(*) FROM FiscalPeriods")).toInt() >= 1);
+        }
+        if (!pg)
+            return;
+        w.setVersion(QStringLiteral("13.0.0"));
+        Answers a;
+        Start s;
+        QVERIFY(s.sequence.connect());
+        QVERIFY(!s.sequence.checkVersions());
+        QVERIFY2(a.seen.value(0).contains(QStringLiteral("kovira-setup --upgrade")), qPrintable(a.seen.join(u'|')));
+        QCOMPARE(w.activeVersion(), QStringLiteral("13.0.0"));
     }
 
     void emptyDatabaseIsPreparedInsteadOfUpgraded()

@@ -2,6 +2,7 @@
 
 #include "database/GreekFold.h"
 #include "database/Schema.h"
+#include "database/ServerRoles.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -57,6 +58,8 @@ QString schemaKey(Engine engine)
         h.addData(Schema::render(s.text, static_cast<int>(engine)).toUtf8());
     }
     h.addData((greekFoldFrom() + greekFoldTo()).toUtf8());
+    if (engine == Engine::PostgreSQL)
+        h.addData(ServerRoles::definition().toUtf8());
     return QString::fromLatin1(h.result().toHex().left(16));
 }
 
@@ -137,15 +140,27 @@ TestDatabase::TestDatabase(bool withSchema)
         m_settings = postgresServer(m_pgName);
     }
     m_db = Database::open(m_settings);
+    if (withSchema && !m_pgName.isEmpty()) {
+        // The users' roles of this copy are its own, not the template's.
+        ServerRoles::renewTag(*m_db);
+        m_roleTag = ServerRoles::tag(*m_db);
+    }
 }
 
 TestDatabase::~TestDatabase()
 {
+    if (!m_pgName.isEmpty() && m_roleTag.isEmpty() && m_db) {
+        try {
+            m_roleTag = ServerRoles::tag(*m_db); // a test that built the schema itself
+        } catch (const DbError &) {
+        }
+    }
     m_db.reset();
     if (!m_pgName.isEmpty()) {
         try {
             auto admin = Database::open(postgresServer());
             admin->exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_pgName));
+            ServerRoles::dropRoles(*admin, m_roleTag);
         } catch (const DbError &) {
             // The throwaway cluster goes with the test run anyway.
         }

@@ -35,6 +35,7 @@ private:
     ConnectionSettings m_settings;
     std::unique_ptr<Database> m_db;
     QString m_pgName;
+    QString m_roleTag; // of the users' roles the test created (database/ServerRoles.h)
 };
 
 // The engine's plan of a statement as one line of text (EXPLAIN QUERY PLAN on SQLite,

@@ -43,9 +43,10 @@ LoginService::LoginService(DataModule &data, Session &session) : m_data(data), m
 QList<CompanyRow> LoginService::companies(Database &db)
 {
     QList<CompanyRow> list;
+    // Before the login a PostgreSQL workstation reads through the login role's view.
     QSqlQuery &q = db.exec(QStringLiteral(
         "SELECT company_id, company_name, company_SMS_name, company_Up2ChangeDateActive,"
-        " company_Up2ChangeDate FROM Companies ORDER BY company_id"));
+        " company_Up2ChangeDate FROM %1 ORDER BY company_id").arg(db.identity().login ? QStringLiteral("LoginCompanies") : QStringLiteral("Companies")));
     while (q.next()) {
         CompanyRow c;
         c.id = q.value(0).toInt();
@@ -68,9 +69,37 @@ ParameterRows loadUserParameters(Database &db, int userId, int companyId)
     return ParameterRows(std::move(rows));
 }
 
+std::unique_ptr<Database> openUserRole(Database &login, int companyId, const QString &username, const QString &password)
+{
+    const QVariant role = login.scalar(QStringLiteral("SELECT role_name FROM LoginUsers WHERE company_id = :c AND username = :u"),
+                                       {{QStringLiteral("c"), companyId}, {QStringLiteral("u"), username}});
+    ConnectionSettings s = login.settings();
+    // An unknown name is tried as a role that does not exist: the server answers it as it
+    // answers a wrong password.
+    s.user = role.isValid() && !role.isNull() ? role.toString() : QStringLiteral("kovira_unknown_user");
+    s.password = password;
+    if (password.isEmpty())
+        return nullptr;
+    try {
+        return Database::open(s);
+    } catch (const DbError &) {
+        return nullptr;
+    }
+}
+
 LoginService::Outcome LoginService::attempt(int companyId, const QString &username, const QString &password)
 {
-    Database &db = m_data.Varnholt();
+    // On PostgreSQL the server checks the password: the user's own role opens the
+    // session's connection, which then replaces the login role's.
+    std::unique_ptr<Database> own;
+    if (m_data.Varnholt().identity().login) {
+        own = openUserRole(m_data.Varnholt(), companyId, username, password);
+        if (!own) {
+            ++m_failures;
+            return m_failures >= MaxFailures ? Outcome::TooManyFailures : Outcome::Rejected;
+        }
+    }
+    Database &db = own ? *own : m_data.Varnholt();
     const ProcResult r = proc::UserAuthentication(db, {.Company_ID = companyId, .Security_User_Username = username, .Security_User_Password = password, .Status = 0});
     const int status = r.output(QStringLiteral("@Status")).toInt();
     if (status == 2) {
@@ -81,8 +110,10 @@ LoginService::Outcome LoginService::attempt(int companyId, const QString &userna
         return Outcome::Ignored;
 
     CompanyRow company;
+    if (own)
+        m_data.adoptMain(std::move(own));
     company.id = companyId;
-    for (const CompanyRow &c : companies(db)) {
+    for (const CompanyRow &c : companies(m_data.Varnholt())) {
         if (c.id == companyId)
             company = c;
     }

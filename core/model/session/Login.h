@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 namespace kovira {
 
@@ -101,6 +102,11 @@ private:
     int m_failures = 0;
     ParameterRows m_parameters;
 };
+
+// PostgreSQL: the connection of the user's own role, opened with the typed password from
+// the login role's connection; null when the server refuses it (unknown user, wrong
+// password, login turned off).
+std::unique_ptr<Database> openUserRole(Database &login, int companyId, const QString &username, const QString &password);
 
 // Loads a user's parameters (`UserParameterTable`).
 ParameterRows loadUserParameters(Database &db, int userId, int companyId);

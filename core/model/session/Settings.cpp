@@ -22,6 +22,7 @@ InstallationSettings InstallationSettings::loadFile(const QString &path)
     if (ok && edition >= 1 && edition <= 3)
         s.edition = edition;
     s.adminLogin = ini.value(u"Connection", u"AdminLogin");
+    s.userRoles = ini.value(u"Connection", u"UserRoles", QStringLiteral("1")).trimmed() != QLatin1String("0");
     s.hostingDomain = ini.value(u"Connection", u"HostingDomain").trimmed().toLower();
     for (const QString &name : ini.value(u"Connection", u"HostedServers").split(u',', Qt::SkipEmptyParts)) {
         if (!name.trimmed().isEmpty())

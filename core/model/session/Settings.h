@@ -12,6 +12,7 @@ namespace kovira {
 //
 //   [Program]     Edition=1                     (1, 2 or 3)
 //   [Connection]  AdminLogin=                   login of a server that is not hosted (empty: the system user)
+//                 UserRoles=1                   PostgreSQL: log in as kovira_login, then as the user's own role (0: AdminLogin)
 //                 HostingDomain=.example.net    hosted servers end with it…
 //                 HostedServers=db1,db2         …or are one of these (comma list)
 //                 Options=                      driver options, e.g. sslmode=verify-full
@@ -35,6 +36,10 @@ public:
 
     int edition = 1;
     QString adminLogin;
+    // PostgreSQL: the workstation opens as the login role and each user as his own role
+    // (database/ServerRoles.h). Off (UserRoles=0): the administrator login serves every
+    // user, for a maintenance workstation of the server's administrator.
+    bool userRoles = true;
     QString hostingDomain;
     QStringList hostedServers;
     QString connectionOptions;

@@ -9,6 +9,7 @@
 #include "core/types/IniFile.h"
 #include "database/DatabaseFile.h"
 #include "database/Schema.h"
+#include "database/ServerRoles.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -266,6 +267,19 @@ bool StartupSequence::connect()
     main.user = s.SQLUsername;
     if (!cfg.connectionOptions.isEmpty())
         main.options = cfg.connectionOptions;
+    if (main.engine == Engine::PostgreSQL && cfg.userRoles) {
+        // Nobody has logged in yet: the login role, which reads only what the login shows.
+        // A database without the roles (empty, or not yet upgraded) opens as before.
+        ConnectionSettings viaLogin = main;
+        viaLogin.user = QString::fromLatin1(ServerRoles::LoginRole);
+        try {
+            openChecked(viaLogin);
+            if (m_data.Varnholt().identity().login)
+                return true;
+        } catch (const DbError &) {
+        }
+        m_data.closeMain();
+    }
     try {
         openChecked(main);
         return true;
@@ -323,6 +337,22 @@ void StartupSequence::readSystemParameters()
     // that follows offers the upgrade.
     if (Schema::needsUpgrade(db) && Schema::currentVersion(db) < 4)
         return;
+    if (db.identity().login) {
+        // Before the login the login role reads these two through its view.
+        QSqlQuery &q = db.exec(QStringLiteral("SELECT lower(parameter_code), parameter_Value1, parameter_Value2 FROM LoginParameters"));
+        while (q.next()) {
+            if (q.value(0).toString() == QLatin1String("online") && !q.value(1).isNull())
+                s.online = q.value(1).toString();
+            if (q.value(0).toString() == QLatin1String("update_build")) {
+                if (!q.value(1).isNull())
+                    s.Param_Update_BUILD_link = q.value(1).toString();
+                if (!q.value(2).isNull())
+                    s.Param_Update_BUILD = q.value(2).toString();
+            }
+        }
+        q.finish();
+        return;
+    }
     const auto online = m_data.GetParameter(QStringLiteral("OnLine"));
     if (!online.value1.isNull())
         s.online = online.value1.toString();
@@ -359,7 +389,12 @@ bool StartupSequence::checkVersions()
     const int sql = s.SQL_VERSION.toInt();
     const bool databaseOlder = sql < exe || (sql == exe && schemaNow <= schemaLatest && Schema::needsUpgrade(db));
     const bool programOlder = !databaseOlder && (exe < sql || schemaNow > schemaLatest);
-    if (databaseOlder) {
+    if (databaseOlder && db.identity().login) {
+        // The login role changes nothing: the owner of the tables upgrades with kovira-setup.
+        s.Param_Update_BUILD_link.clear();
+        m_prompts.tell(QStringLiteral("Η βάση δεδομένων χρειάζεται αναβάθμιση.\nΟ διαχειριστής του διακομιστή την αναβαθμίζει "
+                                      "με το kovira-setup --upgrade."));
+    } else if (databaseOlder) {
         s.Param_Update_BUILD_link.clear();
         DatabaseUpgrade upgrade(db, s.SQL_VERSION, s.EXE_VERSION, fullVersion);
         m_prompts.upgradeDatabase(upgrade);
@@ -383,7 +418,8 @@ bool StartupSequence::checkVersions()
 
     const bool mismatch = databaseOlder || programOlder || s.EXE_VERSION != s.SQL_VERSION;
     // The fiscal year needs its table: skipped while the database is not up to date.
-    if (!Schema::needsUpgrade(db) && Schema::currentVersion(db) <= schemaLatest) {
+    // (The login role writes nothing: the user's role does it after the login.)
+    if (!db.identity().login && !Schema::needsUpgrade(db) && Schema::currentVersion(db) <= schemaLatest) {
         ensureFiscalPeriod(QDate::currentDate().year());
         // Forms added since the database was made get their rights rows, for the
         // administrator to grant.
@@ -410,9 +446,15 @@ void StartupSequence::ensureFiscalPeriod(int year)
 
 bool StartupSequence::login()
 {
+    const bool loginRole = m_data.Varnholt().identity().login;
     if (!m_prompts.login() || !m_session.GOOD_LOGIN) {
         m_stop = Stop::LoginFailed;
         return false;
+    }
+    if (loginRole) {
+        // What the version check leaves to a connection that may write.
+        ensureFiscalPeriod(QDate::currentDate().year());
+        DemoCompany::ensureRightsCatalogue(m_data.Varnholt());
     }
     return true;
 }

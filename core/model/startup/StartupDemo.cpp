@@ -1,4 +1,5 @@
 #include "core/model/startup/StartupDemo.h"
+#include "database/ServerRoles.h"
 
 #include "core/model/session/Session.h"
 #include "core/model/startup/Startup.h"
@@ -253,7 +254,7 @@ void DemoCompany::addUserParameters(Database &db, int companyId, int userId)
 
 int DemoCompany::addUser(Database &db, int companyId, int shopId, int groupId, const QString &name, const QString &password)
 {
-    return insertId(db,
+    const int id = insertId(db,
                     QStringLiteral("INSERT INTO Security_Users (Security_User_Company_ID, Security_User_lastname,"
                                    " Security_User_username, Security_User_password, Security_User_usergroup_id,"
                                    " Security_User_shop_id, Security_User_active, Security_User_Shops2See_Ids)"
@@ -266,6 +267,8 @@ int DemoCompany::addUser(Database &db, int companyId, int shopId, int groupId, c
                      {QStringLiteral("g"), groupId},
                      {QStringLiteral("s"), shopId},
                      {QStringLiteral("shops"), QString::number(shopId)}});
+    ServerRoles::syncUserRole(db, id, password); // the user's own server role (PostgreSQL)
+    return id;
 }
 
 namespace {

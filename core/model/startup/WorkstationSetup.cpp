@@ -1,4 +1,6 @@
 #include "core/model/startup/WorkstationSetup.h"
+#include "core/procedures/PasswordHash.h"
+#include "database/ServerRoles.h"
 
 #include "core/model/startup/Startup.h"
 #include "core/model/startup/StartupDemo.h"
@@ -79,6 +81,33 @@ bool WorkstationSetup::prepare(Database &db, const QString &programFullVersion, 
     if (!created && !Schema::needsUpgrade(db))
         DemoCompany::ensureRightsCatalogue(db);
     return created;
+}
+
+void WorkstationSetup::upgrade(Database &db, const QString &programFullVersion)
+{
+    Schema::upgrade(db);
+    const QString version = VersionText::updateVersionOf(programFullVersion);
+    const QVariant active = db.scalar(QStringLiteral("SELECT Update_Version FROM Updates WHERE Update_isActive = 1"));
+    if (!active.isValid() || active.toString().trimmed() != version)
+        DatabaseUpgrade::recordVersion(db, version, QStringLiteral("Αναβάθμιση με το kovira-setup"));
+    DemoCompany::ensureRightsCatalogue(db);
+}
+
+QString WorkstationSetup::resetPassword(Database &db, int companyId, const QString &username)
+{
+    QString password;
+    db.transaction(Database::Mode::Write, [&] {
+        const QVariant id = db.scalar(QStringLiteral("SELECT Security_User_id FROM Security_Users WHERE Security_User_Company_ID = :c"
+                                                     " AND Security_User_username = :u"),
+                                      {{QStringLiteral("c"), companyId}, {QStringLiteral("u"), username}});
+        if (!id.isValid())
+            return;
+        password = PasswordHash::generate(12);
+        db.exec(QStringLiteral("UPDATE Security_Users SET Security_User_password = :h WHERE Security_User_id = :id"),
+                {{QStringLiteral("h"), PasswordHash::make(password)}, {QStringLiteral("id"), id}});
+        ServerRoles::syncUserRole(db, id.toLongLong(), password);
+    });
+    return password;
 }
 
 } // namespace kovira

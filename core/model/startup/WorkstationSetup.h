@@ -30,6 +30,14 @@ public:
     // created; *password then holds the administrator's password, shown once. Throws DbError.
     static bool prepare(Database &db, const QString &programFullVersion, QString *password,
                         const std::function<void(int, int)> &progress = {});
+    // An existing database brought to this program's version by the owner of its tables
+    // (kovira-setup --upgrade): the scripts, the users' roles, the version row. A
+    // PostgreSQL workstation, which logs in as the login role, cannot upgrade itself.
+    static void upgrade(Database &db, const QString &programFullVersion);
+    // A new password for a user of a company, kept as its hash and, on PostgreSQL, as the
+    // password of the user's own role (created when missing). Returns the password, shown
+    // once; empty when there is no such user. Throws DbError.
+    static QString resetPassword(Database &db, int companyId, const QString &username);
 };
 
 } // namespace kovira

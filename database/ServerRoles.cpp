@@ -1,0 +1,281 @@
+#include "database/ServerRoles.h"
+
+#include "database/Database.h"
+
+#include <QByteArray>
+#include <QRegularExpression>
+
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+#include <openssl/rand.h>
+#include <openssl/sha.h>
+
+#include <stdexcept>
+
+namespace kovira::ServerRoles {
+
+namespace {
+
+// The functions the roles, the policies and the user administration rely on. Every name
+// that reaches a statement is quoted by format('%I'); a password only as its verifier.
+const char *const functions = R"SQL(
+CREATE TABLE IF NOT EXISTS ServerRoleTag (Tag VARCHAR(20) NOT NULL);
+INSERT INTO ServerRoleTag (Tag) SELECT 'kv' || substr(md5(random()::text || clock_timestamp()::text), 1, 10)
+  WHERE NOT EXISTS (SELECT 1 FROM ServerRoleTag);
+CREATE TABLE IF NOT EXISTS ServerRoleCompanies (ServerRole_Name TEXT COLLATE "C" PRIMARY KEY, ServerRole_Company BIGINT NOT NULL);
+CREATE OR REPLACE FUNCTION kovira_role_prefix() RETURNS text LANGUAGE sql STABLE SECURITY DEFINER
+  SET search_path = public AS $$ SELECT min(Tag) || '_' FROM ServerRoleTag $$;
+CREATE OR REPLACE FUNCTION kovira_user_role(bigint) RETURNS text LANGUAGE sql STABLE
+  SET search_path = public AS $$ SELECT kovira_role_prefix() || 'u' || $1 $$;
+-- PL/pgSQL keeps its plans for the session: every statement of a user's role calls these
+-- once per table it reads (the policies), so they must cost little. Tables are named with
+-- their schema, which is all a SECURITY DEFINER function needs here (no SET clause, whose
+-- cost comes with every call).
+CREATE OR REPLACE FUNCTION kovira_session_user_id() RETURNS bigint LANGUAGE plpgsql STABLE SECURITY DEFINER AS $$
+DECLARE
+  p text;
+  rest text;
+BEGIN
+  SELECT min(t.Tag) || '_u' INTO p FROM public.ServerRoleTag t;
+  IF p IS NULL OR left(session_user::text, length(p)) <> p THEN
+    RETURN NULL;
+  END IF;
+  rest := substr(session_user::text, length(p) + 1);
+  IF rest !~ '^[0-9]{1,18}$' THEN
+    RETURN NULL;
+  END IF;
+  RETURN rest::bigint;
+END $$;
+CREATE OR REPLACE FUNCTION kovira_session_company() RETURNS bigint LANGUAGE plpgsql STABLE SECURITY DEFINER AS $$
+DECLARE
+  c bigint;
+BEGIN
+  SELECT u.Security_User_Company_ID INTO c FROM public.Security_Users u WHERE u.Security_User_id = public.kovira_session_user_id();
+  RETURN c;
+END $$;
+CREATE OR REPLACE FUNCTION kovira_sync_user_role(p_user bigint, p_verifier text) RETURNS void LANGUAGE plpgsql
+  SECURITY DEFINER SET search_path = public AS $$
+DECLARE
+  r text := kovira_user_role(p_user);
+  grp text := kovira_role_prefix() || 'users';
+  caller bigint := kovira_session_user_id();
+  company bigint;
+  active integer;
+BEGIN
+  SELECT Security_User_Company_ID, Security_User_active INTO company, active FROM Security_Users WHERE Security_User_id = p_user;
+  IF caller IS NOT NULL AND NOT (company = kovira_session_company() AND EXISTS (
+      SELECT 1 FROM Security_usersRights ur JOIN Security_Rights sr ON sr.Security_Right_id = ur.Security_UserRight_Right_id
+      WHERE ur.Security_UserRight_User_id = caller AND ur.Security_UserRight_value = 1 AND sr.Security_Right_Type = 1
+        AND lower(sr.Security_Right_component) = 'usersshow_btn')) THEN
+    RAISE EXCEPTION 'kovira_sync_user_role: not allowed' USING ERRCODE = '42501';
+  END IF;
+  IF p_verifier IS NOT NULL AND p_verifier !~ '^SCRAM-SHA-256\$[0-9]{4,7}:[A-Za-z0-9+/=]{4,64}\$[A-Za-z0-9+/=]{44}:[A-Za-z0-9+/=]{44}$' THEN
+    RAISE EXCEPTION 'kovira_sync_user_role: not a verifier' USING ERRCODE = '22023';
+  END IF;
+  IF company IS NULL THEN
+    DELETE FROM ServerRoleCompanies WHERE ServerRole_Name = r;
+    IF EXISTS (SELECT 1 FROM pg_roles WHERE rolname = r) THEN
+      EXECUTE format('DROP ROLE %I', r);
+    END IF;
+    RETURN;
+  END IF;
+  INSERT INTO ServerRoleCompanies (ServerRole_Name, ServerRole_Company) VALUES (r, company)
+    ON CONFLICT (ServerRole_Name) DO UPDATE SET ServerRole_Company = EXCLUDED.ServerRole_Company;
+  IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = r) THEN
+    EXECUTE format('CREATE ROLE %I NOLOGIN IN ROLE %I', r, grp);
+  END IF;
+  IF p_verifier IS NOT NULL THEN
+    EXECUTE format('ALTER ROLE %I PASSWORD %L', r, p_verifier);
+  END IF;
+  EXECUTE format('ALTER ROLE %I %s', r, CASE WHEN active <> 0 THEN 'LOGIN' ELSE 'NOLOGIN' END);
+END $$;
+CREATE OR REPLACE VIEW LoginCompanies AS
+  SELECT company_id, company_name, company_SMS_name, company_Up2ChangeDateActive, company_Up2ChangeDate FROM Companies;
+CREATE OR REPLACE VIEW LoginUsers AS
+  SELECT Security_User_Company_ID AS company_id, Security_User_username AS username, kovira_user_role(Security_User_id) AS role_name
+  FROM Security_Users;
+CREATE OR REPLACE VIEW LoginParameters AS
+  SELECT parameter_code, parameter_Value1, parameter_Value2 FROM Parameters
+  WHERE parameter_type = 'system' AND parameter_company_id = 1 AND lower(parameter_code) IN ('online', 'update_build');
+)SQL";
+
+// Roles and privileges; run after every upgrade, so later tables are covered.
+const char *const grants = R"SQL(
+DO $$
+DECLARE
+  grp text := kovira_role_prefix() || 'users';
+  t record;
+BEGIN
+  IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'kovira_login') THEN
+    CREATE ROLE kovira_login LOGIN;
+  END IF;
+  IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = grp) THEN
+    EXECUTE format('CREATE ROLE %I NOLOGIN', grp);
+  END IF;
+  EXECUTE format('REVOKE CONNECT ON DATABASE %I FROM PUBLIC', current_database());
+  EXECUTE format('GRANT CONNECT ON DATABASE %I TO %I, kovira_login', current_database(), grp);
+  EXECUTE format('GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO %I', grp);
+  EXECUTE format('GRANT USAGE, SELECT, UPDATE ON ALL SEQUENCES IN SCHEMA public TO %I', grp);
+  EXECUTE format('REVOKE INSERT, UPDATE, DELETE ON ServerRoleTag, ServerRoleCompanies, SchemaVersion FROM %I', grp);
+  REVOKE ALL ON ALL TABLES IN SCHEMA public FROM kovira_login;
+  GRANT SELECT ON LoginCompanies, LoginUsers, LoginParameters, SchemaVersion, Updates TO kovira_login;
+  REVOKE ALL ON FUNCTION kovira_sync_user_role(bigint, text) FROM PUBLIC;
+  EXECUTE format('GRANT EXECUTE ON FUNCTION kovira_sync_user_role(bigint, text) TO %I', grp);
+END $$;
+)SQL";
+
+// The company policy on every table with a company column (its first, when it has more;
+// not the company's own key). TO PUBLIC: the owner of the tables is not limited by them.
+// The role's company is one indexed read of ServerRoleCompanies (kept by
+// kovira_sync_user_role, read-only to the users), with no function call: a user's
+// statement reads it once per table it names.
+const char *const policies = R"SQL(
+DO $$
+DECLARE
+  t record;
+BEGIN
+  FOR t IN
+    SELECT c.relname AS tab, a.attname AS col
+    FROM pg_class c
+    JOIN pg_namespace n ON n.oid = c.relnamespace AND n.nspname = 'public'
+    JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped
+    WHERE c.relkind = 'r' AND lower(a.attname) LIKE '%company\_id'
+      AND NOT EXISTS (SELECT 1 FROM pg_index i WHERE i.indrelid = c.oid AND i.indisprimary AND i.indnatts = 1 AND i.indkey[0] = a.attnum)
+      AND a.attnum = (SELECT min(a2.attnum) FROM pg_attribute a2 WHERE a2.attrelid = c.oid AND a2.attnum > 0
+                      AND NOT a2.attisdropped AND lower(a2.attname) LIKE '%company\_id')
+  LOOP
+    EXECUTE format('ALTER TABLE %I ENABLE ROW LEVEL SECURITY', t.tab);
+    EXECUTE format('DROP POLICY IF EXISTS kovira_company ON %I', t.tab);
+    EXECUTE format('CREATE POLICY kovira_company ON %I USING (%I = (SELECT r.ServerRole_Company FROM public.ServerRoleCompanies r'
+                   ' WHERE r.ServerRole_Name = session_user::text)) WITH CHECK (%I = (SELECT r.ServerRole_Company'
+                   ' FROM public.ServerRoleCompanies r WHERE r.ServerRole_Name = session_user::text))', t.tab, t.col, t.col);
+  END LOOP;
+END $$;
+)SQL";
+
+// The first column of every row of a statement.
+QStringList column(Database &db, const QString &sql, const Binds &binds = {})
+{
+    QStringList out;
+    QSqlQuery &q = db.exec(sql, binds);
+    while (q.next())
+        out << q.value(0).toString();
+    q.finish();
+    return out;
+}
+
+QByteArray hmacSha256(const QByteArray &key, const QByteArray &data)
+{
+    unsigned char out[EVP_MAX_MD_SIZE];
+    unsigned int len = 0;
+    if (!HMAC(EVP_sha256(), key.constData(), int(key.size()), reinterpret_cast<const unsigned char *>(data.constData()),
+              size_t(data.size()), out, &len))
+        throw std::runtime_error("HMAC failed");
+    return QByteArray(reinterpret_cast<const char *>(out), int(len));
+}
+
+} // namespace
+
+void install(Database &db)
+{
+    if (db.engine() != Engine::PostgreSQL)
+        return;
+    db.transaction(Database::Mode::Write, [&] {
+        db.execScript(QString::fromUtf8(functions));
+        db.execScript(QString::fromUtf8(grants));
+        db.execScript(QString::fromUtf8(policies));
+    });
+}
+
+QString definition() { return QString::fromUtf8(functions) + QString::fromUtf8(grants) + QString::fromUtf8(policies); }
+
+void renewTag(Database &db)
+{
+    if (db.engine() != Engine::PostgreSQL)
+        return;
+    db.transaction(Database::Mode::Write, [&] {
+        db.exec(QStringLiteral("UPDATE ServerRoleTag SET Tag = 'kv' || substr(md5(random()::text || clock_timestamp()::text), 1, 10)"));
+        db.execScript(QString::fromUtf8(grants));
+    });
+}
+
+QString tag(Database &db)
+{
+    if (db.engine() != Engine::PostgreSQL || !db.scalar(QStringLiteral("SELECT to_regclass('serverroletag') IS NOT NULL")).toBool())
+        return {};
+    return db.scalar(QStringLiteral("SELECT min(Tag) FROM ServerRoleTag")).toString();
+}
+
+QString roleOf(Database &db, qint64 userId)
+{
+    return db.scalar(QStringLiteral("SELECT kovira_user_role(:u)"), {{QStringLiteral("u"), userId}}).toString();
+}
+
+QStringList companyTables(Database &db)
+{
+    return column(db, QStringLiteral(
+        "SELECT DISTINCT lower(c.relname) FROM pg_class c"
+        " JOIN pg_namespace n ON n.oid = c.relnamespace AND n.nspname = 'public'"
+        " JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped"
+        " WHERE c.relkind = 'r' AND lower(a.attname) LIKE '%company\\_id'"
+        " AND NOT EXISTS (SELECT 1 FROM pg_index i WHERE i.indrelid = c.oid AND i.indisprimary AND i.indnatts = 1 AND i.indkey[0] = a.attnum)"
+        " ORDER BY 1"));
+}
+
+QStringList tablesWithPolicy(Database &db)
+{
+    return column(db, QStringLiteral(
+        "SELECT lower(c.relname) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace AND n.nspname = 'public'"
+        " JOIN pg_policy p ON p.polrelid = c.oid AND p.polname = 'kovira_company'"
+        " WHERE c.relrowsecurity ORDER BY 1"));
+}
+
+void dropRoles(Database &server, const QString &prefix)
+{
+    static const QRegularExpression plain(QStringLiteral("^kv[0-9a-f]{10}$"));
+    if (server.engine() != Engine::PostgreSQL || !plain.match(prefix).hasMatch())
+        return;
+    const QStringList roles = column(server, QStringLiteral("SELECT rolname FROM pg_roles WHERE rolname LIKE :p ORDER BY rolname DESC"),
+                                     {{QStringLiteral("p"), prefix + QStringLiteral("\\_%")}});
+    // The names follow the tag's own pattern (letters, digits, "_"), so quoting is enough.
+    for (const QString &r : roles)
+        server.exec(QStringLiteral("DROP ROLE IF EXISTS \"%1\"").arg(r));
+}
+
+void syncUserRole(Database &db, qint64 userId, const QString &password)
+{
+    if (db.engine() != Engine::PostgreSQL)
+        return;
+    if (!db.scalar(QStringLiteral("SELECT to_regprocedure('kovira_sync_user_role(bigint,text)') IS NOT NULL")).toBool())
+        return;
+    db.scalar(QStringLiteral("SELECT kovira_sync_user_role(:u, :v)"),
+              {{QStringLiteral("u"), userId},
+               {QStringLiteral("v"), password.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(scramVerifier(password))}});
+}
+
+QString scramVerifier(const QString &password)
+{
+    constexpr int iterations = 4096;
+    // Normalised as the client's SASLprep does before it proves the password.
+    const QByteArray pw = password.normalized(QString::NormalizationForm_KC).toUtf8();
+    QByteArray salt(16, Qt::Uninitialized);
+    if (RAND_bytes(reinterpret_cast<unsigned char *>(salt.data()), int(salt.size())) != 1)
+        throw std::runtime_error("no random bytes from the system");
+    QByteArray salted(32, Qt::Uninitialized);
+    if (PKCS5_PBKDF2_HMAC(pw.constData(), int(pw.size()), reinterpret_cast<const unsigned char *>(salt.constData()),
+                          int(salt.size()), iterations, EVP_sha256(), int(salted.size()),
+                          reinterpret_cast<unsigned char *>(salted.data()))
+        != 1)
+        throw std::runtime_error("PBKDF2 failed");
+    const QByteArray clientKey = hmacSha256(salted, QByteArrayLiteral("Client Key"));
+    unsigned char stored[SHA256_DIGEST_LENGTH];
+    SHA256(reinterpret_cast<const unsigned char *>(clientKey.constData()), size_t(clientKey.size()), stored);
+    const QByteArray serverKey = hmacSha256(salted, QByteArrayLiteral("Server Key"));
+    return QStringLiteral("SCRAM-SHA-256$%1:%2$%3:%4")
+        .arg(iterations)
+        .arg(QString::fromLatin1(salt.toBase64()),
+             QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(stored), SHA256_DIGEST_LENGTH).toBase64()),
+             QString::fromLatin1(serverKey.toBase64()));
+}
+
+} // namespace kovira::ServerRoles
