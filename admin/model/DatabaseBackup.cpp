@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -217,6 +218,9 @@ bool applySql(PGconn *conn, const QString &sqlFile, const Job &job, QString *err
                 return false;
             continue;
         }
+        // psql's own commands (\restrict, \unrestrict) are for psql, not the server.
+        if (line.startsWith('\\'))
+            continue;
         if (line.startsWith("COPY ") && line.trimmed().endsWith("FROM stdin;")) {
             if (!flush())
                 return false;
@@ -439,17 +443,32 @@ Outcome restoreFrom(Database &db, const QString &file, const Job &job, const std
             PQfinish(conn);
             return refused(text::serverDown(), why);
         }
+        // The session's connection is closed here rather than ended by the server; the
+        // reconnect below opens it again.
+        db.clearStatementCache();
+        if (QSqlDatabase c = db.connection(); c.isOpen())
+            c.close();
+        // The database's own connections cannot refuse new ones: that is done from the
+        // server's maintenance database, which also ends the others.
+        PGconn *admin = pgConnect(s, job, QStringLiteral("postgres"));
         const QByteArray name = quotedIdentifier(conn, s.database);
+        const QByteArray literal = [&] {
+            const QByteArray n = s.database.toUtf8();
+            char *q = PQescapeLiteral(conn, n.constData(), size_t(n.size()));
+            const QByteArray out(q ? q : "''");
+            PQfreemem(q);
+            return out;
+        }();
+        const QByteArray others = "SELECT %1 FROM pg_stat_activity WHERE datname = " + literal
+                                  + " AND pid <> " + QByteArray::number(PQbackendPID(conn));
         bool blocked = false;
-        if (pgCommand(conn, "ALTER DATABASE " + name + " ALLOW_CONNECTIONS false", &error)) {
+        if (PQstatus(admin) != CONNECTION_OK) {
+            error = QString::fromUtf8(PQerrorMessage(admin));
+        } else if (pgCommand(admin, "ALTER DATABASE " + name + " ALLOW_CONNECTIONS false", &error)) {
             blocked = true;
-            pgCommand(conn,
-                      "SELECT pg_terminate_backend(pid) FROM pg_stat_activity"
-                      " WHERE datname = current_database() AND pid <> pg_backend_pid()",
-                      &error);
+            pgCommand(admin, QByteArray(others).replace("%1", "pg_terminate_backend(pid)"), &error);
             for (int i = 0; i < 100; ++i) {
-                PGresult *r = PQexec(conn, "SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database()"
-                                           " AND pid <> pg_backend_pid()");
+                PGresult *r = PQexec(admin, QByteArray(others).replace("%1", "COUNT(*)").constData());
                 const bool alone = PQresultStatus(r) == PGRES_TUPLES_OK && QByteArray(PQgetvalue(r, 0, 0)) == "0";
                 PQclear(r);
                 if (alone)
@@ -460,13 +479,14 @@ Outcome restoreFrom(Database &db, const QString &file, const Job &job, const std
             if (!ok)
                 pgCommand(conn, "ROLLBACK", nullptr);
         }
-        // Connections are allowed again on every path; with this connection lost, through
-        // the server's maintenance database.
-        if (blocked && !pgCommand(conn, "ALTER DATABASE " + name + " ALLOW_CONNECTIONS true", nullptr)) {
-            PGconn *admin = pgConnect(s, job, QStringLiteral("postgres"));
-            pgCommand(admin, "ALTER DATABASE " + name + " ALLOW_CONNECTIONS true", nullptr);
+        // Connections are allowed again on every path (a new maintenance connection when
+        // that one was lost).
+        if (blocked && !pgCommand(admin, "ALTER DATABASE " + name + " ALLOW_CONNECTIONS true", nullptr)) {
             PQfinish(admin);
+            admin = pgConnect(s, job, QStringLiteral("postgres"));
+            pgCommand(admin, "ALTER DATABASE " + name + " ALLOW_CONNECTIONS true", nullptr);
         }
+        PQfinish(admin);
         PQfinish(conn);
     }
     QString reconnectError;
