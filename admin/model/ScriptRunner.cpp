@@ -202,3 +202,21 @@ ScriptRun ScriptRunner::runPostgres(const QString &script) const
 }
 
 } // namespace kovira::admin
+
+#include "admin/model/DatabaseBackup.h"
+
+namespace kovira::admin {
+
+ScriptRun runSqlQuery(Database &db, qint64 userId, const QString &script, const QString &scriptPath,
+                      const QString &outputPath, const QString &password)
+{
+    if (!backup::hasMenuRight(db, userId, QString::fromLatin1(backup::SqlQueryRight))) {
+        ScriptRun refused;
+        refused.output = backup::text::noRight();
+        return refused;
+    }
+    ScriptRunner runner(db.settings(), password);
+    return scriptPath.isEmpty() ? runner.run(script, outputPath) : runner.runFile(scriptPath, outputPath);
+}
+
+} // namespace kovira::admin

@@ -50,3 +50,13 @@ private:
 };
 
 } // namespace kovira::admin
+
+namespace kovira::admin {
+
+// The SQL query tool's run: refused (output "") when the user lacks the tool's right;
+// otherwise the script (or the file, when scriptPath is set) against db's database, the
+// one the session now works on.
+ScriptRun runSqlQuery(Database &db, qint64 userId, const QString &script, const QString &scriptPath,
+                      const QString &outputPath, const QString &password = {});
+
+} // namespace kovira::admin
