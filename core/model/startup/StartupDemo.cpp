@@ -315,6 +315,10 @@ const FormRightsItem formRightsCatalogue[] = {
     {"SuppliersTransactions_edit_Form", "Διαχείριση Κινήσεων Προμηθευτών"},
     {"CustomersTransactions_edit_btn", "Κινήσεις Πελατών από την Αναλυτική Καρτέλα"},
     {"SuppliersTransactions_edit_btn", "Κινήσεις Προμηθευτών από την Αναλυτική Καρτέλα"},
+    {"backup_form", "BackUp Δεδομένων"},
+    {"restore_form", "Επαναφορά Δεδομένων"},
+    {"sqlQuery_form", "SQL Query"},
+    {"SqlLogin_form", "SQL Login"},
 };
 
 // Single actions of the document windows: the settlement window of a document, the removal
