@@ -2,6 +2,8 @@
 
 #include "admin/model/DatabaseBackup.h"
 #include "admin/model/ScriptRunner.h"
+#include "admin/model/ServerSwitch.h"
+#include "core/model/rights/Rights.h"
 #include "admin/ui/AdminFormKit.h"
 #include "core/model/session/DataModule.h"
 #include "core/model/session/Session.h"
@@ -11,6 +13,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
@@ -485,6 +489,111 @@ void TsqlQuery_form::showOutput(const QString &path)
     viewer.exec();
 }
 
+// ---------------------------------------------------------------- TSqlLogin_form
+
+TSqlLogin_form::TSqlLogin_form(QWidget *parent) : ModuleForm(parent)
+{
+    setObjectName(QStringLiteral("SqlLogin_form"));
+    setWindowTitle(QStringLiteral(" SQL Login"));
+    auto *lay = new QVBoxLayout(this);
+    auto *heading = new QLabel(QStringLiteral("Καθορισμός Παραμέτρων SQL Login"), this);
+    heading->setStyleSheet(QStringLiteral("font-weight: bold"));
+    lay->addWidget(heading);
+    auto edit = [this](const char *name) {
+        auto *e = new QLineEdit(this);
+        e->setObjectName(QString::fromLatin1(name));
+        return e;
+    };
+    auto *server = new QGroupBox(QStringLiteral(" Στοιχεία Σύνδεσης με νέο SQL "), this);
+    auto *sf = new QFormLayout(server);
+    m_server = edit("server_edit");
+    m_sqlUser = edit("sqlUsername_edit");
+    m_database = edit("database_edit");
+    m_connection = edit("connectionString");
+    m_connection->setReadOnly(true);
+    sf->addRow(QStringLiteral("SQL Server:"), m_server);
+    sf->addRow(QStringLiteral("Χρήστης:"), m_sqlUser);
+    sf->addRow(QStringLiteral("Βάση Δεδομένων:"), m_database);
+    auto *connectBtn = new QPushButton(QStringLiteral("Σύνδεση"), server);
+    connectBtn->setObjectName(QStringLiteral("cxButton2"));
+    sf->addRow(QString(), connectBtn);
+    sf->addRow(QStringLiteral("ConnectionString:"), m_connection);
+    lay->addWidget(server);
+    auto *login = new QGroupBox(QStringLiteral(" Στοιχεία Σύνδεσης με KOVIRA στον νέο SQL  "), this);
+    auto *lf = new QFormLayout(login);
+    m_username = edit("username_edit");
+    m_password = edit("password_edit");
+    m_password->setEchoMode(QLineEdit::Password);
+    m_company = new QComboBox(login);
+    m_company->setObjectName(QStringLiteral("company_lookup"));
+    lf->addRow(QStringLiteral("Username:"), m_username);
+    lf->addRow(QStringLiteral("Password:"), m_password);
+    lf->addRow(QStringLiteral("Εταιρεία:"), m_company);
+    auto *signIn = new QPushButton(QStringLiteral("Είσοδος"), login);
+    signIn->setObjectName(QStringLiteral("cxButton1"));
+    lf->addRow(QString(), signIn);
+    lay->addWidget(login);
+    lay->addStretch(1);
+    lay->addLayout(new ButtonBar(this));
+    connect(connectBtn, &QPushButton::clicked, this, &TSqlLogin_form::connectClick);
+    connect(signIn, &QPushButton::clicked, this, &TSqlLogin_form::signInClick);
+
+    if (Database *d = db()) {
+        m_server->setText(serverText(*d));
+        m_database->setText(d->settings().database);
+    }
+    m_sqlUser->setText(session().SQLUsername);
+    if (DataModule *dm = DataModule::instance(); dm && dm->hasMain())
+        m_switch = std::make_unique<admin::ServerSwitch>(*dm, session());
+}
+
+TSqlLogin_form::~TSqlLogin_form() = default;
+
+void TSqlLogin_form::connectClick()
+{
+    if (!m_switch)
+        return;
+    m_username->clear();
+    m_password->clear();
+    m_company->clear();
+    try {
+        for (const CompanyRow &c : m_switch->connectTo(m_server->text(), m_database->text(), m_sqlUser->text()))
+            m_company->addItem(c.name, c.id);
+        m_connection->setText(m_switch->connectionString());
+    } catch (const DbError &e) {
+        tell(e.message(), QStringLiteral("Error"));
+    }
+}
+
+void TSqlLogin_form::signInClick()
+{
+    if (!m_switch || m_company->currentIndex() < 0)
+        return;
+    LoginService::Outcome outcome = LoginService::Outcome::Ignored;
+    try {
+        outcome = m_switch->signIn(m_company->currentData().toInt(), m_username->text(), m_password->text());
+    } catch (const DbError &e) {
+        tell(e.message(), QStringLiteral("Error"));
+        return;
+    }
+    m_password->clear();
+    if (const QString text = admin::ServerSwitch::message(outcome); !text.isEmpty())
+        tell(text, outcome == LoginService::Outcome::Accepted ? QStringLiteral("Done") : QStringLiteral("Attention"));
+    if (LoginService::endsProgram(outcome)) {
+        QApplication::exit(1);
+        return;
+    }
+    if (outcome == LoginService::Outcome::Accepted) {
+        // Rights, hidden fields and shared lists of the new database, as after a reconnection.
+        if (DataModule *dm = DataModule::instance(); dm && dm->reconnectMain) {
+            QString error;
+            if (!dm->reconnectMain(&error))
+                tell(error, QStringLiteral("Error"));
+        }
+    }
+}
+
+KOVIRA_REGISTER_FORM(TSqlLogin_form);
 KOVIRA_REGISTER_FORM(Tbackup_form);
 KOVIRA_REGISTER_FORM(TbackupSimple_form);
 KOVIRA_REGISTER_FORM(Trestore_form);

@@ -6,6 +6,8 @@
 
 #include <QDialog>
 
+#include <memory>
+
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -80,6 +82,30 @@ private:
     QPlainTextEdit *m_memo = nullptr;
     QCheckBox *m_profiler = nullptr;
     QPushButton *m_store = nullptr;
+};
+
+} // namespace kovira
+
+class QComboBox;
+
+namespace kovira {
+namespace admin {
+class ServerSwitch;
+}
+
+class TSqlLogin_form : public ModuleForm {
+    Q_OBJECT
+public:
+    explicit TSqlLogin_form(QWidget *parent = nullptr);
+    ~TSqlLogin_form() override;
+    void connectClick();
+    void signInClick();
+
+private:
+    std::unique_ptr<admin::ServerSwitch> m_switch;
+    QLineEdit *m_server = nullptr, *m_sqlUser = nullptr, *m_database = nullptr, *m_connection = nullptr;
+    QLineEdit *m_username = nullptr, *m_password = nullptr;
+    QComboBox *m_company = nullptr;
 };
 
 } // namespace kovira
