@@ -321,6 +321,15 @@ const FormRightsItem formRightsCatalogue[] = {
     {"SqlLogin_form", "SQL Login"},
 };
 
+// Menu items whose work checks the user's own grant (the maintenance forms): a user without
+// the grant is refused there, whatever the menu shows.
+const std::array<std::array<const char *, 2>, 4> grantedMenuItems{{
+    {"backup_btn", "BackUp Δεδομένων"},
+    {"restore_btn", "Επαναφορά Δεδομένων"},
+    {"SqlQuery_btn", "SQL Query"},
+    {"SQLLogin_btn", "SQL Login"},
+}};
+
 // Single actions of the document windows: the settlement window of a document, the removal
 // of a fiscal signature before it is signed again, and the price and discounts a sales line
 // may be given by hand.
@@ -364,6 +373,8 @@ int DemoCompany::ensureRightsCatalogue(Database &db)
         // Nothing missing, nothing written: a start on an up-to-date database stays a read.
         const QSet<QString> present = readPresent();
         bool complete = present.contains(key(QStringLiteral("UsersShow_btn"), 1));
+        for (const auto &[component, title] : grantedMenuItems)
+            complete = complete && present.contains(key(QString::fromLatin1(component), 1));
         for (const FormRightsItem &item : formRightsCatalogue)
             complete = complete && present.contains(key(QString::fromUtf8(item.key), 2));
         for (const auto &action : browserActions)
@@ -391,6 +402,9 @@ int DemoCompany::ensureRightsCatalogue(Database &db)
         };
         if (!has(QStringLiteral("UsersShow_btn"), 1))
             addItem(QStringLiteral("UsersShow_btn"), QStringLiteral("Διαχείριση Χρηστών"), 1);
+        for (const auto &[component, title] : grantedMenuItems)
+            if (!has(QString::fromLatin1(component), 1))
+                addItem(QString::fromLatin1(component), QString::fromUtf8(title), 1);
         for (const FormRightsItem &item : formRightsCatalogue) {
             const QString form = QString::fromUtf8(item.key);
             if (has(form, 2))
