@@ -482,9 +482,10 @@ void TsqlQuery_form::showOutput(const QString &path)
     text->setPlainText(f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll())
                                                    : QStringLiteral("Το αρχείο %1 δεν βρέθηκε.").arg(path));
     lay->addWidget(text);
-    auto *close = new QDialogButtonBox(QDialogButtonBox::Close, &viewer);
-    connect(close, &QDialogButtonBox::rejected, &viewer, &QDialog::reject);
-    lay->addWidget(close);
+    auto *close = new QPushButton(QStringLiteral("Κλείσιμο"), &viewer);
+    close->setObjectName(QStringLiteral("close_btn"));
+    connect(close, &QPushButton::clicked, &viewer, &QDialog::reject);
+    lay->addWidget(close, 0, Qt::AlignRight);
     viewer.resize(640, 420);
     viewer.exec();
 }

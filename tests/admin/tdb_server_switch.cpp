@@ -70,6 +70,12 @@ private slots:
         admin::ServerSwitch sw(*m_data, *m_session);
         QVERIFY_THROWS_EXCEPTION(DbError, sw.connectTo(m_two->server(), m_two->tdb.settings().database, m_one->tdb.settings().user));
         QCOMPARE(m_data->Varnholt().settings().database, m_one->tdb.settings().database);
+        // The query tool refuses the same user, and runs nothing.
+        const admin::ScriptRun run = admin::runSqlQuery(m_data->Varnholt(), m_session->User_ID,
+                                                        QStringLiteral("DELETE FROM VatExcludes;"), {}, {});
+        QVERIFY(!run.ran);
+        QCOMPARE(run.output, admin::backup::text::noRight());
+        QCOMPARE(m_data->Varnholt().scalar(QStringLiteral("SELECT COUNT(*) FROM VatExcludes")).toInt(), 23);
     }
 
     void signIn_data()
