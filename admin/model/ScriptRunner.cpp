@@ -57,9 +57,10 @@ QByteArray ScriptRunner::conninfo(const ConnectionSettings &s, const QString &da
     return parts.join(u' ').toUtf8();
 }
 
-ScriptRun ScriptRunner::run(const QString &script, const QString &outputPath) const
+namespace {
+
+ScriptRun written(ScriptRun result, const QString &outputPath)
 {
-    ScriptRun result = m_settings.engine == Engine::SQLite ? runSqlite(script) : runPostgres(script);
     if (!outputPath.isEmpty()) {
         QSaveFile out(outputPath);
         if (out.open(QIODevice::WriteOnly)) {
@@ -70,20 +71,20 @@ ScriptRun ScriptRunner::run(const QString &script, const QString &outputPath) co
     return result;
 }
 
+} // namespace
+
+ScriptRun ScriptRunner::run(const QString &script, const QString &outputPath) const
+{
+    return written(m_settings.engine == Engine::SQLite ? runSqlite(script) : runPostgres(script), outputPath);
+}
+
 ScriptRun ScriptRunner::runFile(const QString &scriptPath, const QString &outputPath) const
 {
     QFile f(scriptPath);
     if (!f.open(QIODevice::ReadOnly)) {
         ScriptRun result;
         result.output = QStringLiteral("Δεν είναι δυνατή η ανάγνωση του αρχείου %1: %2\n").arg(scriptPath, f.errorString());
-        if (!outputPath.isEmpty()) {
-            QSaveFile out(outputPath);
-            if (out.open(QIODevice::WriteOnly)) {
-                out.write(result.output.toUtf8());
-                out.commit();
-            }
-        }
-        return result;
+        return written(result, outputPath);
     }
     return run(decodeScript(f.readAll()), outputPath);
 }

@@ -8,7 +8,6 @@
 #include "core/model/session/DataModule.h"
 #include "core/model/session/Session.h"
 #include "core/model/startup/StartupDemo.h"
-#include "tests/support/AdminRight.h"
 #include "tests/support/TestMain.h"
 
 using namespace kovira;
@@ -67,6 +66,11 @@ private slots:
 
     void refusedWithoutTheRight()
     {
+        // The demo's administrator holds every right: these two are taken away.
+        m_one->tdb.db().exec(QStringLiteral("DELETE FROM Security_usersRights WHERE Security_UserRight_Right_id IN"
+                                            " (SELECT Security_Right_id FROM Security_Rights WHERE Security_Right_component IN (:a, :b))"),
+                             {{QStringLiteral("a"), QString::fromLatin1(admin::backup::SqlLoginRight)},
+                              {QStringLiteral("b"), QString::fromLatin1(admin::backup::SqlQueryRight)}});
         admin::ServerSwitch sw(*m_data, *m_session);
         QVERIFY_THROWS_EXCEPTION(DbError, sw.connectTo(m_two->server(), m_two->tdb.settings().database, m_one->tdb.settings().user));
         QCOMPARE(m_data->Varnholt().settings().database, m_one->tdb.settings().database);
@@ -92,8 +96,7 @@ private slots:
     {
         QFETCH(QStringList, passwords);
         QFETCH(QList<int>, outcomes);
-        test::grantMenuRight(m_one->tdb.db(), m_one->admin, QString::fromLatin1(admin::backup::SqlLoginRight), QStringLiteral("SQL Login"));
-        test::grantMenuRight(m_two->tdb.db(), m_two->admin, QString::fromLatin1(admin::backup::SqlQueryRight), QStringLiteral("SQL Query"));
+        // The demo's administrator holds the switch's and the query tool's rights on both.
         admin::ServerSwitch sw(*m_data, *m_session);
         const QList<CompanyRow> companies = sw.connectTo(m_two->server(), m_two->tdb.settings().database, m_two->tdb.settings().user);
         QCOMPARE(companies.size(), 1);
@@ -121,7 +124,6 @@ private slots:
 
     void badServerKeepsTheConnection()
     {
-        test::grantMenuRight(m_one->tdb.db(), m_one->admin, QString::fromLatin1(admin::backup::SqlLoginRight), QStringLiteral("SQL Login"));
         admin::ServerSwitch sw(*m_data, *m_session);
         const QString nowhere = m_one->tdb.settings().engine == Engine::SQLite ? QString::fromLatin1(ConnectionSettings::EmbeddedMarker)
                                                                                 : QStringLiteral("127.0.0.1:1");

@@ -46,6 +46,10 @@ const Default defaults[] = {
     {"ADHME_Type", "user", "1"},
     {"ADHME_Directory", "user", ""},
     {"ADHME_Filename", "user", "rec"},
+    // The backup form's files; empty until the installation names its folders.
+    {"DefaultBackupName", "user", ""},
+    {"DefaultSecondBackupName", "user", ""},
+    {"DefaultBackupFile", "user", ""},
 };
 
 // What the parameters grid, the wizard and the user card show for each code.
@@ -99,6 +103,9 @@ const std::pair<const char *, const char *> titles[] = {
     {"ADHME_Enable", "Αποστολή παραστατικών στην ταμειακή μηχανή (ΑΔΗΜΕ)"},
     {"ADHME_Type", "Μορφή της ταμειακής μηχανής (1 CASIO, 2 ICS, 3 SUPERCASH S, 4 FTEXT - SOLIDUS)"},
     {"ADHME_Directory", "Φάκελος του αρχείου της ταμειακής μηχανής"},
+    {"DefaultBackupName", "Φάκελος και αρχή ονόματος του αρχείου backup"},
+    {"DefaultSecondBackupName", "Φάκελος και αρχή ονόματος του δεύτερου αρχείου backup"},
+    {"DefaultBackupFile", "Φάκελος του backup πολλών βάσεων"},
     {"ADHME_Filename", "Όνομα αρχείου ταμειακής (αρχή, user_id για τον κωδικό χρήστη, κατάληξη)"},
     {"VoucherDontConvertEditOtherShopStorage", "Χωρίς διόρθωση και μετατροπή παραστατικών άλλου χώρου"},
     {"PossibleShopStorageViolation", "Προειδοποίηση για άλλον αποθηκευτικό χώρο"},
