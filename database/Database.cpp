@@ -522,6 +522,23 @@ Database::~Database()
     }
 }
 
+void Database::moveTo(const ConnectionSettings &settings)
+{
+    if (m_depth > 0)
+        throw DbError(DbError::Kind::Statement, QStringLiteral("Η σύνδεση δεν αλλάζει μέσα σε συναλλαγή."));
+    Database::open(settings).reset(); // throws, and nothing here changes, when it cannot connect
+    clearStatementCache();
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_name, false);
+        if (db.isOpen())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(m_name);
+    m_settings = settings;
+    m_dialect = Dialect(settings.engine);
+    connect();
+}
+
 std::unique_ptr<Database> Database::open(const ConnectionSettings &settings)
 {
     // Every transaction allocates and frees a little; without head-room glibc hands the top

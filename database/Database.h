@@ -112,6 +112,10 @@ public:
     qint64 statementCount() const { return m_sent; }
 
     void clearStatementCache();
+    // Moves this connection to another database (the server switch), so every holder of
+    // it follows. The new one is tried first: when it cannot be opened this throws DbError
+    // and the connection stays where it was.
+    void moveTo(const ConnectionSettings &settings);
 
 private:
     explicit Database(const ConnectionSettings &settings);

@@ -30,15 +30,20 @@ inline bool userOfCompany(ProcContext &ctx, qint64 user, qint64 company)
     return company > 0 && companyOf(ctx, user) == company;
 }
 
+// The grants of user :u of the menu item :c (a count).
+inline QString menuRightCountSql()
+{
+    return QStringLiteral("SELECT COUNT(*) FROM Security_usersRights ur"
+                          " JOIN Security_Rights r ON r.Security_Right_id = ur.Security_UserRight_Right_id"
+                          " WHERE ur.Security_UserRight_User_id = :u AND ur.Security_UserRight_value = 1"
+                          " AND r.Security_Right_Type = 1 AND LOWER(r.Security_Right_component) = LOWER(:c)");
+}
+
 // The acting user holds the administration right.
 inline bool hasAdminRight(ProcContext &ctx, qint64 user)
 {
-    const QVariant n = ctx.scalar(
-        QStringLiteral("SELECT COUNT(*) FROM Security_usersRights ur"
-                       " JOIN Security_Rights r ON r.Security_Right_id = ur.Security_UserRight_Right_id"
-                       " WHERE ur.Security_UserRight_User_id = :u AND ur.Security_UserRight_value = 1"
-                       " AND r.Security_Right_Type = 1 AND LOWER(r.Security_Right_component) = LOWER(:c)"),
-        {{QStringLiteral("u"), user}, {QStringLiteral("c"), QString::fromLatin1(AdminRightComponent)}});
+    const QVariant n = ctx.scalar(menuRightCountSql(),
+                                  {{QStringLiteral("u"), user}, {QStringLiteral("c"), QString::fromLatin1(AdminRightComponent)}});
     return n.toInt() > 0;
 }
 

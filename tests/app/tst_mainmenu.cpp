@@ -48,7 +48,8 @@ class TestMainMenu : public QObject {
 private slots:
     void initTestCase()
     {
-        static const FormRegistrar backup(QStringLiteral("Tbackup_form"), [](QWidget *p) { return new QWidget(p); }, __FILE__, __LINE__);
+        // A plain stand-in: the real backup form reads the database on show.
+        FormRegistry::global().replace(QStringLiteral("Tbackup_form"), [](QWidget *p) { return new QWidget(p); });
     }
 
     void everyItemHasUniqueNameCaptionAndKnownParent()

@@ -5,6 +5,7 @@
 #include "app/model/background/Workers.h"
 #include "app/ui/background/PopupForms.h"
 #include "core/ui/frame/FormRegistry.h"
+#include "core/model/session/DataModule.h"
 #include "core/model/session/Login.h"
 #include "core/ui/dialogs/MessageBox.h"
 #include "core/model/session/Session.h"
@@ -119,6 +120,10 @@ BackgroundServices::BackgroundServices(BackgroundHooks hooks, QObject *parent) :
     rec.reloadRights = m_hooks.reloadRights;
     rec.reopenSharedLists = m_hooks.reopenSharedLists;
     m_recovery = new ConnectionRecovery(db, rec, this);
+    if (DataModule *dm = DataModule::instance())
+        dm->reconnectMain = [this, &db](QString *error) {
+            return reconnectInPlace(db, m_recovery->connectTimeoutSeconds, error) && m_recovery->ReconnectBasicDatasets();
+        };
 
     // Periodic from the creation of the window.
     m_timers.value(QStringLiteral("PingDataBaseTimer"))->start();

@@ -45,6 +45,10 @@ public:
     // and the cursor switch (true: wait cursor).
     std::function<void(const QString &)> onStatusText;
     std::function<void(bool)> onBusyCursor;
+    // Opens the main connection again in place and reloads what the session shares
+    // (rights, lists); the main window installs it. A restore calls it after it ended the
+    // database's connections. False (and *error) when it could not.
+    std::function<bool(QString *error)> reconnectMain;
 
     // One parameter through `SelectParameter` for the session's user.
     struct ParameterValues {

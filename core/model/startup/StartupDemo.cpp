@@ -48,6 +48,10 @@ const Default defaults[] = {
     {"ADHME_Type", "user", "1"},
     {"ADHME_Directory", "user", ""},
     {"ADHME_Filename", "user", "rec"},
+    // The backup form's files; empty until the installation names its folders.
+    {"DefaultBackupName", "user", ""},
+    {"DefaultSecondBackupName", "user", ""},
+    {"DefaultBackupFile", "user", ""},
 };
 
 // What the parameters grid, the wizard and the user card show for each code.
@@ -101,6 +105,9 @@ const std::pair<const char *, const char *> titles[] = {
     {"ADHME_Enable", "Αποστολή παραστατικών στην ταμειακή μηχανή (ΑΔΗΜΕ)"},
     {"ADHME_Type", "Μορφή της ταμειακής μηχανής (1 CASIO, 2 ICS, 3 SUPERCASH S, 4 FTEXT - SOLIDUS)"},
     {"ADHME_Directory", "Φάκελος του αρχείου της ταμειακής μηχανής"},
+    {"DefaultBackupName", "Φάκελος και αρχή ονόματος του αρχείου backup"},
+    {"DefaultSecondBackupName", "Φάκελος και αρχή ονόματος του δεύτερου αρχείου backup"},
+    {"DefaultBackupFile", "Φάκελος του backup πολλών βάσεων"},
     {"ADHME_Filename", "Όνομα αρχείου ταμειακής (αρχή, user_id για τον κωδικό χρήστη, κατάληξη)"},
     {"VoucherDontConvertEditOtherShopStorage", "Χωρίς διόρθωση και μετατροπή παραστατικών άλλου χώρου"},
     {"PossibleShopStorageViolation", "Προειδοποίηση για άλλον αποθηκευτικό χώρο"},
@@ -328,6 +335,10 @@ const FormRightsItem formRightsCatalogue[] = {
     {"Tables_form", "Πίνακες Καταστάσεων και Νομισμάτων"},
     {"Insurances_edit_form", "Διαχείριση Ασφαλειών"},
     {"Tprescription_edit_form", "Συνταγές Πελατών"},
+    {"backup_form", "BackUp Δεδομένων"},
+    {"restore_form", "Επαναφορά Δεδομένων"},
+    {"sqlQuery_form", "SQL Query"},
+    {"SqlLogin_form", "SQL Login"},
 };
 
 // Items that began to guard writes every user could already run (the data layer checks
@@ -346,6 +357,15 @@ bool carriedToEveryUser(const QString &form, const QString &component)
     return (form == QLatin1String("Sales_Vouchers_View_btn") || form == QLatin1String("Buys_Vouchers_View_btn"))
         && documentActions.contains(component);
 }
+
+// Menu items whose work checks the user's own grant (the maintenance forms): a user without
+// the grant is refused there, whatever the menu shows.
+const std::array<std::array<const char *, 2>, 4> grantedMenuItems{{
+    {"backup_btn", "BackUp Δεδομένων"},
+    {"restore_btn", "Επαναφορά Δεδομένων"},
+    {"SqlQuery_btn", "SQL Query"},
+    {"SQLLogin_btn", "SQL Login"},
+}};
 
 // Single actions of the document windows: the settlement window of a document, the removal
 // of a fiscal signature before it is signed again, and the price and discounts a sales line
@@ -400,6 +420,8 @@ int DemoCompany::ensureRightsCatalogue(Database &db)
         // Nothing missing, nothing written: a start on an up-to-date database stays a read.
         const QSet<QString> present = readPresent();
         bool complete = present.contains(key(QStringLiteral("UsersShow_btn"), 1));
+        for (const auto &[component, title] : grantedMenuItems)
+            complete = complete && present.contains(key(QString::fromLatin1(component), 1));
         for (const FormRightsItem &item : formRightsCatalogue)
             complete = complete && present.contains(key(QString::fromUtf8(item.key), 2));
         for (const auto &action : browserActions)
@@ -436,6 +458,9 @@ int DemoCompany::ensureRightsCatalogue(Database &db)
         };
         if (!has(QStringLiteral("UsersShow_btn"), 1))
             addItem(QStringLiteral("UsersShow_btn"), QStringLiteral("Διαχείριση Χρηστών"), 1);
+        for (const auto &[component, title] : grantedMenuItems)
+            if (!has(QString::fromLatin1(component), 1))
+                addItem(QString::fromLatin1(component), QString::fromUtf8(title), 1);
         for (const FormRightsItem &item : formRightsCatalogue) {
             const QString form = QString::fromUtf8(item.key);
             if (has(form, 2))

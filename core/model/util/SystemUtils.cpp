@@ -10,6 +10,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -101,7 +102,15 @@ void WriteSqlProfiler(bool profilerOn, const QString &username, const QString &l
 {
     if (!profilerOn)
         return;
-    appendToFile(SqlProfilerPath(username),
+    // The trace names the user's data: readable by its owner only.
+    const QString path = SqlProfilerPath(username);
+    if (!QFileInfo::exists(path)) {
+        QFile created(path);
+        if (created.open(QIODevice::WriteOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            created.close();
+    }
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    appendToFile(path,
                  crlf(trimControls(line)) + QStringLiteral("\r\n") + QString(64, u'-') + QStringLiteral("\r\n"));
 }
 
