@@ -1,5 +1,7 @@
 #include "core/ui/frame/FormFrame.h"
 
+#include <algorithm>
+
 #include "core/model/rights/Rights.h"
 #include "core/model/session/Session.h"
 #include "core/model/limits/EditorLimits.h"
@@ -23,6 +25,7 @@
 #include <QDateTimeEdit>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
@@ -334,9 +337,8 @@ void FormFrame::ShowLoadingPanel(QWidget *form, const QString &text)
     auto *panel = new QFrame(form);
     panel->setObjectName(QStringLiteral("LoadingPanel"));
     panel->setFrameShape(QFrame::StyledPanel);
-    panel->setGeometry(form->width() - 300, form->height() - 70, 300, 70);
     auto *layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(0, 25, 0, 0);
+    layout->setContentsMargins(12, 25, 12, 0);
     auto *label = new QLabel(text, panel);
     label->setObjectName(QStringLiteral("LoadingLabel"));
     label->setAlignment(Qt::AlignCenter);
@@ -344,6 +346,9 @@ void FormFrame::ShowLoadingPanel(QWidget *form, const QString &text)
     font.setPointSize(10);
     label->setFont(font);
     layout->addWidget(label);
+    // Wide enough for its text (at least 300), never wider than the form.
+    const int width = std::min(form->width(), std::max(300, QFontMetrics(font).horizontalAdvance(text) + 24));
+    panel->setGeometry(form->width() - width, form->height() - 70, width, 70);
     panel->show();
     panel->raise();
     // Paint now: the long operation that follows blocks the event loop.
