@@ -18,6 +18,16 @@ QString smsQuery(const QList<QPair<QString, QString>> &pairs)
     return parts.join(QLatin1Char('&')).replace(QLatin1Char('+'), QLatin1String("%20"));
 }
 
+net::HttpOptions smsHttpOptions(const QString &caFile)
+{
+    net::HttpOptions o;
+    o.caFile = caFile;
+    o.connectTimeoutSeconds = 10;
+    o.timeoutSeconds = 30;
+    o.maxReplyBytes = 64 * 1024;
+    return o;
+}
+
 SmsGateway::SmsGateway(QString endpoint, SmsAccount account, net::HttpOptions options)
     : m_endpoint(std::move(endpoint).trimmed()), m_account(std::move(account)), m_http(std::move(options))
 {

@@ -79,6 +79,10 @@ public:
     bool schedules() const override { return false; }
 };
 
+// The client settings both gateways are reached with: a reply longer than a gateway's
+// answers ever are (64 KB) is refused, and a request waits at most 30 seconds.
+net::HttpOptions smsHttpOptions(const QString &caFile = {});
+
 // The parts of a shared-account send reply: the echoed queue id (nullopt without one)
 // and the message id ("NOSMSID" when the reply has no second ":" piece).
 struct SharedSendReply {

@@ -15,7 +15,7 @@ KOVIRA_DECLARE_PROCEDURE(CreateMessage, Company,
 // Queues one pending SMS per listed party (an XML id list) for the acting user; a party
 // already in the user's queue, or listed twice, is queued once. Parties of another company
 // and parties that refuse SMS (Customer_smsDisable) are not queued. Returns how many rows
-// were added; @Skipped how many listed ids were not.
+// were added; @Skipped how many of the distinct listed ids were not.
 KOVIRA_DECLARE_PROCEDURE(Sms2SendInsert, Company,
                          (User_id, required, Int, ActingUser),
                          (Company_id, in, Int, Company, 0),
