@@ -142,6 +142,10 @@ SmsRunResult sendSmsQueue(Database &db, const SmsGateway &gateway, const SmsRunS
         result.error = problem;
         return result;
     }
+    if (!smsSendGranted(db, settings.userId)) {
+        result.error = s("Δεν έχετε δικαίωμα αποστολής SMS.");
+        return result;
+    }
     const ResultSet rows = smsQueueRows(db, settings.userId, s("Pending"));
     const QList<SmsField> fields = smsFields(db);
     const QString type = settings.scheduled && gateway.schedules() ? s("program") : s("sms");

@@ -57,8 +57,8 @@ struct SmsRunResult {
 // here. Returning false stops the walk before the next row.
 using SmsProgress = std::function<bool(int done, int total)>;
 
-// Sends every pending row without a message id through `gateway`. Refuses an endpoint that
-// is not https before any send. A transport failure ends the walk: that row stays pending
+// Sends every pending row without a message id through `gateway`. Refuses a user without
+// the window's send right, and an endpoint that is not https, before any send. A transport failure ends the walk: that row stays pending
 // without an id, earlier rows keep what their replies gave.
 SmsRunResult sendSmsQueue(Database &db, const SmsGateway &gateway, const SmsRunSettings &settings, const SmsProgress &progress = {});
 

@@ -8,7 +8,21 @@ namespace {
 QString s(const char *t) { return QString::fromUtf8(t); }
 } // namespace
 
+bool crm::smsSendGranted(Database &db, qint64 userId)
+{
+    return db.scalar(s("SELECT COUNT(*) FROM Security_usersRights ur"
+                       " JOIN Security_Rights r ON r.Security_Right_id = ur.Security_UserRight_Right_id"
+                       " JOIN Security_Rights p ON p.Security_Right_id = r.Security_Right_Parent_id"
+                       " WHERE ur.Security_UserRight_User_id = :u AND ur.Security_UserRight_value = 1"
+                       " AND LOWER(p.Security_Right_component) = LOWER(:form) AND LOWER(r.Security_Right_component) = LOWER(:right)"),
+                     {{s("u"), userId}, {s("form"), crm::SmsFormKey}, {s("right"), crm::SmsSendRight}})
+               .toLongLong()
+           > 0;
+}
+
 KOVIRA_DEFINE_PROCEDURE(Sms2SendSetText, true, [](ProcContext &ctx) -> int {
+    if (!crm::smsSendGranted(ctx.db(), ctx.integer(s("@User_id"))))
+        return ctx.refuse(-2);
     return ctx.exec(s("UPDATE Sms2Send SET Sms2Send_text = :t WHERE Sms2Send_user_id = :u AND LOWER(Sms2Send_status) = 'pending'"),
                     {{s("t"), ctx.text(s("@Text"))}, {s("u"), ctx.integer(s("@User_id"))}})
         .numRowsAffected();

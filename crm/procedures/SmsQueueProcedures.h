@@ -5,7 +5,17 @@
 // nothing.
 #include "database/ProcedureDecl.h"
 
-// The composed text into every pending row of the user's queue. Returns how many rows.
+namespace kovira::crm {
+// The rights key of the mass-SMS window and its own right to send.
+inline const QString SmsFormKey = QStringLiteral("Sms2Customers_btn");
+inline const QString SmsSendRight = QStringLiteral("SmsSend");
+// Whether the user has been granted the send right of the mass-SMS window.
+bool smsSendGranted(Database &db, qint64 userId);
+} // namespace kovira::crm
+
+// The composed text into every pending row of the user's queue, which readies them for the
+// send; refused (-2, nothing written) for a user without the window's send right. Returns
+// how many rows.
 KOVIRA_DECLARE_PROCEDURE(Sms2SendSetText, Company,
                          (User_id, required, Int, ActingUser),
                          (Text, required, QString, None))

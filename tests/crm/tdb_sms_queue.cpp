@@ -126,6 +126,7 @@ private Q_SLOTS:
         other = makeCompany(db(), s("Β"), s("B"));
         greece = db().scalar(s("INSERT INTO Countries (country_title, country_code) VALUES ('Ελλάδα', '30') RETURNING country_id")).toLongLong();
         QFile::remove(SmsProfilerPath(s("admin_A")));
+        grantFormRights(db(), co.user, s("Sms2Customers_btn"), {s("SmsSend")});
     }
 
     void cleanup() { m_gateway.stop(); }
@@ -166,6 +167,19 @@ private Q_SLOTS:
         QCOMPARE(proc::Sms2SendSetText(db(), {.User_id = co.user, .Text = s("Γεια")}).returnValue, 2);
         QCOMPARE(proc::Sms2SendDeleteAll(db(), {.User_id = otherUser}).returnValue, 0);
         QCOMPARE(proc::Sms2SendDeleteAll(db(), {.User_id = co.user}).returnValue, 2);
+    }
+
+    void sendingNeedsItsRight()
+    {
+        const qint64 a = customer(s("Α"), s("6971111111"));
+        queue({a});
+        db().exec(s("UPDATE Security_usersRights SET Security_UserRight_value = 0"));
+        QCOMPARE(proc::Sms2SendSetText(db(), {.User_id = co.user, .Text = s("Γεια")}).returnValue, -2);
+        QVERIFY(m_gateway.start({{200, s("ID: a\r\noption1: {option1}")}}));
+        const SmsRunResult r = sendSmsQueue(db(), shared(), settings());
+        QVERIFY(r.stopped());
+        QCOMPARE(m_gateway.requests().size(), 0);
+        QCOMPARE(state(a), s("Pending||"));
     }
 
     void runOfFiveRows()

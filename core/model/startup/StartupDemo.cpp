@@ -320,7 +320,7 @@ const FormRightsItem formRightsCatalogue[] = {
 // Single actions of the document windows: the settlement window of a document, the removal
 // of a fiscal signature before it is signed again, and the price and discounts a sales line
 // may be given by hand.
-const std::array<std::array<const char *, 4>, 7> browserActions{{
+const std::array<std::array<const char *, 4>, 8> browserActions{{
     {"Sales_Vouchers_View_btn", "Παραστατικά Πωλήσεων", "Sales_VoucherCreateTranscations", "Εξοφλητικές Κινήσεις"},
     {"Buys_Vouchers_View_btn", "Παραστατικά Αγορών", "Buys_VoucherCreateTranscations", "Εξοφλητικές Κινήσεις"},
     {"Sales_Vouchers_View_btn", "Παραστατικά Πωλήσεων", "Delete_VoucherFHM", "Διαγραφή Φορολογικής Σήμανσης"},
@@ -328,6 +328,7 @@ const std::array<std::array<const char *, 4>, 7> browserActions{{
     {"Sales_Vouchers_create_btn", "Νέο Παραστατικό Πώλησης", "EditProductPrice", "Αλλαγή τιμής είδους"},
     {"Sales_Vouchers_create_btn", "Νέο Παραστατικό Πώλησης", "EditProductDiscount", "Αλλαγή έκπτωσης είδους"},
     {"Sales_Vouchers_create_btn", "Νέο Παραστατικό Πώλησης", "EditSumDiscount", "Αλλαγή συνολικής έκπτωσης"},
+    {"Sms2Customers_btn", "Μαζική αποστολή SMS", "SmsSend", "Αποστολή"},
 }};
 
 } // namespace
