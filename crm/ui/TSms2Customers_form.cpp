@@ -290,7 +290,8 @@ void TSms2Customers_form::closeEvent(QCloseEvent *e)
         e->ignore();
         return;
     }
-    if (m_module)
+    // The module may be gone already (the program or a test ending with the window open).
+    if (m_module && DataModule::instance() == m_module)
         m_module->DisconnectSmsServer();
     ModuleForm::closeEvent(e);
 }
