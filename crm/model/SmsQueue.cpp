@@ -44,6 +44,13 @@ void record(Database &db, qint64 user, qint64 id, const QVariantMap &values)
     db.call(s("Sms2SendRecord"), p);
 }
 
+// What is stored for a reply that came but cannot be read: an error status or an oversize body.
+QString replyProblem(const net::HttpResult &reply)
+{
+    return reply.tooLarge ? s("Η απάντηση της πύλης SMS ξεπέρασε το επιτρεπτό μέγεθος.")
+                          : s("Η πύλη SMS απάντησε με σφάλμα (HTTP %1).").arg(reply.status);
+}
+
 QString rowName(const QHash<QString, QString> &v)
 {
     return (v.value(s("customer_lastname")) + QLatin1Char(' ') + v.value(s("customer_firstname"))).trimmed();
@@ -172,9 +179,7 @@ SmsRunResult sendSmsQueue(Database &db, const SmsGateway &gateway, const SmsRunS
                 return result;
             }
             if (!reply.ok()) {
-                const QString why = reply.tooLarge ? s("Η απάντηση της πύλης SMS ξεπέρασε το επιτρεπτό μέγεθος.")
-                                                   : s("Η πύλη SMS απάντησε με σφάλμα (HTTP %1).").arg(reply.status);
-                record(db, settings.userId, id, {{s("@HttpResponse"), why}, {s("@Type"), type}, {s("@Status"), s("NotSend")}});
+                record(db, settings.userId, id, {{s("@HttpResponse"), replyProblem(reply)}, {s("@Type"), type}, {s("@Status"), s("NotSend")}});
                 ++result.failed;
             } else {
                 const QString text = gateway.masked(QString::fromUtf8(reply.body));
@@ -228,9 +233,7 @@ SmsRunResult checkSmsQueue(Database &db, const SharedSmsGateway &gateway, bool s
                 result.error = s("Ο έλεγχος του μηνύματος προς %1 δεν ολοκληρώθηκε: %2").arg(rowName(v), gateway.masked(reply.errorText()));
                 return result;
             }
-            const QString text = reply.ok() ? gateway.masked(QString::fromUtf8(reply.body))
-                                            : (reply.tooLarge ? s("Η απάντηση της πύλης SMS ξεπέρασε το επιτρεπτό μέγεθος.")
-                                                              : s("Η πύλη SMS απάντησε με σφάλμα (HTTP %1).").arg(reply.status));
+            const QString text = reply.ok() ? gateway.masked(QString::fromUtf8(reply.body)) : replyProblem(reply);
             QVariantMap values{{s("@HttpResponse"), text}};
             if (reply.ok()) {
                 if (const std::optional<QString> status = deliveryStatus(text)) {

@@ -406,22 +406,8 @@ void TSms2Customers_form::refresh_btnClick()
             st.trace = debugchk->isChecked();
             st.central = m_module ? m_module->VorlaneSmsServer() : nullptr;
             st.centralAccount = m_session.Company_SMS_Customer_id;
-            m_walking = true;
-            SmsRunResult r;
-            try {
-                r = sendSmsQueue(m_db, *gateway, st, [this](int done, int total) {
-                    m_progress->setMaximum(qMax(1, total));
-                    m_progress->setValue(done);
-                    QApplication::processEvents();
-                    return !m_closing;
-                });
-            } catch (const DbError &e) {
-                r.error = e.message();
-            }
-            m_walking = false;
-            if (r.stopped())
-                message(r.error, s("Error"));
-            else if (!m_closing)
+            const SmsRunResult r = walk([&](const SmsProgress &progress) { return sendSmsQueue(m_db, *gateway, st, progress); });
+            if (!r.stopped() && !m_closing)
                 message(SmsText::Done, s("Done"));
         }
     }
@@ -430,15 +416,13 @@ void TSms2Customers_form::refresh_btnClick()
         close();
 }
 
-void TSms2Customers_form::checkClick()
+SmsRunResult TSms2Customers_form::walk(const std::function<SmsRunResult(const SmsProgress &)> &run)
 {
-    check->setEnabled(false);
-    const InstallationSettings ini = InstallationSettings::load();
-    const SharedSmsGateway gateway(ini.smsSharedGateway, {SMSSharedUsr, secret(s("SMSSharedPass"))}, smsHttpOptions(ini.smsCaFile));
+    // The window stays usable: events are served after each row; closing it ends the walk.
     m_walking = true;
     SmsRunResult r;
     try {
-        r = checkSmsQueue(m_db, gateway, API_SMStype == s("0"), m_session.User_ID, [this](int done, int total) {
+        r = run([this](int done, int total) {
             m_progress->setMaximum(qMax(1, total));
             m_progress->setValue(done);
             QApplication::processEvents();
@@ -450,6 +434,15 @@ void TSms2Customers_form::checkClick()
     m_walking = false;
     if (r.stopped())
         message(r.error, s("Error"));
+    return r;
+}
+
+void TSms2Customers_form::checkClick()
+{
+    check->setEnabled(false);
+    const InstallationSettings ini = InstallationSettings::load();
+    const SharedSmsGateway gateway(ini.smsSharedGateway, {SMSSharedUsr, secret(s("SMSSharedPass"))}, smsHttpOptions(ini.smsCaFile));
+    walk([&](const SmsProgress &progress) { return checkSmsQueue(m_db, gateway, API_SMStype == s("0"), m_session.User_ID, progress); });
     check->setEnabled(true);
     UpdateTables();
     if (m_closing)

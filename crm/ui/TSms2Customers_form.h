@@ -6,6 +6,7 @@
 // the rows of each state, with their commands on the right button.
 
 #include "core/ui/frame/ModuleForm.h"
+#include "crm/model/SmsQueue.h"
 
 #include <QString>
 
@@ -84,6 +85,8 @@ private:
     void loadStored();
     void storedChosen(int row);
     QString secret(const QString &code) const;
+    // Runs a send or check walk with the progress bar, showing its error.
+    crm::SmsRunResult walk(const std::function<crm::SmsRunResult(const crm::SmsProgress &)> &run);
 
     Database &m_db;
     Session &m_session;
