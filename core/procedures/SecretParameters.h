@@ -14,7 +14,7 @@ namespace kovira::secrets {
 inline const QStringList &parameterCodes()
 {
     static const QStringList codes{QStringLiteral("GSISPassword"),       QStringLiteral("GDriveKeys"),          QStringLiteral("Mail_Password"),
-                                   QStringLiteral("SMSpass"),            QStringLiteral("EshopFTP_password"),   QStringLiteral("Brimsarftp_Password"),
+                                   QStringLiteral("SMSpass"),            QStringLiteral("SMSSharedPass"),       QStringLiteral("EshopFTP_password"),   QStringLiteral("Brimsarftp_Password"),
                                    QStringLiteral("Tranzila_TranzilaPW"), QStringLiteral("ftp_Password")};
     return codes;
 }

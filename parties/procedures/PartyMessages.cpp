@@ -32,20 +32,27 @@ KOVIRA_DEFINE_PROCEDURE(Sms2SendInsert, true, [](ProcContext &ctx) -> int {
     if (!ids)
         ctx.fail(s("Μη έγκυρη λίστα συναλλασσομένων."));
     int added = 0;
+    int skipped = 0;
     for (qint64 id : *ids) {
         const Binds b{{s("u"), user}, {s("c"), company}, {s("cu"), id}};
-        const bool ours = ctx.scalar(s("SELECT COUNT(*) FROM Customers WHERE Customer_id = :cu AND Customer_Company_ID = :c"),
-                                     {{s("cu"), id}, {s("c"), company}})
-                              .toLongLong() > 0;
-        if (!ours || ctx.scalar(s("SELECT COUNT(*) FROM Sms2Send WHERE Sms2Send_user_id = :u AND Sms2Send_Customer_id = :cu"),
-                                {{s("u"), user}, {s("cu"), id}})
-                             .toLongLong() > 0)
+        // A party of another company, one that refuses SMS, or one already queued.
+        const bool willing = ctx.scalar(s("SELECT COUNT(*) FROM Customers WHERE Customer_id = :cu AND Customer_Company_ID = :c"
+                                          " AND COALESCE(Customer_smsDisable, 0) = 0"),
+                                        {{s("cu"), id}, {s("c"), company}})
+                                 .toLongLong() > 0;
+        if (!willing || ctx.scalar(s("SELECT COUNT(*) FROM Sms2Send WHERE Sms2Send_user_id = :u AND Sms2Send_Customer_id = :cu"),
+                                   {{s("u"), user}, {s("cu"), id}})
+                                .toLongLong() > 0) {
+            ++skipped;
             continue;
-        ctx.exec(s("INSERT INTO Sms2Send (Sms2Send_user_id, Sms2Send_Company_id, Sms2Send_Customer_id, Sms2Send_Date) VALUES (:u, :c, :cu, %1)")
+        }
+        ctx.exec(s("INSERT INTO Sms2Send (Sms2Send_user_id, Sms2Send_Company_id, Sms2Send_Customer_id, Sms2Send_Date, Sms2Send_status)"
+                   " VALUES (:u, :c, :cu, %1, 'Pending')")
                      .arg(ctx.dialect().now()),
                  b);
         ++added;
     }
+    ctx.setOutput(s("@Skipped"), skipped);
     return added;
 });
 

@@ -14,8 +14,10 @@ KOVIRA_DECLARE_PROCEDURE(CreateMessage, Company,
                          (info, in, QString, None, QString()))
 // Queues one pending SMS per listed party (an XML id list) for the acting user; a party
 // already in the user's queue, or listed twice, is queued once. Parties of another company
-// are not queued. Returns how many rows were added.
+// and parties that refuse SMS (Customer_smsDisable) are not queued. Returns how many rows
+// were added; @Skipped how many of the distinct listed ids were not.
 KOVIRA_DECLARE_PROCEDURE(Sms2SendInsert, Company,
                          (User_id, required, Int, ActingUser),
                          (Company_id, in, Int, Company, 0),
-                         (Customer_id, required, QString, None))
+                         (Customer_id, required, QString, None),
+                         (Skipped, out, Int, None))

@@ -1013,9 +1013,9 @@ private slots:
         form.grid()->selectRows({0, 2});
         QVERIFY(form.queueSms());
         QCOMPARE(queued(), (QStringList{QStringLiteral("A"), QStringLiteral("C")}));
-        // Without the SMS window the action is shown and disabled.
+        // The SMS window is part of the program: the action is enabled.
         QMenu *menu = form.rowMenu();
-        QVERIFY(!menu->findChild<QAction *>(QStringLiteral("Sms"))->isEnabled());
+        QVERIFY(menu->findChild<QAction *>(QStringLiteral("Sms"))->isEnabled());
         delete menu;
     }
 };

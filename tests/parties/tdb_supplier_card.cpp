@@ -480,7 +480,6 @@ private Q_SLOTS:
         QTest::addColumn<QString>("task");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<bool>("visible");
-        QTest::newRow("sms") << "Sms2Customers_btn" << s("SMS") << true;
         QTest::newRow("reminder") << "remindme" << s("Υπενθύμισε μου") << true;
         QTest::newRow("new movement without its opener") << "DirectCustomerTransaction_New_btn" << s("Νέα κίνηση προμηθευτή") << true;
         QTest::newRow("statement without its opener") << "Report_CustomerVouchers_btn" << s("Καρτέλα προμηθευτή") << true;
@@ -493,9 +492,7 @@ private Q_SLOTS:
         QFETCH(QString, caption);
         QFETCH(bool, visible);
         PartyTasks::installed() = {};
-        // (The purchase statistics are part of the program now: their task opens them below.)
-        for (const char *cls : {"TSms2Customers_form"})
-            QVERIFY2(!FormRegistry::global().has(QString::fromLatin1(cls)), cls); // not part of the program yet
+        // (The purchase statistics and the SMS window are part of the program now: their tasks open them below.)
         Tsuppliers_edit_form form(db(), m_session);
         form.show();
         auto *b = form.findChild<QPushButton *>(task);

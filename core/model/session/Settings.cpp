@@ -41,6 +41,9 @@ InstallationSettings InstallationSettings::loadFile(const QString &path)
     s.rawPrinterDevice = ini.value(u"RawPrinter", u"Device").trimmed();
     s.rawPrinterDosGreek = ini.value(u"RawPrinter", u"DosGreek", QStringLiteral("1")).trimmed() != QLatin1String("0");
     s.courierProgram = ini.value(u"Courier", u"Program").trimmed();
+    s.smsSharedGateway = ini.value(u"Sms", u"SharedGateway").trimmed();
+    s.smsOwnGateway = ini.value(u"Sms", u"OwnGateway").trimmed();
+    s.smsCaFile = ini.value(u"Sms", u"CaFile").trimmed();
     return s;
 }
 

@@ -27,6 +27,9 @@ namespace kovira {
 //                                               socket://host[:9100] (empty: the CUPS default)
 //                 DosGreek=1                    1: Greek in the DOS code page 737; 0: Windows-1253
 //   [Courier]     Program=                      the courier's own program, started with a document's static id
+//   [Sms]         SharedGateway=https://…/sms/api/smsc.asp                     the shared-account SMS gateway (https only)
+//                 OwnGateway=https://…/custAPI/sendTextSMS_Single_http.cfm   the own-account SMS gateway (https only)
+//                 CaFile=                       PEM file of the authorities the gateways are checked against (empty: the system's)
 class InstallationSettings {
 public:
     static QString fileName() { return QStringLiteral("kovira.ini"); }
@@ -53,6 +56,9 @@ public:
     QString rawPrinterDevice;
     bool rawPrinterDosGreek = true;
     QString courierProgram;
+    QString smsSharedGateway;
+    QString smsOwnGateway;
+    QString smsCaFile;
 
     // A hosted server: its name, without regard to case, ends with the hosting domain or
     // is one of the hosted server names.
