@@ -121,6 +121,10 @@ BEGIN
   GRANT SELECT ON LoginCompanies, LoginUsers, LoginParameters, SchemaVersion, Updates TO kovira_login;
   REVOKE ALL ON FUNCTION kovira_sync_user_role(bigint, text) FROM PUBLIC;
   EXECUTE format('GRANT EXECUTE ON FUNCTION kovira_sync_user_role(bigint, text) TO %I', grp);
+  FOR t IN SELECT p.oid::regprocedure AS fn FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace AND n.nspname = 'public'
+           WHERE p.proname LIKE 'kovira\_trgm\_%' LOOP
+    EXECUTE format('GRANT EXECUTE ON FUNCTION %s TO %I', t.fn, grp);
+  END LOOP;
 END $$;
 )SQL";
 
@@ -149,6 +153,48 @@ BEGIN
     EXECUTE format('CREATE POLICY kovira_company ON %I USING (%I = (SELECT r.ServerRole_Company FROM public.ServerRoleCompanies r'
                    ' WHERE r.ServerRole_Name = session_user::text)) WITH CHECK (%I = (SELECT r.ServerRole_Company'
                    ' FROM public.ServerRoleCompanies r WHERE r.ServerRole_Name = session_user::text))', t.tab, t.col, t.col);
+  END LOOP;
+END $$;
+)SQL";
+
+// A LIKE is not leakproof, so under a policy PostgreSQL checks the company first and
+// the LIKE only as a filter: a search inside a word would read every row of the company
+// instead of the trigram index. For each kfold(column) of a trigram index on a table with
+// the policy, kovira_trgm_<table>_<column>(pattern) runs the LIKE as the owner (index
+// served) and returns the ids of the matching rows of the caller's company, decided as the
+// policy decides; the owner and a role that bypasses the policies get every match. The
+// search keeps its own LIKE and the policy still applies to it.
+const char *const trigramFunctions = R"SQL(
+DO $$
+DECLARE
+  t record;
+  fn text;
+BEGIN
+  FOR t IN
+    SELECT DISTINCT c.relname AS tab, pk.attname AS pkcol, co.attname AS compcol,
+           substring(pg_get_indexdef(i.indexrelid, k.n, false) FROM '^kfold\(\(?([A-Za-z0-9_]+)\)?(::[a-z ]+)?\)$') AS col
+    FROM pg_class c
+    JOIN pg_namespace n ON n.oid = c.relnamespace AND n.nspname = 'public'
+    JOIN pg_policy p ON p.polrelid = c.oid AND p.polname = 'kovira_company'
+    JOIN pg_index i ON i.indrelid = c.oid
+    JOIN pg_class ic ON ic.oid = i.indexrelid
+    JOIN pg_am am ON am.oid = ic.relam AND am.amname = 'gin'
+    JOIN pg_index x ON x.indrelid = c.oid AND x.indisprimary AND x.indnatts = 1
+    JOIN pg_attribute pk ON pk.attrelid = c.oid AND pk.attnum = x.indkey[0]
+    JOIN pg_attribute co ON co.attrelid = c.oid AND co.attnum = (SELECT min(a2.attnum) FROM pg_attribute a2 WHERE a2.attrelid = c.oid
+                           AND a2.attnum > 0 AND NOT a2.attisdropped AND lower(a2.attname) LIKE '%company\_id')
+    CROSS JOIN LATERAL generate_series(1, i.indnatts) AS k(n)
+    WHERE c.relkind = 'r'
+  LOOP
+    CONTINUE WHEN t.col IS NULL;
+    fn := lower('kovira_trgm_' || t.tab || '_' || t.col);
+    EXECUTE format('CREATE OR REPLACE FUNCTION public.%I(text) RETURNS SETOF bigint LANGUAGE sql STABLE SECURITY DEFINER'
+                   ' SET search_path = public AS $f$ SELECT %I::bigint FROM public.%I WHERE kfold(%I) LIKE $1'
+                   ' AND (%I = (SELECT r.ServerRole_Company FROM public.ServerRoleCompanies r WHERE r.ServerRole_Name = session_user::text)'
+                   ' OR EXISTS (SELECT 1 FROM pg_catalog.pg_roles u WHERE u.rolname = session_user AND (u.rolsuper OR u.rolbypassrls'
+                   ' OR u.oid = (SELECT c.relowner FROM pg_catalog.pg_class c WHERE c.oid = %L::regclass)))) $f$',
+                   fn, t.pkcol, t.tab, t.col, t.compcol, 'public.' || quote_ident(t.tab));
+    EXECUTE format('REVOKE ALL ON FUNCTION public.%I(text) FROM PUBLIC', fn);
   END LOOP;
 END $$;
 )SQL";
@@ -182,12 +228,21 @@ void install(Database &db)
         return;
     db.transaction(Database::Mode::Write, [&] {
         db.execScript(QString::fromUtf8(functions));
-        db.execScript(QString::fromUtf8(grants));
         db.execScript(QString::fromUtf8(policies));
+        db.execScript(QString::fromUtf8(trigramFunctions));
+        db.execScript(QString::fromUtf8(grants));
     });
 }
 
-QString definition() { return QString::fromUtf8(functions) + QString::fromUtf8(grants) + QString::fromUtf8(policies); }
+QString definition()
+{
+    return QString::fromUtf8(functions) + QString::fromUtf8(grants) + QString::fromUtf8(policies) + QString::fromUtf8(trigramFunctions);
+}
+
+QString trigramIds(const QString &table, const QString &column, const QString &key)
+{
+    return QStringLiteral("ARRAY(SELECT kovira_trgm_%1_%2(:%3))").arg(table.toLower(), column.toLower(), key);
+}
 
 void renewTag(Database &db)
 {

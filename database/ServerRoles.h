@@ -55,6 +55,12 @@ void dropRoles(Database &server, const QString &tag);
 // company. No-op on SQLite and on a database without the roles.
 void syncUserRole(Database &db, qint64 userId, const QString &password = {});
 
+// PostgreSQL: the ids of `table`'s rows whose kfold(`column`) is LIKE the pattern bound to
+// `key` and that the caller's role may read, through the trigram index even under the
+// company policy; for "id = ANY(…)" beside the search's own LIKE. `column` must be one a
+// trigram index folds.
+QString trigramIds(const QString &table, const QString &column, const QString &key);
+
 // The SCRAM-SHA-256 verifier of a password, computed here so the clear password never
 // reaches the server or its log (the form `ALTER ROLE … PASSWORD` takes).
 QString scramVerifier(const QString &password);

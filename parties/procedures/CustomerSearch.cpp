@@ -4,6 +4,7 @@
 #include "parties/procedures/CustomerStore.h"
 
 #include "database/GreekFold.h"
+#include "database/ServerRoles.h"
 #include "database/Trigram.h"
 #include "core/pick/procedures/PickPaging.h"
 
@@ -178,10 +179,24 @@ CustomerSearchSql searchSql(const Dialect &d, qint64 company, int type, const QS
         return c;
     };
 
+    // PostgreSQL: a term without a prefix takes its candidates from the trigram index
+    // through its function, which a user's role would otherwise not reach under the policy.
+    auto trigramIds = [&](const Term &t) {
+        if (d.engine() != Engine::PostgreSQL)
+            return QString();
+        for (const auto &[column, p, key] : {std::tie(t.column, t.pattern, t.key), std::tie(t.andColumn, t.andPattern, t.andKey)})
+            if (!column.isEmpty() && p.prefix.isEmpty() && hasTrigramRun(p.folded))
+                return QStringLiteral("Customer_id = ANY(%1) AND ")
+                    .arg(ServerRoles::trigramIds(QStringLiteral("Customers"), column, key + QStringLiteral("_pat")));
+        return QString();
+    };
+
     if (indexed) {
         QStringList parts;
-        for (const Term &t : terms)
-            parts << QStringLiteral("SELECT Customer_id FROM Customers WHERE ") + condition(t, QString());
+        for (const Term &t : terms) {
+            const QString cond = condition(t, QString());
+            parts << QStringLiteral("SELECT Customer_id FROM Customers WHERE ") + trigramIds(t) + cond;
+        }
         for (const Term &t : branchTerms)
             parts << QStringLiteral("SELECT Branch_Customer_id FROM Branches WHERE ") + condition(t, QString());
         sql += QStringLiteral(" AND c.Customer_id IN (") + parts.join(QStringLiteral(" UNION ")) + u')';

@@ -3,6 +3,7 @@
 #include "core/types/Money.h"
 #include "database/Database.h"
 #include "database/GreekFold.h"
+#include "database/ServerRoles.h"
 #include "database/Trigram.h"
 #include "products/procedures/ProductColumns.h"
 
@@ -230,6 +231,9 @@ QString titleContains(const Dialect &d, const QString &typed, const QString &key
     if (d.engine() == Engine::SQLite && hasTrigramRun(forTrigram)) {
         cond = QStringLiteral("product_id IN (SELECT rowid FROM Trigram_Products WHERE Trigram_Products MATCH :%1_tm) AND ").arg(key) + cond;
         binds.insert(key + QStringLiteral("_tm"), trigramMatch({forTrigram}));
+    } else if (d.engine() == Engine::PostgreSQL && hasTrigramRun(forTrigram)) {
+        // Under a user's role the policy would keep the GIN index out of the LIKE.
+        cond = QStringLiteral("product_id = ANY(%1) AND ").arg(ServerRoles::trigramIds(QStringLiteral("Products"), QStringLiteral("product_title"), key)) + cond;
     }
     return u'(' + cond + u')';
 }

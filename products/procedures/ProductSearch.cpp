@@ -1,6 +1,7 @@
 #include "products/procedures/ProductSearch.h"
 
 #include "database/GreekFold.h"
+#include "database/ServerRoles.h"
 #include "database/Trigram.h"
 
 namespace kovira::products {
@@ -174,6 +175,11 @@ ProductSearchSql productPrefixSql(const Dialect &d, qint64 company, const QStrin
         scope.prepend(u'+');
         candidates = QStringLiteral(" AND p.product_id IN (SELECT rowid FROM Trigram_Products WHERE Trigram_Products MATCH :tm)");
         q.binds.add(QStringLiteral("tm"), trigramMatch({text}));
+    } else if (pattern.prefix.isEmpty() && d.engine() == Engine::PostgreSQL && hasTrigramRun(text)) {
+        // Under a user's role the policy would keep the GIN index out of the LIKEs.
+        candidates = QStringLiteral(" AND p.product_id = ANY(%1 || %2)")
+                         .arg(ServerRoles::trigramIds(QStringLiteral("Products"), QStringLiteral("product_code"), QStringLiteral("pc_pat")),
+                              ServerRoles::trigramIds(QStringLiteral("Products"), QStringLiteral("product_title"), QStringLiteral("pt_pat")));
     }
     q.sql = select + QStringLiteral(" WHERE %1%2 AND ((%3) OR (%4))").arg(scope, candidates, code, title)
         + kOrder + window(d, offset, size);

@@ -334,9 +334,20 @@ private Q_SLOTS:
             for (int i = 0; i < p.record().count(); ++i)
                 plan += p.value(i).toString() + u' ';
         p.finish();
+        // PostgreSQL reaches a trigram index through a function (for the users' roles,
+        // under the company policy), whose plan EXPLAIN does not show: the server's count
+        // of the index's scans says it was read.
+        qint64 scans = 0;
+        if (pg && index.startsWith(QLatin1String("Trigram_")) && !plan.contains(index, Qt::CaseInsensitive))
+            db().transaction(Database::Mode::Read, [&] {
+                db().exec(q.sql, q.binds).finish();
+                scans = db().scalar(QStringLiteral("SELECT pg_stat_get_xact_numscans(to_regclass(:i))"),
+                                    {{QStringLiteral("i"), QStringLiteral("ix_") + index.toLower()}})
+                            .toLongLong();
+            });
         if (pg)
             db().exec(QStringLiteral("SET enable_seqscan = on"));
-        QVERIFY2(plan.contains(index, Qt::CaseInsensitive), qPrintable(plan));
+        QVERIFY2(plan.contains(index, Qt::CaseInsensitive) || scans > 0, qPrintable(plan));
     }
 
     void theTrigramIndexFollowsEveryWrite()

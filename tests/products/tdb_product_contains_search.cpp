@@ -1,8 +1,12 @@
 // SelectProduct's searches inside a word ("*δερμ"): the trigram index gives the candidates,
 // the folded condition decides, and the index follows every write of a product.
+#include "database/ServerRoles.h"
 #include "products/procedures/ProductSearch.h"
 #include "tests/products/ProductFixture.h"
 #include "tests/support/TestMain.h"
+
+#include <QRegularExpression>
+#include <QSqlQuery>
 
 using namespace kovira;
 using namespace kovira::test;
@@ -41,6 +45,24 @@ class TestProductContainsSearch : public QObject {
                                                                          {QStringLiteral("@RowVersion"), rowVersion(id)},
                                                                          {QStringLiteral("@Values"), values}});
         QCOMPARE(r.returnValue, 1);
+    }
+
+    // Runs a search; the codes it returns and, on PostgreSQL, how many scans of the
+    // products' trigram index the server counted for it (nested functions included,
+    // which a plain EXPLAIN does not show).
+    static qint64 run(Database &db, const products::ProductSearchSql &q, QStringList *codes = nullptr)
+    {
+        qint64 scans = 0;
+        db.transaction(Database::Mode::Read, [&] {
+            QSqlQuery &r = db.exec(q.sql, q.binds);
+            while (r.next())
+                if (codes)
+                    *codes << r.value(QStringLiteral("product_code")).toString();
+            r.finish();
+            if (db.engine() == Engine::PostgreSQL)
+                scans = db.scalar(QStringLiteral("SELECT pg_stat_get_xact_numscans('ix_trigram_products'::regclass)")).toLongLong();
+        });
+        return scans;
     }
 
 private slots:
@@ -118,8 +140,55 @@ private slots:
             QVERIFY2(plan.contains(QLatin1String("Trigram_Products VIRTUAL TABLE"), Qt::CaseInsensitive), qPrintable(plan));
             QVERIFY2(plan.contains(QLatin1String("SEARCH p USING INTEGER PRIMARY KEY"), Qt::CaseInsensitive), qPrintable(plan));
         } else {
-            QVERIFY2(plan.contains(QLatin1String("ix_trigram_products"), Qt::CaseInsensitive), qPrintable(plan));
+            QVERIFY2(plan.contains(QLatin1String("ix_trigram_products"), Qt::CaseInsensitive) || run(f.db(), q) > 0, qPrintable(plan));
             QVERIFY2(!plan.contains(QLatin1String("Seq Scan on products")), qPrintable(plan));
+        }
+    }
+
+    // On PostgreSQL a clerk's own role searches under the company policy, which keeps a
+    // LIKE out of the trigram index; the search still reaches it (counted by the server)
+    // and sees its company's rows only. On SQLite the file is the caller's own.
+    void aClerksRoleSearchesItsCompanyThroughTheIndex()
+    {
+        f.product(f.a, QStringLiteral("D1"), QStringLiteral("Τσάντα δερμάτινη"));
+        f.product(f.a, QStringLiteral("LTH-204"), QStringLiteral("Ζώνη"));
+        f.product(f.b, QStringLiteral("D9"), QStringLiteral("Δερμάτινη τσάντα άλλης εταιρείας"));
+        f.product(f.b, QStringLiteral("LTH-209"), QStringLiteral("Ζώνη άλλης εταιρείας"));
+        for (qint64 company : {f.a.company, f.b.company})
+            f.db().exec(QStringLiteral("INSERT INTO Products (product_company_id, product_code, product_title, product_productcategory_id,"
+                                       " product_measures_id) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30000)"
+                                       " SELECT :c, 'G' || i, 'Γενικό είδος ' || i, 10, 1 FROM n"),
+                        {{QStringLiteral("c"), company}});
+        const bool postgres = f.db().engine() == Engine::PostgreSQL;
+        std::unique_ptr<Database> role;
+        if (postgres) {
+            f.db().exec(QStringLiteral("ANALYZE Products"));
+            ServerRoles::syncUserRole(f.db(), f.a.user, QStringLiteral("clerk-pass"));
+            ConnectionSettings s = f.tdb->settings();
+            s.user = ServerRoles::roleOf(f.db(), f.a.user);
+            s.password = QStringLiteral("clerk-pass");
+            role = Database::open(s);
+        }
+        Database &db = postgres ? *role : f.db();
+
+        qint64 scans = 0;
+        const auto search = [&](qint64 company, const QString &text) {
+            QStringList out;
+            scans = run(db, products::productPrefixSql(db.dialect(), company, text, 0, 20), &out);
+            return out;
+        };
+        const bool indexed = !postgres;
+        QCOMPARE(search(f.a.company, QStringLiteral("*δερματιν")), QStringList{QStringLiteral("D1")});
+        QVERIFY(indexed || scans > 0);
+        QCOMPARE(search(f.a.company, QStringLiteral("*th-20")), QStringList{QStringLiteral("LTH-204")});
+        QVERIFY(indexed || scans > 0);
+        // Another company's rows stay out of reach, whatever company the statement names.
+        QCOMPARE(search(f.b.company, QStringLiteral("*δερματιν")), postgres ? QStringList{} : QStringList{QStringLiteral("D9")});
+        if (postgres) {
+            const products::ProductSearchSql q = products::productPrefixSql(db.dialect(), f.a.company, QStringLiteral("*δερματιν"), 0, 20);
+            const QString plan = queryPlan(db, q.sql, q.binds);
+            QVERIFY2(!plan.contains(QRegularExpression(QStringLiteral("Seq Scan on products\\b"))), qPrintable(plan));
+            QVERIFY2(plan.contains(QLatin1String("products_pkey")), qPrintable(plan));
         }
     }
 };
