@@ -45,7 +45,9 @@ class SmsFormTest : public QObject, public forms::LoggedIn {
             return;
         }
         m_role = s("USR_") + c.database.toUpper();
-        m_central->db().execScript(s("DO $$ BEGIN CREATE ROLE \"%1\" LOGIN; EXCEPTION WHEN duplicate_object THEN NULL; END $$;\n"
+        // A member of kovira_trusted, which the test server lets in without a password.
+        m_central->db().execScript(s("DO $$ BEGIN CREATE ROLE kovira_trusted NOLOGIN; EXCEPTION WHEN duplicate_object THEN NULL; END $$;\n"
+                                     "DO $$ BEGIN CREATE ROLE \"%1\" LOGIN IN ROLE kovira_trusted; EXCEPTION WHEN duplicate_object THEN NULL; END $$;\n"
                                      "GRANT ALL ON ALL TABLES IN SCHEMA public TO \"%1\";\n"
                                      "GRANT ALL ON ALL SEQUENCES IN SCHEMA public TO \"%1\";")
                                        .arg(m_role));
