@@ -199,6 +199,28 @@ private slots:
         QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("without a row in the demo:\n") + missing.join(u'\n')));
     }
 
+    // Every whole-number column the login copies holds a number in the company's user rows, the
+    // rows a user made later takes: an empty one would stop his login (a code read in several
+    // columns, as the cloud upload's folder, minutes and wait, once left two of them empty).
+    void everyNumberTheLoginReadsHasOne()
+    {
+        Demo d;
+        QStringList empty;
+        for (const SessionParameter &p : parameterTable()) {
+            if (!std::holds_alternative<int Session::*>(p.field) || p.column < 1 || p.column > 3)
+                continue;
+            const QVariant v = d.db.scalar(QStringLiteral("SELECT parameter_Value%1 FROM Parameters WHERE parameter_company_id = :c"
+                                                          " AND LOWER(parameter_code) = LOWER(:p)")
+                                               .arg(p.column),
+                                           {{QStringLiteral("c"), d.company}, {QStringLiteral("p"), QLatin1String(p.code)}});
+            bool ok = false;
+            v.toString().trimmed().toInt(&ok);
+            if (!ok)
+                empty << QStringLiteral("%1 (%2)").arg(QLatin1String(p.code)).arg(p.column);
+        }
+        QVERIFY2(empty.isEmpty(), qPrintable(empty.join(u'\n')));
+    }
+
     // The codes that name kinds or documents name the demo's own.
     void parametersNameTheDemosKinds_data()
     {

@@ -155,14 +155,18 @@ void DemoCompany::addParameterCatalogue(Database &db, int companyId)
 {
     const QString sql = QStringLiteral(
         "INSERT INTO Parameters (parameter_company_id, parameter_type, parameter_program_id, parameter_Category,"
-        " parameter_code, parameter_title, parameter_Value1) VALUES (:c, :t, '1,2,3', :cat, :code, :title, :v)");
-    auto add = [&](const QString &code, const QString &type, const QVariant &value) {
+        " parameter_code, parameter_title, parameter_Value1, parameter_Value2, parameter_Value3)"
+        " VALUES (:c, :t, '1,2,3', :cat, :code, :title, :v, :v2, :v3)");
+    auto add = [&](const QString &code, const QString &type, const QVariant &value, const QVariant &value2 = {},
+                   const QVariant &value3 = {}) {
         db.exec(sql, {{QStringLiteral("c"), companyId},
                       {QStringLiteral("t"), type},
                       {QStringLiteral("cat"), type == QLatin1String("user") ? QStringLiteral("Χρήστη") : QStringLiteral("Συστήματος")},
                       {QStringLiteral("code"), code},
                       {QStringLiteral("title"), parameterTitle(code)},
-                      {QStringLiteral("v"), value}});
+                      {QStringLiteral("v"), value},
+                      {QStringLiteral("v2"), value2},
+                      {QStringLiteral("v3"), value3}});
     };
     // Codes the demo rows already gave a value keep it.
     QStringList seen;
@@ -178,13 +182,24 @@ void DemoCompany::addParameterCatalogue(Database &db, int companyId)
         add(QString::fromLatin1(d.code), QString::fromLatin1(d.type), QString::fromLatin1(d.value1));
         seen << QString::fromLatin1(d.code).toLower();
     }
+    // Every column the login reads gets a value: a whole number 0, a text empty (a code read
+    // in several columns, as the cloud upload's folder, minutes and wait, fills all of them,
+    // or the login of a user made later stops at the empty number).
+    QStringList order;
+    QHash<QString, std::array<QVariant, 3>> values;
     for (const SessionParameter &p : parameterTable()) {
         const QString code = QString::fromLatin1(p.code);
-        if (seen.contains(code.toLower()))
+        if (seen.contains(code.toLower()) || p.column < 1 || p.column > 3)
             continue;
-        seen << code.toLower();
+        if (!values.contains(code))
+            order << code;
         const bool whole = std::holds_alternative<int Session::*>(p.field);
-        add(code, QStringLiteral("user"), whole ? QVariant(QStringLiteral("0")) : QVariant(QString()));
+        values[code][p.column - 1] = whole ? QVariant(QStringLiteral("0")) : QVariant(QString());
+    }
+    for (const QString &code : order) {
+        const std::array<QVariant, 3> &v = values.value(code);
+        add(code, QStringLiteral("user"), v[0].isValid() ? v[0] : QVariant(QString()), v[1], v[2]);
+        seen << code.toLower();
     }
 }
 
