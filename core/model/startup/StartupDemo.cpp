@@ -448,6 +448,9 @@ int DemoCompany::ensureRightsCatalogue(Database &db)
     int added = 0;
     QVariantList carried; // the items granted to every user by this upgrade
     db.transaction(Database::Mode::Write, [&] {
+        // A retried transaction starts again from nothing.
+        added = 0;
+        carried.clear();
         // Read again under the write: another workstation may have added them meanwhile.
         const QSet<QString> present = readPresent();
         const auto has = [&](const QString &component, int type) { return present.contains(key(component, type)); };
