@@ -201,22 +201,8 @@ void Tcharges_edit_form::showEvent(QShowEvent *event)
 
 bool Tcharges_edit_form::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress) {
-        auto *k = static_cast<QKeyEvent *>(event);
-        const bool combo = qobject_cast<QComboBox *>(watched);
-        if ((k->key() == Qt::Key_Down || k->key() == Qt::Key_Up) && !combo) {
-            focusNextPrevChild(k->key() == Qt::Key_Down);
-            return true;
-        }
-        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && watched != m_search) {
-            focusNextChild();
-            return true;
-        }
-        if (k->key() == Qt::Key_Escape) {
-            close();
-            return true;
-        }
-    }
+    if (cardKey(watched, event, m_search))
+        return true;
     return ModuleForm::eventFilter(watched, event);
 }
 

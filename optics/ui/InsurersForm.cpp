@@ -591,27 +591,13 @@ bool Tinsurances_edit_form::eventFilter(QObject *watched, QEvent *event)
         m_search->setText(m_search->property("lastSearch").toString());
         m_search->end(false);
     }
-    if (event->type() == QEvent::KeyPress) {
-        auto *k = static_cast<QKeyEvent *>(event);
-        const bool combo = qobject_cast<QComboBox *>(watched);
-        if ((k->key() == Qt::Key_Down || k->key() == Qt::Key_Up) && !combo) {
-            focusNextPrevChild(k->key() == Qt::Key_Down);
-            return true;
-        }
-        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && watched != m_search) {
-            focusNextChild();
-            return true;
-        }
-        if (k->key() == Qt::Key_Escape) {
-            close();
-            return true;
-        }
-        if (watched == m_logo && k->key() == Qt::Key_Delete) {
-            m_card->clearLogo();
-            showCard();
-            return true;
-        }
+    if (event->type() == QEvent::KeyPress && watched == m_logo && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Delete) {
+        m_card->clearLogo();
+        showCard();
+        return true;
     }
+    if (cardKey(watched, event, m_search))
+        return true;
     return ModuleForm::eventFilter(watched, event);
 }
 
