@@ -354,11 +354,13 @@ int CustomerStoreChecks::checkCode()
     const QString code = value(QStringLiteral("Customer_Code")).toString();
     if (code == m_req.oldCode)
         return StoreOk;
+    // Codes are the company's own, as a user's role on the server sees them.
     const qint64 n = m_ctx.scalar(QStringLiteral("SELECT COUNT(*) FROM Customers WHERE Customer_CustomerType = :t"
-                                                 " AND Customer_Code = :code AND Customer_id <> :self"),
+                                                 " AND Customer_Code = :code AND Customer_id <> :self AND Customer_Company_ID = :company"),
                                   {{QStringLiteral("t"), m_req.customerType},
                                    {QStringLiteral("code"), code},
-                                   {QStringLiteral("self"), m_req.customerId}})
+                                   {QStringLiteral("self"), m_req.customerId},
+                                   {QStringLiteral("company"), m_req.companyId}})
                          .toLongLong();
     return n > 0 ? StoreCodeTaken : StoreOk;
 }

@@ -179,6 +179,8 @@ QString SheetReader::numberText(double value)
     return t.replace(u'.', u',');
 }
 
+quint32 SheetReader::fillColor(int row, int column) const { return m_fills.value(QPoint(column, row), 0x1FFFFFFF); }
+
 void SheetReader::put(int row, int column, const QString &text)
 {
     if (row < 0 || column < 0 || text.isEmpty())
@@ -195,6 +197,7 @@ void SheetReader::put(int row, int column, const QString &text)
 bool SheetReader::open(const QString &path, QString *error)
 {
     m_rows.clear();
+    m_fills.clear();
     m_columns = 0;
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
@@ -214,6 +217,7 @@ bool SheetReader::open(const QString &path, QString *error)
         *error = unreadable(path);
     if (!ok) {
         m_rows.clear();
+        m_fills.clear();
         m_columns = 0;
     }
     return ok;
@@ -293,14 +297,16 @@ bool SheetReader::readXlsx(const QString &path, QString *error)
 
     // The styles whose number format shows a date.
     QList<bool> dateStyles;
+    QList<quint32> styleFills; // per cellXfs entry: its solid fill, or 0x1FFFFFFF
     {
         const QByteArray styles = read(QStringLiteral("xl/styles.xml"));
         if (tooLarge)
             return fail(tooBig);
         if (found) {
             QHash<int, bool> custom;
+            QList<quint32> fills;
             QXmlStreamReader x(styles);
-            bool inXfs = false;
+            bool inXfs = false, inFills = false, solid = false;
             while (!x.atEnd()) {
                 x.readNext();
                 if (x.isStartElement()) {
@@ -309,12 +315,28 @@ bool SheetReader::readXlsx(const QString &path, QString *error)
                                       isDateFormatCode(x.attributes().value(QStringLiteral("formatCode")).toString()));
                     else if (x.name() == QLatin1String("cellXfs"))
                         inXfs = true;
-                    else if (inXfs && x.name() == QLatin1String("xf")) {
+                    else if (x.name() == QLatin1String("fills"))
+                        inFills = true;
+                    else if (inFills && x.name() == QLatin1String("fill"))
+                        fills << 0x1FFFFFFF;
+                    else if (inFills && x.name() == QLatin1String("patternFill"))
+                        solid = x.attributes().value(QStringLiteral("patternType")) == QLatin1String("solid");
+                    else if (inFills && solid && x.name() == QLatin1String("fgColor") && !fills.isEmpty()) {
+                        // ARGB text; the sheet keeps 0x00BBGGRR.
+                        bool ok = false;
+                        const quint32 argb = x.attributes().value(QStringLiteral("rgb")).toUInt(&ok, 16);
+                        if (ok)
+                            fills.last() = ((argb >> 16) & 0xFF) | (argb & 0xFF00) | ((argb & 0xFF) << 16);
+                    } else if (inXfs && x.name() == QLatin1String("xf")) {
                         const int id = x.attributes().value(QStringLiteral("numFmtId")).toInt();
                         dateStyles << (custom.contains(id) ? custom.value(id) : isDateFormatId(id));
+                        const int fill = x.attributes().value(QStringLiteral("fillId")).toInt();
+                        styleFills << (fill >= 0 && fill < fills.size() ? fills.at(fill) : 0x1FFFFFFF);
                     }
                 } else if (x.isEndElement() && x.name() == QLatin1String("cellXfs")) {
                     inXfs = false;
+                } else if (x.isEndElement() && x.name() == QLatin1String("fills")) {
+                    inFills = false;
                 }
             }
             if (x.hasError())
@@ -385,6 +407,8 @@ bool SheetReader::readXlsx(const QString &path, QString *error)
             text = style >= 0 && style < dateStyles.size() && dateStyles.at(style) ? dateText(serialDate(d, base1904)) : numberText(d);
         }
         put(row, column, text);
+        if (style >= 0 && style < styleFills.size() && styleFills.at(style) != 0x1FFFFFFF)
+            m_fills.insert(QPoint(column, row), styleFills.at(style));
     }
     if (x.hasError())
         return fail();

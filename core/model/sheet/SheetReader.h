@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 
@@ -20,6 +22,8 @@ public:
     int columnCount() const { return m_columns; }
     QString text(int row, int column) const;
     const QList<QStringList> &rows() const { return m_rows; }
+    // A cell's solid background as 0x00BBGGRR (.xlsx only), 0x1FFFFFFF when it has none.
+    quint32 fillColor(int row, int column) const;
 
     // "A" for 0, "AA" for 26; and back (-1 for text that is not a column name).
     static QString columnName(int column);
@@ -33,6 +37,7 @@ private:
     void put(int row, int column, const QString &text);
 
     QList<QStringList> m_rows;
+    QHash<QPoint, quint32> m_fills; // (column, row)
     int m_columns = 0;
 };
 

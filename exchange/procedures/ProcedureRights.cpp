@@ -1,0 +1,7 @@
+// The rights the sheet imports' procedures need (the call layer checks them,
+// database/ProcedureRight.h). The stores they call check the cards' own rights as well.
+#include "database/ProcedureRight.h"
+
+KOVIRA_PROCEDURE_RIGHT(ExchangeLookupInsert, "TCustomersXLS_form/Store", "TDrasmereProductsXLS_form/Store", "TUlvarProductsXLS_form/Store");
+KOVIRA_PROCEDURE_RIGHT(ExchangeInsertProduct, "TDrasmereProductsXLS_form/Store", "TUlvarProductsXLS_form/Store");
+KOVIRA_PROCEDURE_RIGHT(ExchangeCustomerTransaction, "TCustomersXLSCreateTransactions_form/Store");
