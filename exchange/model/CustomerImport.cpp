@@ -67,11 +67,18 @@ QStringList CustomerImport::insertColumns() const
 bool CustomerImport::checkHeader(QString *message)
 {
     // The list holds only columns; a new row's required ones are among them.
-    for (const QString &h : headers())
+    for (const QString &h : headers()) {
         if (!allowedColumns().contains(h, Qt::CaseInsensitive)) {
             *message = unknownFieldMessage(h);
             return false;
         }
+        // Columns the system keeps (the date of entry, the kind, the sync marks) are never
+        // taken from a sheet: say so rather than drop them.
+        if (!parties::customerEditableColumns().contains(parties::customerColumn(h))) {
+            *message = QStringLiteral("Το πεδίο %1 δεν ενημερώνεται από φύλλο· αφαιρέστε τη στήλη και ξαναδοκιμάστε.").arg(h);
+            return false;
+        }
+    }
     return SheetImport::checkHeader(message);
 }
 

@@ -206,7 +206,16 @@ bool SheetReader::open(const QString &path, QString *error)
         return false;
     }
     const QByteArray magic = f.read(8);
+    // An Office file saved with a password is an encrypted package in a compound file.
+    const bool encrypted = magic.startsWith(QByteArray::fromHex("d0cf11e0a1b11ae1"))
+                           && f.read(4 * 1024 * 1024).contains(QByteArray("E\0n\0c\0r\0y\0p\0t\0e\0d\0P\0a\0c\0k\0a\0g\0e\0", 32));
     f.close();
+    if (encrypted) {
+        if (error)
+            *error = QStringLiteral("Το αρχείο «%1» προστατεύεται με κωδικό: αφαιρέστε τον κωδικό στο Excel και ξαναδοκιμάστε. Δεν εισήχθη τίποτα.")
+                         .arg(QFileInfo(path).fileName());
+        return false;
+    }
     bool ok = false;
     // By content, not by the name: a renamed file is read as what it is.
     if (magic.startsWith("PK\x03\x04"))

@@ -354,6 +354,11 @@ const FormRightsItem formRightsCatalogue[] = {
     {"restore_form", "Επαναφορά Δεδομένων"},
     {"sqlQuery_form", "SQL Query"},
     {"SqlLogin_form", "SQL Login"},
+    // The sheet imports.
+    {"TCustomersXLS_form", "Ενημερώσεις Πελατών"},
+    {"TCustomersXLSCreateTransactions_form", "Ενημερώσεις Κινήσεων Πελατών"},
+    {"TDrasmereProductsXLS_form", "Ενημερώσεις Αποθήκης"},
+    {"TUlvarProductsXLS_form", "Ενημερώσεις Αποθήκης (οπτικά)"},
 };
 
 // Items that began to guard writes every user could already run (the data layer checks
