@@ -43,10 +43,11 @@ struct ExchangeFixture {
                                      " RETURNING productcategory_id"),
                       {{QStringLiteral("c"), company}, {QStringLiteral("t"), QString::fromUtf8(title)}});
         };
+        // The optical edition knows frames and sunglasses by the categories 3 and 4.
         catA = category(a.company, "Γενικά");
+        catB = category(b.company, "Γενικά");
         catFrames = category(a.company, "Σκελετοί");
         catSun = category(a.company, "Γυαλιά ηλίου");
-        catB = category(b.company, "Γενικά");
         measA = id(QStringLiteral("INSERT INTO Measures (measure_Company_ID, measure_title) VALUES (:c, 'Τεμάχια') RETURNING measure_id"),
                    {{QStringLiteral("c"), a.company}});
         auto manufacturer = [&](qint64 company, const char *name) {
