@@ -62,8 +62,11 @@ void ImportSheet::rebuild(const QList<QStringList> &rows, int columns)
         values << v;
     }
     model->setRows(values);
+    // Views move to the new model before the old one goes.
+    std::unique_ptr<SheetModel> old = std::move(m_model);
     m_model = std::move(model);
     Q_EMIT modelReplaced(m_model.get());
+    old.reset();
 }
 
 void ImportSheet::setRows(const QList<QStringList> &rows)
