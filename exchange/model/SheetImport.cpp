@@ -195,8 +195,11 @@ bool SheetImport::validateLookups(QString *message)
         *message = refused.second;
         return false;
     }
+    int present = 0;
+    for (const Lookup &l : lookups.rows)
+        present += column(l.field) >= 0 ? 1 : 0;
     int done = 0;
-    const int total = qMax(1, int(lookups.rows.size()) * rows);
+    const int total = qMax(1, present * (rows - 1));
     for (int c = 0; c < m_headers.size(); ++c) {
         const Lookup *lookup = nullptr;
         for (const Lookup &l : lookups.rows)
@@ -239,16 +242,17 @@ void SheetImport::resolve(int row, int col, const Lookup &lookup, const Lookup *
     if (m_cacheLookups) {
         const auto it = m_cache.constFind(key);
         if (it != m_cache.cend()) {
-            if (it->isEmpty())
-                m_sheet.markRed(row, col, m_sheet.reason(row, col).isEmpty() ? QStringLiteral("Η τιμή δεν βρέθηκε.") : m_sheet.reason(row, col));
-            else
-                m_sheet.setText(row, col, *it);
+            if (it->first.isEmpty())
+                m_sheet.markRed(row, col, it->second);
+            else if (it->first != text)
+                m_sheet.setText(row, col, it->first);
             return;
         }
     }
+    // An id, or the reason the text is red.
     auto remember = [&](const QString &id) {
         if (m_cacheLookups)
-            m_cache.insert(key, id);
+            m_cache.insert(key, {id, id.isEmpty() ? m_sheet.reason(row, col) : QString()});
     };
     Binds binds;
     const QString scope = lookupScope(lookup, parentLookup, withParent, binds, m_env.companyId, parent);
@@ -309,8 +313,7 @@ void SheetImport::resolve(int row, int col, const Lookup &lookup, const Lookup *
         }
         const QString id = r.output(QStringLiteral("@New_id")).toString();
         m_sheet.setText(row, col, id);
-        if (withParent)
-            remember(id);
+        remember(id);
     } catch (const DbError &e) {
         m_sheet.markRed(row, col, e.message());
     }

@@ -88,7 +88,8 @@ public:
     // Validation alone (also run by run()): false when the run must not start.
     virtual bool validate(QString *message);
 
-    // Lookups remember each text's answer for the rest of a validation.
+    // Lookups remember each text's answer (an id, or why it is red) for the rest of a
+    // validation, so a text asks its question once; on unless turned off.
     void setLookupCache(bool on) { m_cacheLookups = on; }
 
 protected:
@@ -130,8 +131,8 @@ private:
 
     QSet<QString> m_ticked;
     QStringList m_headers;
-    bool m_cacheLookups = false;
-    QHash<QString, QString> m_cache; // field|parent|text -> id, empty for red
+    bool m_cacheLookups = true;
+    QHash<QString, std::pair<QString, QString>> m_cache; // field|parent|text -> id (empty for red), reason
 };
 
 } // namespace kovira::exchange
