@@ -2,18 +2,31 @@
 // Foreigns, the hold and the stop rules, the protocol of the result cells with its colours
 // read back from the saved file, the company of new and updated rows, what an empty cell
 // keeps, and files the import must refuse.
+#include "core/model/session/Session.h"
 #include "core/model/sheet/SheetReader.h"
+#include "core/model/util/Messages.h"
+#include "exchange/ui/SheetImportForms.h"
 #include "database/DbError.h"
 #include "exchange/model/CustomerImport.h"
 #include "exchange/procedures/ExchangeProcedures.h"
 #include "tests/exchange/ExchangeFixture.h"
 #include "tests/support/TestMain.h"
 
+#include <QListWidget>
+
 using namespace kovira;
 using namespace kovira::exchange;
 using test::cells;
 
 namespace {
+
+// The window's questions answered yes; the texts it showed kept.
+QStringList shown;
+int answerYes(const QString &, const QString &big, const QString &small, bool, bool, bool, const QString &)
+{
+    shown << big + u'|' + small;
+    return mrYes;
+}
 
 const QStringList header = cells({"Customer_code", "Customer_lastname", "Customer_firstname", "Customer_Shop_id", "Customer_email"});
 
@@ -340,6 +353,44 @@ private Q_SLOTS:
     }
 
     // Each bad file: a Greek message naming it, and the sheet as it was.
+    // The window over the engine: a file opened, the run asked for, the lists ticked, the
+    // summary shown, the sheet saved as xlsx whatever the name asked.
+    void theWindowRunsAFile()
+    {
+        Session session;
+        session.User_ID = int(f.a.user);
+        session.Company_ID = int(f.a.company);
+        session.VatStateForVouchers = int(f.vatA);
+        const QString file = f.xlsx(QStringLiteral("window.xlsx"), {cells({"Customer_code", "Customer_lastname", "Customer_job_id"}),
+                                                                   cells({"C1", "Παπαδάκης", "Λογιστής"})});
+        shown.clear();
+        const MessageBoxHandler before = setMessageBoxHandler(answerYes);
+        SheetImportForm window(SheetImportForm::Kind::Customers, f.db(), session);
+        QVERIFY(window.openFile(file));
+        QCOMPARE(window.grid()->model()->rowCount(), 2);
+        window.runImport();
+        setMessageBoxHandler(before);
+        QCOMPARE(customerText(f.customerA, "Customer_Lastname"), QStringLiteral("Παπαδάκης"));
+        QVERIFY2(shown.last().startsWith(QStringLiteral("Σύνολο γραμμών : 1")), qPrintable(shown.join(u'\n')));
+        auto ticked = [](QListWidget *w, const char *name) {
+            for (int i = 0; i < w->count(); ++i)
+                if (w->item(i)->text() == QLatin1String(name))
+                    return w->item(i)->checkState() == Qt::Checked;
+            return false;
+        };
+        QVERIFY(ticked(window.checkList(), "Customer_job_id"));
+        QVERIFY(!ticked(window.checkList(), "Customer_email"));
+        QVERIFY(ticked(window.insertCheckList(), "Customer_code"));
+        QVERIFY(window.saveFile(f.path(QStringLiteral("back.xls"))));
+        SheetReader back;
+        QVERIFY(back.open(f.path(QStringLiteral("back.xlsx"))));
+        QCOMPARE(back.text(1, 4), QStringLiteral("RESULT=UPDATE"));
+        // "Καθαρισμός" empties the sheet and the ticks.
+        window.clearSheet();
+        QCOMPARE(window.sheet().usedRows(), 0);
+        QVERIFY(!ticked(window.checkList(), "Customer_job_id"));
+    }
+
     void badFilesAreRefused_data()
     {
         QTest::addColumn<QByteArray>("content");
