@@ -110,8 +110,19 @@ RunOutcome SheetImport::run()
         return out;
     // The ticks are this run's: an earlier file's columns never count as present.
     m_ticked.clear();
-    m_headers.clear();
+    m_rows = m_sheet.usedRows();
+    if (m_rows == 0 || m_sheet.usedColumns() == 0) {
+        out.end = RunEnd::Empty;
+        return out;
+    }
+    readHeaders();
     QString message;
+    // The header first: a sheet that cannot run adds nothing to the lookup lists either.
+    if (!checkHeader(&message)) {
+        out.end = RunEnd::Held;
+        out.message = message;
+        return out;
+    }
     if (!validate(&message) || m_sheet.hasRed()) {
         out.end = RunEnd::Held;
         out.message = message.isEmpty() ? holdMessage() : message;
@@ -122,20 +133,6 @@ RunOutcome SheetImport::run()
         }
         return out;
     }
-    m_rows = m_sheet.usedRows();
-    if (m_rows == 0 || m_sheet.usedColumns() == 0) {
-        out.end = RunEnd::Empty;
-        return out;
-    }
-    m_result = m_sheet.resultColumn();
-    m_headers.clear();
-    for (int c = 0; c < m_result; ++c)
-        m_headers << m_sheet.text(0, c).trimmed();
-    if (!checkHeader(&message)) {
-        out.end = RunEnd::Held;
-        out.message = message;
-        return out;
-    }
     m_sheet.colorRange(0, 0, m_result, 0, LightBlue);
     out.counts.rows = m_rows - 1;
     m_counts = &out.counts;
@@ -144,6 +141,14 @@ RunOutcome SheetImport::run()
     out.end = runRows(out);
     m_counts = nullptr;
     return out;
+}
+
+void SheetImport::readHeaders()
+{
+    m_result = m_sheet.resultColumn();
+    m_headers.clear();
+    for (int c = 0; c < m_result; ++c)
+        m_headers << m_sheet.text(0, c).trimmed();
 }
 
 bool SheetImport::checkHeader(QString *message)
@@ -172,10 +177,7 @@ bool SheetImport::validate(QString *message)
 {
     m_sheet.clearColors();
     m_cache.clear();
-    m_headers.clear();
-    const int columns = m_sheet.usedColumns();
-    for (int c = 0; c < columns; ++c)
-        m_headers << m_sheet.text(0, c).trimmed();
+    readHeaders();
     if (!beforeLookups(message))
         return false;
     return validateLookups(message);

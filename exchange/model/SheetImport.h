@@ -125,6 +125,10 @@ protected:
     int m_rows = 0;   // used rows of this run
     ImportCounts *m_counts = nullptr;
 
+    void tick(const QString &name) { m_ticked.insert(name.toLower()); }
+    // The result column and the data columns' headers of the sheet as it stands.
+    void readHeaders();
+
 private:
     bool validateLookups(QString *message);
     void resolve(int row, int column, const Lookup &lookup, const Lookup *parentLookup, int parentColumn);

@@ -131,7 +131,11 @@ bool TransactionImport::validate(QString *message)
 
 bool TransactionImport::checkHeader(QString *)
 {
-    return true; // other headers are ignored
+    // The columns of the two lists are ticked; other headers are ignored.
+    for (const QString &h : headers())
+        if (allowedColumns().contains(h, Qt::CaseInsensitive) || insertColumns().contains(h, Qt::CaseInsensitive))
+            tick(h);
+    return true;
 }
 
 RunEnd TransactionImport::runRows(RunOutcome &out)

@@ -237,6 +237,20 @@ private Q_SLOTS:
         QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM Customers WHERE Customer_Code = 'C9'")), 0);
     }
 
+    // A sheet that cannot run asks nothing and adds nothing to the lookup lists.
+    void theHeaderIsCheckedBeforeTheLookups()
+    {
+        ImportSheet sheet;
+        sheet.setRows({cells({"Customer_code", "Customer_job_id", "Customer_nickname"}), cells({"C1", "Λογιστής", "x"})});
+        test::ExchangeFixture::Answers answers;
+        answers.add = true;
+        const RunOutcome out = run(sheet, answers);
+        QCOMPARE(int(out.end), int(RunEnd::Held));
+        QCOMPARE(out.message, unknownFieldMessage(QStringLiteral("Customer_nickname")));
+        QVERIFY(answers.asked.isEmpty());
+        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM Jobs")), 0);
+    }
+
     void twoOfTheCompanysCustomersWithOneCodeAreAProblemRow()
     {
         f.db().exec(QStringLiteral("INSERT INTO Customers (Customer_Company_ID, Customer_CustomerType, Customer_Code, Customer_Lastname)"
