@@ -32,10 +32,12 @@ public:
     ReasonedModel(QList<GridColumn> columns, const QHash<QPoint, QString> *reasons) : SheetModel(std::move(columns)), m_reasons(reasons) {}
     QVariant data(const QModelIndex &index, int role) const override
     {
-        // Text stays readable on the red of a refused cell.
-        if (role == Qt::ForegroundRole && index.isValid() && backColor(index.row(), index.column()) == Red
-            && patternColor(index.row(), index.column()) == SheetNoColor)
-            return QBrush(Qt::white);
+        // Text stays readable on the dark colours of the protocol.
+        if (role == Qt::ForegroundRole && index.isValid() && patternColor(index.row(), index.column()) == SheetNoColor) {
+            const quint32 back = backColor(index.row(), index.column());
+            if (back == Red || back == Teal || back == Green)
+                return QBrush(Qt::white);
+        }
         if (role == Qt::ToolTipRole && index.isValid()) {
             const QString r = m_reasons->value(QPoint(index.column(), index.row()));
             if (!r.isEmpty() && backColor(index.row(), index.column()) == Red)

@@ -159,7 +159,7 @@ void SheetImportForm::build()
 void SheetImportForm::takeModel()
 {
     m_grid->setModel(m_sheet->model());
-    m_sheet->model()->setEditingEnabled(true);
+    m_grid->setEditing(true); // the user may mend a cell before running again
     BestFitSpreadSheetColumns(m_grid);
 }
 
