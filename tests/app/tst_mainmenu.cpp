@@ -183,6 +183,9 @@ private slots:
         QTest::newRow("unknown edition: no edition items") << 4 << "Chars_btn" << false;
         QTest::newRow("every edition: navigation") << 3 << "Support" << true;
         QTest::newRow("optical navigation only in 2") << 3 << "Tameia" << false;
+        QTest::newRow("2: spectacle transposition") << 2 << "TransformLenses" << true;
+        QTest::newRow("1: no spectacle transposition") << 1 << "TransformLenses" << false;
+        QTest::newRow("2: contact-lens transposition never") << 2 << "TransformContactLenses" << false;
     }
     void editionDecidesVisibleItems()
     {
