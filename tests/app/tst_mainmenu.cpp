@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QSet>
 #include <QTest>
+#include <QToolButton>
 
 using namespace kovira;
 using namespace kovira::menu;
@@ -194,6 +195,10 @@ private slots:
         QFETCH(bool, shown);
         Window w(edition);
         QCOMPARE(w.menu.isShown(item), shown);
+        // A navigation link is a tool button, which shows whatever its action says unless told.
+        for (const QToolButton *b : w.window.findChildren<QToolButton *>())
+            if (b->defaultAction() && b->defaultAction()->objectName() == item)
+                QCOMPARE(!b->isHidden(), shown);
     }
 
     void opticalNavigationGroupOnlyInEdition2_data()
