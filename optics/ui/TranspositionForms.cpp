@@ -45,7 +45,9 @@ TranspositionForm::TranspositionForm(TranspositionWindow window, QWidget *parent
     bold.setPointSize(bold.pointSize() + 2);
     title->setFont(bold);
     root->addWidget(title);
-    root->addWidget(new QLabel(QStringLiteral("Εμφανίζονται οι πιθανές μετατροπές για τις επιλεγμένες διοπτρίες."), this));
+    auto *note = new QLabel(QStringLiteral("Εμφανίζονται οι πιθανές μετατροπές για τις επιλεγμένες διοπτρίες."), this);
+    note->setWordWrap(true);
+    root->addWidget(note);
 
     static const char *const names[3] = {"sphere", "cylinder", "axis"};
     static const char *const captions[3] = {"Sph", "Cyl", "Axis"};
@@ -131,10 +133,14 @@ bool TranspositionForm::eventFilter(QObject *watched, QEvent *event)
         }
     }
     if (event->type() == QEvent::FocusOut) {
-        // An editor left empty shows its value again: these editors hold no empty value.
+        // A value left shows in its format; an empty editor shows 0 again (none holds no value).
         for (int i = 0; i < 3; ++i)
-            if (watched == m_in[i] && m_in[i]->text().trimmed().isEmpty())
-                m_in[i]->setText(i == 2 ? QStringLiteral("0") : signedText(Money()));
+            if (watched == m_in[i]) {
+                if (i < 2)
+                    m_in[i]->setText(signedText(typed(m_in[i])));
+                else if (m_in[i]->text().trimmed().isEmpty())
+                    m_in[i]->setText(QStringLiteral("0"));
+            }
     }
     return ModuleForm::eventFilter(watched, event);
 }

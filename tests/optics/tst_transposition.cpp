@@ -176,6 +176,10 @@ private Q_SLOTS:
         f.sphere()->setFocus();
         QTest::keyClick(f.sphere(), Qt::Key_Return);
         QCOMPARE(QApplication::focusWidget(), f.cylinder());
+        QCOMPARE(f.sphere()->text(), QStringLiteral("+0,00"));
+        f.cylinder()->setText(QStringLiteral("-1,5"));
+        QTest::keyClick(f.cylinder(), Qt::Key_Return);
+        QCOMPARE(f.cylinder()->text(), QStringLiteral("-1,50")); // shown in its format once left
         QTest::keyClick(f.cylinder(), Qt::Key_Escape);
         QVERIFY(!f.isVisible());
     }
