@@ -354,6 +354,11 @@ const FormRightsItem formRightsCatalogue[] = {
     {"restore_form", "Επαναφορά Δεδομένων"},
     {"sqlQuery_form", "SQL Query"},
     {"SqlLogin_form", "SQL Login"},
+    // The web shop's orders, synchronisation and logs.
+    {"Rovud_Orders_form", "eshop - Παραγγελίες"},
+    {"Rovud_Update_form", "Διαδικασίες συγχρονισμού e-shop / B2B"},
+    {"Rovud_KOVIRA_to_ZONVEX_form", "eshop - Ενημερώσεις"},
+    {"Quillmart_Archive_form", "Ιστορικό Ενημερώσεων E-Shop"},
 };
 
 // Items that began to guard writes every user could already run (the data layer checks
