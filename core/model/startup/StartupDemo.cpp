@@ -123,6 +123,9 @@ const std::pair<const char *, const char *> titles[] = {
     {"GDriveKeys", "Κλειδιά αποθήκευσης αρχείων στο cloud"},
     {"GDriveSyncSettings", "Αποστολή αρχείων στο cloud (φάκελος, λεπτά, αναμονή)"},
     {"NewCustomerRequiredFields", "Υποχρεωτικά πεδία νέου πελάτη"},
+    // The sales document code and storage (their ids) web orders are taken in with.
+    {"EshopVoucherCode_id", "Παραστατικό πώλησης των παραγγελιών e-shop (id κωδικού)"},
+    {"EshopStorage_id", "Αποθηκευτικός χώρος των παραγγελιών e-shop (id)"},
 };
 
 // The numbered series: the title and the number of the code.
