@@ -14,7 +14,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace kovira {
@@ -75,8 +77,23 @@ Rovud_Update_form::Rovud_Update_form(Database &db, Session &session, ShopAccess 
     layout->addLayout(bar);
 }
 
+void Rovud_Update_form::showEvent(QShowEvent *e)
+{
+    ModuleForm::showEvent(e);
+    if (m_shown)
+        return;
+    m_shown = true;
+    // Every action writes the shop: without it the window says so and closes.
+    if (!m_sync.access().connect()) {
+        m_unreachable = true;
+        QTimer::singleShot(0, this, &QWidget::close);
+    }
+}
+
 void Rovud_Update_form::clicked(const QString &name)
 {
+    if (m_unreachable)
+        return;
     const SyncButton *b = syncButton(name);
     QPushButton *button = m_buttons.value(name);
     if (!b || !button || !button->isEnabled())

@@ -30,7 +30,12 @@ public:
 public slots:
     void clicked(const QString &name);
 
+protected:
+    void showEvent(QShowEvent *e) override;
+
 private:
+    bool m_shown = false;
+    bool m_unreachable = false; // the shop could not be reached on show: the window closes
     Database &m_db;
     Session &m_session;
     eshop::EshopSync m_sync;

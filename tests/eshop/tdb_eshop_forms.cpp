@@ -48,17 +48,22 @@ private slots:
         QTest::addColumn<QString>("window");
         QTest::newRow("orders") << "orders";
         QTest::newRow("run log") << "log";
+        QTest::newRow("synchronisation") << "update";
     }
     void windowsCloseWithoutTheShop()
     {
         QFETCH(QString, window);
         const ShopAccess none = x.access(0, 0, [this]() -> Database * { return closedPort(); });
         QPointer<QWidget> form = window == u"orders" ? static_cast<QWidget *>(new Rovud_Orders_form(x.main(), session, none))
-                                                     : static_cast<QWidget *>(new Rovud_KOVIRA_to_ZONVEX_form(none));
+                                 : window == u"log"  ? static_cast<QWidget *>(new Rovud_KOVIRA_to_ZONVEX_form(none))
+                                                     : static_cast<QWidget *>(new Rovud_Update_form(x.main(), session, none));
         form->show();
+        if (window == u"update")
+            static_cast<Rovud_Update_form *>(form.data())->clicked(QStringLiteral("UpdateProducts"));
         QTRY_VERIFY(form.isNull());
         QCOMPARE(x.said, QStringList{texts::NoConnection});
         QCOMPARE(x.documents(), 0);
+        QCOMPARE(x.count(x.main(), QStringLiteral("SELECT COUNT(*) FROM KoviraToEcom")), 0);
     }
 
     // The last ten orders, newest first; the button takes the focused order in and the list

@@ -52,6 +52,9 @@ const Default defaults[] = {
     {"DefaultBackupName", "user", ""},
     {"DefaultSecondBackupName", "user", ""},
     {"DefaultBackupFile", "user", ""},
+    // The web orders' sales document code and storage (ids); 0 until the user sets them.
+    {"EshopVoucherCode_id", "user", "0"},
+    {"EshopStorage_id", "user", "0"},
 };
 
 // What the parameters grid, the wizard and the user card show for each code.
@@ -123,7 +126,7 @@ const std::pair<const char *, const char *> titles[] = {
     {"GDriveKeys", "Κλειδιά αποθήκευσης αρχείων στο cloud"},
     {"GDriveSyncSettings", "Αποστολή αρχείων στο cloud (φάκελος, λεπτά, αναμονή)"},
     {"NewCustomerRequiredFields", "Υποχρεωτικά πεδία νέου πελάτη"},
-    // The sales document code and storage (their ids) web orders are taken in with.
+    // The web orders' document code and storage.
     {"EshopVoucherCode_id", "Παραστατικό πώλησης των παραγγελιών e-shop (id κωδικού)"},
     {"EshopStorage_id", "Αποθηκευτικός χώρος των παραγγελιών e-shop (id)"},
 };
