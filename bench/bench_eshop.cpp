@@ -1,7 +1,8 @@
 // The web shop's three loads, each beside the bare engine:
-//   archive   the connector's archive of 1,000,000 rows: a window of 200 rows deep in the list
-//             read by key (the server-mode model, then a keyset statement) beside OFFSET and
-//             the bare query of the first page (goal: the model within 1.5× of the bare page);
+//   archive   the connector's archive of 1,000,000 rows: 50,000 rows scrolled through in windows
+//             of 200 by the server-mode model (keyset after the first window), beside bare
+//             keyset and OFFSET windows and the bare query of the same rows (goal: the model
+//             within 1.5× of the bare query);
 //   orders    the order list over 100,000 orders, each with 2 kB of XML, through its
 //             procedure (no XML read) beside the bare select of the same columns;
 //   products  the product synchronisation of 100,000 products (one shop transaction,
@@ -121,40 +122,67 @@ ServerModeSource archiveSource()
     return s;
 }
 
+constexpr int kWindows = 250; // 50,000 rows scrolled through from the top
+
 void archiveModel(benchmark::State &state, Engine2 &e)
 {
     for (auto _ : state) {
         ServerModeModel m(*e.main, archiveSource());
-        const int from = m.rowCount() - 1000;
-        for (int r = from; r < from + kWindow; ++r)
+        benchmark::DoNotOptimize(m.rowCount());
+        for (int r = 0; r < kWindows * kWindow; ++r)
             benchmark::DoNotOptimize(m.value(r, 6));
     }
 }
 
+qint64 countArchive(Database &db) { return db.scalar(QStringLiteral("SELECT COUNT(*) FROM Quillmart_Import_Actions_Archives")).toLongLong(); }
+
+// Window after window by the last key read, every value read.
 void archiveKeyset(benchmark::State &state, Engine2 &e)
 {
-    const qint64 key = kArchiveRows - 1000;
-    for (auto _ : state)
-        bench::bareRead(state, *e.main,
-                    QStringLiteral("SELECT ") + kArchiveColumns + QStringLiteral(" FROM Quillmart_Import_Actions_Archives WHERE ID > ? ORDER BY ID LIMIT ") + QString::number(kWindow),
-                    {key});
+    QSqlQuery q(e.main->connection());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT ") + kArchiveColumns + QStringLiteral(" FROM Quillmart_Import_Actions_Archives WHERE ID > ? ORDER BY ID LIMIT ") + QString::number(kWindow));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(countArchive(*e.main));
+        qint64 last = 0;
+        for (int w = 0; w < kWindows; ++w) {
+            q.bindValue(0, last);
+            q.exec();
+            while (q.next()) {
+                for (int c = 0; c < 11; ++c)
+                    benchmark::DoNotOptimize(q.value(c));
+                last = q.value(0).toLongLong();
+            }
+        }
+    }
 }
 
+// The same windows by their position.
 void archiveOffset(benchmark::State &state, Engine2 &e)
 {
-    for (auto _ : state)
-        bench::bareRead(state, *e.main,
-                    QStringLiteral("SELECT ") + kArchiveColumns + QStringLiteral(" FROM Quillmart_Import_Actions_Archives ORDER BY ID LIMIT %1 OFFSET %2").arg(kWindow).arg(kArchiveRows - 1000),
-                    {});
+    QSqlQuery q(e.main->connection());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT ") + kArchiveColumns + QStringLiteral(" FROM Quillmart_Import_Actions_Archives ORDER BY ID LIMIT %1 OFFSET ?").arg(kWindow));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(countArchive(*e.main));
+        for (int w = 0; w < kWindows; ++w) {
+            q.bindValue(0, qint64(w) * kWindow);
+            q.exec();
+            while (q.next())
+                for (int c = 0; c < 11; ++c)
+                    benchmark::DoNotOptimize(q.value(c));
+        }
+    }
 }
 
+// The bare query: the count and the same rows in one statement.
 void archiveBare(benchmark::State &state, Engine2 &e)
 {
-    for (auto _ : state)
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(countArchive(*e.main));
         bench::bareRead(state, *e.main,
-                    QStringLiteral("SELECT COUNT(*) FROM Quillmart_Import_Actions_Archives UNION ALL SELECT ID FROM (SELECT ID FROM Quillmart_Import_Actions_Archives ORDER BY ID LIMIT %1) f")
-                        .arg(kWindow),
-                    {});
+                        QStringLiteral("SELECT ") + kArchiveColumns + QStringLiteral(" FROM Quillmart_Import_Actions_Archives ORDER BY ID LIMIT %1").arg(kWindows * kWindow), {});
+    }
 }
 
 void ordersList(benchmark::State &state, Engine2 &e)
@@ -232,7 +260,7 @@ int main(int argc, char **argv)
     const auto all = bench::engines(dir);
     using Case = void (*)(benchmark::State &, Engine2 &);
     const std::pair<const char *, Case> cases[] = {{"archive_model", archiveModel}, {"archive_keyset", archiveKeyset}, {"archive_offset", archiveOffset},
-                                                   {"archive_bare_first", archiveBare}, {"orders_list", ordersList},     {"orders_bare", ordersBare},
+                                                   {"archive_bare", archiveBare}, {"orders_list", ordersList},     {"orders_bare", ordersBare},
                                                    {"products_sync", productsSync}, {"products_bare_insert", productsBare}};
     for (const auto &[name, settings] : all) {
         const std::string engineName = name;
@@ -248,10 +276,10 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (const auto &[name, settings] : all) {
         auto t = [&](const char *what) { return timings[bench::key(what, name)]; };
-        if (t("archive_bare_first") > 0)
-            std::printf("%s: archive window by the model %.2f ms, keyset %.2f ms, OFFSET %.2f ms, bare first page %.2f ms (model / bare %.2f, goal 1.5)\n",
-                        name.c_str(), t("archive_model") / 1e6, t("archive_keyset") / 1e6, t("archive_offset") / 1e6, t("archive_bare_first") / 1e6,
-                        t("archive_model") / t("archive_bare_first"));
+        if (t("archive_bare") > 0)
+            std::printf("%s: archive scrolled by the model %.2f ms, keyset %.2f ms, OFFSET %.2f ms, bare query %.2f ms (model / bare %.2f, goal 1.5)\n",
+                        name.c_str(), t("archive_model") / 1e6, t("archive_keyset") / 1e6, t("archive_offset") / 1e6, t("archive_bare") / 1e6,
+                        t("archive_model") / t("archive_bare"));
         if (t("orders_bare") > 0)
             std::printf("%s: order list %.2f ms, bare %.2f ms (%.2f)\n", name.c_str(), t("orders_list") / 1e6, t("orders_bare") / 1e6, t("orders_list") / t("orders_bare"));
         if (t("products_bare_insert") > 0)
