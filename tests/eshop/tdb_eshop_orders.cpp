@@ -186,6 +186,22 @@ private slots:
         }
     }
 
+    // An order far past 8,000 characters is taken in whole: every line on the document.
+    void longOrderIsTakenInWhole()
+    {
+        QList<std::tuple<QString, QString, QString, QString>> lines;
+        for (int i = 0; i < 400; ++i)
+            lines << std::tuple<QString, QString, QString, QString>{QStringLiteral("P2"), QStringLiteral("1"), QStringLiteral("0.25"), QStringLiteral("24")};
+        const QString xml = orderXml(150, QStringLiteral("Λ0001"), lines);
+        QVERIFY(xml.size() > 20000);
+        addOrder(x.shop(), 150, webCustomer, xml);
+        const int link = orders().takeIn(150, 0);
+        QVERIFY2(link > 0, qPrintable(QString::number(link)));
+        QCOMPARE(x.count(x.main(), QStringLiteral("SELECT COUNT(*) FROM VouchersDetails WHERE voucherdetail_voucher_id = :v"), {{QStringLiteral("v"), documentOf(link)}}),
+                 400);
+        QCOMPARE(x.f.stock(x.f.product2, x.f.co.storage1), Money(-400));
+    }
+
     // The list: newest first, by range, the amount in currency units, the customer's
     // columns (empty without a web customer row), never the XML.
     void listShowsOrdersWithoutTheirXml()
