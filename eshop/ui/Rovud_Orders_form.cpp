@@ -10,9 +10,12 @@
 #include "core/ui/grid/GridServices.h"
 #include "database/DbError.h"
 #include "documents/model/launch/DocumentLaunchers.h"
+#include "eshop/procedures/ShopTables.h"
 #include "eshop/ui/EshopWindows.h"
 
 #include <QComboBox>
+#include <QDialog>
+#include <QPlainTextEdit>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -108,6 +111,7 @@ Rovud_Orders_form::Rovud_Orders_form(Database &db, Session &session, ShopAccess 
     m_grid->view()->setContextMenuPolicy(Qt::CustomContextMenu);
     disconnect(m_grid->view(), &QWidget::customContextMenuRequested, nullptr, nullptr);
     connect(m_grid->view(), &QWidget::customContextMenuRequested, this, &Rovud_Orders_form::showMenu);
+    connect(m_grid->view(), &QAbstractItemView::doubleClicked, this, &Rovud_Orders_form::showXml);
 
     // The sales document code and storage web orders are taken in with.
     if (DataModule *module = DataModule::instance(); module && &module->Varnholt() == &m_db) {
@@ -207,6 +211,30 @@ void Rovud_Orders_form::deleteDocument()
         return;
     act(deleteVoucher, [&] { m_orders.deleteDocument(order, link); });
     refresh();
+}
+
+void Rovud_Orders_form::showXml()
+{
+    if (m_grid->focusedRow() < 0)
+        return;
+    const qint64 order = focused("orderID");
+    QString xml;
+    act(nullptr, [&] {
+        if (Database *shop = m_orders.access().connect())
+            xml = proc::Ecom_OrderXml(*shop, {.orderID = order, .OrderXML = {}}).output(QStringLiteral("@OrderXML")).toString();
+    });
+    QDialog dialog(this);
+    dialog.setWindowTitle(QStringLiteral("XMLData %1").arg(order));
+    auto *layout = new QVBoxLayout(&dialog);
+    auto *text = new QPlainTextEdit(xml, &dialog);
+    text->setObjectName(QStringLiteral("orderXMLData"));
+    text->setReadOnly(true);
+    layout->addWidget(text);
+    auto *bar = new ButtonBar(&dialog);
+    layout->addLayout(bar);
+    connect(bar->closeButton(), &QPushButton::clicked, &dialog, &QDialog::accept);
+    dialog.resize(700, 500);
+    dialog.exec();
 }
 
 void Rovud_Orders_form::showMenu(const QPoint &pos)

@@ -30,6 +30,8 @@ public slots:
     void viewDocument();
     void editDocument();
     void deleteDocument();
+    // The focused order's XML, read from the shop for it alone, in a read-only window.
+    void showXml();
 
 protected:
     void showEvent(QShowEvent *e) override;

@@ -12,8 +12,10 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 
 using namespace kovira;
 using namespace kovira::eshop;
@@ -86,6 +88,38 @@ private slots:
         form->range()->setCurrentIndex(2);
         form->findChild<QPushButton *>(QStringLiteral("refresh_btn"))->click();
         QCOMPARE(form->grid()->model()->rowCount(), 12);
+        form->close();
+        QTRY_VERIFY(guard.isNull());
+    }
+
+    // A double click shows the focused order's XML, that order's and no other, read-only.
+    void doubleClickShowsTheFocusedOrdersXml()
+    {
+        auto *form = new Rovud_Orders_form(x.main(), session, x.access());
+        QPointer<QWidget> guard = form;
+        form->show();
+        form->grid()->setFocusedRow(3);
+        const qint64 order = form->grid()->value(3, QStringLiteral("orderID")).toLongLong();
+        QCOMPARE(order, 9);
+        QString shown, title;
+        bool readOnly = false;
+        QTimer::singleShot(0, [&] {
+            QWidget *dialog = QApplication::activeModalWidget();
+            if (!dialog)
+                return;
+            title = dialog->windowTitle();
+            if (auto *text = dialog->findChild<QPlainTextEdit *>(QStringLiteral("orderXMLData"))) {
+                shown = text->toPlainText();
+                readOnly = text->isReadOnly();
+            }
+            dialog->close();
+        });
+        form->showXml();
+        QVERIFY2(shown.startsWith(QStringLiteral("<Order id=\"9\">")), qPrintable(shown));
+        QVERIFY(!shown.contains(QStringLiteral("id=\"10\"")));
+        QVERIFY(readOnly);
+        QCOMPARE(title, QStringLiteral("XMLData 9"));
+        QCOMPARE(x.documents(), 0);
         form->close();
         QTRY_VERIFY(guard.isNull());
     }
