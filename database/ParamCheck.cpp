@@ -38,7 +38,8 @@ bool holdsList(const QString &name, IdKind kind)
         return true;
     const QString n = bare(name).toLower();
     static const QStringList lists{QStringLiteral("barcodes"), QStringLiteral("barcodes_problem"), QStringLiteral("barcodes_notinopenvoucher"),
-                                   QStringLiteral("products"), QStringLiteral("list"), QStringLiteral("line"), QStringLiteral("vouchercodes_string")};
+                                   QStringLiteral("products"), QStringLiteral("list"), QStringLiteral("line"), QStringLiteral("vouchercodes_string"),
+                                   QStringLiteral("orderxml") /* a web order, as long as the shop made it */};
     return n.endsWith(QLatin1String("ids")) || lists.contains(n);
 }
 

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlQuery>
@@ -120,6 +121,16 @@ void Schema::upgrade(Database &db, const std::function<void(int, int)> &progress
         ServerRoles::install(db);
 }
 
+namespace {
+QHash<int, std::function<void(Database &)>> &steps()
+{
+    static QHash<int, std::function<void(Database &)>> all;
+    return all;
+}
+} // namespace
+
+void Schema::addStep(int version, std::function<void(Database &)> step) { steps().insert(version, std::move(step)); }
+
 void Schema::apply(Database &db, const QList<Script> &list, const std::function<void(int, int)> &progress)
 {
     const QList<Script> pending = Schema::pending(db, list);
@@ -133,6 +144,8 @@ void Schema::apply(Database &db, const QList<Script> &list, const std::function<
             if (seen.isValid())
                 return;
             db.execScript(render(s.text, static_cast<int>(db.engine())));
+            if (const auto step = steps().constFind(s.version); step != steps().constEnd())
+                (*step)(db);
             db.exec(QStringLiteral("INSERT INTO SchemaVersion (Version, Script, Applied_at) VALUES (:v, :s, %1)")
                         .arg(db.dialect().now()),
                     {{QStringLiteral("v"), s.version}, {QStringLiteral("s"), s.name}});

@@ -44,6 +44,13 @@ public:
     static QString render(const QString &text, int engine);
     // Creates (or refreshes) the functions the schema's indexes rely on.
     static void installFunctions(Database &db);
+    // Work of the program run right after script `version`, inside its transaction, for what
+    // SQL alone cannot do (hashing values kept in clear). Registered at start-up.
+    static void addStep(int version, std::function<void(Database &)> step);
+};
+
+struct SchemaStepRegistrar {
+    SchemaStepRegistrar(int version, std::function<void(Database &)> step) { Schema::addStep(version, std::move(step)); }
 };
 
 } // namespace kovira

@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QSet>
 #include <QTest>
+#include <QToolButton>
 
 using namespace kovira;
 using namespace kovira::menu;
@@ -183,6 +184,9 @@ private slots:
         QTest::newRow("unknown edition: no edition items") << 4 << "Chars_btn" << false;
         QTest::newRow("every edition: navigation") << 3 << "Support" << true;
         QTest::newRow("optical navigation only in 2") << 3 << "Tameia" << false;
+        QTest::newRow("2: spectacle transposition") << 2 << "TransformLenses" << true;
+        QTest::newRow("1: no spectacle transposition") << 1 << "TransformLenses" << false;
+        QTest::newRow("2: contact-lens transposition never") << 2 << "TransformContactLenses" << false;
     }
     void editionDecidesVisibleItems()
     {
@@ -191,6 +195,10 @@ private slots:
         QFETCH(bool, shown);
         Window w(edition);
         QCOMPARE(w.menu.isShown(item), shown);
+        // A navigation link is a tool button, which shows whatever its action says unless told.
+        for (const QToolButton *b : w.window.findChildren<QToolButton *>())
+            if (b->defaultAction() && b->defaultAction()->objectName() == item)
+                QCOMPARE(!b->isHidden(), shown);
     }
 
     void opticalNavigationGroupOnlyInEdition2_data()

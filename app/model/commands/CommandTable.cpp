@@ -575,6 +575,7 @@ QList<CommandBinding> buildTable()
         launcher("News", "News"),
         url("UlvarVideos", Address::TrainingVideos),
         form("TransformLenses", "TPrescriptionLensesTransformation_form"),
+        form("TransformContactLenses", "TPrescriptionContactLensesTransformation_form"),
     };
     addReports(t, 1);
     addReports(t, 2);

@@ -330,6 +330,8 @@ const Row kNavigation[] = {
     {"discounts", "Εκπτώσεις %", "bgTools", NavItem, All, false, nullptr},
     {"Scheduler", "Ημερολόγιο", "bgTools", NavItem, All, false, nullptr},
     {"Sales_Orders", "Παραγγελίες Πελατών", "bgTools", NavItem, All, false, nullptr},
+    // Created hidden: its window is reached only from code.
+    {"TransformContactLenses", "Μετατροπή Φ.Ε.", "bgTools", NavItem, None, false, nullptr},
     {"bgUlvarTools", "Οπτικά Νέα", "", NavGroup, E2, false, nullptr},
     {"Tameia", "Ασφ.Ταμεία", "bgUlvarTools", NavItem, E2, false, nullptr},
     {"News", "Νέα", "bgUlvarTools", NavItem, E2, false, nullptr},

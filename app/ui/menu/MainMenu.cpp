@@ -146,6 +146,9 @@ void MainMenu::build(int programId)
             button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
             button->setAutoRaise(true);
             button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+            // A tool button shows even when its action is hidden: it follows the action here.
+            button->setVisible(a->isVisible());
+            connect(a, &QAction::changed, button, [button, a] { button->setVisible(a->isVisible()); });
             layout->addWidget(button);
         }
         layout->addStretch();

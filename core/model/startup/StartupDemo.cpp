@@ -52,6 +52,9 @@ const Default defaults[] = {
     {"DefaultBackupName", "user", ""},
     {"DefaultSecondBackupName", "user", ""},
     {"DefaultBackupFile", "user", ""},
+    // The web orders' sales document code and storage (ids); 0 until the user sets them.
+    {"EshopVoucherCode_id", "user", "0"},
+    {"EshopStorage_id", "user", "0"},
 };
 
 // What the parameters grid, the wizard and the user card show for each code.
@@ -123,6 +126,9 @@ const std::pair<const char *, const char *> titles[] = {
     {"GDriveKeys", "Κλειδιά αποθήκευσης αρχείων στο cloud"},
     {"GDriveSyncSettings", "Αποστολή αρχείων στο cloud (φάκελος, λεπτά, αναμονή)"},
     {"NewCustomerRequiredFields", "Υποχρεωτικά πεδία νέου πελάτη"},
+    // The web orders' document code and storage.
+    {"EshopVoucherCode_id", "Παραστατικό πώλησης των παραγγελιών e-shop (id κωδικού)"},
+    {"EshopStorage_id", "Αποθηκευτικός χώρος των παραγγελιών e-shop (id)"},
 };
 
 // The numbered series: the title and the number of the code.
@@ -354,6 +360,11 @@ const FormRightsItem formRightsCatalogue[] = {
     {"restore_form", "Επαναφορά Δεδομένων"},
     {"sqlQuery_form", "SQL Query"},
     {"SqlLogin_form", "SQL Login"},
+    // The web shop's orders, synchronisation and logs.
+    {"Rovud_Orders_form", "eshop - Παραγγελίες"},
+    {"Rovud_Update_form", "Διαδικασίες συγχρονισμού e-shop / B2B"},
+    {"Rovud_KOVIRA_to_ZONVEX_form", "eshop - Ενημερώσεις"},
+    {"Quillmart_Archive_form", "Ιστορικό Ενημερώσεων E-Shop"},
     // The sheet imports.
     {"TCustomersXLS_form", "Ενημερώσεις Πελατών"},
     {"TCustomersXLSCreateTransactions_form", "Ενημερώσεις Κινήσεων Πελατών"},
