@@ -109,8 +109,8 @@ void rebuildStockRows(ProcContext &ctx, const QString &productWhere, const Binds
     const QString date = QStringLiteral("StorageTransaction_Date"), price = QStringLiteral("StorageTransaction_ProductPrice");
     ctx.exec(QStringLiteral("UPDATE Products SET product_TotalQuantity = a.iq - a.oq, product_freeQuantity = a.iq - a.oq - a.bl,"
                             " product_SumImport = a.iq, product_SumExport = a.oq, product_ValueImport = a.iv, product_ValueExport = a.ov,"
-                            " product_ProodeftikhImport = CASE WHEN a.iq = 0 THEN 0 ELSE ROUND(a.iv / a.iq, 4) END,"
-                            " product_ProodeftikhExport = CASE WHEN a.oq = 0 THEN 0 ELSE ROUND(a.ov / a.oq, 4) END,"
+                            " product_ProodeftikhImport = CASE WHEN a.iq = 0 THEN 0 ELSE ROUND(a.iv * 1.0 / a.iq, 4) END,"
+                            " product_ProodeftikhExport = CASE WHEN a.oq = 0 THEN 0 ELSE ROUND(a.ov * 1.0 / a.oq, 4) END,"
                             " product_dateLastImport = COALESCE(%1, product_dateLastImport),"
                             " product_priceLastBuy = COALESCE(%2, product_priceLastBuy),"
                             " product_dateLastExport = COALESCE(%3, product_dateLastExport),"
