@@ -59,7 +59,7 @@ QSet<int> priceKinds(const QString &type)
     return out;
 }
 
-Run start(ProcContext &ctx, bool withKinds)
+Run start(ProcContext &ctx, bool withKinds, bool withProduct)
 {
     Run r;
     r.company = reference::userCompany(ctx, ctx.integer(QStringLiteral("@User_id")));
@@ -73,7 +73,7 @@ Run start(ProcContext &ctx, bool withKinds)
         if (r.kinds.isEmpty())
             ctx.fail(u8("Επιλέξτε τιμές προς υπολογισμό!"));
     }
-    r.product = ctx.param(QStringLiteral("@Product_id")).isValid() ? ctx.integer(QStringLiteral("@Product_id")) : 0;
+    r.product = withProduct ? ctx.integer(QStringLiteral("@Product_id")) : 0;
     return r;
 }
 
@@ -276,7 +276,7 @@ KOVIRA_DEFINE_PROCEDURE(Select_FiscalPeriodsMonths, true, [](ProcContext &ctx) {
 });
 
 KOVIRA_DEFINE_PROCEDURE(Recalc_ProductsValuations, true, [](ProcContext &ctx) {
-    const Run r = start(ctx, true);
+    const Run r = start(ctx, true, true);
     const int month = int(ctx.integer(QStringLiteral("@Month")));
     if (month < 1 || month > 12)
         ctx.fail(QString::fromUtf8("Ο μήνας πρέπει να είναι από 1 έως 12."));
@@ -286,7 +286,7 @@ KOVIRA_DEFINE_PROCEDURE(Recalc_ProductsValuations, true, [](ProcContext &ctx) {
 });
 
 KOVIRA_DEFINE_PROCEDURE(Recalc_ProductsValuationsTransferNotMoved, true, [](ProcContext &ctx) {
-    const Run r = start(ctx, false);
+    const Run r = start(ctx, false, false);
     Binds b = runBinds(r);
     b.add(QStringLiteral("prev"), r.year - 1);
     b.add(QStringLiteral("prev2"), r.year - 1);
@@ -349,7 +349,7 @@ QVariant money(const std::optional<Money> &m) { return m ? m->toVariant() : QVar
 } // namespace
 
 KOVIRA_DEFINE_PROCEDURE(Recalc_ProductsValuationsValues, true, [](ProcContext &ctx) {
-    const Run r = start(ctx, true);
+    const Run r = start(ctx, true, true);
     const int standard = int(ctx.integer(QStringLiteral("@StandardCost")));
     if (standard < 0 || standard > 3)
         ctx.fail(QString::fromUtf8("Επιλέξτε αξία απογραφής - Standard Cost."));
@@ -550,7 +550,7 @@ KOVIRA_DEFINE_PROCEDURE(Recalc_ProductsValuationsValues, true, [](ProcContext &c
 });
 
 KOVIRA_DEFINE_PROCEDURE(Delete_ProductsValuations, true, [](ProcContext &ctx) {
-    const Run r = start(ctx, false);
+    const Run r = start(ctx, false, false);
     ctx.exec(QStringLiteral("DELETE FROM ProductsValuations WHERE ProductValuation_Year = :y AND ")
                  + inProducts(r, QStringLiteral("ProductValuation_Product_id")),
              runBinds(r));
