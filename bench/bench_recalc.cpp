@@ -16,6 +16,7 @@
 #include "database/Schema.h"
 #include "documents/procedures/calc/DocumentRecalc.h"
 
+#include "core/model/session/Session.h"
 #include "stock/ui/TRecalc_form.h"
 
 #include <QApplication>
