@@ -274,16 +274,24 @@ void customersRebuild(benchmark::State &state, Database &db)
     for (auto _ : state)
         db.call(QStringLiteral("Recalc_AllCustomersTransactions"), {{QStringLiteral("@User_id"), d.o.user}});
 }
+// The bare grouped query: the same sums by the kinds' signs, read instead of written.
 void customersBare(benchmark::State &state, Database &db)
 {
     ToolsData &d = toolsData(db);
+    QString sums;
+    for (int flag : {3, 4, 6, 7})
+        sums += QStringLiteral(", SUM(t.CustomerTransaction_TotalValue * (CASE WHEN k.transaction_flag%1 = '+' THEN 1"
+                               " WHEN k.transaction_flag%1 = '-' THEN -1 ELSE 0 END))").arg(flag);
+    const QString sql = QStringLiteral("SELECT t.CustomerTransaction_Customer_ID, SUM(t.CustomerTransaction_XrewshValue - t.CustomerTransaction_PistwshValue),"
+                                       " SUM(t.CustomerTransaction_XrewshValue), SUM(t.CustomerTransaction_PistwshValue), SUM(t.CustomerTransaction_TzirosValue),"
+                                       " MAX(CASE WHEN k.transaction_flag1 = '+' THEN t.CustomerTransaction_id END),"
+                                       " MAX(CASE WHEN k.transaction_flag2 = '+' THEN t.CustomerTransaction_id END)%1"
+                                       " FROM CustomersTransactions t JOIN Customers c ON c.Customer_id = t.CustomerTransaction_Customer_ID"
+                                       " LEFT JOIN Transactions k ON k.transaction_id = t.CustomerTransaction_Transaction_ID"
+                                       " WHERE t.CustomerTransaction_Company_id = :c AND c.Customer_Company_ID = :c2 GROUP BY 1")
+                            .arg(sums);
     for (auto _ : state)
-        benchmark::DoNotOptimize(bench::readAll(db, QStringLiteral("SELECT t.CustomerTransaction_Customer_ID, SUM(t.CustomerTransaction_XrewshValue),"
-                                                                   " SUM(t.CustomerTransaction_PistwshValue), SUM(t.CustomerTransaction_TotalValue),"
-                                                                   " MAX(t.CustomerTransaction_id) FROM CustomersTransactions t"
-                                                                   " JOIN Transactions k ON k.transaction_id = t.CustomerTransaction_Transaction_ID"
-                                                                   " WHERE t.CustomerTransaction_Company_id = :c GROUP BY 1"),
-                                                {{QStringLiteral("c"), d.o.company}}));
+        benchmark::DoNotOptimize(bench::readAll(db, sql, {{QStringLiteral("c"), d.o.company}, {QStringLiteral("c2"), d.o.company}}));
 }
 // The window's flagged loop over 5,000 products, beside the same two calls per product.
 void flagged(benchmark::State &state, Database &db, bool throughWindow)
@@ -303,6 +311,7 @@ void flagged(benchmark::State &state, Database &db, bool throughWindow)
             form.tell = [](const QString &) {};
             form.Recalc_productsClick();
         } else {
+            db.call(QStringLiteral("ClearOrphanMovements"), {{QStringLiteral("@User_id"), d.o.user}});
             for (qint64 p = d.firstProduct; p < d.firstProduct + n; ++p) {
                 const Params params{{QStringLiteral("@User_id"), d.o.user}, {QStringLiteral("@Product_id"), p}};
                 db.call(QStringLiteral("Recalc_Products"), params);

@@ -13,7 +13,7 @@ CREATE UNIQUE INDEX UX_FiscalPeriodsMonths ON FiscalPeriodsMonths (FiscalPeriodM
 
 -- A company's movements of a month, as the valuation reads them.
 CREATE INDEX IX_StoragesTransactions_CompanyMonth ON StoragesTransactions
-    (StorageTransaction_Company_id, StorageTransaction_Year, StorageTransaction_Month, StorageTransaction_Product_ID);
+    (StorageTransaction_Company_id, StorageTransaction_Year, StorageTransaction_Month, StorageTransaction_Product_ID, StorageTransaction_ShopStorage_ID);
 
 -- When a scratch line was written: the clean-up removes a workstation slot's lines only
 -- when its newest line is old, so lines another user is typing stay.

@@ -100,13 +100,16 @@ void rebuildRecords(ProcContext &ctx, qint64 user, const Scope &scope)
                 wholesale << q.value(0).toLongLong();
         q.finish();
     }
+    // The parties without movements come out as zero; the others get their sums below.
     Binds reset = scope.binds();
     ctx.exec(QStringLiteral("UPDATE Customers SET Customer_balance = 0, Customer_xrewsh_dateoflast = NULL, Customer_xrewsh_proodeftika = 0,"
                             " Customer_pistwsh_dateoflast = NULL, Customer_pistwsh_proodeftika = 0, Customer_VouchersCounter = 0,"
                             " Customer_VouchersSum = 0, Customer_pistwtikaCounter = 0, Customer_pistwtikaSum = 0, Customer_sumTziros = 0,"
                             " Customer_ekkremhBills = 0, Customer_expiredBills = 0, Customer_Bonus = 0, Customer_BonusPaid = 0,"
                             " Customer_miktoKerdos = 0, Customer_Recalc = 0 WHERE Customer_id IN (SELECT c.Customer_id FROM Customers c WHERE ")
-                 + scope.where(QStringLiteral("c")) + u')',
+                 + scope.where(QStringLiteral("c"))
+                 + QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM CustomersTransactions t WHERE t.CustomerTransaction_Customer_ID = c.Customer_id"
+                                  " AND t.CustomerTransaction_Company_id = c.Customer_Company_ID))"),
              reset);
     const QString T = QStringLiteral("t.CustomerTransaction_TotalValue"), N = QStringLiteral("t.CustomerTransaction_NetValue");
     // Redeemed bonus: the net value for wholesale customers, the total for the others.
@@ -131,7 +134,7 @@ void rebuildRecords(ProcContext &ctx, qint64 user, const Scope &scope)
                             " Customer_pistwsh_dateoflast = %2, Customer_pistwsh_proodeftika = a.pp, Customer_VouchersCounter = a.vc,"
                             " Customer_VouchersSum = a.vs, Customer_pistwtikaCounter = a.pc, Customer_pistwtikaSum = a.ps,"
                             " Customer_sumTziros = a.tz, Customer_ekkremhBills = a.eb, Customer_expiredBills = a.xb,"
-                            " Customer_Bonus = a.bo, Customer_BonusPaid = a.bp, Customer_miktoKerdos = a.mk"
+                            " Customer_Bonus = a.bo, Customer_BonusPaid = a.bp, Customer_miktoKerdos = a.mk, Customer_Recalc = 0"
                             " FROM (%3) a WHERE Customers.Customer_id = a.cid")
                  .arg(lastDate(QStringLiteral("a.xl")), lastDate(QStringLiteral("a.pl")), sums),
              b);
