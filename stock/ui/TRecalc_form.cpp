@@ -175,6 +175,7 @@ QWidget *TRecalc_form::yearsPage()
     m_years = new QTableWidget(0, 3, page);
     m_years->setObjectName(QStringLiteral("FiscalPeriods_grid"));
     m_years->setHorizontalHeaderLabels({u8("Έτος"), u8("Κλεισμένα Προϊόντα"), u8("Κλεισμένοι Πελ/Προμ")});
+    m_years->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_years->horizontalHeader()->setStretchLastSection(true);
     m_years->verticalHeader()->hide();
     l->addWidget(m_years, 1);
@@ -233,6 +234,7 @@ QWidget *TRecalc_form::valuationPage()
     m_months->setObjectName(QStringLiteral("FiscalPeriodsMonths_grid"));
     m_months->setHorizontalHeaderLabels({u8("Έτος"), u8("Μήνας"), u8("Πίνακας Αποτίμησης"), u8("Αξίες")});
     m_months->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_months->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_months->horizontalHeader()->setStretchLastSection(true);
     m_months->verticalHeader()->hide();
     l->addWidget(m_months, 1);
