@@ -1,5 +1,6 @@
 #include "finance/procedures/RecalcTools.h"
 #include "reference/procedures/ReferenceScope.h"
+#include "stock/procedures/StockRecalc.h"
 
 #include <QDateTime>
 
@@ -67,26 +68,17 @@ KOVIRA_DEFINE_PROCEDURE(ClearFalseCustomersTransactions, true, [](ProcContext &c
     if (company <= 0)
         return ctx.refuse(-1);
     const Binds c{{QStringLiteral("c"), company}};
-    const QString customers = QStringLiteral(" CustomerTransaction_Company_id = :c AND (COALESCE(CustomerTransaction_Transaction_ID, 0) = 0"
+    const QString customers = QStringLiteral("CustomerTransaction_Company_id = :c AND (COALESCE(CustomerTransaction_Transaction_ID, 0) = 0"
                                              " OR CustomerTransaction_Date IS NULL OR (CustomerTransaction_Voucher_ID > 0 AND NOT EXISTS"
                                              " (SELECT 1 FROM Vouchers v WHERE v.Voucher_id = CustomerTransaction_Voucher_ID)))");
-    const QString stock = QStringLiteral(" StorageTransaction_Company_id = :c AND (COALESCE(StorageTransaction_Transaction_ID, 0) = 0"
+    const QString stock = QStringLiteral("StorageTransaction_Company_id = :c AND (COALESCE(StorageTransaction_Transaction_ID, 0) = 0"
                                          " OR StorageTransaction_Date IS NULL OR COALESCE(StorageTransaction_ShopStorage_ID, 0) = 0"
                                          " OR (StorageTransaction_Voucher_ID > 0 AND NOT EXISTS"
                                          " (SELECT 1 FROM Vouchers v WHERE v.Voucher_id = StorageTransaction_Voucher_ID)))");
-    ctx.exec(QStringLiteral("UPDATE Customers SET Customer_Recalc = 1 WHERE customer_id IN"
-                            " (SELECT CustomerTransaction_Customer_ID FROM CustomersTransactions WHERE")
-                 + customers + u')',
-             c);
-    ctx.exec(QStringLiteral("UPDATE Products SET Product_Recalc = 1 WHERE product_id IN"
-                            " (SELECT StorageTransaction_Product_ID FROM StoragesTransactions WHERE")
-                 + stock + u')',
-             c);
-    const int a = ctx.exec(QStringLiteral("DELETE FROM CustomersTransactions WHERE") + customers, c).numRowsAffected();
-    const int b = ctx.exec(QStringLiteral("DELETE FROM StoragesTransactions WHERE") + stock, c).numRowsAffected();
-    ctx.setOutput(QStringLiteral("@Customers"), a);
-    ctx.setOutput(QStringLiteral("@Stock"), b);
-    return a + b;
+    const stock::RemovedMovements r = stock::removeMovements(ctx, customers, stock, c);
+    ctx.setOutput(QStringLiteral("@Customers"), r.customers);
+    ctx.setOutput(QStringLiteral("@Stock"), r.stock);
+    return r.customers + r.stock;
 });
 
 KOVIRA_DEFINE_PROCEDURE(Recalc_AllVouchersNetCosts, true, [](ProcContext &ctx) {

@@ -103,23 +103,34 @@ KOVIRA_DEFINE_PROCEDURE(StoreFiscalPeriodLocks, true, [](ProcContext &ctx) {
     return n == 1 ? 1 : ctx.refuse(-1);
 });
 
-KOVIRA_DEFINE_PROCEDURE(ClearOrphanMovements, true, [](ProcContext &ctx) {
-    const Binds c{{QStringLiteral("c"), ctx.integer(QStringLiteral("@Company_id"))}};
-    const QString gone = QStringLiteral(" %1_Company_id = :c AND %1_Voucher_ID > 0"
-                                        " AND NOT EXISTS (SELECT 1 FROM Vouchers v WHERE v.Voucher_id = %1_Voucher_ID)");
-    const QString customers = gone.arg(QStringLiteral("CustomerTransaction"));
-    const QString stock = gone.arg(QStringLiteral("StorageTransaction"));
+namespace stock {
+
+RemovedMovements removeMovements(ProcContext &ctx, const QString &customerWhere, const QString &stockWhere, const Binds &binds)
+{
+    // Their parties and products flagged first, so the figures they built are computed again.
     ctx.exec(QStringLiteral("UPDATE Customers SET Customer_Recalc = 1 WHERE customer_id IN"
-                            " (SELECT CustomerTransaction_Customer_ID FROM CustomersTransactions WHERE")
-                 + customers + u')',
-             c);
+                            " (SELECT CustomerTransaction_Customer_ID FROM CustomersTransactions WHERE ")
+                 + customerWhere + u')',
+             binds);
     ctx.exec(QStringLiteral("UPDATE Products SET Product_Recalc = 1 WHERE product_id IN"
-                            " (SELECT StorageTransaction_Product_ID FROM StoragesTransactions WHERE")
-                 + stock + u')',
-             c);
-    const int deleted = ctx.exec(QStringLiteral("DELETE FROM CustomersTransactions WHERE") + customers, c).numRowsAffected()
-                        + ctx.exec(QStringLiteral("DELETE FROM StoragesTransactions WHERE") + stock, c).numRowsAffected();
-    return deleted;
+                            " (SELECT StorageTransaction_Product_ID FROM StoragesTransactions WHERE ")
+                 + stockWhere + u')',
+             binds);
+    RemovedMovements r;
+    r.customers = ctx.exec(QStringLiteral("DELETE FROM CustomersTransactions WHERE ") + customerWhere, binds).numRowsAffected();
+    r.stock = ctx.exec(QStringLiteral("DELETE FROM StoragesTransactions WHERE ") + stockWhere, binds).numRowsAffected();
+    return r;
+}
+
+} // namespace stock
+
+KOVIRA_DEFINE_PROCEDURE(ClearOrphanMovements, true, [](ProcContext &ctx) {
+    const QString gone = QStringLiteral("%1_Company_id = :c AND %1_Voucher_ID > 0"
+                                        " AND NOT EXISTS (SELECT 1 FROM Vouchers v WHERE v.Voucher_id = %1_Voucher_ID)");
+    const stock::RemovedMovements r = stock::removeMovements(ctx, gone.arg(QStringLiteral("CustomerTransaction")),
+                                                             gone.arg(QStringLiteral("StorageTransaction")),
+                                                             {{QStringLiteral("c"), ctx.integer(QStringLiteral("@Company_id"))}});
+    return r.customers + r.stock;
 });
 
 } // namespace kovira

@@ -35,3 +35,16 @@ KOVIRA_DECLARE_PROCEDURE(StoreFiscalPeriodLocks, Company,
                          (Year, required, Int, None),
                          (ProductsLocked, required, Bool, None),
                          (CustomersLocked, required, Bool, None))
+
+namespace kovira {
+class Binds;
+class ProcContext;
+namespace stock {
+struct RemovedMovements {
+    int customers = 0, stock = 0;
+};
+// The customer and stock movements the two conditions name deleted, their parties and
+// products flagged for recalculation first.
+RemovedMovements removeMovements(ProcContext &ctx, const QString &customerWhere, const QString &stockWhere, const Binds &binds);
+} // namespace stock
+} // namespace kovira
