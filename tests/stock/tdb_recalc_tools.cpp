@@ -3,13 +3,21 @@
 // one), the valuation's prices (FIFO, LIFO, averages, last prices) and its order checks, the
 // clean-ups that leave what another workstation is entering, and company 2 untouched.
 #include "core/model/session/Session.h"
+#include "core/model/session/Workstation.h"
+#include "database/ProcedureRight.h"
 #include "database/DbError.h"
 #include "stock/procedures/StockValuation.h"
 #include "stock/ui/TRecalc_form.h"
 #include "tests/stock/PostingFixture.h"
 #include "tests/support/TestMain.h"
 
+#include <QDir>
+#include <QFile>
 #include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTemporaryDir>
 #include <QSqlRecord>
 
 #include <tuple>
@@ -135,6 +143,11 @@ class RecalcToolsTest : public QObject {
         db().exec(QStringLiteral("INSERT INTO ProductsValuations (ProductValuation_Company_id, ProductValuation_Product_id, ProductValuation_ShopStorage_id,"
                                  " ProductValuation_Year, ProductValuation_Month, ProductValuation_TotalQTY) VALUES (:c, :p, 0, 2026, 13, 9)"),
                   {{QStringLiteral("c"), other.company}, {QStringLiteral("p"), product}});
+        // Its own valuation months, not yet computed.
+        for (int month = 0; month <= 13; ++month)
+            db().exec(QStringLiteral("INSERT INTO FiscalPeriodsMonths (FiscalPeriodMonth_Company_id, FiscalPeriodMonth_Year, FiscalPeriodMonth_Month)"
+                                     " VALUES (:c, 2026, :m)"),
+                      {{QStringLiteral("c"), other.company}, {QStringLiteral("m"), month}});
         // A header without lines and an old working copy: another company's to clean.
         f.postHeader(db(), other.company, 0, other.storage1, party, QStringLiteral("0"), QStringLiteral("0"), f.date);
         db().exec(QStringLiteral("INSERT INTO Vouchers (Voucher_Company_ID, Voucher_myMode, Voucher_LockTime) VALUES (:c, 1, :t)"),
@@ -402,6 +415,102 @@ private slots:
         QVERIFY2(told.at(0).startsWith(u8("Η Διαδικασία Ολοκληρώθηκε επιτυχώς.")) && told.at(0).contains(u8("Κεφαλίδες χωρίς γραμμές : 1")),
                  qPrintable(told.at(0)));
         QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM Logs WHERE Log_Description = 'ClearFalseVouchers'")), 1);
+    }
+
+    // A user without the window's right: the window says so and offers nothing, and the
+    // procedures refuse him too.
+    void withoutTheRightNothingRuns()
+    {
+        const qint64 clerk = insertId(db(), QStringLiteral("INSERT INTO Security_Users (Security_User_Company_ID, Security_User_username,"
+                                                           " Security_User_password) VALUES (:c, 'clerk', 'x') RETURNING Security_User_id"),
+                                      {{QStringLiteral("c"), f.co.company}});
+        Session session;
+        session.User_ID = int(clerk);
+        session.Company_ID = int(f.co.company);
+        TRecalc_form form(db(), session);
+        QStringList told;
+        form.tell = [&](const QString &text) { told << text; };
+        form.show();
+        QCOMPARE(told, QStringList{rightRefusedMessage()});
+        QVERIFY(!form.pages()->isEnabled());
+        story();
+        const QStringList before = kept(f.co.company);
+        for (const char *p : {"Recalc_AllCustomersTransactions", "Recalc_AllStoragesTransactions", "ClearFalseVouchers", "TruncateDetailsTemp"}) {
+            try {
+                db().call(QLatin1String(p), {{QStringLiteral("@User_id"), clerk}});
+                QFAIL(p);
+            } catch (const DbError &e) {
+                QVERIFY2(e.message().startsWith(rightRefusedMessage()), p);
+            }
+        }
+        QCOMPARE(kept(f.co.company), before);
+    }
+
+    // "Διαγραφή επιλεγμένου έτους" asks first; on Yes the company's rows of the year go and
+    // its months start again.
+    void deletingTheYearAsksFirst()
+    {
+        valuedKinds();
+        document(f.purchaseCode, f.supplier, f.co.storage1, f.product1, 10, QStringLiteral("5"), QDate(2026, 1, 5));
+        call("CreateFiscalPeriods");
+        for (int month = 1; month <= 12; ++month)
+            call("Recalc_ProductsValuations", {{QStringLiteral("@Year"), 2026}, {QStringLiteral("@Month"), month}});
+        const QStringList untouched = otherRows();
+        Session session;
+        session.User_ID = int(f.co.user);
+        session.Company_ID = int(f.co.company);
+        TRecalc_form form(db(), session);
+        QStringList told, asked;
+        bool answer = false;
+        form.tell = [&](const QString &text) { told << text; };
+        form.ask = [&](const QString &text) { asked << text; return answer; };
+        form.show();
+        form.pages()->setCurrentIndex(2);
+        form.valuationYear()->setValue(2026);
+        QCOMPARE(form.monthsGrid()->rowCount(), 14);
+        QCOMPARE(form.monthsGrid()->item(1, 2)->checkState(), Qt::Checked);
+        const qint64 rows = f.count(QStringLiteral("SELECT COUNT(*) FROM ProductsValuations WHERE ProductValuation_Company_id = :c"), {{QStringLiteral("c"), f.co.company}});
+        QVERIFY(rows > 0);
+        QPushButton *remove = form.findChild<QPushButton *>(QStringLiteral("deleteall"));
+        remove->click();
+        QCOMPARE(asked, QStringList{u8("Είστε σίγουρος για τη διαγραφή των αποτιμήσεων;")});
+        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM ProductsValuations WHERE ProductValuation_Company_id = :c"), {{QStringLiteral("c"), f.co.company}}), rows);
+        answer = true;
+        remove->click();
+        QCOMPARE(told, QStringList{u8("Η Διαδικασία Ολοκληρώθηκε επιτυχώς.")});
+        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM ProductsValuations WHERE ProductValuation_Company_id = :c AND ProductValuation_Year = 2026"),
+                         {{QStringLiteral("c"), f.co.company}}),
+                 0);
+        QCOMPARE(form.monthsGrid()->item(1, 2)->checkState(), Qt::Unchecked);
+        QCOMPARE(otherRows(), untouched);
+    }
+
+    // "Διαγραφή .grd αρχείων" takes the grid layouts of the workstation's Uses folder and
+    // nothing else.
+    void gridLayoutsAloneAreDeleted()
+    {
+        QTemporaryDir station;
+        Workstation::setFolder(station.path());
+        const QString uses = Workstation::usesFolder();
+        for (const char *name : {"TableData_admin.grd", "PivotData_admin.grd", "notes.txt", "TableData.grd.bak", "Upper.GRD"}) {
+            QFile file(QDir(uses).filePath(QLatin1String(name)));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        QVERIFY(QDir(uses).mkdir(QStringLiteral("kept.grd")));
+        QFile outside(QDir(station.path()).filePath(QStringLiteral("outside.grd")));
+        QVERIFY(outside.open(QIODevice::WriteOnly));
+        outside.close();
+        Session session;
+        session.User_ID = int(f.co.user);
+        session.Company_ID = int(f.co.company);
+        TRecalc_form form(db(), session);
+        form.tell = [](const QString &) {};
+        form.deleteGRD_btnClick();
+        QStringList left = QDir(uses).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        left.sort();
+        QCOMPARE(left, (QStringList{QStringLiteral("TableData.grd.bak"), QStringLiteral("Upper.GRD"), QStringLiteral("kept.grd"), QStringLiteral("notes.txt")}));
+        QVERIFY(QFile::exists(outside.fileName()));
+        Workstation::setFolder(QString());
     }
 };
 
