@@ -327,11 +327,13 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QTemporaryDir dir;
+    // KOVIRA_BENCH_KEEP: the SQLite database stays for a look afterwards.
+    dir.setAutoRemove(!qEnvironmentVariableIsSet("KOVIRA_BENCH_KEEP"));
     {
+        std::map<std::string, std::unique_ptr<Database>> dbs; // closed before the application ends
         std::vector<bench::Case> cases;
         auto add = [&](const char *name, std::function<void(benchmark::State &, Database &)> run) {
-            cases.push_back({name, [&dir, run](benchmark::State &st, const std::string &engine) {
-                                 static std::map<std::string, std::unique_ptr<Database>> dbs;
+            cases.push_back({name, [&dir, &dbs, run](benchmark::State &st, const std::string &engine) {
                                  auto &db = dbs[engine];
                                  if (!db) {
                                      db = Database::open(bench::engines(dir).at(engine));
@@ -346,12 +348,17 @@ int main(int argc, char **argv)
         add("customers_bare_grouped", customersBare);
         add("flagged_window", [](benchmark::State &st, Database &db) { flagged(st, db, true); });
         add("flagged_bare_calls", [](benchmark::State &st, Database &db) { flagged(st, db, false); });
-        if (qEnvironmentVariableIsSet("KOVIRA_BENCH_RECALC_TOOLS"))
-            return bench::runCases(argc, argv, bench::engines(dir), cases,
+        if (qEnvironmentVariableIsSet("KOVIRA_BENCH_RECALC_TOOLS")) {
+            if (!dir.autoRemove())
+                std::printf("%s\n", qPrintable(dir.path()));
+            const int rc = bench::runCases(argc, argv, bench::engines(dir), cases,
                                    {{"valuation_year", "valuation_bare_aggregate"},
                                     {"customers_rebuild", "customers_bare_grouped"},
                                     {"flagged_window", "flagged_bare_calls"}},
                                    QStringLiteral("Recalculation tools beside their bare baselines (goals 2.0, 1.5, 1.2)"));
+            dbs.clear();
+            return rc;
+        }
     }
     benchmark::RegisterBenchmark("pure/gross", [](benchmark::State &st) { pure(st, true); })->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("pure/net", [](benchmark::State &st) { pure(st, false); })->Unit(benchmark::kMillisecond);

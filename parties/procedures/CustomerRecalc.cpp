@@ -108,8 +108,9 @@ void rebuildRecords(ProcContext &ctx, qint64 user, const Scope &scope)
                             " Customer_ekkremhBills = 0, Customer_expiredBills = 0, Customer_Bonus = 0, Customer_BonusPaid = 0,"
                             " Customer_miktoKerdos = 0, Customer_Recalc = 0 WHERE Customer_id IN (SELECT c.Customer_id FROM Customers c WHERE ")
                  + scope.where(QStringLiteral("c"))
+                 // The party's own index finds its rows; the company is only checked on them.
                  + QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM CustomersTransactions t WHERE t.CustomerTransaction_Customer_ID = c.Customer_id"
-                                  " AND t.CustomerTransaction_Company_id = c.Customer_Company_ID))"),
+                                  " AND +t.CustomerTransaction_Company_id = c.Customer_Company_ID))"),
              reset);
     const QString T = QStringLiteral("t.CustomerTransaction_TotalValue"), N = QStringLiteral("t.CustomerTransaction_NetValue");
     // Redeemed bonus: the net value for wholesale customers, the total for the others.

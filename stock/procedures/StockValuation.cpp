@@ -122,9 +122,13 @@ const char *const kEarlierYears = "Υπάρχουν προηγούμενες χ�
 void refuseUnvaluedEarlierYears(ProcContext &ctx, const Run &r)
 {
     ensureMonths(ctx, r.company);
-    if (ctx.scalar(QStringLiteral("SELECT COUNT(*) FROM FiscalPeriodsMonths WHERE FiscalPeriodMonth_Company_id = :c AND FiscalPeriodMonth_Year < :y"
-                                  " AND (FiscalPeriodMonth_Valuation = 0 OR FiscalPeriodMonth_ValuationValues = 0)"),
-                   {{QStringLiteral("c"), r.company}, {QStringLiteral("y"), r.year}})
+    // The years are the companies' common calendar: an earlier year counts for a company
+    // only when it has stock movements in it.
+    if (ctx.scalar(QStringLiteral("SELECT COUNT(*) FROM FiscalPeriodsMonths m WHERE m.FiscalPeriodMonth_Company_id = :c AND m.FiscalPeriodMonth_Year < :y"
+                                  " AND (m.FiscalPeriodMonth_Valuation = 0 OR m.FiscalPeriodMonth_ValuationValues = 0)"
+                                  " AND EXISTS (SELECT 1 FROM StoragesTransactions s WHERE s.StorageTransaction_Company_id = :c2"
+                                  " AND s.StorageTransaction_Year = m.FiscalPeriodMonth_Year)"),
+                   {{QStringLiteral("c"), r.company}, {QStringLiteral("y"), r.year}, {QStringLiteral("c2"), r.company}})
             .toInt()
         > 0)
         ctx.fail(u8(kEarlierYears));
@@ -199,7 +203,9 @@ void valueMonth(ProcContext &ctx, const Run &r, int month)
                    .arg(q, net, sgn(kinds::QuantityIn), sgn(kinds::QuantityOut), sgn(9), sgn(10), sgn(kinds::ValueIn), sgn(kinds::ValueOut),
                         sgn(14), r.product > 0 ? QStringLiteral(" AND s.StorageTransaction_Product_ID = :p") : QString()),
                b);
-    markMonths(ctx, r, QStringLiteral("FiscalPeriodMonth_Valuation"), QString::number(month));
+    // A month is done when every product of the company is valued in it.
+    if (r.product <= 0)
+        markMonths(ctx, r, QStringLiteral("FiscalPeriodMonth_Valuation"), QString::number(month));
     if (month != 12)
         return;
 
@@ -254,7 +260,8 @@ void valueMonth(ProcContext &ctx, const Run &r, int month)
                    x.add(QStringLiteral("c3"), r.company);
                    return x;
                }());
-    markMonths(ctx, r, QStringLiteral("FiscalPeriodMonth_Valuation"), QStringLiteral("0, 12, 13"));
+    if (r.product <= 0)
+        markMonths(ctx, r, QStringLiteral("FiscalPeriodMonth_Valuation"), QStringLiteral("0, 12, 13"));
 }
 
 } // namespace

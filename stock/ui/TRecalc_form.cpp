@@ -361,13 +361,14 @@ void TRecalc_form::runSingle(const QString &procedure, const QString &logName, c
     QString text;
     try {
         const ProcResult r = m_db.call(procedure, p);
-        WriteLog(m_db, m_session.User_ID, logName);
         text = done ? done(r) : QString();
-        if (r.returnValue < 0 && !text.isEmpty()) {
+        // A refusal the procedure returns (a year not chosen) is told as it is, and not logged.
+        if (r.returnValue < 0) {
             setEnabled(true);
-            tell(text);
+            tell(text.isEmpty() ? u8("Η διαδικασία δεν εκτελέστηκε.") : text);
             return;
         }
+        WriteLog(m_db, m_session.User_ID, logName);
     } catch (const DbError &e) {
         setEnabled(true);
         tell(e.message());
@@ -376,7 +377,7 @@ void TRecalc_form::runSingle(const QString &procedure, const QString &logName, c
     showCounts();
     loadYears();
     setEnabled(true);
-    tell(text.isEmpty() || text == u8("Επιλέξτε έτος.") ? u8(kDone) : u8(kDone) + u'\n' + text);
+    tell(text.isEmpty() ? u8(kDone) : u8(kDone) + u'\n' + text);
 }
 
 void TRecalc_form::loadYears()
