@@ -258,6 +258,8 @@ private slots:
         document(f.purchaseCode, f.supplier, f.co.storage2, f.product1, 10, QStringLiteral("7"), QDate(2026, 2, 7));
         document(f.salesCode, f.customer, f.co.storage1, f.product1, 15, QStringLiteral("9"), QDate(2026, 3, 1));
         QCOMPARE(call("CreateFiscalPeriods").returnValue, 2);
+        // A year of the common calendar in which this company moved nothing holds nothing up.
+        db().exec(QStringLiteral("INSERT INTO FiscalPeriods (FiscalPeriod_Year) VALUES (2024)"));
         const QStringList untouched = otherRows();
         auto valueYear = [&](int year, const QString &kinds, int cost) {
             for (int month = 1; month <= 12; ++month)
