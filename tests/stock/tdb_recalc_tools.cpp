@@ -419,6 +419,25 @@ private slots:
         QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM Logs WHERE Log_Description = 'ClearFalseVouchers'")), 1);
     }
 
+    // The sales cost of a year: every sales document's lines at the products' last purchase
+    // prices; purchases, other years and company 2 stay as they were.
+    void salesCostOfTheYear()
+    {
+        const qint64 sale = document(f.salesCode, f.customer, f.co.storage1, f.product1, 3, QStringLiteral("9"), QDate(2026, 2, 1));
+        const qint64 lastYear = document(f.salesCode, f.customer, f.co.storage1, f.product1, 1, QStringLiteral("9"), QDate(2025, 2, 1));
+        const qint64 purchase = document(f.purchaseCode, f.supplier, f.co.storage1, f.product2, 2, QStringLiteral("8"), QDate(2026, 2, 1));
+        db().exec(QStringLiteral("UPDATE Vouchers SET Voucher_NetCost = 99"));
+        const QStringList untouched = otherRows();
+        QCOMPARE(call("Recalc_AllVouchersNetCosts", {{QStringLiteral("@Year"), 2026}}).returnValue, 1);
+        auto cost = [&](qint64 v) {
+            return f.money(QStringLiteral("SELECT Voucher_NetCost FROM Vouchers WHERE Voucher_id = :v"), {{QStringLiteral("v"), v}});
+        };
+        QCOMPARE(cost(sale), m("13.5")); // 3 at the last purchase price 4.50
+        QCOMPARE(cost(lastYear), Money(99));
+        QCOMPARE(cost(purchase), Money(99));
+        QCOMPARE(otherRows(), untouched);
+    }
+
     // A user without the window's right: the window says so and offers nothing, and the
     // procedures refuse him too.
     void withoutTheRightNothingRuns()
