@@ -61,6 +61,10 @@ QSet<int> priceKinds(const QString &type)
 
 Run start(ProcContext &ctx, bool withKinds, bool withProduct)
 {
+    // Each statement of a month runs once over a known set of rows: compiling it on the
+    // server (JIT) costs more than it saves.
+    if (ctx.engine() == Engine::PostgreSQL)
+        ctx.exec(QStringLiteral("SET LOCAL jit = off"));
     Run r;
     r.company = reference::userCompany(ctx, ctx.integer(QStringLiteral("@User_id")));
     r.year = int(ctx.integer(QStringLiteral("@Year")));
