@@ -1,3 +1,11 @@
+// The recalculation window's company-wide tools, each beside its bare baseline: a year's
+// stock valuation (12 set-based month passes) of 10,000 products in 5 storages over
+// 1,000,000 movements beside one bare aggregate over the same movements (goal: within 2x);
+// the company's customer rebuild over 1,000,000 ledger rows beside the bare grouped query
+// (goal: within 1.5x); the flagged loop over 5,000 products (one transaction per product)
+// beside the same procedure calls run bare (goal: within 1.2x). KOVIRA_BENCH_RECALC_SCALE
+// divides the sizes (10 for a quick run).
+//
 // Recalculating a document of 2,000 lines: the pure recalculation over the lines, and the
 // same through the procedures (read the scratch lines, price them, write back those that
 // changed, return the totals), with the totals procedure alone beside it.
@@ -8,6 +16,10 @@
 #include "database/Schema.h"
 #include "documents/procedures/calc/DocumentRecalc.h"
 
+#include "core/model/session/Session.h"
+#include "stock/ui/TRecalc_form.h"
+
+#include <QApplication>
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
@@ -156,12 +168,198 @@ void sumOnly(benchmark::State &state, const ConnectionSettings &settings)
                                      .returnValue);
 }
 
+// ---- the recalculation window's tools ---------------------------------------------------
+
+int scaled(int n)
+{
+    const int scale = qMax(1, qEnvironmentVariableIntValue("KOVIRA_BENCH_RECALC_SCALE"));
+    return qMax(1, n / scale);
+}
+
+struct ToolsData {
+    bench::BenchCompany o;
+    qint64 firstProduct = 0, firstCustomer = 0;
+    int products = 0, customers = 0, movements = 0, ledger = 0;
+};
+
+// One company of 10,000 products in 5 storages with 1,000,000 stock movements of 2025 and
+// 1,000,000 ledger rows of 2,000 customers; kept between runs by the company's name.
+ToolsData &toolsData(Database &db)
+{
+    static std::map<const Database *, ToolsData> kept;
+    ToolsData &d = kept[&db];
+    if (d.o.company > 0)
+        return d;
+    d.products = scaled(10000);
+    d.customers = scaled(2000);
+    d.movements = scaled(1000000);
+    d.ledger = scaled(1000000);
+    const QString name = QStringLiteral("Recalc tools %1").arg(d.movements);
+    d.o = bench::findCompany(db, name);
+    const bool fresh = d.o.company <= 0;
+    db.transaction(Database::Mode::Write, [&] {
+        if (fresh) {
+            d.o = bench::createCompany(db, name, 5);
+            const bench::StockKinds kinds = bench::createStockKinds(db, d.o.company);
+            db.exec(QStringLiteral("UPDATE Transactions SET transaction_flag4 = transaction_flag2, transaction_flag9 = transaction_flag2,"
+                                   " transaction_flag5 = transaction_flag3, transaction_flag10 = transaction_flag3 WHERE Transaction_Company_ID = :c"),
+                    {{QStringLiteral("c"), d.o.company}});
+            db.exec(QStringLiteral("INSERT INTO Products (product_company_id, product_code, product_title) SELECT :c, 'R' || i, 'Είδος ' || i FROM (%1) AS n")
+                        .arg(bench::numberSeries(db, d.products)),
+                    {{QStringLiteral("c"), d.o.company}});
+            const qint64 first = db.scalar(QStringLiteral("SELECT MIN(product_id) FROM Products WHERE product_company_id = :c"), {{QStringLiteral("c"), d.o.company}}).toLongLong();
+            bench::fillStockMovements(db, d.o, kinds, first, d.products, d.movements,
+                                      db.engine() == Engine::SQLite ? QStringLiteral("date('2025-01-01', '+' || (i % 365) || ' days')")
+                                                                    : QStringLiteral("DATE '2025-01-01' + (i % 365)"));
+            db.exec(QStringLiteral("UPDATE StoragesTransactions SET StorageTransaction_Year = 2025, StorageTransaction_Month = %1,"
+                                   " StorageTransaction_ShopStorage_ID = StorageTransaction_ShopStorage_ID WHERE StorageTransaction_Company_id = :c")
+                        .arg(db.engine() == Engine::SQLite ? QStringLiteral("CAST(SUBSTR(StorageTransaction_Date, 6, 2) AS INTEGER)")
+                                                           : QStringLiteral("CAST(EXTRACT(MONTH FROM StorageTransaction_Date) AS INTEGER)")),
+                    {{QStringLiteral("c"), d.o.company}});
+            db.exec(QStringLiteral("UPDATE StoragesTransactions SET StorageTransaction_ProductImportQuantity = CASE WHEN StorageTransaction_Transaction_ID = :in"
+                                   " THEN StorageTransaction_ProductQuantity ELSE 0 END, StorageTransaction_ProductExportQuantity = CASE WHEN"
+                                   " StorageTransaction_Transaction_ID = :in2 THEN 0 ELSE StorageTransaction_ProductQuantity END WHERE StorageTransaction_Company_id = :c"),
+                    {{QStringLiteral("in"), kinds.in}, {QStringLiteral("in2"), kinds.in}, {QStringLiteral("c"), d.o.company}});
+            const qint64 debit = db.scalar(QStringLiteral("INSERT INTO Transactions (Transaction_Company_ID, transaction_type, transaction_code,"
+                                                          " transaction_description, transaction_flag0, transaction_flag1, transaction_flag3)"
+                                                          " VALUES (:c, 1, 'ΤΔΑ', 'Πώληση', '+', '+', '+') RETURNING transaction_id"),
+                                           {{QStringLiteral("c"), d.o.company}})
+                                     .toLongLong();
+            db.exec(QStringLiteral("INSERT INTO Customers (Customer_Company_ID, Customer_CustomerType, Customer_Code, Customer_Lastname)"
+                                   " SELECT :c, 1, 'Λ' || i, 'Πελάτης ' || i FROM (%1) AS n").arg(bench::numberSeries(db, d.customers)),
+                    {{QStringLiteral("c"), d.o.company}});
+            const qint64 firstCustomer = db.scalar(QStringLiteral("SELECT MIN(Customer_id) FROM Customers WHERE Customer_Company_ID = :c"),
+                                                   {{QStringLiteral("c"), d.o.company}}).toLongLong();
+            db.exec(QStringLiteral("INSERT INTO CustomersTransactions (CustomerTransaction_Company_id, CustomerTransaction_Date, CustomerTransaction_Customer_ID,"
+                                   " CustomerTransaction_Transaction_ID, CustomerTransaction_ShopStorage_id, CustomerTransaction_TotalValue,"
+                                   " CustomerTransaction_XrewshValue, CustomerTransaction_TzirosValue) SELECT :c, %2, CAST(:f AS INTEGER) + i % %3,"
+                                   " CAST(:k AS INTEGER), CAST(:s AS INTEGER), 1 + i % 50, 1 + i % 50, 1 + i % 50 FROM (%1) AS n")
+                        .arg(bench::numberSeries(db, d.ledger),
+                             db.engine() == Engine::SQLite ? QStringLiteral("date('2025-01-01', '+' || (i % 365) || ' days')")
+                                                           : QStringLiteral("DATE '2025-01-01' + (i % 365)"))
+                        .arg(d.customers),
+                    {{QStringLiteral("c"), d.o.company}, {QStringLiteral("f"), firstCustomer}, {QStringLiteral("k"), debit}, {QStringLiteral("s"), d.o.storages.value(0)}});
+        }
+        db.exec(QStringLiteral("INSERT INTO FiscalPeriods (FiscalPeriod_Year) SELECT 2025 WHERE NOT EXISTS (SELECT 1 FROM FiscalPeriods WHERE FiscalPeriod_Year = 2025)"));
+    });
+    d.firstProduct = db.scalar(QStringLiteral("SELECT MIN(product_id) FROM Products WHERE product_company_id = :c"), {{QStringLiteral("c"), d.o.company}}).toLongLong();
+    if (fresh)
+        db.call(QStringLiteral("Recalc_AllProductsBalances"), {{QStringLiteral("@User_id"), d.o.user}});
+    return d;
+}
+
+void valuationYear(benchmark::State &state, Database &db)
+{
+    ToolsData &d = toolsData(db);
+    for (auto _ : state)
+        for (int month = 1; month <= 12; ++month)
+            db.call(QStringLiteral("Recalc_ProductsValuations"), {{QStringLiteral("@User_id"), d.o.user}, {QStringLiteral("@Year"), 2025},
+                                                                 {QStringLiteral("@Month"), month}, {QStringLiteral("@Type"), QStringLiteral("0,1")}});
+}
+void valuationBare(benchmark::State &state, Database &db)
+{
+    ToolsData &d = toolsData(db);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(bench::readAll(db, QStringLiteral("SELECT s.StorageTransaction_Product_ID, s.StorageTransaction_ShopStorage_ID,"
+                                                                   " s.StorageTransaction_Month, SUM(s.StorageTransaction_ProductQuantity),"
+                                                                   " SUM(s.StorageTransaction_NetValue) FROM StoragesTransactions s"
+                                                                   " JOIN Transactions k ON k.transaction_id = s.StorageTransaction_Transaction_ID"
+                                                                   " WHERE s.StorageTransaction_Company_id = :c AND s.StorageTransaction_Year = 2025"
+                                                                   " GROUP BY 1, 2, 3"),
+                                                {{QStringLiteral("c"), d.o.company}}));
+}
+void customersRebuild(benchmark::State &state, Database &db)
+{
+    ToolsData &d = toolsData(db);
+    for (auto _ : state)
+        db.call(QStringLiteral("Recalc_AllCustomersTransactions"), {{QStringLiteral("@User_id"), d.o.user}});
+}
+// The bare grouped query: the same sums by the kinds' signs, read instead of written.
+void customersBare(benchmark::State &state, Database &db)
+{
+    ToolsData &d = toolsData(db);
+    QString sums;
+    for (int flag : {3, 4, 6, 7})
+        sums += QStringLiteral(", SUM(t.CustomerTransaction_TotalValue * (CASE WHEN k.transaction_flag%1 = '+' THEN 1"
+                               " WHEN k.transaction_flag%1 = '-' THEN -1 ELSE 0 END))").arg(flag);
+    const QString sql = QStringLiteral("SELECT t.CustomerTransaction_Customer_ID, SUM(t.CustomerTransaction_XrewshValue - t.CustomerTransaction_PistwshValue),"
+                                       " SUM(t.CustomerTransaction_XrewshValue), SUM(t.CustomerTransaction_PistwshValue), SUM(t.CustomerTransaction_TzirosValue),"
+                                       " MAX(CASE WHEN k.transaction_flag1 = '+' THEN t.CustomerTransaction_id END),"
+                                       " MAX(CASE WHEN k.transaction_flag2 = '+' THEN t.CustomerTransaction_id END)%1"
+                                       " FROM CustomersTransactions t JOIN Customers c ON c.Customer_id = t.CustomerTransaction_Customer_ID"
+                                       " LEFT JOIN Transactions k ON k.transaction_id = t.CustomerTransaction_Transaction_ID"
+                                       " WHERE t.CustomerTransaction_Company_id = :c AND c.Customer_Company_ID = :c2 GROUP BY 1")
+                            .arg(sums);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(bench::readAll(db, sql, {{QStringLiteral("c"), d.o.company}, {QStringLiteral("c2"), d.o.company}}));
+}
+// The window's flagged loop over 5,000 products, beside the same two calls per product.
+void flagged(benchmark::State &state, Database &db, bool throughWindow)
+{
+    ToolsData &d = toolsData(db);
+    const int n = qMin(d.products, scaled(5000));
+    Session session;
+    session.User_ID = int(d.o.user);
+    session.Company_ID = int(d.o.company);
+    for (auto _ : state) {
+        state.PauseTiming();
+        db.exec(QStringLiteral("UPDATE Products SET Product_Recalc = CASE WHEN product_id < :last THEN 1 ELSE 0 END WHERE product_company_id = :c"),
+                {{QStringLiteral("last"), d.firstProduct + n}, {QStringLiteral("c"), d.o.company}});
+        state.ResumeTiming();
+        if (throughWindow) {
+            TRecalc_form form(db, session);
+            form.tell = [](const QString &) {};
+            form.Recalc_productsClick();
+        } else {
+            db.call(QStringLiteral("ClearOrphanMovements"), {{QStringLiteral("@User_id"), d.o.user}});
+            for (qint64 p = d.firstProduct; p < d.firstProduct + n; ++p) {
+                const Params params{{QStringLiteral("@User_id"), d.o.user}, {QStringLiteral("@Product_id"), p}};
+                db.call(QStringLiteral("Recalc_Products"), params);
+                db.call(QStringLiteral("Recalc_ProductsBalances"), params);
+            }
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    QApplication app(argc, argv);
     QTemporaryDir dir;
+    // KOVIRA_BENCH_KEEP: the SQLite database stays for a look afterwards.
+    dir.setAutoRemove(!qEnvironmentVariableIsSet("KOVIRA_BENCH_KEEP"));
+    {
+        std::map<std::string, std::unique_ptr<Database>> dbs; // closed before the application ends
+        std::vector<bench::Case> cases;
+        auto add = [&](const char *name, std::function<void(benchmark::State &, Database &)> run) {
+            cases.push_back({name, [&dir, &dbs, run](benchmark::State &st, const std::string &engine) {
+                                 auto &db = dbs[engine];
+                                 if (!db) {
+                                     db = Database::open(bench::engines(dir).at(engine));
+                                     Schema::upgrade(*db);
+                                 }
+                                 run(st, *db);
+                             }});
+        };
+        add("valuation_year", valuationYear);
+        add("valuation_bare_aggregate", valuationBare);
+        add("customers_rebuild", customersRebuild);
+        add("customers_bare_grouped", customersBare);
+        add("flagged_window", [](benchmark::State &st, Database &db) { flagged(st, db, true); });
+        add("flagged_bare_calls", [](benchmark::State &st, Database &db) { flagged(st, db, false); });
+        if (qEnvironmentVariableIsSet("KOVIRA_BENCH_RECALC_TOOLS")) {
+            if (!dir.autoRemove())
+                std::printf("%s\n", qPrintable(dir.path()));
+            const int rc = bench::runCases(argc, argv, bench::engines(dir), cases,
+                                   {{"valuation_year", "valuation_bare_aggregate"},
+                                    {"customers_rebuild", "customers_bare_grouped"},
+                                    {"flagged_window", "flagged_bare_calls"}},
+                                   QStringLiteral("Recalculation tools beside their bare baselines (goals 2.0, 1.5, 1.2)"));
+            dbs.clear();
+            return rc;
+        }
+    }
     benchmark::RegisterBenchmark("pure/gross", [](benchmark::State &st) { pure(st, true); })->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("pure/net", [](benchmark::State &st) { pure(st, false); })->Unit(benchmark::kMillisecond);
     for (const auto &[name, settings] : bench::engines(dir)) {

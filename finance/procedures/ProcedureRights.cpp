@@ -41,3 +41,9 @@ KOVIRA_PROCEDURE_RIGHT(Delete_GiftCertPublisher, "GiftsCerts_form/Delete");
 KOVIRA_PROCEDURE_RIGHT(Delete_GiftCertStatus, "GiftsCerts_form/Delete");
 
 KOVIRA_PROCEDURE_ANY_USER(Shop_ZReportCounterAdvance, "the user's own shop's Z counter, advanced by the day's close every till runs");
+
+// The recalculation window's clean-ups and sales cost: the window's own right.
+KOVIRA_PROCEDURE_RIGHT(ClearFalseVouchers, "Recalc_form/Store");
+KOVIRA_PROCEDURE_RIGHT(TruncateDetailsTemp, "Recalc_form/Store");
+KOVIRA_PROCEDURE_RIGHT(ClearFalseCustomersTransactions, "Recalc_form/Store");
+KOVIRA_PROCEDURE_RIGHT(Recalc_AllVouchersNetCosts, "Recalc_form/Store");

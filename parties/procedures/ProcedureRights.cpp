@@ -54,6 +54,9 @@ KOVIRA_PROCEDURE_RIGHT(InsertLogariasmosBankTransaction, "LogariasmoiTransaction
 
 KOVIRA_PROCEDURE_ADMINISTRATOR(Recalc_Customers);
 KOVIRA_PROCEDURE_ADMINISTRATOR(Recalc_CustomersBalances);
+// The recalculation window's company-wide rebuilds: the window's own right.
+KOVIRA_PROCEDURE_RIGHT(Recalc_AllCustomersTransactions, "Recalc_form/Store");
+KOVIRA_PROCEDURE_RIGHT(Recalc_AllCustomersBalances, "Recalc_form/Store");
 
 KOVIRA_PROCEDURE_ANY_USER(CustomersLabelsInsert, "the address-label print queue of the user's own shop; posts nothing");
 KOVIRA_PROCEDURE_ANY_USER(Update_CustomersLabels, "the address-label print queue of the user's own shop; posts nothing");

@@ -65,83 +65,75 @@ KOVIRA_DEFINE_PROCEDURE(Products2Copy, true,
                      return 1;
                  });
 
+namespace products {
+
+void rebuildStockRows(ProcContext &ctx, const QString &productWhere, const Binds &binds, StockRows rows)
+{
+    const QString inScope = QStringLiteral(" IN (SELECT p.product_id FROM Products p WHERE ") + productWhere + u')';
+    // The product rows first, as the postings take them, then their stock rows.
+    ctx.exec(QStringLiteral("UPDATE Products SET product_Recalc = product_Recalc WHERE product_id") + inScope, binds);
+    if (rows == StockRows::StoragesAndRecord) {
+        // Stock per storage: the sides from the movements; the blocked quantity is kept.
+        ctx.exec(QStringLiteral("UPDATE ProductsStorages SET prodStorage_ImportQuantity = 0, prodStorage_ExportQuantity = 0,"
+                                " prodStorage_ImportValue = 0, prodStorage_ExportValue = 0, prodStorage_totalquantity = 0,"
+                                " prodStorage_FreeQuantity = -prodstorage_blockedquantity WHERE prodStorage_product_id")
+                     + inScope,
+                 binds);
+        ctx.exec(QStringLiteral("INSERT INTO ProductsStorages (prodStorage_Company_id, prodStorage_product_id, prodStorage_storage_id,"
+                                " prodStorage_totalquantity, prodStorage_FreeQuantity, prodStorage_ImportQuantity, prodStorage_ExportQuantity,"
+                                " prodStorage_ImportValue, prodStorage_ExportValue)"
+                                " SELECT MIN(t.StorageTransaction_Company_id), t.StorageTransaction_Product_ID, t.StorageTransaction_ShopStorage_ID,"
+                                " SUM(t.StorageTransaction_ProductImportQuantity) - SUM(t.StorageTransaction_ProductExportQuantity),"
+                                " SUM(t.StorageTransaction_ProductImportQuantity) - SUM(t.StorageTransaction_ProductExportQuantity),"
+                                " SUM(t.StorageTransaction_ProductImportQuantity), SUM(t.StorageTransaction_ProductExportQuantity),"
+                                " SUM(t.StorageTransaction_ProductImportValue), SUM(t.StorageTransaction_ProductExportValue)"
+                                " FROM StoragesTransactions t WHERE t.StorageTransaction_Product_ID")
+                     + inScope
+                     + QStringLiteral(" GROUP BY t.StorageTransaction_Product_ID, t.StorageTransaction_ShopStorage_ID"
+                                      " ORDER BY t.StorageTransaction_Product_ID, t.StorageTransaction_ShopStorage_ID"
+                                      " ON CONFLICT (prodStorage_product_id, prodStorage_storage_id) DO UPDATE SET"
+                                      " prodStorage_totalquantity = excluded.prodStorage_totalquantity,"
+                                      " prodStorage_FreeQuantity = excluded.prodStorage_FreeQuantity - ProductsStorages.prodstorage_blockedquantity,"
+                                      " prodStorage_ImportQuantity = excluded.prodStorage_ImportQuantity,"
+                                      " prodStorage_ExportQuantity = excluded.prodStorage_ExportQuantity,"
+                                      " prodStorage_ImportValue = excluded.prodStorage_ImportValue,"
+                                      " prodStorage_ExportValue = excluded.prodStorage_ExportValue"),
+                 binds);
+    }
+    // The record: the sums, the average prices, and the date and price of the last movement
+    // of each side (kept as they were when a side has none).
+    const QString last = QStringLiteral("(SELECT l.%1 FROM StoragesTransactions l WHERE l.StorageTransaction_Product_ID = Products.product_id"
+                                        " AND l.%2 > 0 ORDER BY l.StorageTransaction_Date DESC, l.StorageTransaction_id DESC")
+                         + ctx.dialect().limit(1) + u')';
+    const QString inQ = QStringLiteral("StorageTransaction_ProductImportQuantity"), outQ = QStringLiteral("StorageTransaction_ProductExportQuantity");
+    const QString date = QStringLiteral("StorageTransaction_Date"), price = QStringLiteral("StorageTransaction_ProductPrice");
+    ctx.exec(QStringLiteral("UPDATE Products SET product_TotalQuantity = a.iq - a.oq, product_freeQuantity = a.iq - a.oq - a.bl,"
+                            " product_SumImport = a.iq, product_SumExport = a.oq, product_ValueImport = a.iv, product_ValueExport = a.ov,"
+                            " product_ProodeftikhImport = CASE WHEN a.iq = 0 THEN 0 ELSE ROUND(a.iv * 1.0 / a.iq, 4) END,"
+                            " product_ProodeftikhExport = CASE WHEN a.oq = 0 THEN 0 ELSE ROUND(a.ov * 1.0 / a.oq, 4) END,"
+                            " product_dateLastImport = COALESCE(%1, product_dateLastImport),"
+                            " product_priceLastBuy = COALESCE(%2, product_priceLastBuy),"
+                            " product_dateLastExport = COALESCE(%3, product_dateLastExport),"
+                            " product_priceLastSale = COALESCE(%4, product_priceLastSale)%5"
+                            " FROM (SELECT p.product_id AS pid, COALESCE(SUM(t.StorageTransaction_ProductImportQuantity), 0) AS iq,"
+                            " COALESCE(SUM(t.StorageTransaction_ProductExportQuantity), 0) AS oq,"
+                            " COALESCE(SUM(t.StorageTransaction_ProductImportValue), 0) AS iv,"
+                            " COALESCE(SUM(t.StorageTransaction_ProductExportValue), 0) AS ov,"
+                            " COALESCE((SELECT SUM(b.prodstorage_blockedquantity) FROM ProductsStorages b WHERE b.prodStorage_product_id = p.product_id), 0) AS bl"
+                            " FROM Products p LEFT JOIN StoragesTransactions t ON t.StorageTransaction_Product_ID = p.product_id"
+                            " WHERE %6 GROUP BY p.product_id) a WHERE Products.product_id = a.pid")
+                 .arg(last.arg(date, inQ), last.arg(price, inQ), last.arg(date, outQ), last.arg(price, outQ),
+                      rows == StockRows::StoragesAndRecord ? QStringLiteral(", Product_Recalc = 0") : QString(), productWhere),
+             binds);
+}
+
+} // namespace products
+
 KOVIRA_DEFINE_PROCEDURE(Recalc_Products, true,
                  [](ProcContext &ctx) {
-                     const qint64 id = ctx.integer(QStringLiteral("@Product_id"));
-                     const Binds p{{QStringLiteral("p"), id}};
-                     // The product row first, as the postings take it, then its stock rows.
-                     ctx.exec(QStringLiteral("UPDATE Products SET product_Recalc = product_Recalc WHERE product_id = :p"), p);
-                     // Stock per storage: the sides from the movements; the blocked quantity is kept.
-                     ctx.exec(QStringLiteral("UPDATE ProductsStorages SET prodStorage_ImportQuantity = 0, prodStorage_ExportQuantity = 0,"
-                                             " prodStorage_ImportValue = 0, prodStorage_ExportValue = 0, prodStorage_totalquantity = 0,"
-                                             " prodStorage_FreeQuantity = -prodstorage_blockedquantity WHERE prodStorage_product_id = :p"),
-                              p);
-                     ctx.exec(QStringLiteral("INSERT INTO ProductsStorages (prodStorage_Company_id, prodStorage_product_id, prodStorage_storage_id,"
-                                             " prodStorage_totalquantity, prodStorage_FreeQuantity, prodStorage_ImportQuantity, prodStorage_ExportQuantity,"
-                                             " prodStorage_ImportValue, prodStorage_ExportValue)"
-                                             " SELECT MIN(t.StorageTransaction_Company_id), t.StorageTransaction_Product_ID, t.StorageTransaction_ShopStorage_ID,"
-                                             " SUM(t.StorageTransaction_ProductImportQuantity) - SUM(t.StorageTransaction_ProductExportQuantity),"
-                                             " SUM(t.StorageTransaction_ProductImportQuantity) - SUM(t.StorageTransaction_ProductExportQuantity),"
-                                             " SUM(t.StorageTransaction_ProductImportQuantity), SUM(t.StorageTransaction_ProductExportQuantity),"
-                                             " SUM(t.StorageTransaction_ProductImportValue), SUM(t.StorageTransaction_ProductExportValue)"
-                                             " FROM StoragesTransactions t WHERE t.StorageTransaction_Product_ID = :p"
-                                             " GROUP BY t.StorageTransaction_Product_ID, t.StorageTransaction_ShopStorage_ID"
-                                             " ORDER BY t.StorageTransaction_ShopStorage_ID"
-                                             " ON CONFLICT (prodStorage_product_id, prodStorage_storage_id) DO UPDATE SET"
-                                             " prodStorage_totalquantity = excluded.prodStorage_totalquantity,"
-                                             " prodStorage_FreeQuantity = excluded.prodStorage_FreeQuantity - ProductsStorages.prodstorage_blockedquantity,"
-                                             " prodStorage_ImportQuantity = excluded.prodStorage_ImportQuantity,"
-                                             " prodStorage_ExportQuantity = excluded.prodStorage_ExportQuantity,"
-                                             " prodStorage_ImportValue = excluded.prodStorage_ImportValue,"
-                                             " prodStorage_ExportValue = excluded.prodStorage_ExportValue"),
-                              p);
-                     const ResultSet sums = ctx.select(QStringLiteral("SELECT COALESCE(SUM(StorageTransaction_ProductImportQuantity), 0),"
-                                                                      " COALESCE(SUM(StorageTransaction_ProductExportQuantity), 0),"
-                                                                      " COALESCE(SUM(StorageTransaction_ProductImportValue), 0),"
-                                                                      " COALESCE(SUM(StorageTransaction_ProductExportValue), 0)"
-                                                                      " FROM StoragesTransactions WHERE StorageTransaction_Product_ID = :p"),
-                                                       p);
-                     const Money inQ = Money::fromVariant(sums.rows.at(0).at(0)), outQ = Money::fromVariant(sums.rows.at(0).at(1));
-                     const Money inV = Money::fromVariant(sums.rows.at(0).at(2)), outV = Money::fromVariant(sums.rows.at(0).at(3));
-                     const QVariant blocked = ctx.scalar(QStringLiteral("SELECT COALESCE(SUM(prodstorage_blockedquantity), 0) FROM ProductsStorages"
-                                                                        " WHERE prodStorage_product_id = :p"),
-                                                         p);
-                     // The last movement of each side gives its date and price.
-                     auto last = [&](const QString &side) {
-                         return ctx.select(QStringLiteral("SELECT StorageTransaction_Date, StorageTransaction_ProductPrice FROM StoragesTransactions"
-                                                          " WHERE StorageTransaction_Product_ID = :p AND %1 > 0"
-                                                          " ORDER BY StorageTransaction_Date DESC, StorageTransaction_id DESC")
-                                               .arg(side)
-                                               + ctx.dialect().limit(1),
-                                           p);
-                     };
-                     const ResultSet lastIn = last(QStringLiteral("StorageTransaction_ProductImportQuantity"));
-                     const ResultSet lastOut = last(QStringLiteral("StorageTransaction_ProductExportQuantity"));
-                     auto average = [](const Money &value, const Money &quantity) {
-                         return quantity.isZero() ? QVariant(0) : (value / quantity).toVariant();
-                     };
-                     const QVariant noDate(QMetaType::fromType<QDate>());
-                     ctx.exec(QStringLiteral("UPDATE Products SET product_TotalQuantity = :t, product_freeQuantity = :f, product_SumImport = :iq,"
-                                             " product_SumExport = :oq, product_ValueImport = :iv, product_ValueExport = :ov,"
-                                             " product_ProodeftikhImport = :ai, product_ProodeftikhExport = :ao,"
-                                             " product_dateLastImport = COALESCE(:di, product_dateLastImport),"
-                                             " product_priceLastBuy = COALESCE(:pi, product_priceLastBuy),"
-                                             " product_dateLastExport = COALESCE(:do, product_dateLastExport),"
-                                             " product_priceLastSale = COALESCE(:po, product_priceLastSale), Product_Recalc = 0"
-                                             " WHERE product_id = :p"),
-                              {{QStringLiteral("t"), (inQ - outQ).toVariant()},
-                               {QStringLiteral("f"), (inQ - outQ - Money::fromVariant(blocked)).toVariant()},
-                               {QStringLiteral("iq"), inQ.toVariant()},
-                               {QStringLiteral("oq"), outQ.toVariant()},
-                               {QStringLiteral("iv"), inV.toVariant()},
-                               {QStringLiteral("ov"), outV.toVariant()},
-                               {QStringLiteral("ai"), average(inV, inQ)},
-                               {QStringLiteral("ao"), average(outV, outQ)},
-                               {QStringLiteral("di"), lastIn.rowCount() ? lastIn.rows.at(0).at(0) : noDate},
-                               {QStringLiteral("pi"), lastIn.rowCount() ? lastIn.rows.at(0).at(1) : QVariant(QMetaType::fromType<double>())},
-                               {QStringLiteral("do"), lastOut.rowCount() ? lastOut.rows.at(0).at(0) : noDate},
-                               {QStringLiteral("po"), lastOut.rowCount() ? lastOut.rows.at(0).at(1) : QVariant(QMetaType::fromType<double>())},
-                               {QStringLiteral("p"), id}});
+                     products::rebuildStockRows(ctx, QStringLiteral("p.product_id = :p"),
+                                                {{QStringLiteral("p"), ctx.integer(QStringLiteral("@Product_id"))}},
+                                                products::StockRows::StoragesAndRecord);
                      return 1;
                  });
 

@@ -15,3 +15,16 @@ KOVIRA_DECLARE_PROCEDURE(Products2Copy, Company,
 KOVIRA_DECLARE_PROCEDURE(Recalc_Products, Company,
                          (User_id, required, Int, ActingUser),
                          (Product_id, required, Int, Product))
+
+namespace kovira {
+class ProcContext;
+class Binds;
+namespace products {
+enum class StockRows { StoragesAndRecord, RecordOnly };
+// The stock figures of the products `productWhere` names (over Products aliased `p`), from
+// their stock movements, in one pass for all of them: their rows per storage (unless
+// RecordOnly) and the sums, values, averages and last dates and prices on their records.
+// StoragesAndRecord clears their "to recalculate" flags.
+void rebuildStockRows(ProcContext &ctx, const QString &productWhere, const Binds &binds, StockRows rows);
+} // namespace products
+} // namespace kovira

@@ -22,3 +22,16 @@ COUNT_ROWS(Update_TempRealApografhQuantity);
 COUNT_ROWS(UpdateTempRealApografhFromBarcodes);
 KOVIRA_PROCEDURE_ANY_USER(InsertBarcodes, "the acting user's own list of scanned barcodes");
 KOVIRA_PROCEDURE_ANY_USER(Delete_Barcodes, "the acting user's own list of scanned barcodes");
+
+// The recalculation window's rebuilds, valuation and fiscal years: the window's own right.
+#define RECALC_RIGHT(NAME) KOVIRA_PROCEDURE_RIGHT(NAME, "Recalc_form/Store")
+RECALC_RIGHT(Recalc_AllProductsBalances);
+RECALC_RIGHT(Recalc_AllStoragesTransactions);
+RECALC_RIGHT(Recalc_AllProductsOnlyRatios);
+RECALC_RIGHT(CreateFiscalPeriods);
+RECALC_RIGHT(StoreFiscalPeriodLocks);
+RECALC_RIGHT(Select_FiscalPeriodsMonths);
+RECALC_RIGHT(Recalc_ProductsValuations);
+RECALC_RIGHT(Recalc_ProductsValuationsTransferNotMoved);
+RECALC_RIGHT(Recalc_ProductsValuationsValues);
+RECALC_RIGHT(Delete_ProductsValuations);

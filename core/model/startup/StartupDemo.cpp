@@ -370,7 +370,13 @@ const FormRightsItem formRightsCatalogue[] = {
     {"TCustomersXLSCreateTransactions_form", "Ενημερώσεις Κινήσεων Πελατών"},
     {"TDrasmereProductsXLS_form", "Ενημερώσεις Αποθήκης"},
     {"TUlvarProductsXLS_form", "Ενημερώσεις Αποθήκης (οπτικά)"},
+    // The recalculation window: its Store is the right of every rebuild and clean-up.
+    {"Recalc_form", "Επαναϋπολογισμοί"},
 };
+
+// Items an upgrade grants to the administrators (the holders of the users-list item), who
+// ran these tools before they had an item of their own.
+bool carriedToAdministrators(const QString &form) { return form == QLatin1String("Recalc_form"); }
 
 // Items that began to guard writes every user could already run (the data layer checks
 // them now). An upgrade that adds them grants them to every user of the database, so nobody
@@ -463,10 +469,12 @@ int DemoCompany::ensureRightsCatalogue(Database &db)
     }
     int added = 0;
     QVariantList carried; // the items granted to every user by this upgrade
+    QVariantList toAdministrators; // and those granted to the administrators
     db.transaction(Database::Mode::Write, [&] {
         // A retried transaction starts again from nothing.
         added = 0;
         carried.clear();
+        toAdministrators.clear();
         // Read again under the write: another workstation may have added them meanwhile.
         const QSet<QString> present = readPresent();
         const auto has = [&](const QString &component, int type) { return present.contains(key(component, type)); };
@@ -484,6 +492,11 @@ int DemoCompany::ensureRightsCatalogue(Database &db)
             ++added;
             const QVariant id = db.scalar(insert, {{QStringLiteral("p"), parent}, {QStringLiteral("t"), QString::fromUtf8(title)},
                                                    {QStringLiteral("c"), QString::fromLatin1(component)}, {QStringLiteral("k"), 2}});
+            if (upgrading && carriedToAdministrators(form)) {
+                if (!toAdministrators.contains(parent))
+                    toAdministrators << parent;
+                toAdministrators << id;
+            }
             if (upgrading && carriedToEveryUser(form, QString::fromLatin1(component))) {
                 // A form added here is carried whole; an older form's item only by its action.
                 if (carriedToEveryUser(form, QString()) && !carried.contains(parent))
@@ -527,8 +540,17 @@ int DemoCompany::ensureRightsCatalogue(Database &db)
                                    " WHERE NOT EXISTS (SELECT 1 FROM Security_usersRights x WHERE x.Security_UserRight_User_id"
                                    " = u.Security_User_id AND x.Security_UserRight_Right_id = :r2)"),
                     {{QStringLiteral("r"), right}, {QStringLiteral("r2"), right}});
+        for (const QVariant &right : toAdministrators)
+            db.exec(QStringLiteral("INSERT INTO Security_usersRights (Security_UserRight_User_id, Security_UserRight_Right_id,"
+                                   " Security_UserRight_value) SELECT ur.Security_UserRight_User_id, :r, 1 FROM Security_usersRights ur"
+                                   " JOIN Security_Rights a ON a.Security_Right_id = ur.Security_UserRight_Right_id"
+                                   " WHERE a.Security_Right_component = :admin AND a.Security_Right_Type = 1 AND ur.Security_UserRight_value = 1"
+                                   " AND NOT EXISTS (SELECT 1 FROM Security_usersRights x WHERE x.Security_UserRight_User_id"
+                                   " = ur.Security_UserRight_User_id AND x.Security_UserRight_Right_id = :r2)"),
+                    {{QStringLiteral("r"), right}, {QStringLiteral("admin"), QString::fromLatin1(AdministratorRightComponent)},
+                     {QStringLiteral("r2"), right}});
     });
-    if (!carried.isEmpty())
+    if (!carried.isEmpty() || !toAdministrators.isEmpty())
         rightsChanged();
     return added;
 }
