@@ -4,41 +4,7 @@
 
 namespace kovira::background {
 
-QDate dateOf(const QVariant &value)
-{
-    if (value.isNull() || !value.isValid())
-        return {};
-    switch (value.metaType().id()) {
-    case QMetaType::QDate:
-        return value.toDate();
-    case QMetaType::QDateTime:
-        return value.toDateTime().date();
-    default:
-        break;
-    }
-    const QString text = value.toString().trimmed();
-    if (text.size() < 10)
-        return {};
-    return QDate::fromString(text.left(10), Qt::ISODate);
-}
-
-bool isReminderDue(const ReminderRow &row, const QDate &today)
-{
-    if (row.times <= 0 || !today.isValid())
-        return false;
-    const QDate remind = dateOf(row.remindDate);
-    if (remind.isValid() && remind == today)
-        return true;
-    if (!row.remindMe || row.daysSnooze <= 0)
-        return false;
-    const QDate start = dateOf(row.dateStart);
-    if (!start.isValid())
-        return false;
-    const qint64 days = start.daysTo(today);
-    if (days <= 0 || days % row.daysSnooze != 0)
-        return false;
-    return days / row.daysSnooze <= row.times;
-}
+QDate dateOf(const QVariant &value) { return crm::storedDate(value); }
 
 std::optional<QDate> chequeMonthToCheck(const QDate &today)
 {

@@ -3,7 +3,6 @@
 #include "app/model/background/BackgroundRules.h"
 #include "app/model/background/TimerTable.h"
 #include "app/model/background/Workers.h"
-#include "app/ui/background/PopupForms.h"
 #include "core/ui/frame/FormRegistry.h"
 #include "core/model/session/DataModule.h"
 #include "core/model/session/Login.h"
@@ -69,6 +68,7 @@ BackgroundServices::BackgroundServices(BackgroundHooks hooks, QObject *parent) :
     BackgroundPolls::Hooks polls;
     polls.openReminder = [this](qint64 id, const QPoint &pos) { openReminder(id, pos); };
     polls.openMessage = [this](qint64 id, const QPoint &pos) { openMessage(id, pos); };
+    polls.reminderShown = [this](qint64 id) { return reminderShown(id); };
     polls.beep = [] { QApplication::beep(); };
     polls.askBackup = [](int days) {
         return ShowMessageBox(texts::backupCaption(), texts::backupBig(), texts::backupSmall(days), true, true, false,
@@ -301,17 +301,36 @@ void BackgroundServices::CheckRemindersTimerTimer() { guarded([this] { m_polls->
 
 void BackgroundServices::CheckMessagesTimerTimer() { guarded([this] { m_polls->PollMessages(); }); }
 
+// The pop-ups are customer communication's, made through the registry and told their id.
 void BackgroundServices::openReminder(qint64 id, const QPoint &pos)
 {
-    auto *form = new TReminderShow_form(*m_hooks.db, m_hooks.session->User_ID, id);
+    QWidget *form = FormRegistry::global().create(QStringLiteral("TReminderShow_form"));
+    if (!form)
+        return;
+    form->setAttribute(Qt::WA_DeleteOnClose);
+    QMetaObject::invokeMethod(form, "openReminder", Q_ARG(qint64, id));
+    m_reminderPopups.insert(id, form);
     QWidget *shown = m_hooks.mdi ? static_cast<QWidget *>(m_hooks.mdi->addSubWindow(form)) : form;
     shown->move(pos);
     shown->show();
 }
 
+bool BackgroundServices::reminderShown(qint64 id)
+{
+    const QPointer<QWidget> form = m_reminderPopups.value(id);
+    if (form) // freed when it closes
+        return true;
+    m_reminderPopups.remove(id);
+    return false;
+}
+
 void BackgroundServices::openMessage(qint64 id, const QPoint &pos)
 {
-    auto *form = new TMessageShow_form(*m_hooks.db, m_hooks.session->User_ID, id);
+    QWidget *form = FormRegistry::global().create(QStringLiteral("TMessageShow_form"));
+    if (!form)
+        return;
+    form->setAttribute(Qt::WA_DeleteOnClose);
+    QMetaObject::invokeMethod(form, "openMessage", Q_ARG(qint64, id));
     QWidget *shown = m_hooks.mdi ? static_cast<QWidget *>(m_hooks.mdi->addSubWindow(form)) : form;
     shown->move(pos);
     shown->show();

@@ -354,6 +354,9 @@ const FormRightsItem formRightsCatalogue[] = {
     {"restore_form", "Επαναφορά Δεδομένων"},
     {"sqlQuery_form", "SQL Query"},
     {"SqlLogin_form", "SQL Login"},
+    // Customer communication: contact reminders, internal messages, the appointment calendar.
+    {"RemindersAppointments_form", "Υπενθυμίσεις Επαφών"},
+    {"Messages_form", "Μηνύματα"},
 };
 
 // Items that began to guard writes every user could already run (the data layer checks
