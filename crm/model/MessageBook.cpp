@@ -12,6 +12,13 @@ namespace {
 QString s(const char *t) { return QString::fromUtf8(t); }
 } // namespace
 
+QString birthdayNotice(qint64 count)
+{
+    if (count == 1)
+        return s("Ένας Πελάτης έχει γενέθλια σήμερα! Θα θέλατε να δείτε ποιός;");
+    return QString::number(count) + s(" Πελάτες έχουν γενέθλια σήμερα! Θα θέλατε να δείτε ποιοί;");
+}
+
 MessageNote loadMessageNote(Database &db, qint64 messageId)
 {
     QSqlQuery &q = db.exec(s("SELECT m.Message_Title, m.Message_info, u.Security_User_lastname FROM Messages m"

@@ -26,6 +26,10 @@ inline QString deleteMessageQuestion() { return QStringLiteral("Είστε σί�
 inline QString messageNotFound() { return QStringLiteral("Το μήνυμα δεν βρέθηκε· ίσως διαγράφηκε από άλλο χρήστη."); }
 } // namespace texts
 
+// The birthday prompt's notice: "Ένας Πελάτης έχει γενέθλια σήμερα! …" for one, else
+// "N Πελάτες έχουν γενέθλια σήμερα! …".
+QString birthdayNotice(qint64 count);
+
 // What the message pop-up shows.
 struct MessageNote {
     qint64 id = 0;

@@ -51,3 +51,63 @@ bool askYesNo(const QString &caption, const QString &text)
 }
 
 } // namespace kovira::crm
+
+#include <QComboBox>
+#include <QHeaderView>
+
+namespace kovira::crm {
+
+AssigneeGrid::AssigneeGrid(QWidget *parent) : QTableWidget(0, 2, parent)
+{
+    setHorizontalHeaderLabels({QStringLiteral("Χρήστης"), QStringLiteral("Ειδοποιήθηκε")});
+    horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    verticalHeader()->hide();
+}
+
+void AssigneeGrid::setUsers(const QList<QPair<qint64, QString>> &users)
+{
+    const QList<Assignee> rows = assignees();
+    m_users = users;
+    setAssignees(rows);
+}
+
+void AssigneeGrid::addRow(qint64 userId, bool notified)
+{
+    const int row = rowCount();
+    insertRow(row);
+    auto *box = new QComboBox(this);
+    for (const auto &[id, name] : std::as_const(m_users))
+        box->addItem(name, id);
+    int at = box->findData(userId);
+    if (at < 0 && userId > 0) {
+        box->addItem(QString::number(userId), userId); // not among the company's users: the store refuses it
+        at = box->count() - 1;
+    }
+    box->setCurrentIndex(at);
+    setCellWidget(row, 0, box);
+    auto *flag = new QTableWidgetItem;
+    flag->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    flag->setCheckState(notified ? Qt::Checked : Qt::Unchecked);
+    setItem(row, 1, flag);
+}
+
+void AssigneeGrid::setAssignees(const QList<Assignee> &rows)
+{
+    setRowCount(0);
+    for (const Assignee &a : rows)
+        addRow(a.userId, a.notified);
+}
+
+QList<Assignee> AssigneeGrid::assignees() const
+{
+    QList<Assignee> out;
+    for (int r = 0; r < rowCount(); ++r) {
+        const auto *box = qobject_cast<QComboBox *>(cellWidget(r, 0));
+        const qint64 id = box ? box->currentData().toLongLong() : 0;
+        if (id > 0)
+            out.append({id, item(r, 1) && item(r, 1)->checkState() == Qt::Checked});
+    }
+    return out;
+}
+
+} // namespace kovira::crm

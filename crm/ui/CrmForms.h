@@ -1,8 +1,12 @@
 #pragma once
 
 // What the customer-communication windows share: opening another registered form beside
-// them, and the pop-ups' keys.
+// them, the pop-ups' keys, the system's message box, and the grid of the users a reminder
+// or a message is for.
+#include "crm/model/ReminderBook.h"
+
 #include <QString>
+#include <QTableWidget>
 
 class QEvent;
 class QObject;
@@ -22,5 +26,20 @@ bool popupKey(QWidget *form, QObject *watched, QEvent *event);
 void tell(const QString &text);
 // Yes / No in the system's box; true for Yes.
 bool askYesNo(const QString &caption, const QString &text);
+
+// "Χρήστης" picked among the company's users, "Ειδοποιήθηκε" ticked or cleared by hand.
+class AssigneeGrid : public QTableWidget {
+    Q_OBJECT
+public:
+    explicit AssigneeGrid(QWidget *parent = nullptr);
+    // The company's users by last name (the pickers' lists, also of rows already there).
+    void setUsers(const QList<QPair<qint64, QString>> &users);
+    void addRow(qint64 userId, bool notified);
+    void setAssignees(const QList<Assignee> &rows);
+    QList<Assignee> assignees() const;
+
+private:
+    QList<QPair<qint64, QString>> m_users;
+};
 
 } // namespace kovira::crm

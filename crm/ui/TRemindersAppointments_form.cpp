@@ -214,11 +214,8 @@ void TRemindersAppointments_form::build()
     nav->addWidget(userDelete);
     nav->addStretch(1);
     wl->addLayout(nav);
-    users = new QTableWidget(0, 2, who);
+    users = new AssigneeGrid(who);
     users->setObjectName(s("users"));
-    users->setHorizontalHeaderLabels({s("Χρήστης"), s("Ειδοποιήθηκε")});
-    users->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-    users->verticalHeader()->hide();
     wl->addWidget(users, 1);
     el->addWidget(who, 0, 2, 4, 1);
     el->setColumnStretch(1, 1);
@@ -241,7 +238,7 @@ void TRemindersAppointments_form::build()
             loadAssignees(m_entry.rule.id);
     });
     connect(userInsert, &QToolButton::clicked, this, [this] {
-        addUserRow(0, false);
+        users->addRow(0, false);
         users->setCurrentCell(users->rowCount() - 1, 0);
     });
     connect(userDelete, &QToolButton::clicked, this, [this] {
@@ -265,14 +262,7 @@ void TRemindersAppointments_form::showEvent(QShowEvent *event)
     } catch (const DbError &e) {
         tell(e.message());
     }
-    for (int r = 0; r < users->rowCount(); ++r)
-        if (auto *box = qobject_cast<QComboBox *>(users->cellWidget(r, 0))) {
-            const QVariant id = box->currentData();
-            box->clear();
-            for (const auto &[uid, name] : std::as_const(m_users))
-                box->addItem(name, uid);
-            box->setCurrentIndex(box->findData(id));
-        }
+    users->setUsers(m_users);
     const bool editing = PageControl->currentIndex() == 1;
     setYear(QDate::currentDate().year());
     reload();
@@ -368,44 +358,13 @@ void TRemindersAppointments_form::loadAssignees(qint64 reminderId)
 {
     users->setRowCount(0);
     try {
-        for (const Assignee &a : m_book.assignees(reminderId))
-            addUserRow(a.userId, a.notified);
+        users->setAssignees(m_book.assignees(reminderId));
     } catch (const DbError &e) {
         tell(e.message());
     }
 }
 
-void TRemindersAppointments_form::addUserRow(qint64 userId, bool notified)
-{
-    const int row = users->rowCount();
-    users->insertRow(row);
-    auto *box = new QComboBox(users);
-    for (const auto &[id, name] : std::as_const(m_users))
-        box->addItem(name, id);
-    int at = box->findData(userId);
-    if (at < 0 && userId > 0) {
-        box->addItem(QString::number(userId), userId); // not among the company's users: the store refuses it
-        at = box->count() - 1;
-    }
-    box->setCurrentIndex(at);
-    users->setCellWidget(row, 0, box);
-    auto *flag = new QTableWidgetItem;
-    flag->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-    flag->setCheckState(notified ? Qt::Checked : Qt::Unchecked);
-    users->setItem(row, 1, flag);
-}
-
-QList<Assignee> TRemindersAppointments_form::assignees() const
-{
-    QList<Assignee> out;
-    for (int r = 0; r < users->rowCount(); ++r) {
-        const auto *box = qobject_cast<QComboBox *>(users->cellWidget(r, 0));
-        const qint64 id = box ? box->currentData().toLongLong() : 0;
-        if (id > 0)
-            out.append({id, users->item(r, 1) && users->item(r, 1)->checkState() == Qt::Checked});
-    }
-    return out;
-}
+QList<Assignee> TRemindersAppointments_form::assignees() const { return users->assignees(); }
 
 void TRemindersAppointments_form::add_newClick()
 {
@@ -440,7 +399,7 @@ void TRemindersAppointments_form::SetReminderCustomer_id(int Result_ID)
 void TRemindersAppointments_form::addAssignee(int userId)
 {
     if (userId > 0)
-        addUserRow(userId, false);
+        users->addRow(userId, false);
 }
 
 void TRemindersAppointments_form::setRemindDate(const QDate &date) { setBoxDate(cxDBDateEdit1, date); }

@@ -18,7 +18,6 @@ class QPushButton;
 class QRadioButton;
 class QSpinBox;
 class QTabWidget;
-class QTableWidget;
 class QTextEdit;
 class QToolButton;
 
@@ -30,6 +29,8 @@ class Session;
 } // namespace kovira
 
 namespace kovira::crm {
+
+class AssigneeGrid;
 
 class TRemindersAppointments_form : public ModuleForm {
     Q_OBJECT
@@ -73,7 +74,7 @@ public:
     QRadioButton *searchCustomers = nullptr, *searchSuppliers = nullptr;
     QLineEdit *name_edit = nullptr, *first_name = nullptr, *phone1 = nullptr, *cellphone = nullptr;
     QTextEdit *info = nullptr;
-    QTableWidget *users = nullptr;
+    AssigneeGrid *users = nullptr;
     QToolButton *userInsert = nullptr, *userDelete = nullptr;
 
 public slots:
@@ -97,7 +98,6 @@ private:
     void focusRow(qint64 id);
     void rowFocused(int row);
     void deleteCurrent(const QString &question);
-    void addUserRow(qint64 userId, bool notified);
     void applyRights();
 
     Database &m_db;

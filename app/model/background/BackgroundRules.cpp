@@ -1,6 +1,7 @@
 #include "app/model/background/BackgroundRules.h"
 
 #include "core/model/session/Session.h"
+#include "crm/model/MessageBook.h"
 
 namespace kovira::background {
 
@@ -44,12 +45,7 @@ int pollMinutes(const QString &code, const QVariant &value1)
     return minutes;
 }
 
-QString birthdayNoticeText(qint64 count)
-{
-    if (count == 1)
-        return QStringLiteral("Ένας Πελάτης έχει γενέθλια σήμερα! Θα θέλατε να δείτε ποιός;");
-    return QString::number(count) + QStringLiteral(" Πελάτες έχουν γενέθλια σήμερα! Θα θέλατε να δείτε ποιοί;");
-}
+QString birthdayNoticeText(qint64 count) { return crm::birthdayNotice(count); }
 
 QString internetText(bool reply, qint64 roundTripMs)
 {

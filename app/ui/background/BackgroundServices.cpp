@@ -254,7 +254,8 @@ void BackgroundServices::showBirthdays(qint64 count)
         messageDialog(m_hooks.window, texts::noBirthdays());
         return;
     }
-    QWidget *form = FormRegistry::global().create(QStringLiteral("TBirthdayDialogShow_Form"), m_hooks.mdi);
+    // A tool window over the main window, centred on it.
+    QWidget *form = FormRegistry::global().create(QStringLiteral("TBirthdayDialogShow_Form"), m_hooks.window);
     if (!form) {
         // Until customer communication brings its notice window, its question in a message
         // box: yes opens the customer index on today's birthdays, the search left to the user.
@@ -269,10 +270,9 @@ void BackgroundServices::showBirthdays(qint64 count)
         }
         return;
     }
-    if (auto *label = form->findChild<QLabel *>(QStringLiteral("BdayNoticeTrue")))
-        label->setText(birthdayNoticeText(count));
-    if (m_hooks.mdi)
-        m_hooks.mdi->addSubWindow(form);
+    QMetaObject::invokeMethod(form, "setCount", Q_ARG(qint64, count));
+    if (m_hooks.window)
+        form->move(m_hooks.window->geometry().center() - QPoint(form->width() / 2, form->height() / 2));
     form->show();
 }
 
