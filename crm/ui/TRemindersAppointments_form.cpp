@@ -73,6 +73,12 @@ QDateTime asDateTime(const QVariant &v)
 }
 } // namespace
 
+std::function<QDate()> &TRemindersAppointments_form::today()
+{
+    static std::function<QDate()> clock = [] { return QDate::currentDate(); };
+    return clock;
+}
+
 TRemindersAppointments_form::TRemindersAppointments_form(QWidget *parent)
     : TRemindersAppointments_form(DataModule::instance()->Varnholt(), *Session::current(), parent)
 {
@@ -369,7 +375,7 @@ QList<Assignee> TRemindersAppointments_form::assignees() const { return users->a
 void TRemindersAppointments_form::add_newClick()
 {
     PageControl->setCurrentIndex(1);
-    m_entry = ReminderBook::fresh(QDate::currentDate());
+    m_entry = ReminderBook::fresh(today()());
     showEntry(m_entry);
     users->setRowCount(0);
     date_edit->setFocus();
@@ -451,7 +457,7 @@ void TRemindersAppointments_form::delete_btn1Click() { deleteCurrent(texts::dele
 
 void TRemindersAppointments_form::checkClick()
 {
-    for (const QString &text : ReminderBook::checkTexts(m_rows, QDate::currentDate()))
+    for (const QString &text : ReminderBook::checkTexts(m_rows, today()()))
         tell(text);
 }
 

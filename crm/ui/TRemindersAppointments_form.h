@@ -52,6 +52,9 @@ public:
     Q_INVOKABLE void setPartyType(int type); // 1 customer, 2 supplier
     Q_INVOKABLE void focusLastName();
 
+    // The day a new reminder starts on (the current date unless a test sets another).
+    static std::function<QDate()> &today();
+
     // The lookup of a typed name (the main window's dialogs otherwise); a test sets it.
     std::function<int(int partyType, const QString &typed)> pickParty;
 
