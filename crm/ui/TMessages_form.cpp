@@ -62,19 +62,22 @@ void TMessages_form::build()
 {
     auto *layout = new QVBoxLayout(this);
     auto *bar = new ButtonBar(this);
-    bar->addWidget(new QLabel(s("Έτος :"), this));
+    auto *yearRow = new QHBoxLayout;
+    yearRow->addWidget(new QLabel(s("Έτος :"), this));
     Year = new QComboBox(this);
     Year->setObjectName(s("Year"));
     Year->setEditable(true);
     const int thisYear = QDate::currentDate().year();
     for (int y = 2000; y <= qMax(2020, thisYear + 1); ++y)
         Year->addItem(QString::number(y));
-    bar->addWidget(Year);
+    yearRow->addWidget(Year);
+    yearRow->addStretch(1);
     add_new = bar->addNew(s("add_new"));
     delete_btn = bar->addDelete(s("delete_btn"));
     store_btn = bar->addStore(s("store_btn"));
     close_btn = bar->closeButton();
     layout->addLayout(bar);
+    layout->addLayout(yearRow);
 
     PageControl = new QTabWidget(this);
     PageControl->setObjectName(s("PageControl"));

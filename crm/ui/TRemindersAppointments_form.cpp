@@ -56,7 +56,11 @@ QList<GridColumn> listColumns()
     c[0].visible = false;
     for (GridColumn &col : c)
         col.readOnly = true;
-    c[5].width = 220;
+    c[1].width = 130;
+    c[2].width = 110;
+    c[3].width = 160;
+    c[4].width = 110;
+    c[5].width = 240;
     c[6].width = 320;
     return c;
 }
@@ -99,24 +103,24 @@ void TRemindersAppointments_form::build()
 {
     auto *layout = new QVBoxLayout(this);
     auto *bar = new ButtonBar(this);
-    bar->addWidget(new QLabel(s("Έτος :"), this));
+    auto *yearRow = new QHBoxLayout;
+    yearRow->addWidget(new QLabel(s("Έτος :"), this));
     Year = new QComboBox(this);
     Year->setObjectName(s("Year"));
     Year->setEditable(true);
     const int thisYear = QDate::currentDate().year();
     for (int y = 2000; y <= qMax(2020, thisYear + 1); ++y)
         Year->addItem(QString::number(y));
-    bar->addWidget(Year);
+    yearRow->addWidget(Year);
+    yearRow->addStretch(1);
     add_new = bar->addNew(s("add_new"));
     delete_btn = bar->addDelete(s("delete_btn"));
     store_btn = bar->addStore(s("store_btn"));
-    check = new QToolButton(this);
-    check->setObjectName(s("check"));
-    check->setText(s("Έλεγχος"));
+    check = bar->add(s("check"), s("Έλεγχος"));
     check->setToolTip(s("Έλεγχος"));
-    bar->addWidget(check);
     close_btn = bar->closeButton();
     layout->addLayout(bar);
+    layout->addLayout(yearRow);
 
     PageControl = new QTabWidget(this);
     PageControl->setObjectName(s("PageControl"));
@@ -237,7 +241,7 @@ void TRemindersAppointments_form::build()
     connect(store_btn, &QPushButton::clicked, this, &TRemindersAppointments_form::store_btnClick);
     connect(delete_btn, &QPushButton::clicked, this, &TRemindersAppointments_form::delete_btnClick);
     connect(delete_btn1, &QToolButton::clicked, this, &TRemindersAppointments_form::delete_btn1Click);
-    connect(check, &QToolButton::clicked, this, &TRemindersAppointments_form::checkClick);
+    connect(check, &QPushButton::clicked, this, &TRemindersAppointments_form::checkClick);
     connect(list, &DataGrid::focusedRowChanged, this, &TRemindersAppointments_form::rowFocused);
     connect(PageControl, &QTabWidget::currentChanged, this, [this](int page) {
         if (page == 1 && m_entry.rule.id > 0)

@@ -68,8 +68,8 @@ public:
     QTabWidget *PageControl = nullptr;
     QComboBox *Year = nullptr;
     DataGrid *list = nullptr;
-    QPushButton *add_new = nullptr, *delete_btn = nullptr, *store_btn = nullptr, *close_btn = nullptr;
-    QToolButton *check = nullptr, *delete_btn1 = nullptr;
+    QPushButton *add_new = nullptr, *delete_btn = nullptr, *store_btn = nullptr, *check = nullptr, *close_btn = nullptr;
+    QToolButton *delete_btn1 = nullptr;
     QDateTimeEdit *date_edit = nullptr;
     QDateEdit *cxDBDateEdit1 = nullptr;
     QSpinBox *times = nullptr, *snooze = nullptr;
