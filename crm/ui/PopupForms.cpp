@@ -80,7 +80,7 @@ TMessageShow_form::TMessageShow_form(Database &db, int userId, qint64 messageId,
     connect(close_btn, &QPushButton::clicked, this, &TMessageShow_form::close_btnClick);
     connect(store, &QPushButton::clicked, this, &TMessageShow_form::storeClick);
     watchAll(this);
-    resize(420, 300);
+    setFixedSize(420, 300);
     if (messageId > 0)
         openMessage(messageId);
 }
@@ -173,7 +173,8 @@ TReminderShow_form::TReminderShow_form(Database &db, Session &session, qint64 re
     connect(SendSMS, &QPushButton::clicked, this, &TReminderShow_form::SendSMSClick);
     connect(SendMail, &QPushButton::clicked, this, &TReminderShow_form::SendMailClick);
     watchAll(this);
-    resize(520, 320);
+    // A fixed border: the pop-up keeps its size wherever it cascades.
+    setFixedSize(520, 320);
     if (reminderId > 0)
         openReminder(reminderId);
 }

@@ -4,6 +4,7 @@
 #include "app/model/background/TimerTable.h"
 #include "app/model/background/Workers.h"
 #include "core/ui/frame/FormRegistry.h"
+#include "core/ui/frame/FormWindows.h"
 #include "core/model/session/DataModule.h"
 #include "core/model/session/Login.h"
 #include "core/ui/dialogs/MessageBox.h"
@@ -301,7 +302,16 @@ void BackgroundServices::CheckRemindersTimerTimer() { guarded([this] { m_polls->
 
 void BackgroundServices::CheckMessagesTimerTimer() { guarded([this] { m_polls->PollMessages(); }); }
 
-// The pop-ups are customer communication's, made through the registry and told their id.
+// The pop-ups are customer communication's, made through the registry and told their id;
+// each keeps its own size and cascades from the area's top left.
+void BackgroundServices::showPopup(QWidget *form, const QPoint &pos)
+{
+    QMdiSubWindow *sub = m_hooks.mdi ? FormWindows::showInArea(form, m_hooks.mdi) : nullptr;
+    QWidget *shown = sub ? static_cast<QWidget *>(sub) : form;
+    shown->move(pos);
+    shown->show();
+}
+
 void BackgroundServices::openReminder(qint64 id, const QPoint &pos)
 {
     QWidget *form = FormRegistry::global().create(QStringLiteral("TReminderShow_form"));
@@ -310,9 +320,7 @@ void BackgroundServices::openReminder(qint64 id, const QPoint &pos)
     form->setAttribute(Qt::WA_DeleteOnClose);
     QMetaObject::invokeMethod(form, "openReminder", Q_ARG(qint64, id));
     m_reminderPopups.insert(id, form);
-    QWidget *shown = m_hooks.mdi ? static_cast<QWidget *>(m_hooks.mdi->addSubWindow(form)) : form;
-    shown->move(pos);
-    shown->show();
+    showPopup(form, pos);
 }
 
 bool BackgroundServices::reminderShown(qint64 id)
@@ -331,9 +339,7 @@ void BackgroundServices::openMessage(qint64 id, const QPoint &pos)
         return;
     form->setAttribute(Qt::WA_DeleteOnClose);
     QMetaObject::invokeMethod(form, "openMessage", Q_ARG(qint64, id));
-    QWidget *shown = m_hooks.mdi ? static_cast<QWidget *>(m_hooks.mdi->addSubWindow(form)) : form;
-    shown->move(pos);
-    shown->show();
+    showPopup(form, pos);
 }
 
 } // namespace kovira::background

@@ -86,6 +86,7 @@ private:
     void alignLabels();
     void openReminder(qint64 id, const QPoint &pos);
     void openMessage(qint64 id, const QPoint &pos);
+    void showPopup(QWidget *form, const QPoint &pos);
     // A pop-up of the reminder is open already.
     bool reminderShown(qint64 id);
     // Runs a main-thread check; its database error goes to the recovery.
