@@ -14,3 +14,5 @@ KOVIRA_PROCEDURE_RIGHT(ReminderDelete, "RemindersAppointments_form/Delete");
 KOVIRA_PROCEDURE_ANY_USER(ReminderAcknowledge, "the acting user's own mark on a reminder he is assigned; the repetition ends when all have marked it");
 KOVIRA_PROCEDURE_RIGHT(MessageStore, "Messages_form/New", "Messages_form/Store");
 KOVIRA_PROCEDURE_RIGHT(MessageDelete, "Messages_form/Delete");
+KOVIRA_PROCEDURE_RIGHT(SchedulerStore, "Schedule_form/New", "Schedule_form/Store");
+KOVIRA_PROCEDURE_RIGHT(SchedulerDelete, "Schedule_form/Delete");

@@ -357,6 +357,7 @@ const FormRightsItem formRightsCatalogue[] = {
     // Customer communication: contact reminders, internal messages, the appointment calendar.
     {"RemindersAppointments_form", "Υπενθυμίσεις Επαφών"},
     {"Messages_form", "Μηνύματα"},
+    {"Schedule_form", "Ημερολόγιο Συναντήσεων"},
 };
 
 // Items that began to guard writes every user could already run (the data layer checks
