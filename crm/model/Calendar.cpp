@@ -457,6 +457,16 @@ bool CalendarBook::remove(qint64 id, int occurrence)
            > 0;
 }
 
+qint64 customerByCode(Database &db, qint64 company, const QString &code)
+{
+    if (code.trimmed().isEmpty())
+        return 0;
+    return db
+        .scalar(s("SELECT Customer_id FROM Customers WHERE Customer_Company_ID = :c AND Customer_CustomerType = 1 AND Customer_Code = :k"),
+                {{s("c"), company}, {s("k"), code.trimmed()}})
+        .toLongLong();
+}
+
 QString CalendarBook::salesmanName(qint64 salesmanId)
 {
     if (salesmanId <= 0)

@@ -114,6 +114,9 @@ QStringList builtInCalendarLines();
 // subject like "Κλήση [επείγον]" stays whole. No salesman: the subject alone.
 QString prefixedSubject(const QString &subject, const QString &salesmanName);
 
+// The company's customer with this code, or 0.
+qint64 customerByCode(Database &db, qint64 company, const QString &code);
+
 class CalendarBook {
 public:
     CalendarBook(Database &db, const Session &session) : m_db(db), m_session(session) {}
