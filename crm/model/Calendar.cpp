@@ -356,7 +356,8 @@ QList<Appointment> CalendarBook::load(const CalendarFilter &f, const QDate &toda
 {
     const QList<Appointment> stored = rows(f, today);
     const CalendarRange r = currentRange(today);
-    const QDateTime to = f.allDates ? QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59)) : r.to;
+    // Every date: a series without an end is shown up to two years ahead, not without end.
+    const QDateTime to = f.allDates ? QDateTime(today.addYears(2), QTime(23, 59, 59)) : r.to;
     const QDateTime from = f.allDates ? QDateTime() : r.from;
     QHash<qint64, QSet<int>> replaced; // series -> occurrence indexes changed or deleted
     for (const Appointment &a : stored)

@@ -40,7 +40,10 @@ KOVIRA_DEFINE_PROCEDURE(SchedulerStore, true, [](ProcContext &ctx) -> int {
     const QString rule = row.value(s("recurrenceinfo")).toString().trimmed();
     if (row.value(s("eventtype")).toInt() == int(crm::EventType::Pattern) || !rule.isEmpty()) {
         const auto r = crm::Recurrence::parse(rule);
-        if (!r || r->starts(start, QDateTime(QDate(9999, 12, 31), QTime(0, 0))).isEmpty()
+        // A rule without an end yields its first occurrence within two years (a yearly one at
+        // the latest), so the check never walks an endless series.
+        const QDateTime horizon = r && r->until.isValid() ? QDateTime(r->until, QTime(23, 59, 59)) : start.addYears(2);
+        if (!r || r->starts(start, horizon).isEmpty()
             || (r->count == 0 && r->until.isValid() && r->until < start.date()))
             return ctx.refuse(crm::NoOccurrences);
     }

@@ -329,6 +329,18 @@ private Q_SLOTS:
         QCOMPARE(why, texts::appointmentGone());
     }
 
+    // A daily series without an end is stored, and every date shows it up to two years ahead.
+    void endlessSeries()
+    {
+        const QDateTime start(QDate(2025, 11, 1), QTime(9, 0));
+        QVERIFY(add(start, 30, m_session, 0, 0, s("FREQ=DAILY")) > 0);
+        CalendarFilter f;
+        f.allDates = true;
+        QCOMPARE(ids(f, m_session).size(), int(QDate(2025, 11, 1).daysTo(Nov15.addYears(2))) + 1);
+        f.allDates = false;
+        QCOMPARE(ids(f, m_session).size(), 61); // November and December
+    }
+
     void badInput()
     {
         Appointment a;
