@@ -127,18 +127,25 @@ QString Recurrence::text() const
     return t;
 }
 
-QList<QPair<int, QDateTime>> Recurrence::starts(const QDateTime &first, const QDateTime &to) const
+QList<QPair<int, QDateTime>> Recurrence::starts(const QDateTime &first, const QDateTime &to, const QDate &fromDay) const
 {
     QList<QPair<int, QDateTime>> out;
     if (!first.isValid())
         return out;
     const QTime time = first.time();
+    const QDate lastDay = to.date();
     int index = 0;
     auto take = [&](const QDate &day) {
         if (count > 0 && index >= count)
             return false;
         if (until.isValid() && day > until)
             return false;
+        if (day > lastDay)
+            return false;
+        if (fromDay.isValid() && day < fromDay) {
+            ++index; // counted, not wanted
+            return true;
+        }
         const QDateTime at(day, time);
         if (at > to)
             return false;
@@ -375,7 +382,8 @@ QList<Appointment> CalendarBook::load(const CalendarFilter &f, const QDate &toda
         if (!rule)
             continue;
         const qint64 length = a.start.secsTo(a.finish);
-        for (const auto &[index, at] : rule->starts(a.start, to)) {
+        const QDate fromDay = from.isValid() ? from.date().addDays(-(length / 86400) - 1) : QDate();
+        for (const auto &[index, at] : rule->starts(a.start, to, fromDay)) {
             if (replaced.value(a.id).contains(index) || (from.isValid() && at.addSecs(length) < from))
                 continue;
             Appointment o = a;

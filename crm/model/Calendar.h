@@ -53,8 +53,9 @@ struct Recurrence {
     QString text() const;
     // The occurrences' starts from the series' first start, by their index, up to `to`
     // (inclusive); stops at `count` or `until`. A monthly or yearly day a month lacks falls
-    // on that month's last day.
-    QList<QPair<int, QDateTime>> starts(const QDateTime &first, const QDateTime &to) const;
+    // on that month's last day. Occurrences on a day before `fromDay` keep their index but
+    // are left out.
+    QList<QPair<int, QDateTime>> starts(const QDateTime &first, const QDateTime &to, const QDate &fromDay = QDate()) const;
 };
 
 struct Appointment {
