@@ -37,6 +37,7 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace kovira::crm {
@@ -923,7 +924,11 @@ void CalendarView::paintEvent(QPaintEvent *)
         p.drawRect(r.adjusted(0, 0, -1, -1));
         p.setPen(Qt::black);
         const QString t = a.allDay() ? a.caption : s("%1 %2").arg(a.start.toString(s("HH:mm")), a.caption);
-        p.drawText(r.adjusted(3, 1, -2, -1), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, t);
+        const QRect inner = r.adjusted(3, 1, -2, -1);
+        if (inner.height() < 2 * p.fontMetrics().height()) // one line: cut at the end, not at a word
+            p.drawText(inner, Qt::AlignLeft | Qt::AlignTop, p.fontMetrics().elidedText(t, Qt::ElideRight, inner.width()));
+        else
+            p.drawText(inner, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, t);
     };
     if (m_form->m_view == TSchedule_form::View::Year) {
         // Twelve months, each day with the number of its appointments.
@@ -1005,6 +1010,20 @@ void CalendarView::paintEvent(QPaintEvent *)
         p.setBrush(Qt::NoBrush);
         p.drawRect(m_ghost);
     }
+}
+
+bool CalendarView::event(QEvent *e)
+{
+    if (e->type() == QEvent::ToolTip) {
+        auto *help = static_cast<QHelpEvent *>(e);
+        if (const Appointment *a = itemAt(help->pos()))
+            QToolTip::showText(help->globalPos(),
+                               s("%1\n%2 - %3").arg(a->caption, a->start.toString(s("dd/MM/yyyy HH:mm")), a->finish.toString(s("HH:mm"))), this);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QWidget::event(e);
 }
 
 void CalendarView::mousePressEvent(QMouseEvent *e)
