@@ -4,7 +4,13 @@
 #include "core/ui/frame/FormRegistry.h"
 #include "core/ui/frame/FormWindows.h"
 
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
+#include <QToolButton>
+#include <QVBoxLayout>
 #include <QWidget>
 
 namespace kovira::crm {
@@ -50,12 +56,6 @@ bool askYesNo(const QString &caption, const QString &text)
     return ShowMessageBox(caption, text, QString(), true, true, false, QStringLiteral("Attention")) == mrYes;
 }
 
-} // namespace kovira::crm
-
-#include <QComboBox>
-#include <QHeaderView>
-
-namespace kovira::crm {
 
 AssigneeGrid::AssigneeGrid(QWidget *parent) : QTableWidget(0, 2, parent)
 {
@@ -108,6 +108,30 @@ QList<Assignee> AssigneeGrid::assignees() const
             out.append({id, item(r, 1) && item(r, 1)->checkState() == Qt::Checked});
     }
     return out;
+}
+
+AssigneeBox assigneeBox(QWidget *parent, const QString &title)
+{
+    AssigneeBox b;
+    b.box = new QGroupBox(title, parent);
+    auto *wl = new QVBoxLayout(b.box);
+    auto *nav = new QHBoxLayout;
+    b.insert = new QToolButton(b.box);
+    b.insert->setObjectName(QStringLiteral("userInsert"));
+    b.insert->setText(QStringLiteral("+"));
+    b.insert->setToolTip(QStringLiteral("Νέος χρήστης"));
+    b.remove = new QToolButton(b.box);
+    b.remove->setObjectName(QStringLiteral("userDelete"));
+    b.remove->setText(QStringLiteral("−"));
+    b.remove->setToolTip(QStringLiteral("Διαγραφή χρήστη"));
+    nav->addWidget(b.insert);
+    nav->addWidget(b.remove);
+    nav->addStretch(1);
+    wl->addLayout(nav);
+    b.grid = new AssigneeGrid(b.box);
+    b.grid->setObjectName(QStringLiteral("users"));
+    wl->addWidget(b.grid, 1);
+    return b;
 }
 
 } // namespace kovira::crm

@@ -9,7 +9,9 @@
 #include <QTableWidget>
 
 class QEvent;
+class QGroupBox;
 class QObject;
+class QToolButton;
 class QWidget;
 
 namespace kovira::crm {
@@ -41,5 +43,13 @@ public:
 private:
     QList<QPair<qint64, QString>> m_users;
 };
+
+// The box of a reminder's or a message's users: "+" and "−" above the grid.
+struct AssigneeBox {
+    QGroupBox *box = nullptr;
+    QToolButton *insert = nullptr, *remove = nullptr;
+    AssigneeGrid *grid = nullptr;
+};
+AssigneeBox assigneeBox(QWidget *parent, const QString &title);
 
 } // namespace kovira::crm
