@@ -295,6 +295,13 @@ void MainWindow::loadUserContext()
     tasks.newDocument = [this](int id, int type) { m_launchers->NewVoucherForCustomer(id, type); };
     tasks.supplierTransactions = [this](int id, const QString &code, const QString &name) { m_openers->OpenSupplierTransactions(id, code, name); };
     tasks.supplierVoucherCard = [this](int id) { m_openers->OpenSupplierVoucherCard(id); };
+    tasks.newReminder = [this](int id, int months) {
+        if (months >= 0)
+            m_openers->NewCustomerReminderInMonths(id, m_session.User_ID, months);
+        else
+            m_openers->NewCustomerReminder(id, m_session.User_ID);
+    };
+    m_openers->menuItemShown = [this](const QString &item) { return m_menu->isShown(item); };
     // The document of a report's row, in the entry form's view state.
     ReportForm::documentViewer() = [this](qint64 voucher, int side, QWidget *sender) { m_launchers->ShowVoucher(int(voucher), side, sender); };
     // The ledger windows, from the menus and the toolbar without a party.

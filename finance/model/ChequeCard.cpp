@@ -7,6 +7,12 @@ namespace kovira::finance {
 
 namespace cheque {
 QStringList partyItems() { return {us(), QStringLiteral("Πελάτη"), QStringLiteral("Προμηθευτή"), third()}; }
+QString reminderText(const QString &bank, const QDate &expiry, const QString &issuer, const QString &receiver, const QString &amount)
+{
+    return QStringLiteral("Τράπεζα: [%1] Ημερ.Λήξης: [%2]\r\nΕκδόθηκε από : [%3] Ελήφθη από : [%4]\r\nΠοσό : [%5]")
+        .arg(bank, expiry.isValid() ? expiry.toString(QStringLiteral("dd/MM/yyyy")) : QString(), issuer, receiver, amount);
+}
+
 QString noChequeText() { return QStringLiteral("Δεν έχετε επιλέξει Αξιόγραφο."); }
 QString deleteQuestion() { return QStringLiteral("Είστε σίγουρος για τη διαγραφή του Αξιογράφου ;"); }
 QString deletedText() { return QStringLiteral("Η διαγραφή του αξιογράφου ολοκληρώθηκε με επιτυχία."); }

@@ -27,6 +27,8 @@ QString deletedText();
 QString deleteRefusedText(int code);
 QString noIssuerText();        // the hand-over without an issuer
 QString noRecipientText();     // the hand-over of a cheque no party of ours issued
+// The notes of the cheque's reminder ("Υπενθύμισε μου").
+QString reminderText(const QString &bank, const QDate &expiry, const QString &issuer, const QString &receiver, const QString &amount);
 } // namespace cheque
 
 // The item chosen in a side's kind list; None: no item.

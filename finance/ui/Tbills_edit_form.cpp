@@ -256,6 +256,7 @@ void Tbills_edit_form::build()
     // The reminder window comes with its own work; until it is registered its command
     // stays visible and disabled. The copies open on a stored cheque.
     m_reminder->setEnabled(FormRegistry::global().has(QStringLiteral("TRemindersAppointments_form")));
+    connect(m_reminder, &QPushButton::clicked, this, &Tbills_edit_form::reminderClick);
     m_copy->setEnabled(false);
     connect(m_copy, &QAction::triggered, this, [this] {
         if (billId() <= 0 || m_state == CardState::New)
@@ -536,6 +537,28 @@ void Tbills_edit_form::store_btnClick()
     } catch (const DbError &e) {
         tell(finance::isUniqueViolation(e) ? finance::chequeTable().codeTakenText : e.message());
     }
+}
+
+void Tbills_edit_form::reminderClick()
+{
+    docs::SharedOpeners *o = docs::SharedOpeners::instance();
+    if (!o || (o->menuItemShown && !o->menuItemShown(QStringLiteral("RemindersAppointments_btn"))))
+        return;
+    if (m_state == CardState::New || m_state == CardState::Editing) {
+        store_btnClick();
+        if (m_state == CardState::New || m_state == CardState::Editing)
+            return; // not stored: the refusal was told
+    }
+    QWidget *form = o->OpenNewReminder(0, 1, m_session.User_ID);
+    if (!form)
+        return;
+    // The party is left for the user to pick.
+    QMetaObject::invokeMethod(form, "setStartDate", Q_ARG(QDate, QDate::currentDate()));
+    QMetaObject::invokeMethod(form, "setRemindDate", Q_ARG(QDate, m_expiry->date()));
+    QMetaObject::invokeMethod(form, "setTimes", Q_ARG(int, 1));
+    QMetaObject::invokeMethod(form, "setInfo", Q_ARG(QString, finance::cheque::reminderText(m_bank->currentText(), m_expiry->date(), m_issuer.name->text(),
+                                                                                           m_taker.name->text(), m_value->text())));
+    QMetaObject::invokeMethod(form, "focusLastName");
 }
 
 void Tbills_edit_form::refresh_btnClick()

@@ -52,6 +52,8 @@ public Q_SLOTS:
     void store_btnClick();
     void delete_btnClick();
     void refresh_btnClick();
+    // A reminder of the stored cheque: its expiry as the one-time date, its facts as notes.
+    void reminderClick();
     void CustomerUpdate_btnClick();
     void searchEntered();
 

@@ -1,5 +1,7 @@
 #include "parties/ui/CustomerCareTabs.h"
 
+#include "core/ui/frame/PartyTasks.h"
+
 #include "core/model/grid/GridModel.h"
 #include "core/model/lists/CompanyLists.h"
 #include "core/model/session/Session.h"
@@ -525,8 +527,14 @@ void CustomerCareTabs::buildMeasurements(QWidget *page)
     remind->setObjectName(QStringLiteral("Reminder_btn"));
     remind->setText(QStringLiteral("Υπενθ."));
     remind->setToolTip(QStringLiteral("Ορισμός Υπενθύμισης"));
-    // NewCustomerReminderInMonths is not part of the program yet: the button stays disabled.
-    remind->setEnabled(false);
+    // A reminder for the re-examination, the months typed on the measurement ahead.
+    remind->setEnabled(bool(PartyTasks::installed().newReminder));
+    connect(remind, &QToolButton::clicked, this, [this] {
+        const auto &open = PartyTasks::installed().newReminder;
+        if (!open || m_customer <= 0 || m_measureRow < 0)
+            return;
+        open(int(m_customer), m_measurements->value(m_measureRow, QStringLiteral("customeroptici_MonthsForReExamination")).toInt());
+    });
     birthRow->addWidget(remind);
     birthRow->addStretch();
     al->addLayout(birthRow);

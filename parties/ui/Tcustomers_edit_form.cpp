@@ -1531,8 +1531,11 @@ void Tcustomers_edit_form::buildTasks(QWidget *page)
         registered("TReport_Storage_statistika_form"));
     add("Sms2Customers_btn", "Sms", "SMS", quietly([this] { smsClick(); }), registered("TSms2Customers_form"));
     add("dxBarButton10", "CRM", nullptr, {}, {});
-    // NewCustomerReminder is not part of the program yet: the task stays disabled.
-    add("remindme", "Υπενθύμισε μου", "Υπενθύμισε μου", {}, {});
+    add("remindme", "Υπενθύμισε μου", "Υπενθύμισε μου", withParty(false, [](int id) {
+            if (const auto &open = PartyTasks::installed().newReminder)
+                open(id, -1);
+        }),
+        [&hooks] { return bool(hooks.newReminder); });
     add("banks_btn", "Τραπεζικοί λογαριασμοί", "Τραπεζικοί λογαριασμοί", quietly([this] { banksClick(); }), registered("TBanksAccounts_form"));
     m_tasks.last().button->setToolTip(QStringLiteral("Διαχείρηση τραπεζικών λογαριασμών"));
 }

@@ -4,7 +4,7 @@
 #include "app/model/background/BackgroundPolls.h"
 #include "app/model/background/ChequeNotice.h"
 #include "app/model/background/Workers.h"
-#include "app/ui/background/PopupForms.h"
+#include "crm/ui/PopupForms.h"
 #include "core/model/session/Session.h"
 #include "tests/reference/ReferenceFixture.h"
 #include "tests/support/TestMain.h"
@@ -16,6 +16,8 @@
 
 using namespace kovira;
 using namespace kovira::background;
+using kovira::crm::TMessageShow_form;
+using kovira::crm::TReminderShow_form;
 using namespace kovira::test;
 
 namespace {
@@ -96,9 +98,13 @@ private slots:
         setParameter(db, a.company, QStringLiteral("CheckReminders"), 5);
         const QDate today(2024, 5, 20);
         const QList<qint64> me{a.user};
-        const qint64 k2 = addReminder(db, a.company, a.shop1, today.addDays(-14), QDateTime(today.addDays(-30), QTime()), true, 3, 7, me);
-        const qint64 k3 = addReminder(db, a.company, a.shop1, today.addDays(-21), QDateTime(today.addDays(-30), QTime()), true, 3, 7, me);
-        addReminder(db, a.company, a.shop1, today.addDays(-28), QDateTime(today.addDays(-30), QTime()), true, 3, 7, me); // k would be 4
+        // Repeating reminders (starting at 09:00) whose one-time date lies ahead, so only the
+        // repetitions count; a repetition missed on its day is still due.
+        const QDateTime ahead(today.addDays(30), QTime());
+        const qint64 k2 = addReminder(db, a.company, a.shop1, today.addDays(-14), ahead, true, 3, 7, me);
+        const qint64 k3 = addReminder(db, a.company, a.shop1, today.addDays(-21), ahead, true, 3, 7, me);
+        const qint64 k4 = addReminder(db, a.company, a.shop1, today.addDays(-28), ahead, true, 3, 7, me); // all three missed
+        addReminder(db, a.company, a.shop1, today.addDays(-6), ahead, true, 3, 7, me);                     // first one tomorrow
         const qint64 timed = addReminder(db, a.company, a.shop1, today.addDays(-2), QDateTime(today, QTime(16, 45)), false, 1, 0, me);
         const qint64 both = addReminder(db, a.company, a.shop1, today.addDays(-7), QDateTime(today, QTime()), true, 2, 7, me);
         addReminder(db, a.company, a.shop2, today, QDateTime(today, QTime()), false, 1, 0, me);        // shop not visible
@@ -118,19 +124,24 @@ private slots:
         };
         QTimer timer;
         BackgroundPolls polls(db, s, h, &timer);
-        QCOMPARE(polls.PollReminders(), 4);
-        QCOMPARE(opened, (QList<qint64>{k2, k3, timed, both}));
+        QCOMPARE(polls.PollReminders(), 5);
+        QCOMPARE(opened, (QList<qint64>{k2, k3, k4, timed, both}));
         QCOMPARE(at.first(), QPoint(10, 10));
-        QCOMPARE(at.last(), QPoint(70, 70));
+        QCOMPARE(at.last(), QPoint(90, 90));
         QCOMPARE(timer.interval(), 5 * 60000);
         QVERIFY(timer.isActive());
 
-        // Acknowledged in the window: not again on the next run.
-        TReminderShow_form form(db, int(a.user), k2);
-        form.close_btn->click();
-        opened.clear();
-        QCOMPARE(polls.PollReminders(), 3);
-        QVERIFY(!opened.contains(k2));
+        // Acknowledged in the window: k2's missed first repetition is done, its second (today)
+        // comes next; after that one it waits for its third.
+        Session acting = s;
+        for (int i = 0; i < 2; ++i) {
+            QVERIFY(opened.contains(k2));
+            TReminderShow_form form(db, acting, k2);
+            form.close_btn->click();
+            opened.clear();
+            polls.PollReminders();
+        }
+        QCOMPARE(opened, (QList<qint64>{k3, k4, timed, both}));
     }
 
     void remindersOffLeavesTimerOff_data()

@@ -30,16 +30,21 @@ private slots:
         QTest::addColumn<bool>("due");
         const QDate today(2024, 5, 20);
         const QVariant none;
-        const QVariant farRemind = QVariant(QDate(2024, 1, 1));
+        // A one-time date ahead, so that only the repetitions count. A repetition (or a
+        // one-time date) missed on its day stays due until acknowledged.
+        const QVariant farRemind = QVariant(QDate(2024, 12, 31));
         QTest::newRow("snooze k=2 of 3") << QVariant(today.addDays(-14)) << farRemind << true << 3 << 7 << true;
         QTest::newRow("snooze k=3 of 3") << QVariant(today.addDays(-21)) << farRemind << true << 3 << 7 << true;
-        QTest::newRow("snooze k=4 beyond times") << QVariant(today.addDays(-28)) << farRemind << true << 3 << 7 << false;
-        QTest::newRow("snooze not on a step") << QVariant(today.addDays(-15)) << farRemind << true << 3 << 7 << false;
+        QTest::newRow("snooze repetitions missed") << QVariant(today.addDays(-28)) << farRemind << true << 3 << 7 << true;
+        QTest::newRow("snooze between steps, one missed") << QVariant(today.addDays(-15)) << farRemind << true << 3 << 7 << true;
+        QTest::newRow("snooze before the first step") << QVariant(today.addDays(-6)) << farRemind << true << 3 << 7 << false;
         QTest::newRow("start day itself is not a repetition") << QVariant(today) << farRemind << true << 3 << 7 << false;
         QTest::newRow("snooze without remind-me") << QVariant(today.addDays(-14)) << farRemind << false << 3 << 7 << false;
         QTest::newRow("new reminder on its date") << QVariant(today.addDays(-3)) << QVariant(today) << false << 1 << 0 << true;
-        QTest::newRow("new reminder the day after") << QVariant(today.addDays(-3)) << QVariant(today.addDays(-1)) << false << 1 << 0
-                                                   << false;
+        QTest::newRow("new reminder missed the day before") << QVariant(today.addDays(-3)) << QVariant(today.addDays(-1)) << false << 1 << 0
+                                                           << true;
+        QTest::newRow("new reminder the day before its date") << QVariant(today.addDays(-3)) << QVariant(today.addDays(1)) << false << 1
+                                                             << 0 << false;
         QTest::newRow("remind date with a time of day")
             << QVariant(today.addDays(-3)) << QVariant(QDateTime(today, QTime(15, 30))) << false << 1 << 0 << true;
         QTest::newRow("remind date as stored text with time")

@@ -1,5 +1,6 @@
 #include "app/model/background/BackgroundPolls.h"
 #include "core/procedures/SessionProcedures.h"
+#include "crm/model/ReminderBook.h"
 
 #include "core/model/session/Session.h"
 #include "database/Database.h"
@@ -17,31 +18,6 @@ ParameterValue readParameter(Database &db, int userId, int companyId, const QStr
 
 QDate serverToday(Database &db) { return dateOf(db.scalar(QStringLiteral("SELECT ") + db.dialect().today())); }
 
-MessageRecord loadMessage(Database &db, qint64 messageId)
-{
-    QSqlQuery &q = db.exec(QStringLiteral("SELECT m.Message_Title, m.Message_info, u.Security_User_lastname FROM Messages m"
-                                          " LEFT JOIN Security_Users u ON u.Security_User_id = m.Message_User_id"
-                                          " WHERE m.Message_id = :id"),
-                           {{QStringLiteral("id"), messageId}});
-    MessageRecord r;
-    r.id = messageId;
-    if (q.next()) {
-        r.found = true;
-        r.title = q.value(0).toString();
-        r.info = q.value(1).toString();
-        r.senderLastname = q.value(2).toString();
-    }
-    q.finish();
-    return r;
-}
-
-void markMessageNotified(Database &db, qint64 messageId, int userId)
-{
-    db.exec(QStringLiteral("UPDATE MessagesUsers SET MessageUser_notified = 1"
-                           " WHERE MessageUser_Message_id = :m AND MessageUser_User_id = :u"),
-            {{QStringLiteral("m"), messageId}, {QStringLiteral("u"), userId}});
-}
-
 void markReminderNotified(Database &db, qint64 reminderId, int userId)
 {
     db.exec(QStringLiteral("UPDATE RemindersAppointmentsUsers SET ReminderAppointmentUser_notified = 1"
@@ -56,36 +32,9 @@ BackgroundPolls::BackgroundPolls(Database &db, const Session &session, Hooks hoo
 
 QDate BackgroundPolls::today() { return m_hooks.today ? m_hooks.today() : serverToday(m_db); }
 
-QList<ReminderRow> BackgroundPolls::candidateReminders()
+QList<qint64> BackgroundPolls::dueReminders()
 {
-    QList<ReminderRow> rows;
-    const QString shops = m_session.User_Shops2See_Ids.trimmed();
-    if (shops.isEmpty() || !IdList::isValid(shops))
-        return rows; // no visible shop: nothing of any shop is shown
-    QSqlQuery &q = m_db.exec(
-        QStringLiteral("SELECT r.ReminderAppointment_id, r.ReminderAppointment_DateStart, r.ReminderAppointment_RemindDate,"
-                       " r.ReminderAppointment_remindme, r.ReminderAppointment_times, r.ReminderAppointment_DaysSnooze"
-                       " FROM RemindersAppointments r"
-                       " WHERE r.ReminderAppointment_Company_ID = :company"
-                       " AND r.ReminderAppointment_Shop_id IN (SELECT id FROM ")
-            + m_db.dialect().idListSource(QStringLiteral(":shops"))
-            + QStringLiteral(") AND EXISTS (SELECT 1 FROM RemindersAppointmentsUsers ru"
-                             " WHERE ru.ReminderAppointmentUser_ReminderAppointment_id = r.ReminderAppointment_id"
-                             " AND ru.ReminderAppointmentUser_notified = 0 AND ru.ReminderAppointmentUser_User_id = :user)"
-                             " ORDER BY r.ReminderAppointment_id"),
-        {{QStringLiteral("company"), m_session.Company_ID}, {QStringLiteral("shops"), shops}, {QStringLiteral("user"), m_session.User_ID}});
-    while (q.next()) {
-        ReminderRow r;
-        r.id = q.value(0).toLongLong();
-        r.dateStart = q.value(1);
-        r.remindDate = q.value(2);
-        r.remindMe = q.value(3).toInt() != 0;
-        r.times = q.value(4).toInt();
-        r.daysSnooze = q.value(5).toInt();
-        rows << r;
-    }
-    q.finish();
-    return rows;
+    return crm::dueReminders(m_db, m_session.Company_ID, m_session.User_Shops2See_Ids, m_session.User_ID, today());
 }
 
 int BackgroundPolls::PollReminders()
@@ -102,14 +51,13 @@ int BackgroundPolls::PollReminders()
         if (m_remindersTimer->interval() > 0 && !m_remindersTimer->isActive())
             m_remindersTimer->start();
     }
-    const QDate day = today();
     QPoint pos(CascadeStart, CascadeStart);
     int opened = 0;
-    for (const ReminderRow &r : candidateReminders()) {
-        if (!isReminderDue(r, day))
+    for (const qint64 id : dueReminders()) {
+        if (m_hooks.reminderShown && m_hooks.reminderShown(id))
             continue;
         if (m_hooks.openReminder)
-            m_hooks.openReminder(r.id, pos);
+            m_hooks.openReminder(id, pos);
         pos += QPoint(CascadeStep, CascadeStep);
         ++opened;
     }

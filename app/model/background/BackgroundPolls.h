@@ -28,16 +28,6 @@ ParameterValue readParameter(Database &db, int userId, int companyId, const QStr
 // The server's date (the checks compare with the server's day, as the queries did).
 QDate serverToday(Database &db);
 
-// The message pop-up's record.
-struct MessageRecord {
-    qint64 id = 0;
-    QString title;
-    QString info;
-    QString senderLastname;
-    bool found = false;
-};
-MessageRecord loadMessage(Database &db, qint64 messageId);
-void markMessageNotified(Database &db, qint64 messageId, int userId);
 void markReminderNotified(Database &db, qint64 reminderId, int userId);
 
 // The checks of due reminders, unread messages and the backup age, run on the main
@@ -51,6 +41,8 @@ public:
         std::function<bool(int daysFromBackup)> askBackup; // true: Yes
         std::function<void()> openBackup;
         std::function<QDate()> today; // default: the server's date
+        // Whether a pop-up of that reminder is open already: it gets no second one.
+        std::function<bool(qint64 reminderId)> reminderShown;
     };
 
     BackgroundPolls(Database &db, const Session &session, Hooks hooks, QTimer *remindersTimer = nullptr,
@@ -62,8 +54,9 @@ public:
     // True when the backup question was asked.
     bool CheckLastBackup();
 
-    // The reminders of the company, in the visible shops, not yet acknowledged by the user.
-    QList<ReminderRow> candidateReminders();
+    // The reminders of the company, in the visible shops, due today and not yet
+    // acknowledged by the user (the due rule in SQL).
+    QList<qint64> dueReminders();
     // Days since the newest recorded backup; 0 when there is none.
     int daysFromBackup(const QDate &today);
 

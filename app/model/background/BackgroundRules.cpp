@@ -1,44 +1,11 @@
 #include "app/model/background/BackgroundRules.h"
 
 #include "core/model/session/Session.h"
+#include "crm/model/MessageBook.h"
 
 namespace kovira::background {
 
-QDate dateOf(const QVariant &value)
-{
-    if (value.isNull() || !value.isValid())
-        return {};
-    switch (value.metaType().id()) {
-    case QMetaType::QDate:
-        return value.toDate();
-    case QMetaType::QDateTime:
-        return value.toDateTime().date();
-    default:
-        break;
-    }
-    const QString text = value.toString().trimmed();
-    if (text.size() < 10)
-        return {};
-    return QDate::fromString(text.left(10), Qt::ISODate);
-}
-
-bool isReminderDue(const ReminderRow &row, const QDate &today)
-{
-    if (row.times <= 0 || !today.isValid())
-        return false;
-    const QDate remind = dateOf(row.remindDate);
-    if (remind.isValid() && remind == today)
-        return true;
-    if (!row.remindMe || row.daysSnooze <= 0)
-        return false;
-    const QDate start = dateOf(row.dateStart);
-    if (!start.isValid())
-        return false;
-    const qint64 days = start.daysTo(today);
-    if (days <= 0 || days % row.daysSnooze != 0)
-        return false;
-    return days / row.daysSnooze <= row.times;
-}
+QDate dateOf(const QVariant &value) { return crm::storedDate(value); }
 
 std::optional<QDate> chequeMonthToCheck(const QDate &today)
 {
@@ -78,12 +45,7 @@ int pollMinutes(const QString &code, const QVariant &value1)
     return minutes;
 }
 
-QString birthdayNoticeText(qint64 count)
-{
-    if (count == 1)
-        return QStringLiteral("Ένας Πελάτης έχει γενέθλια σήμερα! Θα θέλατε να δείτε ποιός;");
-    return QString::number(count) + QStringLiteral(" Πελάτες έχουν γενέθλια σήμερα! Θα θέλατε να δείτε ποιοί;");
-}
+QString birthdayNoticeText(qint64 count) { return crm::birthdayNotice(count); }
 
 QString internetText(bool reply, qint64 roundTripMs)
 {

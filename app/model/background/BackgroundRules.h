@@ -1,5 +1,7 @@
 #pragma once
 
+#include "crm/model/ReminderRules.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -9,23 +11,13 @@
 
 namespace kovira::background {
 
-// One reminder as the due rule reads it.
-struct ReminderRow {
-    qint64 id = 0;
-    QVariant dateStart;  // date of creation (date or date-time; null allowed)
-    QVariant remindDate; // the one-off remind date (date or date-time; null allowed)
-    bool remindMe = false;
-    int times = 0;
-    int daysSnooze = 0;
-};
+// The due rule of the reminders is customer communication's (crm/model/ReminderRules).
+using ReminderRow = crm::ReminderRow;
+using crm::isReminderDue;
 
 // The calendar date of a stored date or date-time value (ISO text on SQLite); null when
-// there is none. A time of day does not matter: a reminder is due on its day.
+// there is none.
 QDate dateOf(const QVariant &value);
-
-// Due today: times above 0, and today is the remind date, or (remind-me, snooze above 0)
-// today is the start date plus k × snooze days for some k from 1 to times.
-bool isReminderDue(const ReminderRow &row, const QDate &today);
 
 // The month the own-cheques notice checks on `today` (its first day), or nothing outside
 // days 2 to 7. January checks December of the year before.

@@ -3,8 +3,8 @@
 #include "app/model/background/BackgroundRules.h"
 #include "app/model/background/TimerTable.h"
 #include "app/model/background/Workers.h"
-#include "app/ui/background/PopupForms.h"
 #include "core/ui/frame/FormRegistry.h"
+#include "core/ui/frame/FormWindows.h"
 #include "core/model/session/DataModule.h"
 #include "core/model/session/Login.h"
 #include "core/ui/dialogs/MessageBox.h"
@@ -69,6 +69,7 @@ BackgroundServices::BackgroundServices(BackgroundHooks hooks, QObject *parent) :
     BackgroundPolls::Hooks polls;
     polls.openReminder = [this](qint64 id, const QPoint &pos) { openReminder(id, pos); };
     polls.openMessage = [this](qint64 id, const QPoint &pos) { openMessage(id, pos); };
+    polls.reminderShown = [this](qint64 id) { return reminderShown(id); };
     polls.beep = [] { QApplication::beep(); };
     polls.askBackup = [](int days) {
         return ShowMessageBox(texts::backupCaption(), texts::backupBig(), texts::backupSmall(days), true, true, false,
@@ -254,7 +255,8 @@ void BackgroundServices::showBirthdays(qint64 count)
         messageDialog(m_hooks.window, texts::noBirthdays());
         return;
     }
-    QWidget *form = FormRegistry::global().create(QStringLiteral("TBirthdayDialogShow_Form"), m_hooks.mdi);
+    // A tool window over the main window, centred on it.
+    QWidget *form = FormRegistry::global().create(QStringLiteral("TBirthdayDialogShow_Form"), m_hooks.window);
     if (!form) {
         // Until customer communication brings its notice window, its question in a message
         // box: yes opens the customer index on today's birthdays, the search left to the user.
@@ -269,10 +271,9 @@ void BackgroundServices::showBirthdays(qint64 count)
         }
         return;
     }
-    if (auto *label = form->findChild<QLabel *>(QStringLiteral("BdayNoticeTrue")))
-        label->setText(birthdayNoticeText(count));
-    if (m_hooks.mdi)
-        m_hooks.mdi->addSubWindow(form);
+    QMetaObject::invokeMethod(form, "setCount", Q_ARG(qint64, count));
+    if (m_hooks.window)
+        form->move(m_hooks.window->geometry().center() - QPoint(form->width() / 2, form->height() / 2));
     form->show();
 }
 
@@ -301,20 +302,44 @@ void BackgroundServices::CheckRemindersTimerTimer() { guarded([this] { m_polls->
 
 void BackgroundServices::CheckMessagesTimerTimer() { guarded([this] { m_polls->PollMessages(); }); }
 
-void BackgroundServices::openReminder(qint64 id, const QPoint &pos)
+// The pop-ups are customer communication's, made through the registry and told their id;
+// each keeps its own size and cascades from the area's top left.
+void BackgroundServices::showPopup(QWidget *form, const QPoint &pos)
 {
-    auto *form = new TReminderShow_form(*m_hooks.db, m_hooks.session->User_ID, id);
-    QWidget *shown = m_hooks.mdi ? static_cast<QWidget *>(m_hooks.mdi->addSubWindow(form)) : form;
+    QMdiSubWindow *sub = m_hooks.mdi ? FormWindows::showInArea(form, m_hooks.mdi) : nullptr;
+    QWidget *shown = sub ? static_cast<QWidget *>(sub) : form;
     shown->move(pos);
     shown->show();
 }
 
+void BackgroundServices::openReminder(qint64 id, const QPoint &pos)
+{
+    QWidget *form = FormRegistry::global().create(QStringLiteral("TReminderShow_form"));
+    if (!form)
+        return;
+    form->setAttribute(Qt::WA_DeleteOnClose);
+    QMetaObject::invokeMethod(form, "openReminder", Q_ARG(qint64, id));
+    m_reminderPopups.insert(id, form);
+    showPopup(form, pos);
+}
+
+bool BackgroundServices::reminderShown(qint64 id)
+{
+    const QPointer<QWidget> form = m_reminderPopups.value(id);
+    if (form) // freed when it closes
+        return true;
+    m_reminderPopups.remove(id);
+    return false;
+}
+
 void BackgroundServices::openMessage(qint64 id, const QPoint &pos)
 {
-    auto *form = new TMessageShow_form(*m_hooks.db, m_hooks.session->User_ID, id);
-    QWidget *shown = m_hooks.mdi ? static_cast<QWidget *>(m_hooks.mdi->addSubWindow(form)) : form;
-    shown->move(pos);
-    shown->show();
+    QWidget *form = FormRegistry::global().create(QStringLiteral("TMessageShow_form"));
+    if (!form)
+        return;
+    form->setAttribute(Qt::WA_DeleteOnClose);
+    QMetaObject::invokeMethod(form, "openMessage", Q_ARG(qint64, id));
+    showPopup(form, pos);
 }
 
 } // namespace kovira::background

@@ -86,6 +86,9 @@ private:
     void alignLabels();
     void openReminder(qint64 id, const QPoint &pos);
     void openMessage(qint64 id, const QPoint &pos);
+    void showPopup(QWidget *form, const QPoint &pos);
+    // A pop-up of the reminder is open already.
+    bool reminderShown(qint64 id);
     // Runs a main-thread check; its database error goes to the recovery.
     void guarded(const std::function<void()> &body);
 
@@ -95,6 +98,7 @@ private:
     std::unique_ptr<BackgroundPolls> m_polls;
     std::unique_ptr<ChequeNotice> m_cheques;
     bool m_pingStopped = false;
+    QHash<qint64, QPointer<QWidget>> m_reminderPopups;
 };
 
 } // namespace kovira::background

@@ -372,6 +372,10 @@ const FormRightsItem formRightsCatalogue[] = {
     {"TUlvarProductsXLS_form", "Ενημερώσεις Αποθήκης (οπτικά)"},
     // The recalculation window: its Store is the right of every rebuild and clean-up.
     {"Recalc_form", "Επαναϋπολογισμοί"},
+    // Customer communication: contact reminders, internal messages, the appointment calendar.
+    {"RemindersAppointments_form", "Υπενθυμίσεις Επαφών"},
+    {"Messages_form", "Μηνύματα"},
+    {"Schedule_form", "Ημερολόγιο Συναντήσεων"},
 };
 
 // Items an upgrade grants to the administrators (the holders of the users-list item), who

@@ -16,6 +16,9 @@ struct PartyTasks {
     std::function<void(int customerId, int customerType)> newDocument;
     std::function<void(int supplierId, const QString &code, const QString &name)> supplierTransactions;
     std::function<void(int supplierId)> supplierVoucherCard;
+    // A new contact reminder for the party, for the current user; months 0 or more also
+    // set its one-time date that many months after its start (-1: no one-time date).
+    std::function<void(int partyId, int months)> newReminder;
 
     static PartyTasks &installed();
 };

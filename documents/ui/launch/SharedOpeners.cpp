@@ -444,6 +444,50 @@ QDate SharedOpeners::remindDateAfterMonths(const QDate &start, int Months)
     return d;
 }
 
+namespace {
+// Customer (1) or supplier (2): which lookup the reminder's party goes through.
+int partyTypeOf(Database &db, int partyId)
+{
+    if (partyId <= 0)
+        return 1;
+    return db.scalar(QStringLiteral("SELECT Customer_Customertype FROM Customers WHERE Customer_id = :c"), {{QStringLiteral("c"), partyId}})
+        .toInt();
+}
+} // namespace
+
+QWidget *SharedOpeners::OpenNewReminder(int CustomerId, int CustomerType, int UserId)
+{
+    if (menuItemShown && !menuItemShown(QStringLiteral("RemindersAppointments_btn")))
+        return nullptr; // no right to reminders: nothing opens, nothing is said
+    QWidget *form = openChild(m_ctx, QStringLiteral("TRemindersAppointments_form"));
+    if (!form)
+        return nullptr;
+    invoke(form, "add_newClick");
+    invoke(form, "setPartyType", {CustomerType == 2 ? 2 : 1});
+    if (CustomerId > 0)
+        invoke(form, "SetReminderCustomer_id", {CustomerId});
+    if (UserId > 0)
+        invoke(form, "addAssignee", {UserId});
+    return form;
+}
+
+void SharedOpeners::NewCustomerReminder(int CustomerId, int UserId)
+{
+    OpenNewReminder(CustomerId, partyTypeOf(m_db, CustomerId), UserId);
+}
+
+void SharedOpeners::NewCustomerReminderInMonths(int CustomerId, int UserId, int Months)
+{
+    QWidget *form = OpenNewReminder(CustomerId, partyTypeOf(m_db, CustomerId), 0);
+    if (!form)
+        return;
+    QDate start;
+    QMetaObject::invokeMethod(form, "startDate", Q_RETURN_ARG(QDate, start));
+    QMetaObject::invokeMethod(form, "setRemindDate", Q_ARG(QDate, remindDateAfterMonths(start, qMax(Months, 0))));
+    if (UserId > 0)
+        invoke(form, "addAssignee", {UserId});
+}
+
 int SharedOpeners::VoucherPrintDialog(bool isNew, bool usesFhm, int voucherId, int voucherType, const QString &parastatiko)
 {
     try {

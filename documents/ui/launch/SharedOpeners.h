@@ -58,6 +58,16 @@ public:
     // The remind date of NewCustomerReminderInMonths: one calendar month per step, each
     // step clamping the day to its month.
     static QDate remindDateAfterMonths(const QDate &start, int Months);
+    // ---- contact reminders: only while the menu's reminders item shows to the user
+    // A new, unsaved reminder for the party, with that user (above 0) as its assignee.
+    void NewCustomerReminder(int CustomerId, int UserId);
+    // The same, its one-time date the start date moved Months calendar months ahead.
+    void NewCustomerReminderInMonths(int CustomerId, int UserId, int Months);
+    // The reminders form on a new entry (the two above and the cheque card's reminder);
+    // null when the user may not use reminders or the form is not part of the program.
+    QWidget *OpenNewReminder(int CustomerId, int CustomerType, int UserId);
+    // Whether a main-menu item shows to the user (the main window's menu; unset: shows).
+    std::function<bool(const QString &item)> menuItemShown;
 
     // ---- document side dialogs: the dialog's modal result (1 whenever it closes)
     int ShowPrintBonus(int VoucherStaticId);

@@ -1,0 +1,296 @@
+#include "crm/ui/TMessages_form.h"
+
+#include "core/model/grid/GridModel.h"
+#include "core/model/session/DataModule.h"
+#include "core/model/session/Session.h"
+#include "core/ui/frame/ButtonBar.h"
+#include "core/ui/frame/FormRegistry.h"
+#include "core/ui/grid/DataGrid.h"
+#include "core/ui/widgets/DateBox.h"
+#include "crm/ui/CrmForms.h"
+#include "database/Database.h"
+#include "database/DbError.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace kovira::crm {
+
+namespace {
+QString s(const char *t) { return QString::fromUtf8(t); }
+
+QList<GridColumn> listColumns()
+{
+    QList<GridColumn> c{{s("Message_id"), s("α/α"), ColumnType::Integer},
+                        {s("Message_date"), s("Ημερομηνία"), ColumnType::DateTime},
+                        {s("Message_Title"), s("Τίτλος")},
+                        {s("Message_info"), s("Κείμενο")},
+                        {s("Security_User_lastname"), s("Χρήστης")}};
+    c[0].visible = false;
+    for (GridColumn &col : c)
+        col.readOnly = true;
+    c[1].width = 140;
+    c[2].width = 220;
+    c[3].width = 380;
+    return c;
+}
+} // namespace
+
+TMessages_form::TMessages_form(QWidget *parent) : TMessages_form(DataModule::instance()->Varnholt(), *Session::current(), parent) {}
+
+TMessages_form::TMessages_form(Database &db, Session &session, QWidget *parent)
+    : ModuleForm(parent), m_db(db), m_session(session), m_book(db, session)
+{
+    setObjectName(s("Messages_form"));
+    setProperty("formClass", s("TMessages_form"));
+    setWindowTitle(texts::messagesCaption());
+    build();
+    m_entry = m_book.fresh(QDateTime::currentDateTime());
+}
+
+void TMessages_form::build()
+{
+    auto *layout = new QVBoxLayout(this);
+    auto *bar = new ButtonBar(this);
+    auto *yearRow = new QHBoxLayout;
+    yearRow->addWidget(new QLabel(s("Έτος :"), this));
+    Year = new QComboBox(this);
+    Year->setObjectName(s("Year"));
+    Year->setEditable(true);
+    const int thisYear = QDate::currentDate().year();
+    for (int y = 2000; y <= qMax(2020, thisYear + 1); ++y)
+        Year->addItem(QString::number(y));
+    yearRow->addWidget(Year);
+    yearRow->addStretch(1);
+    add_new = bar->addNew(s("add_new"));
+    delete_btn = bar->addDelete(s("delete_btn"));
+    store_btn = bar->addStore(s("store_btn"));
+    close_btn = bar->closeButton();
+    layout->addLayout(bar);
+    layout->addLayout(yearRow);
+
+    PageControl = new QTabWidget(this);
+    PageControl->setObjectName(s("PageControl"));
+    layout->addWidget(PageControl, 1);
+
+    auto *listPage = new QWidget(PageControl);
+    listPage->setObjectName(s("ImportedFiles_tab"));
+    auto *ll = new QVBoxLayout(listPage);
+    list = new DataGrid(listPage);
+    list->setObjectName(s("list"));
+    m_model = new GridTableModel(listColumns(), this);
+    list->setModel(m_model);
+    ll->addWidget(list, 1);
+    auto *low = new QHBoxLayout;
+    delete_btn1 = namedButton(listPage, s("delete_btn1"), s("Διαγραφή επιλεγμένου αρχείου"));
+    low->addWidget(delete_btn1);
+    low->addStretch(1);
+    ll->addLayout(low);
+    PageControl->addTab(listPage, s("Ιστορικό"));
+
+    auto *edit = new QWidget(PageControl);
+    edit->setObjectName(s("Import_tab"));
+    auto *el = new QGridLayout(edit);
+    el->addWidget(new QLabel(s("Ημερομηνία Δημιουργίας :"), edit), 0, 0);
+    date_edit = new DateTimeBox(edit);
+    date_edit->setObjectName(s("date_edit"));
+    date_edit->setDisplayFormat(s("dd/MM/yyyy HH:mm"));
+    date_edit->setCalendarPopup(true);
+    el->addWidget(date_edit, 0, 1);
+    el->addWidget(new QLabel(s("Τίτλος μηνύματος :"), edit), 1, 0);
+    Title = new QLineEdit(edit);
+    Title->setObjectName(s("Title"));
+    Title->setProperty("dataField", s("Message_Title"));
+    el->addWidget(Title, 1, 1);
+    auto *text = new QGroupBox(s(" Κείμενο"), edit);
+    info = new QTextEdit(text);
+    info->setObjectName(s("info"));
+    (new QVBoxLayout(text))->addWidget(info);
+    el->addWidget(text, 2, 0, 1, 2);
+    const AssigneeBox assigneesBox = assigneeBox(edit, s(" Επιλέξτε έναν ή παραπάνω χρήστες που θα ειδοποιηθούν "));
+    QGroupBox *who = assigneesBox.box;
+    userInsert = assigneesBox.insert;
+    userDelete = assigneesBox.remove;
+    users = assigneesBox.grid;
+    el->addWidget(who, 0, 2, 3, 1);
+    el->setColumnStretch(1, 1);
+    el->setColumnStretch(2, 1);
+    el->setRowStretch(2, 1);
+    PageControl->addTab(edit, s("Εισαγωγή"));
+
+    connect(Year, &QComboBox::currentTextChanged, this, [this] {
+        if (m_shown)
+            reload();
+    });
+    connect(add_new, &QPushButton::clicked, this, &TMessages_form::add_newClick);
+    connect(store_btn, &QPushButton::clicked, this, &TMessages_form::store_btnClick);
+    connect(delete_btn, &QPushButton::clicked, this, &TMessages_form::delete_btnClick);
+    connect(delete_btn1, &QPushButton::clicked, this, &TMessages_form::delete_btnClick);
+    connect(list, &DataGrid::focusedRowChanged, this, &TMessages_form::rowFocused);
+    connect(PageControl, &QTabWidget::currentChanged, this, [this](int page) {
+        if (page != 1 || m_entry.id <= 0)
+            return;
+        try {
+            users->setAssignees(m_book.recipients(m_entry.id));
+        } catch (const DbError &e) {
+            tell(e.message());
+        }
+    });
+    connect(userInsert, &QToolButton::clicked, this, [this] {
+        users->addRow(0, false);
+        users->setCurrentCell(users->rowCount() - 1, 0);
+    });
+    connect(userDelete, &QToolButton::clicked, this, [this] {
+        if (users->currentRow() >= 0)
+            users->removeRow(users->currentRow());
+    });
+    for (QWidget *w : findChildren<QWidget *>())
+        w->installEventFilter(this);
+    resize(1000, 600);
+}
+
+void TMessages_form::showEvent(QShowEvent *event)
+{
+    ModuleForm::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    try {
+        users->setUsers(companyUsers(m_db, m_session.Company_ID));
+        m_rights.apply(LoadFormRights(m_db, m_session.User_ID, s("Messages_form")));
+        add_new->setEnabled(m_rights.Security_New && !m_session.Offline);
+        store_btn->setEnabled((m_rights.Security_New || m_rights.Security_Store) && !m_session.Offline);
+        delete_btn->setEnabled(m_rights.Security_Delete && !m_session.Offline);
+        delete_btn1->setEnabled(delete_btn->isEnabled());
+    } catch (const DbError &e) {
+        tell(e.message());
+    }
+    setYear(QDate::currentDate().year());
+    reload();
+}
+
+void TMessages_form::setYear(int y)
+{
+    const QSignalBlocker block(Year);
+    Year->setCurrentText(QString::number(y));
+}
+
+int TMessages_form::year() const { return Year->currentText().trimmed().toInt(); }
+
+void TMessages_form::reload()
+{
+    PageControl->setCurrentIndex(0);
+    try {
+        m_rows = m_book.yearList(year());
+    } catch (const DbError &e) {
+        tell(e.message());
+        m_rows.clear();
+    }
+    QList<QVariantList> rows;
+    for (const MessageEntry &e : std::as_const(m_rows))
+        rows << QVariantList{e.id, e.date, e.title, e.info, e.authorLastname};
+    m_model->setRows(rows);
+    if (!m_rows.isEmpty()) {
+        list->setFocusedRow(0);
+        rowFocused(0);
+    }
+}
+
+void TMessages_form::rowFocused(int row)
+{
+    if (row < 0 || row >= m_model->rowCount())
+        return;
+    const qint64 id = m_model->value(row, 0).toLongLong();
+    for (const MessageEntry &e : std::as_const(m_rows))
+        if (e.id == id) {
+            m_entry = e;
+            showEntry(e);
+            users->setRowCount(0);
+            return;
+        }
+}
+
+void TMessages_form::showEntry(const MessageEntry &e)
+{
+    date_edit->setDateTime(e.date.isValid() ? e.date : QDateTime::currentDateTime());
+    Title->setText(e.title);
+    info->setPlainText(e.info);
+}
+
+void TMessages_form::add_newClick()
+{
+    PageControl->setCurrentIndex(1);
+    m_entry = m_book.fresh(QDateTime(QDate::currentDate(), QTime::currentTime()));
+    showEntry(m_entry);
+    users->setRowCount(0);
+    date_edit->setFocus();
+}
+
+bool TMessages_form::store_btnClick()
+{
+    m_entry.date = date_edit->dateTime();
+    m_entry.title = Title->text();
+    m_entry.info = info->toPlainText();
+    QString refusal;
+    qint64 id = 0;
+    try {
+        id = m_book.store(m_entry, users->assignees(), &refusal);
+    } catch (const DbError &e) {
+        tell(e.message());
+        return false;
+    }
+    if (id <= 0) {
+        tell(refusal);
+        return false;
+    }
+    if (m_entry.date.date().year() != year())
+        setYear(m_entry.date.date().year());
+    reload();
+    for (int r = 0; r < m_model->rowCount(); ++r)
+        if (m_model->value(r, 0).toLongLong() == id) {
+            list->setFocusedRow(r);
+            rowFocused(r);
+        }
+    return true;
+}
+
+void TMessages_form::delete_btnClick()
+{
+    if (m_entry.id <= 0 || !askYesNo(texts::messagesCaption(), texts::deleteMessageQuestion()))
+        return;
+    try {
+        m_book.remove(m_entry.id);
+    } catch (const DbError &e) {
+        tell(e.message());
+        return;
+    }
+    m_entry = m_book.fresh(QDateTime::currentDateTime());
+    reload();
+}
+
+bool TMessages_form::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if ((key == Qt::Key_Down || key == Qt::Key_Up) && qobject_cast<QLineEdit *>(watched)) {
+            focusNextPrevChild(key == Qt::Key_Down);
+            return true;
+        }
+    }
+    return ModuleForm::eventFilter(watched, event);
+}
+
+} // namespace kovira::crm
+
+using kovira::crm::TMessages_form;
+KOVIRA_REGISTER_FORM(TMessages_form);
