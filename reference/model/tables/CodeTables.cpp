@@ -482,6 +482,36 @@ QList<CodeTableMember> buildMembers()
             QStringLiteral("Η κατάσταση χρησιμοποιείται από σειριακούς αριθμούς ή κωδικούς παραστατικών και δεν μπορεί να διαγραφεί.");
         list << at(m, 10, 10);
     }
+    {
+        // The SMS texts, personalisation fields and their ending rules: shared by every
+        // company. A field names a column of the sending list from a fixed list only.
+        CodeTableMember texts = member("TSmsStored_form", "SmsStored_btn", " Αποθηκευμένα SMS", "SmsStored", "SmsStored_id", "Α.Α.", "");
+        CodeColumn text = col("SmsStored_text", "Κείμενο", EditorKind::Memo);
+        text.memoCaption = QStringLiteral(" Παρατηρήσεις ");
+        texts.columns = {text};
+        texts.note = QStringLiteral("Εμφανίζονται τα αποθηκευμένα πρότυπα SMS. Αλλαγές μπορεί να επηρεάσουν υπαρχουσες εγγραφές.");
+        list << at(texts, 10, 10);
+
+        CodeTableMember fields = member("TSmsTextFields_form", "SmsTextFields_btn", " Προσωποποιημένα SMS", "SmsTextFields", "SmsTextField_id",
+                                        "Α.Α.", "");
+        CodeColumn column = col("SmsTextField_DataField", "Πεδίο της βάσης δεδομένων", EditorKind::Lookup);
+        for (const QString &c : kovira::tables::smsFieldColumns())
+            column.choices << qMakePair(QVariant(c), c);
+        column.check = [](const QVariant &v) { return kovira::tables::smsFieldProblem(v.toString()); };
+        fields.columns = {col("SmsTextField_Title", "Αναγνωριστικό στο κείμενο - πχ: #όνομα#"), column};
+        list << fields;
+
+        CodeTableMember endings = member("TSmsTextFieldsReplace_form", "SmsTextFieldsReplace_btn", " Προσωποποιημένα SMS Αντικαταστάσεις",
+                                         "SmsTextFieldsReplace", "SmsTextFieldReplace_id", "Α.Α.", "");
+        CodeColumn field = col("SmsTextFieldReplace_SmsTextField_id", "SMS", EditorKind::Lookup);
+        field.lookupSql = QStringLiteral("SELECT SmsTextField_id, SmsTextField_Title FROM SmsTextFields ORDER BY SmsTextField_id");
+        field.check = [](const QVariant &v) {
+            return v.toLongLong() > 0 ? QString() : QStringLiteral("Επιλέξτε το πεδίο SMS του κανόνα.");
+        };
+        endings.columns = {field, col("SmsTextFieldReplace_Find", "Τελειώνει σε"), col("SmsTextFieldReplace_Replace", "Αντικατάσταση με")};
+        endings.orderBy = QStringLiteral("SmsTextFieldReplace_SmsTextField_id, SmsTextFieldReplace_id");
+        list << endings;
+    }
     return list;
 }
 
@@ -559,6 +589,11 @@ CodeTable::CodeTable(Database &db, Scope scope, const CodeTableMember &member, Q
 
 QString CodeTable::validate() const
 {
+    for (const CodeColumn &c : m_member.columns)
+        if (c.check)
+            for (int r = 0; r < rowCount(); ++r)
+                if (const QString problem = c.check(value(r, c.field)); !problem.isEmpty())
+                    return problem;
     if (m_member.rangeFrom.isEmpty())
         return {};
     QList<kovira::tables::BonusLevel> levels;

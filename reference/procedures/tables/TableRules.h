@@ -70,6 +70,14 @@ struct SmsNumberRule {
 // The country's rule from its row in Countries; nullopt when the country is unknown.
 std::optional<SmsNumberRule> countrySmsRule(Database &db, qint64 countryId);
 
+// The SMS pending-list columns a personalisation field may name (queue row, customer and
+// country), in the case the list query returns them. The fields' editor and the sending
+// both keep to this list, so a stored name never reaches SQL.
+const QStringList &smsFieldColumns();
+// Empty when `dataField` is one of smsFieldColumns() (without regard to case), else the
+// Greek message that refuses it.
+QString smsFieldProblem(const QString &dataField);
+
 // ---- Customer groups ------------------------------------------------------------------
 
 // The customer columns a group's condition may name, and the comparisons it may use.
