@@ -23,6 +23,7 @@
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QGridLayout>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -48,7 +49,10 @@ const QString NoRows = s("Δεν βρέθηκαν εγγραφές με αυτά
 
 GridColumn shown(const char *field, const char *caption, ColumnType type = ColumnType::Text, bool visible = true)
 {
+    static const QHash<QString, int> widths{{s("SMS_KoviraCustomer_Name"), 220}, {s("SMS_phone"), 120}, {s("SMS_text"), 360},
+                                            {s("SMS_status"), 130}, {s("SMS_HttpResponse"), 200}, {s("SMS_smsid"), 140}};
     GridColumn c(s(field), s(caption), type);
+    c.width = widths.value(c.field, c.width);
     c.readOnly = true;
     c.visible = visible;
     return c;
@@ -108,16 +112,25 @@ void SmsHistoryForm::say(const QString &text, const QString &icon) const
 
 void SmsHistoryForm::coupleDates(QDateEdit *from, QDateEdit *to)
 {
-    connect(from, &QDateEdit::dateChanged, to, [from, to] {
+    // Only a date chosen counts, not the half-typed ones on the way to it.
+    const auto typing = [](QDateEdit *box) {
+        const auto *typed = dynamic_cast<DateBox *>(box);
+        return typed && typed->isTyping();
+    };
+    const auto fromChosen = [from, to, typing] {
         const QDate a = boxDate(from), b = boxDate(to);
-        if (a.isValid() && b.isValid() && a > b)
+        if (!typing(from) && a.isValid() && b.isValid() && a > b)
             setBoxDate(to, a);
-    });
-    connect(to, &QDateEdit::dateChanged, from, [from, to] {
+    };
+    const auto toChosen = [from, to, typing] {
         const QDate a = boxDate(from), b = boxDate(to);
-        if (a.isValid() && b.isValid() && b < a)
+        if (!typing(to) && a.isValid() && b.isValid() && b < a)
             setBoxDate(from, b);
-    });
+    };
+    connect(from, &QDateEdit::dateChanged, to, fromChosen);
+    connect(from, &QDateEdit::editingFinished, to, fromChosen);
+    connect(to, &QDateEdit::dateChanged, from, toChosen);
+    connect(to, &QDateEdit::editingFinished, from, toChosen);
 }
 
 void SmsHistoryForm::showEvent(QShowEvent *e)
@@ -285,8 +298,10 @@ TcustomersSmsSearch_form::TcustomersSmsSearch_form(Database &db, Session &sessio
     fl->addWidget(general);
     fl->addStretch(1);
     coupleDates(SmsDate1, SmsDate2);
+    // A start date chosen (from the calendar, not while typing) moves on to the end date.
     connect(SmsDate1, &QDateEdit::dateChanged, SmsDate2, [this] {
-        if (SmsDate1->hasFocus())
+        const auto *typed = dynamic_cast<DateBox *>(SmsDate1);
+        if (SmsDate1->hasFocus() && !(typed && typed->isTyping()))
             SmsDate2->setFocus();
     });
     connect(pick, &QToolButton::clicked, this, [this] { chooseCustomer(s("*")); });
@@ -302,7 +317,8 @@ TcustomersSmsSearch_form::TcustomersSmsSearch_form(Database &db, Session &sessio
     connect(m_grid->view(), &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
         QMenu menu;
         connect(menu.addAction(s("Εμφάνιση Πελάτη")), &QAction::triggered, this, &SmsHistoryForm::openCard);
-        connect(menu.addAction(s("Αποστολή SMS")), &QAction::triggered, this, [this] { queueSelected(); });
+        // After the menu has closed, so the mass-SMS window opens in front.
+        connect(menu.addAction(s("Αποστολή SMS")), &QAction::triggered, this, [this] { QTimer::singleShot(0, this, [this] { queueSelected(); }); });
         menu.exec(m_grid->view()->viewport()->mapToGlobal(pos));
     });
     connect(m_tabs, &QTabWidget::currentChanged, this, [this](int tab) {
@@ -363,7 +379,8 @@ bool TcustomersSmsSearch_form::eventFilter(QObject *watched, QEvent *e)
             return true;
         }
         if ((key == Qt::Key_Return || key == Qt::Key_Enter) && (watched == SmsDate1 || SmsDate1->isAncestorOf(qobject_cast<QWidget *>(watched)))) {
-            SmsDate2->setFocus();
+            if (acceptTypedDate(SmsDate1))
+                SmsDate2->setFocus();
             return true;
         }
         if ((key == Qt::Key_Down || key == Qt::Key_Up) && !m_grid->isAncestorOf(qobject_cast<QWidget *>(watched))

@@ -125,7 +125,7 @@ private Q_SLOTS:
         const QString problem = fields.store();
         QCOMPARE(problem.isEmpty(), stored);
         if (!stored)
-            QVERIFY2(problem.contains(dataField.isEmpty() ? s("«»") : dataField), qPrintable(problem));
+            QVERIFY2(problem.contains(dataField.isEmpty() ? s("Επιλέξτε το πεδίο της βάσης δεδομένων") : dataField), qPrintable(problem));
         QCOMPARE(count(s("SELECT COUNT(*) FROM SmsTextFields")), stored ? 1 : 0);
         // Nothing stored reaches the sending: the fields read back are the list's own.
         for (const crm::SmsField &f : crm::smsFields(db()))

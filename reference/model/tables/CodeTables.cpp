@@ -488,6 +488,7 @@ QList<CodeTableMember> buildMembers()
         CodeTableMember texts = member("TSmsStored_form", "SmsStored_btn", " Αποθηκευμένα SMS", "SmsStored", "SmsStored_id", "Α.Α.", "");
         CodeColumn text = col("SmsStored_text", "Κείμενο", EditorKind::Memo);
         text.memoCaption = QStringLiteral(" Παρατηρήσεις ");
+        text.width = 700;
         texts.columns = {text};
         texts.note = QStringLiteral("Εμφανίζονται τα αποθηκευμένα πρότυπα SMS. Αλλαγές μπορεί να επηρεάσουν υπαρχουσες εγγραφές.");
         list << at(texts, 10, 10);
@@ -497,8 +498,14 @@ QList<CodeTableMember> buildMembers()
         CodeColumn column = col("SmsTextField_DataField", "Πεδίο της βάσης δεδομένων", EditorKind::Lookup);
         for (const QString &c : kovira::tables::smsFieldColumns())
             column.choices << qMakePair(QVariant(c), c);
-        column.check = [](const QVariant &v) { return kovira::tables::smsFieldProblem(v.toString()); };
-        fields.columns = {col("SmsTextField_Title", "Αναγνωριστικό στο κείμενο - πχ: #όνομα#"), column};
+        column.check = [](const QVariant &v) {
+            return v.toString().trimmed().isEmpty() ? QStringLiteral("Επιλέξτε το πεδίο της βάσης δεδομένων κάθε προσωποποίησης.")
+                                                    : kovira::tables::smsFieldProblem(v.toString());
+        };
+        column.width = 260;
+        CodeColumn title = col("SmsTextField_Title", "Αναγνωριστικό στο κείμενο - πχ: #όνομα#");
+        title.width = 300;
+        fields.columns = {title, column};
         list << fields;
 
         CodeTableMember endings = member("TSmsTextFieldsReplace_form", "SmsTextFieldsReplace_btn", " Προσωποποιημένα SMS Αντικαταστάσεις",
@@ -508,7 +515,10 @@ QList<CodeTableMember> buildMembers()
         field.check = [](const QVariant &v) {
             return v.toLongLong() > 0 ? QString() : QStringLiteral("Επιλέξτε το πεδίο SMS του κανόνα.");
         };
-        endings.columns = {field, col("SmsTextFieldReplace_Find", "Τελειώνει σε"), col("SmsTextFieldReplace_Replace", "Αντικατάσταση με")};
+        field.width = 220;
+        CodeColumn find = col("SmsTextFieldReplace_Find", "Τελειώνει σε"), replace = col("SmsTextFieldReplace_Replace", "Αντικατάσταση με");
+        find.width = replace.width = 180;
+        endings.columns = {field, find, replace};
         endings.orderBy = QStringLiteral("SmsTextFieldReplace_SmsTextField_id, SmsTextFieldReplace_id");
         list << endings;
     }
@@ -548,6 +558,8 @@ TableSpec specOf(const CodeTableMember &m)
             t = ColumnType::Integer;
         GridColumn g(c.field, c.caption, t);
         g.decimals = c.decimals;
+        if (c.width > 0)
+            g.width = c.width;
         g.visible = !c.hidden;
         g.readOnly = c.readOnly || c.shownOnly;
         s.columns << g;
