@@ -248,10 +248,12 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     bench::TimingReporter reporter(timings);
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double posts = timings["bare_posts"];
+    // Timed in real time: the runs are reported under "<name>/real_time".
+    const auto timed = [](const std::string &name) { return timings[name + "/real_time"]; };
+    const double posts = timed("bare_posts");
     for (const auto &[name, settings] : engines) {
-        const double walk = timings[bench::key("send_walk", name)], index = timings[bench::key("index_week", name)],
-                     bare = timings[bench::key("bare_week", name)];
+        const double walk = timed(bench::key("send_walk", name)), index = timed(bench::key("index_week", name)),
+                     bare = timed(bench::key("bare_week", name));
         if (posts > 0 && walk > 0)
             std::printf("%s: send walk of %d rows %.1f ms; %d bare posts %.1f ms (%.2f×, target 1.3×)\n", name.c_str(), QueueRows, walk / 1e6, QueueRows,
                         posts / 1e6, walk / posts);
