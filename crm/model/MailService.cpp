@@ -313,7 +313,9 @@ MailSource buildMailSource(const MailMessage &m)
                             base64Lines(p.data)};
         html = multipart("multipart/related; type=\"text/html\"", related, 2);
     }
-    Part body = multipart("multipart/alternative", {textPart("text/plain", m.text), html}, 1);
+    // A message without HTML is its plain text alone.
+    Part body = m.html.isEmpty() && m.pictures.isEmpty() ? textPart("text/plain", m.text)
+                                                          : multipart("multipart/alternative", {textPart("text/plain", m.text), html}, 1);
     if (!files.isEmpty())
         body = multipart("multipart/mixed", QList<Part>{body} + files, 0);
 

@@ -58,7 +58,7 @@ struct MailMessage {
     QString replyTo;
     QString subject;
     QString text;       // the plain-text alternative
-    QString html;       // may name pictures by their names (src="image0.jpg")
+    QString html;       // may name pictures by their names (src="image0.jpg"); empty: a plain-text mail
     QList<MailPicture> pictures;
     QStringList attachments; // file paths
 };
