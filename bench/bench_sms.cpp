@@ -231,7 +231,7 @@ int main(int argc, char **argv)
     engines = bench::engines(dir);
     test::SmsGatewayServer server;
     gateway = &server;
-    if (!server.error().isEmpty() || !server.start({{200, QStringLiteral("ID: m{option1}\r\noption1: {option1}")}})) {
+    if (!server.error().isEmpty() || !server.start({test::SmsReply{200, QStringLiteral("ID: m{option1}\r\noption1: {option1}"), 0, false, QString()}})) {
         std::fprintf(stderr, "the test gateway did not start (python3 and its ssl module are needed): %s\n", qPrintable(server.error()));
         return 1;
     }
