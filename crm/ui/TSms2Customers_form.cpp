@@ -338,7 +338,9 @@ void TSms2Customers_form::addDays(int days)
 
 QString TSms2Customers_form::secret(const QString &code) const
 {
-    return proc::SelectParameterSecret(m_db, {.User_id = m_session.User_ID, .Parameter_Code = code}).output(s("@Value1")).toString();
+    return proc::SelectParameterSecret(m_db, {.User_id = m_session.User_ID, .Parameter_Code = code, .Value1 = {}, .Value2 = {}, .Value3 = {}})
+        .output(s("@Value1"))
+        .toString();
 }
 
 void TSms2Customers_form::refresh_btnClick()

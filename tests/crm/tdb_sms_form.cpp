@@ -60,7 +60,7 @@ private Q_SLOTS:
     void centralUnreachableClosesTheWindow()
     {
         const qint64 a = addParty(db(), co.company, co.shop1, 1, {{s("Customer_Lastname"), s("Α")}, {s("Customer_CellPhone"), s("6971111111")}});
-        proc::Sms2SendInsert(db(), {.User_id = co.user, .Customer_id = idListXml({QString::number(a)})});
+        proc::Sms2SendInsert(db(), {.User_id = co.user, .Company_id = 0, .Customer_id = idListXml({QString::number(a)}), .Skipped = {}});
         forms::LabelBoxes boxes;
         TSms2Customers_form form(db(), m_session, m_module.get());
         form.setAttribute(Qt::WA_DeleteOnClose, false);
@@ -81,7 +81,7 @@ private Q_SLOTS:
             ids << QString::number(addParty(db(), co.company, co.shop1, 1,
                                             {{s("Customer_Lastname"), s(name)}, {s("Customer_Firstname"), s("Νίκος")},
                                              {s("Customer_CellPhone"), s("697 000 000%1").arg(ids.size())}}));
-        proc::Sms2SendInsert(db(), {.User_id = co.user, .Customer_id = idListXml(ids + QStringList{ids.first()})});
+        proc::Sms2SendInsert(db(), {.User_id = co.user, .Company_id = 0, .Customer_id = idListXml(ids + QStringList{ids.first()}), .Skipped = {}});
         db().exec(s("INSERT INTO SmsStored (SmsStored_text) VALUES ('Καλές γιορτές #όνομα#!')"));
         TSms2Customers_form form(db(), m_session, m_module.get());
         form.setAttribute(Qt::WA_DeleteOnClose, false);

@@ -522,6 +522,26 @@ QList<CodeTableMember> buildMembers()
         endings.orderBy = QStringLiteral("SmsTextFieldReplace_SmsTextField_id, SmsTextFieldReplace_id");
         list << endings;
     }
+    {
+        // The e-mail personalisations: shared by every company; each names a column of the
+        // record its type reads from the fixed list.
+        CodeTableMember fields = member("TEmailTextFields_form", "EmailTextFields_btn", " Προσωποποιημένα Email", "EmailTextFields",
+                                        "EmailTextField_id", "Α.Α.", "");
+        CodeColumn title = col("EmailTextField_Title", "Αναγνωριστικό στο κείμενο - πχ: #όνομα#");
+        title.width = 300;
+        CodeColumn column = col("EmailTextField_DataField", "Πεδίο της βάσης δεδομένων", EditorKind::Lookup);
+        for (const QString &c : kovira::tables::emailFieldColumns())
+            column.choices << qMakePair(QVariant(c), c);
+        column.check = [](const QVariant &v) { return kovira::tables::emailFieldProblem(v.toString()); };
+        column.width = 260;
+        CodeColumn type = col("EmailTextField_Type", "Τύπος", EditorKind::Lookup);
+        for (const QString &c : kovira::tables::emailFieldTypes())
+            type.choices << qMakePair(QVariant(c), c);
+        type.check = [](const QVariant &v) { return kovira::tables::emailFieldTypeProblem(v.toString()); };
+        type.width = 140;
+        fields.columns = {title, column, type};
+        list << fields;
+    }
     return list;
 }
 

@@ -294,5 +294,6 @@ KOVIRA_CODE_TABLE_FORM(TSNsStatus_form);
 KOVIRA_CODE_TABLE_FORM(TSmsStored_form);
 KOVIRA_CODE_TABLE_FORM(TSmsTextFields_form);
 KOVIRA_CODE_TABLE_FORM(TSmsTextFieldsReplace_form);
+KOVIRA_CODE_TABLE_FORM(TEmailTextFields_form);
 
 } // namespace kovira
