@@ -523,6 +523,15 @@ QList<CodeTableMember> buildMembers()
         list << endings;
     }
     {
+        // The company's e-mail templates by subject (the body is written in the composer).
+        CodeTableMember templates = member("TEmailStored_form", "EmailStored_btn", " Αποθηκευμένα Email", "EmailStored", "EmailStored_id", "Α.Α.",
+                                           "EmailStored_Company_id");
+        CodeColumn subject = col("EmailStored_Subject", "Θέμα");
+        subject.width = 500;
+        templates.columns = {subject};
+        list << at(templates, 10, 10);
+    }
+    {
         // The e-mail personalisations: shared by every company; each names a column of the
         // record its type reads from the fixed list.
         CodeTableMember fields = member("TEmailTextFields_form", "EmailTextFields_btn", " Προσωποποιημένα Email", "EmailTextFields",

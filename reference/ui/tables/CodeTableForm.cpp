@@ -295,5 +295,6 @@ KOVIRA_CODE_TABLE_FORM(TSmsStored_form);
 KOVIRA_CODE_TABLE_FORM(TSmsTextFields_form);
 KOVIRA_CODE_TABLE_FORM(TSmsTextFieldsReplace_form);
 KOVIRA_CODE_TABLE_FORM(TEmailTextFields_form);
+KOVIRA_CODE_TABLE_FORM(TEmailStored_form);
 
 } // namespace kovira
