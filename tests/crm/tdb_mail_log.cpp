@@ -3,12 +3,12 @@
 // browser or the order board asks, and only the session company's rows.
 #include "core/model/commands/FormPresets.h"
 #include "core/ui/frame/FormRegistry.h"
-#include "core/model/util/Messages.h"
 #include "core/ui/frame/PresetForms.h"
 #include "core/ui/grid/DataGrid.h"
 #include "crm/model/MailLog.h"
 #include "crm/ui/TEmailSendTo_form.h"
 #include "tests/parties/PartiesFixture.h"
+#include "tests/support/MessageLog.h"
 #include "tests/support/TestMain.h"
 
 #include <QComboBox>
@@ -22,16 +22,6 @@ using namespace kovira::test;
 
 namespace {
 QString s(const char *t) { return QString::fromUtf8(t); }
-QStringList &shownMessages()
-{
-    static QStringList m;
-    return m;
-}
-int recordMessage(const QString &, const QString &big, const QString &, bool, bool, bool, const QString &)
-{
-    shownMessages() << big;
-    return 1;
-}
 } // namespace
 
 class MailLogTest : public QObject, public forms::LoggedIn {
