@@ -168,24 +168,26 @@ SmsRunResult sendSmsQueue(Database &db, const SmsGateway &gateway, const SmsRunS
             const qint64 country = v.value(s("customer_country_id")).toLongLong();
             const std::optional<tables::SmsNumberRule> rule = country > 0 ? tables::countrySmsRule(db, country) : std::nullopt;
             const QString phone = finalSmsNumber(*number, rule, settings.defaultPrefix);
-            record(db, settings.userId, id, {{s("@Phone"), phone}});
             SmsMessage m{personaliseSms(v.value(s("sms2send_text")), fields, v), phone, settings.sender, id,
                          gateway.schedules() ? settings.scheduled : std::nullopt};
             const QString url = gateway.sendUrl(m);
             trace(settings, gateway, url);
             const net::HttpResult reply = gateway.post(url);
             if (!reply.transferred() && !reply.tooLarge) {
+                // The row keeps the number it was being sent to, and no id: the next run sends it.
+                record(db, settings.userId, id, {{s("@Phone"), phone}});
                 result.error = s("Η αποστολή προς %1 (%2) δεν ολοκληρώθηκε: %3").arg(rowName(v), phone, gateway.masked(reply.errorText()));
                 return result;
             }
             if (!reply.ok()) {
-                record(db, settings.userId, id, {{s("@HttpResponse"), replyProblem(reply)}, {s("@Type"), type}, {s("@Status"), s("NotSend")}});
+                record(db, settings.userId, id,
+                       {{s("@Phone"), phone}, {s("@HttpResponse"), replyProblem(reply)}, {s("@Type"), type}, {s("@Status"), s("NotSend")}});
                 ++result.failed;
             } else {
                 const QString text = gateway.masked(QString::fromUtf8(reply.body));
                 const SmsSendOutcome o = gateway.readSendReply(text, id);
                 record(db, settings.userId, id,
-                       {{s("@SMSID"), o.smsId}, {s("@HttpResponse"), text}, {s("@Type"), type}, {s("@Status"), o.status}});
+                       {{s("@Phone"), phone}, {s("@SMSID"), o.smsId}, {s("@HttpResponse"), text}, {s("@Type"), type}, {s("@Status"), o.status}});
                 if (!o.accepted) {
                     ++result.failed;
                 } else {

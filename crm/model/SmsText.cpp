@@ -53,25 +53,6 @@ QString finalSmsNumber(const QString &cleaned, const std::optional<tables::SmsNu
     return rule.apply(cleaned);
 }
 
-const QStringList &smsFieldColumns()
-{
-    static const QStringList columns{
-        QStringLiteral("Sms2Send_id"),        QStringLiteral("Sms2Send_Customer_id"), QStringLiteral("Customer_Code"),
-        QStringLiteral("Customer_Lastname"),  QStringLiteral("Customer_Firstname"),   QStringLiteral("Customer_FatherName"),
-        QStringLiteral("Customer_CellPhone"), QStringLiteral("Customer_Phone1"),      QStringLiteral("Customer_email"),
-        QStringLiteral("Customer_Address"),   QStringLiteral("Customer_City"),        QStringLiteral("Customer_Zipcode"),
-        QStringLiteral("Customer_District"),  QStringLiteral("Customer_sex"),         QStringLiteral("Customer_contact"),
-        QStringLiteral("country_title"),      QStringLiteral("country_code")};
-    return columns;
-}
-
-QString smsFieldProblem(const QString &dataField)
-{
-    if (smsFieldColumns().contains(dataField.trimmed(), Qt::CaseInsensitive))
-        return {};
-    return QStringLiteral("Το πεδίο δεδομένων «%1» δεν είναι στήλη της λίστας αποστολής.").arg(dataField);
-}
-
 QString personaliseSms(const QString &text, const QList<SmsField> &fields, const QHash<QString, QString> &values)
 {
     QString t = text;

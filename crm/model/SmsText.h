@@ -3,6 +3,8 @@
 // The parts of mass SMS that need no database or network: a mobile number cleaned and
 // given its prefix, a text personalised per recipient, and the scheduled send date.
 
+#include "reference/procedures/tables/TableRules.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QList>
@@ -11,9 +13,6 @@
 
 #include <optional>
 
-namespace kovira::tables {
-struct SmsNumberRule;
-}
 
 namespace kovira::crm {
 
@@ -38,12 +37,9 @@ struct SmsField {
     QList<QPair<QString, QString>> endings;
 };
 
-// The pending-list columns a field may name (queue row, customer and country), in the
-// case the list query returns them.
-const QStringList &smsFieldColumns();
-// Empty when `dataField` is one of smsFieldColumns() (without regard to case), else the
-// Greek message that refuses it.
-QString smsFieldProblem(const QString &dataField);
+// The pending-list columns a field may name, and the refusal of another name.
+using tables::smsFieldColumns;
+using tables::smsFieldProblem;
 
 // The text with every field's title replaced by the recipient's value (`values`, keyed by
 // column name in lower case). A field whose title does not occur reads no rules; each rule

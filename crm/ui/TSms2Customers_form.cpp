@@ -1,5 +1,7 @@
 #include "crm/ui/TSms2Customers_form.h"
 
+#include "crm/model/SmsHistory.h"
+
 #include "core/model/grid/IdLists.h"
 #include "core/model/session/DataModule.h"
 #include "core/model/session/Session.h"
@@ -263,17 +265,8 @@ bool TSms2Customers_form::load()
     if (SmsCountryCode.isEmpty())
         SmsCountryCode = s("0");
     m_schedule->setVisible(API_SMStype == s("0"));
-    m_session.Company_SMS_Code = m_db.scalar(s("SELECT Company_SMS_Code FROM Companies WHERE company_id = :c"), {{s("c"), m_session.Company_ID}}).toString();
-    if (!m_module || !m_module->ConnectSmsServer() || !m_module->VorlaneSmsServer())
+    if (!crm::openSmsCentral(m_db, m_session, m_module))
         return false;
-    try {
-        const std::optional<qint64> account = smsCentralAccount(*m_module->VorlaneSmsServer(), m_session.Company_SMS_Code);
-        if (!account)
-            return false;
-        m_session.Company_SMS_Customer_id = int(*account);
-    } catch (const DbError &) {
-        return false;
-    }
     m_loaded = true;
     UpdateTables();
     loadStored();
@@ -345,7 +338,9 @@ void TSms2Customers_form::addDays(int days)
 
 QString TSms2Customers_form::secret(const QString &code) const
 {
-    return proc::SelectParameterSecret(m_db, {.User_id = m_session.User_ID, .Parameter_Code = code}).output(s("@Value1")).toString();
+    return proc::SelectParameterSecret(m_db, {.User_id = m_session.User_ID, .Parameter_Code = code, .Value1 = {}, .Value2 = {}, .Value3 = {}})
+        .output(s("@Value1"))
+        .toString();
 }
 
 void TSms2Customers_form::refresh_btnClick()

@@ -243,7 +243,7 @@ private slots:
         QTest::newRow("navigator") << plain << "CustomersNavigator" << false;
         QTest::newRow("entry form keeps add_new") << "TVouchers_Create_form" << "Add_New_btn" << true;
         QTest::newRow("entry form keeps navigator") << "TVouchers_Create_form" << "CustomersNavigator" << true;
-        QTest::newRow("mail form keeps store") << "TEmailStored_select_form" << "store_btn" << true;
+        QTest::newRow("mail form keeps store") << "TEmailStored_Select_form" << "store_btn" << true;
         QTest::newRow("payment link keeps bar create") << "TVoucher2Pay_form" << "Sales_Vouchers_Create_btnBar" << true;
     }
     void offlineDisablesEditingCommandsOutsideTheExemptForms()

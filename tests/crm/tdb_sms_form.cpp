@@ -6,6 +6,7 @@
 #include "crm/model/SmsQueue.h"
 #include "crm/ui/TSms2Customers_form.h"
 #include "parties/procedures/PartyMessages.h"
+#include "tests/crm/SmsCentral.h"
 #include "tests/documents/UserParameters.h"
 #include "tests/parties/PartiesFixture.h"
 #include "tests/support/TestMain.h"
@@ -28,32 +29,11 @@ QString s(const char *t) { return QString::fromUtf8(t); }
 class SmsFormTest : public QObject, public forms::LoggedIn {
     Q_OBJECT
 
-    std::unique_ptr<TestDatabase> m_central;
+    std::unique_ptr<SmsCentral> m_central;
     CompanyFixture co;
-    QString m_role;
 
     void param(const QString &code, const QString &value) { setUserParameter(db(), co.company, co.user, code, value); }
-
-    // The central database as the data module reaches it (on PostgreSQL with the login the
-    // program uses for it).
-    void pointAtCentral()
-    {
-        const ConnectionSettings &c = m_central->settings();
-        if (c.engine == Engine::SQLite) {
-            param(s("VorlaneSmsServer"), s("(embedded)"));
-            param(s("VorlaneSmsDatabase"), c.database);
-            return;
-        }
-        m_role = s("USR_") + c.database.toUpper();
-        // A member of kovira_trusted, which the test server lets in without a password.
-        m_central->db().execScript(s("DO $$ BEGIN CREATE ROLE kovira_trusted NOLOGIN; EXCEPTION WHEN duplicate_object THEN NULL; END $$;\n"
-                                     "DO $$ BEGIN CREATE ROLE \"%1\" LOGIN IN ROLE kovira_trusted; EXCEPTION WHEN duplicate_object THEN NULL; END $$;\n"
-                                     "GRANT ALL ON ALL TABLES IN SCHEMA public TO \"%1\";\n"
-                                     "GRANT ALL ON ALL SEQUENCES IN SCHEMA public TO \"%1\";")
-                                       .arg(m_role));
-        param(s("VorlaneSmsServer"), s("%1:%2").arg(c.host).arg(c.port));
-        param(s("VorlaneSmsDatabase"), c.database);
-    }
+    void pointAtCentral() { m_central->pointAt(db(), co.company, co.user); }
 
 private Q_SLOTS:
     void init()
@@ -66,9 +46,7 @@ private Q_SLOTS:
         m_session.Username = s("admin_A");
         grantFormRights(db(), co.user, s("Sms2Customers_btn"), {s("SmsSend")});
         param(s("SMStype"), s("0"));
-        m_central = std::make_unique<TestDatabase>(false);
-        crm::createSmsCentralSchema(m_central->db());
-        m_central->db().exec(s("INSERT INTO Customers (Customer_Code, Customer_Name) VALUES ('K-1', 'Α')"));
+        m_central = std::make_unique<SmsCentral>(s("K-1"), s("Α"));
     }
 
     void cleanup()
@@ -76,20 +54,13 @@ private Q_SLOTS:
         if (m_module)
             m_module->DisconnectSmsServer();
         logOut();
-        if (!m_role.isEmpty())
-            m_central->db().execScript(s("DROP OWNED BY \"%1\";").arg(m_role));
         m_central.reset();
-        if (!m_role.isEmpty()) {
-            auto server = Database::open(postgresServer());
-            server->execScript(s("DROP ROLE IF EXISTS \"%1\";").arg(m_role));
-        }
-        m_role.clear();
     }
 
     void centralUnreachableClosesTheWindow()
     {
         const qint64 a = addParty(db(), co.company, co.shop1, 1, {{s("Customer_Lastname"), s("Α")}, {s("Customer_CellPhone"), s("6971111111")}});
-        proc::Sms2SendInsert(db(), {.User_id = co.user, .Customer_id = idListXml({QString::number(a)})});
+        proc::Sms2SendInsert(db(), {.User_id = co.user, .Company_id = 0, .Customer_id = idListXml({QString::number(a)}), .Skipped = {}});
         forms::LabelBoxes boxes;
         TSms2Customers_form form(db(), m_session, m_module.get());
         form.setAttribute(Qt::WA_DeleteOnClose, false);
@@ -110,7 +81,7 @@ private Q_SLOTS:
             ids << QString::number(addParty(db(), co.company, co.shop1, 1,
                                             {{s("Customer_Lastname"), s(name)}, {s("Customer_Firstname"), s("Νίκος")},
                                              {s("Customer_CellPhone"), s("697 000 000%1").arg(ids.size())}}));
-        proc::Sms2SendInsert(db(), {.User_id = co.user, .Customer_id = idListXml(ids + QStringList{ids.first()})});
+        proc::Sms2SendInsert(db(), {.User_id = co.user, .Company_id = 0, .Customer_id = idListXml(ids + QStringList{ids.first()}), .Skipped = {}});
         db().exec(s("INSERT INTO SmsStored (SmsStored_text) VALUES ('Καλές γιορτές #όνομα#!')"));
         TSms2Customers_form form(db(), m_session, m_module.get());
         form.setAttribute(Qt::WA_DeleteOnClose, false);

@@ -52,7 +52,7 @@ class SmsQueueTest : public QObject {
         QStringList list;
         for (qint64 id : ids)
             list << QString::number(id);
-        const ProcResult r = proc::Sms2SendInsert(db(), {.User_id = co.user, .Customer_id = idListXml(list)});
+        const ProcResult r = proc::Sms2SendInsert(db(), {.User_id = co.user, .Company_id = 0, .Customer_id = idListXml(list), .Skipped = {}});
         if (skipped)
             *skipped = r.output(s("@Skipped")).toInt();
         return r.returnValue;

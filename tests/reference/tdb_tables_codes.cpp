@@ -78,7 +78,7 @@ class TestTablesCodes : public QObject {
     static QString editedField(const CodeTableMember &m)
     {
         for (const CodeColumn &c : m.columns)
-            if (c.kind == EditorKind::Text)
+            if (c.kind == EditorKind::Text || c.kind == EditorKind::Memo)
                 return c.field;
         return m.rangeTo;
     }
@@ -154,6 +154,8 @@ private Q_SLOTS:
         m_tdb = std::make_unique<TestDatabase>();
         m_a = makeCompany(db(), QStringLiteral("Alpha"), QStringLiteral("A"));
         m_b = makeCompany(db(), QStringLiteral("Beta"), QStringLiteral("B"));
+        // An SMS field for the ending rules to name.
+        db().exec(QStringLiteral("INSERT INTO SmsTextFields (SmsTextField_Title, SmsTextField_DataField) VALUES ('#όνομα#', 'Customer_Firstname')"));
     }
 
     void paymentWaysOfferTheGatewayOfTheSettingsAndTheCompanysKinds_data()
@@ -234,8 +236,15 @@ private Q_SLOTS:
         const int before = a.load();
         QCOMPARE(a.store(), QString()); // nothing pending: nothing happens
         const int row = a.insertRow();
-        for (const CodeColumn &c : m->columns)
-            a.setValue(row, c.field, sample(c, 1));
+        // A lookup over another table takes one of its rows (a rule needs its field).
+        QHash<QString, QVariant> values;
+        for (const CodeColumn &c : m->columns) {
+            values.insert(c.field, sample(c, 1));
+            if (c.kind == EditorKind::Lookup && !c.lookupSql.isEmpty() && c.check)
+                if (const auto rows = a.choices(c); !rows.isEmpty())
+                    values.insert(c.field, rows.last().first);
+            a.setValue(row, c.field, values.value(c.field));
+        }
         QCOMPARE(a.store(), QString());
         const qint64 id = a.id(row);
         QVERIFY(id > 0);
@@ -246,7 +255,7 @@ private Q_SLOTS:
         int found = rowOf(again, id);
         QVERIFY(found >= 0);
         for (const CodeColumn &c : m->columns)
-            QVERIFY2(sameValue(c, again.value(found, c.field), sample(c, 1)), qPrintable(c.field));
+            QVERIFY2(sameValue(c, again.value(found, c.field), values.value(c.field)), qPrintable(c.field));
 
         // Edit.
         const QString field = editedField(*m);

@@ -232,6 +232,43 @@ private Q_SLOTS:
         QCOMPARE(vatCategoryLetter(4), QString());
         QCOMPARE(vatAttributeTexts().join(QString()), QStringLiteral("ΑΒΓΔΕ"));
     }
+
+    void emailFields_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("a document's") << "voucher_number" << true;
+        QTest::newRow("another case") << "VOUCHER_NUMBER" << true;
+        QTest::newRow("a customer's") << "customer_email" << true;
+        QTest::newRow("a wish list's, last") << "prPieces" << true;
+        QTest::newRow("spaces round it") << " custEmail " << true;
+        QTest::newRow("the separator") << "----ECOM_WISHLIST----" << false;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("not a column of the records") << "Security_User_password" << false;
+        QTest::newRow("sql") << "customer_email; DROP TABLE Customers" << false;
+    }
+
+    void emailFields()
+    {
+        QFETCH(QString, field);
+        QFETCH(bool, taken);
+        QCOMPARE(emailFieldProblem(field).isEmpty(), taken);
+        // The editor's list: all of it in order, the separator before the wish list's eight.
+        QCOMPARE(emailFieldColumns().size(), 208);
+        QCOMPARE(emailFieldColumns().first(), QStringLiteral("voucher_number"));
+        QCOMPARE(emailFieldColumns().indexOf(emailFieldSeparator()), 199);
+        QCOMPARE(emailFieldColumns().last(), QStringLiteral("prPieces"));
+        QStringList once = emailFieldColumns();
+        QCOMPARE(once.removeDuplicates(), 0);
+    }
+
+    void emailFieldKinds()
+    {
+        for (const char *type : {"CUSTOMER", "VOUCHER", "ECOM_WISHLIST"})
+            QVERIFY2(emailFieldTypeProblem(QLatin1String(type)).isEmpty(), type);
+        for (const char *type : {"", "customer", "SMS"})
+            QVERIFY2(!emailFieldTypeProblem(QLatin1String(type)).isEmpty(), type);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestTablesRules)

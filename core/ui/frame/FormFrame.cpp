@@ -168,7 +168,7 @@ const QStringList &FormFrame::offlineExemptClasses()
         QStringLiteral("TSmsFromServer_form"),     QStringLiteral("TSmsStored_form"),
         QStringLiteral("TSmsTextFields_form"),     QStringLiteral("TSmsTextFieldsReplace_form"),
         QStringLiteral("TEmailSendTo_form"),       QStringLiteral("TEmailStored_form"),
-        QStringLiteral("TEmailStored_select_form"), QStringLiteral("TEmailTextFields_form"),
+        QStringLiteral("TEmailStored_Select_form"), QStringLiteral("TEmailTextFields_form"),
         QStringLiteral("TVoucher2Pay_form"),
     };
     return classes;

@@ -482,6 +482,75 @@ QList<CodeTableMember> buildMembers()
             QStringLiteral("Η κατάσταση χρησιμοποιείται από σειριακούς αριθμούς ή κωδικούς παραστατικών και δεν μπορεί να διαγραφεί.");
         list << at(m, 10, 10);
     }
+    {
+        // The SMS texts, personalisation fields and their ending rules: shared by every
+        // company. A field names a column of the sending list from a fixed list only.
+        CodeTableMember texts = member("TSmsStored_form", "SmsStored_btn", " Αποθηκευμένα SMS", "SmsStored", "SmsStored_id", "Α.Α.", "");
+        CodeColumn text = col("SmsStored_text", "Κείμενο", EditorKind::Memo);
+        text.memoCaption = QStringLiteral(" Παρατηρήσεις ");
+        text.width = 700;
+        texts.columns = {text};
+        texts.note = QStringLiteral("Εμφανίζονται τα αποθηκευμένα πρότυπα SMS. Αλλαγές μπορεί να επηρεάσουν υπαρχουσες εγγραφές.");
+        list << at(texts, 10, 10);
+
+        CodeTableMember fields = member("TSmsTextFields_form", "SmsTextFields_btn", " Προσωποποιημένα SMS", "SmsTextFields", "SmsTextField_id",
+                                        "Α.Α.", "");
+        CodeColumn column = col("SmsTextField_DataField", "Πεδίο της βάσης δεδομένων", EditorKind::Lookup);
+        for (const QString &c : kovira::tables::smsFieldColumns())
+            column.choices << qMakePair(QVariant(c), c);
+        column.check = [](const QVariant &v) {
+            return v.toString().trimmed().isEmpty() ? QStringLiteral("Επιλέξτε το πεδίο της βάσης δεδομένων κάθε προσωποποίησης.")
+                                                    : kovira::tables::smsFieldProblem(v.toString());
+        };
+        column.width = 260;
+        CodeColumn title = col("SmsTextField_Title", "Αναγνωριστικό στο κείμενο - πχ: #όνομα#");
+        title.width = 300;
+        fields.columns = {title, column};
+        list << fields;
+
+        CodeTableMember endings = member("TSmsTextFieldsReplace_form", "SmsTextFieldsReplace_btn", " Προσωποποιημένα SMS Αντικαταστάσεις",
+                                         "SmsTextFieldsReplace", "SmsTextFieldReplace_id", "Α.Α.", "");
+        CodeColumn field = col("SmsTextFieldReplace_SmsTextField_id", "SMS", EditorKind::Lookup);
+        field.lookupSql = QStringLiteral("SELECT SmsTextField_id, SmsTextField_Title FROM SmsTextFields ORDER BY SmsTextField_id");
+        field.check = [](const QVariant &v) {
+            return v.toLongLong() > 0 ? QString() : QStringLiteral("Επιλέξτε το πεδίο SMS του κανόνα.");
+        };
+        field.width = 220;
+        CodeColumn find = col("SmsTextFieldReplace_Find", "Τελειώνει σε"), replace = col("SmsTextFieldReplace_Replace", "Αντικατάσταση με");
+        find.width = replace.width = 180;
+        endings.columns = {field, find, replace};
+        endings.orderBy = QStringLiteral("SmsTextFieldReplace_SmsTextField_id, SmsTextFieldReplace_id");
+        list << endings;
+    }
+    {
+        // The company's e-mail templates by subject (the body is written in the composer).
+        CodeTableMember templates = member("TEmailStored_form", "EmailStored_btn", " Αποθηκευμένα Email", "EmailStored", "EmailStored_id", "Α.Α.",
+                                           "EmailStored_Company_id");
+        CodeColumn subject = col("EmailStored_Subject", "Θέμα");
+        subject.width = 500;
+        templates.columns = {subject};
+        list << at(templates, 10, 10);
+    }
+    {
+        // The e-mail personalisations: shared by every company; each names a column of the
+        // record its type reads from the fixed list.
+        CodeTableMember fields = member("TEmailTextFields_form", "EmailTextFields_btn", " Προσωποποιημένα Email", "EmailTextFields",
+                                        "EmailTextField_id", "Α.Α.", "");
+        CodeColumn title = col("EmailTextField_Title", "Αναγνωριστικό στο κείμενο - πχ: #όνομα#");
+        title.width = 300;
+        CodeColumn column = col("EmailTextField_DataField", "Πεδίο της βάσης δεδομένων", EditorKind::Lookup);
+        for (const QString &c : kovira::tables::emailFieldColumns())
+            column.choices << qMakePair(QVariant(c), c);
+        column.check = [](const QVariant &v) { return kovira::tables::emailFieldProblem(v.toString()); };
+        column.width = 260;
+        CodeColumn type = col("EmailTextField_Type", "Τύπος", EditorKind::Lookup);
+        for (const QString &c : kovira::tables::emailFieldTypes())
+            type.choices << qMakePair(QVariant(c), c);
+        type.check = [](const QVariant &v) { return kovira::tables::emailFieldTypeProblem(v.toString()); };
+        type.width = 140;
+        fields.columns = {title, column, type};
+        list << fields;
+    }
     return list;
 }
 
@@ -518,6 +587,8 @@ TableSpec specOf(const CodeTableMember &m)
             t = ColumnType::Integer;
         GridColumn g(c.field, c.caption, t);
         g.decimals = c.decimals;
+        if (c.width > 0)
+            g.width = c.width;
         g.visible = !c.hidden;
         g.readOnly = c.readOnly || c.shownOnly;
         s.columns << g;
@@ -559,6 +630,11 @@ CodeTable::CodeTable(Database &db, Scope scope, const CodeTableMember &member, Q
 
 QString CodeTable::validate() const
 {
+    for (const CodeColumn &c : m_member.columns)
+        if (c.check)
+            for (int r = 0; r < rowCount(); ++r)
+                if (const QString problem = c.check(value(r, c.field)); !problem.isEmpty())
+                    return problem;
     if (m_member.rangeFrom.isEmpty())
         return {};
     QList<kovira::tables::BonusLevel> levels;

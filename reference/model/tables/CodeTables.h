@@ -37,6 +37,12 @@ struct CodeColumn {
     std::function<QList<QPair<QVariant, QString>>()> settingChoices;
     QString lookupSql;
     QString suffix; // " %" after percentages
+    int width = 0;  // the grid column's width in pixels; 0: the grid's own
+    // Memo: the caption of the box beside the grid that edits the current row's value
+    // (the column's caption when empty).
+    QString memoCaption;
+    // The Greek reason a value cannot be stored, or empty; asked of every row before a store.
+    std::function<QString(const QVariant &)> check;
 };
 
 struct CodeTableMember {

@@ -123,6 +123,128 @@ std::optional<SmsNumberRule> countrySmsRule(Database &db, qint64 countryId)
     return r;
 }
 
+const QStringList &smsFieldColumns()
+{
+    static const QStringList columns{
+        QStringLiteral("Sms2Send_id"),        QStringLiteral("Sms2Send_Customer_id"), QStringLiteral("Customer_Code"),
+        QStringLiteral("Customer_Lastname"),  QStringLiteral("Customer_Firstname"),   QStringLiteral("Customer_FatherName"),
+        QStringLiteral("Customer_CellPhone"), QStringLiteral("Customer_Phone1"),      QStringLiteral("Customer_email"),
+        QStringLiteral("Customer_Address"),   QStringLiteral("Customer_City"),        QStringLiteral("Customer_Zipcode"),
+        QStringLiteral("Customer_District"),  QStringLiteral("Customer_sex"),         QStringLiteral("Customer_contact"),
+        QStringLiteral("country_title"),      QStringLiteral("country_code")};
+    return columns;
+}
+
+QString smsFieldProblem(const QString &dataField)
+{
+    if (smsFieldColumns().contains(dataField.trimmed(), Qt::CaseInsensitive))
+        return {};
+    return QStringLiteral("Το πεδίο δεδομένων «%1» δεν είναι στήλη της λίστας αποστολής.").arg(dataField);
+}
+
+const QStringList &emailFieldColumns()
+{
+    static const QStringList columns{
+        QStringLiteral("voucher_number"), QStringLiteral("voucher_date"), QStringLiteral("voucher_time"), QStringLiteral("voucher_dateofdelivery"),
+        QStringLiteral("voucher_info"), QStringLiteral("voucher_netvalue"), QStringLiteral("voucher_discount"),
+        QStringLiteral("voucher_netdiscountvalue"), QStringLiteral("voucher_expenses"), QStringLiteral("voucher_vatvalue"),
+        QStringLiteral("voucher_totalvalue"), QStringLiteral("voucher_totalvaluePaid"), QStringLiteral("voucher_customer_code"),
+        QStringLiteral("voucher_customer_name"), QStringLiteral("voucher_customer_address"), QStringLiteral("voucher_customer_district"),
+        QStringLiteral("voucher_customer_city"), QStringLiteral("voucher_customer_zipcode"), QStringLiteral("voucher_FHM_Code"),
+        QStringLiteral("voucher_syndeomeno"), QStringLiteral("voucher_ExportedToFile"), QStringLiteral("voucher_EnvelopeNumber"),
+        QStringLiteral("voucher_old_Customer_Balance"), QStringLiteral("voucher_new_Customer_Balance"), QStringLiteral("Voucher_loadingPlace"),
+        QStringLiteral("Voucher_DestinationPlace"), QStringLiteral("Voucher_SumDetails"), QStringLiteral("Voucher_TotalInWordsGR"),
+        QStringLiteral("Voucher_TotalInWordsEN"), QStringLiteral("Voucher_isPrinted"), QStringLiteral("Voucher_StaticID"), QStringLiteral("Sxetiko"),
+        QStringLiteral("customer_customertype"), QStringLiteral("customer_code"), QStringLiteral("customer_category"),
+        QStringLiteral("customer_lastname"), QStringLiteral("customer_firstname"), QStringLiteral("Customer_dateofEntry"),
+        QStringLiteral("customer_identityNumber"), QStringLiteral("customer_afm"), QStringLiteral("customer_ssn"), QStringLiteral("customer_sex"),
+        QStringLiteral("customer_addressNumber"), QStringLiteral("customer_address"), QStringLiteral("customer_district"),
+        QStringLiteral("customer_city"), QStringLiteral("customer_zipcode"), QStringLiteral("customer_contact"), QStringLiteral("customer_phone1"),
+        QStringLiteral("customer_phone2"), QStringLiteral("customer_cellphone"), QStringLiteral("customer_email"), QStringLiteral("customer_fax"),
+        QStringLiteral("customer_dateofbirth"), QStringLiteral("customer_discount"), QStringLiteral("customer_active"),
+        QStringLiteral("customer_info"), QStringLiteral("customer_GLcode"), QStringLiteral("customer_creditlimit"),
+        QStringLiteral("customer_balance"), QStringLiteral("customer_xrewsh_dateoflast"), QStringLiteral("customer_xrewsh_proodeftika"),
+        QStringLiteral("customer_sumTziros"), QStringLiteral("customer_miktoKerdos"), QStringLiteral("customer_dateofPay"),
+        QStringLiteral("customer_VouchersCounter"), QStringLiteral("customer_VouchersSum"), QStringLiteral("customer_pistwsh_dateoflast"),
+        QStringLiteral("customer_pistwsh_proodeftika"), QStringLiteral("customer_ekkremhBills"), QStringLiteral("customer_expiredBills"),
+        QStringLiteral("customer_pistwtikaCounter"), QStringLiteral("customer_pistwtikaSum"), QStringLiteral("customer_plafon"),
+        QStringLiteral("customer_systhse"), QStringLiteral("customer_openbalance"), QStringLiteral("customer_fatherName"),
+        QStringLiteral("customer_freefield1"), QStringLiteral("customer_freefield2"), QStringLiteral("customer_freefield3"),
+        QStringLiteral("customer_ExistsInArchive"), QStringLiteral("customer_web"), QStringLiteral("customer_barcode"),
+        QStringLiteral("customer_Bonus"), QStringLiteral("customer_BonusPaid"), QStringLiteral("customer_b2bUsername"),
+        QStringLiteral("customer_b2bisActive"), QStringLiteral("customer_smsDisable"), QStringLiteral("customer_amka"),
+        QStringLiteral("customer_VoucherDefaultPrices"), QStringLiteral("customer_AfterDiscountVoucherDefaultPrices"),
+        QStringLiteral("customer_eshopUsername"), QStringLiteral("customer_eshopisActive"), QStringLiteral("customer_reminder"),
+        QStringLiteral("customer_mothername"), QStringLiteral("customer_placeOfBirth"), QStringLiteral("customer_DestinationPlace"),
+        QStringLiteral("customer_facebook"), QStringLiteral("customer_kepyo"), QStringLiteral("customer_ReceiptCard"),
+        QStringLiteral("customer_Storage2Transfer"), QStringLiteral("job_title"), QStringLiteral("vouchercode_order"),
+        QStringLiteral("vouchercode_shortcut"), QStringLiteral("vouchercode_description"), QStringLiteral("vouchercode_GSIScode"),
+        QStringLiteral("vouchercode_GSISToDo"), QStringLiteral("vouchercode_code"), QStringLiteral("vouchercode_Type"),
+        QStringLiteral("vouchercode_number"), QStringLiteral("vouchercode_canprint"), QStringLiteral("vouchercode_usesFHMsignature"),
+        QStringLiteral("vouchercode_CanBeTransformed"), QStringLiteral("vouchercode_EnvelopePrint"), QStringLiteral("VoucherCode_PaymentWay_ID"),
+        QStringLiteral("VoucherCode_Pending"), QStringLiteral("VoucherCode_Group4Numbering"), QStringLiteral("VoucherCode_VatCalculate"),
+        QStringLiteral("VoucherCode_OnValidateVatCalculate"), QStringLiteral("VoucherCode_VoucherCreateTransactions"),
+        QStringLiteral("VoucherCode_Eisfora"), QStringLiteral("VoucherCode_BPs"), QStringLiteral("VoucherCode_Resta"),
+        QStringLiteral("VoucherCode_Adhme"), QStringLiteral("VoucherCode_RTM"), QStringLiteral("VoucherCode_GiftCert"),
+        QStringLiteral("VoucherCode_KepyoCount"), QStringLiteral("VoucherCode_KepyoValue"), QStringLiteral("VoucherCode_AFMcheck"),
+        QStringLiteral("VoucherCode_CheckProductElementsQuantities"), QStringLiteral("storage_title"), QStringLiteral("storage_info"),
+        QStringLiteral("VoucherCodeShop_number"), QStringLiteral("VoucherCodeShop_Group4Numbering"), QStringLiteral("VoucherCodeShop_DefaultPrice"),
+        QStringLiteral("VoucherCodeShop_RTM"), QStringLiteral("VoucherCodeShop_Adhme"), QStringLiteral("VoucherCodeShop_CanPrint"),
+        QStringLiteral("VoucherCodeShop_usesFHMsignature"), QStringLiteral("VoucherCodeShop_Series"), QStringLiteral("VoucherCodeShop_NeedAuthCode"),
+        QStringLiteral("VoucherCodeShop_ReverseShipment"), QStringLiteral("Whymove_ID"), QStringLiteral("Whymove_Title"),
+        QStringLiteral("Security_User_active"), QStringLiteral("Security_User_firstname"), QStringLiteral("Security_User_lastname"),
+        QStringLiteral("Security_User_username"), QStringLiteral("Security_User_address"), QStringLiteral("Security_User_phone1"),
+        QStringLiteral("Security_User_cellphone"), QStringLiteral("Security_User_email"), QStringLiteral("Security_User_fax"),
+        QStringLiteral("Security_User_city"), QStringLiteral("Security_User_zipcode"), QStringLiteral("Security_User_district"),
+        QStringLiteral("Security_User_info"), QStringLiteral("Security_User_image"), QStringLiteral("Security_User_Shops2See_Ids"),
+        QStringLiteral("Security_User_HiddenDataFields"), QStringLiteral("Security_User_Shops2SeeReports_Ids"), QStringLiteral("salesman_name"),
+        QStringLiteral("salesman_code"), QStringLiteral("salesman_commission"), QStringLiteral("salesman_afm"), QStringLiteral("salesman_address"),
+        QStringLiteral("salesman_city"), QStringLiteral("salesman_zipcode"), QStringLiteral("salesman_doy"),
+        QStringLiteral("salesman_maritalstatus"), QStringLiteral("salesman_phone1"), QStringLiteral("salesman_phone2"),
+        QStringLiteral("salesman_cellphone"), QStringLiteral("salesman_email"), QStringLiteral("salesman_fax"),
+        QStringLiteral("salesman_dateofbirth"), QStringLiteral("salesman_info"), QStringLiteral("salesman_order"),
+        QStringLiteral("voucherStatus_Title"), QStringLiteral("VoucherState_Title"), QStringLiteral("VoucherState_fontcolor"),
+        QStringLiteral("VoucherState_color"), QStringLiteral("VoucherState_order"), QStringLiteral("paymentway_title"),
+        QStringLiteral("paymentway_discount"), QStringLiteral("paymentway_days"), QStringLiteral("PaymentWay_ReportTamio"),
+        QStringLiteral("shipmentways_title"), QStringLiteral("country_title"), QStringLiteral("country_code"), QStringLiteral("country_sort"),
+        QStringLiteral("country_shortcut"), QStringLiteral("country_b2bisActive"), QStringLiteral("country_eshopisActive"),
+        QStringLiteral("country_DeliveryCost"), QStringLiteral("country_PaymentCost"), QStringLiteral("VoucherMore_Voucher_StaticID"),
+        QStringLiteral("VoucherMore_Memo"), QStringLiteral("VoucherMore_ShipmentNumber"), QStringLiteral("----ECOM_WISHLIST----"),
+        QStringLiteral("custUserName"), QStringLiteral("custFirstName"), QStringLiteral("CustLastName"), QStringLiteral("CustEmail"),
+        QStringLiteral("prCode"), QStringLiteral("prcpTitle"), QStringLiteral("wlPieces"), QStringLiteral("prPieces")
+};
+    return columns;
+}
+
+const QString &emailFieldSeparator()
+{
+    static const QString separator = QStringLiteral("----ECOM_WISHLIST----");
+    return separator;
+}
+
+const QStringList &emailFieldTypes()
+{
+    static const QStringList types{QStringLiteral("CUSTOMER"), QStringLiteral("VOUCHER"), QStringLiteral("ECOM_WISHLIST")};
+    return types;
+}
+
+QString emailFieldProblem(const QString &dataField)
+{
+    const QString name = dataField.trimmed();
+    if (name.isEmpty())
+        return QStringLiteral("Επιλέξτε το πεδίο της βάσης δεδομένων κάθε προσωποποίησης.");
+    if (name != emailFieldSeparator() && emailFieldColumns().contains(name, Qt::CaseInsensitive))
+        return {};
+    return QStringLiteral("Το πεδίο δεδομένων «%1» δεν είναι πεδίο πελάτη, παραστατικού ή λίστας επιθυμιών.").arg(dataField);
+}
+
+QString emailFieldTypeProblem(const QString &type)
+{
+    if (emailFieldTypes().contains(type.trimmed()))
+        return {};
+    return QStringLiteral("Επιλέξτε τον τύπο κάθε προσωποποίησης (CUSTOMER, VOUCHER ή ECOM_WISHLIST).");
+}
+
 // ---- Customer groups ------------------------------------------------------------------
 
 const QStringList &groupConditionFields()

@@ -70,6 +70,27 @@ struct SmsNumberRule {
 // The country's rule from its row in Countries; nullopt when the country is unknown.
 std::optional<SmsNumberRule> countrySmsRule(Database &db, qint64 countryId);
 
+// The SMS pending-list columns a personalisation field may name (queue row, customer and
+// country), in the case the list query returns them. The fields' editor and the sending
+// both keep to this list, so a stored name never reaches SQL.
+const QStringList &smsFieldColumns();
+// Empty when `dataField` is one of smsFieldColumns() (without regard to case), else the
+// Greek message that refuses it.
+QString smsFieldProblem(const QString &dataField);
+
+// The columns an e-mail personalisation may read, in the order its editor offers them: the
+// document's with its related records' and the customer's, then, after the separator
+// entry (never a column), the e-shop wish list's.
+const QStringList &emailFieldColumns();
+const QString &emailFieldSeparator();
+// The records a personalisation reads from.
+const QStringList &emailFieldTypes();
+// Empty when `dataField` is one of emailFieldColumns() other than the separator (without
+// regard to case), else the Greek message that refuses it (an empty one too).
+QString emailFieldProblem(const QString &dataField);
+// Empty when `type` is one of emailFieldTypes(), else the Greek message that refuses it.
+QString emailFieldTypeProblem(const QString &type);
+
 // ---- Customer groups ------------------------------------------------------------------
 
 // The customer columns a group's condition may name, and the comparisons it may use.

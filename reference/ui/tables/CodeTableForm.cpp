@@ -12,6 +12,9 @@
 
 #include <QCloseEvent>
 #include <QEvent>
+#include <QGroupBox>
+#include <QPlainTextEdit>
+#include <QSignalBlocker>
 #include <QHeaderView>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
@@ -90,6 +93,9 @@ void CodeTableForm::build()
         m_grid->view()->wrapFocusToNextRow = true;
     }
     layout->addWidget(m_grid, 1);
+    for (const CodeColumn &c : m.columns)
+        if (c.kind == EditorKind::Memo)
+            addMemo(layout, c);
     // Leaving a changed row stores it, as pressing "Αποθήκευση" would.
     if (auto *sel = m_grid->view()->selectionModel())
         connect(sel, &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &now, const QModelIndex &before) {
@@ -108,6 +114,33 @@ void CodeTableForm::build()
     if (m.arrowKeys)
         for (QWidget *w : findChildren<QWidget *>())
             w->installEventFilter(this);
+}
+
+void CodeTableForm::addMemo(QVBoxLayout *layout, const CodeColumn &column)
+{
+    auto *box = new QGroupBox(column.memoCaption.isEmpty() ? column.caption : column.memoCaption, this);
+    auto *boxLayout = new QVBoxLayout(box);
+    auto *memo = new QPlainTextEdit(box);
+    memo->setObjectName(column.field + QStringLiteral("_memo"));
+    memo->setReadOnly(m_table->rows()->scope().offline);
+    boxLayout->addWidget(memo);
+    layout->addWidget(box);
+    const QString field = column.field;
+    // The memo shows the focused row's value and writes what is typed back into it.
+    const auto show = [this, memo, field] {
+        const int row = m_grid->focusedRow();
+        const QSignalBlocker quiet(memo);
+        memo->setPlainText(row >= 0 && row < m_table->rowCount() ? m_table->value(row, field).toString() : QString());
+        memo->setEnabled(row >= 0 && row < m_table->rowCount());
+    };
+    connect(m_grid, &DataGrid::focusedRowChanged, memo, show);
+    connect(m_table->model(), &QAbstractItemModel::modelReset, memo, show);
+    connect(memo, &QPlainTextEdit::textChanged, this, [this, memo, field] {
+        const int row = m_grid->focusedRow();
+        if (row >= 0 && row < m_table->rowCount() && m_table->value(row, field).toString() != memo->toPlainText())
+            m_table->setValue(row, field, memo->toPlainText());
+    });
+    show();
 }
 
 void CodeTableForm::add_newClick()
@@ -258,5 +291,10 @@ KOVIRA_CODE_TABLE_FORM(Tpaymentways_form);
 KOVIRA_CODE_TABLE_FORM(TBillingPolicy_form);
 KOVIRA_CODE_TABLE_FORM(TBillingPolicyDiscount_form);
 KOVIRA_CODE_TABLE_FORM(TSNsStatus_form);
+KOVIRA_CODE_TABLE_FORM(TSmsStored_form);
+KOVIRA_CODE_TABLE_FORM(TSmsTextFields_form);
+KOVIRA_CODE_TABLE_FORM(TSmsTextFieldsReplace_form);
+KOVIRA_CODE_TABLE_FORM(TEmailTextFields_form);
+KOVIRA_CODE_TABLE_FORM(TEmailStored_form);
 
 } // namespace kovira

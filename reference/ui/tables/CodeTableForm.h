@@ -5,6 +5,7 @@
 
 class QLabel;
 class QPushButton;
+class QVBoxLayout;
 
 namespace kovira {
 
@@ -36,6 +37,8 @@ protected:
 
 private:
     void build();
+    // A memo column's box under the grid, editing the focused row's value.
+    void addMemo(QVBoxLayout *layout, const reference::tables::CodeColumn &column);
     void place();
     // The member's grid layout: 1 store, 2 restore.
     void layouts(int mode);
