@@ -213,9 +213,11 @@ END $$;
 
 // The company policy on every table with a company column (its first, when it has more;
 // not the company's own key). TO PUBLIC: the owner of the tables is not limited by them.
-// The role's company is one indexed read of ServerRoleCompanies (kept by
-// kovira_sync_user_role, read-only to the users), with no function call: a user's
-// statement reads it once per table it names.
+// The role's company is one read of ServerRoleCompanies (kept by kovira_sync_user_role,
+// read-only to the users), with no function call: a user's statement reads it once per
+// table it names. The table is small, so the server reads it whole rather than by its
+// key; the session's role name is taken once for that read ("(SELECT session_user::text)"),
+// not once per row, which made a posting's dozen reads cost a quarter of a millisecond.
 const char *const policies = R"SQL(
 DO $$
 DECLARE
@@ -234,8 +236,8 @@ BEGIN
     EXECUTE format('ALTER TABLE %I ENABLE ROW LEVEL SECURITY', t.tab);
     EXECUTE format('DROP POLICY IF EXISTS kovira_company ON %I', t.tab);
     EXECUTE format('CREATE POLICY kovira_company ON %I USING (%I = (SELECT r.ServerRole_Company FROM public.ServerRoleCompanies r'
-                   ' WHERE r.ServerRole_Name = session_user::text)) WITH CHECK (%I = (SELECT r.ServerRole_Company'
-                   ' FROM public.ServerRoleCompanies r WHERE r.ServerRole_Name = session_user::text))', t.tab, t.col, t.col);
+                   ' WHERE r.ServerRole_Name = (SELECT session_user::text))) WITH CHECK (%I = (SELECT r.ServerRole_Company'
+                   ' FROM public.ServerRoleCompanies r WHERE r.ServerRole_Name = (SELECT session_user::text)))', t.tab, t.col, t.col);
   END LOOP;
 END $$;
 -- A user's parameters are his company's through his row.
@@ -243,9 +245,9 @@ ALTER TABLE Security_UsersParameters ENABLE ROW LEVEL SECURITY;
 DROP POLICY IF EXISTS kovira_company ON Security_UsersParameters;
 CREATE POLICY kovira_company ON Security_UsersParameters
   USING (EXISTS (SELECT 1 FROM public.Security_Users u WHERE u.Security_User_id = Security_UserParameter_User_id
-                 AND u.Security_User_Company_ID = (SELECT r.ServerRole_Company FROM public.ServerRoleCompanies r WHERE r.ServerRole_Name = session_user::text)))
+                 AND u.Security_User_Company_ID = (SELECT r.ServerRole_Company FROM public.ServerRoleCompanies r WHERE r.ServerRole_Name = (SELECT session_user::text))))
   WITH CHECK (EXISTS (SELECT 1 FROM public.Security_Users u WHERE u.Security_User_id = Security_UserParameter_User_id
-                 AND u.Security_User_Company_ID = (SELECT r.ServerRole_Company FROM public.ServerRoleCompanies r WHERE r.ServerRole_Name = session_user::text)));
+                 AND u.Security_User_Company_ID = (SELECT r.ServerRole_Company FROM public.ServerRoleCompanies r WHERE r.ServerRole_Name = (SELECT session_user::text))));
 -- A secret parameter's row only to a role whose user may have it in clear.
 DROP POLICY IF EXISTS kovira_secret ON Parameters;
 CREATE POLICY kovira_secret ON Parameters AS RESTRICTIVE
@@ -290,7 +292,7 @@ BEGIN
     fn := lower('kovira_trgm_' || t.tab || '_' || t.col);
     EXECUTE format('CREATE OR REPLACE FUNCTION public.%I(text) RETURNS SETOF bigint LANGUAGE sql STABLE SECURITY DEFINER'
                    ' SET search_path = public AS $f$ SELECT %I::bigint FROM public.%I WHERE kfold(%I) LIKE $1'
-                   ' AND (%I = (SELECT r.ServerRole_Company FROM public.ServerRoleCompanies r WHERE r.ServerRole_Name = session_user::text)'
+                   ' AND (%I = (SELECT r.ServerRole_Company FROM public.ServerRoleCompanies r WHERE r.ServerRole_Name = (SELECT session_user::text))'
                    ' OR EXISTS (SELECT 1 FROM pg_catalog.pg_roles u WHERE u.rolname = session_user AND (u.rolsuper OR u.rolbypassrls'
                    ' OR u.oid = (SELECT c.relowner FROM pg_catalog.pg_class c WHERE c.oid = %L::regclass)))) $f$',
                    fn, t.pkcol, t.tab, t.col, t.compcol, 'public.' || quote_ident(t.tab));
