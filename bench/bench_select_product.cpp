@@ -6,11 +6,13 @@
 //   bench_select_product                       SQLite in a temporary folder
 //   KOVIRA_BENCH_PG=host:port[/user] bench_select_product   also PostgreSQL (database kovira_bench)
 //   KOVIRA_BENCH_PRODUCTS=100000 bench_select_product    fewer products
+//   KOVIRA_BENCH_ROLES=1                       PostgreSQL: the procedure's side logs in as its user's own role
 // The database may be shared with other benchmarks: the company is found by its name and
 // every id used is that company's own.
 #include "bench/BenchSupport.h"
 #include "database/Procedure.h"
 #include "database/Schema.h"
+#include "database/ServerRoles.h"
 #include "core/pick/procedures/PickPaging.h"
 #include "products/procedures/ProductSearch.h"
 
@@ -206,6 +208,22 @@ std::unique_ptr<Database> opened(const std::string &engine)
     return db;
 }
 
+// The procedure's connection: on PostgreSQL with KOVIRA_BENCH_ROLES=1 the bench user's own
+// role, under the company policy, as a workstation after its login.
+std::unique_ptr<Database> openedAsUser(const std::string &engine)
+{
+    auto db = opened(engine);
+    if (db->engine() != Engine::PostgreSQL || qEnvironmentVariable("KOVIRA_BENCH_ROLES") != QLatin1String("1"))
+        return db;
+    const qint64 user = ids[engine].user;
+    const QString password = QStringLiteral("bench-%1").arg(user);
+    db->transaction(Database::Mode::Write, [&] { ServerRoles::syncUserRole(*db, user, password); });
+    ConnectionSettings own = engines.at(engine);
+    own.user = ServerRoles::roleOf(*db, user);
+    own.password = password;
+    return Database::open(own);
+}
+
 QList<qint64> layerIds(Database &db, const Ids &c, const QString &typed)
 {
     const ProcResult r = db.call(QStringLiteral("SelectProduct"), {{QStringLiteral("@Company_id"), c.company},
@@ -251,7 +269,7 @@ std::string key(const char *kind, const std::string &engine, const Shape &shape)
 
 void layer(benchmark::State &state, const std::string &engine, const Shape &shape)
 {
-    auto db = opened(engine);
+    auto db = openedAsUser(engine);
     const Ids c = ids[engine];
     std::vector<double> ms;
     QList<qint64> rows;

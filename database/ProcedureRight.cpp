@@ -38,8 +38,6 @@ QString grantKey(int type, const QString &parent, const QString &component)
     return type == 1 ? QStringLiteral("1|") + component.toLower() : QStringLiteral("2|%1|%2").arg(parent.toLower(), component.toLower());
 }
 
-QStringList grantKeys(const ProcedureRight &right);
-
 const RightPlan &planOf(const Procedure &proc)
 {
     thread_local std::unordered_map<const Procedure *, RightPlan> plans;
@@ -111,7 +109,6 @@ const ProcedureRight *procedureRight(const QString &procedure)
 
 QStringList proceduresWithRights() { return declarations().keys(); }
 
-namespace {
 QStringList grantKeys(const ProcedureRight &right)
 {
     QStringList keys;
@@ -122,7 +119,6 @@ QStringList grantKeys(const ProcedureRight &right)
             keys << grantKey(2, action.section(u'/', 0, 0), action.section(u'/', 1));
     return keys;
 }
-} // namespace
 
 bool holdsRight(Database &db, qint64 user, const ProcedureRight &right)
 {

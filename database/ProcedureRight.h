@@ -58,6 +58,9 @@ void checkProcedureRight(Database &db, const Procedure &proc, const QVariantMap 
 // Whether `user` holds `right` (read as the check reads it, from the same kept grants): for
 // a body whose right depends on what it is asked for.
 bool holdsRight(Database &db, qint64 user, const ProcedureRight &right);
+// The grants that each hold `right`, spelled "1|<item>" for a type-1 item and
+// "2|<form item>|<child item>" for an action, lower case (the server's checks spell them so).
+QStringList grantKeys(const ProcedureRight &right);
 
 // After a call that may have changed grants or the catalogue: every connection reads the
 // grants again at its next checked call.

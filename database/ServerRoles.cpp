@@ -1,6 +1,7 @@
 #include "database/ServerRoles.h"
 
 #include "database/Database.h"
+#include "database/SecretCodes.h"
 
 #include <QByteArray>
 #include <QRegularExpression>
@@ -53,6 +54,80 @@ BEGIN
   SELECT u.Security_User_Company_ID INTO c FROM public.Security_Users u WHERE u.Security_User_id = public.kovira_session_user_id();
   RETURN c;
 END $$;
+-- The session user's true grants, spelled as the program's rights check spells them.
+CREATE OR REPLACE FUNCTION kovira_session_grants() RETURNS SETOF text LANGUAGE sql STABLE SECURITY DEFINER AS $$
+  SELECT CASE WHEN r.Security_Right_Type = 1 THEN '1|' || pg_catalog.lower(r.Security_Right_component)
+              ELSE '2|' || pg_catalog.lower(coalesce(p.Security_Right_component, '')) || '|' || pg_catalog.lower(r.Security_Right_component) END
+  FROM public.Security_usersRights ur JOIN public.Security_Rights r ON r.Security_Right_id = ur.Security_UserRight_Right_id
+  LEFT JOIN public.Security_Rights p ON p.Security_Right_id = r.Security_Right_Parent_id
+  WHERE ur.Security_UserRight_User_id = public.kovira_session_user_id() AND ur.Security_UserRight_value = 1 $$;
+-- Whether the session user is an administrator (the users-list item) of the company.
+CREATE OR REPLACE FUNCTION kovira_session_administers(p_company bigint) RETURNS boolean LANGUAGE sql STABLE SECURITY DEFINER AS $$
+  SELECT coalesce(p_company = public.kovira_session_company(), false)
+         AND EXISTS (SELECT 1 FROM public.kovira_session_grants() g WHERE g = '1|usersshow_btn') $$;
+-- Which grants let a user's role read each secret parameter in clear (the administrator's
+-- among them); filled by the set-up from the program's own list.
+CREATE TABLE IF NOT EXISTS ServerSecretRights (Secret_Code TEXT COLLATE "C" NOT NULL, Secret_Grant TEXT COLLATE "C" NOT NULL,
+  PRIMARY KEY (Secret_Code, Secret_Grant));
+CREATE OR REPLACE FUNCTION kovira_may_read_secret(p_code text) RETURNS boolean LANGUAGE sql STABLE SECURITY DEFINER AS $$
+  SELECT public.kovira_session_user_id() IS NULL OR EXISTS (SELECT 1 FROM public.ServerSecretRights s
+    WHERE s.Secret_Code = pg_catalog.lower(p_code) AND s.Secret_Grant IN (SELECT public.kovira_session_grants())) $$;
+-- Whether a user of the caller's company has a password (1) and a secret code (2) stored: a
+-- user's role may not read the hashes themselves.
+CREATE OR REPLACE FUNCTION kovira_user_credentials(p_user bigint) RETURNS integer LANGUAGE sql STABLE SECURITY DEFINER AS $$
+  SELECT (CASE WHEN coalesce(u.Security_User_password, '') = '' THEN 0 ELSE 1 END)
+         + (CASE WHEN coalesce(u.Security_User_secretpass, '') = '' THEN 0 ELSE 2 END)
+  FROM public.Security_Users u WHERE u.Security_User_id = p_user
+    AND (public.kovira_session_user_id() IS NULL OR u.Security_User_Company_ID = public.kovira_session_company()) $$;
+-- Users, grants and the catalogue are changed on a user's role by an administrator only, and
+-- only for his own company; the rest of the program writes none of them. Refused
+-- grant rows (value 0) may be added for a user of one's company, and the rows of items no
+-- longer in the catalogue dropped, as the grants' completion does.
+CREATE OR REPLACE FUNCTION kovira_guard_users() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER SET search_path = public AS $$
+BEGIN
+  IF kovira_session_user_id() IS NOT NULL AND NOT (
+      (TG_OP = 'INSERT' OR kovira_session_administers(OLD.Security_User_Company_ID))
+      AND (TG_OP = 'DELETE' OR kovira_session_administers(NEW.Security_User_Company_ID))) THEN
+    RAISE EXCEPTION 'kovira: only an administrator of the company changes its users' USING ERRCODE = '42501';
+  END IF;
+  RETURN CASE WHEN TG_OP = 'DELETE' THEN OLD ELSE NEW END;
+END $$;
+CREATE OR REPLACE FUNCTION kovira_guard_grants() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER SET search_path = public AS $$
+DECLARE
+  own bigint;
+BEGIN
+  IF kovira_session_user_id() IS NULL THEN
+    RETURN CASE WHEN TG_OP = 'DELETE' THEN OLD ELSE NEW END;
+  END IF;
+  own := kovira_session_company();
+  IF TG_OP <> 'INSERT' AND NOT (
+      (SELECT u.Security_User_Company_ID FROM Security_Users u WHERE u.Security_User_id = OLD.Security_UserRight_User_id) = own
+      AND (kovira_session_administers(own) OR (TG_OP = 'DELETE'
+           AND NOT EXISTS (SELECT 1 FROM Security_Rights r WHERE r.Security_Right_id = OLD.Security_UserRight_Right_id)))) THEN
+    RAISE EXCEPTION 'kovira: only an administrator of the company changes its grants' USING ERRCODE = '42501';
+  END IF;
+  IF TG_OP <> 'DELETE' AND NOT (
+      (SELECT u.Security_User_Company_ID FROM Security_Users u WHERE u.Security_User_id = NEW.Security_UserRight_User_id) = own
+      AND (kovira_session_administers(own) OR (TG_OP = 'INSERT' AND NEW.Security_UserRight_value = 0))) THEN
+    RAISE EXCEPTION 'kovira: only an administrator of the company changes its grants' USING ERRCODE = '42501';
+  END IF;
+  RETURN CASE WHEN TG_OP = 'DELETE' THEN OLD ELSE NEW END;
+END $$;
+-- The catalogue is shared: a user's role may only retitle its items (the administrators'
+-- translation of the titles); the privileges allow no other change.
+CREATE OR REPLACE FUNCTION kovira_guard_catalogue() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER SET search_path = public AS $$
+BEGIN
+  IF kovira_session_user_id() IS NOT NULL AND NOT EXISTS (SELECT 1 FROM kovira_session_grants() g WHERE g = '1|usersshow_btn') THEN
+    RAISE EXCEPTION 'kovira: only an administrator changes the rights catalogue' USING ERRCODE = '42501';
+  END IF;
+  RETURN CASE WHEN TG_OP = 'DELETE' THEN OLD ELSE NEW END;
+END $$;
+DROP TRIGGER IF EXISTS kovira_guard ON Security_Users;
+CREATE TRIGGER kovira_guard BEFORE INSERT OR UPDATE OR DELETE ON Security_Users FOR EACH ROW EXECUTE FUNCTION kovira_guard_users();
+DROP TRIGGER IF EXISTS kovira_guard ON Security_usersRights;
+CREATE TRIGGER kovira_guard BEFORE INSERT OR UPDATE OR DELETE ON Security_usersRights FOR EACH ROW EXECUTE FUNCTION kovira_guard_grants();
+DROP TRIGGER IF EXISTS kovira_guard ON Security_Rights;
+CREATE TRIGGER kovira_guard BEFORE INSERT OR UPDATE OR DELETE ON Security_Rights FOR EACH ROW EXECUTE FUNCTION kovira_guard_catalogue();
 CREATE OR REPLACE FUNCTION kovira_sync_user_role(p_user bigint, p_verifier text) RETURNS void LANGUAGE plpgsql
   SECURITY DEFINER SET search_path = public AS $$
 DECLARE
@@ -63,10 +138,8 @@ DECLARE
   active integer;
 BEGIN
   SELECT Security_User_Company_ID, Security_User_active INTO company, active FROM Security_Users WHERE Security_User_id = p_user;
-  IF caller IS NOT NULL AND NOT (company = kovira_session_company() AND EXISTS (
-      SELECT 1 FROM Security_usersRights ur JOIN Security_Rights sr ON sr.Security_Right_id = ur.Security_UserRight_Right_id
-      WHERE ur.Security_UserRight_User_id = caller AND ur.Security_UserRight_value = 1 AND sr.Security_Right_Type = 1
-        AND lower(sr.Security_Right_component) = 'usersshow_btn')) THEN
+  -- (A user whose row is gone only has his role dropped.)
+  IF caller IS NOT NULL AND company IS NOT NULL AND NOT kovira_session_administers(company) THEN
     RAISE EXCEPTION 'kovira_sync_user_role: not allowed' USING ERRCODE = '42501';
   END IF;
   IF p_verifier IS NOT NULL AND p_verifier !~ '^SCRAM-SHA-256\$[0-9]{4,7}:[A-Za-z0-9+/=]{4,64}\$[A-Za-z0-9+/=]{44}:[A-Za-z0-9+/=]{44}$' THEN
@@ -116,11 +189,21 @@ BEGIN
   EXECUTE format('GRANT CONNECT ON DATABASE %I TO %I, kovira_login', current_database(), grp);
   EXECUTE format('GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO %I', grp);
   EXECUTE format('GRANT USAGE, SELECT, UPDATE ON ALL SEQUENCES IN SCHEMA public TO %I', grp);
-  EXECUTE format('REVOKE INSERT, UPDATE, DELETE ON ServerRoleTag, ServerRoleCompanies, SchemaVersion FROM %I', grp);
+  EXECUTE format('REVOKE INSERT, UPDATE, DELETE ON ServerRoleTag, ServerRoleCompanies, ServerSecretRights, SchemaVersion FROM %I', grp);
+  -- Every column of the users but the hashes; the catalogue's titles only.
+  EXECUTE format('REVOKE SELECT ON Security_Users FROM %I', grp);
+  EXECUTE format('GRANT SELECT (%s) ON Security_Users TO %I',
+                 (SELECT string_agg(quote_ident(a.attname), ', ' ORDER BY a.attnum) FROM pg_attribute a
+                  WHERE a.attrelid = 'public.security_users'::regclass AND a.attnum > 0 AND NOT a.attisdropped
+                    AND lower(a.attname) NOT IN ('security_user_password', 'security_user_secretpass')), grp);
+  EXECUTE format('REVOKE INSERT, UPDATE, DELETE ON Security_Rights FROM %I', grp);
+  EXECUTE format('GRANT UPDATE (Security_Right_title) ON Security_Rights TO %I', grp);
   REVOKE ALL ON ALL TABLES IN SCHEMA public FROM kovira_login;
   GRANT SELECT ON LoginCompanies, LoginUsers, LoginParameters, SchemaVersion, Updates TO kovira_login;
   REVOKE ALL ON FUNCTION kovira_sync_user_role(bigint, text) FROM PUBLIC;
   EXECUTE format('GRANT EXECUTE ON FUNCTION kovira_sync_user_role(bigint, text) TO %I', grp);
+  REVOKE ALL ON FUNCTION kovira_user_credentials(bigint) FROM PUBLIC;
+  EXECUTE format('GRANT EXECUTE ON FUNCTION kovira_user_credentials(bigint) TO %I', grp);
   FOR t IN SELECT p.oid::regprocedure AS fn FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace AND n.nspname = 'public'
            WHERE p.proname LIKE 'kovira\_trgm\_%' LOOP
     EXECUTE format('GRANT EXECUTE ON FUNCTION %s TO %I', t.fn, grp);
@@ -130,9 +213,11 @@ END $$;
 
 // The company policy on every table with a company column (its first, when it has more;
 // not the company's own key). TO PUBLIC: the owner of the tables is not limited by them.
-// The role's company is one indexed read of ServerRoleCompanies (kept by
-// kovira_sync_user_role, read-only to the users), with no function call: a user's
-// statement reads it once per table it names.
+// The role's company is one read of ServerRoleCompanies (kept by kovira_sync_user_role,
+// read-only to the users), with no function call: a user's statement reads it once per
+// table it names. The table is small, so the server reads it whole rather than by its
+// key; the session's role name is taken once for that read ("(SELECT session_user::text)"),
+// not once per row, which made a posting's dozen reads cost a quarter of a millisecond.
 const char *const policies = R"SQL(
 DO $$
 DECLARE
@@ -151,10 +236,27 @@ BEGIN
     EXECUTE format('ALTER TABLE %I ENABLE ROW LEVEL SECURITY', t.tab);
     EXECUTE format('DROP POLICY IF EXISTS kovira_company ON %I', t.tab);
     EXECUTE format('CREATE POLICY kovira_company ON %I USING (%I = (SELECT r.ServerRole_Company FROM public.ServerRoleCompanies r'
-                   ' WHERE r.ServerRole_Name = session_user::text)) WITH CHECK (%I = (SELECT r.ServerRole_Company'
-                   ' FROM public.ServerRoleCompanies r WHERE r.ServerRole_Name = session_user::text))', t.tab, t.col, t.col);
+                   ' WHERE r.ServerRole_Name = (SELECT session_user::text))) WITH CHECK (%I = (SELECT r.ServerRole_Company'
+                   ' FROM public.ServerRoleCompanies r WHERE r.ServerRole_Name = (SELECT session_user::text)))', t.tab, t.col, t.col);
   END LOOP;
 END $$;
+-- A user's parameters are his company's through his row.
+ALTER TABLE Security_UsersParameters ENABLE ROW LEVEL SECURITY;
+DROP POLICY IF EXISTS kovira_company ON Security_UsersParameters;
+CREATE POLICY kovira_company ON Security_UsersParameters
+  USING (EXISTS (SELECT 1 FROM public.Security_Users u WHERE u.Security_User_id = Security_UserParameter_User_id
+                 AND u.Security_User_Company_ID = (SELECT r.ServerRole_Company FROM public.ServerRoleCompanies r WHERE r.ServerRole_Name = (SELECT session_user::text))))
+  WITH CHECK (EXISTS (SELECT 1 FROM public.Security_Users u WHERE u.Security_User_id = Security_UserParameter_User_id
+                 AND u.Security_User_Company_ID = (SELECT r.ServerRole_Company FROM public.ServerRoleCompanies r WHERE r.ServerRole_Name = (SELECT session_user::text))));
+-- A secret parameter's row only to a role whose user may have it in clear.
+DROP POLICY IF EXISTS kovira_secret ON Parameters;
+CREATE POLICY kovira_secret ON Parameters AS RESTRICTIVE
+  USING (pg_catalog.lower(coalesce(parameter_code, '')) NOT IN (SELECT s.Secret_Code FROM public.ServerSecretRights s)
+         OR public.kovira_may_read_secret(parameter_code));
+DROP POLICY IF EXISTS kovira_secret ON Security_UsersParameters;
+CREATE POLICY kovira_secret ON Security_UsersParameters AS RESTRICTIVE
+  USING (pg_catalog.lower(coalesce(Security_UserParameter_Code, '')) NOT IN (SELECT s.Secret_Code FROM public.ServerSecretRights s)
+         OR public.kovira_may_read_secret(Security_UserParameter_Code));
 )SQL";
 
 // A LIKE is not leakproof, so under a policy PostgreSQL checks the company first and
@@ -190,7 +292,7 @@ BEGIN
     fn := lower('kovira_trgm_' || t.tab || '_' || t.col);
     EXECUTE format('CREATE OR REPLACE FUNCTION public.%I(text) RETURNS SETOF bigint LANGUAGE sql STABLE SECURITY DEFINER'
                    ' SET search_path = public AS $f$ SELECT %I::bigint FROM public.%I WHERE kfold(%I) LIKE $1'
-                   ' AND (%I = (SELECT r.ServerRole_Company FROM public.ServerRoleCompanies r WHERE r.ServerRole_Name = session_user::text)'
+                   ' AND (%I = (SELECT r.ServerRole_Company FROM public.ServerRoleCompanies r WHERE r.ServerRole_Name = (SELECT session_user::text))'
                    ' OR EXISTS (SELECT 1 FROM pg_catalog.pg_roles u WHERE u.rolname = session_user AND (u.rolsuper OR u.rolbypassrls'
                    ' OR u.oid = (SELECT c.relowner FROM pg_catalog.pg_class c WHERE c.oid = %L::regclass)))) $f$',
                    fn, t.pkcol, t.tab, t.col, t.compcol, 'public.' || quote_ident(t.tab));
@@ -198,6 +300,29 @@ BEGIN
   END LOOP;
 END $$;
 )SQL";
+
+// Each secret parameter's code with each grant that lets a user have it in clear: its
+// command's, and always the administrator's.
+QList<std::pair<QString, QString>> secretGrants()
+{
+    const ProcedureRight administrator{ProcedureRight::Kind::Administrator, {}, {}};
+    QList<std::pair<QString, QString>> out;
+    for (const QString &code : secrets::parameterCodes()) {
+        QStringList keys = grantKeys(secrets::secretRight(code)) + grantKeys(administrator);
+        keys.removeDuplicates();
+        for (const QString &key : std::as_const(keys))
+            out.append({code.toLower(), key});
+    }
+    return out;
+}
+
+QString secretGrantsText()
+{
+    QString text;
+    for (const auto &[code, key] : secretGrants())
+        text += code + u' ' + key + u'\n';
+    return text;
+}
 
 // The first column of every row of a statement.
 QStringList column(Database &db, const QString &sql, const Binds &binds = {})
@@ -228,6 +353,10 @@ void install(Database &db)
         return;
     db.transaction(Database::Mode::Write, [&] {
         db.execScript(QString::fromUtf8(functions));
+        db.exec(QStringLiteral("DELETE FROM ServerSecretRights"));
+        for (const auto &[code, key] : secretGrants())
+            db.exec(QStringLiteral("INSERT INTO ServerSecretRights (Secret_Code, Secret_Grant) VALUES (:c, :g)"),
+                    {{QStringLiteral("c"), code}, {QStringLiteral("g"), key}});
         db.execScript(QString::fromUtf8(policies));
         db.execScript(QString::fromUtf8(trigramFunctions));
         db.execScript(QString::fromUtf8(grants));
@@ -236,7 +365,8 @@ void install(Database &db)
 
 QString definition()
 {
-    return QString::fromUtf8(functions) + QString::fromUtf8(grants) + QString::fromUtf8(policies) + QString::fromUtf8(trigramFunctions);
+    return QString::fromUtf8(functions) + QString::fromUtf8(grants) + QString::fromUtf8(policies) + QString::fromUtf8(trigramFunctions)
+           + secretGrantsText();
 }
 
 QString trigramIds(const QString &table, const QString &column, const QString &key)
@@ -306,6 +436,14 @@ void syncUserRole(Database &db, qint64 userId, const QString &password)
     db.scalar(QStringLiteral("SELECT kovira_sync_user_role(:u, :v)"),
               {{QStringLiteral("u"), userId},
                {QStringLiteral("v"), password.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(scramVerifier(password))}});
+}
+
+QString credentialsStored(Database &db, const QString &userId)
+{
+    if (db.engine() == Engine::PostgreSQL)
+        return QStringLiteral("coalesce(kovira_user_credentials(%1), 0)").arg(userId);
+    return QStringLiteral("(CASE WHEN coalesce(Security_User_password, '') = '' THEN 0 ELSE 1 END"
+                          " + CASE WHEN coalesce(Security_User_secretpass, '') = '' THEN 0 ELSE 2 END)");
 }
 
 QString scramVerifier(const QString &password)

@@ -61,6 +61,12 @@ void syncUserRole(Database &db, qint64 userId, const QString &password = {});
 // trigram index folds.
 QString trigramIds(const QString &table, const QString &column, const QString &key);
 
+// An SQL expression, for a select of Security_Users whose user id is `userId`, that is 1 when
+// the user has a password stored, plus 2 when he has a secret code: on PostgreSQL a user's
+// role may not read the hashes (nor may anyone but the owner), so it asks the server; on
+// SQLite the row's own columns, named unqualified.
+QString credentialsStored(Database &db, const QString &userId);
+
 // The SCRAM-SHA-256 verifier of a password, computed here so the clear password never
 // reaches the server or its log (the form `ALTER ROLE … PASSWORD` takes).
 QString scramVerifier(const QString &password);

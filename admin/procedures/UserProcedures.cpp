@@ -16,20 +16,23 @@ using namespace admin;
 namespace {
 
 // The columns the client sees: never the hashes, only whether one is stored.
-const QString userColumns = QStringLiteral(
+QString userColumns(ProcContext &ctx)
+{
+    const QString stored = ServerRoles::credentialsStored(ctx.db(), QStringLiteral("u.Security_User_id"));
+    return QStringLiteral(
     "SELECT u.Security_User_id, u.Security_User_Company_ID, u.Security_User_lastname, u.Security_User_firstname,"
     " u.Security_User_address, u.Security_User_city, u.Security_User_zipcode, u.Security_User_district,"
     " u.Security_User_phone1, u.Security_User_cellphone, u.Security_User_fax, u.Security_User_email,"
     " u.Security_User_username, u.Security_User_usergroup_id, u.Security_User_shop_id, u.Security_User_active,"
     " u.Security_User_LastNew_id, u.Security_User_info, u.Security_User_image, u.Security_User_Shops2See_Ids,"
     " u.Security_User_Shops2SeeReports_Ids, u.Security_User_HiddenDataFields,"
-    " CASE WHEN u.Security_User_password IS NULL OR u.Security_User_password = '' THEN 0 ELSE 1 END AS Security_User_HasPassword,"
-    " CASE WHEN u.Security_User_secretpass IS NULL OR u.Security_User_secretpass = '' THEN 0 ELSE 1 END AS Security_User_HasSecretPass,"
+    " %1 % 2 AS Security_User_HasPassword, %1 / 2 AS Security_User_HasSecretPass,"
     " s.shop_name, g.Security_usergroup_title"
     " FROM Security_Users u"
     " LEFT JOIN Shops s ON s.shop_id = u.Security_User_shop_id"
     " LEFT JOIN Security_UsersGroups g ON g.Security_usergroup_id = u.Security_User_usergroup_id"
-    " WHERE u.Security_User_Company_ID = :c");
+    " WHERE u.Security_User_Company_ID = :c").arg(stored);
+}
 
 // A visible-shops list as stored: blanks dropped, each shop once; nullopt when it is not a
 // list of ids or names a shop outside the company.
@@ -70,15 +73,15 @@ KOVIRA_DEFINE_PROCEDURE(SelectUser, false,
                      const bool allowed = userOfCompany(ctx, ctx.integer(QStringLiteral("@User_ID")), company);
                      const QString search = ctx.text(QStringLiteral("@Security_User_SearchString")).left(500).trimmed();
                      if (ctx.integer(QStringLiteral("@Search_Type")) == 0) {
-                         ctx.returnRows(userColumns + QStringLiteral(" AND u.Security_User_id = :id"),
+                         ctx.returnRows(userColumns(ctx) + QStringLiteral(" AND u.Security_User_id = :id"),
                                         {{QStringLiteral("c"), allowed ? company : -1},
                                          {QStringLiteral("id"), ctx.integer(QStringLiteral("@Security_User_ID"))}});
                      } else if (search.isEmpty()) {
-                         ctx.returnRows(userColumns + QStringLiteral(" ORDER BY u.Security_User_username"),
+                         ctx.returnRows(userColumns(ctx) + QStringLiteral(" ORDER BY u.Security_User_username"),
                                         {{QStringLiteral("c"), allowed ? company : -1}});
                      } else {
                          const Dialect &d = ctx.dialect();
-                         ctx.returnRows(userColumns
+                         ctx.returnRows(userColumns(ctx)
                                             + QStringLiteral(" AND (%1 LIKE %4 ESCAPE '\\' OR %2 LIKE %4 ESCAPE '\\' OR %3 LIKE %4 ESCAPE '\\')"
                                                              " ORDER BY u.Security_User_username")
                                                   .arg(d.fold(QStringLiteral("u.Security_User_username")),
@@ -123,11 +126,14 @@ KOVIRA_DEFINE_PROCEDURE(StoreUser, true,
 
                      const QString password = ctx.text(QStringLiteral("@Security_User_password"));
                      const QString secret = ctx.text(QStringLiteral("@Security_User_secretpass"));
-                     const QString stored = isNew ? QString()
-                                                  : ctx.scalar(QStringLiteral("SELECT Security_User_password FROM Security_Users WHERE Security_User_id = :id"),
-                                                               {{QStringLiteral("id"), id}})
-                                                        .toString();
-                     if (password.isEmpty() && stored.isEmpty())
+                     const bool stored = !isNew
+                                         && ctx.scalar(QStringLiteral("SELECT %1 FROM Security_Users WHERE Security_User_id = :id")
+                                                           .arg(ServerRoles::credentialsStored(ctx.db(), QStringLiteral("Security_User_id"))),
+                                                       {{QStringLiteral("id"), id}})
+                                                   .toInt()
+                                                % 2
+                                               == 1;
+                     if (password.isEmpty() && !stored)
                          return ctx.refuse(4);
                      if (password.size() > 200 || secret.size() > 200)
                          return ctx.refuse(10);

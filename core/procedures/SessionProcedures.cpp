@@ -66,14 +66,20 @@ KOVIRA_DEFINE_PROCEDURE(UserAuthentication, false,
                  [](ProcContext &ctx) {
                      const QString name = ctx.text(QStringLiteral("@Security_User_Username"));
                      const QString typed = ctx.text(QStringLiteral("@Security_User_Password"));
+                     // On a user's own server role the server has checked the password when the
+                     // connection opened, and the role may not read the hashes: the name must be
+                     // the role's own user.
+                     const std::optional<qint64> role = ctx.db().identity().user;
                      const ResultSet rows = ctx.select(
-                         QStringLiteral("SELECT Security_User_password, Security_User_active FROM Security_Users"
-                                        " WHERE Security_User_Company_ID = :c AND Security_User_username = :u"),
+                         QStringLiteral("SELECT Security_User_id, Security_User_active%1 FROM Security_Users"
+                                        " WHERE Security_User_Company_ID = :c AND Security_User_username = :u")
+                             .arg(role ? QString() : QStringLiteral(", Security_User_password")),
                          {{QStringLiteral("c"), ctx.integer(QStringLiteral("@Company_ID"))}, {QStringLiteral("u"), name}});
                      bool accepted = false;
                      if (rows.rowCount() == 1 && !name.isEmpty() && typed.size() <= 200) {
                          const bool active = rows.value(0, QStringLiteral("Security_User_active")).toInt() != 0;
-                         const bool match = PasswordHash::verify(typed, rows.value(0, QStringLiteral("Security_User_password")).toString());
+                         const bool match = role ? rows.value(0, QStringLiteral("Security_User_id")).toLongLong() == *role
+                                                 : PasswordHash::verify(typed, rows.value(0, QStringLiteral("Security_User_password")).toString());
                          accepted = active && match;
                      } else {
                          PasswordHash::verify(typed, decoyHash());

@@ -1,10 +1,15 @@
 // The users' own server roles (PostgreSQL): the user administration creates them, gives
 // them the typed password and turns their login off; the server checks the password;
 // a connection on a user's role acts for that user only; row-level security keeps plain
-// SQL on a clerk's role to the clerk's company; the login role reads the login views
-// only. On SQLite the file stays its owner's alone.
+// SQL on a clerk's role to the clerk's company; grants, users and the catalogue are
+// changed by an administrator only, the hashes are nobody's to read and a secret
+// parameter's row only its holders'; the login role reads the login views only. On SQLite
+// the file stays its owner's alone.
 #include "admin/procedures/UserProcedures.h"
+#include "core/model/startup/StartupDemo.h"
+#include "core/procedures/RightsProcedures.h"
 #include "core/procedures/SessionProcedures.h"
+#include "database/SecretCodes.h"
 #include "database/ServerRoles.h"
 #include "database/SessionUser.h"
 #include "tests/support/AdminRight.h"
@@ -96,6 +101,39 @@ struct World {
         } catch (const DbError &) {
             return false;
         }
+    }
+
+    // What a role may not change: the grants, the users and the catalogue, as one text.
+    QString guarded()
+    {
+        return db.scalar(QStringLiteral(
+                             "SELECT md5(coalesce((SELECT string_agg(concat_ws(',', Security_UserRight_User_id, Security_UserRight_Right_id,"
+                             " Security_UserRight_value), ';' ORDER BY Security_UserRight_User_id, Security_UserRight_Right_id)"
+                             " FROM Security_usersRights), '') || '|' || coalesce((SELECT string_agg(concat_ws(',', Security_User_id,"
+                             " Security_User_Company_ID, Security_User_username, Security_User_active, Security_User_password),"
+                             " ';' ORDER BY Security_User_id) FROM Security_Users), '') || '|' || coalesce((SELECT string_agg("
+                             "concat_ws(',', Security_Right_id, Security_Right_Parent_id, Security_Right_title, Security_Right_component,"
+                             " Security_Right_Type), ';' ORDER BY Security_Right_id) FROM Security_Rights), ''))"))
+            .toString();
+    }
+
+    // Sets one grant of a user as the owner would (the catalogue item "Form/Action", or
+    // the administrator's item for an empty text).
+    void setGrant(qint64 user, const QString &grant, bool value)
+    {
+        const QString item = grant.isEmpty()
+                                 ? QStringLiteral("SELECT Security_Right_id FROM Security_Rights WHERE Security_Right_Type = 1"
+                                                  " AND Security_Right_component = 'UsersShow_btn'")
+                                 : QStringLiteral("SELECT r.Security_Right_id FROM Security_Rights r JOIN Security_Rights p"
+                                                  " ON p.Security_Right_id = r.Security_Right_Parent_id WHERE r.Security_Right_Type = 2"
+                                                  " AND lower(p.Security_Right_component) = lower(:f) AND lower(r.Security_Right_component) = lower(:a)");
+        db.exec(QStringLiteral("UPDATE Security_usersRights SET Security_UserRight_value = :v WHERE Security_UserRight_User_id = :u"
+                               " AND Security_UserRight_Right_id IN (%1)")
+                    .arg(item),
+                grant.isEmpty() ? Binds{{QStringLiteral("v"), value ? 1 : 0}, {QStringLiteral("u"), user}}
+                                : Binds{{QStringLiteral("v"), value ? 1 : 0}, {QStringLiteral("u"), user},
+                                        {QStringLiteral("f"), grant.section(u'/', 0, 0)}, {QStringLiteral("a"), grant.section(u'/', 1)}});
+        rightsChanged();
     }
 
     Database &db;
@@ -280,6 +318,210 @@ private slots:
                              {{QStringLiteral("id"), w.customer[w.b]}})
                      .toString(),
                  QStringLiteral("Πελάτης"));
+    }
+
+    // Plain SQL on a user's role cannot raise anyone's rights, change the users or the
+    // shared catalogue, nor read a password hash; an administrator only within his company
+    // (and the hashes not even there). Nothing is changed.
+    void roleCannotRaiseRightsNorReadHashes_data()
+    {
+        QTest::addColumn<bool>("asAdmin");
+        QTest::addColumn<QString>("sql");
+        const auto row = [](const char *name, bool admin, const char *sql) { QTest::newRow(name) << admin << QString::fromLatin1(sql); };
+        row("clerk grants himself every right", false,
+            "UPDATE Security_usersRights SET Security_UserRight_value = 1 WHERE Security_UserRight_User_id = :clerk");
+        row("clerk adds a true grant row", false,
+            "INSERT INTO Security_usersRights (Security_UserRight_User_id, Security_UserRight_Right_id, Security_UserRight_value)"
+            " SELECT :clerk, Security_Right_id, 1 FROM Security_Rights WHERE Security_Right_component = 'UsersShow_btn'");
+        row("clerk takes the administrator's grants", false, "DELETE FROM Security_usersRights WHERE Security_UserRight_User_id = :admin");
+        row("clerk renames catalogue items", false,
+            "UPDATE Security_Rights SET Security_Right_component = 'UsersShow_btn' WHERE Security_Right_component <> 'UsersShow_btn'");
+        row("clerk retitles the catalogue", false, "UPDATE Security_Rights SET Security_Right_title = 'x'");
+        row("clerk adds a catalogue item", false,
+            "INSERT INTO Security_Rights (Security_Right_title, Security_Right_component, Security_Right_Type) VALUES ('x', 'UsersShow_btn', 1)");
+        row("clerk empties the catalogue", false, "DELETE FROM Security_Rights WHERE Security_Right_id > 0");
+        row("clerk deactivates the administrator", false, "UPDATE Security_Users SET Security_User_active = 0 WHERE Security_User_id = :admin");
+        row("clerk renames himself", false, "UPDATE Security_Users SET Security_User_username = 'boss' WHERE Security_User_id = :clerk");
+        row("clerk reads the password hashes", false, "SELECT Security_User_password FROM Security_Users");
+        row("clerk reads his own secret code's hash", false, "SELECT Security_User_secretpass FROM Security_Users WHERE Security_User_id = :clerk");
+        row("clerk reads whole user rows", false, "SELECT * FROM Security_Users");
+        row("clerk filters on a hash", false, "SELECT COUNT(*) FROM Security_Users WHERE Security_User_password LIKE 'p%'");
+        row("administrator grants another company's user", true,
+            "UPDATE Security_usersRights SET Security_UserRight_value = 1 WHERE Security_UserRight_User_id = :other");
+        row("administrator reads the password hashes", true, "SELECT Security_User_password FROM Security_Users");
+        row("administrator renames catalogue items", true, "UPDATE Security_Rights SET Security_Right_component = 'x'");
+        row("administrator empties the catalogue", true, "DELETE FROM Security_Rights WHERE Security_Right_id > 0");
+    }
+    void roleCannotRaiseRightsNorReadHashes()
+    {
+        if (!postgres())
+            QSKIP("PostgreSQL only");
+        QFETCH(bool, asAdmin);
+        QFETCH(QString, sql);
+        World &w = *m_world;
+        DemoCompany::ensureRightsCatalogue(w.db);
+        proc::UpdateUserRights(w.db, {.User_id = w.adminA, .Security_User_id = w.clerk});
+        // The clerk has no row for the administrator's item, so an added one would be new.
+        w.db.exec(QStringLiteral("DELETE FROM Security_usersRights WHERE Security_UserRight_User_id = :u AND Security_UserRight_Right_id IN"
+                                 " (SELECT Security_Right_id FROM Security_Rights WHERE Security_Right_component = 'UsersShow_btn')"),
+                  {{QStringLiteral("u"), w.clerk}});
+        const QString before = w.guarded();
+        auto role = asAdmin ? w.as(w.adminA, QStringLiteral("Κλειδί-α1")) : w.as(w.clerk, QStringLiteral("clerk-pass"));
+        Binds binds;
+        for (const auto &[key, value] : {std::pair{"clerk", w.clerk}, std::pair{"admin", w.adminA}, std::pair{"other", w.adminB}})
+            if (sql.contains(u':' + QLatin1String(key)))
+                binds.add(QString::fromLatin1(key), value);
+        bool refused = false;
+        try {
+            role->exec(sql, binds).finish();
+        } catch (const DbError &) {
+            refused = true;
+        }
+        QVERIFY(refused);
+        QCOMPARE(w.guarded(), before);
+    }
+
+    // A secret parameter's row reaches only a role whose user may have it in clear (the
+    // administrator, or a holder of its command's right); the program's reads still work on
+    // every role, masked as before; no role reads another company's users' parameters.
+    void secretRowsOnlyToTheirHolders_data()
+    {
+        QTest::addColumn<QString>("who");   // clerk, holder (the card's store right), admin
+        QTest::addColumn<int>("visible");    // of company A's secret rows (tax registry, mail)
+        QTest::addColumn<bool>("registry");  // SelectParameterSecret hands the tax-registry password
+        QTest::newRow("clerk without rights") << "clerk" << 0 << false;
+        QTest::newRow("clerk with the card's store") << "holder" << 1 << true;
+        QTest::newRow("administrator") << "admin" << 2 << true;
+    }
+    void secretRowsOnlyToTheirHolders()
+    {
+        if (!postgres())
+            QSKIP("PostgreSQL only");
+        QFETCH(QString, who);
+        QFETCH(int, visible);
+        QFETCH(bool, registry);
+        World &w = *m_world;
+        DemoCompany::ensureRightsCatalogue(w.db);
+        proc::UpdateUserRights(w.db, {.User_id = w.adminA, .Security_User_id = w.clerk});
+        for (const char *code : {"GSISPassword", "Mail_Password", "Decimals"})
+            w.db.exec(QStringLiteral("INSERT INTO Parameters (parameter_company_id, parameter_code, parameter_type, parameter_title,"
+                                     " parameter_Value1) VALUES (:c, :code, 'system', :t, :v)"),
+                      {{QStringLiteral("c"), w.a}, {QStringLiteral("code"), QString::fromLatin1(code)}, {QStringLiteral("t"), QString::fromLatin1(code)},
+                       {QStringLiteral("v"), secrets::isSecretParameter(QString::fromLatin1(code)) ? QStringLiteral("s3cret") : QStringLiteral("2")}});
+        for (qint64 u : {w.clerk, w.adminB})
+            w.db.exec(QStringLiteral("INSERT INTO Security_UsersParameters (Security_UserParameter_User_id, Security_UserParameter_Code,"
+                                     " Security_UserParameter_Value1) VALUES (:u, 'SMSpass', 'p4ss')"),
+                      {{QStringLiteral("u"), u}});
+        if (who == QLatin1String("holder"))
+            w.setGrant(w.clerk, QStringLiteral("Customers_Edit_Form/Store"), true);
+        const qint64 user = who == QLatin1String("admin") ? w.adminA : w.clerk;
+        auto role = who == QLatin1String("admin") ? w.as(w.adminA, QStringLiteral("Κλειδί-α1")) : w.as(w.clerk, QStringLiteral("clerk-pass"));
+        Database &r = *role;
+
+        QCOMPARE(r.scalar(QStringLiteral("SELECT COUNT(*) FROM Parameters WHERE lower(parameter_code) IN ('gsispassword', 'mail_password')")).toInt(),
+                 visible);
+        QCOMPARE(r.scalar(QStringLiteral("SELECT COUNT(*) FROM Parameters WHERE parameter_code = 'Decimals'")).toInt(), 1);
+        // The clerk's own secret user parameter only to the administrator, B's users' never.
+        QCOMPARE(r.scalar(QStringLiteral("SELECT COUNT(*) FROM Security_UsersParameters WHERE Security_UserParameter_User_id = :u"),
+                          {{QStringLiteral("u"), w.clerk}})
+                     .toInt(),
+                 who == QLatin1String("admin") ? 1 : 0);
+        QCOMPARE(r.scalar(QStringLiteral("SELECT COUNT(*) FROM Security_UsersParameters WHERE Security_UserParameter_User_id = :u"),
+                          {{QStringLiteral("u"), w.adminB}})
+                     .toInt(),
+                 0);
+        // Nor may a role add or change a secret row it may not read.
+        if (visible < 2) {
+            bool refused = false;
+            try {
+                r.exec(QStringLiteral("INSERT INTO Parameters (parameter_company_id, parameter_code, parameter_type, parameter_title,"
+                                      " parameter_Value1) VALUES (:c, 'Mail_Password', 'system', 'x', 'mine')"),
+                       {{QStringLiteral("c"), w.a}});
+            } catch (const DbError &) {
+                refused = true;
+            }
+            QVERIFY(refused);
+        }
+
+        QString value;
+        bool refused = false;
+        try {
+            value = proc::SelectParameterSecret(r, {.User_id = user, .Parameter_Code = QStringLiteral("GSISPassword")})
+                        .output(QStringLiteral("@Value1"))
+                        .toString();
+        } catch (const DbError &e) {
+            refused = e.code() == RightRefused;
+        }
+        QCOMPARE(refused, !registry);
+        QCOMPARE(value, registry ? QStringLiteral("s3cret") : QString());
+        // The session's parameter table: a secret it shows is masked.
+        const ProcResult table = proc::UserParameterTable(r, {.User_id = user, .Company_id = w.a});
+        int secretsShown = 0;
+        for (const QVariantList &row : table.resultSet(0).rows) {
+            QVERIFY(row.at(1).toString() != QLatin1String("s3cret"));
+            secretsShown += secrets::isSecretParameter(row.at(0).toString()) ? 1 : 0;
+        }
+        QCOMPARE(secretsShown, visible);
+    }
+
+    // The program's own paths on the roles: the administrator stores users with and without
+    // a new password, sees which have one, grants and copies rights and retitles the
+    // catalogue; a user's login names his own user only.
+    void programPathsWorkOnTheRoles()
+    {
+        if (!postgres())
+            QSKIP("PostgreSQL only");
+        World &w = *m_world;
+        DemoCompany::ensureRightsCatalogue(w.db);
+        auto admin = w.as(w.adminA, QStringLiteral("Κλειδί-α1"));
+        Database &a = *admin;
+        const qint64 eleni = w.store(w.adminA, w.a, 0, QStringLiteral("eleni"), QStringLiteral("eleni-pass"), 1, &a);
+        QVERIFY(w.canLogIn(eleni, QStringLiteral("eleni-pass")));
+        // A stored password is kept when none is typed; a new user needs one.
+        QCOMPARE(w.store(w.adminA, w.a, eleni, QStringLiteral("eleni"), QString(), 1, &a), eleni);
+        const ProcResult none = proc::StoreUser(a, {.User_ID = w.adminA, .Company_ID = w.a, .Security_User_username = QStringLiteral("nopass"),
+                                                    .Security_User_usergroup_id = w.group[w.a], .Security_User_shop_id = w.shop[w.a]});
+        QCOMPARE(none.returnValue, 4);
+        w.store(w.adminA, w.a, eleni, QStringLiteral("eleni"), QString(), 1, &a);
+        proc::StoreUser(a, {.User_ID = w.adminA, .Company_ID = w.a, .Security_User_ID = eleni, .Security_User_username = QStringLiteral("eleni"),
+                            .Security_User_secretpass = QStringLiteral("1234"), .Security_User_usergroup_id = w.group[w.a],
+                            .Security_User_shop_id = w.shop[w.a]});
+        const ProcResult list = proc::SelectUser(a, {.Company_ID = w.a, .User_ID = w.adminA, .Search_Type = 1});
+        const ResultSet &users = list.resultSet(0);
+        QCOMPARE(users.rowCount(), 3);
+        for (int i = 0; i < users.rowCount(); ++i) {
+            QCOMPARE(users.value(i, QStringLiteral("Security_User_HasPassword")).toInt(), 1);
+            const bool secret = users.value(i, QStringLiteral("Security_User_id")).toLongLong() == eleni;
+            QCOMPARE(users.value(i, QStringLiteral("Security_User_HasSecretPass")).toInt(), secret ? 1 : 0);
+        }
+
+        const qint64 item = w.db.scalar(QStringLiteral("SELECT Security_Right_id FROM Security_Rights WHERE Security_Right_component = 'UsersShow_btn'"
+                                                       " AND Security_Right_Type = 1"))
+                                .toLongLong();
+        QCOMPARE(proc::StoreUserRight(a, {.User_id = w.adminA, .Security_User_id = w.clerk, .Security_Right_id = item, .Value = 1}).returnValue, 1);
+        QCOMPARE(proc::CopyRightsFromUser(a, {.User_id = w.adminA, .Selected_User_id = eleni, .CopyFrom_User_id = w.clerk}).returnValue, 1);
+        const auto holds = [&](qint64 u) {
+            return w.db.scalar(QStringLiteral("SELECT Security_UserRight_value FROM Security_usersRights WHERE Security_UserRight_User_id = :u"
+                                              " AND Security_UserRight_Right_id = :r"),
+                               {{QStringLiteral("u"), u}, {QStringLiteral("r"), item}})
+                       .toInt()
+                   == 1;
+        };
+        QVERIFY(holds(w.clerk));
+        QVERIFY(holds(eleni));
+        QCOMPARE(a.exec(QStringLiteral("UPDATE Security_Rights SET Security_Right_title = 'Χρήστες' WHERE Security_Right_id = :r"),
+                        {{QStringLiteral("r"), item}})
+                     .numRowsAffected(),
+                 1);
+
+        auto clerk = w.as(w.clerk, QStringLiteral("clerk-pass"));
+        const auto login = [&](const QString &name) {
+            return proc::UserAuthentication(*clerk, {.Company_ID = w.a, .Security_User_Username = name, .Security_User_Password = QStringLiteral("clerk-pass")})
+                .output(QStringLiteral("@Status"))
+                .toInt();
+        };
+        QCOMPARE(login(QStringLiteral("clerk")), 1);
+        QCOMPARE(login(QStringLiteral("admin")), 2);
     }
 
     // The login role reads what the login window shows and nothing else.

@@ -336,14 +336,21 @@ private Q_SLOTS:
         p.finish();
         // PostgreSQL reaches a trigram index through a function (for the users' roles,
         // under the company policy), whose plan EXPLAIN does not show: the server's count
-        // of the index's scans says it was read.
+        // of the index's scans says it was read. That count is the backend's own, earlier
+        // statements' included, until it goes idle outside a transaction block a second
+        // after it last handed them on: so it is taken before and after the search inside
+        // one transaction the server really opens (a writer's; a reader sends no BEGIN).
         qint64 scans = 0;
         if (pg && index.startsWith(QLatin1String("Trigram_")) && !plan.contains(index, Qt::CaseInsensitive))
-            db().transaction(Database::Mode::Read, [&] {
+            db().transaction(Database::Mode::Write, [&] {
+                const auto counted = [&] {
+                    return db().scalar(QStringLiteral("SELECT pg_stat_get_xact_numscans(to_regclass(:i))"),
+                                       {{QStringLiteral("i"), QStringLiteral("ix_") + index.toLower()}})
+                        .toLongLong();
+                };
+                const qint64 before = counted();
                 db().exec(q.sql, q.binds).finish();
-                scans = db().scalar(QStringLiteral("SELECT pg_stat_get_xact_numscans(to_regclass(:i))"),
-                                    {{QStringLiteral("i"), QStringLiteral("ix_") + index.toLower()}})
-                            .toLongLong();
+                scans = counted() - before;
             });
         if (pg)
             db().exec(QStringLiteral("SET enable_seqscan = on"));

@@ -6,6 +6,8 @@
 #include "tests/support/TestMain.h"
 
 #include <QRegularExpression>
+
+#include <functional>
 #include <QSqlQuery>
 
 using namespace kovira;
@@ -47,22 +49,39 @@ class TestProductContainsSearch : public QObject {
         QCOMPARE(r.returnValue, 1);
     }
 
-    // Runs a search; the codes it returns and, on PostgreSQL, how many scans of the
-    // products' trigram index the server counted for it (nested functions included,
-    // which a plain EXPLAIN does not show).
+    // On PostgreSQL, how many scans of the products' trigram index the server counted for
+    // what `work` runs (nested functions included, which a plain EXPLAIN does not show).
+    // pg_stat_get_xact_numscans reads the backend's own counts, those of earlier statements
+    // included, until the backend hands them to the shared statistics: it does so when it
+    // goes idle outside a transaction block once a second has passed since the last time.
+    // So the count is taken before and after the work inside one transaction the server
+    // really opens (a writer's: a reader sends no BEGIN for plain reads, and a search that
+    // took a second on a loaded server had its count handed on before it was read, 0).
+    static qint64 scansOf(Database &db, const std::function<void()> &work)
+    {
+        const bool postgres = db.engine() == Engine::PostgreSQL;
+        const auto counted = [&] {
+            return db.scalar(QStringLiteral("SELECT pg_stat_get_xact_numscans('ix_trigram_products'::regclass)")).toLongLong();
+        };
+        qint64 scans = 0;
+        db.transaction(Database::Mode::Write, [&] {
+            const qint64 before = postgres ? counted() : 0;
+            work();
+            scans = postgres ? counted() - before : 0;
+        });
+        return scans;
+    }
+
+    // Runs a search; the codes it returns and the trigram index's scans (scansOf).
     static qint64 run(Database &db, const products::ProductSearchSql &q, QStringList *codes = nullptr)
     {
-        qint64 scans = 0;
-        db.transaction(Database::Mode::Read, [&] {
+        return scansOf(db, [&] {
             QSqlQuery &r = db.exec(q.sql, q.binds);
             while (r.next())
                 if (codes)
                     *codes << r.value(QStringLiteral("product_code")).toString();
             r.finish();
-            if (db.engine() == Engine::PostgreSQL)
-                scans = db.scalar(QStringLiteral("SELECT pg_stat_get_xact_numscans('ix_trigram_products'::regclass)")).toLongLong();
         });
-        return scans;
     }
 
 private slots:
@@ -140,10 +159,8 @@ private slots:
             QVERIFY2(plan.contains(QLatin1String("Trigram_Products VIRTUAL TABLE"), Qt::CaseInsensitive), qPrintable(plan));
             QVERIFY2(plan.contains(QLatin1String("SEARCH p USING INTEGER PRIMARY KEY"), Qt::CaseInsensitive), qPrintable(plan));
         } else {
-            // The index is read inside the candidates' function, so the server's scan count tells;
-            // asked twice, as one run on a loaded server once counted none (to be understood).
-            QVERIFY2(plan.contains(QLatin1String("ix_trigram_products"), Qt::CaseInsensitive) || run(f.db(), q) > 0 || run(f.db(), q) > 0,
-                     qPrintable(plan));
+            // The index is read inside the candidates' function, so the server's scan count tells.
+            QVERIFY2(plan.contains(QLatin1String("ix_trigram_products"), Qt::CaseInsensitive) || run(f.db(), q) > 0, qPrintable(plan));
             QVERIFY2(!plan.contains(QLatin1String("Seq Scan on products")), qPrintable(plan));
         }
     }
@@ -187,6 +204,19 @@ private slots:
         QVERIFY(indexed || scans > 0);
         // Another company's rows stay out of reach, whatever company the statement names.
         QCOMPARE(search(f.b.company, QStringLiteral("*δερματιν")), postgres ? QStringList{} : QStringList{QStringLiteral("D9")});
+        // The pick of products that take lots searches inside a word the same way.
+        f.db().exec(QStringLiteral("UPDATE Products SET product_LotIsActive = 1 WHERE product_code IN ('D1', 'D9', 'LTH-204')"));
+        QStringList lots;
+        scans = scansOf(db, [&] {
+            const ResultSet rows = db.call(QStringLiteral("SelectProductLotIsActive"), {{QStringLiteral("@User_id"), f.a.user},
+                                                                                       {QStringLiteral("@Product_SearchString"), QStringLiteral("ερματιν")},
+                                                                                       {QStringLiteral("@Search_Type"), 1}})
+                                       .resultSet(0);
+            for (int i = 0; i < rows.rowCount(); ++i)
+                lots << rows.value(i, QStringLiteral("product_code")).toString();
+        });
+        QCOMPARE(lots, QStringList{QStringLiteral("D1")});
+        QVERIFY(indexed || scans > 0);
         if (postgres) {
             const products::ProductSearchSql q = products::productPrefixSql(db.dialect(), f.a.company, QStringLiteral("*δερματιν"), 0, 20);
             const QString plan = queryPlan(db, q.sql, q.binds);

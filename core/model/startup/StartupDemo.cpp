@@ -471,6 +471,10 @@ int DemoCompany::ensureRightsCatalogue(Database &db)
         if (complete)
             return 0;
     }
+    // The catalogue is every company's: on PostgreSQL only the owner (the set-up's upgrade)
+    // writes it, a user's role may not.
+    if (db.identity().user)
+        return 0;
     int added = 0;
     QVariantList carried; // the items granted to every user by this upgrade
     QVariantList toAdministrators; // and those granted to the administrators

@@ -8,8 +8,11 @@
 // (Greek case and accents) and their %, _ and \ are literal.
 #include "core/pick/procedures/PickLookups.h"
 #include "database/Dialect.h"
+#include "database/GreekFold.h"
 #include "database/IdListMatch.h"
 #include "database/Procedure.h"
+#include "database/ServerRoles.h"
+#include "database/Trigram.h"
 #include "core/pick/procedures/PickPaging.h"
 #include "products/procedures/ProductSearch.h"
 #include "reference/procedures/ReferenceScope.h"
@@ -431,8 +434,17 @@ int selectFlaggedProducts(ProcContext &ctx, const QString &userParam, const QStr
         binds.add(QStringLiteral("s"), text);
         binds.add(QStringLiteral("b"), text);
     } else if (!text.isEmpty()) {
-        filter = QStringLiteral(" AND (") + matchesAny(d, {QStringLiteral("p.product_code"), QStringLiteral("p.product_title")})
-                 + QStringLiteral(" OR p.Product_BarCode = :b)");
+        QString contains = matchesAny(d, {QStringLiteral("p.product_code"), QStringLiteral("p.product_title")});
+        // PostgreSQL: the trigram index gives the candidates, through the functions that
+        // reach it under a user's role's company policy (the LIKEs re-check them).
+        if (d.engine() == Engine::PostgreSQL && hasTrigramRun(text)) {
+            contains = QStringLiteral("(p.product_id = ANY(%1 || %2) AND %3)")
+                           .arg(ServerRoles::trigramIds(QStringLiteral("Products"), QStringLiteral("product_code"), QStringLiteral("sf")),
+                                ServerRoles::trigramIds(QStringLiteral("Products"), QStringLiteral("product_title"), QStringLiteral("sf")),
+                                contains);
+            binds.add(QStringLiteral("sf"), greekFold(likeContains(text)));
+        }
+        filter = QStringLiteral(" AND (") + contains + QStringLiteral(" OR p.Product_BarCode = :b)");
         binds.add(QStringLiteral("s"), likeContains(text));
         binds.add(QStringLiteral("b"), text);
     }

@@ -1,0 +1,5 @@
+-- A database already past its last script gets the guards of the users, grants and rights
+-- catalogue, the users' columns without the password hashes, the secret parameters' policy
+-- and the cheaper company policy (the roles' set-up, which makes them, runs again after an
+-- upgrade that applied a script). Nothing else changes.
+--@postgres SELECT 1;
