@@ -93,6 +93,26 @@ QList<IdKindInfo> buildKinds()
         direct(IdKind::Manufacturer, "ο κατασκευαστής", "ProductsManufacturers", "manufacturer_id", "manufacturer_company_id"),
         viaParent(IdKind::ManufacturerType, "ο τύπος κατασκευαστή", "ProductsManufacturersTypes", "ManufacturerType_id",
                   "ProductsManufacturers p ON p.manufacturer_id = r.ManufacturerType_ProductManufacturer_id", "manufacturer_company_id"),
+        viaParent(IdKind::GlAdd, "η πρόσθετη αξία", "GlsAdds", "GlAdd_id", "ProductsManufacturers p ON p.manufacturer_id = r.GlAdd_Manufacturer_id",
+                  "manufacturer_company_id"),
+        viaParent(IdKind::GlAddConnect, "η πρόσθετη αξία τύπου", "GlsAddsConnect", "GlAddConnect_id",
+                  "ProductsManufacturersTypes t ON t.ManufacturerType_id = r.GlAddConnect_manufacturerType_id"
+                  " LEFT JOIN ProductsManufacturers p ON p.manufacturer_id = t.ManufacturerType_ProductManufacturer_id",
+                  "manufacturer_company_id"),
+        viaParent(IdKind::GlCategory, "η κατηγορία τιμοκαταλόγου", "GlsCategories", "GlCategory_id",
+                  "ProductsManufacturers p ON p.manufacturer_id = r.GlCategory_Manufacturer_id", "manufacturer_company_id"),
+        viaParent(IdKind::GlCategoryConnect, "η κατηγορία τύπου", "GlsCategoriesConnect", "GlCategoryConnect_id",
+                  "ProductsManufacturersTypes t ON t.ManufacturerType_id = r.GlCategoryConnect_manufacturerType_id"
+                  " LEFT JOIN ProductsManufacturers p ON p.manufacturer_id = t.ManufacturerType_ProductManufacturer_id",
+                  "manufacturer_company_id"),
+        viaParent(IdKind::GlPrice, "η τιμή τύπου", "GlsPrices", "GlPrice_id",
+                  "ProductsManufacturersTypes t ON t.ManufacturerType_id = r.GlPrice_manufacturerType_id"
+                  " LEFT JOIN ProductsManufacturers p ON p.manufacturer_id = t.ManufacturerType_ProductManufacturer_id",
+                  "manufacturer_company_id"),
+        viaParent(IdKind::CustomerPrescriptionAdd, "η πρόσθετη αξία συνταγής", "CustomersPrescriptionsAdds", "CustomerPrescriptionAdd_id",
+                  "CustomersPrescriptions t ON t.CustomerPrescription_id = r.CustomerPrescriptionAdd_CustomerPrescription_id"
+                  " LEFT JOIN Customers p ON p.Customer_id = t.CustomerPrescription_customer_id",
+                  "Customer_Company_ID"),
         direct(IdKind::Voucher, "το παραστατικό", "Vouchers", "Voucher_id", "Voucher_Company_ID"),
         viaParent(IdKind::VoucherLine, "η γραμμή παραστατικού", "VouchersDetails", "VoucherDetail_id",
                   "Vouchers p ON p.Voucher_id = r.voucherdetail_voucher_id", "Voucher_Company_ID"),
@@ -163,6 +183,9 @@ IdKind columnKind(const QString &column)
 {
     static const QList<QPair<QString, IdKind>> suffixes{
         {QStringLiteral("customergroup_id"), IdKind::CustomerGroup},
+        // The price lists' own ids, before the product kinds their names end like.
+        {QStringLiteral("glcategory_id"), IdKind::GlCategory},
+        {QStringLiteral("gladd_id"), IdKind::GlAdd},
         {QStringLiteral("salesman_id"), IdKind::Salesman},
         {QStringLiteral("employee_id"), IdKind::Employee},
         {QStringLiteral("storage_id"), IdKind::Storage},

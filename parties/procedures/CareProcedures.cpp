@@ -206,7 +206,7 @@ KOVIRA_DEFINE_PROCEDURE(SelectPrescription, false, [](ProcContext &ctx) {
     return 1;
 });
 
-// Deletes a prescription with its sunglasses and money rows. Refused when a saved document
+// Deletes a prescription with its sunglasses, money and lens-extras rows. Refused when a saved document
 // came from it (the document keeps the link), and without the form's "Delete" right. The
 // examinations belong to the customer and stay.
 KOVIRA_DEFINE_PROCEDURE(DeletePrescription, true, [](ProcContext &ctx) {
@@ -220,6 +220,7 @@ KOVIRA_DEFINE_PROCEDURE(DeletePrescription, true, [](ProcContext &ctx) {
         return ctx.refuse(PrescriptionHasDocument);
     const Binds b{{QStringLiteral("id"), id}};
     ctx.exec(QStringLiteral("DELETE FROM CustomersPrescriptionsEconomics WHERE CustomerPrescription_id = :id"), b);
+    ctx.exec(QStringLiteral("DELETE FROM CustomersPrescriptionsAdds WHERE CustomerPrescriptionAdd_CustomerPrescription_id = :id"), b);
     ctx.exec(QStringLiteral("DELETE FROM CustomersPrescriptionsSun WHERE CustomerPrescriptionSun_CustomerPrescription_id = :id"), b);
     ctx.exec(QStringLiteral("DELETE FROM CustomersPrescriptions WHERE CustomerPrescription_id = :id"), b);
     return int(PrescriptionDone);

@@ -350,6 +350,7 @@ const FormRightsItem formRightsCatalogue[] = {
     {"Tables_form", "Πίνακες Καταστάσεων και Νομισμάτων"},
     {"Insurances_edit_form", "Διαχείριση Ασφαλειών"},
     {"Tprescription_edit_form", "Συνταγές Πελατών"},
+    {"GlsPrices_form", "Τιμοκατάλογοι Φακών"},
     {"backup_form", "BackUp Δεδομένων"},
     {"restore_form", "Επαναφορά Δεδομένων"},
     {"sqlQuery_form", "SQL Query"},
