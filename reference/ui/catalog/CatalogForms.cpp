@@ -165,7 +165,9 @@ void Tmanufacturers_form::addPriceListMenus()
 
 QWidget *Tmanufacturers_form::openPriceList(const QString &formClass, bool ofType)
 {
-    const int man = m_manGrid->focusedRow(), type = m_typeGrid->focusedRow();
+    // As the lists show them: the focused row, else the first.
+    const auto current = [](DataGrid *g, ScopedTable *t) { return g->focusedRow() >= 0 ? g->focusedRow() : (t->rowCount() > 0 ? 0 : -1); };
+    const int man = current(m_manGrid, m_manufacturers), type = current(m_typeGrid, m_types);
     if (man < 0 || m_manufacturers->isNew(man) || (ofType && (type < 0 || m_types->isNew(type))))
         return nullptr; // a row not stored yet has no key to open
     const int manufacturer = m_manufacturers->value(man, QStringLiteral("manufacturer_id")).toInt();
