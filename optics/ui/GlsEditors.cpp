@@ -262,9 +262,8 @@ void GlsEditorForm::add_newClick()
     for (int c = 0; c < m_rows->columnCount(); ++c)
         row << QVariant();
     m_rows->appendRow(row);
-    const int r = m_rows->rowCount() - 1;
-    m_changed.insert(r);
-    m_grid->focusNewRow(r);
+    // Written once something is typed into it: an untouched new row is not a row.
+    m_grid->focusNewRow(m_rows->rowCount() - 1);
 }
 
 bool GlsEditorForm::storeRow(int row)
@@ -378,7 +377,9 @@ void GlsEditorForm::pasteClick()
         const ProcResult r = proc::PasteGlsOffers(m_db, {.User_id = m_session.User_ID,
                                                           .Table = int(m_spec.table),
                                                           .ManufacturerType_id = ManufacturerType_id,
-                                                          .Offers = clip.lines.join(u'\n')});
+                                                          .Offers = clip.lines.join(u'\n'),
+                                                          .Written = {},
+                                                          .Skipped = {}});
         if (r.returnValue != GlsDone)
             tell(QStringLiteral("Δεν έχετε δικαίωμα για αυτή την ενέργεια."));
         else
