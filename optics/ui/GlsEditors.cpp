@@ -155,12 +155,12 @@ GlsEditorForm::GlsEditorForm(GlsTable table, Database &db, Session &session, QWi
     if (table == GlsTable::AddsConnect || table == GlsTable::CategoriesConnect) {
         auto *copy = new QToolButton(this);
         copy->setObjectName(QStringLiteral("Copy"));
-        copy->setText(QStringLiteral("⎘"));
+        copy->setText(QStringLiteral("Αντιγραφή"));
         copy->setToolTip(QStringLiteral("Αντιγραφή στο πρόχειρο"));
         connect(copy, &QToolButton::clicked, this, &GlsEditorForm::CopyClick);
         auto *paste = new QToolButton(this);
         paste->setObjectName(QStringLiteral("paste"));
-        paste->setText(QStringLiteral("📋"));
+        paste->setText(QStringLiteral("Επικόλληση"));
         paste->setToolTip(QStringLiteral("Επικόλληση από το πρόχειρο"));
         connect(paste, &QToolButton::clicked, this, &GlsEditorForm::pasteClick);
         header->addWidget(copy);
