@@ -143,5 +143,17 @@ namespace optics {
 int recordExtras(ProcContext &ctx, qint64 prescription, const QString &list, qint64 manufacturerType, const QString &code);
 // Whether the type is of a manufacturer of the user's company.
 bool typeOfUser(ProcContext &ctx, qint64 user, qint64 manufacturerType);
+
+// Sets the key parameter of a row of the table in StoreGlsRow's or DeleteGlsRow's arguments.
+template <class Args> void setGlsRowKey(Args &a, GlsTable table, qint64 id)
+{
+    switch (table) {
+    case GlsTable::Adds: a.GlAdd_id = id; break;
+    case GlsTable::AddsConnect: a.GlAddConnect_id = id; break;
+    case GlsTable::Categories: a.GlCategory_id = id; break;
+    case GlsTable::CategoriesConnect: a.GlCategoryConnect_id = id; break;
+    case GlsTable::Prices: a.GlPrice_id = id; break;
+    }
+}
 } // namespace optics
 } // namespace kovira

@@ -280,14 +280,11 @@ bool GlsEditorForm::storeRow(int row)
     }
     if (id <= 0)
         values.insert(m_spec.owner, m_spec.ownerIsType ? ManufacturerType_id : Manufacturer_id);
-    proc::StoreGlsRow_args a{.User_id = m_session.User_ID, .Table = int(m_spec.table), .Values = values};
-    switch (m_spec.table) {
-    case GlsTable::Adds: a.GlAdd_id = id; break;
-    case GlsTable::AddsConnect: a.GlAddConnect_id = id; break;
-    case GlsTable::Categories: a.GlCategory_id = id; break;
-    case GlsTable::CategoriesConnect: a.GlCategoryConnect_id = id; break;
-    case GlsTable::Prices: a.GlPrice_id = id; break;
-    }
+    proc::StoreGlsRow_args a{};
+    a.User_id = m_session.User_ID;
+    a.Table = int(m_spec.table);
+    a.Values = values;
+    setGlsRowKey(a, m_spec.table, id);
     try {
         const ProcResult r = proc::StoreGlsRow(m_db, a);
         if (r.returnValue != GlsDone) {
@@ -320,14 +317,10 @@ void GlsEditorForm::delete_btnClick()
         return;
     const qint64 id = m_rows->value(row, 0).toLongLong();
     if (id > 0) {
-        proc::DeleteGlsRow_args a{.User_id = m_session.User_ID, .Table = int(m_spec.table)};
-        switch (m_spec.table) {
-        case GlsTable::Adds: a.GlAdd_id = id; break;
-        case GlsTable::AddsConnect: a.GlAddConnect_id = id; break;
-        case GlsTable::Categories: a.GlCategory_id = id; break;
-        case GlsTable::CategoriesConnect: a.GlCategoryConnect_id = id; break;
-        case GlsTable::Prices: a.GlPrice_id = id; break;
-        }
+        proc::DeleteGlsRow_args a{};
+        a.User_id = m_session.User_ID;
+        a.Table = int(m_spec.table);
+        setGlsRowKey(a, m_spec.table, id);
         try {
             if (proc::DeleteGlsRow(m_db, a).returnValue != GlsDone) {
                 tell(QStringLiteral("Δεν έχετε δικαίωμα για αυτή την ενέργεια."));

@@ -46,25 +46,13 @@ class TestLensPrices : public QObject {
     ProcResult store(qint64 user, GlsTable table, qint64 id, const QVariantMap &values)
     {
         proc::StoreGlsRow_args a{.User_id = user, .Table = int(table), .Values = values};
-        switch (table) {
-        case GlsTable::Adds: a.GlAdd_id = id; break;
-        case GlsTable::AddsConnect: a.GlAddConnect_id = id; break;
-        case GlsTable::Categories: a.GlCategory_id = id; break;
-        case GlsTable::CategoriesConnect: a.GlCategoryConnect_id = id; break;
-        case GlsTable::Prices: a.GlPrice_id = id; break;
-        }
+        setGlsRowKey(a, table, id);
         return proc::StoreGlsRow(db(), a);
     }
     ProcResult remove(qint64 user, GlsTable table, qint64 id)
     {
         proc::DeleteGlsRow_args a{.User_id = user, .Table = int(table)};
-        switch (table) {
-        case GlsTable::Adds: a.GlAdd_id = id; break;
-        case GlsTable::AddsConnect: a.GlAddConnect_id = id; break;
-        case GlsTable::Categories: a.GlCategory_id = id; break;
-        case GlsTable::CategoriesConnect: a.GlCategoryConnect_id = id; break;
-        case GlsTable::Prices: a.GlPrice_id = id; break;
-        }
+        setGlsRowKey(a, table, id);
         return proc::DeleteGlsRow(db(), a);
     }
     qint64 anyRowOf(GlsTable table, qint64 company)
