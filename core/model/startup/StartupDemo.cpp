@@ -555,8 +555,10 @@ namespace {
 void grantAllRights(Database &db, int userId)
 {
     db.exec(QStringLiteral("INSERT INTO Security_usersRights (Security_UserRight_User_id, Security_UserRight_Right_id,"
-                           " Security_UserRight_value) SELECT :u, Security_Right_id, 1 FROM Security_Rights"),
-            {{QStringLiteral("u"), userId}});
+                           " Security_UserRight_value) SELECT :u, r.Security_Right_id, 1 FROM Security_Rights r"
+                           " WHERE NOT EXISTS (SELECT 1 FROM Security_usersRights x WHERE x.Security_UserRight_User_id = :u2"
+                           " AND x.Security_UserRight_Right_id = r.Security_Right_id)"),
+            {{QStringLiteral("u"), userId}, {QStringLiteral("u2"), userId}});
     rightsChanged();
 }
 } // namespace
