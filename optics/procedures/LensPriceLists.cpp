@@ -240,29 +240,33 @@ KOVIRA_DEFINE_PROCEDURE(SelectGlsPrices, false, [](ProcContext &ctx) {
     }
     const Binds b{{QStringLiteral("co"), reference::userCompany(ctx, user)},
                   {QStringLiteral("s1"), sphere},
-                  {QStringLiteral("s2"), sphere},
                   {QStringLiteral("d1"), diameter},
                   {QStringLiteral("d2"), diameter},
                   {QStringLiteral("d3"), diameter}};
-    const QString fits = QStringLiteral("m.manufacturer_company_id = :co AND COALESCE(m.manufacturer_isActive, 1) <> 0"
-                                        " AND COALESCE(t.ManufacturerType_isActive, 1) <> 0"
-                                        " AND (:d1 = 0 OR (p.GlPrice_DiametrosFrom <= :d2 AND COALESCE(p.GlPrice_DiametrosTo, p.GlPrice_DiametrosFrom) >= :d3))");
-    const QString from = QStringLiteral(" FROM GlsPrices p JOIN ProductsManufacturersTypes t ON t.ManufacturerType_id = p.GlPrice_manufacturerType_id"
-                                        " JOIN ProductsManufacturers m ON m.manufacturer_id = t.ManufacturerType_ProductManufacturer_id");
+    // The steps: per type, category and diameter range of the company's active types, the
+    // lowest sphere at or above the eye's, read from the index that holds these columns in
+    // this order; then the rows at those steps, found through the type-and-sphere index.
+    const QString steps = QStringLiteral(
+        "SELECT q.GlPrice_manufacturerType_id AS ty, q.GlPrice_GlCategory_id AS cat, q.GlPrice_DiametrosFrom AS df, q.GlPrice_DiametrosTo AS dt,"
+        " MIN(q.GlPrice_Sph) AS sph FROM GlsPrices q"
+        " WHERE q.GlPrice_manufacturerType_id IN (SELECT t.ManufacturerType_id FROM ProductsManufacturersTypes t JOIN ProductsManufacturers m"
+        " ON m.manufacturer_id = t.ManufacturerType_ProductManufacturer_id WHERE m.manufacturer_company_id = :co"
+        " AND COALESCE(m.manufacturer_isActive, 1) <> 0 AND COALESCE(t.ManufacturerType_isActive, 1) <> 0)"
+        " AND q.GlPrice_Sph >= :s1"
+        " AND (:d1 = 0 OR (q.GlPrice_DiametrosFrom <= :d2 AND COALESCE(q.GlPrice_DiametrosTo, q.GlPrice_DiametrosFrom) >= :d3))"
+        " GROUP BY q.GlPrice_manufacturerType_id, q.GlPrice_GlCategory_id, q.GlPrice_DiametrosFrom, q.GlPrice_DiametrosTo");
     ResultSet prices = ctx.select(
         QStringLiteral("SELECT p.GlPrice_id, p.GlPrice_manufacturerType_id, t.ManufacturerType_id, t.ManufacturerType_Title AS ManufacturerType_title,"
                        " p.GlPrice_DiametrosFrom, p.GlPrice_DiametrosTo, t.ManufacturerType_diathlash, m.manufacturer_name,"
-                       " t.ManufacturerType_Category, g.GlCategory_Title, p.GlPrice_Sph, %1%2"
-                       " JOIN (SELECT p.GlPrice_manufacturerType_id AS ty, COALESCE(p.GlPrice_GlCategory_id, 0) AS cat, p.GlPrice_DiametrosFrom AS df,"
-                       " COALESCE(p.GlPrice_DiametrosTo, -1) AS dt, MIN(p.GlPrice_Sph) AS sph%2 WHERE %3 AND p.GlPrice_Sph >= :s1"
-                       " GROUP BY p.GlPrice_manufacturerType_id, COALESCE(p.GlPrice_GlCategory_id, 0), p.GlPrice_DiametrosFrom,"
-                       " COALESCE(p.GlPrice_DiametrosTo, -1)) st"
-                       " ON st.ty = p.GlPrice_manufacturerType_id AND st.cat = COALESCE(p.GlPrice_GlCategory_id, 0) AND st.df = p.GlPrice_DiametrosFrom"
-                       " AND st.dt = COALESCE(p.GlPrice_DiametrosTo, -1) AND st.sph = p.GlPrice_Sph"
+                       " t.ManufacturerType_Category, g.GlCategory_Title, p.GlPrice_Sph, %1"
+                       " FROM (%2) st JOIN GlsPrices p ON p.GlPrice_manufacturerType_id = st.ty AND p.GlPrice_Sph = st.sph"
+                       " AND COALESCE(p.GlPrice_GlCategory_id, 0) = COALESCE(st.cat, 0) AND p.GlPrice_DiametrosFrom = st.df"
+                       " AND COALESCE(p.GlPrice_DiametrosTo, -1) = COALESCE(st.dt, -1)"
+                       " JOIN ProductsManufacturersTypes t ON t.ManufacturerType_id = p.GlPrice_manufacturerType_id"
+                       " JOIN ProductsManufacturers m ON m.manufacturer_id = t.ManufacturerType_ProductManufacturer_id"
                        " LEFT JOIN GlsCategories g ON g.GlCategory_id = p.GlPrice_GlCategory_id"
-                       " WHERE p.GlPrice_Sph >= :s2"
                        " ORDER BY m.manufacturer_name, t.ManufacturerType_Title, g.GlCategory_Title, p.GlPrice_DiametrosFrom, p.GlPrice_id")
-            .arg(priceColumns(), from, fits),
+            .arg(priceColumns(), steps),
         b);
     QStringList types;
     const int typeColumn = prices.column(QStringLiteral("GlPrice_manufacturerType_id"));
