@@ -15,6 +15,7 @@
 #include "tests/support/ModalDriver.h"
 #include "tests/support/TestMain.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -54,6 +55,8 @@ class TestLensCompareForm : public QObject {
         QStringList extras;
     };
 
+    QString m_shot; // the picture's file name while a test wants one
+
     Outcome run(const QString &section, int prescription, int eye, int previous, Close close = Close::Enter, int row = -1)
     {
         Outcome o;
@@ -79,6 +82,11 @@ class TestLensCompareForm : public QObject {
             o.focusedType = form->chosenManufacturerType();
             for (int r = 0; r < form->extrasModel()->rowCount(); ++r)
                 o.extras << form->extrasModel()->value(r, 0).toString();
+            // KOVIRA_SHOTS=<folder> keeps a picture of the window a test names.
+            if (const QString dir = qEnvironmentVariable("KOVIRA_SHOTS"); !dir.isEmpty() && !m_shot.isEmpty()) {
+                QDir().mkpath(dir);
+                form->grab().save(QDir(dir).filePath(m_shot));
+            }
             QTimer::singleShot(3000, form, [form, &o] {
                 o.messages << QStringLiteral("dialog left open");
                 form->done(QDialog::Rejected);
@@ -291,7 +299,9 @@ private Q_SLOTS:
 
     void extrasFollowTheFocusedLensType()
     {
+        m_shot = QStringLiteral("hB-test-lens-comparison.png");
         const Outcome first = run(QStringLiteral("makran_active"), 1, 1, 11, Close::Esc);
+        m_shot.clear();
         QCOMPARE(first.extras, (QStringList{QStringLiteral("Αντιανακλαστική"), QStringLiteral("Σκλήρυνση")}));
         const Outcome third = run(QStringLiteral("makran_active"), 1, 1, 13, Close::Esc);
         QCOMPARE(third.extras, QStringList{QStringLiteral("Χρωματισμός")});

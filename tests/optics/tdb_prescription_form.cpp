@@ -263,7 +263,7 @@ private slots:
         form->findChild<QPushButton *>(QStringLiteral("store_btn"))->click();
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CustomersPrescriptionsAdds")), 2);
         QCOMPARE(form->extrasList(QStringLiteral("makran_active1"))->rowCount(), 1);
-        shot(*form, QStringLiteral("prescription_extras.png"));
+        shot(*form, QStringLiteral("hB-test-prescription-extras.png"));
         delete form;
     }
 
