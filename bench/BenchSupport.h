@@ -204,8 +204,10 @@ inline void grantAllRights(Database &db, qint64 user)
 {
     DemoCompany::ensureRightsCatalogue(db);
     db.exec(QStringLiteral("INSERT INTO Security_usersRights (Security_UserRight_User_id, Security_UserRight_Right_id,"
-                           " Security_UserRight_value) SELECT :u, Security_Right_id, 1 FROM Security_Rights"),
-            {{QStringLiteral("u"), user}});
+                           " Security_UserRight_value) SELECT :u, r.Security_Right_id, 1 FROM Security_Rights r"
+                           " WHERE NOT EXISTS (SELECT 1 FROM Security_usersRights x WHERE x.Security_UserRight_User_id = :u2"
+                           " AND x.Security_UserRight_Right_id = r.Security_Right_id)"),
+            {{QStringLiteral("u"), user}, {QStringLiteral("u2"), user}});
     rightsChanged();
 }
 

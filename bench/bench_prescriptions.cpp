@@ -90,8 +90,16 @@ void one(benchmark::State &state, const std::string &engine)
 {
     Database &db = opened(engine);
     const World w = worlds.at(engine);
-    for (auto _ : state)
+    // Statements per call: the company check rides in the select, so one.
+    const qint64 sentBefore = db.statementCount();
+    db.countStatements = true;
+    qint64 calls = 0;
+    for (auto _ : state) {
         benchmark::DoNotOptimize(proc::SelectPrescription(db, {.User_ID = w.user, .Customer_ID = 0, .Prescription_ID = w.prescription, .Type = 2}).resultSets);
+        ++calls;
+    }
+    db.countStatements = false;
+    state.counters["statements"] = calls > 0 ? double(db.statementCount() - sentBefore) / double(calls) : 0;
 }
 
 void bareList(benchmark::State &state, const std::string &engine)

@@ -37,6 +37,14 @@ IdKindInfo viaParent(IdKind kind, const char *noun, const char *table, const cha
             QStringLiteral("SELECT r.* FROM %1 r JOIN %2 WHERE p.%3 = :company ORDER BY r.%4").arg(t, j, c, k)};
 }
 
+// A row of a manufacturer's type (a lens price-list row): its company is the manufacturer's.
+IdKindInfo viaManufacturerType(IdKind kind, const char *noun, const char *table, const char *key, const char *typeColumn)
+{
+    const QByteArray join = QByteArrayLiteral("ProductsManufacturersTypes t ON t.ManufacturerType_id = r.") + typeColumn
+                            + " LEFT JOIN ProductsManufacturers p ON p.manufacturer_id = t.ManufacturerType_ProductManufacturer_id";
+    return viaParent(kind, noun, table, key, join.constData(), "manufacturer_company_id");
+}
+
 QList<IdKindInfo> buildKinds()
 {
     return {
@@ -93,6 +101,17 @@ QList<IdKindInfo> buildKinds()
         direct(IdKind::Manufacturer, "ο κατασκευαστής", "ProductsManufacturers", "manufacturer_id", "manufacturer_company_id"),
         viaParent(IdKind::ManufacturerType, "ο τύπος κατασκευαστή", "ProductsManufacturersTypes", "ManufacturerType_id",
                   "ProductsManufacturers p ON p.manufacturer_id = r.ManufacturerType_ProductManufacturer_id", "manufacturer_company_id"),
+        viaParent(IdKind::GlAdd, "η πρόσθετη αξία", "GlsAdds", "GlAdd_id", "ProductsManufacturers p ON p.manufacturer_id = r.GlAdd_Manufacturer_id",
+                  "manufacturer_company_id"),
+        viaManufacturerType(IdKind::GlAddConnect, "η πρόσθετη αξία τύπου", "GlsAddsConnect", "GlAddConnect_id", "GlAddConnect_manufacturerType_id"),
+        viaParent(IdKind::GlCategory, "η κατηγορία τιμοκαταλόγου", "GlsCategories", "GlCategory_id",
+                  "ProductsManufacturers p ON p.manufacturer_id = r.GlCategory_Manufacturer_id", "manufacturer_company_id"),
+        viaManufacturerType(IdKind::GlCategoryConnect, "η κατηγορία τύπου", "GlsCategoriesConnect", "GlCategoryConnect_id", "GlCategoryConnect_manufacturerType_id"),
+        viaManufacturerType(IdKind::GlPrice, "η τιμή τύπου", "GlsPrices", "GlPrice_id", "GlPrice_manufacturerType_id"),
+        viaParent(IdKind::CustomerPrescriptionAdd, "η πρόσθετη αξία συνταγής", "CustomersPrescriptionsAdds", "CustomerPrescriptionAdd_id",
+                  "CustomersPrescriptions t ON t.CustomerPrescription_id = r.CustomerPrescriptionAdd_CustomerPrescription_id"
+                  " LEFT JOIN Customers p ON p.Customer_id = t.CustomerPrescription_customer_id",
+                  "Customer_Company_ID"),
         direct(IdKind::Voucher, "το παραστατικό", "Vouchers", "Voucher_id", "Voucher_Company_ID"),
         viaParent(IdKind::VoucherLine, "η γραμμή παραστατικού", "VouchersDetails", "VoucherDetail_id",
                   "Vouchers p ON p.Voucher_id = r.voucherdetail_voucher_id", "Voucher_Company_ID"),
@@ -163,6 +182,9 @@ IdKind columnKind(const QString &column)
 {
     static const QList<QPair<QString, IdKind>> suffixes{
         {QStringLiteral("customergroup_id"), IdKind::CustomerGroup},
+        // The price lists' own ids, before the product kinds their names end like.
+        {QStringLiteral("glcategory_id"), IdKind::GlCategory},
+        {QStringLiteral("gladd_id"), IdKind::GlAdd},
         {QStringLiteral("salesman_id"), IdKind::Salesman},
         {QStringLiteral("employee_id"), IdKind::Employee},
         {QStringLiteral("storage_id"), IdKind::Storage},

@@ -50,6 +50,13 @@ namespace kovira {
     X(Category) \
     X(Manufacturer) \
     X(ManufacturerType) \
+    /* the lens price lists, of their manufacturer's company (through the type for offers and prices) */ \
+    X(GlAdd) \
+    X(GlAddConnect) \
+    X(GlCategory) \
+    X(GlCategoryConnect) \
+    X(GlPrice) \
+    X(CustomerPrescriptionAdd) /* an extra recorded on a prescription */ \
     X(Voucher) \
     X(VoucherLine) /* a stored document line */ \
     X(VoucherList) /* digits and commas */ \

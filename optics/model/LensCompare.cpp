@@ -2,8 +2,8 @@
 
 #include "core/model/grid/IdLists.h"
 #include "database/Database.h"
+#include "optics/procedures/LensPriceLists.h"
 
-#include <QSqlRecord>
 
 #include <cmath>
 
@@ -111,20 +111,15 @@ PrescriptionLensesState fillPrescriptionLenses(const QString &section, int presc
     return s;
 }
 
-QVariantMap readPrescriptionRow(Database &db, const QString &section, int prescriptionId)
+QVariantMap readPrescriptionRow(Database &db, int userId, const QString &section, int prescriptionId)
 {
-    const LensSection *sec = lensSection(section);
-    const QString sql = sec && sec->sun
-                            ? QStringLiteral("SELECT * FROM CustomersPrescriptionsSun WHERE CustomerPrescriptionSun_CustomerPrescription_id = :id")
-                            : QStringLiteral("SELECT * FROM CustomersPrescriptions WHERE CustomerPrescription_id = :id");
-    QSqlQuery &q = db.exec(sql, {{QStringLiteral("id"), prescriptionId}});
+    const ProcResult r = proc::SelectPrescriptionLensRow(db, {.User_id = userId, .Prescription_id = prescriptionId, .Type = section});
     QVariantMap row;
-    if (q.next()) {
-        const QSqlRecord rec = q.record();
-        for (int i = 0; i < rec.count(); ++i)
-            row.insert(rec.fieldName(i), q.value(i));
+    if (!r.resultSets.isEmpty() && r.resultSet(0).rowCount() > 0) {
+        const ResultSet &rs = r.resultSet(0);
+        for (int i = 0; i < rs.columns.size(); ++i)
+            row.insert(rs.columns.at(i), rs.rows.at(0).at(i));
     }
-    q.finish();
     return row;
 }
 

@@ -45,8 +45,9 @@ void cylinderBand(double absCylinder, QString *column, int *cylxx);
 PrescriptionLensesState fillPrescriptionLenses(const QString &section, int prescriptionId, int rightLeft, const QVariantMap &row,
                                                const QLocale &locale = QLocale());
 
-// The row of the section from the database: CustomersPrescriptions, or for the sun section
-// CustomersPrescriptionsSun of the prescription; empty when there is none. Throws DbError.
-QVariantMap readPrescriptionRow(Database &db, const QString &section, int prescriptionId);
+// The row of the section as the user may read it (SelectPrescriptionLensRow): the
+// prescription, or for the sun section its sunglasses row; empty when there is none. Throws
+// DbError, also for another company's prescription.
+QVariantMap readPrescriptionRow(Database &db, int userId, const QString &section, int prescriptionId);
 
 } // namespace kovira

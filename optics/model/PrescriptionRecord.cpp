@@ -6,6 +6,7 @@
 #include "database/Procedure.h"
 #include "optics/model/PrescriptionMoney.h"
 #include "optics/model/PrescriptionRules.h"
+#include "optics/procedures/LensPriceLists.h"
 #include "optics/procedures/PrescriptionStore.h"
 #include "parties/procedures/CareColumns.h"
 #include "parties/procedures/CareProcedures.h"
@@ -77,8 +78,80 @@ bool PrescriptionRecord::open(qint64 id)
     m_moneyStored = !m_money.isEmpty();
     m_sun.clear();
     m_sunLoaded = m_rowDirty = m_sunDirty = m_moneyDirty = false;
+    loadExtras();
     m_message.clear();
     return true;
+}
+
+void PrescriptionRecord::loadExtras()
+{
+    m_storedExtras.clear();
+    m_chosenExtras.clear();
+    m_deletedExtras.clear();
+    m_extrasDirty = false;
+    if (m_id <= 0)
+        return;
+    const ProcResult r = proc::SelectPrescriptionAdds(m_db, {.User_id = m_session.User_ID, .Prescription_id = m_id});
+    const ResultSet &rs = r.resultSet(0);
+    const int key = rs.column(QStringLiteral("CustomerPrescriptionAdd_id"));
+    for (const QVariantList &row : rs.rows)
+        for (const ExtrasColumns &c : extrasColumns()) {
+            // A row belongs to the one section and frame whose extra is set.
+            const qint64 add = row.value(rs.column(c.id)).toLongLong();
+            if (add == 0)
+                continue;
+            m_storedExtras[c.code] << PrescriptionExtra{row.value(key).toLongLong(), add, row.value(rs.column(c.title)).toString(),
+                                                        row.value(rs.column(c.price)), row.value(rs.column(c.percentage))};
+            break;
+        }
+}
+
+QList<PrescriptionExtra> PrescriptionRecord::extras(const QString &code) const
+{
+    QList<PrescriptionExtra> out;
+    for (const PrescriptionExtra &e : m_storedExtras.value(code))
+        if (!m_deletedExtras.contains(e.id))
+            out << e;
+    for (const Chosen &c : m_chosenExtras)
+        if (c.code == code)
+            out << c.extra;
+    return out;
+}
+
+void PrescriptionRecord::chooseExtras(const QString &code, qint64 manufacturerType, const QList<PrescriptionExtra> &offers)
+{
+    if (!extrasColumnsOf(code))
+        return;
+    QList<qint64> listed;
+    for (const PrescriptionExtra &e : extras(code))
+        listed << e.addId;
+    for (const PrescriptionExtra &o : offers) {
+        if (o.addId <= 0 || listed.contains(o.addId))
+            continue;
+        listed << o.addId;
+        PrescriptionExtra e = o;
+        e.id = 0;
+        m_chosenExtras << Chosen{code, manufacturerType, e};
+        m_extrasDirty = true;
+    }
+}
+
+void PrescriptionRecord::removeExtra(const QString &code, int index)
+{
+    const QList<PrescriptionExtra> shown = extras(code);
+    if (index < 0 || index >= shown.size())
+        return;
+    const PrescriptionExtra e = shown.at(index);
+    if (e.id > 0) {
+        m_deletedExtras << e.id;
+    } else {
+        for (int i = 0; i < m_chosenExtras.size(); ++i)
+            if (m_chosenExtras.at(i).code == code && m_chosenExtras.at(i).extra.addId == e.addId) {
+                m_chosenExtras.removeAt(i);
+                break;
+            }
+    }
+    m_extrasDirty = true;
 }
 
 void PrescriptionRecord::startNew(qint64 customer)
@@ -99,6 +172,7 @@ void PrescriptionRecord::startNew(qint64 customer)
     m_moneyStored = false;
     m_sun.clear();
     m_sunLoaded = m_sunDirty = false;
+    loadExtras();
     // A new prescription is unsaved from the start, its money row with it.
     m_rowDirty = m_moneyDirty = true;
     m_message.clear();
@@ -179,6 +253,16 @@ bool PrescriptionRecord::store()
     rules::applySectionFlags(row, m_sunLoaded ? &m_sun : nullptr);
     const QVariantMap sun = m_sunDirty ? described(care::prescriptionsSun(), m_sun) : QVariantMap();
     const QVariantMap moneyRow = m_moneyDirty || (!m_moneyStored && !m_money.isEmpty()) ? described(care::prescriptionMoney(), m_money) : QVariantMap();
+    QVariantList added, deleted;
+    for (const Chosen &c : m_chosenExtras)
+        added << QVariantMap{{QStringLiteral("tmp"), c.code},
+                             {QStringLiteral("GlsAdds"), QStringLiteral("(%1)").arg(c.extra.addId)},
+                             {QStringLiteral("ManufacturerType_id"), c.type}};
+    for (qint64 id : m_deletedExtras)
+        deleted << id;
+    const QVariantMap adds = added.isEmpty() && deleted.isEmpty()
+                                 ? QVariantMap()
+                                 : QVariantMap{{QStringLiteral("add"), added}, {QStringLiteral("delete"), deleted}};
     try {
         const ProcResult r = proc::StorePrescription(m_db, {.User_ID = m_session.User_ID,
                                                              .Customer_ID = m_customer,
@@ -186,7 +270,8 @@ bool PrescriptionRecord::store()
                                                              .RowVersion = value(QStringLiteral("customerprescription_RowVersion")).toLongLong(),
                                                              .Prescription = row,
                                                              .Sun = sun,
-                                                             .Money = moneyRow});
+                                                             .Money = moneyRow,
+                                                             .Adds = adds});
         if (r.returnValue != parties::PrescriptionDone) {
             m_message = parties::prescriptionMessage(r.returnValue);
             return false;

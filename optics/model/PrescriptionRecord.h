@@ -2,6 +2,8 @@
 
 #include "core/types/Money.h"
 
+#include <QHash>
+#include <QList>
 #include <QString>
 #include <QVariantMap>
 
@@ -16,6 +18,14 @@ namespace optics {
 // SelectPrescription returns it), its sunglasses row (loaded when its tab is entered) and
 // its money row, which of them changed, the entry rules at the store, and the one store
 // that writes all three or nothing. A refused or failed store keeps every edit.
+// One lens extra of a section and frame as the form lists it; id 0 until it is stored.
+struct PrescriptionExtra {
+    qint64 id = 0;
+    qint64 addId = 0; // GlsAdds.GlAdd_id
+    QString title;
+    QVariant price, percentage;
+};
+
 class PrescriptionRecord {
 public:
     PrescriptionRecord(Database &db, const Session &session);
@@ -45,8 +55,17 @@ public:
     void typePercentage(const QString &section, Money percentage);
     void setMoneyText(const QString &column, const QString &text);
 
+    // The extras of an extras code ("makran_active" … "sun_active1"), stored and chosen.
+    QList<PrescriptionExtra> extras(const QString &code) const;
+    // The offers of a lens type chosen for the code (@GlsAdds "(3,7)"), with what the type's
+    // offers hold (rows of SelectGlsOffers); written by the store. An offer the code lists
+    // already is not added twice.
+    void chooseExtras(const QString &code, qint64 manufacturerType, const QList<PrescriptionExtra> &offers);
+    // Takes the index'th extra of the code off (a stored one is deleted by the store).
+    void removeExtra(const QString &code, int index);
+
     // Whether any row Store writes holds unsaved changes.
-    bool isDirty() const { return m_rowDirty || m_sunDirty || m_moneyDirty; }
+    bool isDirty() const { return m_rowDirty || m_sunDirty || m_moneyDirty || m_extrasDirty; }
 
     // Writes the three rows in one call; true on success (then reloaded). On a refusal or
     // a database error the edits stay and message() says why.
@@ -62,7 +81,16 @@ private:
     qint64 m_id = 0, m_customer = 0;
     QVariantMap m_row, m_sun, m_money;
     bool m_sunLoaded = false, m_moneyStored = false;
-    bool m_rowDirty = false, m_sunDirty = false, m_moneyDirty = false;
+    bool m_rowDirty = false, m_sunDirty = false, m_moneyDirty = false, m_extrasDirty = false;
+    struct Chosen {
+        QString code;
+        qint64 type = 0;
+        PrescriptionExtra extra;
+    };
+    QHash<QString, QList<PrescriptionExtra>> m_storedExtras; // by code
+    QList<Chosen> m_chosenExtras;
+    QList<qint64> m_deletedExtras;
+    void loadExtras();
     QString m_message;
 };
 

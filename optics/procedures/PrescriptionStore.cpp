@@ -1,6 +1,7 @@
 #include "optics/procedures/PrescriptionStore.h"
 
 #include "core/types/Money.h"
+#include "optics/procedures/LensPriceLists.h"
 #include "parties/procedures/CareColumns.h"
 #include "parties/procedures/CareProcedures.h"
 #include "parties/procedures/PartyRows.h"
@@ -143,9 +144,21 @@ KOVIRA_DEFINE_PROCEDURE(StorePrescription, true, [](ProcContext &ctx) {
         version = changed.rows.at(0).at(0).toLongLong();
     }
     // The rows that hang on the prescription, in one transaction with it. Later rows
-    // (extras, examinations, trials, contact-lens history, images) join this list.
+    // (examinations, trials, contact-lens history, images) join this list.
     storeChild(ctx, care::prescriptionsSun(), prescription, ctx.param(QStringLiteral("@Sun")).toMap());
     storeChild(ctx, care::prescriptionMoney(), prescription, ctx.param(QStringLiteral("@Money")).toMap());
+    const QVariantMap adds = ctx.param(QStringLiteral("@Adds")).toMap();
+    for (const QVariant &gone : adds.value(QStringLiteral("delete")).toList())
+        ctx.exec(QStringLiteral("DELETE FROM CustomersPrescriptionsAdds WHERE CustomerPrescriptionAdd_id = :a"
+                                " AND CustomerPrescriptionAdd_CustomerPrescription_id = :p"),
+                 {{QStringLiteral("a"), gone.toLongLong()}, {QStringLiteral("p"), prescription}});
+    for (const QVariant &chosen : adds.value(QStringLiteral("add")).toList()) {
+        const QVariantMap c = chosen.toMap();
+        const qint64 type = c.value(QStringLiteral("ManufacturerType_id")).toLongLong();
+        if (!typeOfUser(ctx, user, type))
+            ctx.fail(QStringLiteral("Ο τύπος φακού %1 δεν ανήκει στην εταιρεία του χρήστη. Δεν καταχωρήθηκε τίποτα.").arg(type));
+        recordExtras(ctx, prescription, c.value(QStringLiteral("GlsAdds")).toString(), type, c.value(QStringLiteral("tmp")).toString());
+    }
     ctx.setOutput(QStringLiteral("@New_Prescription_ID"), prescription);
     ctx.setOutput(QStringLiteral("@New_RowVersion"), version);
     return int(PrescriptionDone);

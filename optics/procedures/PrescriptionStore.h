@@ -6,7 +6,9 @@
 // in one transaction, all or nothing. @Prescription_ID 0 (or -1) inserts; an update names
 // the row version it read (@RowVersion) and is refused, writing nothing, when another user
 // stored the prescription since. @Sun and @Money are column maps of their rows (an empty
-// map leaves that row as it is). Returns a PrescriptionOutcome (parties/procedures/CareProcedures.h);
+// map leaves that row as it is). @Adds the lens extras changed on the form: "add", a list of
+// {"tmp": extras code, "GlsAdds": "(3,7)", "ManufacturerType_id": type}, and "delete", a list
+// of CustomerPrescriptionAdd_id of this prescription. Returns a PrescriptionOutcome (parties/procedures/CareProcedures.h);
 // @New_Prescription_ID and @New_RowVersion after the write.
 KOVIRA_DECLARE_PROCEDURE(StorePrescription, Company,
                          (User_ID, required, Int, ActingUser),
@@ -16,6 +18,7 @@ KOVIRA_DECLARE_PROCEDURE(StorePrescription, Company,
                          (Prescription, in, QVariantMap, Record, QVariantMap()),
                          (Sun, in, QVariantMap, Record, QVariantMap()),
                          (Money, in, QVariantMap, Record, QVariantMap()),
+                         (Adds, in, QVariantMap, None, QVariantMap()),
                          (New_Prescription_ID, out, Int, None),
                          (New_RowVersion, out, Int, None))
 

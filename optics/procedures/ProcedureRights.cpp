@@ -19,3 +19,10 @@ INSURER_STORE(Delete_InsuranceDispatchedDocument, 0);
 
 // A new prescription needs New as well; the body checks that one.
 KOVIRA_PROCEDURE_RIGHT_REFUSING(StorePrescription, -1, "Tprescription_edit_form/Store");
+
+// The price-list editors: a new row needs New as well; the body checks that one.
+KOVIRA_PROCEDURE_RIGHT_REFUSING(StoreGlsRow, -1, "GlsPrices_form/Store");
+KOVIRA_PROCEDURE_RIGHT_REFUSING(DeleteGlsRow, -1, "GlsPrices_form/Delete");
+KOVIRA_PROCEDURE_RIGHT_REFUSING(PasteGlsOffers, -1, "GlsPrices_form/New");
+// Extras are part of the prescription.
+KOVIRA_PROCEDURE_RIGHT_REFUSING(CustomersPrescriptionsStoreGlsAdds, -1, "Tprescription_edit_form/Store");

@@ -1,4 +1,5 @@
 #include "optics/ui/LensPickers.h"
+#include "optics/procedures/LensPriceLists.h"
 
 #include "core/ui/frame/FormFrame.h"
 #include "core/model/lists/CompanyLists.h"
@@ -267,9 +268,8 @@ LensLinkPicker::LensLinkPicker(Database &db, bool multi, QWidget *parent) : QDia
 
 void LensLinkPicker::loadLinks()
 {
-    QSqlQuery &q = m_db.exec(linksSql(), {{QStringLiteral("t"), ManufacturerType_id}});
-    m_links->load(q);
-    q.finish();
+    const ProcResult r = proc::SelectGlsOffers(m_db, {.User_id = User_id, .ManufacturerType_id = ManufacturerType_id, .Kind = offersKind()});
+    m_links->loadResult(r.resultSet(0));
     m_open = true;
     // The first row is the one chosen by Enter, also in the several-rows picker.
     if (m_links->rowCount() > 0) {
@@ -330,14 +330,6 @@ TSelectGlsCategoriesConnect_Form::TSelectGlsCategoriesConnect_Form(Database &db,
     resize(262, 446);
 }
 
-QString TSelectGlsCategoriesConnect_Form::linksSql() const
-{
-    return QStringLiteral("SELECT c.GlCategoryConnect_id, c.GlCategoryConnect_GlCategory_id, c.GlCategoryConnect_manufacturerType_id,"
-                          " g.GlCategory_Title FROM GlsCategoriesConnect c"
-                          " LEFT JOIN GlsCategories g ON g.GlCategory_id = c.GlCategoryConnect_GlCategory_id"
-                          " WHERE c.GlCategoryConnect_manufacturerType_id = :t ORDER BY c.GlCategoryConnect_id");
-}
-
 TSelectGlsAddsConnect_Form::TSelectGlsAddsConnect_Form(Database &db, QWidget *parent) : LensLinkPicker(db, true, parent)
 {
     setObjectName(QStringLiteral("SelectGlsAddsConnect_Form"));
@@ -351,14 +343,6 @@ TSelectGlsAddsConnect_Form::TSelectGlsAddsConnect_Form(Database &db, QWidget *pa
     m_links = new GridTableModel(cols, this);
     m_grid->setModel(m_links);
     resize(372, 446);
-}
-
-QString TSelectGlsAddsConnect_Form::linksSql() const
-{
-    return QStringLiteral("SELECT c.GlAddConnect_GlAdd_id, c.GlAddConnect_manufacturerType_id, c.GlAddConnect_id, a.GlAdd_Title,"
-                          " c.GlAddConnect_price, c.GlAddConnect_percentage FROM GlsAddsConnect c"
-                          " LEFT JOIN GlsAdds a ON a.GlAdd_id = c.GlAddConnect_GlAdd_id"
-                          " WHERE c.GlAddConnect_manufacturerType_id = :t ORDER BY c.GlAddConnect_id");
 }
 
 } // namespace kovira

@@ -78,11 +78,13 @@ class LensLinkPicker : public QDialog {
     Q_OBJECT
 public:
     int ManufacturerType_id = 0;
+    int User_id = 0; // the session's user: the offers are read for the user's company
 
     bool isListOpen() const { return m_open; }
     DataGrid *grid() const { return m_grid; }
     GridTableModel *links() const { return m_links; }
-    // Reads the links of the type (also done when the picker shows).
+    // Reads the links of the type (also done when the picker shows). Throws DbError, also for
+    // a type of another company.
     void loadLinks();
     void chooseClick();
     void cancelClick();
@@ -91,7 +93,7 @@ protected:
     LensLinkPicker(Database &db, bool multi, QWidget *parent);
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
-    virtual QString linksSql() const = 0;
+    virtual int offersKind() const = 0; // SelectGlsOffers' @Kind
     virtual bool shiftChooses() const { return false; }
 
     Database &m_db;
@@ -107,7 +109,7 @@ public:
     explicit TSelectGlsCategoriesConnect_Form(Database &db, QWidget *parent = nullptr);
 
 protected:
-    QString linksSql() const override;
+    int offersKind() const override { return 4; }
     bool shiftChooses() const override { return true; }
 };
 
@@ -117,7 +119,7 @@ public:
     explicit TSelectGlsAddsConnect_Form(Database &db, QWidget *parent = nullptr);
 
 protected:
-    QString linksSql() const override;
+    int offersKind() const override { return 2; }
 };
 
 } // namespace kovira

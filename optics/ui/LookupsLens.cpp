@@ -66,12 +66,12 @@ int MainLookups::GlsCategoriesDialog(int ManType_id)
 
 int MainLookups::ShowGlsCategoriesConnectSelect(const QString &title, int width, int height, const QString &field, int manTypeId)
 {
-    const int count = m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM GlsCategoriesConnect WHERE GlCategoryConnect_manufacturerType_id = :t"),
-                                  {{QStringLiteral("t"), manTypeId}})
-                          .toInt();
-    if (count == 0)
-        return 0;
     TSelectGlsCategoriesConnect_Form f(m_db);
+    f.User_id = m_session.User_ID;
+    f.ManufacturerType_id = manTypeId;
+    f.loadLinks();
+    if (f.links()->rowCount() == 0)
+        return 0;
     frameAsToolWindow(&f, title, width, height);
     f.grid()->view()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     f.ManufacturerType_id = manTypeId;
@@ -94,12 +94,12 @@ QString MainLookups::GlsAddsDialog(int ManType_id)
 
 QString MainLookups::ShowGlsAddsConnectSelect(const QString &title, int width, int height, int manTypeId)
 {
-    const int count = m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM GlsAddsConnect WHERE GlAddConnect_manufacturerType_id = :t"),
-                                  {{QStringLiteral("t"), manTypeId}})
-                          .toInt();
-    if (count == 0)
-        return QStringLiteral("0");
     TSelectGlsAddsConnect_Form f(m_db);
+    f.User_id = m_session.User_ID;
+    f.ManufacturerType_id = manTypeId;
+    f.loadLinks();
+    if (f.links()->rowCount() == 0)
+        return QStringLiteral("0");
     frameAsToolWindow(&f, title, width, height);
     f.grid()->view()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     f.ManufacturerType_id = manTypeId;

@@ -213,28 +213,10 @@ void TPrescriptionLenses_form::openPrices(Database &db, int userId, const QStrin
                                                    {QStringLiteral("@Type"), section},
                                                    {QStringLiteral("@R_L"), Right_Left},
                                                    {QStringLiteral("@CYLXX"), CYLXX}});
-    QList<QVariantList> rows;
-    if (!r.resultSets.isEmpty()) {
-        const ResultSet &rs = r.resultSets.first();
-        QList<int> map;
-        for (const GridColumn &c : m_prices->columns())
-            map << rs.column(c.field);
-        for (const QVariantList &raw : rs.rows) {
-            QVariantList row;
-            for (int source : map)
-                row << (source >= 0 && source < raw.size() ? raw.at(source) : QVariant());
-            rows << row;
-        }
-    }
-    m_prices->setRows(rows);
+    // The price rows, and the extras offered on the listed types (the procedure reads only those).
+    m_prices->loadResult(r.resultSets.isEmpty() ? ResultSet{} : r.resultSets.at(0));
+    m_extrasAll->loadResult(r.resultSets.size() > 1 ? r.resultSets.at(1) : ResultSet{});
     m_pricesOpen = true;
-
-    QSqlQuery &q = db.exec(QStringLiteral("SELECT a.GlAdd_Title, c.GlAddConnect_price, c.GlAddConnect_percentage,"
-                                          " c.GlAddConnect_manufacturerType_id FROM GlsAddsConnect c"
-                                          " LEFT JOIN GlsAdds a ON a.GlAdd_id = c.GlAddConnect_GlAdd_id"
-                                          " ORDER BY c.GlAddConnect_manufacturerType_id, a.GlAdd_Title"));
-    m_extrasAll->load(q);
-    q.finish();
     if (m_prices->rowCount() > 0)
         cxGrid1->setFocusedRow(0);
     showExtrasOfFocusedRow();
@@ -324,10 +306,14 @@ void TPrescriptionLenses_form::showExtrasOfFocusedRow()
 
 void TPrescriptionLenses_form::chooseClick() { accept(); }
 
-void TPrescriptionLenses_form::cancelClick()
+void TPrescriptionLenses_form::cancelClick() { reject(); }
+
+void TPrescriptionLenses_form::reject()
 {
+    // Every close but the choice is no choice, the title bar's too: a user who closes the
+    // window has not picked the row that happened to be focused.
     m_pricesOpen = false;
-    reject();
+    QDialog::reject();
 }
 
 bool TPrescriptionLenses_form::eventFilter(QObject *watched, QEvent *event)
@@ -370,7 +356,7 @@ void TPrescriptionLenses_form::showEvent(QShowEvent *event)
 void FillPrescriptionLenses(TPrescriptionLenses_form *form, Database &db, int userId, const QString &section, int prescriptionId,
                             int rightLeft, int prevManufacturerTypeId)
 {
-    const QVariantMap row = lensSection(section) ? readPrescriptionRow(db, section, prescriptionId) : QVariantMap();
+    const QVariantMap row = lensSection(section) ? readPrescriptionRow(db, userId, section, prescriptionId) : QVariantMap();
     form->applyState(fillPrescriptionLenses(section, prescriptionId, rightLeft, row));
     form->openPrices(db, userId, section);
     if (prevManufacturerTypeId >= 1 && !form->locateType(prevManufacturerTypeId))

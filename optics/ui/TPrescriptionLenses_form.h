@@ -71,6 +71,8 @@ public:
     void chooseClick();
     // Esc / "Επιστροφή [Esc]": closes the list, then the dialog (no choice).
     void cancelClick();
+    // Any close but the choice, the window's title bar included: no choice.
+    void reject() override;
 
     DataGrid *prices() const { return cxGrid1; }
     DataGrid *extras() const { return cxGrid2; }

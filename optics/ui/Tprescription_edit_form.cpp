@@ -10,9 +10,15 @@
 #include "documents/ui/launch/SharedOpeners.h"
 #include "optics/model/PrescriptionMoney.h"
 #include "optics/model/PrescriptionRules.h"
+#include "optics/procedures/LensPriceLists.h"
+#include "core/pick/ui/Lookups.h"
+#include "core/ui/grid/DataGrid.h"
+#include "core/model/grid/GridModel.h"
+#include "database/DbError.h"
 #include "parties/procedures/CareColumns.h"
 #include "parties/procedures/CareProcedures.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -185,8 +191,127 @@ QWidget *Tprescription_edit_form::sectionPage(const QString &section)
     inner->setObjectName(section + QStringLiteral("_pages"));
     inner->addTab(valuesPage(section), QStringLiteral("Τιμές"));
     inner->addTab(moneyPage(section), QStringLiteral("Οικονομικά"));
+    if (section != QLatin1String("fakoi")) // contact lenses have no extras
+        inner->addTab(lensesPage(section), QStringLiteral("Φακοί"));
     v->addWidget(inner, 1);
     return page;
+}
+
+QWidget *Tprescription_edit_form::lensesPage(const QString &section)
+{
+    auto *page = new QWidget;
+    auto *v = new QVBoxLayout(page);
+    auto *frames = new QTabWidget(page);
+    frames->setObjectName(section + QStringLiteral("Page"));
+    for (int frame : {1, 2}) {
+        const QString code = section + QStringLiteral("_active") + (frame == 1 ? QString() : QStringLiteral("1"));
+        auto *framePage = new QWidget(frames);
+        framePage->setObjectName(section + QStringLiteral("page%1").arg(frame));
+        auto *h = new QHBoxLayout(framePage);
+        auto *choose = new QVBoxLayout;
+        for (int eye : {1, 2}) {
+            auto *b = new QPushButton(eye == 1 ? QStringLiteral("Σύγκριση φακών Δ.Ο.") : QStringLiteral("Σύγκριση φακών Α.Ο."), framePage);
+            b->setObjectName(code + (eye == 1 ? QStringLiteral("_compare_r") : QStringLiteral("_compare_l")));
+            b->setAutoDefault(false);
+            b->setToolTip(QStringLiteral("Οι τύποι φακών των τιμοκαταλόγων για τις διοπτρίες του ματιού· μετά την επιλογή, οι πρόσθετες αξίες του τύπου."));
+            connect(b, &QPushButton::clicked, this, [this, code, section, eye] { chooseExtras(code, section, eye); });
+            choose->addWidget(b);
+        }
+        choose->addStretch(1);
+        h->addLayout(choose);
+        auto *box = new QGroupBox(QStringLiteral(" Πρόσθετες Αξίες "), framePage);
+        auto *bv = new QVBoxLayout(box);
+        GridColumn title(QStringLiteral("title"), QStringLiteral("Περιγραφή"));
+        GridColumn price(QStringLiteral("price"), QStringLiteral("Αξία"), ColumnType::Money);
+        price.summary = SummaryKind::Sum;
+        GridColumn percentage(QStringLiteral("percentage"), QStringLiteral("Ποσοστό"), ColumnType::Decimal);
+        for (GridColumn *c : {&title, &price, &percentage})
+            c->readOnly = true;
+        auto *model = new GridTableModel({title, price, percentage}, this);
+        m_extras.insert(code, model);
+        auto *grid = new DataGrid(box);
+        grid->setObjectName(code.section(u'_', 0, 0) + QStringLiteral("Adds_grid") + (frame == 1 ? QString() : QStringLiteral("1")));
+        grid->quickFilterEdit()->hide();
+        grid->setModel(model);
+        auto *remove = new QAction(QStringLiteral("Διαγραφή Πρόσθετης Αξίας"), grid);
+        remove->setObjectName(QStringLiteral("DeleteGlsAdd"));
+        remove->setToolTip(remove->text());
+        connect(remove, &QAction::triggered, this, &Tprescription_edit_form::DeleteGlsAddClick);
+        grid->view()->addAction(remove);
+        grid->view()->setContextMenuPolicy(Qt::ActionsContextMenu);
+        bv->addWidget(grid);
+        h->addWidget(box, 1);
+        frames->addTab(framePage, frame == 1 ? QStringLiteral("1ος Σκελετός") : QStringLiteral("2ος Σκελετός"));
+    }
+    v->addWidget(frames, 1);
+    return page;
+}
+
+void Tprescription_edit_form::showExtras()
+{
+    for (auto it = m_extras.constBegin(); it != m_extras.constEnd(); ++it) {
+        QList<QVariantList> rows;
+        for (const optics::PrescriptionExtra &e : m_record->extras(it.key()))
+            rows << QVariantList{e.title, e.price, e.percentage};
+        it.value()->setRows(rows);
+    }
+}
+
+void Tprescription_edit_form::chooseExtras(const QString &code, const QString &section, int eye)
+{
+    // The comparison reads the stored prescription: what was typed is stored first.
+    if (m_record->isNew() || m_record->isDirty()) {
+        store_btnClick();
+        if (m_record->isNew() || m_record->isDirty())
+            return;
+    }
+    MainLookups lookups(*m_db, *m_session);
+    const int type = lookups.PrescriptionLensesDialog(section + QStringLiteral("_active"), int(m_record->id()), eye, m_lastLensType);
+    if (type <= 0)
+        return;
+    m_lastLensType = type;
+    const std::optional<QList<qint64>> chosen = optics::parseExtrasList(lookups.GlsAddsDialog(type));
+    if (!chosen || chosen->isEmpty())
+        return;
+    try {
+        const ProcResult r = proc::SelectGlsOffers(*m_db, {.User_id = m_session->User_ID, .ManufacturerType_id = type, .Kind = 2});
+        const ResultSet &rs = r.resultSet(0);
+        QList<optics::PrescriptionExtra> offers;
+        for (qint64 add : *chosen)
+            for (int i = 0; i < rs.rowCount(); ++i)
+                if (rs.value(i, QStringLiteral("GlAddConnect_GlAdd_id")).toLongLong() == add) {
+                    offers << optics::PrescriptionExtra{0, add, rs.value(i, QStringLiteral("GlAdd_Title")).toString(),
+                                                        rs.value(i, QStringLiteral("GlAddConnect_price")),
+                                                        rs.value(i, QStringLiteral("GlAddConnect_percentage"))};
+                    break;
+                }
+        m_record->chooseExtras(code, type, offers);
+    } catch (const DbError &e) {
+        say(e.message());
+    }
+    showExtras();
+}
+
+void Tprescription_edit_form::DeleteGlsAddClick()
+{
+    if (ShowMessageBox(kCaption, QStringLiteral("Είστε σίγουρος για τη διαγραφή της πρόσθετης αξίας ;"), QString(), true, true, false,
+                       QStringLiteral("Confirmation"))
+        != mrYes)
+        return;
+    // The list of the section tab and frame page showing; other tabs do nothing.
+    const QString section = m_tabs->currentWidget() ? m_tabs->currentWidget()->findChild<QCheckBox *>()->objectName().section(u'_', 0, 0) : QString();
+    auto *inner = m_tabs->currentWidget() ? m_tabs->currentWidget()->findChild<QTabWidget *>(section + QStringLiteral("_pages")) : nullptr;
+    if (!inner || inner->tabText(inner->currentIndex()) != QStringLiteral("Φακοί"))
+        return;
+    auto *frames = inner->currentWidget()->findChild<QTabWidget *>();
+    if (!frames)
+        return;
+    const QString code = section + QStringLiteral("_active") + (frames->currentIndex() == 0 ? QString() : QStringLiteral("1"));
+    auto *grid = frames->currentWidget()->findChild<DataGrid *>();
+    if (!grid || grid->focusedRow() < 0)
+        return;
+    m_record->removeExtra(code, grid->focusedRow());
+    showExtras();
 }
 
 QLineEdit *Tprescription_edit_form::valueEdit(QWidget *parent, const QString &name, const QString &column, bool sun)
@@ -511,6 +636,7 @@ void Tprescription_edit_form::fill()
         m_addLabel->setVisible(!opsys.isEmpty());
     m_sectionBoxes.value(QStringLiteral("makran"))->setText(opsys.isEmpty() ? tabTitle(QStringLiteral("makran")) : QStringLiteral("Opsys"));
     m_header->setText(m_record->header());
+    showExtras();
     if (m_avgR)
         m_avgR->clear();
     if (m_avgL)

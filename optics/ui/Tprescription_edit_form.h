@@ -24,6 +24,10 @@ class QPushButton;
 class QTabWidget;
 
 namespace kovira {
+class GridTableModel;
+}
+
+namespace kovira {
 
 class Database;
 class Session;
@@ -31,6 +35,10 @@ class Session;
 class Tprescription_edit_form : public ModuleForm {
     Q_OBJECT
 public:
+    // The extras list of an extras code ("makran_active", "makran_active1" …).
+    GridTableModel *extrasList(const QString &code) const { return m_extras.value(code); }
+    // "Διαγραφή Πρόσθετης Αξίας": the focused extra of the section and frame showing.
+    void DeleteGlsAddClick();
     explicit Tprescription_edit_form(QWidget *parent = nullptr);
     Tprescription_edit_form(Database &db, Session &session, QWidget *parent = nullptr);
     ~Tprescription_edit_form() override;
@@ -60,6 +68,11 @@ private:
     QWidget *sectionPage(const QString &section);
     QWidget *valuesPage(const QString &section);
     QWidget *moneyPage(const QString &section);
+    // The lenses page of a spectacle section: its two frames, each with the comparison of
+    // either eye (the chosen type's extras then picked) and its extras list.
+    QWidget *lensesPage(const QString &section);
+    void chooseExtras(const QString &code, const QString &section, int eye);
+    void showExtras();
     QWidget *generalPage();
     QLineEdit *valueEdit(QWidget *parent, const QString &name, const QString &column, bool sun);
     QCheckBox *flagBox(QWidget *parent, const QString &name, const QString &caption, const QString &column);
@@ -85,6 +98,8 @@ private:
     QHash<QObject *, QString> m_columnOf;      // editor → column
     QHash<QString, QCheckBox *> m_sectionBoxes; // section → its check box
     QHash<QString, QList<QLabel *>> m_customerFigures;
+    QHash<QString, GridTableModel *> m_extras; // extras code → its list
+    int m_lastLensType = 0;                    // the comparison's previous choice
     bool m_filling = false, m_deleted = false, m_speaking = false;
 };
 

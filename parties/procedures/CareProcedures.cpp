@@ -3,6 +3,7 @@
 #include "parties/procedures/CustomerStore.h"
 #include "parties/procedures/PartyRows.h"
 #include "reference/procedures/ReferenceScope.h"
+#include "database/CompanyCheckWait.h"
 
 #include <QDate>
 
@@ -17,7 +18,16 @@ void selectRows(ProcContext &ctx, const QString &select, const QString &table, c
                 const QString &idParam, const QString &order, const QString &joins = {}, const Binds &more = {})
 {
     Binds b = more;
-    b.add(QStringLiteral("c"), company(ctx));
+    // A call whose company check rides in this select has not read the user's company yet:
+    // the select reads it itself, so the whole call is one statement.
+    const QString check = owedCheckColumns(ctx, b);
+    QString companyOf = QStringLiteral(":c");
+    if (check.isEmpty())
+        b.add(QStringLiteral("c"), company(ctx));
+    else {
+        companyOf = QStringLiteral("(SELECT Security_User_Company_ID FROM Security_Users WHERE Security_User_id = :cu)");
+        b.add(QStringLiteral("cu"), ctx.integer(QStringLiteral("@User_ID")));
+    }
     QString where;
     if (ctx.integer(QStringLiteral("@Type")) == 2) {
         where = QStringLiteral("r.%1 = :id").arg(key);
@@ -26,9 +36,9 @@ void selectRows(ProcContext &ctx, const QString &select, const QString &table, c
         where = QStringLiteral("r.%1 = :p").arg(pointer);
         b.add(QStringLiteral("p"), ctx.integer(QStringLiteral("@Customer_ID")));
     }
-    ctx.returnRows(QStringLiteral("SELECT %1 FROM %2 r JOIN Customers cu ON cu.Customer_id = r.%3%4"
-                                  " WHERE %5 AND cu.Customer_Company_ID = :c ORDER BY %6")
-                       .arg(select, table, pointer, joins, where, order),
+    ctx.returnRows(QStringLiteral("SELECT %1%7 FROM %2 r JOIN Customers cu ON cu.Customer_id = r.%3%4"
+                                  " WHERE %5 AND cu.Customer_Company_ID = %8 ORDER BY %6")
+                       .arg(select, table, pointer, joins, where, order, check, companyOf),
                    b);
 }
 
@@ -141,6 +151,11 @@ QString average(const QString &a, const QString &b) { return QStringLiteral("(%1
 using namespace kovira;
 using namespace kovira::parties;
 
+namespace {
+// The card's list and the form's read are one statement each, the company check inside.
+[[maybe_unused]] const bool kSelectPrescriptionCheckWaits = (waitForCompanyCheck(QStringLiteral("SelectPrescription")), true);
+} // namespace
+
 // @Type 1: the customer's prescriptions, newest first, with the salesman's and the doctor's
 // names and a frame text per section; @Type 2: one prescription with its customer, company
 // and shop, the lens and frame type texts and the contact-lens averages.
@@ -191,7 +206,7 @@ KOVIRA_DEFINE_PROCEDURE(SelectPrescription, false, [](ProcContext &ctx) {
     return 1;
 });
 
-// Deletes a prescription with its sunglasses and money rows. Refused when a saved document
+// Deletes a prescription with its sunglasses, money and lens-extras rows. Refused when a saved document
 // came from it (the document keeps the link), and without the form's "Delete" right. The
 // examinations belong to the customer and stay.
 KOVIRA_DEFINE_PROCEDURE(DeletePrescription, true, [](ProcContext &ctx) {
@@ -205,6 +220,7 @@ KOVIRA_DEFINE_PROCEDURE(DeletePrescription, true, [](ProcContext &ctx) {
         return ctx.refuse(PrescriptionHasDocument);
     const Binds b{{QStringLiteral("id"), id}};
     ctx.exec(QStringLiteral("DELETE FROM CustomersPrescriptionsEconomics WHERE CustomerPrescription_id = :id"), b);
+    ctx.exec(QStringLiteral("DELETE FROM CustomersPrescriptionsAdds WHERE CustomerPrescriptionAdd_CustomerPrescription_id = :id"), b);
     ctx.exec(QStringLiteral("DELETE FROM CustomersPrescriptionsSun WHERE CustomerPrescriptionSun_CustomerPrescription_id = :id"), b);
     ctx.exec(QStringLiteral("DELETE FROM CustomersPrescriptions WHERE CustomerPrescription_id = :id"), b);
     return int(PrescriptionDone);

@@ -396,6 +396,40 @@ private slots:
         }
     }
 
+    // The customer card's prescriptions page is shown by a page item of the card: a new
+    // database's administrator holds it, and an older database gets it granted to every user
+    // with its next start (no item showed the page before, so nobody had it).
+    void prescriptionsPageItemReachesEveryUser()
+    {
+        Workplace w;
+        Database &db = w.tdb.db();
+        const QString page = QStringLiteral("SELECT r.Security_Right_id FROM Security_Rights r JOIN Security_Rights p ON p.Security_Right_id ="
+                                            " r.Security_Right_Parent_id WHERE p.Security_Right_Parent_id = -1 AND p.Security_Right_component ="
+                                            " 'Customers_Edit_Form' AND r.Security_Right_Type = 3 AND r.Security_Right_component = '6'");
+        const auto granted = [&](qint64 user) {
+            return db.scalar(QStringLiteral("SELECT COUNT(*) FROM Security_usersRights WHERE Security_UserRight_User_id = :u"
+                                            " AND Security_UserRight_value <> 0 AND Security_UserRight_Right_id IN (%1)")
+                                 .arg(page),
+                             {{QStringLiteral("u"), user}})
+                .toInt();
+        };
+        const qint64 admin = db.scalar(QStringLiteral("SELECT Security_User_id FROM Security_Users WHERE Security_User_username = 'admin'")).toLongLong();
+        QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM (%1) x").arg(page)).toInt(), 1);
+        QCOMPARE(granted(admin), 1);
+        const qint64 clerk = db.scalar(QStringLiteral("INSERT INTO Security_Users (Security_User_Company_ID, Security_User_username,"
+                                                      " Security_User_password) SELECT Security_User_Company_ID, 'clerk', 'x'"
+                                                      " FROM Security_Users WHERE Security_User_username = 'admin'"
+                                                      " RETURNING Security_User_id"))
+                                   .toLongLong();
+        db.exec(QStringLiteral("DELETE FROM Security_usersRights WHERE Security_UserRight_Right_id IN (SELECT Security_Right_id FROM (%1) x)").arg(page));
+        db.exec(QStringLiteral("DELETE FROM Security_Rights WHERE Security_Right_id IN (SELECT Security_Right_id FROM (%1) x)").arg(page));
+        kovira::rightsChanged();
+        QCOMPARE(DemoCompany::ensureRightsCatalogue(db), 1);
+        QCOMPARE(granted(admin), 1);
+        QCOMPARE(granted(clerk), 1);
+        QCOMPARE(DemoCompany::ensureRightsCatalogue(db), 0);
+    }
+
     void fullStartReachesTheRunningSession()
     {
         Workplace w;

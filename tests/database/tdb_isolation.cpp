@@ -160,6 +160,25 @@ CompanyRows makeRows(Database &db, const QString &name, const QString &code)
                               " RETURNING manufacturer_id", {});
     add(IdKind::ManufacturerType, "INSERT INTO ProductsManufacturersTypes (ManufacturerType_ProductManufacturer_id) VALUES (:m)"
                                   " RETURNING ManufacturerType_id", {{QStringLiteral("m"), c.ids.value(IdKind::Manufacturer)}});
+    {
+        // The lens price lists hang on the manufacturer and its type.
+        const Binds man{{QStringLiteral("m"), c.ids.value(IdKind::Manufacturer)}};
+        const Binds type{{QStringLiteral("ty"), c.ids.value(IdKind::ManufacturerType)}};
+        add(IdKind::GlAdd, "INSERT INTO GlsAdds (GlAdd_Manufacturer_id, GlAdd_Title) VALUES (:m, :t) RETURNING GlAdd_id", man);
+        add(IdKind::GlCategory, "INSERT INTO GlsCategories (GlCategory_Manufacturer_id, GlCategory_Title) VALUES (:m, :t) RETURNING GlCategory_id", man);
+        add(IdKind::GlAddConnect, "INSERT INTO GlsAddsConnect (GlAddConnect_GlAdd_id, GlAddConnect_manufacturerType_id) VALUES (:a, :ty)"
+                                  " RETURNING GlAddConnect_id",
+            {{QStringLiteral("a"), c.ids.value(IdKind::GlAdd)}, {QStringLiteral("ty"), c.ids.value(IdKind::ManufacturerType)}});
+        add(IdKind::GlCategoryConnect, "INSERT INTO GlsCategoriesConnect (GlCategoryConnect_GlCategory_id, GlCategoryConnect_manufacturerType_id)"
+                                       " VALUES (:g, :ty) RETURNING GlCategoryConnect_id",
+            {{QStringLiteral("g"), c.ids.value(IdKind::GlCategory)}, {QStringLiteral("ty"), c.ids.value(IdKind::ManufacturerType)}});
+        add(IdKind::GlPrice, "INSERT INTO GlsPrices (GlPrice_manufacturerType_id, GlPrice_DiametrosFrom, GlPrice_Sph) VALUES (:ty, 60, 2)"
+                             " RETURNING GlPrice_id", type);
+        add(IdKind::CustomerPrescriptionAdd, "INSERT INTO CustomersPrescriptionsAdds (CustomerPrescriptionAdd_CustomerPrescription_id,"
+                                             " CustomerPrescriptionAdd_makran_GlAdd_id, CustomerPrescriptionAdd_makran_GlAdd_title) VALUES (:p, :a, :t)"
+                                             " RETURNING CustomerPrescriptionAdd_id",
+            {{QStringLiteral("p"), c.ids.value(IdKind::CustomerPrescription)}, {QStringLiteral("a"), c.ids.value(IdKind::GlAdd)}});
+    }
     add(IdKind::Product, "INSERT INTO Products (product_company_id, product_code, product_title) VALUES (:co, :t, :t) RETURNING product_id", {});
     add(IdKind::VoucherCode, "INSERT INTO VouchersCodes (vouchercode_company_id, vouchercode_Type, vouchercode_description) VALUES (:co, 1, :t)"
                              " RETURNING vouchercode_id", {});

@@ -1,6 +1,7 @@
-// The lens comparison as the prescription form reaches it: the eye's values read from the
-// section's row, the band asked of the price list, the previous type focused, the choice
-// kept or dropped by the way the dialog closes, the wholesale view and the type search.
+// The lens comparison as the prescription form reaches it, over the real price list: the
+// eye's values read from the section's row, the band asked of the price list, the previous
+// type focused, the choice kept or dropped by the way the dialog closes, the wholesale view
+// and the type search.
 #include "core/pick/ui/Lookups.h"
 #include "core/model/session/Session.h"
 #include "core/pick/model/PickKinds.h"
@@ -8,11 +9,13 @@
 #include "core/model/grid/GridModel.h"
 #include "optics/ui/TPrescriptionLenses_form.h"
 #include "database/Procedure.h"
-#include "database/ProcedureDecl.h"
+#include "parties/procedures/CareProcedures.h"
+#include "tests/parties/PartiesFixture.h"
 #include "tests/reference/ReferenceFixture.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/TestMain.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -22,43 +25,12 @@ using namespace kovira;
 
 namespace {
 
-// What the price list was last asked.
+// What the price list was last asked, as the call layer saw it.
 QVariantMap &lastCall()
 {
     static QVariantMap m;
     return m;
 }
-
-// A stand-in for the lens price procedure, which this build does not have. Three lens
-// types (the second without a title); prescription 404 has none, 500 fails.
-KOVIRA_TEST_STAND_IN(SelectGlsPrices, false,
-                 (QList<ParamSpec>{required(QStringLiteral("@User_id"), QMetaType::Int),
-                                   required(QStringLiteral("@CustomerPrescription_id"), QMetaType::Int),
-                                   in(QStringLiteral("@Type"), QMetaType::QString, QString()),
-                                   in(QStringLiteral("@R_L"), QMetaType::Int, 1), in(QStringLiteral("@CYLXX"), QMetaType::Int, 0)}),
-                 [](ProcContext &ctx) {
-                     QVariantMap &m = lastCall();
-                     m.clear();
-                     for (const QString &p : {QStringLiteral("@User_id"), QStringLiteral("@CustomerPrescription_id"),
-                                              QStringLiteral("@Type"), QStringLiteral("@R_L"), QStringLiteral("@CYLXX")})
-                         m.insert(p, ctx.param(p));
-                     const qint64 id = ctx.integer(QStringLiteral("@CustomerPrescription_id"));
-                     if (id == 500)
-                         ctx.fail(QStringLiteral("price list unreadable"));
-                     ResultSet rs;
-                     rs.columns = QStringList{QStringLiteral("GlPrice_id"), QStringLiteral("GlPrice_manufacturerType_id"),
-                                              QStringLiteral("ManufacturerType_id"), QStringLiteral("ManufacturerType_title"),
-                                              QStringLiteral("manufacturer_name"), QStringLiteral("GlPrice_Cyl02_lianikhs"),
-                                              QStringLiteral("GlPrice_Cyl02_xodrikhs"), QStringLiteral("CYL02_kerdos")};
-                     if (id != 404) {
-                         rs.rows << QVariantList{1, 11, 11, QStringLiteral("Μονοεστιακός Λευκός"), QStringLiteral("Αλφα"), 40.0, 20.0, 20.0};
-                         rs.rows << QVariantList{2, 12, 12, QVariant(), QStringLiteral("Αλφα"), 50.0, 30.0, 20.0};
-                         rs.rows << QVariantList{3, 13, 13, QStringLiteral("Προοδευτικός Φωτοχρωμικός"), QStringLiteral("Βήτα"), 90.0, 60.0,
-                                                 30.0};
-                     }
-                     ctx.returnRows(rs);
-                     return 1;
-                 });
 
 // How the shown comparison is closed.
 enum class Close { Enter, SelectButton, Esc, ReturnButton, Window };
@@ -71,6 +43,7 @@ class TestLensCompareForm : public QObject {
     Q_OBJECT
     std::unique_ptr<test::TestDatabase> m_tdb;
     Session m_session;
+    int m_user = 0;
     Database &db() { return m_tdb->db(); }
 
     struct Outcome {
@@ -81,6 +54,8 @@ class TestLensCompareForm : public QObject {
         int focusedType = 0;
         QStringList extras;
     };
+
+    QString m_shot; // the picture's file name while a test wants one
 
     Outcome run(const QString &section, int prescription, int eye, int previous, Close close = Close::Enter, int row = -1)
     {
@@ -107,6 +82,11 @@ class TestLensCompareForm : public QObject {
             o.focusedType = form->chosenManufacturerType();
             for (int r = 0; r < form->extrasModel()->rowCount(); ++r)
                 o.extras << form->extrasModel()->value(r, 0).toString();
+            // KOVIRA_SHOTS=<folder> keeps a picture of the window a test names.
+            if (const QString dir = qEnvironmentVariable("KOVIRA_SHOTS"); !dir.isEmpty() && !m_shot.isEmpty()) {
+                QDir().mkpath(dir);
+                form->grab().save(QDir(dir).filePath(m_shot));
+            }
             QTimer::singleShot(3000, form, [form, &o] {
                 o.messages << QStringLiteral("dialog left open");
                 form->done(QDialog::Rejected);
@@ -139,45 +119,70 @@ private Q_SLOTS:
     {
         QLocale::setDefault(QLocale(QLocale::Greek));
         m_tdb = std::make_unique<test::TestDatabase>();
-        m_session.Company_ID = 1;
-        m_session.User_ID = 7;
-        db().execScript(QStringLiteral(
-            "CREATE TABLE IF NOT EXISTS CustomersPrescriptions (CustomerPrescription_id INTEGER PRIMARY KEY,"
-            " customerperscription_sphere_makran_r NUMERIC(6,2), customerperscription_cylinder_makran_r NUMERIC(6,2),"
-            " customerperscription_dec_makran_r NUMERIC(6,2), customerperscription_sphere_makran_l NUMERIC(6,2),"
-            " customerperscription_cylinder_makran_l NUMERIC(6,2), customerperscription_dec_makran_l NUMERIC(6,2));\n"
-            "CREATE TABLE IF NOT EXISTS CustomersPrescriptionsSun (CustomerPrescriptionSun_id INTEGER PRIMARY KEY,"
-            " CustomerPrescriptionSun_CustomerPrescription_id INTEGER, CustomerPrescriptionSun_sphere_sun_r NUMERIC(6,2),"
-            " CustomerPrescriptionSun_cylinder_sun_r NUMERIC(6,2), CustomerPrescriptionSun_dec_sun_r NUMERIC(6,2));\n"));
         // A prescription always belongs to a customer.
         const test::CompanyFixture company = test::makeCompany(db(), QStringLiteral("Α"), QStringLiteral("A"));
-        const qint64 customer = db().scalar(QStringLiteral("INSERT INTO Customers (Customer_Company_ID, Customer_CustomerType) VALUES (:c, 1)"
-                                                           " RETURNING Customer_id"),
-                                            {{QStringLiteral("c"), company.company}})
-                                    .toLongLong();
-        const auto add = [this, customer](int id, const QVariant &sphR, const QVariant &cylR, const QVariant &decR, const QVariant &cylL) {
+        const test::CompanyFixture other = test::makeCompany(db(), QStringLiteral("Β"), QStringLiteral("B"));
+        m_session.Company_ID = int(company.company);
+        m_session.User_ID = int(company.user);
+        m_user = int(company.user);
+        test::grantFormRights(db(), company.user, parties::prescriptionFormName(), {QStringLiteral("Store")});
+        db().onCommand = [](const QString &text, const Binds &values, bool procedure) {
+            if (!procedure || text != QLatin1String("SelectGlsPrices"))
+                return;
+            lastCall().clear();
+            for (const Bind &b : values)
+                lastCall().insert(b.name, b.value);
+        };
+        const auto customerOf = [this](qint64 co) {
+            return db().scalar(QStringLiteral("INSERT INTO Customers (Customer_Company_ID, Customer_CustomerType) VALUES (:c, 1) RETURNING Customer_id"),
+                               {{QStringLiteral("c"), co}})
+                .toLongLong();
+        };
+        const qint64 customer = customerOf(company.company), foreign = customerOf(other.company);
+        const auto add = [this](qint64 cu, int id, const QVariant &sphR, const QVariant &cylR, const QVariant &decR, const QVariant &cylL) {
             const QVariant null(QMetaType(QMetaType::Double));
             db().exec(QStringLiteral("INSERT INTO CustomersPrescriptions (CustomerPrescription_id, CustomerPrescription_customer_id,"
                                      " customerperscription_sphere_makran_r, customerperscription_cylinder_makran_r, customerperscription_dec_makran_r,"
                                      " customerperscription_cylinder_makran_l) VALUES (:id, :cu, :s, :c, :d, :l)"),
                       {{QStringLiteral("id"), id},
-                       {QStringLiteral("cu"), customer},
+                       {QStringLiteral("cu"), cu},
                        {QStringLiteral("s"), sphR.isValid() ? sphR : null},
                        {QStringLiteral("c"), cylR.isValid() ? cylR : null},
                        {QStringLiteral("d"), decR.isValid() ? decR : null},
                        {QStringLiteral("l"), cylL.isValid() ? cylL : null}});
         };
-        add(1, -2.5, -1.75, 65, -2.0);
-        add(2, 1.0, QVariant(), QVariant(), -2.25);
-        add(3, 0.5, -8.5, 70, QVariant());
-        add(404, 0.0, 0.0, 60, QVariant());
-        add(500, 0.0, 0.0, 60, QVariant());
+        add(customer, 1, -2.5, -1.75, 65, -2.0);
+        add(customer, 2, 1.0, QVariant(), QVariant(), -2.25);
+        add(customer, 3, 0.5, -8.5, 70, QVariant());
+        add(customer, 404, -30.0, 0.0, 60, QVariant()); // above every sphere step: no row fits
+        add(foreign, 500, 0.0, 0.0, 60, QVariant());    // another company's
         db().exec(QStringLiteral("INSERT INTO CustomersPrescriptionsSun (CustomerPrescriptionSun_id, CustomerPrescriptionSun_CustomerPrescription_id,"
                                  " CustomerPrescriptionSun_sphere_sun_r, CustomerPrescriptionSun_cylinder_sun_r, CustomerPrescriptionSun_dec_sun_r)"
                                  " VALUES (1, 2, -3.25, -4.5, 55)"));
+        // Three lens types of three manufacturers (the second without a title), one price
+        // row each that fits every eye up to 20 dioptres.
+        const struct {
+            int type;
+            const char *manufacturer, *title;
+            double retail, wholesale;
+        } lines[] = {{11, "Αλφα", "Μονοεστιακός Λευκός", 40, 20}, {12, "Βήτα", nullptr, 50, 30}, {13, "Γάμμα", "Προοδευτικός Φωτοχρωμικός", 90, 60}};
+        for (const auto &l : lines) {
+            const qint64 m = db().scalar(QStringLiteral("INSERT INTO ProductsManufacturers (manufacturer_company_id, manufacturer_name) VALUES (:c, :n)"
+                                                        " RETURNING manufacturer_id"),
+                                         {{QStringLiteral("c"), company.company}, {QStringLiteral("n"), QString::fromUtf8(l.manufacturer)}})
+                                 .toLongLong();
+            db().exec(QStringLiteral("INSERT INTO ProductsManufacturersTypes (ManufacturerType_id, ManufacturerType_ProductManufacturer_id, ManufacturerType_Title)"
+                                     " VALUES (:id, :m, :t)"),
+                      {{QStringLiteral("id"), l.type}, {QStringLiteral("m"), m},
+                       {QStringLiteral("t"), l.title ? QVariant(QString::fromUtf8(l.title)) : QVariant(QMetaType(QMetaType::QString))}});
+            db().exec(QStringLiteral("INSERT INTO GlsPrices (GlPrice_manufacturerType_id, GlPrice_DiametrosFrom, GlPrice_DiametrosTo, GlPrice_Sph,"
+                                     " GlPrice_Cyl02_lianikhs, GlPrice_Cyl02_xodrikhs) VALUES (:t, 0, 99, 20, :r, :w)"),
+                      {{QStringLiteral("t"), l.type}, {QStringLiteral("r"), l.retail}, {QStringLiteral("w"), l.wholesale}});
+        }
         db().exec(QStringLiteral("INSERT INTO GlsAdds (GlAdd_id, GlAdd_Title) VALUES (1, 'Αντιανακλαστική'), (2, 'Σκλήρυνση'), (3, 'Χρωματισμός')"));
         db().exec(QStringLiteral("INSERT INTO GlsAddsConnect (GlAddConnect_id, GlAddConnect_GlAdd_id, GlAddConnect_manufacturerType_id,"
-                                 " GlAddConnect_price, GlAddConnect_percentage) VALUES (1, 1, 11, 15, 0), (2, 2, 11, 10, 0), (3, 3, 13, 0, 10)"));
+                                 " GlAddConnect_price, GlAddConnect_percentage) VALUES (1, 1, 11, 15, 0), (2, 2, 11, 10, 0), (3, 3, 13, 0, 10),"
+                                 " (4, 3, 99, 1, 1)"));
     }
 
     void eyeValuesAndBandReachTheDialogAndThePriceList_data()
@@ -233,7 +238,7 @@ private Q_SLOTS:
         QCOMPARE(lastCall().value(QStringLiteral("@Type")).toString(), section);
         QCOMPARE(lastCall().value(QStringLiteral("@R_L")).toInt(), eye);
         QCOMPARE(lastCall().value(QStringLiteral("@CustomerPrescription_id")).toInt(), prescription);
-        QCOMPARE(lastCall().value(QStringLiteral("@User_id")).toInt(), 7);
+        QCOMPARE(lastCall().value(QStringLiteral("@User_id")).toInt(), m_user);
     }
 
     void closingDecidesTheChoice_data()
@@ -253,7 +258,9 @@ private Q_SLOTS:
         QTest::newRow("the row the user moved to") << 1 << 0 << Close::Enter << 1 << 12 << none;
         QTest::newRow("Esc is no choice") << 1 << 13 << Close::Esc << -1 << 0 << none;
         QTest::newRow("return button is no choice") << 1 << 0 << Close::ReturnButton << -1 << 0 << none;
-        QTest::newRow("closing the window keeps the row") << 1 << 13 << Close::Window << -1 << 13 << none;
+        // The title bar's close is no choice either: a user who closes the window has not
+        // picked the row that happened to be focused.
+        QTest::newRow("closing the window is no choice") << 1 << 13 << Close::Window << -1 << 0 << none;
         QTest::newRow("empty list: Enter is no choice") << 404 << 0 << Close::Enter << -1 << 0 << none;
     }
 
@@ -271,9 +278,18 @@ private Q_SLOTS:
         QCOMPARE(o.result, result);
     }
 
-    void aFailingPriceListShowsTheSystemErrorAndChoosesNothing()
+    // Another company's prescription is refused by the price list's reads: the system error,
+    // no dialog, no choice.
+    void aRefusedPrescriptionShowsTheSystemErrorAndChoosesNothing_data()
     {
-        const Outcome o = run(QStringLiteral("makran_active"), 500, 1, 0);
+        QTest::addColumn<int>("prescription");
+        QTest::newRow("another company's") << 500;
+    }
+
+    void aRefusedPrescriptionShowsTheSystemErrorAndChoosesNothing()
+    {
+        QFETCH(int, prescription);
+        const Outcome o = run(QStringLiteral("makran_active"), prescription, 1, 0);
         QCOMPARE(o.dialogs, 0);
         QCOMPARE(o.result, 0);
         QString text = PickText::SystemError;
@@ -283,7 +299,9 @@ private Q_SLOTS:
 
     void extrasFollowTheFocusedLensType()
     {
+        m_shot = QStringLiteral("hB-test-lens-comparison.png");
         const Outcome first = run(QStringLiteral("makran_active"), 1, 1, 11, Close::Esc);
+        m_shot.clear();
         QCOMPARE(first.extras, (QStringList{QStringLiteral("Αντιανακλαστική"), QStringLiteral("Σκλήρυνση")}));
         const Outcome third = run(QStringLiteral("makran_active"), 1, 1, 13, Close::Esc);
         QCOMPARE(third.extras, QStringList{QStringLiteral("Χρωματισμός")});
@@ -304,7 +322,7 @@ private Q_SLOTS:
         QFETCH(int, prescription);
         QFETCH(bool, changes);
         TPrescriptionLenses_form form;
-        FillPrescriptionLenses(&form, db(), 7, QStringLiteral("makran_active"), prescription, 1, 0);
+        FillPrescriptionLenses(&form, db(), m_user, QStringLiteral("makran_active"), prescription, 1, 0);
         const int width = form.width();
         const QString retail = form.visiblePriceColumn();
         auto *picture = form.findChild<QToolButton *>(QStringLiteral("Wholesale_img"));
@@ -337,7 +355,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QList<int>, types);
         TPrescriptionLenses_form form;
-        FillPrescriptionLenses(&form, db(), 7, QStringLiteral("makran_active"), 1, 1, 0);
+        FillPrescriptionLenses(&form, db(), m_user, QStringLiteral("makran_active"), 1, 1, 0);
         form.searchBox()->setText(QStringLiteral("x"));
         form.searchBox()->setText(text);
         QList<int> shown;

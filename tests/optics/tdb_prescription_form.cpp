@@ -8,6 +8,9 @@
 #include "core/ui/widgets/DateBox.h"
 #include "optics/model/PrescriptionRules.h"
 #include "optics/ui/Tprescription_edit_form.h"
+#include "optics/procedures/LensPriceLists.h"
+#include "core/ui/grid/DataGrid.h"
+#include "core/model/grid/GridModel.h"
 #include "parties/procedures/CareProcedures.h"
 #include "tests/parties/PartiesFixture.h"
 #include "tests/support/TestMain.h"
@@ -199,6 +202,69 @@ private slots:
         QVERIFY(boxes.saw(s("Η Διαγραφή ολοκληρώθηκε.")));
         QVERIFY(!boxes.saw(s("Να αποθηκευτούν οι αλλαγές;")));
         QCOMPARE(db().scalar(QStringLiteral("SELECT COUNT(*) FROM CustomersPrescriptions WHERE CustomerPrescription_id = :id"), {{QStringLiteral("id"), id}}).toInt(), 0);
+    }
+
+    // The ten extras lists: each shows its own section and frame with the sum of its
+    // amounts; the list's delete takes the focused extra of the frame showing (written by
+    // the store), and does nothing on a tab without extras.
+    void extrasListsOfEachSectionAndFrame()
+    {
+        forms::LabelBoxes boxes;
+        boxes.answer = QStringLiteral("ΝΑΙ");
+        const qint64 man = insertId(db(), QStringLiteral("INSERT INTO ProductsManufacturers (manufacturer_company_id, manufacturer_name) VALUES (:c, 'Hoya')"
+                                                         " RETURNING manufacturer_id"),
+                                    {{QStringLiteral("c"), m_a.company}});
+        const qint64 type = insertId(db(), QStringLiteral("INSERT INTO ProductsManufacturersTypes (ManufacturerType_ProductManufacturer_id, ManufacturerType_Title)"
+                                                          " VALUES (:m, 'Hilux') RETURNING ManufacturerType_id"),
+                                     {{QStringLiteral("m"), man}});
+        QList<qint64> adds;
+        for (const auto &[title, price] : {std::pair{"Αντιανακλαστική", 15.5}, std::pair{"Σκλήρυνση", 10.0}}) {
+            adds << insertId(db(), QStringLiteral("INSERT INTO GlsAdds (GlAdd_Manufacturer_id, GlAdd_Title) VALUES (:m, :t) RETURNING GlAdd_id"),
+                             {{QStringLiteral("m"), man}, {QStringLiteral("t"), s(title)}});
+            db().exec(QStringLiteral("INSERT INTO GlsAddsConnect (GlAddConnect_GlAdd_id, GlAddConnect_manufacturerType_id, GlAddConnect_price,"
+                                     " GlAddConnect_percentage) VALUES (:a, :t, :p, 12.4)"),
+                      {{QStringLiteral("a"), adds.last()}, {QStringLiteral("t"), type}, {QStringLiteral("p"), price}});
+        }
+        const qint64 id = insertId(db(), QStringLiteral("INSERT INTO CustomersPrescriptions (CustomerPrescription_customer_id, customerprescription_date)"
+                                                        " VALUES (:c, '2026-02-01') RETURNING CustomerPrescription_id"),
+                                   {{QStringLiteral("c"), m_party}});
+        const auto record = [&](const QString &list, const char *code) {
+            proc::CustomersPrescriptionsStoreGlsAdds(db(), {.User_id = m_a.user, .Prescription_id = id, .GlsAdds = list, .ManufacturerType_id = type,
+                                                            .tmp = QLatin1String(code)});
+        };
+        record(QStringLiteral("(%1,%2)").arg(adds.at(0)).arg(adds.at(1)), "makran_active1");
+        record(QStringLiteral("(%1)").arg(adds.at(1)), "sun_active");
+        QPointer<Tprescription_edit_form> form = open(id);
+        for (const optics::ExtrasColumns &c : optics::extrasColumns()) {
+            GridTableModel *list = form->extrasList(c.code);
+            QVERIFY2(list, qPrintable(c.code));
+            QCOMPARE(list->rowCount(), c.code == QLatin1String("makran_active1") ? 2 : c.code == QLatin1String("sun_active") ? 1 : 0);
+        }
+        QVERIFY(!form->extrasList(QStringLiteral("fakoi_active")));
+        auto *second = form->findChild<DataGrid *>(QStringLiteral("makranAdds_grid1"));
+        QVERIFY(second);
+        QCOMPARE(second->summaryValue(QStringLiteral("price")).toDouble(), 25.5);
+        QCOMPARE(form->findChild<DataGrid *>(QStringLiteral("sunAdds_grid"))->summaryValue(QStringLiteral("price")).toDouble(), 10.0);
+        // On the general tab the delete does nothing.
+        form->tabs()->setCurrentIndex(form->tabs()->count() - 1);
+        form->DeleteGlsAddClick();
+        QCOMPARE(form->extrasList(QStringLiteral("makran_active1"))->rowCount(), 2);
+        // The distance tab's lenses page, second frame, first extra.
+        form->tabs()->setCurrentIndex(0);
+        auto *inner = form->findChild<QTabWidget *>(QStringLiteral("makran_pages"));
+        inner->setCurrentIndex(inner->count() - 1);
+        form->findChild<QTabWidget *>(QStringLiteral("makranPage"))->setCurrentIndex(1);
+        second->setFocusedRow(0);
+        form->DeleteGlsAddClick();
+        QVERIFY(boxes.saw(s("Είστε σίγουρος για τη διαγραφή της πρόσθετης αξίας ;")));
+        QCOMPARE(form->extrasList(QStringLiteral("makran_active1"))->rowCount(), 1);
+        QCOMPARE(form->extrasList(QStringLiteral("makran_active1"))->value(0, 0).toString(), s("Σκλήρυνση"));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CustomersPrescriptionsAdds")), 3);
+        form->findChild<QPushButton *>(QStringLiteral("store_btn"))->click();
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CustomersPrescriptionsAdds")), 2);
+        QCOMPARE(form->extrasList(QStringLiteral("makran_active1"))->rowCount(), 1);
+        shot(*form, QStringLiteral("hB-test-prescription-extras.png"));
+        delete form;
     }
 
     void cleanupTestCase()

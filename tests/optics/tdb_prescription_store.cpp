@@ -332,6 +332,53 @@ private slots:
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CustomersPrescriptionsEconomics WHERE CustomerPrescription_id = :id"), {{QStringLiteral("id"), id}}), 1);
     }
 
+    // The card's list and the form's read by key are one statement each: the company check
+    // rides in the select. The row still reaches its own company only.
+    void readIsOneStatement_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("otherCompany");
+        QTest::newRow("by key") << 2 << false;
+        QTest::newRow("list") << 1 << false;
+        QTest::newRow("by key, other company") << 2 << true;
+        QTest::newRow("list, other company") << 1 << true;
+    }
+
+    void readIsOneStatement()
+    {
+        QFETCH(int, type);
+        QFETCH(bool, otherCompany);
+        const qint64 id = stored(s("ένας γύρος"));
+        QStringList statements;
+        db().onCommand = [&](const QString &sql, const Binds &, bool procedure) {
+            if (!procedure)
+                statements << sql;
+        };
+        const qint64 user = otherCompany ? m_b.user : m_a.user;
+        bool refused = false;
+        ProcResult r;
+        try {
+            r = proc::SelectPrescription(db(), {.User_ID = user, .Customer_ID = type == 1 ? m_party : 0, .Prescription_ID = type == 2 ? id : 0, .Type = type});
+        } catch (const DbError &) {
+            refused = true;
+        }
+        db().onCommand = nullptr;
+        if (otherCompany) {
+            QVERIFY(refused || r.resultSets.isEmpty() || r.resultSet(0).rowCount() == 0);
+            return;
+        }
+        QVERIFY(!refused);
+        QCOMPARE(statements.size(), 1);
+        QVERIFY(r.resultSet(0).rowCount() >= 1);
+        const ResultSet &rows = r.resultSet(0);
+        bool found = false;
+        for (const QVariantList &row : rows.rows)
+            found = found || row.at(rows.column(QStringLiteral("CustomerPrescription_id"))).toLongLong() == id;
+        QVERIFY(found);
+        for (const QString &c : rows.columns)
+            QVERIFY2(!c.startsWith(QLatin1String("kv"), Qt::CaseInsensitive), qPrintable(c));
+    }
+
     // Rights are checked on the server: without "Delete" the prescription stays, without
     // "Store" nothing is written, a user denied the form reads nothing.
     void rightsOnTheServer()

@@ -4,6 +4,7 @@
 
 #include "core/types/Money.h"
 #include "database/GreekFold.h"
+#include "database/Procedure.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -269,6 +270,23 @@ int GridTableModel::load(QSqlQuery &query)
     query.finish();
     endResetModel();
     return int(m_rows.size());
+}
+
+void GridTableModel::loadResult(const ResultSet &rows)
+{
+    QList<int> from;
+    for (const GridColumn &c : columns())
+        from << rows.column(c.field);
+    QList<QVariantList> mapped;
+    mapped.reserve(rows.rowCount());
+    for (const QVariantList &raw : rows.rows) {
+        QVariantList row;
+        row.reserve(from.size());
+        for (int source : from)
+            row << (source >= 0 && source < raw.size() ? raw.at(source) : QVariant());
+        mapped << row;
+    }
+    setRows(mapped);
 }
 
 void GridTableModel::setRows(const QList<QVariantList> &rows)

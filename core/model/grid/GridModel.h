@@ -16,6 +16,8 @@ class QSqlQuery;
 
 namespace kovira {
 
+struct ResultSet;
+
 enum class FilterOp {
     Equals,
     NotEquals,
@@ -117,6 +119,9 @@ public:
     int load(QSqlQuery &query);
     // Rows of values in column order (normalised to the columns' types).
     void setRows(const QList<QVariantList> &rows);
+    // The rows of a procedure's result set, its columns matched to the grid's by name (any
+    // case); grid columns the set lacks stay null.
+    void loadResult(const ResultSet &rows);
     void appendRow(const QVariantList &row);
     void setValue(int row, int column, const QVariant &value);
     void clear();

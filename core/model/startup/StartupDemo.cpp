@@ -356,6 +356,7 @@ const FormRightsItem formRightsCatalogue[] = {
     {"Tables_form", "Πίνακες Καταστάσεων και Νομισμάτων"},
     {"Insurances_edit_form", "Διαχείριση Ασφαλειών"},
     {"Tprescription_edit_form", "Συνταγές Πελατών"},
+    {"GlsPrices_form", "Τιμοκατάλογοι Φακών"},
     {"backup_form", "BackUp Δεδομένων"},
     {"restore_form", "Επαναφορά Δεδομένων"},
     {"sqlQuery_form", "SQL Query"},
@@ -382,6 +383,12 @@ const FormRightsItem formRightsCatalogue[] = {
 // ran these tools before they had an item of their own.
 bool carriedToAdministrators(const QString &form) { return form == QLatin1String("Recalc_form"); }
 
+// Pages of a form shown by a type-3 item (its component the page's index): the customer
+// card's prescriptions page of the optical edition.
+const std::array<std::array<const char *, 3>, 1> pageItems{{
+    {"Customers_Edit_Form", "6", "Συνταγές"},
+}};
+
 // Items that began to guard writes every user could already run (the data layer checks
 // them now). An upgrade that adds them grants them to every user of the database, so nobody
 // loses what he did yesterday; the administrator narrows them afterwards.
@@ -395,6 +402,10 @@ bool carriedToEveryUser(const QString &form, const QString &component)
                                                QStringLiteral("Cancel")};
     if (forms.contains(form))
         return true;
+    // A page that no item showed before: everyone who opens the form gets it.
+    for (const auto &[pageForm, page, title] : pageItems)
+        if (form == QLatin1String(pageForm) && component == QLatin1String(page))
+            return true;
     return (form == QLatin1String("Sales_Vouchers_View_btn") || form == QLatin1String("Buys_Vouchers_View_btn"))
         && documentActions.contains(component);
 }
@@ -432,6 +443,7 @@ const std::array<std::array<const char *, 4>, 17> browserActions{{
     {"Sms2Customers_btn", "Μαζική αποστολή SMS", "SmsSend", "Αποστολή"},
 }};
 
+
 } // namespace
 
 // One read of what the catalogue holds, inserts only for what is missing: cheap enough for
@@ -452,6 +464,13 @@ int DemoCompany::ensureRightsCatalogue(Database &db)
         while (c.next())
             present.insert(QStringLiteral("c|") + c.value(0).toString() + u'|' + c.value(1).toString());
         c.finish();
+        // The pages under the forms: "p|<form>|<index>".
+        QSqlQuery &pg = db.exec(QStringLiteral("SELECT p.Security_Right_component, r.Security_Right_component FROM Security_Rights r"
+                                               " JOIN Security_Rights p ON p.Security_Right_id = r.Security_Right_Parent_id"
+                                               " WHERE p.Security_Right_Parent_id = -1 AND r.Security_Right_Type = 3"));
+        while (pg.next())
+            present.insert(QStringLiteral("p|") + pg.value(0).toString() + u'|' + pg.value(1).toString().trimmed());
+        pg.finish();
         return present;
     };
     const auto actionKey = [](const char *form, const char *component) {
@@ -468,6 +487,8 @@ int DemoCompany::ensureRightsCatalogue(Database &db)
             complete = complete && present.contains(key(QString::fromUtf8(item.key), 2));
         for (const auto &action : browserActions)
             complete = complete && present.contains(actionKey(action[0], action[2]));
+        for (const auto &[form, page, title] : pageItems)
+            complete = complete && present.contains(QStringLiteral("p|") + QString::fromLatin1(form) + u'|' + QString::fromLatin1(page));
         if (complete)
             return 0;
     }
@@ -496,10 +517,10 @@ int DemoCompany::ensureRightsCatalogue(Database &db)
         };
         // A database that has its users already (not the first start) is being upgraded.
         const bool upgrading = has(QStringLiteral("UsersShow_btn"), 1);
-        const auto addChild = [&](const QVariant &parent, const QString &form, const char *component, const char *title) {
+        const auto addChild = [&](const QVariant &parent, const QString &form, const char *component, const char *title, int type = 2) {
             ++added;
             const QVariant id = db.scalar(insert, {{QStringLiteral("p"), parent}, {QStringLiteral("t"), QString::fromUtf8(title)},
-                                                   {QStringLiteral("c"), QString::fromLatin1(component)}, {QStringLiteral("k"), 2}});
+                                                   {QStringLiteral("c"), QString::fromLatin1(component)}, {QStringLiteral("k"), type}});
             if (upgrading && carriedToAdministrators(form)) {
                 if (!toAdministrators.contains(parent))
                     toAdministrators << parent;
@@ -542,6 +563,16 @@ int DemoCompany::ensureRightsCatalogue(Database &db)
             parents.insert(name, parent);
             addChild(parent, name, component, title);
         }
+        for (const auto &[form, page, title] : pageItems) {
+            const QString name = QString::fromLatin1(form);
+            if (present.contains(QStringLiteral("p|") + name + u'|' + QString::fromLatin1(page)))
+                continue;
+            // The form's item is in the catalogue above, added in this run or before.
+            const QVariant parent = db.scalar(QStringLiteral("SELECT MIN(Security_Right_id) FROM Security_Rights WHERE Security_Right_Parent_id = -1"
+                                                             " AND Security_Right_Type = 2 AND Security_Right_component = :c"),
+                                              {{QStringLiteral("c"), name}});
+            addChild(parent, name, page, title, 3);
+        }
         for (const QVariant &right : carried)
             db.exec(QStringLiteral("INSERT INTO Security_usersRights (Security_UserRight_User_id, Security_UserRight_Right_id,"
                                    " Security_UserRight_value) SELECT u.Security_User_id, :r, 1 FROM Security_Users u"
@@ -570,8 +601,10 @@ namespace {
 void grantAllRights(Database &db, int userId)
 {
     db.exec(QStringLiteral("INSERT INTO Security_usersRights (Security_UserRight_User_id, Security_UserRight_Right_id,"
-                           " Security_UserRight_value) SELECT :u, Security_Right_id, 1 FROM Security_Rights"),
-            {{QStringLiteral("u"), userId}});
+                           " Security_UserRight_value) SELECT :u, r.Security_Right_id, 1 FROM Security_Rights r"
+                           " WHERE NOT EXISTS (SELECT 1 FROM Security_usersRights x WHERE x.Security_UserRight_User_id = :u2"
+                           " AND x.Security_UserRight_Right_id = r.Security_Right_id)"),
+            {{QStringLiteral("u"), userId}, {QStringLiteral("u2"), userId}});
     rightsChanged();
 }
 } // namespace

@@ -9,6 +9,7 @@
 #include "database/Database.h"
 #include "reference/model/catalog/CatalogTables.h"
 
+#include <QAction>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -129,9 +130,54 @@ Tmanufacturers_form::Tmanufacturers_form(Database &db, Session &session, QWidget
     });
 
     applyEdition(session.Program_ID);
+    addPriceListMenus();
     loadManufacturers();
     m_opening = false;
     move(0, 0);
+}
+
+// The pop-up menus of the two lists open the lens price-list editors (optics) by class
+// name, for the focused manufacturer or type: fields, caption suffix, then its rows.
+void Tmanufacturers_form::addPriceListMenus()
+{
+    struct Entry {
+        DataGrid *grid;
+        const char *text, *formClass;
+        bool type;
+    };
+    const Entry entries[] = {{m_manGrid, "Πρόσθετες Αξίες Κατασκευαστή", "TGlsAdds_form", false},
+                             {m_manGrid, "Κατηγορίες Κατασκευαστή", "TGlsCategories_form", false},
+                             {m_typeGrid, "Πρόσθετες Αξίες Τύπου", "TGlsAddsConnect_form", true},
+                             {m_typeGrid, "Κατηγορίες Τύπου", "TGlsCategoriesConnect_form", true},
+                             {m_typeGrid, "Τιμές", "TGlsPrices_form", true}};
+    for (const Entry &e : entries) {
+        const QString formClass = QString::fromLatin1(e.formClass);
+        auto *action = new QAction(QString::fromUtf8(e.text), e.grid);
+        action->setObjectName(formClass + QStringLiteral("_item"));
+        action->setEnabled(FormRegistry::global().has(formClass));
+        e.grid->view()->addAction(action);
+        const bool type = e.type;
+        connect(action, &QAction::triggered, this, [this, formClass, type] { openPriceList(formClass, type); });
+    }
+    for (DataGrid *g : {m_manGrid, m_typeGrid})
+        g->view()->setContextMenuPolicy(Qt::ActionsContextMenu);
+}
+
+QWidget *Tmanufacturers_form::openPriceList(const QString &formClass, bool ofType)
+{
+    // As the lists show them: the focused row, else the first.
+    const auto current = [](DataGrid *g, ScopedTable *t) { return g->focusedRow() >= 0 ? g->focusedRow() : (t->rowCount() > 0 ? 0 : -1); };
+    const int man = current(m_manGrid, m_manufacturers), type = current(m_typeGrid, m_types);
+    if (man < 0 || m_manufacturers->isNew(man) || (ofType && (type < 0 || m_types->isNew(type))))
+        return nullptr; // a row not stored yet has no key to open
+    const int manufacturer = m_manufacturers->value(man, QStringLiteral("manufacturer_id")).toInt();
+    const int typeId = ofType ? m_types->value(type, QStringLiteral("ManufacturerType_id")).toInt() : 0;
+    const QString name = ofType ? m_types->value(type, QStringLiteral("ManufacturerType_Title")).toString()
+                                : m_manufacturers->value(man, QStringLiteral("manufacturer_name")).toString();
+    QWidget *form = openBeside(this, formClass);
+    if (form)
+        QMetaObject::invokeMethod(form, "openFor", Q_ARG(int, manufacturer), Q_ARG(int, typeId), Q_ARG(QString, name));
+    return form;
 }
 
 void Tmanufacturers_form::applyEdition(int programId)

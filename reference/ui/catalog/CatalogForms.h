@@ -56,10 +56,14 @@ public Q_SLOTS:
     void showTypes();
     // The cascade asked when a manufacturer's active box changes.
     void activeChanged(int row, bool active);
+    // The lens price-list editor of the focused manufacturer (or type): null when the row
+    // is not stored or the editor is not part of the program.
+    QWidget *openPriceList(const QString &formClass, bool ofType);
 
 private:
     void loadManufacturers();
     void applyEdition(int programId);
+    void addPriceListMenus();
 
     reference::ScopedTable *m_manufacturers, *m_types;
     DataGrid *m_manGrid, *m_typeGrid;
