@@ -322,7 +322,36 @@ bool isServerDatabase(const QString &name)
     return names.contains(name.trimmed(), Qt::CaseInsensitive);
 }
 
-Outcome backupTo(Database &db, const QString &file, const Job &job)
+namespace {
+
+// Whether the server of s answers at all (libpq's ping: no login, no database needed).
+bool serverAnswers(const ConnectionSettings &s)
+{
+    const QByteArray info = ScriptRunner::conninfo(s);
+    const char *keys[] = {"dbname", "connect_timeout", nullptr};
+    const char *values[] = {info.constData(), "5", nullptr};
+    return PQpingParams(keys, values, 1) != PQPING_NO_RESPONSE;
+}
+
+// The session's own connection lost (the server went down under it): said so in Greek,
+// never thrown at the form. Any other engine error stays an error of the caller.
+template <typename F>
+Outcome unlessServerDown(Database &db, F &&work)
+{
+    try {
+        return work();
+    } catch (const DbError &e) {
+        // libpq's own failures ("server closed the connection unexpectedly") come without a
+        // SQLSTATE: the server is asked whether it is there at all.
+        const bool down = e.isConnectionLost() || e.sqlState().startsWith(QLatin1String("08"))
+                          || (db.engine() == Engine::PostgreSQL && !serverAnswers(db.settings()));
+        if (!down)
+            throw;
+        return refused(text::serverDown(), QString::fromUtf8(e.what()));
+    }
+}
+
+Outcome backupOne(Database &db, const QString &file, const Job &job)
 {
     if (auto r = commonRefusal(db, job, BackupRight))
         return *r;
@@ -336,7 +365,7 @@ Outcome backupTo(Database &db, const QString &file, const Job &job)
     return out;
 }
 
-Outcome backupMany(Database &db, const QStringList &databases, const QString &folder, const Job &job, const QDate &day)
+Outcome backupSeveral(Database &db, const QStringList &databases, const QString &folder, const Job &job, const QDate &day)
 {
     if (auto r = commonRefusal(db, job, BackupRight))
         return *r;
@@ -367,8 +396,6 @@ Outcome backupMany(Database &db, const QStringList &databases, const QString &fo
     }
     return {true, done.join(u'\n'), {}};
 }
-
-namespace {
 
 // Checks the dump; for PostgreSQL leaves its SQL in sqlFile.
 QString checkDumpInto(Database &db, const QString &file, const QString &sqlFile, const Job &job, QString *detail)
@@ -414,7 +441,9 @@ QString checkDump(Database &db, const QString &file, const Job &job)
     return checkDumpInto(db, file, dir.filePath(QStringLiteral("restore.sql")), job, &detail);
 }
 
-Outcome restoreFrom(Database &db, const QString &file, const Job &job, const std::function<bool(QString *)> &reconnect)
+namespace {
+
+Outcome restoreOne(Database &db, const QString &file, const Job &job, const std::function<bool(QString *)> &reconnect)
 {
     if (job.online.trimmed() == QLatin1String("1"))
         return refused(text::online());
@@ -496,6 +525,23 @@ Outcome restoreFrom(Database &db, const QString &file, const Job &job, const std
     if (!back)
         return refused(text::serverDown(), reconnectError);
     return {true, text::done(), {}};
+}
+
+} // namespace
+
+Outcome backupTo(Database &db, const QString &file, const Job &job)
+{
+    return unlessServerDown(db, [&] { return backupOne(db, file, job); });
+}
+
+Outcome backupMany(Database &db, const QStringList &databases, const QString &folder, const Job &job, const QDate &day)
+{
+    return unlessServerDown(db, [&] { return backupSeveral(db, databases, folder, job, day); });
+}
+
+Outcome restoreFrom(Database &db, const QString &file, const Job &job, const std::function<bool(QString *)> &reconnect)
+{
+    return unlessServerDown(db, [&] { return restoreOne(db, file, job, reconnect); });
 }
 
 } // namespace kovira::admin::backup

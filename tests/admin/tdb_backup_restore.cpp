@@ -7,13 +7,16 @@
 #include "app/model/background/ConnectionLoss.h"
 #include "core/types/TextCodec.h"
 #include "tests/support/AdminRight.h"
+#include "tests/support/Fixtures.h"
 #include "tests/support/TestMain.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <unistd.h>
 
@@ -270,6 +273,50 @@ private slots:
             QCOMPARE(QDir(folder.path()).entryList(QDir::Files),
                      QStringList{backup::backupFileName(db().settings().database)});
         }
+    }
+
+    // The session works through a forwarder to the server; the forwarder ends, so the
+    // server's port is closed under an open session, as a server that went down.
+    void serverDown()
+    {
+        if (db().engine() != Engine::PostgreSQL)
+            QSKIP("an embedded database has no server to lose");
+        QTemporaryDir dir;
+        const QString portFile = dir.filePath(QStringLiteral("port"));
+        QProcess forward;
+        forward.start(QStringLiteral("/usr/bin/python3"), {test::fixture(QStringLiteral("admin/tcp_forward.py")), db().settings().host,
+                                                          QString::number(db().settings().port), portFile});
+        QVERIFY(forward.waitForStarted(10000));
+        int port = 0;
+        for (int i = 0; i < 200 && port == 0; ++i) {
+            QFile f(portFile);
+            if (f.open(QIODevice::ReadOnly))
+                port = f.readAll().trimmed().toInt();
+            else
+                QThread::msleep(50);
+        }
+        QVERIFY(port > 0);
+        ConnectionSettings through = db().settings();
+        through.host = QStringLiteral("127.0.0.1");
+        through.port = port;
+        auto session = Database::open(through);
+        QVERIFY(session->isOpen());
+        QVERIFY(backup::hasMenuRight(*session, Admin, QString::fromLatin1(backup::BackupRight)));
+        const QString good = file(QStringLiteral("good.bak"));
+        QVERIFY(backup::backupTo(db(), good, job()).ok);
+        const int history = historyRows(db());
+        forward.kill();
+        forward.waitForFinished(5000);
+
+        const QStringList before = QDir(m_dir.path()).entryList(QDir::Files);
+        const backup::Outcome b = backup::backupTo(*session, file(QStringLiteral("down.bak")), job());
+        QVERIFY(!b.ok);
+        QCOMPARE(b.message, backup::text::serverDown());
+        const backup::Outcome r = backup::restoreFrom(*session, good, job(), [&](QString *e) { return reconnect(*session, e); });
+        QVERIFY(!r.ok);
+        QCOMPARE(r.message, backup::text::serverDown());
+        QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files), before);
+        QCOMPARE(historyRows(db()), history);
     }
 
     void runnerOutputAndErrors()

@@ -43,7 +43,7 @@ const Default defaults[] = {
     {"TrayIcon", "user", "-1"},
     {"PlaySounds", "user", "0"},
     {"RegionalSettingsEnforced", "user", "0"},
-    {"OnLine", "system", "1"},
+    {"OnLine", "system", "0"},
     {"ADHME_Enable", "user", "0"},
     {"ADHME_Type", "user", "1"},
     {"ADHME_Directory", "user", ""},
