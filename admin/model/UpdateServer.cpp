@@ -18,25 +18,25 @@ namespace kovira::admin::update {
 
 namespace {
 
-QMutex fetchLock;
-Fetch &fetchSlot()
+QMutex serverLock;
+ServerConfig &serverSlot()
 {
-    static Fetch fetch;
-    return fetch;
+    static ServerConfig config;
+    return config;
 }
 
 } // namespace
 
-void installFetch(Fetch fetch)
+void installServer(ServerConfig config)
 {
-    QMutexLocker lock(&fetchLock);
-    fetchSlot() = std::move(fetch);
+    QMutexLocker lock(&serverLock);
+    serverSlot() = std::move(config);
 }
 
-Fetch installedFetch()
+ServerConfig installedServer()
 {
-    QMutexLocker lock(&fetchLock);
-    return fetchSlot();
+    QMutexLocker lock(&serverLock);
+    return serverSlot();
 }
 
 QString pingMessage(int code)

@@ -8,7 +8,7 @@
 // once this program has ended.
 //
 // The transport is handed in (`Fetch`): the HTTPS client lives in a later area; the
-// program installs it at start (installFetch), tests hand their own.
+// program installs it with the server's address (installServer), tests hand their own.
 
 #include <QByteArray>
 #include <QString>
@@ -68,9 +68,15 @@ struct FetchReply {
 using Progress = std::function<bool(qint64 received, qint64 total)>;
 using Fetch = std::function<FetchReply(const QString &url, qint64 maxBytes, const Progress &progress)>;
 
-// The transport the program uses (empty until installed).
-void installFetch(Fetch fetch);
-Fetch installedFetch();
+// The update server as the installation names it, and the transport to it.
+struct ServerConfig {
+    QString address; // the server's address; the manifest lies at "files/CurrVer.txt" under it
+    QString site;    // the name in the form's caption (the address's host)
+    Fetch fetch;
+};
+// What the program uses (an empty config until installed).
+void installServer(ServerConfig config);
+ServerConfig installedServer();
 
 // The internet check: DefaultPingCheck's host through the name service. The resolver's error
 // code chooses the message: a name that does not exist is a wrong parameter, anything else

@@ -375,11 +375,13 @@ bool carriedToEveryUser(const QString &form, const QString &component)
 
 // Menu items whose work checks the user's own grant (the maintenance forms): a user without
 // the grant is refused there, whatever the menu shows.
-const std::array<std::array<const char *, 2>, 4> grantedMenuItems{{
+const std::array<std::array<const char *, 2>, 5> grantedMenuItems{{
     {"backup_btn", "BackUp Δεδομένων"},
     {"restore_btn", "Επαναφορά Δεδομένων"},
     {"SqlQuery_btn", "SQL Query"},
     {"SQLLogin_btn", "SQL Login"},
+    // Running a news item's script against the database.
+    {"News", "Νέα"},
 }};
 
 // Single actions of the document windows: the settlement window of a document, the removal
