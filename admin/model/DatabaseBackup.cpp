@@ -42,7 +42,7 @@ std::optional<Outcome> commonRefusal(Database &db, const Job &job, const char *r
 {
     if (job.online.trimmed() == QLatin1String("1"))
         return refused(text::online());
-    if (!hasMenuRight(db, job.userId, QString::fromLatin1(right)))
+    if (!job.asOwner && !hasMenuRight(db, job.userId, QString::fromLatin1(right)))
         return refused(text::noRight());
     return std::nullopt;
 }

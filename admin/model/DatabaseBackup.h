@@ -73,6 +73,9 @@ struct Job {
     QString online;              // the session's `online`: "1" refuses
     QString password;            // PostgreSQL only; empty: libpq's pass file or environment
     std::function<void()> pump;  // called while a tool runs (keeps the windows painting)
+    // The database's owner before anyone logged in (the upgrade of the start-up, which only
+    // the owner may run): the backup needs no user's grant.
+    bool asOwner = false;
 };
 
 // A server database the program never backs up (the templates, the maintenance database).

@@ -315,7 +315,10 @@ void TbackupSimple_form::storeClick()
     m_store->setEnabled(false);
     m_running->setVisible(true);
     m_blink->start();
-    const bk::Outcome out = bk::backupTo(*d, m_file->text(), currentJob());
+    bk::Job job = currentJob();
+    // Offered by the upgrade before the login: the owner's connection backs up its database.
+    job.asOwner = session().User_ID <= 0 && !d->identity().login;
+    const bk::Outcome out = bk::backupTo(*d, m_file->text(), job);
     m_blink->stop();
     m_running->setVisible(false);
     m_store->setEnabled(true);
