@@ -309,6 +309,15 @@ bool hasMenuRight(Database &db, qint64 userId, const QString &component)
     return db.scalar(menuRightCountSql(), {{QStringLiteral("u"), userId}, {QStringLiteral("c"), component}}).toInt() > 0;
 }
 
+bool sessionUserExists(Database &db, qint64 userId, qint64 companyId)
+{
+    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM Security_Users u JOIN Companies c ON c.company_id = u.Security_User_Company_ID"
+                                    " WHERE u.Security_User_id = :u AND c.company_id = :c AND COALESCE(u.Security_User_active, 1) <> 0"),
+                     {{QStringLiteral("u"), userId}, {QStringLiteral("c"), companyId}})
+               .toInt()
+        > 0;
+}
+
 QString backupFileName(const QString &stem, const QDate &day)
 {
     return stem + day.toString(QStringLiteral("ddMMyyyy")) + QStringLiteral(".bak");

@@ -99,4 +99,13 @@ QString checkDump(Database &db, const QString &file, const Job &job);
 // connection; it runs on every path once the connections were ended.
 Outcome restoreFrom(Database &db, const QString &file, const Job &job, const std::function<bool(QString *)> &reconnect);
 
+// After a restore: the session's user still exists in its company and is active (else
+// the program returns to the login).
+bool sessionUserExists(Database &db, qint64 userId, qint64 companyId);
+inline QString sessionUserGone()
+{
+    return QStringLiteral("Ο χρήστης ή η εταιρία της σύνδεσης δεν υπάρχουν στα δεδομένα που επανήλθαν.\n"
+                          "Η εφαρμογή θα επιστρέψει στην είσοδο χρήστη.");
+}
+
 } // namespace kovira::admin::backup

@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -331,6 +332,11 @@ void TbackupSimple_form::storeClick()
 
 Trestore_form::Trestore_form(QWidget *parent) : ModuleForm(parent)
 {
+    // The program starts again at its login; this one ends.
+    returnToLogin = [] {
+        QProcess::startDetached(QCoreApplication::applicationFilePath(), QCoreApplication::arguments().mid(1));
+        QCoreApplication::exit(0);
+    };
     setObjectName(QStringLiteral("restore_form"));
     setWindowTitle(QStringLiteral(" Επαναφορά Δεδομένων"));
     auto *lay = new QVBoxLayout(this);
@@ -373,6 +379,11 @@ void Trestore_form::storeClick()
     const bk::Outcome out = bk::restoreFrom(*d, m_file->text(), currentJob(), reconnect);
     m_store->setEnabled(true);
     report(out);
+    if (out.ok && !bk::sessionUserExists(*d, session().User_ID, session().Company_ID)) {
+        tell(bk::sessionUserGone(), QStringLiteral("Attention"));
+        if (returnToLogin)
+            returnToLogin();
+    }
 }
 
 // ---------------------------------------------------------------- TsqlQuery_form

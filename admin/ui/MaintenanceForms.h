@@ -6,6 +6,7 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <memory>
 
 class QCheckBox;
@@ -60,6 +61,9 @@ public:
     explicit Trestore_form(QWidget *parent = nullptr);
     void storeClick();
     QLineEdit *fileEdit() const { return m_file; }
+    // After a restore whose data lack the session's user or company: back to the login (the
+    // program starts again); tests watch it.
+    std::function<void()> returnToLogin;
 
 private:
     QLineEdit *m_file = nullptr;
