@@ -169,6 +169,44 @@ Tbackup_form::Tbackup_form(QWidget *parent) : ModuleForm(parent)
     ml->addLayout(mf);
     m_tabs->addTab(multi, QStringLiteral("Πολλαπλό Backup"));
 
+    // The fiscal device's signature files and their copies, and the file viewer.
+    const auto fileList = [](QWidget *owner, const char *name) {
+        auto *list = new QListWidget(owner);
+        list->setObjectName(QString::fromLatin1(name));
+        list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        return list;
+    };
+    auto *fiscal = new QWidget(m_tabs);
+    fiscal->setObjectName(QStringLiteral("fiscal_tab"));
+    auto *fl = new QFormLayout(fiscal);
+    m_fiscalSource = new QLabel(fiscal);
+    m_fiscalSource->setObjectName(QStringLiteral("FiscalUserDataFile"));
+    fl->addRow(QStringLiteral("Αρχεία σήμανσης :"), m_fiscalSource);
+    m_fiscalBackup = new QLineEdit(fiscal);
+    m_fiscalBackup->setObjectName(QStringLiteral("BackupFiscalUserDataFile"));
+    fl->addRow(QStringLiteral("Αντίγραφα σε :"), fileRow(fiscal, m_fiscalBackup, true));
+    m_fiscalFiles = fileList(fiscal, "FiscalUserDataFiles");
+    fl->addRow(m_fiscalFiles);
+    m_tabs->addTab(fiscal, QStringLiteral("Αρχεία Εφορίας"));
+
+    auto *old = new QWidget(m_tabs);
+    old->setObjectName(QStringLiteral("old_tab"));
+    auto *ol = new QFormLayout(old);
+    m_bakFolder = new QLineEdit(old);
+    m_bakFolder->setObjectName(QStringLiteral("sqlBackupFilesDir"));
+    ol->addRow(QStringLiteral("Φάκελος backup :"), fileRow(old, m_bakFolder, true));
+    m_bakFiles = fileList(old, "sqlBackupFiles");
+    ol->addRow(m_bakFiles);
+    m_fiscalFolder = new QLineEdit(old);
+    m_fiscalFolder->setObjectName(QStringLiteral("FiscalUserDataBackupFilesDir"));
+    ol->addRow(QStringLiteral("Φάκελος αρχείων εφορίας :"), fileRow(old, m_fiscalFolder, true));
+    m_fiscalBackups = fileList(old, "FiscalUserDataBackupFiles");
+    ol->addRow(m_fiscalBackups);
+    m_tabs->addTab(old, QStringLiteral("Συμπιεσμένα Backup και Αρχεία Εφορίας"));
+    connect(m_fiscalBackup, &QLineEdit::editingFinished, this, [this] { listFolder(m_fiscalFiles, m_fiscalBackup->text(), {}); });
+    connect(m_bakFolder, &QLineEdit::textChanged, this, [this](const QString &f) { listFolder(m_bakFiles, f, {QStringLiteral("*.bak")}); });
+    connect(m_fiscalFolder, &QLineEdit::textChanged, this, [this](const QString &f) { listFolder(m_fiscalBackups, f, {}); });
+
     auto *bar = new ButtonBar(this);
     m_store = bar->add(QStringLiteral("store"), QStringLiteral("Εκτέλεση"));
     connect(m_store, &QPushButton::clicked, this, &Tbackup_form::storeClick);
@@ -205,7 +243,12 @@ void Tbackup_form::fill()
         if (!second.trimmed().isEmpty())
             m_second->setText(bk::backupFileName(second));
         m_folder->setText(parameter(QStringLiteral("DefaultBackupFile")));
+        m_bakFolder->setText(m_folder->text());
     }
+    m_fiscalSource->setText(parameter(QStringLiteral("DefaultFiscalUserDataFile")));
+    m_fiscalBackup->setText(parameter(QStringLiteral("DefaultBackupFiscalUserDataFile")));
+    m_fiscalFolder->setText(m_fiscalBackup->text());
+    listFolder(m_fiscalFiles, m_fiscalBackup->text(), {});
     if (d->engine() == Engine::PostgreSQL) {
         QSqlQuery &q = d->exec(QStringLiteral("SELECT datname FROM pg_database WHERE NOT datistemplate ORDER BY oid"));
         while (q.next())
@@ -214,6 +257,18 @@ void Tbackup_form::fill()
         m_databases->addItem(d->settings().database);
     }
     loadHistory();
+}
+
+void Tbackup_form::listFolder(QListWidget *list, const QString &folder, const QStringList &patterns)
+{
+    list->clear();
+    if (folder.trimmed().isEmpty())
+        return;
+    const QDir dir(folder);
+    for (const QFileInfo &f : dir.entryInfoList(patterns, QDir::Files, QDir::Name))
+        list->addItem(QStringLiteral("%1    %2    %3 MB")
+                          .arg(f.fileName(), f.lastModified().toString(QStringLiteral("dd/MM/yyyy HH:mm")))
+                          .arg(f.size() / 1e6, 0, 'f', 2));
 }
 
 void Tbackup_form::loadHistory()
@@ -244,7 +299,16 @@ void Tbackup_form::storeClick()
         return;
     m_store->setEnabled(false);
     const bk::Job job = currentJob();
-    if (m_tabs->currentIndex() == 0) {
+    if (m_tabs->currentWidget()->objectName() == QLatin1String("fiscal_tab")) {
+        // The fiscal device's files are copied by the device's own program: the form says where.
+        if (m_fiscalSource->text().trimmed().isEmpty())
+            tell(missingParameter(QStringLiteral("DefaultFiscalUserDataFile")), QStringLiteral("Attention"));
+        else
+            tell(m_fiscalBackup->text());
+    } else if (m_tabs->currentWidget()->objectName() == QLatin1String("old_tab")) {
+        listFolder(m_bakFiles, m_bakFolder->text(), {QStringLiteral("*.bak")});
+        listFolder(m_fiscalBackups, m_fiscalFolder->text(), {});
+    } else if (m_tabs->currentIndex() == 0) {
         const bk::Outcome first = bk::backupTo(*d, m_file->text(), job);
         report(first);
         if (first.ok && m_createSecond->isChecked()) {

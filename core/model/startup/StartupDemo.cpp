@@ -52,6 +52,8 @@ const Default defaults[] = {
     {"DefaultBackupName", "user", ""},
     {"DefaultSecondBackupName", "user", ""},
     {"DefaultBackupFile", "user", ""},
+    {"DefaultFiscalUserDataFile", "user", ""},
+    {"DefaultBackupFiscalUserDataFile", "user", ""},
 };
 
 // What the parameters grid, the wizard and the user card show for each code.
@@ -108,6 +110,8 @@ const std::pair<const char *, const char *> titles[] = {
     {"DefaultBackupName", "Φάκελος και αρχή ονόματος του αρχείου backup"},
     {"DefaultSecondBackupName", "Φάκελος και αρχή ονόματος του δεύτερου αρχείου backup"},
     {"DefaultBackupFile", "Φάκελος του backup πολλών βάσεων"},
+    {"DefaultFiscalUserDataFile", "Φάκελος των αρχείων σήμανσης του φορολογικού μηχανισμού"},
+    {"DefaultBackupFiscalUserDataFile", "Φάκελος των αντιγράφων των αρχείων σήμανσης"},
     {"ADHME_Filename", "Όνομα αρχείου ταμειακής (αρχή, user_id για τον κωδικό χρήστη, κατάληξη)"},
     {"VoucherDontConvertEditOtherShopStorage", "Χωρίς διόρθωση και μετατροπή παραστατικών άλλου χώρου"},
     {"PossibleShopStorageViolation", "Προειδοποίηση για άλλον αποθηκευτικό χώρο"},

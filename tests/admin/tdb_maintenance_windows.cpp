@@ -1,15 +1,20 @@
-// The restore window as the administrator meets it: the confirmation answered, the data put
-// back, and a restore whose data lack the session's user sending the program back to the
-// login; one that keeps him stays logged in.
+// The backup and restore windows as the administrator meets them: the fiscal files' tab and
+// the file viewer over the folders the parameters name; the restore's confirmation answered,
+// the data put back, and a restore whose data lack the session's user sending the program
+// back to the login (one that keeps him stays logged in).
 #include "admin/model/DatabaseBackup.h"
 #include "admin/ui/MaintenanceForms.h"
 #include "app/model/background/ConnectionLoss.h"
 #include "core/model/session/DataModule.h"
+#include "tests/documents/UserParameters.h"
 #include "tests/reference/ReferenceFixture.h"
 #include "tests/support/AdminRight.h"
 #include "tests/support/TestMain.h"
 
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QTabWidget>
 #include <QTemporaryDir>
 
 using namespace kovira;
@@ -43,6 +48,34 @@ private Q_SLOTS:
         m_module->reconnectMain = [this](QString *error) { return background::reconnectInPlace(db(), 3, error); };
     }
     void cleanup() { logOut(); }
+
+    void fiscalTabAndFileViewer()
+    {
+        const auto param = [&](const char *code, const QString &v) { setUserParameter(db(), co.company, co.user, s(code), v); };
+        QTemporaryDir bak, fiscal;
+        QVERIFY(QFile(bak.filePath(s("KOVIRA01012026.bak"))).open(QIODevice::WriteOnly));
+        QVERIFY(QFile(bak.filePath(s("notes.txt"))).open(QIODevice::WriteOnly));
+        QVERIFY(QFile(fiscal.filePath(s("A0001.txt"))).open(QIODevice::WriteOnly));
+        param("DefaultBackupName", m_dir.filePath(s("KOVIRA")));
+        param("DefaultBackupFile", bak.path());
+        param("DefaultBackupFiscalUserDataFile", fiscal.path());
+        forms::LabelBoxes boxes;
+        Tbackup_form form;
+        form.setAttribute(Qt::WA_DeleteOnClose, false);
+        form.show();
+        auto *bakFiles = form.findChild<QListWidget *>(s("sqlBackupFiles"));
+        auto *fiscalFiles = form.findChild<QListWidget *>(s("FiscalUserDataBackupFiles"));
+        QVERIFY(bakFiles && fiscalFiles);
+        QTRY_COMPARE(bakFiles->count(), 1); // the .bak files only
+        QVERIFY(bakFiles->item(0)->text().startsWith(s("KOVIRA01012026.bak")));
+        QCOMPARE(fiscalFiles->count(), 1);
+        auto *tabs = form.findChild<QTabWidget *>();
+        tabs->setCurrentWidget(form.findChild<QWidget *>(s("fiscal_tab")));
+        // No source folder named: the message names its parameter.
+        form.storeClick();
+        QVERIFY(boxes.saw(s("Η παράμετρος DefaultFiscalUserDataFile δεν έχει οριστεί σωστά")));
+        QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files).size(), 0); // nothing backed up
+    }
 
     void restoreWithoutTheSessionsUserReturnsToTheLogin_data()
     {
@@ -84,4 +117,4 @@ private Q_SLOTS:
 };
 
 KOVIRA_DB_TEST_MAIN(RestoreFormTest)
-#include "tdb_restore_form.moc"
+#include "tdb_maintenance_windows.moc"
