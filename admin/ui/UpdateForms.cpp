@@ -129,7 +129,7 @@ TUpdater_form::TUpdater_form(QWidget *parent)
     lay->addLayout(buttons);
     connect(m_update, &QPushButton::clicked, this, &TUpdater_form::updateClick);
     connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
-    resize(520, 260);
+    resize(640, 280);
 }
 
 TUpdater_form::~TUpdater_form() = default;

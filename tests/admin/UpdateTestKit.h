@@ -6,6 +6,7 @@
 // and a free port with the test authority's certificate, serving a folder the test fills.
 
 #include "tests/support/Fixtures.h"
+#include "tests/support/PortFile.h"
 #include "tests/support/TestCertificates.h"
 
 #include <QByteArray>
@@ -143,17 +144,8 @@ public:
                          path(QStringLiteral("server.key")), folder(), path(QStringLiteral("port")), path(QStringLiteral("requests.log"))});
         if (!m_process.waitForStarted(10000))
             return false;
-        for (int i = 0; i < 200; ++i) {
-            QFile f(path(QStringLiteral("port")));
-            if (f.open(QIODevice::ReadOnly)) {
-                m_port = quint16(f.readAll().trimmed().toUInt());
-                return m_port > 0;
-            }
-            if (m_process.state() == QProcess::NotRunning)
-                return false;
-            QThread::msleep(50);
-        }
-        return false;
+        m_port = waitForPortFile(m_process, path(QStringLiteral("port")));
+        return m_port > 0;
     }
     void stop()
     {

@@ -8,6 +8,7 @@
 #include "core/types/TextCodec.h"
 #include "tests/support/AdminRight.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/PortFile.h"
 #include "tests/support/TestMain.h"
 
 #include <QCryptographicHash>
@@ -287,14 +288,7 @@ private slots:
         forward.start(QStringLiteral("/usr/bin/python3"), {test::fixture(QStringLiteral("admin/tcp_forward.py")), db().settings().host,
                                                           QString::number(db().settings().port), portFile});
         QVERIFY(forward.waitForStarted(10000));
-        int port = 0;
-        for (int i = 0; i < 200 && port == 0; ++i) {
-            QFile f(portFile);
-            if (f.open(QIODevice::ReadOnly))
-                port = f.readAll().trimmed().toInt();
-            else
-                QThread::msleep(50);
-        }
+        const int port = test::waitForPortFile(forward, portFile);
         QVERIFY(port > 0);
         ConnectionSettings through = db().settings();
         through.host = QStringLiteral("127.0.0.1");

@@ -416,7 +416,7 @@ private slots:
         QVERIFY(s.session.GOOD_LOGIN);
         QCOMPARE(s.session.Username, QStringLiteral("admin"));
         QCOMPARE(s.session.Program_ID, 1);
-        QCOMPARE(s.session.online, QStringLiteral("1"));
+        QCOMPARE(s.session.online, QStringLiteral("0")); // the demo's: program updates come from the database
     }
 
     // A user's workstation (the default): before the login the login role, which cannot
@@ -432,7 +432,7 @@ private slots:
             QVERIFY(s.sequence.connect());
             QCOMPARE(s.data.Varnholt().identity().login, pg);
             s.sequence.readSystemParameters();
-            QCOMPARE(s.session.online, QStringLiteral("1"));
+            QCOMPARE(s.session.online, QStringLiteral("0"));
             QVERIFY(s.sequence.checkVersions());
             QCOMPARE(a.seen, QStringList{});
         }

@@ -4,6 +4,7 @@
 // 127.0.0.1 and a free port, the test authority's certificate, replies from a table.
 
 #include "tests/support/Fixtures.h"
+#include "tests/support/PortFile.h"
 #include "tests/support/TestCertificates.h"
 
 #include <QFile>
@@ -56,17 +57,8 @@ public:
                          path(QStringLiteral("replies.json")), path(QStringLiteral("port")), path(QStringLiteral("requests.log"))});
         if (!m_process.waitForStarted(10000))
             return false;
-        for (int i = 0; i < 200; ++i) {
-            QFile f(path(QStringLiteral("port")));
-            if (f.open(QIODevice::ReadOnly)) {
-                m_port = quint16(f.readAll().trimmed().toUInt());
-                return m_port > 0;
-            }
-            if (m_process.state() == QProcess::NotRunning)
-                return false;
-            QThread::msleep(50);
-        }
-        return false;
+        m_port = waitForPortFile(m_process, path(QStringLiteral("port")));
+        return m_port > 0;
     }
 
     void stop()
