@@ -6,7 +6,7 @@
 // and a free port with the test authority's certificate, serving a folder the test fills.
 
 #include "tests/support/Fixtures.h"
-#include "tests/support/PortFile.h"
+#include "tests/support/ServerProcess.h"
 #include "tests/support/TestCertificates.h"
 
 #include <QByteArray>
@@ -138,22 +138,13 @@ public:
 
     bool start()
     {
-        QFile::remove(path(QStringLiteral("port")));
-        m_process.start(QStringLiteral("/usr/bin/python3"),
-                        {fixture(QStringLiteral("admin/update_server.py")), path(QStringLiteral("server.pem")),
-                         path(QStringLiteral("server.key")), folder(), path(QStringLiteral("port")), path(QStringLiteral("requests.log"))});
-        if (!m_process.waitForStarted(10000))
-            return false;
-        m_port = waitForPortFile(m_process, path(QStringLiteral("port")));
+        m_port = startFixtureServer(m_process, QStringLiteral("admin/update_server.py"),
+                                    {path(QStringLiteral("server.pem")), path(QStringLiteral("server.key")), folder(),
+                                     path(QStringLiteral("port")), path(QStringLiteral("requests.log"))},
+                                    path(QStringLiteral("port")));
         return m_port > 0;
     }
-    void stop()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
+    void stop() { stopFixtureServer(m_process); }
     QStringList requests() const { return QString::fromUtf8(readFile(path(QStringLiteral("requests.log")))).split(u'\n', Qt::SkipEmptyParts); }
 
 private:

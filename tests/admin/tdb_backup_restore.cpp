@@ -8,7 +8,7 @@
 #include "core/types/TextCodec.h"
 #include "tests/support/AdminRight.h"
 #include "tests/support/Fixtures.h"
-#include "tests/support/PortFile.h"
+#include "tests/support/ServerProcess.h"
 #include "tests/support/TestMain.h"
 
 #include <QCryptographicHash>
@@ -285,10 +285,8 @@ private slots:
         QTemporaryDir dir;
         const QString portFile = dir.filePath(QStringLiteral("port"));
         QProcess forward;
-        forward.start(QStringLiteral("/usr/bin/python3"), {test::fixture(QStringLiteral("admin/tcp_forward.py")), db().settings().host,
-                                                          QString::number(db().settings().port), portFile});
-        QVERIFY(forward.waitForStarted(10000));
-        const int port = test::waitForPortFile(forward, portFile);
+        const int port = test::startFixtureServer(forward, QStringLiteral("admin/tcp_forward.py"),
+                                                  {db().settings().host, QString::number(db().settings().port), portFile}, portFile);
         QVERIFY(port > 0);
         ConnectionSettings through = db().settings();
         through.host = QStringLiteral("127.0.0.1");
@@ -299,8 +297,7 @@ private slots:
         const QString good = file(QStringLiteral("good.bak"));
         QVERIFY(backup::backupTo(db(), good, job()).ok);
         const int history = historyRows(db());
-        forward.kill();
-        forward.waitForFinished(5000);
+        test::stopFixtureServer(forward);
 
         const QStringList before = QDir(m_dir.path()).entryList(QDir::Files);
         const backup::Outcome b = backup::backupTo(*session, file(QStringLiteral("down.bak")), job());

@@ -4,7 +4,7 @@
 // 127.0.0.1 and a free port, the test authority's certificate, replies from a table.
 
 #include "tests/support/Fixtures.h"
-#include "tests/support/PortFile.h"
+#include "tests/support/ServerProcess.h"
 #include "tests/support/TestCertificates.h"
 
 #include <QFile>
@@ -50,24 +50,15 @@ public:
             list.append(QJsonObject{{"status", r.status}, {"body", r.body}, {"size", r.size}, {"kill", r.kill},
                                     {"type", r.type.isEmpty() ? QStringLiteral("text/plain; charset=utf-8") : r.type}});
         write(QStringLiteral("replies.json"), QJsonDocument(list).toJson());
-        QFile::remove(path(QStringLiteral("port")));
         QFile::remove(path(QStringLiteral("requests.log")));
-        m_process.start(QStringLiteral("/usr/bin/python3"),
-                        {fixture(QStringLiteral("crm/sms_gateway.py")), path(QStringLiteral("server.pem")), path(QStringLiteral("server.key")),
-                         path(QStringLiteral("replies.json")), path(QStringLiteral("port")), path(QStringLiteral("requests.log"))});
-        if (!m_process.waitForStarted(10000))
-            return false;
-        m_port = waitForPortFile(m_process, path(QStringLiteral("port")));
+        m_port = startFixtureServer(m_process, QStringLiteral("crm/sms_gateway.py"),
+                                    {path(QStringLiteral("server.pem")), path(QStringLiteral("server.key")), path(QStringLiteral("replies.json")),
+                                     path(QStringLiteral("port")), path(QStringLiteral("requests.log"))},
+                                    path(QStringLiteral("port")));
         return m_port > 0;
     }
 
-    void stop()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
+    void stop() { stopFixtureServer(m_process); }
 
     // The request lines the gateway received, in order.
     QStringList requests() const
