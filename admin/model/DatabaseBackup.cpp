@@ -53,6 +53,37 @@ bool connectionFailure(const QString &toolError)
            || toolError.contains(QLatin1String("Connection refused")) || toolError.contains(QLatin1String("could not translate host"));
 }
 
+// Whether the server of s answers at all (libpq's ping: no login, no database needed).
+bool serverAnswers(const ConnectionSettings &s)
+{
+    const QByteArray info = ScriptRunner::conninfo(s);
+    const char *keys[] = {"dbname", "connect_timeout", nullptr};
+    const char *values[] = {info.constData(), "5", nullptr};
+    return PQpingParams(keys, values, 1) != PQPING_NO_RESPONSE;
+}
+
+// What a failed tool or connection of the tools says: the server gone, the tools' login
+// refused by a server that answers, or the step's own failure.
+QString failureText(const ConnectionSettings &s, const QString &error, const QString &failed)
+{
+    if (!connectionFailure(error))
+        return failed;
+    return s.engine == Engine::PostgreSQL && serverAnswers(s) ? text::toolLoginRefused(s.user) : text::serverDown();
+}
+
+// The connection the tools use. A program user's own role is held to its company's rows by
+// the server (pg_dump refuses to copy such tables) and may not replace the database: the
+// tools log in as the owner's login instead.
+ConnectionSettings toolSettings(Database &db, const Job &job)
+{
+    ConnectionSettings s = db.settings();
+    if (db.engine() == Engine::PostgreSQL && db.identity().user) {
+        s.user = job.ownerLogin;
+        s.password.clear();
+    }
+    return s;
+}
+
 // Runs a PostgreSQL client tool to its end; the password, when there is one, in its
 // environment only. False (and *error: its own words) when it failed.
 bool runTool(const QString &program, const QStringList &args, const Job &job, QString *error)
@@ -297,7 +328,7 @@ Outcome dumpDatabase(const ConnectionSettings &s, const QString &file, const Job
     }
     if (!ok) {
         QFile::remove(part);
-        return refused(connectionFailure(error) ? text::serverDown() : QStringLiteral("Η Διαδικασία Back Up απέτυχε."), error);
+        return refused(failureText(s, error, QStringLiteral("Η Διαδικασία Back Up απέτυχε.")), error);
     }
     return {true, text::done(), {}};
 }
@@ -333,15 +364,6 @@ bool isServerDatabase(const QString &name)
 
 namespace {
 
-// Whether the server of s answers at all (libpq's ping: no login, no database needed).
-bool serverAnswers(const ConnectionSettings &s)
-{
-    const QByteArray info = ScriptRunner::conninfo(s);
-    const char *keys[] = {"dbname", "connect_timeout", nullptr};
-    const char *values[] = {info.constData(), "5", nullptr};
-    return PQpingParams(keys, values, 1) != PQPING_NO_RESPONSE;
-}
-
 // The session's own connection lost (the server went down under it): said so in Greek,
 // never thrown at the form. Any other engine error stays an error of the caller.
 template <typename F>
@@ -368,7 +390,7 @@ Outcome backupOne(Database &db, const QString &file, const Job &job)
         return refused(text::badBackupData());
     if (QFileInfo::exists(file))
         return refused(text::fileExists());
-    Outcome out = dumpDatabase(db.settings(), file, job);
+    Outcome out = dumpDatabase(toolSettings(db, job), file, job);
     if (out.ok)
         writeHistory(db, file, job.userId);
     return out;
@@ -393,7 +415,7 @@ Outcome backupSeveral(Database &db, const QStringList &databases, const QString 
     for (const QString &name : databases) {
         if (isServerDatabase(name))
             return refused(text::serverDatabase(name), done.join(u'\n'));
-        ConnectionSettings s = db.settings();
+        ConnectionSettings s = toolSettings(db, job);
         s.database = name;
         const QString file = backupFileName(QDir(folder).filePath(QFileInfo(name).completeBaseName()), day);
         Outcome out = dumpDatabase(s, file, job);
@@ -466,7 +488,7 @@ Outcome restoreOne(Database &db, const QString &file, const Job &job, const std:
     if (const QString problem = checkDumpInto(db, file, sqlFile, job, &detail); !problem.isEmpty())
         return refused(connectionFailure(detail) ? text::serverDown() : problem, detail);
 
-    const ConnectionSettings s = db.settings();
+    const ConnectionSettings s = toolSettings(db, job);
     QString error;
     bool ok = false;
     if (s.engine == Engine::SQLite) {
@@ -479,7 +501,7 @@ Outcome restoreOne(Database &db, const QString &file, const Job &job, const std:
         if (!conn || PQstatus(conn) != CONNECTION_OK) {
             const QString why = QString::fromUtf8(conn ? PQerrorMessage(conn) : "out of memory");
             PQfinish(conn);
-            return refused(text::serverDown(), why);
+            return refused(serverAnswers(s) ? text::toolLoginRefused(s.user) : text::serverDown(), why);
         }
         // The session's connection is closed here rather than ended by the server; the
         // reconnect below opens it again.

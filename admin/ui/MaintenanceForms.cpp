@@ -45,6 +45,7 @@ bk::Job currentJob()
     job.userId = s.User_ID;
     job.online = s.online;
     job.password = s.SQLPassword;
+    job.ownerLogin = s.SQLUsername;
     job.pump = [] { QApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
     return job;
 }

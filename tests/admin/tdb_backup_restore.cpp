@@ -6,6 +6,7 @@
 #include "admin/model/ScriptRunner.h"
 #include "app/model/background/ConnectionLoss.h"
 #include "core/types/TextCodec.h"
+#include "database/ServerRoles.h"
 #include "tests/support/AdminRight.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/ServerProcess.h"
@@ -308,6 +309,55 @@ private slots:
         QCOMPARE(r.message, backup::text::serverDown());
         QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files), before);
         QCOMPARE(historyRows(db()), history);
+    }
+
+    // A session on a program user's own role: the server keeps that role to its company's
+    // rows and pg_dump refuses such tables, so the backup and the restore log in as the
+    // owner's login; one the server refuses is said so, and nothing is written.
+    void usersRoleBacksUpAndRestoresAsTheOwner()
+    {
+        if (db().engine() == Engine::SQLite)
+            QSKIP("an embedded database has no roles");
+        ServerRoles::syncUserRole(db(), Admin, QStringLiteral("admin-pass"));
+        ConnectionSettings s = db().settings();
+        s.user = ServerRoles::roleOf(db(), Admin);
+        s.password = QStringLiteral("admin-pass");
+        auto role = Database::open(s);
+        QVERIFY(role->identity().user);
+        const auto before = fingerprint(db());
+        const int history = historyRows(db());
+        backup::Job j = job();
+        j.ownerLogin = db().settings().user;
+
+        const QString f = file(QStringLiteral("role.bak"));
+        const backup::Outcome b = backup::backupTo(*role, f, j);
+        QVERIFY2(b.ok, qPrintable(b.message + QStringLiteral(" ") + b.detail));
+        QCOMPARE(historyRows(db()), history + 1);
+
+        changeData(db());
+        const auto written = fingerprint(db());
+        const backup::Outcome r = backup::restoreFrom(*role, f, j, [&](QString *e) { return reconnect(*role, e); });
+        QVERIFY2(r.ok, qPrintable(r.message + QStringLiteral(" ") + r.detail));
+        QString error;
+        QVERIFY2(reconnect(db(), &error), qPrintable(error));
+        auto restored = fingerprint(db());
+        QVERIFY(restored != written);
+        // Every company's rows came back, not the role's company's only.
+        restored.remove(QStringLiteral("backuphistory"));
+        auto expected = before;
+        expected.remove(QStringLiteral("backuphistory"));
+        QCOMPARE(restored, expected);
+        QVERIFY(role->identity().user);
+
+        j.ownerLogin = QStringLiteral("kovira_no_such_owner");
+        const QStringList files = QDir(m_dir.path()).entryList(QDir::Files);
+        const backup::Outcome refused = backup::backupTo(*role, file(QStringLiteral("refused.bak")), j);
+        QVERIFY(!refused.ok);
+        QCOMPARE(refused.message, backup::text::toolLoginRefused(j.ownerLogin));
+        const backup::Outcome notRestored = backup::restoreFrom(*role, f, j, [&](QString *e) { return reconnect(*role, e); });
+        QVERIFY(!notRestored.ok);
+        QCOMPARE(notRestored.message, backup::text::toolLoginRefused(j.ownerLogin));
+        QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files), files);
     }
 
     void runnerOutputAndErrors()
