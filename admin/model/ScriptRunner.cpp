@@ -3,6 +3,7 @@
 #include "core/types/TextCodec.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStringConverter>
 
@@ -58,6 +59,14 @@ QByteArray ScriptRunner::conninfo(const ConnectionSettings &s, const QString &da
 }
 
 namespace {
+
+// The server's message as one "ERROR: …" line: libpq's own already names its severity.
+QString errorLine(const char *message)
+{
+    const QString text = QString::fromUtf8(message);
+    static const QRegularExpression severity(QStringLiteral("^(ERROR|FATAL|PANIC):"));
+    return severity.match(text).hasMatch() ? text : QStringLiteral("ERROR: ") + text;
+}
 
 ScriptRun written(ScriptRun result, const QString &outputPath)
 {
@@ -213,7 +222,7 @@ ScriptRun ScriptRunner::runPostgres(const QString &script, const ScriptClaim *cl
         if (PQresultStatus(r) != PGRES_COMMAND_OK) {
             const char *state = PQresultErrorField(r, PG_DIAG_SQLSTATE);
             result.claimed = !(state && qstrcmp(state, "23505") == 0);
-            result.output += QStringLiteral("ERROR: %1").arg(QString::fromUtf8(PQresultErrorMessage(r)));
+            result.output += errorLine(PQresultErrorMessage(r));
             PQclear(r);
             PQclear(PQexec(conn, "ROLLBACK"));
             PQfinish(conn);
@@ -223,7 +232,7 @@ ScriptRun ScriptRunner::runPostgres(const QString &script, const ScriptClaim *cl
     }
     bool failed = false;
     if (!PQsendQuery(conn, script.toUtf8().constData())) {
-        result.output += QStringLiteral("ERROR: %1").arg(QString::fromUtf8(PQerrorMessage(conn)));
+        result.output += errorLine(PQerrorMessage(conn));
         failed = true;
     }
     while (PGresult *r = PQgetResult(conn)) {
@@ -252,7 +261,7 @@ ScriptRun ScriptRunner::runPostgres(const QString &script, const ScriptClaim *cl
             break;
         }
         default:
-            result.output += QStringLiteral("ERROR: %1").arg(QString::fromUtf8(PQresultErrorMessage(r)));
+            result.output += errorLine(PQresultErrorMessage(r));
             failed = true;
             break;
         }

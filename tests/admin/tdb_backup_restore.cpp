@@ -376,6 +376,7 @@ private slots:
         QVERIFY(bad.ran);
         QVERIFY(!bad.ok);
         QVERIFY(bad.output.contains(QLatin1String("ERROR")));
+        QVERIFY2(!bad.output.contains(QLatin1String("ERROR: ERROR")), qPrintable(bad.output)); // one severity per line
         QVERIFY(bad.output.contains(QLatin1String("nosuchtable"), Qt::CaseInsensitive));
         QVERIFY(!outputHasPhrase(bad.output, upgradeSuccessPhrase()));
 
