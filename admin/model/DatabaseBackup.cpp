@@ -42,7 +42,7 @@ std::optional<Outcome> commonRefusal(Database &db, const Job &job, const char *r
 {
     if (job.online.trimmed() == QLatin1String("1"))
         return refused(text::online());
-    if (!hasMenuRight(db, job.userId, QString::fromLatin1(right)))
+    if (!job.asOwner && !hasMenuRight(db, job.userId, QString::fromLatin1(right)))
         return refused(text::noRight());
     return std::nullopt;
 }
@@ -51,6 +51,37 @@ bool connectionFailure(const QString &toolError)
 {
     return toolError.contains(QLatin1String("connection to server")) || toolError.contains(QLatin1String("could not connect"))
            || toolError.contains(QLatin1String("Connection refused")) || toolError.contains(QLatin1String("could not translate host"));
+}
+
+// Whether the server of s answers at all (libpq's ping: no login, no database needed).
+bool serverAnswers(const ConnectionSettings &s)
+{
+    const QByteArray info = ScriptRunner::conninfo(s);
+    const char *keys[] = {"dbname", "connect_timeout", nullptr};
+    const char *values[] = {info.constData(), "5", nullptr};
+    return PQpingParams(keys, values, 1) != PQPING_NO_RESPONSE;
+}
+
+// What a failed tool or connection of the tools says: the server gone, the tools' login
+// refused by a server that answers, or the step's own failure.
+QString failureText(const ConnectionSettings &s, const QString &error, const QString &failed)
+{
+    if (!connectionFailure(error))
+        return failed;
+    return s.engine == Engine::PostgreSQL && serverAnswers(s) ? text::toolLoginRefused(s.user) : text::serverDown();
+}
+
+// The connection the tools use. A program user's own role is held to its company's rows by
+// the server (pg_dump refuses to copy such tables) and may not replace the database: the
+// tools log in as the owner's login instead.
+ConnectionSettings toolSettings(Database &db, const Job &job)
+{
+    ConnectionSettings s = db.settings();
+    if (db.engine() == Engine::PostgreSQL && db.identity().user) {
+        s.user = job.ownerLogin;
+        s.password.clear();
+    }
+    return s;
 }
 
 // Runs a PostgreSQL client tool to its end; the password, when there is one, in its
@@ -297,7 +328,7 @@ Outcome dumpDatabase(const ConnectionSettings &s, const QString &file, const Job
     }
     if (!ok) {
         QFile::remove(part);
-        return refused(connectionFailure(error) ? text::serverDown() : QStringLiteral("Η Διαδικασία Back Up απέτυχε."), error);
+        return refused(failureText(s, error, QStringLiteral("Η Διαδικασία Back Up απέτυχε.")), error);
     }
     return {true, text::done(), {}};
 }
@@ -307,6 +338,15 @@ Outcome dumpDatabase(const ConnectionSettings &s, const QString &file, const Job
 bool hasMenuRight(Database &db, qint64 userId, const QString &component)
 {
     return db.scalar(menuRightCountSql(), {{QStringLiteral("u"), userId}, {QStringLiteral("c"), component}}).toInt() > 0;
+}
+
+bool sessionUserExists(Database &db, qint64 userId, qint64 companyId)
+{
+    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM Security_Users u JOIN Companies c ON c.company_id = u.Security_User_Company_ID"
+                                    " WHERE u.Security_User_id = :u AND c.company_id = :c AND COALESCE(u.Security_User_active, 1) <> 0"),
+                     {{QStringLiteral("u"), userId}, {QStringLiteral("c"), companyId}})
+               .toInt()
+        > 0;
 }
 
 QString backupFileName(const QString &stem, const QDate &day)
@@ -322,7 +362,27 @@ bool isServerDatabase(const QString &name)
     return names.contains(name.trimmed(), Qt::CaseInsensitive);
 }
 
-Outcome backupTo(Database &db, const QString &file, const Job &job)
+namespace {
+
+// The session's own connection lost (the server went down under it): said so in Greek,
+// never thrown at the form. Any other engine error stays an error of the caller.
+template <typename F>
+Outcome unlessServerDown(Database &db, F &&work)
+{
+    try {
+        return work();
+    } catch (const DbError &e) {
+        // libpq's own failures ("server closed the connection unexpectedly") come without a
+        // SQLSTATE: the server is asked whether it is there at all.
+        const bool down = e.isConnectionLost() || e.sqlState().startsWith(QLatin1String("08"))
+                          || (db.engine() == Engine::PostgreSQL && !serverAnswers(db.settings()));
+        if (!down)
+            throw;
+        return refused(text::serverDown(), QString::fromUtf8(e.what()));
+    }
+}
+
+Outcome backupOne(Database &db, const QString &file, const Job &job)
 {
     if (auto r = commonRefusal(db, job, BackupRight))
         return *r;
@@ -330,13 +390,13 @@ Outcome backupTo(Database &db, const QString &file, const Job &job)
         return refused(text::badBackupData());
     if (QFileInfo::exists(file))
         return refused(text::fileExists());
-    Outcome out = dumpDatabase(db.settings(), file, job);
+    Outcome out = dumpDatabase(toolSettings(db, job), file, job);
     if (out.ok)
         writeHistory(db, file, job.userId);
     return out;
 }
 
-Outcome backupMany(Database &db, const QStringList &databases, const QString &folder, const Job &job, const QDate &day)
+Outcome backupSeveral(Database &db, const QStringList &databases, const QString &folder, const Job &job, const QDate &day)
 {
     if (auto r = commonRefusal(db, job, BackupRight))
         return *r;
@@ -355,7 +415,7 @@ Outcome backupMany(Database &db, const QStringList &databases, const QString &fo
     for (const QString &name : databases) {
         if (isServerDatabase(name))
             return refused(text::serverDatabase(name), done.join(u'\n'));
-        ConnectionSettings s = db.settings();
+        ConnectionSettings s = toolSettings(db, job);
         s.database = name;
         const QString file = backupFileName(QDir(folder).filePath(QFileInfo(name).completeBaseName()), day);
         Outcome out = dumpDatabase(s, file, job);
@@ -367,8 +427,6 @@ Outcome backupMany(Database &db, const QStringList &databases, const QString &fo
     }
     return {true, done.join(u'\n'), {}};
 }
-
-namespace {
 
 // Checks the dump; for PostgreSQL leaves its SQL in sqlFile.
 QString checkDumpInto(Database &db, const QString &file, const QString &sqlFile, const Job &job, QString *detail)
@@ -414,7 +472,9 @@ QString checkDump(Database &db, const QString &file, const Job &job)
     return checkDumpInto(db, file, dir.filePath(QStringLiteral("restore.sql")), job, &detail);
 }
 
-Outcome restoreFrom(Database &db, const QString &file, const Job &job, const std::function<bool(QString *)> &reconnect)
+namespace {
+
+Outcome restoreOne(Database &db, const QString &file, const Job &job, const std::function<bool(QString *)> &reconnect)
 {
     if (job.online.trimmed() == QLatin1String("1"))
         return refused(text::online());
@@ -428,7 +488,7 @@ Outcome restoreFrom(Database &db, const QString &file, const Job &job, const std
     if (const QString problem = checkDumpInto(db, file, sqlFile, job, &detail); !problem.isEmpty())
         return refused(connectionFailure(detail) ? text::serverDown() : problem, detail);
 
-    const ConnectionSettings s = db.settings();
+    const ConnectionSettings s = toolSettings(db, job);
     QString error;
     bool ok = false;
     if (s.engine == Engine::SQLite) {
@@ -441,7 +501,7 @@ Outcome restoreFrom(Database &db, const QString &file, const Job &job, const std
         if (!conn || PQstatus(conn) != CONNECTION_OK) {
             const QString why = QString::fromUtf8(conn ? PQerrorMessage(conn) : "out of memory");
             PQfinish(conn);
-            return refused(text::serverDown(), why);
+            return refused(serverAnswers(s) ? text::toolLoginRefused(s.user) : text::serverDown(), why);
         }
         // The session's connection is closed here rather than ended by the server; the
         // reconnect below opens it again.
@@ -496,6 +556,23 @@ Outcome restoreFrom(Database &db, const QString &file, const Job &job, const std
     if (!back)
         return refused(text::serverDown(), reconnectError);
     return {true, text::done(), {}};
+}
+
+} // namespace
+
+Outcome backupTo(Database &db, const QString &file, const Job &job)
+{
+    return unlessServerDown(db, [&] { return backupOne(db, file, job); });
+}
+
+Outcome backupMany(Database &db, const QStringList &databases, const QString &folder, const Job &job, const QDate &day)
+{
+    return unlessServerDown(db, [&] { return backupSeveral(db, databases, folder, job, day); });
+}
+
+Outcome restoreFrom(Database &db, const QString &file, const Job &job, const std::function<bool(QString *)> &reconnect)
+{
+    return unlessServerDown(db, [&] { return restoreOne(db, file, job, reconnect); });
 }
 
 } // namespace kovira::admin::backup

@@ -49,6 +49,13 @@ inline QString serverDatabase(const QString &name)
 }
 inline QString noRight() { return QStringLiteral("Δεν έχετε δικαίωμα για αυτή τη διαδικασία."); }
 inline QString serverDown() { return QStringLiteral("Δεν είναι δυνατή η σύνδεση με τον Server της βάσης δεδομένων."); }
+// PostgreSQL: the server answers but refused the login the backup and the restore use.
+inline QString toolLoginRefused(const QString &login)
+{
+    return QStringLiteral("Ο Server της βάσης δεδομένων δεν δέχτηκε τη σύνδεση %1 που χρειάζεται το backup και η επαναφορά "
+                          "(ο ιδιοκτήτης της βάσης: AdminLogin του kovira.ini).")
+        .arg(login.isEmpty() ? QStringLiteral("του χρήστη του συστήματος") : QStringLiteral("«%1»").arg(login));
+}
 inline QString notADump() { return QStringLiteral("Το αρχείο δεν είναι αντίγραφο ασφαλείας της βάσης ή είναι κατεστραμμένο."); }
 inline QString newerDump()
 {
@@ -73,6 +80,13 @@ struct Job {
     QString online;              // the session's `online`: "1" refuses
     QString password;            // PostgreSQL only; empty: libpq's pass file or environment
     std::function<void()> pump;  // called while a tool runs (keeps the windows painting)
+    // The database's owner before anyone logged in (the upgrade of the start-up, which only
+    // the owner may run): the backup needs no user's grant.
+    bool asOwner = false;
+    // PostgreSQL, a session on a program user's own role: the login the dump and the restore
+    // use instead, the database's owner (the workstation's administrator login, the
+    // session's SQLUsername; empty: the system user), with `password`.
+    QString ownerLogin;
 };
 
 // A server database the program never backs up (the templates, the maintenance database).
@@ -95,5 +109,14 @@ QString checkDump(Database &db, const QString &file, const Job &job);
 // (the main connection and what it loaded) after a PostgreSQL restore ended the session's
 // connection; it runs on every path once the connections were ended.
 Outcome restoreFrom(Database &db, const QString &file, const Job &job, const std::function<bool(QString *)> &reconnect);
+
+// After a restore: the session's user still exists in its company and is active (else
+// the program returns to the login).
+bool sessionUserExists(Database &db, qint64 userId, qint64 companyId);
+inline QString sessionUserGone()
+{
+    return QStringLiteral("Ο χρήστης ή η εταιρία της σύνδεσης δεν υπάρχουν στα δεδομένα που επανήλθαν.\n"
+                          "Η εφαρμογή θα επιστρέψει στην είσοδο χρήστη.");
+}
 
 } // namespace kovira::admin::backup

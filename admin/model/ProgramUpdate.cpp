@@ -1,4 +1,5 @@
 #include "admin/model/ProgramUpdate.h"
+#include "admin/model/PackageSwap.h"
 #include "admin/procedures/UpdateProcedures.h"
 
 #include "core/model/session/DataModule.h"
@@ -176,7 +177,17 @@ ProgramUpdate::Result ProgramUpdate::install()
         return Result::ReplaceFailed;
     }
 
-    if (!startDetached || !startDetached(m_program, restartArguments))
+    bool started = false;
+    if (startDetached && !restartHelper.isEmpty()) {
+        admin::update::SwapRequest restart;
+        restart.program = m_program;
+        restart.waitPid = QCoreApplication::applicationPid();
+        restart.arguments = restartArguments;
+        started = startDetached(restartHelper, admin::update::helperArguments(restart));
+    } else if (startDetached) {
+        started = startDetached(m_program, restartArguments);
+    }
+    if (!started)
         return Result::RestartFailed;
     if (quit)
         quit();
@@ -221,6 +232,8 @@ void InstallExeFromDatabase()
         ProgramUpdate update(dm->Varnholt(), QCoreApplication::applicationFilePath(), settings.publicKeyPem());
         update.renameRetries = settings.renameRetries;
         update.restartArguments = QCoreApplication::arguments().mid(1);
+        if (QFileInfo(admin::update::helperPath(QCoreApplication::applicationFilePath())).isExecutable())
+            update.restartHelper = admin::update::helperPath(QCoreApplication::applicationFilePath());
         tell(ProgramUpdate::message(update.install()));
     } catch (const std::exception &) {
         tell(ProgramUpdate::installErrorText());

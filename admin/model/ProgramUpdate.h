@@ -66,6 +66,9 @@ public:
     int renameRetries = 5;
     int retryPauseMs = 200;
     QStringList restartArguments;
+    // The helper that waits for this program to end and starts it again (PackageSwap.h);
+    // empty: the program is started at once.
+    QString restartHelper;
     // Starts the program detached with an argument list (no shell); tests may watch it.
     std::function<bool(const QString &program, const QStringList &arguments)> startDetached;
     // Ends the running program once the restart is started.

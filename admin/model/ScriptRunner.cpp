@@ -3,6 +3,7 @@
 #include "core/types/TextCodec.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStringConverter>
 
@@ -59,6 +60,14 @@ QByteArray ScriptRunner::conninfo(const ConnectionSettings &s, const QString &da
 
 namespace {
 
+// The server's message as one "ERROR: …" line: libpq's own already names its severity.
+QString errorLine(const char *message)
+{
+    const QString text = QString::fromUtf8(message);
+    static const QRegularExpression severity(QStringLiteral("^(ERROR|FATAL|PANIC):"));
+    return severity.match(text).hasMatch() ? text : QStringLiteral("ERROR: ") + text;
+}
+
 ScriptRun written(ScriptRun result, const QString &outputPath)
 {
     if (!outputPath.isEmpty()) {
@@ -76,6 +85,12 @@ ScriptRun written(ScriptRun result, const QString &outputPath)
 ScriptRun ScriptRunner::run(const QString &script, const QString &outputPath) const
 {
     return written(m_settings.engine == Engine::SQLite ? runSqlite(script) : runPostgres(script), outputPath);
+}
+
+ScriptRun ScriptRunner::runClaimed(const QString &script, const ScriptClaim &claim,
+                                   const std::function<bool(const QString &)> &keep) const
+{
+    return m_settings.engine == Engine::SQLite ? runSqlite(script, &claim, &keep) : runPostgres(script, &claim, &keep);
 }
 
 ScriptRun ScriptRunner::runFile(const QString &scriptPath, const QString &outputPath) const
@@ -112,7 +127,8 @@ void pgNotice(void *out, const char *message)
 
 } // namespace
 
-ScriptRun ScriptRunner::runSqlite(const QString &script) const
+ScriptRun ScriptRunner::runSqlite(const QString &script, const ScriptClaim *claim,
+                                  const std::function<bool(const QString &)> *keep) const
 {
     ScriptRun result;
     sqlite3 *db = nullptr;
@@ -126,6 +142,29 @@ ScriptRun ScriptRunner::runSqlite(const QString &script) const
     sqlite3_busy_timeout(db, m_settings.busyTimeoutMs);
     sqlite3_exec(db, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
     result.ran = true;
+    if (claim) {
+        // The write lock first: a second run waits here, then finds the first one's row.
+        int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        sqlite3_stmt *st = nullptr;
+        if (rc == SQLITE_OK)
+            rc = sqlite3_prepare_v2(db, claim->sql.toUtf8().constData(), -1, &st, nullptr);
+        QList<QByteArray> values;
+        for (const QString &v : claim->values)
+            values << v.toUtf8();
+        for (int i = 0; rc == SQLITE_OK && i < values.size(); ++i)
+            rc = sqlite3_bind_text(st, i + 1, values[i].constData(), int(values[i].size()), SQLITE_STATIC);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_step(st) == SQLITE_DONE ? SQLITE_OK : sqlite3_extended_errcode(db);
+        sqlite3_finalize(st);
+        if (rc != SQLITE_OK) {
+            result.claimed = (rc & 0xff) != SQLITE_CONSTRAINT;
+            result.output += QStringLiteral("ERROR: %1\n").arg(QString::fromUtf8(sqlite3_errmsg(db)));
+            if (!sqlite3_get_autocommit(db))
+                sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_close(db);
+            return result;
+        }
+    }
     char *error = nullptr;
     const QByteArray text = script.toUtf8();
     const int rc = sqlite3_exec(db, text.constData(), sqliteRow, &result.output, &error);
@@ -138,11 +177,18 @@ ScriptRun ScriptRunner::runSqlite(const QString &script) const
         result.ok = true;
     }
     sqlite3_free(error);
+    if (claim && !sqlite3_get_autocommit(db)) {
+        const bool commit = result.ok && (!keep || !*keep || (*keep)(result.output));
+        result.committed = commit && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+        if (!result.committed && !sqlite3_get_autocommit(db))
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
     sqlite3_close(db);
     return result;
 }
 
-ScriptRun ScriptRunner::runPostgres(const QString &script) const
+ScriptRun ScriptRunner::runPostgres(const QString &script, const ScriptClaim *claim,
+                                    const std::function<bool(const QString &)> *keep) const
 {
     ScriptRun result;
     const QByteArray info = conninfo(m_settings);
@@ -160,9 +206,33 @@ ScriptRun ScriptRunner::runPostgres(const QString &script) const
     PQsetNoticeProcessor(conn, pgNotice, &result.output);
     PQsetClientEncoding(conn, "UTF8");
     result.ran = true;
+    if (claim) {
+        QString sql = claim->sql;
+        for (int i = 1; sql.contains(u'?'); ++i)
+            sql.replace(sql.indexOf(u'?'), 1, QStringLiteral("$%1").arg(i));
+        QList<QByteArray> claimValues;
+        QList<const char *> pointers;
+        for (const QString &v : claim->values)
+            claimValues << v.toUtf8();
+        for (const QByteArray &v : claimValues)
+            pointers << v.constData();
+        PQclear(PQexec(conn, "BEGIN"));
+        PGresult *r = PQexecParams(conn, sql.toUtf8().constData(), int(pointers.size()), nullptr, pointers.constData(), nullptr,
+                                   nullptr, 0);
+        if (PQresultStatus(r) != PGRES_COMMAND_OK) {
+            const char *state = PQresultErrorField(r, PG_DIAG_SQLSTATE);
+            result.claimed = !(state && qstrcmp(state, "23505") == 0);
+            result.output += errorLine(PQresultErrorMessage(r));
+            PQclear(r);
+            PQclear(PQexec(conn, "ROLLBACK"));
+            PQfinish(conn);
+            return result;
+        }
+        PQclear(r);
+    }
     bool failed = false;
     if (!PQsendQuery(conn, script.toUtf8().constData())) {
-        result.output += QStringLiteral("ERROR: %1").arg(QString::fromUtf8(PQerrorMessage(conn)));
+        result.output += errorLine(PQerrorMessage(conn));
         failed = true;
     }
     while (PGresult *r = PQgetResult(conn)) {
@@ -191,13 +261,20 @@ ScriptRun ScriptRunner::runPostgres(const QString &script) const
             break;
         }
         default:
-            result.output += QStringLiteral("ERROR: %1").arg(QString::fromUtf8(PQresultErrorMessage(r)));
+            result.output += errorLine(PQresultErrorMessage(r));
             failed = true;
             break;
         }
         PQclear(r);
     }
     result.ok = !failed;
+    if (claim) {
+        const bool commit = result.ok && (!keep || !*keep || (*keep)(result.output));
+        PGresult *r = PQexec(conn, commit ? "COMMIT" : "ROLLBACK");
+        result.committed = commit && PQresultStatus(r) == PGRES_COMMAND_OK
+                           && PQtransactionStatus(conn) == PQTRANS_IDLE;
+        PQclear(r);
+    }
     PQfinish(conn);
     return result;
 }

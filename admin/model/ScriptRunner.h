@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -18,6 +19,15 @@ struct ScriptRun {
     bool ran = false; // the database could be reached and the script was sent
     bool ok = false;  // every statement ran
     QString output;   // rows, notices and errors, one line each
+    bool claimed = true;   // runClaimed: the claim's row was written (false: another run has it)
+    bool committed = false; // runClaimed: the script's work and the claim were committed
+};
+
+// A statement run first in the script's transaction, with its values bound ("?" marks them):
+// the row that records the run. A unique key on it makes a second run find the first.
+struct ScriptClaim {
+    QString sql;
+    QStringList values;
 };
 
 // A script file's text: UTF-8 or UTF-16 when it starts with a byte-order mark, otherwise
@@ -37,13 +47,19 @@ public:
     ScriptRun run(const QString &script, const QString &outputPath = {}) const;
     // Runs a script file (see decodeScript); a file that cannot be read is an error of the run.
     ScriptRun runFile(const QString &scriptPath, const QString &outputPath = {}) const;
+    // Runs the claim, then the script, in one transaction, committed only when the script ran
+    // and keep(output) agrees; otherwise nothing of either stays. The script opens no
+    // transaction of its own.
+    ScriptRun runClaimed(const QString &script, const ScriptClaim &claim, const std::function<bool(const QString &output)> &keep) const;
 
     // The libpq connection string of settings (no password in it).
     static QByteArray conninfo(const ConnectionSettings &settings, const QString &database = {});
 
 private:
-    ScriptRun runSqlite(const QString &script) const;
-    ScriptRun runPostgres(const QString &script) const;
+    ScriptRun runSqlite(const QString &script, const ScriptClaim *claim = nullptr,
+                        const std::function<bool(const QString &)> *keep = nullptr) const;
+    ScriptRun runPostgres(const QString &script, const ScriptClaim *claim = nullptr,
+                          const std::function<bool(const QString &)> *keep = nullptr) const;
 
     ConnectionSettings m_settings;
     QString m_password;

@@ -22,3 +22,5 @@ KOVIRA_PROCEDURE_ADMINISTRATOR_REFUSING(StoreParameterValues, 3);
 // It names no acting user; a workstation installs only a file signed with the publisher's
 // key, so a stored file without its signature is refused at install.
 KOVIRA_PROCEDURE_ANY_USER(StoreUpdateExe, "names no user; only a file signed with the publisher's key is ever installed");
+// A user marks only his own row.
+KOVIRA_PROCEDURE_ANY_USER(MarkNewsSeen, "changes only the acting user's own last seen news item");

@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -44,6 +45,7 @@ bk::Job currentJob()
     job.userId = s.User_ID;
     job.online = s.online;
     job.password = s.SQLPassword;
+    job.ownerLogin = s.SQLUsername;
     job.pump = [] { QApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
     return job;
 }
@@ -168,6 +170,44 @@ Tbackup_form::Tbackup_form(QWidget *parent) : ModuleForm(parent)
     ml->addLayout(mf);
     m_tabs->addTab(multi, QStringLiteral("Πολλαπλό Backup"));
 
+    // The fiscal device's signature files and their copies, and the file viewer.
+    const auto fileList = [](QWidget *owner, const char *name) {
+        auto *list = new QListWidget(owner);
+        list->setObjectName(QString::fromLatin1(name));
+        list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        return list;
+    };
+    auto *fiscal = new QWidget(m_tabs);
+    fiscal->setObjectName(QStringLiteral("fiscal_tab"));
+    auto *fl = new QFormLayout(fiscal);
+    m_fiscalSource = new QLabel(fiscal);
+    m_fiscalSource->setObjectName(QStringLiteral("FiscalUserDataFile"));
+    fl->addRow(QStringLiteral("Αρχεία σήμανσης :"), m_fiscalSource);
+    m_fiscalBackup = new QLineEdit(fiscal);
+    m_fiscalBackup->setObjectName(QStringLiteral("BackupFiscalUserDataFile"));
+    fl->addRow(QStringLiteral("Αντίγραφα σε :"), fileRow(fiscal, m_fiscalBackup, true));
+    m_fiscalFiles = fileList(fiscal, "FiscalUserDataFiles");
+    fl->addRow(m_fiscalFiles);
+    m_tabs->addTab(fiscal, QStringLiteral("Αρχεία Εφορίας"));
+
+    auto *old = new QWidget(m_tabs);
+    old->setObjectName(QStringLiteral("old_tab"));
+    auto *ol = new QFormLayout(old);
+    m_bakFolder = new QLineEdit(old);
+    m_bakFolder->setObjectName(QStringLiteral("sqlBackupFilesDir"));
+    ol->addRow(QStringLiteral("Φάκελος backup :"), fileRow(old, m_bakFolder, true));
+    m_bakFiles = fileList(old, "sqlBackupFiles");
+    ol->addRow(m_bakFiles);
+    m_fiscalFolder = new QLineEdit(old);
+    m_fiscalFolder->setObjectName(QStringLiteral("FiscalUserDataBackupFilesDir"));
+    ol->addRow(QStringLiteral("Φάκελος αρχείων εφορίας :"), fileRow(old, m_fiscalFolder, true));
+    m_fiscalBackups = fileList(old, "FiscalUserDataBackupFiles");
+    ol->addRow(m_fiscalBackups);
+    m_tabs->addTab(old, QStringLiteral("Συμπιεσμένα Backup και Αρχεία Εφορίας"));
+    connect(m_fiscalBackup, &QLineEdit::editingFinished, this, [this] { listFolder(m_fiscalFiles, m_fiscalBackup->text(), {}); });
+    connect(m_bakFolder, &QLineEdit::textChanged, this, [this](const QString &f) { listFolder(m_bakFiles, f, {QStringLiteral("*.bak")}); });
+    connect(m_fiscalFolder, &QLineEdit::textChanged, this, [this](const QString &f) { listFolder(m_fiscalBackups, f, {}); });
+
     auto *bar = new ButtonBar(this);
     m_store = bar->add(QStringLiteral("store"), QStringLiteral("Εκτέλεση"));
     connect(m_store, &QPushButton::clicked, this, &Tbackup_form::storeClick);
@@ -204,7 +244,12 @@ void Tbackup_form::fill()
         if (!second.trimmed().isEmpty())
             m_second->setText(bk::backupFileName(second));
         m_folder->setText(parameter(QStringLiteral("DefaultBackupFile")));
+        m_bakFolder->setText(m_folder->text());
     }
+    m_fiscalSource->setText(parameter(QStringLiteral("DefaultFiscalUserDataFile")));
+    m_fiscalBackup->setText(parameter(QStringLiteral("DefaultBackupFiscalUserDataFile")));
+    m_fiscalFolder->setText(m_fiscalBackup->text());
+    listFolder(m_fiscalFiles, m_fiscalBackup->text(), {});
     if (d->engine() == Engine::PostgreSQL) {
         QSqlQuery &q = d->exec(QStringLiteral("SELECT datname FROM pg_database WHERE NOT datistemplate ORDER BY oid"));
         while (q.next())
@@ -213,6 +258,18 @@ void Tbackup_form::fill()
         m_databases->addItem(d->settings().database);
     }
     loadHistory();
+}
+
+void Tbackup_form::listFolder(QListWidget *list, const QString &folder, const QStringList &patterns)
+{
+    list->clear();
+    if (folder.trimmed().isEmpty())
+        return;
+    const QDir dir(folder);
+    for (const QFileInfo &f : dir.entryInfoList(patterns, QDir::Files, QDir::Name))
+        list->addItem(QStringLiteral("%1    %2    %3 MB")
+                          .arg(f.fileName(), f.lastModified().toString(QStringLiteral("dd/MM/yyyy HH:mm")))
+                          .arg(f.size() / 1e6, 0, 'f', 2));
 }
 
 void Tbackup_form::loadHistory()
@@ -243,7 +300,16 @@ void Tbackup_form::storeClick()
         return;
     m_store->setEnabled(false);
     const bk::Job job = currentJob();
-    if (m_tabs->currentIndex() == 0) {
+    if (m_tabs->currentWidget()->objectName() == QLatin1String("fiscal_tab")) {
+        // The fiscal device's files are copied by the device's own program: the form says where.
+        if (m_fiscalSource->text().trimmed().isEmpty())
+            tell(missingParameter(QStringLiteral("DefaultFiscalUserDataFile")), QStringLiteral("Attention"));
+        else
+            tell(m_fiscalBackup->text());
+    } else if (m_tabs->currentWidget()->objectName() == QLatin1String("old_tab")) {
+        listFolder(m_bakFiles, m_bakFolder->text(), {QStringLiteral("*.bak")});
+        listFolder(m_fiscalBackups, m_fiscalFolder->text(), {});
+    } else if (m_tabs->currentIndex() == 0) {
         const bk::Outcome first = bk::backupTo(*d, m_file->text(), job);
         report(first);
         if (first.ok && m_createSecond->isChecked()) {
@@ -315,7 +381,10 @@ void TbackupSimple_form::storeClick()
     m_store->setEnabled(false);
     m_running->setVisible(true);
     m_blink->start();
-    const bk::Outcome out = bk::backupTo(*d, m_file->text(), currentJob());
+    bk::Job job = currentJob();
+    // Offered by the upgrade before the login: the owner's connection backs up its database.
+    job.asOwner = session().User_ID <= 0 && !d->identity().login;
+    const bk::Outcome out = bk::backupTo(*d, m_file->text(), job);
     m_blink->stop();
     m_running->setVisible(false);
     m_store->setEnabled(true);
@@ -328,6 +397,11 @@ void TbackupSimple_form::storeClick()
 
 Trestore_form::Trestore_form(QWidget *parent) : ModuleForm(parent)
 {
+    // The program starts again at its login; this one ends.
+    returnToLogin = [] {
+        QProcess::startDetached(QCoreApplication::applicationFilePath(), QCoreApplication::arguments().mid(1));
+        QCoreApplication::exit(0);
+    };
     setObjectName(QStringLiteral("restore_form"));
     setWindowTitle(QStringLiteral(" Επαναφορά Δεδομένων"));
     auto *lay = new QVBoxLayout(this);
@@ -370,6 +444,11 @@ void Trestore_form::storeClick()
     const bk::Outcome out = bk::restoreFrom(*d, m_file->text(), currentJob(), reconnect);
     m_store->setEnabled(true);
     report(out);
+    if (out.ok && !bk::sessionUserExists(*d, session().User_ID, session().Company_ID)) {
+        tell(bk::sessionUserGone(), QStringLiteral("Attention"));
+        if (returnToLogin)
+            returnToLogin();
+    }
 }
 
 // ---------------------------------------------------------------- TsqlQuery_form

@@ -6,6 +6,7 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <memory>
 
 class QCheckBox;
@@ -32,11 +33,14 @@ protected:
 private:
     void fill();
     void loadHistory();
+    void listFolder(QListWidget *list, const QString &folder, const QStringList &patterns);
     QTabWidget *m_tabs = nullptr;
     QLineEdit *m_file = nullptr, *m_second = nullptr, *m_folder = nullptr;
+    QLineEdit *m_fiscalBackup = nullptr, *m_bakFolder = nullptr, *m_fiscalFolder = nullptr;
+    QLabel *m_fiscalSource = nullptr;
     QCheckBox *m_createSecond = nullptr;
     QTableWidget *m_history = nullptr;
-    QListWidget *m_databases = nullptr;
+    QListWidget *m_databases = nullptr, *m_fiscalFiles = nullptr, *m_bakFiles = nullptr, *m_fiscalBackups = nullptr;
     QPushButton *m_store = nullptr;
     bool m_filled = false;
 };
@@ -60,6 +64,9 @@ public:
     explicit Trestore_form(QWidget *parent = nullptr);
     void storeClick();
     QLineEdit *fileEdit() const { return m_file; }
+    // After a restore whose data lack the session's user or company: back to the login (the
+    // program starts again); tests watch it.
+    std::function<void()> returnToLogin;
 
 private:
     QLineEdit *m_file = nullptr;

@@ -4,6 +4,7 @@
 #include "app/model/startup/AfterLogin.h"
 
 #include "app/ui/StartupWidgets.h"
+#include "app/ui/UpdaterLauncher.h"
 #include "app/ui/TrayIcons.h"
 #include "app/model/commands/VoucherCodeLists.h"
 #include "app/ui/menu/MainMenu.h"
@@ -319,6 +320,8 @@ void MainWindow::loadUserContext()
         if (m_background)
             m_background->CheckNewsTimerTimer();
     });
+    // The program's update from the update server ("Kovira Updates", the navigation's "Update").
+    m_menu->setLauncher(QStringLiteral("ShowUpdater"), [this] { ShowUpdater(this); });
     // The entry form's one-open-document lock drives the three new-document commands.
     docs::EntryFormLock::setSink([this](bool enabled) { m_menu->setNewDocumentCommandsEnabled(enabled); });
     SetupHelpFile(this);

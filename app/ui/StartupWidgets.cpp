@@ -1,6 +1,7 @@
 #include "app/ui/StartupWidgets.h"
 
 #include "app/ui/UpdateSqlForm.h"
+#include "app/ui/UpdaterLauncher.h"
 #include "core/ui/dialogs/MessageBox.h"
 #include "core/ui/dialogs/StartupDialogs.h"
 #include "core/ui/login/LoginForm.h"
@@ -23,11 +24,7 @@ void WidgetPrompts::upgradeDatabase(DatabaseUpgrade &upgrade)
     form.exec();
 }
 
-void WidgetPrompts::programUpdate()
-{
-    messageDialog(m_parent, QStringLiteral("Η λήψη της νέας έκδοσης δεν είναι ακόμη διαθέσιμη σε αυτή τη θέση εργασίας.\n"
-                                           "Εγκαταστήστε τη νέα έκδοση του Kovira και ξεκινήστε ξανά την εφαρμογή."));
-}
+void WidgetPrompts::programUpdate() { ShowUpdater(m_parent); }
 
 bool WidgetPrompts::login()
 {

@@ -1,10 +1,18 @@
 #include "app/ui/UpdateSqlForm.h"
 
+#include "admin/model/ProgramUpdate.h"
+#include "core/model/session/Workstation.h"
 #include "core/model/startup/Startup.h"
 #include "core/ui/dialogs/StartupDialogs.h"
+#include "core/ui/frame/FormRegistry.h"
 #include "database/DbError.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QDateTime>
+#include <QDir>
+#include <QSaveFile>
+#include <QTimer>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -31,6 +39,28 @@ TUpdateSQL_Form::TUpdateSQL_Form(DatabaseUpgrade &upgrade, QWidget *parent) : QD
     form->addRow(QStringLiteral("Έκδοση βάσης δεδομένων :"), oldVersion);
     form->addRow(QStringLiteral("Νέα έκδοση :"), NewVersion);
     layout->addLayout(form);
+    auto *steps = new QHBoxLayout;
+    const auto step = [this, steps](const char *name, const QString &caption) {
+        auto *box = new QCheckBox(caption, this);
+        box->setObjectName(QString::fromLatin1(name));
+        box->setAttribute(Qt::WA_TransparentForMouseEvents); // it reports, the user does not tick it
+        box->setFocusPolicy(Qt::NoFocus);
+        steps->addWidget(box);
+        return box;
+    };
+    m_backup = step("Backup_chk", QStringLiteral("BackUp"));
+    m_schema = step("Update_SQL_chk", QStringLiteral("SQL Schema"));
+    m_parameters = step("parameters_chk", QStringLiteral("SQL Parameters"));
+    m_scripts = step("Scripts_chk", QStringLiteral("SQL Scripts"));
+    m_storeExe = step("StoreExe_chk", QStringLiteral("Αποθ. EXE"));
+    layout->addLayout(steps);
+    m_running = new QLabel(QStringLiteral("Αναβάθμιση σε εξέλιξη..."), this);
+    m_running->setObjectName(QStringLiteral("UpdateLabel"));
+    m_running->setVisible(false);
+    layout->addWidget(m_running);
+    m_blink = new QTimer(this);
+    m_blink->setInterval(500);
+    connect(m_blink, &QTimer::timeout, this, [this] { m_running->setVisible(!m_running->isVisible()); });
     m_progress = new QProgressBar(this);
     m_progress->setObjectName(QStringLiteral("Progress"));
     m_progress->setValue(0);
@@ -58,7 +88,15 @@ void TUpdateSQL_Form::Update_btnClick()
     }
     m_update->setEnabled(false);
     m_close->setEnabled(false);
+    m_running->setVisible(true);
+    m_blink->start();
+    m_backup->setChecked(true);
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto stopBlinking = [this] {
+        m_blink->stop();
+        m_running->setVisible(false);
+        QApplication::restoreOverrideCursor();
+    };
     try {
         m_upgrade.run([this](int done, int total) {
             m_progress->setMaximum(total);
@@ -66,14 +104,63 @@ void TUpdateSQL_Form::Update_btnClick()
             QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         });
     } catch (const DbError &e) {
-        QApplication::restoreOverrideCursor();
+        stopBlinking();
+        keepOutput(m_upgrade.log() << QStringLiteral("ERROR: ") + e.message());
         errorDialog(this, QStringLiteral("Η αναβάθμιση της βάσης δεδομένων απέτυχε.\n") + e.message());
         m_close->setEnabled(true);
         return;
     }
-    QApplication::restoreOverrideCursor();
+    m_schema->setChecked(true);
+    m_parameters->setChecked(true);
+    m_scripts->setChecked(true);
+    QStringList lines = m_upgrade.log();
+    // Workstations that take new versions from the database find this program there.
+    if (m_upgrade.online.trimmed() == QLatin1String("0")) {
+        const QString exe = QCoreApplication::applicationFilePath();
+        ProgramUpdate store(m_upgrade.database(), exe, {});
+        const bool stored = store.store(exe) == ProgramUpdate::Result::Stored;
+        m_storeExe->setChecked(stored);
+        lines << QStringLiteral("StoreExeInDatabase %1: %2").arg(exe, stored ? QStringLiteral("ok") : ProgramUpdate::storeErrorText());
+        if (!stored)
+            errorDialog(this, ProgramUpdate::storeErrorText());
+    }
+    keepOutput(lines);
+    stopBlinking();
     messageDialog(this, QStringLiteral("Η Διαδικασία Ολοκληρώθηκε επιτυχώς !"));
     accept();
+}
+
+void TUpdateSQL_Form::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (m_offered)
+        return;
+    m_offered = true;
+    // A backup is offered before anything changes.
+    m_update->setEnabled(false);
+    QTimer::singleShot(0, this, [this] {
+        if (QWidget *w = FormRegistry::global().create(QStringLiteral("TbackupSimple_form"), this)) {
+            if (auto *dialog = qobject_cast<QDialog *>(w))
+                dialog->exec();
+            delete w;
+        }
+        m_update->setEnabled(true);
+    });
+}
+
+QString TUpdateSQL_Form::outputFile() { return Workstation::path(QStringLiteral("UpdateScripts/UpdateOutput.txt")); }
+
+void TUpdateSQL_Form::keepOutput(const QStringList &lines) const
+{
+    QDir().mkpath(QFileInfo(outputFile()).absolutePath());
+    QSaveFile out(outputFile());
+    if (!out.open(QIODevice::WriteOnly))
+        return;
+    out.write(QStringLiteral("%1 %2 -> %3\n").arg(QDateTime::currentDateTime().toString(Qt::ISODate), m_upgrade.oldVersion(),
+                                                   m_upgrade.newVersion()).toUtf8());
+    for (const QString &line : lines)
+        out.write(line.toUtf8() + '\n');
+    out.commit();
 }
 
 } // namespace kovira

@@ -6,14 +6,19 @@
 #include "admin/model/ScriptRunner.h"
 #include "app/model/background/ConnectionLoss.h"
 #include "core/types/TextCodec.h"
+#include "database/ServerRoles.h"
 #include "tests/support/AdminRight.h"
+#include "tests/support/Fixtures.h"
+#include "tests/support/ServerProcess.h"
 #include "tests/support/TestMain.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <unistd.h>
 
@@ -272,6 +277,89 @@ private slots:
         }
     }
 
+    // The session works through a forwarder to the server; the forwarder ends, so the
+    // server's port is closed under an open session, as a server that went down.
+    void serverDown()
+    {
+        if (db().engine() != Engine::PostgreSQL)
+            QSKIP("an embedded database has no server to lose");
+        QTemporaryDir dir;
+        const QString portFile = dir.filePath(QStringLiteral("port"));
+        QProcess forward;
+        const int port = test::startFixtureServer(forward, QStringLiteral("admin/tcp_forward.py"),
+                                                  {db().settings().host, QString::number(db().settings().port), portFile}, portFile);
+        QVERIFY(port > 0);
+        ConnectionSettings through = db().settings();
+        through.host = QStringLiteral("127.0.0.1");
+        through.port = port;
+        auto session = Database::open(through);
+        QVERIFY(session->isOpen());
+        QVERIFY(backup::hasMenuRight(*session, Admin, QString::fromLatin1(backup::BackupRight)));
+        const QString good = file(QStringLiteral("good.bak"));
+        QVERIFY(backup::backupTo(db(), good, job()).ok);
+        const int history = historyRows(db());
+        test::stopFixtureServer(forward);
+
+        const QStringList before = QDir(m_dir.path()).entryList(QDir::Files);
+        const backup::Outcome b = backup::backupTo(*session, file(QStringLiteral("down.bak")), job());
+        QVERIFY(!b.ok);
+        QCOMPARE(b.message, backup::text::serverDown());
+        const backup::Outcome r = backup::restoreFrom(*session, good, job(), [&](QString *e) { return reconnect(*session, e); });
+        QVERIFY(!r.ok);
+        QCOMPARE(r.message, backup::text::serverDown());
+        QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files), before);
+        QCOMPARE(historyRows(db()), history);
+    }
+
+    // A session on a program user's own role: the server keeps that role to its company's
+    // rows and pg_dump refuses such tables, so the backup and the restore log in as the
+    // owner's login; one the server refuses is said so, and nothing is written.
+    void usersRoleBacksUpAndRestoresAsTheOwner()
+    {
+        if (db().engine() == Engine::SQLite)
+            QSKIP("an embedded database has no roles");
+        ServerRoles::syncUserRole(db(), Admin, QStringLiteral("admin-pass"));
+        ConnectionSettings s = db().settings();
+        s.user = ServerRoles::roleOf(db(), Admin);
+        s.password = QStringLiteral("admin-pass");
+        auto role = Database::open(s);
+        QVERIFY(role->identity().user);
+        const auto before = fingerprint(db());
+        const int history = historyRows(db());
+        backup::Job j = job();
+        j.ownerLogin = db().settings().user;
+
+        const QString f = file(QStringLiteral("role.bak"));
+        const backup::Outcome b = backup::backupTo(*role, f, j);
+        QVERIFY2(b.ok, qPrintable(b.message + QStringLiteral(" ") + b.detail));
+        QCOMPARE(historyRows(db()), history + 1);
+
+        changeData(db());
+        const auto written = fingerprint(db());
+        const backup::Outcome r = backup::restoreFrom(*role, f, j, [&](QString *e) { return reconnect(*role, e); });
+        QVERIFY2(r.ok, qPrintable(r.message + QStringLiteral(" ") + r.detail));
+        QString error;
+        QVERIFY2(reconnect(db(), &error), qPrintable(error));
+        auto restored = fingerprint(db());
+        QVERIFY(restored != written);
+        // Every company's rows came back, not the role's company's only.
+        restored.remove(QStringLiteral("backuphistory"));
+        auto expected = before;
+        expected.remove(QStringLiteral("backuphistory"));
+        QCOMPARE(restored, expected);
+        QVERIFY(role->identity().user);
+
+        j.ownerLogin = QStringLiteral("kovira_no_such_owner");
+        const QStringList files = QDir(m_dir.path()).entryList(QDir::Files);
+        const backup::Outcome refused = backup::backupTo(*role, file(QStringLiteral("refused.bak")), j);
+        QVERIFY(!refused.ok);
+        QCOMPARE(refused.message, backup::text::toolLoginRefused(j.ownerLogin));
+        const backup::Outcome notRestored = backup::restoreFrom(*role, f, j, [&](QString *e) { return reconnect(*role, e); });
+        QVERIFY(!notRestored.ok);
+        QCOMPARE(notRestored.message, backup::text::toolLoginRefused(j.ownerLogin));
+        QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files), files);
+    }
+
     void runnerOutputAndErrors()
     {
         ScriptRunner runner(db().settings());
@@ -288,6 +376,7 @@ private slots:
         QVERIFY(bad.ran);
         QVERIFY(!bad.ok);
         QVERIFY(bad.output.contains(QLatin1String("ERROR")));
+        QVERIFY2(!bad.output.contains(QLatin1String("ERROR: ERROR")), qPrintable(bad.output)); // one severity per line
         QVERIFY(bad.output.contains(QLatin1String("nosuchtable"), Qt::CaseInsensitive));
         QVERIFY(!outputHasPhrase(bad.output, upgradeSuccessPhrase()));
 

@@ -11,56 +11,13 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include <openssl/evp.h>
-#include <openssl/pem.h>
-#include <openssl/rsa.h>
-#include "tests/support/Fixtures.h"
+#include "tests/admin/UpdateTestKit.h"
 
 using namespace kovira;
 
 namespace {
 
-struct KeyPair {
-    EVP_PKEY *key = nullptr;
-    explicit KeyPair(const QString &kind)
-    {
-        key = kind == QLatin1String("ed25519") ? EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519")
-                                               : EVP_PKEY_Q_keygen(nullptr, nullptr, "RSA", size_t(2048));
-    }
-    ~KeyPair() { EVP_PKEY_free(key); }
-    KeyPair(const KeyPair &) = delete;
-    KeyPair &operator=(const KeyPair &) = delete;
-
-    QByteArray publicPem() const
-    {
-        BIO *bio = BIO_new(BIO_s_mem());
-        PEM_write_bio_PUBKEY(bio, key);
-        char *data = nullptr;
-        const long n = BIO_get_mem_data(bio, &data);
-        QByteArray pem(data, int(n));
-        BIO_free(bio);
-        return pem;
-    }
-    QByteArray sign(const QByteArray &data) const
-    {
-        const bool ed = EVP_PKEY_id(key) == EVP_PKEY_ED25519;
-        EVP_MD_CTX *ctx = EVP_MD_CTX_new();
-        EVP_PKEY_CTX *pctx = nullptr;
-        EVP_DigestSignInit(ctx, &pctx, ed ? nullptr : EVP_sha256(), nullptr, key);
-        if (!ed) {
-            EVP_PKEY_CTX_set_rsa_padding(pctx, RSA_PKCS1_PSS_PADDING);
-            EVP_PKEY_CTX_set_rsa_pss_saltlen(pctx, RSA_PSS_SALTLEN_DIGEST);
-        }
-        size_t len = 0;
-        const auto *bytes = reinterpret_cast<const unsigned char *>(data.constData());
-        EVP_DigestSign(ctx, nullptr, &len, bytes, size_t(data.size()));
-        QByteArray sig(int(len), '\0');
-        EVP_DigestSign(ctx, reinterpret_cast<unsigned char *>(sig.data()), &len, bytes, size_t(data.size()));
-        sig.resize(int(len));
-        EVP_MD_CTX_free(ctx);
-        return sig;
-    }
-};
+using test::KeyPair;
 
 QByteArray fixtureProgram()
 {

@@ -68,11 +68,20 @@ struct Answers {
             seen << w->windowTitle() + u'|' + (big ? big->text() : QString()) + u'|' + (small ? small->text() : QString());
             if (!test::ModalDriver::click(w, QStringLiteral("ok_btn")))
                 test::ModalDriver::click(w, confirm ? QStringLiteral("Yes_btn") : QStringLiteral("No_btn"));
+        } else if (w->objectName() == QLatin1String("Updater_form")) {
+            test::ModalDriver::click(w, QStringLiteral("close_btn")); // the download updater: closed
+        } else if (w->objectName() == QLatin1String("backupSimple_form")) {
+            // The backup the upgrade form offers first; then the upgrade form is answered.
+            QWidget *form = w->parentWidget();
+            test::ModalDriver::click(w, QStringLiteral("close_btn"));
+            if (form)
+                QTimer::singleShot(50, form, [this, form] {
+                    test::ModalDriver::click(form, upgrade ? QStringLiteral("Update_btn") : QStringLiteral("close_btn"));
+                });
         } else if (w->objectName() == QLatin1String("TUpdateSQL_Form")) {
             seen << QStringLiteral("upgrade %1 -> %2")
                         .arg(w->findChild<QLineEdit *>(QStringLiteral("oldVersion"))->text(),
                              w->findChild<QLineEdit *>(QStringLiteral("NewVersion"))->text());
-            test::ModalDriver::click(w, upgrade ? QStringLiteral("Update_btn") : QStringLiteral("close_btn"));
         } else if (auto *login = qobject_cast<TLogin_Form *>(w)) {
             seen << QStringLiteral("login");
             login->usernameEdit()->setText(QStringLiteral("admin"));
@@ -441,7 +450,7 @@ private slots:
         QVERIFY(s.session.GOOD_LOGIN);
         QCOMPARE(s.session.Username, QStringLiteral("admin"));
         QCOMPARE(s.session.Program_ID, 1);
-        QCOMPARE(s.session.online, QStringLiteral("1"));
+        QCOMPARE(s.session.online, QStringLiteral("0")); // the demo's: program updates come from the database
     }
 
     // A user's workstation (the default): before the login the login role, which cannot
@@ -457,7 +466,7 @@ private slots:
             QVERIFY(s.sequence.connect());
             QCOMPARE(s.data.Varnholt().identity().login, pg);
             s.sequence.readSystemParameters();
-            QCOMPARE(s.session.online, QStringLiteral("1"));
+            QCOMPARE(s.session.online, QStringLiteral("0"));
             QVERIFY(s.sequence.checkVersions());
             QCOMPARE(a.seen, QStringList{});
         }

@@ -316,14 +316,14 @@ private slots:
                 .output(QStringLiteral("@Value1"));
         };
         QCOMPARE(read(f.admin, QStringLiteral("region")).toString(), QStringLiteral("2")); // the user's own row
-        QCOMPARE(read(f.admin, QStringLiteral("OnLine")).toString(), QStringLiteral("1")); // a system row
-        QCOMPARE(read(0, QStringLiteral("OnLine")).toString(), QStringLiteral("1"));       // nobody logged in yet
+        QCOMPARE(read(f.admin, QStringLiteral("OnLine")).toString(), QStringLiteral("0")); // a system row
+        QCOMPARE(read(0, QStringLiteral("OnLine")).toString(), QStringLiteral("0"));       // nobody logged in yet
         QVERIFY(read(0, QStringLiteral("Region")).isNull());                             // user rows need a user
         QVERIFY(read(f.admin, QStringLiteral("NoSuchCode")).isNull());
         // The login's table gives the same values.
         const ParameterRows rows = loadUserParameters(f.tdb.db(), f.admin, f.company);
         QCOMPARE(rows.text(QStringLiteral("REGION")), QStringLiteral("2"));
-        QCOMPARE(rows.text(QStringLiteral("online")), QStringLiteral("1"));
+        QCOMPARE(rows.text(QStringLiteral("online")), QStringLiteral("0"));
     }
 
     void busyAndDoneTextsAroundEveryCall()

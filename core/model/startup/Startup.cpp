@@ -134,15 +134,38 @@ void DatabaseUpgrade::run(const std::function<void(int, int)> &progress)
     }
     if (progress)
         progress(++done, total);
+    m_log.clear();
+    const QList<Schema::Script> pending = Schema::pending(m_db, Schema::scripts());
+    qsizetype applied = 0;
     Schema::upgrade(m_db, [&](int, int) {
+        if (applied < pending.size()) {
+            const Schema::Script &script = pending.at(applied++);
+            m_log << QStringLiteral("%1 %2: ok").arg(script.version, 4, 10, QLatin1Char('0')).arg(script.name);
+        }
         if (progress)
             progress(++done, total);
     });
     recordVersion(m_db, VersionText::updateVersionOf(m_full), QStringLiteral("Αναβάθμιση από %1 σε %2").arg(m_old, m_new));
     DemoCompany::ensureRightsCatalogue(m_db);
+    m_log << runFollowUp(m_db, m_old, m_new);
     if (progress)
         progress(total, total);
     m_done = true;
+}
+
+namespace {
+DatabaseUpgrade::FollowUp &followUpSlot()
+{
+    static DatabaseUpgrade::FollowUp steps;
+    return steps;
+}
+} // namespace
+
+void DatabaseUpgrade::setFollowUp(FollowUp steps) { followUpSlot() = std::move(steps); }
+
+QStringList DatabaseUpgrade::runFollowUp(Database &db, const QString &fromVersion, const QString &toVersion)
+{
+    return followUpSlot() ? followUpSlot()(db, fromVersion, toVersion) : QStringList();
 }
 
 void DatabaseUpgrade::recordVersion(Database &db, const QString &updateVersion, const QString &info)
@@ -397,6 +420,7 @@ bool StartupSequence::checkVersions()
     } else if (databaseOlder) {
         s.Param_Update_BUILD_link.clear();
         DatabaseUpgrade upgrade(db, s.SQL_VERSION, s.EXE_VERSION, fullVersion);
+        upgrade.online = s.online;
         m_prompts.upgradeDatabase(upgrade);
     } else if (programOlder) {
         s.Param_Update_BUILD_link.clear();

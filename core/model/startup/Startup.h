@@ -67,14 +67,29 @@ public:
     // (each script is one transaction) and an embedded database was copied first.
     void run(const std::function<void(int, int)> &progress = {});
     QString backupPath() const { return m_backup; }
+    Database &database() const { return m_db; }
     bool done() const { return m_done; }
 
     // Makes `updateVersion` the active row of Updates (one transaction).
     static void recordVersion(Database &db, const QString &updateVersion, const QString &info);
 
+    // The steps an upgrade runs after the scripts (the parameter and rights rows of every
+    // company, the users' rows, the old fiscal years), each recorded when done so a second
+    // run changes nothing; the administration area installs them. They return what they did,
+    // one line each.
+    using FollowUp = std::function<QStringList(Database &db, const QString &fromVersion, const QString &toVersion)>;
+    static void setFollowUp(FollowUp steps);
+    static QStringList runFollowUp(Database &db, const QString &fromVersion, const QString &toVersion);
+
+    // What the last run did, one line per script and step (the form keeps it in a file).
+    QStringList log() const { return m_log; }
+    // The session's `online`: "0" stores the program in the database after the upgrade.
+    QString online;
+
 private:
     Database &m_db;
     QString m_old, m_new, m_full, m_backup;
+    QStringList m_log;
     bool m_done = false;
 };
 

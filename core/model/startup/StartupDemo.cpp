@@ -43,7 +43,7 @@ const Default defaults[] = {
     {"TrayIcon", "user", "-1"},
     {"PlaySounds", "user", "0"},
     {"RegionalSettingsEnforced", "user", "0"},
-    {"OnLine", "system", "1"},
+    {"OnLine", "system", "0"},
     {"ADHME_Enable", "user", "0"},
     {"ADHME_Type", "user", "1"},
     {"ADHME_Directory", "user", ""},
@@ -55,6 +55,8 @@ const Default defaults[] = {
     // The web orders' sales document code and storage (ids); 0 until the user sets them.
     {"EshopVoucherCode_id", "user", "0"},
     {"EshopStorage_id", "user", "0"},
+    {"DefaultFiscalUserDataFile", "user", ""},
+    {"DefaultBackupFiscalUserDataFile", "user", ""},
 };
 
 // What the parameters grid, the wizard and the user card show for each code.
@@ -111,6 +113,8 @@ const std::pair<const char *, const char *> titles[] = {
     {"DefaultBackupName", "Φάκελος και αρχή ονόματος του αρχείου backup"},
     {"DefaultSecondBackupName", "Φάκελος και αρχή ονόματος του δεύτερου αρχείου backup"},
     {"DefaultBackupFile", "Φάκελος του backup πολλών βάσεων"},
+    {"DefaultFiscalUserDataFile", "Φάκελος των αρχείων σήμανσης του φορολογικού μηχανισμού"},
+    {"DefaultBackupFiscalUserDataFile", "Φάκελος των αντιγράφων των αρχείων σήμανσης"},
     {"ADHME_Filename", "Όνομα αρχείου ταμειακής (αρχή, user_id για τον κωδικό χρήστη, κατάληξη)"},
     {"VoucherDontConvertEditOtherShopStorage", "Χωρίς διόρθωση και μετατροπή παραστατικών άλλου χώρου"},
     {"PossibleShopStorageViolation", "Προειδοποίηση για άλλον αποθηκευτικό χώρο"},
@@ -412,11 +416,13 @@ bool carriedToEveryUser(const QString &form, const QString &component)
 
 // Menu items whose work checks the user's own grant (the maintenance forms): a user without
 // the grant is refused there, whatever the menu shows.
-const std::array<std::array<const char *, 2>, 4> grantedMenuItems{{
+const std::array<std::array<const char *, 2>, 5> grantedMenuItems{{
     {"backup_btn", "BackUp Δεδομένων"},
     {"restore_btn", "Επαναφορά Δεδομένων"},
     {"SqlQuery_btn", "SQL Query"},
     {"SQLLogin_btn", "SQL Login"},
+    // Running a news item's script against the database.
+    {"News", "Νέα"},
 }};
 
 // Single actions of the document windows: the settlement window of a document, the removal

@@ -91,6 +91,7 @@ void WorkstationSetup::upgrade(Database &db, const QString &programFullVersion)
     if (!active.isValid() || active.toString().trimmed() != version)
         DatabaseUpgrade::recordVersion(db, version, QStringLiteral("Αναβάθμιση με το kovira-setup"));
     DemoCompany::ensureRightsCatalogue(db);
+    DatabaseUpgrade::runFollowUp(db, VersionText::sqlVersion(active.toString()), VersionText::sqlVersion(version));
 }
 
 QString WorkstationSetup::resetPassword(Database &db, int companyId, const QString &username)

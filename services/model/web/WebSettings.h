@@ -15,8 +15,8 @@ namespace kovira::web {
 //          TrainingVideos=https://…     the training-video page
 //          InsuranceFunds=https://…     the insurance-funds page of the association
 //          BannerServer=https://…       the banner server; the feed is /files/KoviraBanners_GR.txt
-//          CaFile=                      PEM file of the authorities trusted for the banner
-//                                       server; empty: the system's
+//          CaFile=                      PEM file of the authorities trusted for the banner and update
+//                                       servers; empty: the system's
 struct WebSettings {
     QString makerSite;
     QString updateServer;
