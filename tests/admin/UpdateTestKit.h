@@ -86,7 +86,7 @@ struct ZipEntry {
     bool link = false;
 };
 
-// A zip of the entries, made in a file and read back.
+// A zip of the entries, made in a file and read back; the same entries give the same bytes.
 inline QByteArray makeZip(const QList<ZipEntry> &entries)
 {
     QTemporaryDir dir;
@@ -106,6 +106,9 @@ inline QByteArray makeZip(const QList<ZipEntry> &entries)
         }
         const zip_uint32_t mode = (e.link ? S_IFLNK | 0777 : S_IFREG | e.mode);
         zip_file_set_external_attributes(z, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, mode << 16);
+        // A fixed stamp: two zips of the same entries are the same bytes, whatever second
+        // each was made in (a test compares them, and signs one for the other).
+        zip_file_set_mtime(z, zip_uint64_t(index), time_t(1767225600), 0);
     }
     if (zip_close(z) != 0) {
         zip_discard(z);
