@@ -836,18 +836,9 @@ void CustomerCareTabs::editHearingClick()
         return;
     const ProcResult r = proc::SelectHearing(m_db, {.User_ID = m_session.User_ID, .Customer_ID = 0, .Hearing_ID = id, .Type = 2});
     const QVariant date = r.resultSet(0).rowCount() > 0 ? r.resultSet(0).value(0, QStringLiteral("CustomerHearing_Date")) : QVariant();
-    QWidget *form = openRecordForm(kHearingForm, QStringLiteral("Hearing_ID"), id, QStringLiteral("Label4"), date);
-    if (!form)
-        return;
-    form->setProperty("CurrentID", id);
-    // Both ears' points in one read; the editors of missing points stay empty.
-    const ProcResult points = proc::SelectHearingPoints(m_db, {.User_ID = m_session.User_ID, .Hearing_ID = id});
-    const QHash<QString, QString> texts = audiogramTexts(points.resultSet(0));
-    for (int ear : {1, 2})
-        for (int x = 1; x <= 11; ++x) {
-            const QString name = audiogramEditor(ear, x);
-            setChildText(form, name, texts.value(name));
-        }
+    // The form reads the test and its points itself.
+    if (QWidget *form = openRecordForm(kHearingForm, QStringLiteral("Hearing_ID"), id, QStringLiteral("Label4"), date))
+        QMetaObject::invokeMethod(form, "OpenAfterHearing");
 }
 
 void CustomerCareTabs::deleteHearingClick()
