@@ -265,7 +265,9 @@ bool Thearing_edit_form::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Down || key == Qt::Key_Up) {
-            // Moving on leaves the field, which writes its point.
+            // Moving on writes the point first.
+            if (auto *edit = qobject_cast<QLineEdit *>(watched); edit && m_points.contains(edit->objectName()))
+                leavePoint(edit);
             focusNextPrevChild(key != Qt::Key_Up);
             return true;
         }

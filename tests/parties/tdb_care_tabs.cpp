@@ -1,7 +1,7 @@
 // The care tabs of the customer card in the optical edition, driven as the user drives
 // them: the record forms opened with their presets (stand-ins record what they were given),
 // the copy opened rather than the selected prescription, the pregnancy box of a man's
-// history, the audiogram editors, the trials, 21-point and measurement editors made from
+// history, the hearing form opened to read its own points, the trials, 21-point and measurement editors made from
 // the columns' description and stored with their dates, and the five measurement prints
 // to PDF with and without their template files. With KOVIRA_SHOTS set the measurement
 // pages and the card of the general edition are saved as pictures.
@@ -62,13 +62,14 @@ public:
         last = this;
     }
     Q_INVOKABLE void OpenAfterPrescription() { openedAfter = true; }
+    Q_INVOKABLE void OpenAfterHearing() { openedHearing = true; }
     QString text(const char *name) const
     {
         if (auto *l = findChild<QLabel *>(QLatin1String(name)))
             return l->text();
         return findChild<QLineEdit *>(QLatin1String(name))->text();
     }
-    bool addNewClicked = false, openedAfter = false;
+    bool addNewClicked = false, openedAfter = false, openedHearing = false;
     static inline QPointer<StandIn> last;
 };
 
@@ -235,8 +236,9 @@ private slots:
         QCOMPARE(boxes.texts.size(), asked);
     }
 
-    // An audiogram of fewer than eleven points leaves the missing points' editors empty.
-    void audiogramOfFewerPoints()
+    // Editing a test opens its form with the test's key and header and lets the form read
+    // the points: the card fills none of the point editors itself.
+    void hearingOpensThroughTheForm()
     {
         const qint64 h = db().scalar(QStringLiteral("INSERT INTO CustomersHearings (CustomerHearing_Customer_id, CustomerHearing_date) VALUES (:p, :d)"
                                                     " RETURNING CustomerHearing_ID"),
@@ -252,12 +254,14 @@ private slots:
         care->hearingGrid()->setFocusedRow(0);
         care->editHearingClick();
         QVERIFY(StandIn::last);
-        QCOMPARE(StandIn::last->property("CurrentID").toLongLong(), h);
-        QCOMPARE(StandIn::last->text("a1"), QStringLiteral("10"));
-        QCOMPARE(StandIn::last->text("a19"), QStringLiteral("30"));
-        QCOMPARE(StandIn::last->text("a16"), QStringLiteral("45"));
-        for (const char *empty : {"a2", "a8", "a9", "a20", "a24"})
-            QCOMPARE(StandIn::last->text(empty), QString());
+        QVERIFY(StandIn::last->openedHearing);
+        QVERIFY(!StandIn::last->addNewClicked);
+        QCOMPARE(StandIn::last->property("Hearing_ID").toLongLong(), h);
+        QCOMPARE(StandIn::last->property("Customer_ID").toLongLong(), m_party);
+        QCOMPARE(StandIn::last->property("Type").toInt(), 2);
+        QCOMPARE(StandIn::last->text("Label4"), s("[04/03/2025] - Βλέπων Ορέστης"));
+        for (const char *point : {"a1", "a19", "a16", "a2"})
+            QCOMPARE(StandIn::last->text(point), QStringLiteral("x"));
         StandIn::last->close();
     }
 
