@@ -75,7 +75,13 @@ HearingRecord::HearingRecord(Database &db, const Session &session) : m_db(db), m
 bool HearingRecord::open(qint64 id, qint64 customer)
 {
     m_message.clear();
-    const ProcResult r = proc::SelectHearing(m_db, {.User_ID = m_session.User_ID, .Customer_ID = customer, .Hearing_ID = id, .Type = 2});
+    ProcResult r;
+    try {
+        r = proc::SelectHearing(m_db, {.User_ID = m_session.User_ID, .Customer_ID = customer, .Hearing_ID = id, .Type = 2});
+    } catch (const DbError &e) {
+        m_message = e.message();
+        return false;
+    }
     const ResultSet &rs = r.resultSet(0);
     if (rs.rowCount() == 0) {
         m_message = parties::hearingMessage(parties::HearingNotFound);
@@ -94,7 +100,13 @@ bool HearingRecord::open(qint64 id, qint64 customer)
 bool HearingRecord::create(qint64 customer)
 {
     m_message.clear();
-    const ProcResult r = proc::CreateHearing(m_db, {.User_ID = m_session.User_ID, .Customer_ID = customer, .New_Hearing_ID = QVariant()});
+    ProcResult r;
+    try {
+        r = proc::CreateHearing(m_db, {.User_ID = m_session.User_ID, .Customer_ID = customer, .New_Hearing_ID = QVariant()});
+    } catch (const DbError &e) {
+        m_message = e.message();
+        return false;
+    }
     const qint64 id = r.output(QStringLiteral("@New_Hearing_ID")).toLongLong();
     if (r.returnValue != parties::HearingDone || id <= 0) {
         m_message = parties::hearingMessage(r.returnValue);
@@ -106,7 +118,13 @@ bool HearingRecord::create(qint64 customer)
 bool HearingRecord::loadPoints()
 {
     m_points.clear();
-    const ProcResult r = proc::SelectHearingPoints(m_db, {.User_ID = m_session.User_ID, .Hearing_ID = m_id});
+    ProcResult r;
+    try {
+        r = proc::SelectHearingPoints(m_db, {.User_ID = m_session.User_ID, .Hearing_ID = m_id});
+    } catch (const DbError &e) {
+        m_message = e.message();
+        return false;
+    }
     const ResultSet &rs = r.resultSet(0);
     for (int i = 0; i < rs.rowCount(); ++i)
         m_points.insert(key(rs.value(i, QStringLiteral("CustomerHearingGrid_RL")).toInt(), rs.value(i, QStringLiteral("CustomerHearingGrid_X")).toInt()),

@@ -377,19 +377,25 @@ KOVIRA_DEFINE_PROCEDURE(DeleteHearing, true, [](ProcContext &ctx) {
     return 1;
 });
 
-// One history entry of the customer (none for -1: a new entry starts empty).
+// One history entry of the customer (none for -1: a new entry starts empty) with the
+// customer's names; then, as a second set, the customer @Customer_ID itself (names and
+// sex), which a new entry reads too.
 KOVIRA_DEFINE_PROCEDURE(SelectHistory, false, [](ProcContext &ctx) {
     Binds b{{QStringLiteral("id"), ctx.integer(QStringLiteral("@History_ID"))}, {QStringLiteral("c"), company(ctx)}};
     QString customer;
-    if (ctx.integer(QStringLiteral("@Customer_ID")) > 0) {
+    const qint64 party = ctx.integer(QStringLiteral("@Customer_ID"));
+    if (party > 0) {
         customer = QStringLiteral(" AND r.history_customer_id = :p");
-        b.add(QStringLiteral("p"), ctx.integer(QStringLiteral("@Customer_ID")));
+        b.add(QStringLiteral("p"), party);
     }
-    ctx.returnRows(QStringLiteral("SELECT r.*, r.history_date AS History_Date FROM customershistory r"
+    ctx.returnRows(QStringLiteral("SELECT r.*, r.history_date AS History_Date, cu.customer_lastname, cu.customer_firstname FROM customershistory r"
                                   " JOIN Customers cu ON cu.Customer_id = r.history_customer_id"
                                   " WHERE r.history_id = :id AND cu.Customer_Company_ID = :c%1")
                        .arg(customer),
                    b);
+    ctx.returnRows(QStringLiteral("SELECT Customer_id, customer_lastname, customer_firstname, customer_sex FROM Customers"
+                                  " WHERE Customer_id = :p AND Customer_Company_ID = :c"),
+                   {{QStringLiteral("p"), party}, {QStringLiteral("c"), company(ctx)}});
     return 1;
 });
 
