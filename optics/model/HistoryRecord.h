@@ -47,6 +47,8 @@ public:
 
     // "[date] - last name first name"
     QString header() const;
+    QString lastName() const { return m_lastName; }
+    QString firstName() const { return m_firstName; }
     QString message() const { return m_message; }
 
 private:

@@ -863,15 +863,9 @@ void CustomerCareTabs::editHistoryClick()
         return;
     const ProcResult r = proc::SelectHistory(m_db, {.User_ID = m_session.User_ID, .History_ID = id, .Customer_ID = m_customer});
     const QVariant date = r.resultSet(0).rowCount() > 0 ? r.resultSet(0).value(0, QStringLiteral("History_Date")) : QVariant();
-    QWidget *form = openRecordForm(kHistoryForm, QStringLiteral("History_ID"), id, QStringLiteral("Label1"), date);
-    if (!form)
-        return;
-    // The stored sex is upper case: compared folded, a man's entry has no pregnancy.
-    if (isMale(m_card.value(QStringLiteral("Customer_sex"))))
-        if (auto *pregnancy = form->findChild<QCheckBox *>(QStringLiteral("history_pregnancy"))) {
-            pregnancy->setChecked(false);
-            pregnancy->setEnabled(false);
-        }
+    // The form reads the entry and applies the pregnancy rule from the customer itself.
+    if (QWidget *form = openRecordForm(kHistoryForm, QStringLiteral("History_ID"), id, QStringLiteral("Label1"), date))
+        QMetaObject::invokeMethod(form, "OpenAfterHistory");
 }
 
 void CustomerCareTabs::deleteHistoryClick()
