@@ -104,8 +104,8 @@ ReportTemplate historyLayout(const QVariantMap &entry)
         symptoms.tick(questions.at(i), t.column(questions.at(i))->caption);
         if (questions.at(i) == historyOperation()) {
             symptoms.band.objects << label(s("Έτος:"), QRectF(kWidth / 2, symptoms.y, 10, 4.5))
-                                  << field(QStringLiteral("history_statistics22"), QRectF(kWidth / 2 + 10, symptoms.y, 20, 4.5))
-                                  << label(s("Τί είδους εγχείρηση;"), QRectF(kWidth / 2 + 31, symptoms.y, 30, 4.5))
+                                  << field(QStringLiteral("history_statistics22"), QRectF(kWidth / 2 + 10, symptoms.y, 16, 4.5))
+                                  << label(s("Τί είδους εγχείρηση;"), QRectF(kWidth / 2 + 27, symptoms.y, 35, 4.5))
                                   << field(QStringLiteral("history_statistics23"), QRectF(kWidth / 2 + 62, symptoms.y, kWidth / 2 - 62, 4.5));
         }
         symptoms.next();
