@@ -16,13 +16,6 @@ namespace care = parties::care;
 
 namespace {
 
-QDate dateOf(const QVariant &v)
-{
-    if (v.typeId() == QMetaType::QString)
-        return QDate::fromString(v.toString().left(10), Qt::ISODate);
-    return v.toDate();
-}
-
 // The columns of CustomersHearings that store() writes.
 const QStringList &ownColumns()
 {
@@ -58,6 +51,13 @@ const AudiogramField *audiogramField(const QString &name)
         if (f.name.compare(name, Qt::CaseInsensitive) == 0)
             return &f;
     return nullptr;
+}
+
+QDate storedDate(const QVariant &v)
+{
+    if (v.typeId() == QMetaType::QString)
+        return QDate::fromString(v.toString().left(10), Qt::ISODate);
+    return v.toDate();
 }
 
 QString levelText(double level)
@@ -155,14 +155,14 @@ void HearingRecord::setProduct(qint64 product)
 bool HearingRecord::store()
 {
     m_message.clear();
-    if (!dateOf(value(QStringLiteral("CustomerHearing_date"))).isValid()) {
+    if (!storedDate(value(QStringLiteral("CustomerHearing_date"))).isValid()) {
         m_message = parties::hearingMessage(parties::HearingNoDate);
         return false;
     }
     QVariantMap own;
     for (const QString &c : ownColumns())
         own.insert(c, value(c));
-    own.insert(QStringLiteral("CustomerHearing_date"), dateOf(value(QStringLiteral("CustomerHearing_date"))));
+    own.insert(QStringLiteral("CustomerHearing_date"), storedDate(value(QStringLiteral("CustomerHearing_date"))));
     try {
         const ProcResult r = proc::StoreHearing(m_db, {.User_ID = m_session.User_ID, .Customer_ID = m_customer, .Hearing_ID = m_id, .Hearing = own});
         if (r.returnValue != parties::HearingDone) {
@@ -217,7 +217,7 @@ bool HearingRecord::setPoint(const QString &field, const QString &text)
 
 QString HearingRecord::header() const
 {
-    const QDate d = dateOf(value(QStringLiteral("CustomerHearing_date")));
+    const QDate d = storedDate(value(QStringLiteral("CustomerHearing_date")));
     return u'[' + (d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString()) + QStringLiteral("] - ")
            + value(QStringLiteral("customer_lastname")).toString() + u' ' + value(QStringLiteral("customer_firstname")).toString();
 }

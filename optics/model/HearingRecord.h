@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <QVariantMap>
@@ -23,6 +24,8 @@ struct AudiogramField {
 // the left. The origin X 0 of each ear has no field.
 const QList<AudiogramField> &audiogramFields();
 const AudiogramField *audiogramField(const QString &name);
+// The date of a stored date or date-time, which SQLite gives back as text.
+QDate storedDate(const QVariant &value);
 // A level as the field shows it: whole numbers without decimals, a comma otherwise.
 QString levelText(double level);
 

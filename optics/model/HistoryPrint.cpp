@@ -2,6 +2,7 @@
 
 #include "optics/procedures/HistoryColumns.h"
 #include "parties/model/CareRecords.h"
+#include "parties/model/MeasurementPrints.h"
 
 namespace kovira::optics {
 
@@ -16,27 +17,8 @@ QString s(const char *text) { return QString::fromUtf8(text); }
 
 const qreal kWidth = 197.3; // A4 less the margins
 
-ReportObject label(const QString &t, const QRectF &r, bool bold = false, qreal size = 0)
-{
-    ReportObject o;
-    o.kind = ReportObject::Kind::Label;
-    o.text = t;
-    o.rect = r;
-    o.font.bold = bold;
-    o.font.size = size;
-    return o;
-}
-
-ReportObject field(const QString &f, const QRectF &r, const QString &format = {})
-{
-    ReportObject o;
-    o.kind = ReportObject::Kind::Field;
-    o.field = f;
-    o.name = f;
-    o.rect = r;
-    o.format = format;
-    return o;
-}
+ReportObject label(const QString &t, const QRectF &r, bool bold = false, qreal size = 0) { return care::layoutLabel(t, r, bold, size); }
+ReportObject field(const QString &f, const QRectF &r, const QString &format = {}) { return care::layoutField(f, r, format); }
 
 QString mark(const QString &column) { return column + QStringLiteral("_mark"); }
 

@@ -1,5 +1,7 @@
 #include "optics/model/HistoryRecord.h"
 
+#include "optics/model/HearingRecord.h"
+
 #include "core/model/session/Session.h"
 #include "database/Database.h"
 #include "database/DbError.h"
@@ -146,14 +148,9 @@ bool HistoryRecord::remove()
 
 QString HistoryRecord::header() const
 {
-    const QVariant v = value(QStringLiteral("history_date"));
-    QDateTime dt = v.toDateTime();
-    if (!dt.isValid())
-        dt = QDateTime::fromString(v.toString().left(19), Qt::ISODate);
-    if (!dt.isValid())
-        dt = QDate::fromString(v.toString().left(10), Qt::ISODate).startOfDay();
+    const QDate date = storedDate(value(QStringLiteral("history_date")));
     // A new entry shows no date until it is stored.
-    const QString d = !isNew() && dt.isValid() ? dt.date().toString(QStringLiteral("dd/MM/yyyy")) : QString();
+    const QString d = !isNew() && date.isValid() ? date.toString(QStringLiteral("dd/MM/yyyy")) : QString();
     return u'[' + d + QStringLiteral("] - ") + m_lastName + u' ' + m_firstName;
 }
 
@@ -167,13 +164,27 @@ QString HistoryDefaults::defaultText() const
 
 qint64 HistoryDefaults::add(const QString &memo)
 {
-    const ProcResult r = proc::StoreHistoryDefault(m_db, {.User_ID = m_session.User_ID, .Default_ID = 0, .Memo = memo, .New_Default_ID = QVariant()});
-    return r.output(QStringLiteral("@New_Default_ID")).toLongLong();
+    m_message.clear();
+    try {
+        const ProcResult r = proc::StoreHistoryDefault(m_db, {.User_ID = m_session.User_ID, .Default_ID = 0, .Memo = memo, .New_Default_ID = QVariant()});
+        return r.output(QStringLiteral("@New_Default_ID")).toLongLong();
+    } catch (const DbError &e) {
+        m_message = e.message();
+        return 0;
+    }
 }
 
 bool HistoryDefaults::setMemo(qint64 id, const QString &memo)
 {
-    return proc::StoreHistoryDefault(m_db, {.User_ID = m_session.User_ID, .Default_ID = id, .Memo = memo, .New_Default_ID = QVariant()}).returnValue == 1;
+    m_message.clear();
+    try {
+        if (proc::StoreHistoryDefault(m_db, {.User_ID = m_session.User_ID, .Default_ID = id, .Memo = memo, .New_Default_ID = QVariant()}).returnValue == 1)
+            return true;
+        m_message = QStringLiteral("Η εγγραφή δεν βρέθηκε.");
+    } catch (const DbError &e) {
+        m_message = e.message();
+    }
+    return false;
 }
 
 bool HistoryDefaults::setDefault(qint64 id, bool on)
@@ -199,7 +210,13 @@ bool HistoryDefaults::setDefault(qint64 id, bool on)
 
 bool HistoryDefaults::remove(qint64 id)
 {
-    return proc::DeleteHistoryDefault(m_db, {.User_ID = m_session.User_ID, .Default_ID = id}).returnValue == 1;
+    m_message.clear();
+    try {
+        return proc::DeleteHistoryDefault(m_db, {.User_ID = m_session.User_ID, .Default_ID = id}).returnValue == 1;
+    } catch (const DbError &e) {
+        m_message = e.message();
+        return false;
+    }
 }
 
 } // namespace kovira::optics

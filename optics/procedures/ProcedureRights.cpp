@@ -19,3 +19,10 @@ INSURER_STORE(Delete_InsuranceDispatchedDocument, 0);
 
 // A new prescription needs New as well; the body checks that one.
 KOVIRA_PROCEDURE_RIGHT_REFUSING(StorePrescription, -1, "Tprescription_edit_form/Store");
+
+// The eye history and its default texts are changes of the customer's care records.
+#define HISTORY_RIGHT(NAME) KOVIRA_PROCEDURE_RIGHT(NAME, "Customers_Edit_Form/Store")
+HISTORY_RIGHT(StoreHistory);
+HISTORY_RIGHT(StoreHistoryDefault);
+HISTORY_RIGHT(SetHistoryDefault);
+HISTORY_RIGHT(DeleteHistoryDefault);

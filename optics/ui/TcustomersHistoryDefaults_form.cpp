@@ -139,7 +139,7 @@ void TcustomersHistoryDefaults_form::typeMemo(int row, const QString &text)
     if (!m_defaults || rowId(row) <= 0)
         return;
     if (!m_defaults->setMemo(rowId(row), text))
-        say(QStringLiteral("Η εγγραφή δεν βρέθηκε."));
+        say(m_defaults->message());
     reload();
 }
 
@@ -167,6 +167,10 @@ void TcustomersHistoryDefaults_form::add_newClick()
     if (!m_defaults)
         return;
     const qint64 id = m_defaults->add(QString());
+    if (id <= 0) {
+        say(m_defaults->message());
+        return;
+    }
     reload();
     for (int i = 0; i < m_grid->rowCount(); ++i)
         if (rowId(i) == id) {
@@ -183,7 +187,8 @@ void TcustomersHistoryDefaults_form::delete_btnClick()
     if (ShowMessageBox(kCaption, QStringLiteral("Είστε σίγουρος για τη διαγραφή της εγγραφής ;"), QString(), true, true, false, QStringLiteral("Confirmation"))
         != mrYes)
         return;
-    m_defaults->remove(rowId(row));
+    if (!m_defaults->remove(rowId(row)))
+        say(m_defaults->message());
     reload();
 }
 

@@ -222,7 +222,7 @@ void Thearing_edit_form::fill()
     m_product->setText(m_record->productTitle());
     m_productInfo->setText(m_record->value(QStringLiteral("CustomerHearing_Product_Info")).toString());
     const QVariant date = m_record->value(QStringLiteral("CustomerHearing_date"));
-    setBoxDate(m_date, date.typeId() == QMetaType::QString ? QDate::fromString(date.toString().left(10), Qt::ISODate) : date.toDate());
+    setBoxDate(m_date, storedDate(date));
     for (QComboBox *c : {m_doctor, m_salesman}) {
         const QVariant v = m_record->value(c->objectName());
         const int i = v.isNull() ? 0 : c->findData(v.toLongLong());

@@ -7,6 +7,7 @@
 #include "core/ui/frame/TaskForms.h"
 #include "core/ui/widgets/DateBox.h"
 #include "database/Database.h"
+#include "optics/model/HearingRecord.h"
 #include "optics/model/HistoryPrint.h"
 #include "optics/procedures/HistoryColumns.h"
 #include "reports/ui/ReportPrinter.h"
@@ -39,13 +40,6 @@ namespace care = parties::care;
 namespace {
 
 const QString kCaption = QStringLiteral(" Ιστορικό Πελάτη");
-
-QDate dateOf(const QVariant &v)
-{
-    if (v.typeId() == QMetaType::QString)
-        return QDate::fromString(v.toString().left(10), Qt::ISODate);
-    return v.toDate();
-}
 
 } // namespace
 
@@ -295,7 +289,7 @@ void Thistory_edit_form::fill()
         else if (auto *t = qobject_cast<QPlainTextEdit *>(it.value()))
             t->setPlainText(v.toString());
     }
-    setBoxDate(m_date, dateOf(m_record->value(QStringLiteral("history_date"))));
+    setBoxDate(m_date, storedDate(m_record->value(QStringLiteral("history_date"))));
     // The year and kind of an operation show whatever the stored answer.
     for (QWidget *w : std::as_const(m_operationDetails))
         w->setVisible(true);
