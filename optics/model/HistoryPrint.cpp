@@ -63,7 +63,7 @@ ReportTemplate historyLayout(const QVariantMap &entry)
     ReportBand header;
     header.kind = ReportBand::Kind::PageHeader;
     header.height = 16;
-    header.objects << label(s("Ιστορικό: "), QRectF(0, 0, 22, 7), true, 12) << field(QStringLiteral("history_date"), QRectF(22, 0, 40, 7), QStringLiteral("date"));
+    header.objects << label(s("Ιστορικό: "), QRectF(0, 0, 28, 7), true, 12) << field(QStringLiteral("history_date"), QRectF(28, 0, 40, 7), QStringLiteral("date"));
     header.objects.last().font = {QString(), 12, true, false};
     header.objects << field(QStringLiteral("customer_lastname"), QRectF(110, 0, 87, 6)) << field(QStringLiteral("customer_firstname"), QRectF(110, 6, 87, 6));
     header.objects[2].font.bold = true;
