@@ -26,3 +26,10 @@ KOVIRA_PROCEDURE_RIGHT_REFUSING(DeleteGlsRow, -1, "GlsPrices_form/Delete");
 KOVIRA_PROCEDURE_RIGHT_REFUSING(PasteGlsOffers, -1, "GlsPrices_form/New");
 // Extras are part of the prescription.
 KOVIRA_PROCEDURE_RIGHT_REFUSING(CustomersPrescriptionsStoreGlsAdds, -1, "Tprescription_edit_form/Store");
+
+// The eye history and its default texts are changes of the customer's care records.
+#define HISTORY_RIGHT(NAME) KOVIRA_PROCEDURE_RIGHT(NAME, "Customers_Edit_Form/Store")
+HISTORY_RIGHT(StoreHistory);
+HISTORY_RIGHT(StoreHistoryDefault);
+HISTORY_RIGHT(SetHistoryDefault);
+HISTORY_RIGHT(DeleteHistoryDefault);

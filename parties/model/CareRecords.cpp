@@ -101,7 +101,19 @@ QString ageText(const QDate &birth, const QDate &today)
     return QStringLiteral("Ηλικία:") + QStringLiteral("  ") + QString::number(today.year() - birth.year()) + u' ' + QStringLiteral("ετών");
 }
 
-bool isMale(const QVariant &sex) { return greekFold(sex.toString().trimmed()) == greekFold(QStringLiteral("Άνδρας")); }
+Sex sexOf(const QVariant &sex)
+{
+    const QString folded = greekFold(sex.toString().trimmed());
+    for (const QString &man : {QStringLiteral("Άνδρας"), QStringLiteral("MALE")})
+        if (folded == greekFold(man))
+            return Sex::Man;
+    for (const QString &woman : {QStringLiteral("Γυναίκα"), QStringLiteral("FEMALE")})
+        if (folded == greekFold(woman))
+            return Sex::Woman;
+    return Sex::Unknown;
+}
+
+bool isMale(const QVariant &sex) { return sexOf(sex) == Sex::Man; }
 
 QString audiogramEditor(int ear, int point)
 {

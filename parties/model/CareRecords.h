@@ -31,7 +31,11 @@ QStringList copyToNewLenses(QVariantMap &row, const QString &source);
 // "Ηλικία:  N ετών" from the birth year; empty without a birth date.
 QString ageText(const QDate &birth, const QDate &today);
 
-// The customer is a man: the stored sex compared case- and accent-free with "Άνδρας".
+// The customer's sex from any of its spellings, compared case- and accent-free: the card's
+// "ΑΝΔΡΑΣ"/"ΓΥΝΑΙΚΑ" (also "Άνδρας"/"Γυναίκα") and the claims' "MALE"/"FEMALE".
+enum class Sex { Unknown, Man, Woman };
+Sex sexOf(const QVariant &sex);
+// The customer is a man (sexOf).
 bool isMale(const QVariant &sex);
 
 // The hearing form's point editor of an ear (1 right, 2 left) and point (1..11); empty

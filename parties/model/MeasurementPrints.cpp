@@ -16,28 +16,6 @@ namespace {
 
 QString folderFile(const char *file) { return report::ReportTemplates::prescriptionFolder() + u'/' + QLatin1String(file); }
 
-ReportObject text(const QString &t, const QRectF &r, bool bold = false, qreal size = 0)
-{
-    ReportObject o;
-    o.kind = ReportObject::Kind::Label;
-    o.text = t;
-    o.rect = r;
-    o.font.bold = bold;
-    o.font.size = size;
-    return o;
-}
-
-ReportObject field(const QString &f, const QRectF &r, const QString &format = {})
-{
-    ReportObject o;
-    o.kind = ReportObject::Kind::Field;
-    o.field = f;
-    o.name = f;
-    o.rect = r;
-    o.format = format;
-    return o;
-}
-
 QString formatOf(Kind kind)
 {
     switch (kind) {
@@ -76,6 +54,28 @@ QList<CareColumn> columnsOf(MeasurementReport report)
 
 } // namespace
 
+ReportObject layoutLabel(const QString &t, const QRectF &r, bool bold, qreal size)
+{
+    ReportObject o;
+    o.kind = ReportObject::Kind::Label;
+    o.text = t;
+    o.rect = r;
+    o.font.bold = bold;
+    o.font.size = size;
+    return o;
+}
+
+ReportObject layoutField(const QString &f, const QRectF &r, const QString &format)
+{
+    ReportObject o;
+    o.kind = ReportObject::Kind::Field;
+    o.field = f;
+    o.name = f;
+    o.rect = r;
+    o.format = format;
+    return o;
+}
+
 const QList<MeasurementReportInfo> &measurementReports()
 {
     static const QList<MeasurementReportInfo> all{
@@ -110,8 +110,8 @@ ReportTemplate builtInLayout(MeasurementReport report)
     ReportBand header;
     header.kind = ReportBand::Kind::PageHeader;
     header.height = 16;
-    header.objects << text(i.title, QRectF(0, 0, 190, 7), true, 12);
-    ReportObject name = field(QStringLiteral("Customer_Name"), QRectF(0, 8, 190, 6));
+    header.objects << layoutLabel(i.title, QRectF(0, 0, 190, 7), true, 12);
+    ReportObject name = layoutField(QStringLiteral("Customer_Name"), QRectF(0, 8, 190, 6));
     name.font.bold = true;
     header.objects << name;
     t.bands << header;
@@ -123,8 +123,8 @@ ReportTemplate builtInLayout(MeasurementReport report)
     const qreal pairWidth = 190.0 / 3, line = 5;
     for (int k = 0; k < cols.size(); ++k) {
         const qreal x = (k % 3) * pairWidth, y = (k / 3) * line;
-        detail.objects << text(cols.at(k).caption.trimmed(), QRectF(x, y, pairWidth * 0.62, line));
-        detail.objects << field(cols.at(k).name, QRectF(x + pairWidth * 0.62, y, pairWidth * 0.36, line), formatOf(cols.at(k).kind));
+        detail.objects << layoutLabel(cols.at(k).caption.trimmed(), QRectF(x, y, pairWidth * 0.62, line));
+        detail.objects << layoutField(cols.at(k).name, QRectF(x + pairWidth * 0.62, y, pairWidth * 0.36, line), formatOf(cols.at(k).kind));
     }
     detail.height = ((cols.size() + 2) / 3) * line + 4;
     ReportObject rule;

@@ -33,6 +33,10 @@ bool layout(MeasurementReport report, report::ReportTemplate *out, QString *erro
 // The template file written from the built-in layout when there is none yet, so the
 // designer opens on it; false and *error when it cannot be written.
 bool ensureTemplateFile(MeasurementReport report, QString *error = nullptr);
+// A label and a field of a layout built in code (millimetres; a size of 0 is the report's).
+report::ReportObject layoutLabel(const QString &text, const QRectF &rect, bool bold = false, qreal size = 0);
+report::ReportObject layoutField(const QString &field, const QRectF &rect, const QString &format = {});
+
 // The rows printed: the measurement (or pressure) rows with the customer's name added.
 report::ReportTable reportRows(const QList<QVariantMap> &rows, const QString &customerName);
 

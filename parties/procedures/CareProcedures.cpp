@@ -1,4 +1,5 @@
 #include "parties/procedures/CareProcedures.h"
+#include "database/CompanyCheckWait.h"
 #include "parties/procedures/CareColumns.h"
 #include "parties/procedures/CustomerStore.h"
 #include "parties/procedures/PartyRows.h"
@@ -81,6 +82,30 @@ qint64 copyRow(ProcContext &ctx, const QString &table, const QString &key, qint6
 } // namespace
 
 
+
+const QStringList &hearingPointLabels()
+{
+    static const QStringList labels{QStringLiteral("0"),    QStringLiteral("125"),  QStringLiteral("250"),  QStringLiteral("500"),
+                                    QStringLiteral("1KHz"), QStringLiteral("2KHz"), QStringLiteral("3KHZ"), QStringLiteral("4KHz"),
+                                    QStringLiteral("8KHz"), QStringLiteral("750"),  QStringLiteral("1.5KHz"), QStringLiteral("6KHz")};
+    return labels;
+}
+
+QString hearingMessage(int outcome)
+{
+    switch (outcome) {
+    case HearingDone:
+        return {};
+    case HearingNotFound:
+        return QStringLiteral("Το ακοόγραμμα δεν βρέθηκε.");
+    case HearingNoDate:
+        return QStringLiteral("Δεν έχετε συμπληρώσει Ημερομηνία");
+    case HearingBadPoint:
+        return QStringLiteral("Το σημείο του ακοογράμματος δεν υπάρχει.");
+    default:
+        return QStringLiteral("Η ενέργεια δεν ολοκληρώθηκε.");
+    }
+}
 
 QString prescriptionFormName() { return QStringLiteral("Tprescription_edit_form"); }
 
@@ -252,17 +277,103 @@ KOVIRA_DEFINE_PROCEDURE(CustomerPrescriptionFromOld, true, [](ProcContext &ctx) 
     return int(PrescriptionDone);
 });
 
-// The customer's hearing tests, newest first, with the hearing aid's title.
+// The customer's hearing tests, newest first, with the hearing aid's title and the
+// customer's names for the form's header.
 KOVIRA_DEFINE_PROCEDURE(SelectHearing, false, [](ProcContext &ctx) {
-    selectRows(ctx, QStringLiteral("r.*, pr.product_title"), QStringLiteral("CustomersHearings"), QStringLiteral("CustomerHearing_ID"),
+    selectRows(ctx, QStringLiteral("r.*, pr.product_title, cu.customer_lastname, cu.customer_firstname"), QStringLiteral("CustomersHearings"), QStringLiteral("CustomerHearing_ID"),
                QStringLiteral("CustomerHearing_Customer_id"), QStringLiteral("@Hearing_ID"),
                QStringLiteral("r.CustomerHearing_date DESC, r.CustomerHearing_ID DESC"),
                QStringLiteral(" LEFT JOIN Products pr ON pr.product_id = r.CustomerHearing_Product_id"));
     return 1;
 });
 
+KOVIRA_DEFINE_PROCEDURE(CreateHearing, true, [](ProcContext &ctx) {
+    const qint64 id = ctx.scalar(QStringLiteral("INSERT INTO CustomersHearings (CustomerHearing_Customer_id, CustomerHearing_date)"
+                                                " VALUES (:p, :d) RETURNING CustomerHearing_ID"),
+                                 {{QStringLiteral("p"), ctx.integer(QStringLiteral("@Customer_ID"))}, {QStringLiteral("d"), QDate::currentDate()}})
+                          .toLongLong();
+    // Right ear X 0 to 11, then the left, in one statement.
+    QStringList rows;
+    Binds b{{QStringLiteral("h"), id}};
+    const QStringList &labels = hearingPointLabels();
+    for (int ear : {1, 2})
+        for (int x = 0; x < labels.size(); ++x) {
+            rows << QStringLiteral("(:h, %1, %2, :l%2, 0)").arg(ear).arg(x);
+            if (ear == 1)
+                b.add(QStringLiteral("l%1").arg(x), labels.at(x));
+        }
+    ctx.exec(QStringLiteral("INSERT INTO CustomersHearingsGrid (CustomerHearingGrid_CustomerHearing_id, CustomerHearingGrid_RL,"
+                            " CustomerHearingGrid_X, CustomerHearingGrid_XLabels, CustomerHearingGrid_Y) VALUES ")
+                 + rows.join(QStringLiteral(", ")),
+             b);
+    ctx.setOutput(QStringLiteral("@New_Hearing_ID"), id);
+    return int(HearingDone);
+});
+
+KOVIRA_DEFINE_PROCEDURE(StoreHearing, true, [](ProcContext &ctx) {
+    const QVariantMap in = ctx.param(QStringLiteral("@Hearing")).toMap();
+    auto value = [&](const char *column) {
+        for (auto it = in.constBegin(); it != in.constEnd(); ++it)
+            if (it.key().compare(QLatin1String(column), Qt::CaseInsensitive) == 0)
+                return it.value();
+        return QVariant();
+    };
+    auto key = [&](const char *column) {
+        const QVariant v = value(column);
+        return v.isNull() || v.toLongLong() <= 0 ? QVariant(QMetaType(QMetaType::LongLong)) : QVariant(v.toLongLong());
+    };
+    QVariant date = value("CustomerHearing_date");
+    QDate day = date.typeId() == QMetaType::QString ? QDate::fromString(date.toString().left(10), Qt::ISODate) : date.toDate();
+    if (!day.isValid())
+        return ctx.refuse(HearingNoDate);
+    const QVariant doctor = key("CustomerHearing_Doctor_id"), salesman = key("CustomerHearing_Salesman_id"), product = key("customerHearing_Product_id");
+    const qint64 c = company(ctx);
+    // The doctor, the salesman and the hearing aid are the company's own.
+    const qint64 foreign = ctx.scalar(QStringLiteral("SELECT (SELECT COUNT(*) FROM Doctors WHERE doctor_id = :d AND doctor_company_id <> :c)"
+                                                     " + (SELECT COUNT(*) FROM Salesmen WHERE salesman_id = :s AND salesman_company_id <> :c)"
+                                                     " + (SELECT COUNT(*) FROM Products WHERE product_id = :pr AND product_company_id <> :c)"),
+                                      {{QStringLiteral("d"), doctor}, {QStringLiteral("s"), salesman}, {QStringLiteral("pr"), product}, {QStringLiteral("c"), c}})
+                                .toLongLong();
+    if (foreign > 0)
+        return ctx.refuse(HearingNotFound);
+    auto text = [&](const char *column) {
+        const QVariant v = value(column);
+        return v.isNull() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(v.toString());
+    };
+    ctx.exec(QStringLiteral("UPDATE CustomersHearings SET CustomerHearing_Customer_id = :p, CustomerHearing_date = :dt, CustomerHearing_Doctor_id = :d,"
+                            " CustomerHearing_Salesman_id = :s, customerHearing_Product_id = :pr, CustomerHearing_Product_Info = :pi,"
+                            " CustomerHearing_Info = :i WHERE CustomerHearing_ID = :id"),
+             {{QStringLiteral("p"), ctx.integer(QStringLiteral("@Customer_ID"))},
+              {QStringLiteral("dt"), day},
+              {QStringLiteral("d"), doctor},
+              {QStringLiteral("s"), salesman},
+              {QStringLiteral("pr"), product},
+              {QStringLiteral("pi"), text("CustomerHearing_Product_Info")},
+              {QStringLiteral("i"), text("CustomerHearing_Info")},
+              {QStringLiteral("id"), ctx.integer(QStringLiteral("@Hearing_ID"))}});
+    return int(HearingDone);
+});
+
+KOVIRA_DEFINE_PROCEDURE(StoreHearingPoint, true, [](ProcContext &ctx) {
+    const qint64 ear = ctx.integer(QStringLiteral("@RL")), x = ctx.integer(QStringLiteral("@X"));
+    if ((ear != 1 && ear != 2) || x < 1 || x >= hearingPointLabels().size())
+        return ctx.refuse(HearingBadPoint);
+    Binds b{{QStringLiteral("y"), ctx.real(QStringLiteral("@Y"))}, {QStringLiteral("id"), ctx.integer(QStringLiteral("@Hearing_ID"))},
+            {QStringLiteral("rl"), ear}, {QStringLiteral("x"), x}, {QStringLiteral("c"), company(ctx)}};
+    const QString check = owedCheckColumns(ctx, b);
+    const ResultSet done = ctx.writeCarryingCheck(
+        QStringLiteral("UPDATE CustomersHearingsGrid SET CustomerHearingGrid_Y = :y WHERE CustomerHearingGrid_CustomerHearing_id = :id"
+                       " AND CustomerHearingGrid_RL = :rl AND CustomerHearingGrid_X = :x AND CustomerHearingGrid_CustomerHearing_id IN"
+                       " (SELECT h.CustomerHearing_ID FROM CustomersHearings h JOIN Customers cu ON cu.Customer_id = h.CustomerHearing_Customer_id"
+                       " WHERE cu.Customer_Company_ID = :c) RETURNING CustomerHearingGrid_id%1")
+            .arg(check),
+        b);
+    return done.rowCount() == 1 ? int(HearingDone) : ctx.refuse(HearingNotFound);
+});
+
 KOVIRA_DEFINE_PROCEDURE(SelectHearingPoints, false, [](ProcContext &ctx) {
-    ctx.returnRows(QStringLiteral("SELECT g.CustomerHearingGrid_RL, g.CustomerHearingGrid_X, g.CustomerHearingGrid_Y FROM CustomersHearingsGrid g"
+    ctx.returnRows(QStringLiteral("SELECT g.CustomerHearingGrid_RL, g.CustomerHearingGrid_X, g.CustomerHearingGrid_XLabels, g.CustomerHearingGrid_Y"
+                                  " FROM CustomersHearingsGrid g"
                                   " JOIN CustomersHearings h ON h.CustomerHearing_ID = g.CustomerHearingGrid_CustomerHearing_id"
                                   " JOIN Customers cu ON cu.Customer_id = h.CustomerHearing_Customer_id"
                                   " WHERE g.CustomerHearingGrid_CustomerHearing_id = :id AND cu.Customer_Company_ID = :c"
@@ -282,19 +393,25 @@ KOVIRA_DEFINE_PROCEDURE(DeleteHearing, true, [](ProcContext &ctx) {
     return 1;
 });
 
-// One history entry of the customer (none for -1: a new entry starts empty).
+// One history entry of the customer (none for -1: a new entry starts empty) with the
+// customer's names; then, as a second set, the customer @Customer_ID itself (names and
+// sex), which a new entry reads too.
 KOVIRA_DEFINE_PROCEDURE(SelectHistory, false, [](ProcContext &ctx) {
     Binds b{{QStringLiteral("id"), ctx.integer(QStringLiteral("@History_ID"))}, {QStringLiteral("c"), company(ctx)}};
     QString customer;
-    if (ctx.integer(QStringLiteral("@Customer_ID")) > 0) {
+    const qint64 party = ctx.integer(QStringLiteral("@Customer_ID"));
+    if (party > 0) {
         customer = QStringLiteral(" AND r.history_customer_id = :p");
-        b.add(QStringLiteral("p"), ctx.integer(QStringLiteral("@Customer_ID")));
+        b.add(QStringLiteral("p"), party);
     }
-    ctx.returnRows(QStringLiteral("SELECT r.*, r.history_date AS History_Date FROM customershistory r"
+    ctx.returnRows(QStringLiteral("SELECT r.*, r.history_date AS History_Date, cu.customer_lastname, cu.customer_firstname FROM customershistory r"
                                   " JOIN Customers cu ON cu.Customer_id = r.history_customer_id"
                                   " WHERE r.history_id = :id AND cu.Customer_Company_ID = :c%1")
                        .arg(customer),
                    b);
+    ctx.returnRows(QStringLiteral("SELECT Customer_id, customer_lastname, customer_firstname, customer_sex FROM Customers"
+                                  " WHERE Customer_id = :p AND Customer_Company_ID = :c"),
+                   {{QStringLiteral("p"), party}, {QStringLiteral("c"), company(ctx)}});
     return 1;
 });
 

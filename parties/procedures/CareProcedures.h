@@ -3,6 +3,7 @@
 #include "database/ProcedureDecl.h"
 
 #include <QString>
+#include <QStringList>
 
 class QVariant;
 
@@ -25,6 +26,13 @@ enum PrescriptionOutcome {
 };
 // The Greek message of a refusal, empty for PrescriptionDone.
 QString prescriptionMessage(int outcome);
+
+// The frequency labels of the audiogram's points by index X (0 to 11), as stored: X 0 is
+// the origin, 1 to 8 run from 125 Hz to 8 kHz and 9 to 11 are 750 Hz, 1.5 kHz and 6 kHz.
+const QStringList &hearingPointLabels();
+// Outcomes of the hearing test's writes.
+enum HearingOutcome { HearingDone = 1, HearingNotFound = 0, HearingNoDate = -4, HearingBadPoint = -5 };
+QString hearingMessage(int outcome);
 
 // Whether the user may act on prescriptions: `component` "New", "Store" or "Delete" of
 // the form, or an empty component for reading (refused only when the form is denied).
@@ -58,6 +66,28 @@ KOVIRA_DECLARE_PROCEDURE(SelectHearing, Company,
                          (Customer_ID, in, Int, Customer, 0),
                          (Hearing_ID, in, Int, CustomerHearing, 0),
                          (Type, in, Int, None, 1))
+// A new hearing test of the customer, dated today, and its 24 points at level 0 in one
+// transaction: a test is never left without its points. Its key, from its own insert, in
+// @New_Hearing_ID.
+KOVIRA_DECLARE_PROCEDURE(CreateHearing, Company,
+                         (User_ID, required, Int, ActingUser),
+                         (Customer_ID, required, Int, Customer),
+                         (New_Hearing_ID, out, Int, None))
+// The test's own columns from @Hearing (date, doctor, salesman, hearing aid and its note,
+// remarks) for the customer @Customer_ID; refused without a date (HearingNoDate).
+KOVIRA_DECLARE_PROCEDURE(StoreHearing, Company,
+                         (User_ID, required, Int, ActingUser),
+                         (Customer_ID, required, Int, Customer),
+                         (Hearing_ID, required, Int, CustomerHearing),
+                         (Hearing, in, QVariantMap, Record, QVariantMap()))
+// The level of one point (ear @RL 1 or 2, @X 1 to 11; the origin X 0 never changes),
+// written by one statement that also keeps it to the user's company.
+KOVIRA_DECLARE_PROCEDURE(StoreHearingPoint, Company,
+                         (User_ID, required, Int, ActingUser),
+                         (Hearing_ID, required, Int, CustomerHearing),
+                         (RL, required, Int, None),
+                         (X, required, Int, None),
+                         (Y, required, Double, None))
 // The audiogram of one test: every point of both ears, by ear and point.
 KOVIRA_DECLARE_PROCEDURE(SelectHearingPoints, Company,
                          (User_ID, required, Int, ActingUser),

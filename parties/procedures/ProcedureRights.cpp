@@ -41,6 +41,10 @@ CARE_RIGHT(DeleteMeasurement);
 CARE_RIGHT(DeletePointTest);
 KOVIRA_PROCEDURE_RIGHT_REFUSING(DeletePrescription, -1, "Tprescription_edit_form/Delete");
 CARE_RIGHT(DeletePressure);
+// The hearing test's writes are changes of the customer's card, as its deletes are.
+CARE_RIGHT(CreateHearing);
+CARE_RIGHT(StoreHearing);
+CARE_RIGHT(StoreHearingPoint);
 CARE_RIGHT(CustomerMeasurementFromOld);
 KOVIRA_PROCEDURE_RIGHT_REFUSING(CustomerPrescriptionFromOld, -1, "Tprescription_edit_form/New");
 CARE_RIGHT(MeasurementToPrescription);

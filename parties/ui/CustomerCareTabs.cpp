@@ -844,18 +844,9 @@ void CustomerCareTabs::editHearingClick()
         return;
     const ProcResult r = proc::SelectHearing(m_db, {.User_ID = m_session.User_ID, .Customer_ID = 0, .Hearing_ID = id, .Type = 2});
     const QVariant date = r.resultSet(0).rowCount() > 0 ? r.resultSet(0).value(0, QStringLiteral("CustomerHearing_Date")) : QVariant();
-    QWidget *form = openRecordForm(kHearingForm, QStringLiteral("Hearing_ID"), id, QStringLiteral("Label4"), date);
-    if (!form)
-        return;
-    form->setProperty("CurrentID", id);
-    // Both ears' points in one read; the editors of missing points stay empty.
-    const ProcResult points = proc::SelectHearingPoints(m_db, {.User_ID = m_session.User_ID, .Hearing_ID = id});
-    const QHash<QString, QString> texts = audiogramTexts(points.resultSet(0));
-    for (int ear : {1, 2})
-        for (int x = 1; x <= 11; ++x) {
-            const QString name = audiogramEditor(ear, x);
-            setChildText(form, name, texts.value(name));
-        }
+    // The form reads the test and its points itself.
+    if (QWidget *form = openRecordForm(kHearingForm, QStringLiteral("Hearing_ID"), id, QStringLiteral("Label4"), date))
+        QMetaObject::invokeMethod(form, "OpenAfterHearing");
 }
 
 void CustomerCareTabs::deleteHearingClick()
@@ -880,15 +871,9 @@ void CustomerCareTabs::editHistoryClick()
         return;
     const ProcResult r = proc::SelectHistory(m_db, {.User_ID = m_session.User_ID, .History_ID = id, .Customer_ID = m_customer});
     const QVariant date = r.resultSet(0).rowCount() > 0 ? r.resultSet(0).value(0, QStringLiteral("History_Date")) : QVariant();
-    QWidget *form = openRecordForm(kHistoryForm, QStringLiteral("History_ID"), id, QStringLiteral("Label1"), date);
-    if (!form)
-        return;
-    // The stored sex is upper case: compared folded, a man's entry has no pregnancy.
-    if (isMale(m_card.value(QStringLiteral("Customer_sex"))))
-        if (auto *pregnancy = form->findChild<QCheckBox *>(QStringLiteral("history_pregnancy"))) {
-            pregnancy->setChecked(false);
-            pregnancy->setEnabled(false);
-        }
+    // The form reads the entry and applies the pregnancy rule from the customer itself.
+    if (QWidget *form = openRecordForm(kHistoryForm, QStringLiteral("History_ID"), id, QStringLiteral("Label1"), date))
+        QMetaObject::invokeMethod(form, "OpenAfterHistory");
 }
 
 void CustomerCareTabs::deleteHistoryClick()

@@ -442,6 +442,9 @@ private Q_SLOTS:
         row("contact lenses: their own category", 29, A, QStringLiteral("φακ"), {QStringLiteral("contact")});
         row("hearing aids: their own category", 26, A, QStringLiteral("ακουστ"), {QStringLiteral("hearingAid")});
         row("hearing aids: lenses are not", 26, A, QStringLiteral("φακ"), {});
+        // The hearing form appends "*" to what is typed: it closes the prefix.
+        row("hearing aids: prefix closed by *", 26, A, QStringLiteral("ακουστ*"), {QStringLiteral("hearingAid")});
+        row("hearing aids: * lists them", 26, A, QStringLiteral("*"), {QStringLiteral("hearingAid")});
         // Products offered in the e-shop.
         row("e-shop: the flagged ones", 31, A, QStringLiteral("κολλύριο"), {QStringLiteral("lotDrops50"), QStringLiteral("noLots")});
         row("e-shop: % typed is literal", 31, A, QStringLiteral("50%"), {QStringLiteral("lotDrops50")});

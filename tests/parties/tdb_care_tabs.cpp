@@ -1,8 +1,9 @@
 // The care tabs of the customer card in the optical edition, driven as the user drives
 // them: the record forms opened with their presets (stand-ins record what they were given),
-// the copy opened rather than the selected prescription, the pregnancy box of a man's
-// history, the audiogram editors, the trials, 21-point and measurement editors made from
-// the columns' description and stored with their dates, and the five measurement prints
+// the copy opened rather than the selected prescription, the history and hearing forms
+// opened to read their own entries and points (the pregnancy rule is the history form's),
+// the trials, 21-point and measurement editors made from the columns' description and
+// stored with their dates, and the five measurement prints
 // to PDF with and without their template files. With KOVIRA_SHOTS set the measurement
 // pages and the card of the general edition are saved as pictures.
 #include "core/model/session/Session.h"
@@ -62,13 +63,15 @@ public:
         last = this;
     }
     Q_INVOKABLE void OpenAfterPrescription() { openedAfter = true; }
+    Q_INVOKABLE void OpenAfterHearing() { openedHearing = true; }
+    Q_INVOKABLE void OpenAfterHistory() { openedHistory = true; }
     QString text(const char *name) const
     {
         if (auto *l = findChild<QLabel *>(QLatin1String(name)))
             return l->text();
         return findChild<QLineEdit *>(QLatin1String(name))->text();
     }
-    bool addNewClicked = false, openedAfter = false;
+    bool addNewClicked = false, openedAfter = false, openedHearing = false, openedHistory = false;
     static inline QPointer<StandIn> last;
 };
 
@@ -158,22 +161,11 @@ private slots:
         }
     }
 
-    // The history entry of a man opens with the pregnancy box unticked and disabled, however
-    // the sex was written; a woman's keeps the form's box.
-    void pregnancyBox_data()
+    // Editing a man's history entry opens its form with the entry's key and header and lets
+    // the form read it and apply the pregnancy rule: the card leaves the box alone.
+    void historyOpensThroughTheForm()
     {
-        QTest::addColumn<QString>("sex");
-        QTest::addColumn<bool>("disabled");
-        QTest::newRow("stored upper case") << s("ΑΝΔΡΑΣ") << true;
-        QTest::newRow("as typed") << s("Άνδρας") << true;
-        QTest::newRow("woman") << s("ΓΥΝΑΙΚΑ") << false;
-    }
-
-    void pregnancyBox()
-    {
-        QFETCH(QString, sex);
-        QFETCH(bool, disabled);
-        const qint64 party = test::addParty(db(), m_a.company, m_a.shop1, 1, {{QStringLiteral("Customer_Lastname"), s("Ιστορικός")}, {QStringLiteral("Customer_sex"), sex}});
+        const qint64 party = test::addParty(db(), m_a.company, m_a.shop1, 1, {{QStringLiteral("Customer_Lastname"), s("Ιστορικός")}, {QStringLiteral("Customer_sex"), s("ΑΝΔΡΑΣ")}});
         db().exec(QStringLiteral("INSERT INTO customershistory (history_customer_id, history_date, history_aitiaEpiskepshs) VALUES (:p, :d, :a)"),
                   {{QStringLiteral("p"), party}, {QStringLiteral("d"), QDateTime(QDate(2025, 2, 3), QTime(10, 0))}, {QStringLiteral("a"), s("Έλεγχος")}});
         test::forms::LabelBoxes boxes;
@@ -183,10 +175,12 @@ private slots:
         care->historyGrid()->setFocusedRow(0);
         care->editHistoryClick();
         QVERIFY(StandIn::last);
+        QVERIFY(StandIn::last->openedHistory);
         auto *box = StandIn::last->findChild<QCheckBox *>(QStringLiteral("history_pregnancy"));
-        QCOMPARE(box->isEnabled(), !disabled);
-        QCOMPARE(box->isChecked(), !disabled);
+        QVERIFY(box->isEnabled());
+        QVERIFY(box->isChecked());
         QCOMPARE(StandIn::last->property("History_ID").toLongLong() > 0, true);
+        QCOMPARE(StandIn::last->property("Customer_ID").toLongLong(), party);
         QCOMPARE(StandIn::last->text("Label1"), s("[03/02/2025] - Ιστορικός "));
         StandIn::last->close();
     }
@@ -235,8 +229,9 @@ private slots:
         QCOMPARE(boxes.texts.size(), asked);
     }
 
-    // An audiogram of fewer than eleven points leaves the missing points' editors empty.
-    void audiogramOfFewerPoints()
+    // Editing a test opens its form with the test's key and header and lets the form read
+    // the points: the card fills none of the point editors itself.
+    void hearingOpensThroughTheForm()
     {
         const qint64 h = db().scalar(QStringLiteral("INSERT INTO CustomersHearings (CustomerHearing_Customer_id, CustomerHearing_date) VALUES (:p, :d)"
                                                     " RETURNING CustomerHearing_ID"),
@@ -252,12 +247,14 @@ private slots:
         care->hearingGrid()->setFocusedRow(0);
         care->editHearingClick();
         QVERIFY(StandIn::last);
-        QCOMPARE(StandIn::last->property("CurrentID").toLongLong(), h);
-        QCOMPARE(StandIn::last->text("a1"), QStringLiteral("10"));
-        QCOMPARE(StandIn::last->text("a19"), QStringLiteral("30"));
-        QCOMPARE(StandIn::last->text("a16"), QStringLiteral("45"));
-        for (const char *empty : {"a2", "a8", "a9", "a20", "a24"})
-            QCOMPARE(StandIn::last->text(empty), QString());
+        QVERIFY(StandIn::last->openedHearing);
+        QVERIFY(!StandIn::last->addNewClicked);
+        QCOMPARE(StandIn::last->property("Hearing_ID").toLongLong(), h);
+        QCOMPARE(StandIn::last->property("Customer_ID").toLongLong(), m_party);
+        QCOMPARE(StandIn::last->property("Type").toInt(), 2);
+        QCOMPARE(StandIn::last->text("Label4"), s("[04/03/2025] - Βλέπων Ορέστης"));
+        for (const char *point : {"a1", "a19", "a16", "a2"})
+            QCOMPARE(StandIn::last->text(point), QStringLiteral("x"));
         StandIn::last->close();
     }
 

@@ -127,6 +127,30 @@ private slots:
         QCOMPARE(isMale(sex), male);
     }
 
+    void sexFromEverySpelling_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<int>("sex");
+        QTest::newRow("ΑΝΔΡΑΣ") << QVariant(QStringLiteral("ΑΝΔΡΑΣ")) << int(Sex::Man);
+        QTest::newRow("Άνδρας") << QVariant(QStringLiteral("Άνδρας")) << int(Sex::Man);
+        QTest::newRow("MALE") << QVariant(QStringLiteral("MALE")) << int(Sex::Man);
+        QTest::newRow("male") << QVariant(QStringLiteral("male")) << int(Sex::Man);
+        QTest::newRow("ΓΥΝΑΙΚΑ") << QVariant(QStringLiteral("ΓΥΝΑΙΚΑ")) << int(Sex::Woman);
+        QTest::newRow("Γυναίκα") << QVariant(QStringLiteral("Γυναίκα")) << int(Sex::Woman);
+        QTest::newRow("FEMALE") << QVariant(QStringLiteral("FEMALE")) << int(Sex::Woman);
+        QTest::newRow("empty") << QVariant(QString()) << int(Sex::Unknown);
+        QTest::newRow("none") << QVariant() << int(Sex::Unknown);
+        QTest::newRow("other text") << QVariant(QStringLiteral("ΑΝΔ")) << int(Sex::Unknown);
+    }
+
+    void sexFromEverySpelling()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(int, sex);
+        QCOMPARE(int(sexOf(stored)), sex);
+        QCOMPARE(isMale(stored), sex == int(Sex::Man));
+    }
+
     void audiogramEditors()
     {
         QStringList all;

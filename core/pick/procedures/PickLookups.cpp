@@ -66,7 +66,9 @@ int selectOptical(ProcContext &ctx, const QString &categories, OpticalMatch matc
             filter = QStringLiteral(" AND (") + matchesAny(d, folded)
                      + QStringLiteral(" OR p.Product_SupplierBarCode1 = :e OR p.Product_SupplierBarCode2 = :e"
                                       " OR p.Product_SupplierBarCode3 = :e OR p.Product_SupplierBarCode4 = :e)");
-            binds.add(QStringLiteral("s"), likeEscape(text) + u'%');
+            // A closing "*" (the callers append one) ends the prefix: "*" alone lists all.
+            const QString prefix = text.endsWith(u'*') ? text.chopped(1) : text;
+            binds.add(QStringLiteral("s"), likeEscape(prefix) + u'%');
             binds.add(QStringLiteral("e"), text);
         }
     }
