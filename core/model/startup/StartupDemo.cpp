@@ -370,6 +370,8 @@ const FormRightsItem formRightsCatalogue[] = {
     {"TCustomersXLSCreateTransactions_form", "Ενημερώσεις Κινήσεων Πελατών"},
     {"TDrasmereProductsXLS_form", "Ενημερώσεις Αποθήκης"},
     {"TUlvarProductsXLS_form", "Ενημερώσεις Αποθήκης (οπτικά)"},
+    // The supplier catalogue files' line procedures.
+    {"TUlvarSkeletoiImportFromFile_Form", "Εισαγωγή Αρχείου Προϊόντων"},
 };
 
 // Items that began to guard writes every user could already run (the data layer checks
