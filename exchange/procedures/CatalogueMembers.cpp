@@ -16,9 +16,6 @@ QStringList list(std::initializer_list<const char *> texts)
     return out;
 }
 
-const QStringList helios = list({"ΗΛΙΟΥ"}), oraseos = list({"ΟΡΑΣΕΩΣ"});
-const QStringList sole = list({"SOLE"}), vista = list({"VISTA"});
-
 // Model, colour and size from one field cut by a delimiter (missing pieces empty).
 void byDelimiter(LineFields &f, const QString &d, int model, int colour, int size)
 {
@@ -45,6 +42,9 @@ void dotted(LineFields &f)
 
 QList<Member> build()
 {
+    // Built while the procedures register, so nothing here may rely on another file's statics.
+    const QStringList helios = list({"ΗΛΙΟΥ"}), oraseos = list({"ΟΡΑΣΕΩΣ"});
+    const QStringList sole = list({"SOLE"}), vista = list({"VISTA"});
     QList<Member> m;
     auto frame = [&m](int kind, const char *procedure, const char *manufacturer, const char *layout, QStringList sun, QStringList frames, Key key,
                       SunMarkups markups, unsigned hooks = 0, std::function<void(LineFields &)> shape = {}, Match match = Match::Equals) {
@@ -65,7 +65,7 @@ QList<Member> build()
                   f.set(QStringLiteral("barcode"), f.value(QStringLiteral("barcode")).mid(1));
           })->skipCategories = list({"CLIP"});
     frame(2, "LUXOTTICAITALY_ImportProducts", "LUXOTTICA",
-          "fixed:type@2-3:s,model@4-9:s,size@10-13:s,colour@14-19:s,barcode@21-37:s,category@46-52:s,wholesale@84-91:sp70,retail@92-99:sp70", sole,
+          "fixed:type@2-3:s,model@4-9:s,size@10-13:s,colour@14-19:s,barcode@21-37:s,category@46-52:s,wholesale@84-91:s0p7,retail@92-99:s0p7", sole,
           vista, K::CtModelColourSize, S::Sole);
     frame(3, "SAFILO_ImportProducts", "SAFILO",
           "fixed:type@10-12,colour@20-22:s,size@24-27:s,barcode@29-40:s,category@42:s,wholesale@44-54:s0,retail@56-66:s0,model@68-87:s", list({"S"}),
@@ -94,7 +94,7 @@ QList<Member> build()
     frame(12, "UNIONHELLAS_ImportProducts", "UNION", "tab:type,model:s,colour:s,size:s,barcode:s,category:s,wholesale,*retail", helios, oraseos,
           K::CtModelColourSize, S::Vista, SunBarcodeOnUpdate);
     frame(13, "MARCOLIN_ImportProducts", "MARCOLIN",
-          "fixed:type@1-2:s,model@3-7:s,barcode@20-32:s,colour@53-67:s,size@68-74:s,category@75:s,wholesale@84-91:sp70,retail@92-99:sp70", list({"S"}),
+          "fixed:type@1-2:s,model@3-7:s,barcode@20-32:s,colour@53-67:s,size@68-74:s,category@75:s,wholesale@84-91:s0p7,retail@92-99:s0p7", list({"S"}),
           list({"V"}), K::CtBarcode, S::Sole);
     frame(14, "PRIMEOPTICS_ImportProducts", "PRIME OPTICS", "tab:a,category,barcode,*price:€0", helios, oraseos, K::CtBarcode, S::Sole, 0,
           [](LineFields &f) {
