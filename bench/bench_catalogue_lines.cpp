@@ -132,6 +132,12 @@ double viaProcedures(Database &db, const Setup &s, const Layout &l, int rows)
             != 1)
             ++refused;
     const double sec = t.nsecsElapsed() / 1e9;
+    if (qEnvironmentVariableIsSet("KOVIRA_BENCH_TRACE")) {
+        db.onCommand = [](const QString &text, const Binds &, bool procedure) { std::printf("%s %s\n", procedure ? "CALL" : "  ", qPrintable(text.left(150))); };
+        db.call(name, {{QStringLiteral("@User_id"), s.o.user}, {QStringLiteral("@Company_id"), s.o.company}, {QStringLiteral("@Line"), l.line(rows + 1)},
+                       {QStringLiteral("@Type"), 1}});
+        db.onCommand = {};
+    }
     if (refused)
         std::fprintf(stderr, "bench_catalogue_lines: %d lines refused\n", refused);
     return sec;

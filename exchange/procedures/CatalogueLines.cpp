@@ -249,6 +249,7 @@ struct Line {
     LineFields f;
     qint64 manufacturer = 0, supplier = 0, vat = 0, typeId = 0, category = 0;
     QString categoryTitle;
+    QVariant titles[3]; // of the categories 2, 3 and 4
     QVariant markupSoleW, markupSoleR, markupVistaW, markupVistaR;
     Money wholesale, retail;
     bool sun = false;
@@ -269,41 +270,52 @@ struct Line {
             .toLongLong();
     }
 
-    // Manufacturer, VAT state, type: the company's rows only. A non-empty text is the refusal.
+    // Manufacturer, VAT state, type and the titles of the fixed categories, in one statement:
+    // the company's rows only. A non-empty text is the refusal.
     std::optional<QString> lookUp()
     {
-        const ResultSet man = ctx.select(QStringLiteral("SELECT manufacturer_id, manufacturer_supplier_id FROM ProductsManufacturers"
-                                                        " WHERE manufacturer_company_id = :c AND manufacturer_name = :n ORDER BY manufacturer_id")
-                                             + ctx.dialect().limit(1),
-                                         {{QStringLiteral("c"), company}, {QStringLiteral("n"), QString::fromUtf8(m.manufacturer)}});
-        if (man.rowCount() == 0)
-            return QStringLiteral("Ο κατασκευαστής «%1» δεν υπάρχει στην εταιρεία.").arg(QString::fromUtf8(m.manufacturer));
-        manufacturer = man.rows.at(0).at(0).toLongLong();
-        supplier = man.rows.at(0).at(1).toLongLong();
-        vat = parameter("DefaultVatstate_ID");
-        const ResultSet t = ctx.select(QStringLiteral("SELECT ManufacturerType_id, ManufacturerType_MarkupXodrikhsSole, ManufacturerType_MarkupLiakikhsSole,"
-                                                      " ManufacturerType_MarkupXodrikhsVista, ManufacturerType_MarkupLiakikhsVista"
-                                                      " FROM ProductsManufacturersTypes WHERE ManufacturerType_ProductManufacturer_id = :m"
-                                                      " AND ManufacturerType_ShortCut = :t ORDER BY ManufacturerType_id")
+        auto title = [](const char *bind) {
+            return QStringLiteral("(SELECT productcategory_title FROM ProductsCategories WHERE productcategory_id = :%1 AND productCategory_Company_ID = :c2)")
+                .arg(QLatin1String(bind));
+        };
+        const ResultSet r = ctx.select(QStringLiteral("SELECT m.manufacturer_id, m.manufacturer_supplier_id, t.ManufacturerType_id, t.ManufacturerType_MarkupXodrikhsSole,"
+                                                      " t.ManufacturerType_MarkupLiakikhsSole, t.ManufacturerType_MarkupXodrikhsVista,"
+                                                      " t.ManufacturerType_MarkupLiakikhsVista, %1, %2, %3"
+                                                      " FROM ProductsManufacturers m LEFT JOIN ProductsManufacturersTypes t"
+                                                      " ON t.ManufacturerType_ProductManufacturer_id = m.manufacturer_id AND t.ManufacturerType_ShortCut = :t"
+                                                      " WHERE m.manufacturer_company_id = :c AND m.manufacturer_name = :n ORDER BY m.manufacturer_id, t.ManufacturerType_id")
+                                           .arg(title("k2"), title("k3"), title("k4"))
                                            + ctx.dialect().limit(1),
-                                       {{QStringLiteral("m"), manufacturer}, {QStringLiteral("t"), cutTrailing(v("type"))}});
-        if (t.rowCount() == 0)
+                                       {{QStringLiteral("t"), cutTrailing(v("type"))},
+                                        {QStringLiteral("c"), company},
+                                        {QStringLiteral("c2"), company},
+                                        {QStringLiteral("n"), QString::fromUtf8(m.manufacturer)},
+                                        {QStringLiteral("k2"), LensCategory},
+                                        {QStringLiteral("k3"), FrameCategory},
+                                        {QStringLiteral("k4"), SunCategory}});
+        if (r.rowCount() == 0)
+            return QStringLiteral("Ο κατασκευαστής «%1» δεν υπάρχει στην εταιρεία.").arg(QString::fromUtf8(m.manufacturer));
+        const QVariantList &row = r.rows.at(0);
+        manufacturer = row.at(0).toLongLong();
+        supplier = row.at(1).toLongLong();
+        vat = parameter("DefaultVatstate_ID");
+        if (row.at(2).isNull())
             return noType() + QStringLiteral(" («%1»)").arg(v("type"));
-        const QVariantList &r = t.rows.at(0);
-        typeId = r.at(0).toLongLong();
-        markupSoleW = r.at(1), markupSoleR = r.at(2), markupVistaW = r.at(3), markupVistaR = r.at(4);
+        typeId = row.at(2).toLongLong();
+        markupSoleW = row.at(3), markupSoleR = row.at(4), markupVistaW = row.at(5), markupVistaR = row.at(6);
+        for (int i = 0; i < 3; ++i)
+            titles[i] = row.at(7 + i);
         return std::nullopt;
     }
 
+    // The category of the line, by its fixed id; refused when the company lacks it.
     std::optional<QString> readCategory(qint64 id)
     {
         category = id;
-        const ResultSet c = ctx.select(QStringLiteral("SELECT productcategory_title FROM ProductsCategories WHERE productcategory_id = :id"
-                                                      " AND productCategory_Company_ID = :c"),
-                                       {{QStringLiteral("id"), id}, {QStringLiteral("c"), company}});
-        if (c.rowCount() == 0)
+        const QVariant t = titles[id - LensCategory];
+        if (t.isNull() || !t.isValid())
             return QStringLiteral("Η κατηγορία %1 δεν υπάρχει στην εταιρεία.").arg(id);
-        categoryTitle = c.rows.at(0).at(0).toString();
+        categoryTitle = t.toString();
         return std::nullopt;
     }
 
