@@ -356,6 +356,9 @@ private slots:
         QTest::newRow("unknown type shortcut") << 7 << tabs({"ΗΛΙΟΥ", "5201", "ZZ", "M1", "C1", "50", "10", "20"}) << "συντόμευση";
         QTest::newRow("manufacturer only in company B") << 43 << tabs({"AM", "ΟΡΑΣΕΩΣ", "4300", "V1", "C1", "50", "10", "20"}) << "VISTA";
         QTest::newRow("neither sun nor frame") << 7 << tabs({"ΘΗΚΕΣ", "5201", "AM", "M1", "C1", "50", "10", "20"}) << "ΘΗΚΕΣ";
+        // After each field only the next 500 characters are kept: a model of 600 loses its TAB.
+        QTest::newRow("field past the 500-character window") << 23 << QStringLiteral("AM\tΗΛΙΟΥ\t") + QString(600, u'X') + QStringLiteral("\t9,00")
+                                                             << "στηλοθέτης";
         QTest::newRow("lens value not a number") << 83 << tabs({"x", "AM", "-1,x", "0", "0", "8,4", "14,0", "0"}) + u'\t' << "«-1,x»";
     }
     void badLines()
