@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <optional>
 
 using namespace kovira;
 
@@ -52,25 +53,34 @@ void parameter(Database &db, const bench::BenchCompany &o, const QString &code, 
             {{QStringLiteral("u"), o.user}, {QStringLiteral("c"), code}, {QStringLiteral("v"), v}});
 }
 
-// A fresh company each run (categories 2, 3, 4 belong to the first one made in the database).
-Setup populate(Database &db, int run)
+const QString kCompanyName = QStringLiteral("bench_catalogue_lines");
+
+// The bench company, made once per database: the optical edition's categories 2, 3 and 4 by
+// id (a database whose ids another company holds cannot run it), measure 1, the numberings,
+// the manufacturers and their types.
+std::optional<Setup> populate(Database &db)
 {
     Schema::upgrade(db);
     Setup s;
+    s.o = bench::findCompany(db, kCompanyName);
+    if (s.o.company > 0) {
+        s.vat = db.scalar(QStringLiteral("SELECT MIN(vatstate_id) FROM Vatstates WHERE Vatstate_Company_ID = :c"), {{QStringLiteral("c"), s.o.company}}).toLongLong();
+        return s;
+    }
+    bool free = true;
     db.transaction(Database::Mode::Write, [&] {
-        s.o = bench::createCompany(db, QStringLiteral("bench_catalogue_lines %1").arg(run), 1);
+        if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM ProductsCategories WHERE productcategory_id IN (2, 3, 4)")).toInt() > 0) {
+            free = false;
+            return;
+        }
+        s.o = bench::createCompany(db, kCompanyName, 1);
         const Binds c{{QStringLiteral("c"), s.o.company}};
         for (const auto &[id, title] : {std::pair{2, "ΦΑΚΟΙ ΕΠΑΦΗΣ"}, std::pair{3, "ΣΚΕΛΕΤΟΙ"}, std::pair{4, "ΓΥΑΛΙΑ ΗΛΙΟΥ"}})
-            db.exec(QStringLiteral("UPDATE ProductsCategories SET productCategory_Company_ID = :c WHERE productcategory_id = :id"),
-                    {{QStringLiteral("c"), s.o.company}, {QStringLiteral("id"), id}});
-        for (const auto &[id, title] : {std::pair{2, "ΦΑΚΟΙ ΕΠΑΦΗΣ"}, std::pair{3, "ΣΚΕΛΕΤΟΙ"}, std::pair{4, "ΓΥΑΛΙΑ ΗΛΙΟΥ"}})
-            db.exec(QStringLiteral("INSERT INTO ProductsCategories (productcategory_id, productCategory_Company_ID, productcategory_title)"
-                                   " SELECT :id, :c, :t WHERE NOT EXISTS (SELECT 1 FROM ProductsCategories WHERE productcategory_id = :id2)"),
-                    {{QStringLiteral("id"), id}, {QStringLiteral("c"), s.o.company}, {QStringLiteral("t"), QString::fromUtf8(title)}, {QStringLiteral("id2"), id}});
+            db.exec(QStringLiteral("INSERT INTO ProductsCategories (productcategory_id, productCategory_Company_ID, productcategory_title) VALUES (:id, :c, :t)"),
+                    {{QStringLiteral("id"), id}, {QStringLiteral("c"), s.o.company}, {QStringLiteral("t"), QString::fromUtf8(title)}});
         db.exec(QStringLiteral("INSERT INTO Measures (measure_id, measure_Company_ID, measure_title) SELECT 1, :c, 'Τεμάχια'"
                                " WHERE NOT EXISTS (SELECT 1 FROM Measures WHERE measure_id = 1)"),
                 c);
-        db.exec(QStringLiteral("UPDATE Measures SET measure_Company_ID = :c WHERE measure_id = 1"), c);
         s.vat = db.scalar(QStringLiteral("INSERT INTO Vatstates (Vatstate_Company_ID, vatstate_percentage, vatstate_title, vatstate_type, vatstate_basictype)"
                                          " VALUES (:c, 24, 'ΦΠΑ 24%', 0, 1) RETURNING vatstate_id"),
                           c)
@@ -89,13 +99,15 @@ Setup populate(Database &db, int run)
                         {{QStringLiteral("m"), m}, {QStringLiteral("s"), QString::fromLatin1(shortcut)}});
         }
     });
+    if (!free)
+        return std::nullopt;
     return s;
 }
 
 struct Layout {
     const char *name;
     int kind;
-    std::function<QString(int)> line;
+    std::function<QString(int, int)> line; // (run, line number)
 };
 
 QString fixedLine(std::initializer_list<std::pair<int, QString>> items)
@@ -108,25 +120,25 @@ QString fixedLine(std::initializer_list<std::pair<int, QString>> items)
 
 const Layout kLayouts[] = {
     {"fixed-width frames", 3,
-     [](int i) {
+     [](int run, int i) {
          return fixedLine({{10, QStringLiteral("SAF")}, {20, QStringLiteral("807")}, {24, QStringLiteral("52")},
-                           {29, QStringLiteral("7167%1").arg(i, 8, 10, QLatin1Char('0'))}, {42, QStringLiteral("V")}, {44, QStringLiteral("80,00")},
+                           {29, QStringLiteral("%1%2").arg(run, 4, 10, QLatin1Char('0')).arg(i, 8, 10, QLatin1Char('0'))}, {42, QStringLiteral("V")}, {44, QStringLiteral("80,00")},
                            {56, QStringLiteral("160,00")}, {68, QStringLiteral("CA%1").arg(i)}});
      }},
     {"TAB sunglasses", 7,
-     [](int i) { return QStringLiteral("ΗΛΙΟΥ\t52%1\tAM\tM%1\tC1\t50\t70,00\t140,00").arg(i); }},
+     [](int run, int i) { return QStringLiteral("ΗΛΙΟΥ\t52%1\tAM\tM%2-%1\tC1\t50\t70,00\t140,00").arg(i).arg(run); }},
     {"contact lenses", 82,
-     [](int i) { return QStringLiteral("AM\t82%1\t86\t1420\t-%2\t125\t90\t").arg(i).arg(25 + i % 1000); }},
+     [](int run, int i) { return QStringLiteral("AM\t82%1-%3\t86\t1420\t-%2\t125\t90\t").arg(i).arg(25 + i % 1000).arg(run); }},
 };
 
-double viaProcedures(Database &db, const Setup &s, const Layout &l, int rows)
+double viaProcedures(Database &db, const Setup &s, const Layout &l, int rows, int run)
 {
     const QString name = QString::fromLatin1(exchange::catalogue::memberOfKind(l.kind)->procedure);
     QElapsedTimer t;
     t.start();
     int refused = 0;
     for (int i = 0; i < rows; ++i)
-        if (db.call(name, {{QStringLiteral("@User_id"), s.o.user}, {QStringLiteral("@Company_id"), s.o.company}, {QStringLiteral("@Line"), l.line(i)},
+        if (db.call(name, {{QStringLiteral("@User_id"), s.o.user}, {QStringLiteral("@Company_id"), s.o.company}, {QStringLiteral("@Line"), l.line(run, i)},
                            {QStringLiteral("@Type"), 1}})
                 .returnValue
             != 1)
@@ -134,7 +146,7 @@ double viaProcedures(Database &db, const Setup &s, const Layout &l, int rows)
     const double sec = t.nsecsElapsed() / 1e9;
     if (qEnvironmentVariableIsSet("KOVIRA_BENCH_TRACE")) {
         db.onCommand = [](const QString &text, const Binds &, bool procedure) { std::printf("%s %s\n", procedure ? "CALL" : "  ", qPrintable(text.left(150))); };
-        db.call(name, {{QStringLiteral("@User_id"), s.o.user}, {QStringLiteral("@Company_id"), s.o.company}, {QStringLiteral("@Line"), l.line(rows + 1)},
+        db.call(name, {{QStringLiteral("@User_id"), s.o.user}, {QStringLiteral("@Company_id"), s.o.company}, {QStringLiteral("@Line"), l.line(run, rows + 1)},
                        {QStringLiteral("@Type"), 1}});
         db.onCommand = {};
     }
@@ -153,7 +165,7 @@ double bare(Database &db, const Setup &s, const Layout &l, int rows, int run)
     QElapsedTimer t;
     t.start();
     for (int i = 0; i < rows; ++i) {
-        const QString line = l.line(i);
+        const QString line = l.line(run, i);
         db.connection().transaction();
         q.addBindValue(s.o.company);
         q.addBindValue(QStringLiteral("BARE%1-%2-%3").arg(run).arg(l.kind).arg(i));
@@ -184,10 +196,15 @@ int main(int argc, char **argv)
     int run = int(QDateTime::currentSecsSinceEpoch() % 100000);
     for (const auto &[name, settings] : bench::engines(dir)) {
         auto db = Database::open(settings);
+        const std::optional<Setup> s = populate(*db);
+        if (!s) {
+            std::printf("%-8s the categories 2, 3 and 4 belong to another company of this database: skipped\n", name.c_str());
+            continue;
+        }
         for (const Layout &l : kLayouts) {
-            const Setup s = populate(*db, ++run);
-            const double procedures = viaProcedures(*db, s, l, kRows);
-            const double b = bare(*db, s, l, kRows, run);
+            ++run;
+            const double procedures = viaProcedures(*db, *s, l, kRows, run);
+            const double b = bare(*db, *s, l, kRows, run);
             std::printf("%-8s %-20s | %10.0f %10.0f | %10.2f %10.2f | %6.2f\n", name.c_str(), l.name, kRows / procedures, kRows / b, procedures, b,
                         procedures / b);
             std::fflush(stdout);

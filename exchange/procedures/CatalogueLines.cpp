@@ -1,6 +1,7 @@
 #include "exchange/procedures/CatalogueLines.h"
 
 #include "core/procedures/SessionProcedures.h"
+#include "database/Isolation.h"
 #include "database/ProcedureRight.h"
 #include "products/procedures/PriceProcedures.h"
 #include "products/procedures/ProductProcedures.h"
@@ -758,3 +759,8 @@ KOVIRA_DEFINE_PROCEDURE(SetProductPrices, true, [](kovira::ProcContext &ctx) {
                                                 .Percentage = {}, .Type = 2, .RoundTo = 0, .ToDo = 0})
         .returnValue;
 });
+
+namespace {
+// Its one write is the price routine's UPDATE that ends it: a line's call needs no savepoint.
+[[maybe_unused]] const bool kLinePricesJoinBare = (kovira::joinWithoutSavepoint(QStringLiteral("SetProductPrices")), true);
+} // namespace
