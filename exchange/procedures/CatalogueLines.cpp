@@ -388,8 +388,6 @@ struct Line {
 
     int frame()
     {
-        if (m.keyedByBarcode() && v("barcode").isEmpty())
-            return refuse(emptyBarcode());
         if (m.has(SkipBlankModel) && v("model").trimmed().isEmpty())
             return LineTaken;
         if (auto why = lookUp())
@@ -401,6 +399,9 @@ struct Line {
             sun = true;
         else if (!matches(m, m.frame, value))
             return m.has(SkipOtherCategory) ? LineTaken : refuse(QStringLiteral("Η κατηγορία «%1» της γραμμής δεν είναι ούτε γυαλιά ηλίου ούτε σκελετός.").arg(value));
+        // A line the member passes over stays passed over; one it would store needs its barcode.
+        if (m.keyedByBarcode() && v("barcode").isEmpty())
+            return refuse(emptyBarcode());
         if (auto why = readCategory(sun ? SunCategory : FrameCategory))
             return refuse(*why);
         if (auto why = readPrices())

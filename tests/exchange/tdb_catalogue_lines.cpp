@@ -102,6 +102,9 @@ private slots:
             one, "title=CA5001/086-HA/52-18-140;cat=4;w=90;r=180;colour=086-HA;size=52-18-140");
         row("4 blank model passed over", 4, "CAR", {fixedLine({{20, "762753123456"}, {75, "2"}, {78, "CAR"}, {84, "00009000"}, {92, "00018000"}})}, one,
             "none");
+        row("4 another category passed over, barcode or not", 4, "CAR", {fixedLine({{33, "CA5001"}, {75, "7"}, {78, "CAR"}})}, one, "none");
+        row("4 empty barcode refused", 4, "CAR", {fixedLine({{33, "CA5001"}, {75, "1"}, {78, "CAR"}, {84, "00009000"}, {92, "00018000"}})}, refused,
+            "barcode προμηθευτή");
         row("7", 7, "AM", {tabs({"ΗΛΙΟΥ", "5201", "AM  ", "M1", "C1", "50", "70,00", "140,00"})}, one, "title=M1/C1/50;cat=4;w=70;r=140;sb=5201");
         row("9 letter and model, size and colour", 9, "DR", {tabs({"SDR100", "52BLK", "9001", "DR", "55,5", "111"})}, one,
             "title=DR100/BLK/52;cat=4;w=55.50;r=111;model=DR100;colour=BLK;size=52");
