@@ -6,6 +6,7 @@
 //   bench_catalogue_lines                                    SQLite in a temporary folder
 //   KOVIRA_BENCH_PG=host:port[/user] bench_catalogue_lines   also PostgreSQL (database kovira_bench)
 //   KOVIRA_BENCH_ROWS=10000 bench_catalogue_lines            fewer lines
+//   KOVIRA_BENCH_TRACE=1 bench_catalogue_lines               also one more line of each file, statement by statement, timed
 #include "bench/BenchSupport.h"
 #include "database/Schema.h"
 #include "exchange/procedures/CatalogueLines.h"
@@ -137,21 +138,27 @@ double viaProcedures(Database &db, const Setup &s, const Layout &l, int rows, in
     QElapsedTimer t;
     t.start();
     int refused = 0;
-    for (int i = 0; i < rows; ++i)
-        if (db.call(name, {{QStringLiteral("@User_id"), s.o.user}, {QStringLiteral("@Company_id"), s.o.company}, {QStringLiteral("@Line"), l.line(run, i)},
-                           {QStringLiteral("@Type"), 1}})
-                .returnValue
-            != 1)
-            ++refused;
+    QString reason;
+    for (int i = 0; i < rows; ++i) {
+        const ProcResult r = db.call(name, {{QStringLiteral("@User_id"), s.o.user}, {QStringLiteral("@Company_id"), s.o.company},
+                                            {QStringLiteral("@Line"), l.line(run, i)}, {QStringLiteral("@Type"), 1}});
+        if (r.returnValue != 1 && !refused++)
+            reason = r.output(QStringLiteral("@Reason")).toString();
+    }
     const double sec = t.nsecsElapsed() / 1e9;
     if (qEnvironmentVariableIsSet("KOVIRA_BENCH_TRACE")) {
-        db.onCommand = [](const QString &text, const Binds &, bool procedure) { std::printf("%s %s\n", procedure ? "CALL" : "  ", qPrintable(text.left(150))); };
+        auto clock = std::make_shared<QElapsedTimer>();
+        clock->start();
+        db.onCommand = [clock](const QString &text, const Binds &, bool procedure) {
+            std::printf("%6lld us since the last | %s %s\n", clock->nsecsElapsed() / 1000, procedure ? "CALL" : "  ", qPrintable(text.left(110)));
+            clock->restart();
+        };
         db.call(name, {{QStringLiteral("@User_id"), s.o.user}, {QStringLiteral("@Company_id"), s.o.company}, {QStringLiteral("@Line"), l.line(run, rows + 1)},
                        {QStringLiteral("@Type"), 1}});
         db.onCommand = {};
     }
     if (refused)
-        std::fprintf(stderr, "bench_catalogue_lines: %d lines refused\n", refused);
+        std::fprintf(stderr, "bench_catalogue_lines: %d lines refused, the first: %s\n", refused, qPrintable(reason));
     return sec;
 }
 

@@ -409,8 +409,10 @@ struct Line {
 
         QStringList where{QStringLiteral("product_company_id = :c")};
         Binds binds{{QStringLiteral("c"), company}};
+        // Category and type only filter: the barcode or the model finds the rows (the unary
+        // plus keeps an engine without statistics from walking the whole category instead).
         auto ct = [&] {
-            where << QStringLiteral("product_productcategory_id = :cat") << QStringLiteral("product_manufacturerType_id = :type");
+            where << QStringLiteral("+product_productcategory_id = :cat") << QStringLiteral("+product_manufacturerType_id = :type");
             binds.add(QStringLiteral("cat"), category);
             binds.add(QStringLiteral("type"), typeId);
         };
@@ -425,7 +427,7 @@ struct Line {
             break;
         case Key::ZeroBarcode:
             if (sun) {
-                where << QStringLiteral("product_productcategory_id = :cat");
+                where << QStringLiteral("+product_productcategory_id = :cat");
                 binds.add(QStringLiteral("cat"), category);
             } else {
                 ct();
@@ -644,8 +646,10 @@ struct Line {
         }
         const QString t = lensTitle(sphere, cylinder, axis, base, diameter, addition, additionText, !m.has(LensTitleOpen));
 
-        QStringList where{QStringLiteral("product_company_id = :c"), QStringLiteral("product_productcategory_id = :cat"),
-                          QStringLiteral("product_manufacturerType_id = :type")};
+        // Found by the supplier barcode, or (no barcode) within the lens category.
+        const QString byIndex = m.key == Key::LensValues ? QString() : QStringLiteral("+");
+        QStringList where{QStringLiteral("product_company_id = :c"), byIndex + QStringLiteral("product_productcategory_id = :cat"),
+                          QStringLiteral("+product_manufacturerType_id = :type")};
         Binds binds{{QStringLiteral("c"), company}, {QStringLiteral("cat"), category}, {QStringLiteral("type"), typeId}};
         if (m.key == Key::LensValues) {
             where << QStringLiteral("product_fakoiEpafhs_sphere = :sph") << QStringLiteral("product_fakoiEpafhs_cylinder = :cyl")
