@@ -210,6 +210,15 @@ int main(int argc, char **argv)
         }
         for (const Layout &l : kLayouts) {
             ++run;
+            // Another bench of a shared database may hold a fixed category meanwhile.
+            const int category = l.kind == 82 ? 2 : l.kind == 7 ? 4 : 3;
+            if (db->scalar(QStringLiteral("SELECT COUNT(*) FROM ProductsCategories WHERE productcategory_id = :id AND productCategory_Company_ID = :c"),
+                           {{QStringLiteral("id"), category}, {QStringLiteral("c"), s->o.company}})
+                    .toInt()
+                != 1) {
+                std::printf("%-8s %-20s | category %d belongs to another company of this database: skipped\n", name.c_str(), l.name, category);
+                continue;
+            }
             const double procedures = viaProcedures(*db, *s, l, kRows, run);
             const double b = bare(*db, *s, l, kRows, run);
             std::printf("%-8s %-20s | %10.0f %10.0f | %10.2f %10.2f | %6.2f\n", name.c_str(), l.name, kRows / procedures, kRows / b, procedures, b,
