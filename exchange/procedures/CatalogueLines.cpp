@@ -152,10 +152,10 @@ static QString tooFewFields(int field)
 std::optional<QString> cutLine(const QString &layout, const QString &line, LineFields &out)
 {
     out.set(QStringLiteral("line"), line);
-    auto put = [&out](QString spec, const QString &value) {
-        const qsizetype colon = spec.indexOf(QLatin1Char(':'));
-        const Marks marks = Marks::parse(colon < 0 ? QString() : spec.mid(colon + 1));
-        const QString name = colon < 0 ? spec : spec.left(colon);
+    auto put = [&out](QString item, const QString &value) {
+        const qsizetype colon = item.indexOf(QLatin1Char(':'));
+        const Marks marks = Marks::parse(colon < 0 ? QString() : item.mid(colon + 1));
+        const QString name = colon < 0 ? item : item.left(colon);
         if (name == QLatin1String("-"))
             return;
         out.set(name, marks.apply(value));
