@@ -5,3 +5,6 @@
 KOVIRA_PROCEDURE_RIGHT(ExchangeLookupInsert, "TCustomersXLS_form/Store", "TDrasmereProductsXLS_form/Store", "TUlvarProductsXLS_form/Store");
 KOVIRA_PROCEDURE_RIGHT(ExchangeInsertProduct, "TDrasmereProductsXLS_form/Store", "TUlvarProductsXLS_form/Store");
 KOVIRA_PROCEDURE_RIGHT(ExchangeCustomerTransaction, "TCustomersXLSCreateTransactions_form/Store");
+// The supplier catalogue lines register their rights with their procedures (CatalogueLines.cpp);
+// their price step, called alone, is a change of the product's prices.
+KOVIRA_PROCEDURE_RIGHT(SetProductPrices, "Products_Edit_Form/Store");

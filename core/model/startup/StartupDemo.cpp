@@ -381,6 +381,8 @@ const FormRightsItem formRightsCatalogue[] = {
     {"RemindersAppointments_form", "Υπενθυμίσεις Επαφών"},
     {"Messages_form", "Μηνύματα"},
     {"Schedule_form", "Ημερολόγιο Συναντήσεων"},
+    // The supplier catalogue files' line procedures.
+    {"TUlvarSkeletoiImportFromFile_Form", "Εισαγωγή Αρχείου Προϊόντων"},
 };
 
 // Items an upgrade grants to the administrators (the holders of the users-list item), who
