@@ -165,7 +165,11 @@ std::unique_ptr<Database> OfflineRefresh::openLocal(const OfflineSettings &setti
 {
     if (settings.offlineServer.trimmed().isEmpty() || settings.offlineDatabase.trimmed().isEmpty())
         throw DbError(DbError::Kind::Connection, QStringLiteral("Offline.ini"));
-    return Database::open(ConnectionSettings::fromLines(settings.offlineServer, settings.offlineDatabase, Workstation::folder()));
+    const ConnectionSettings local = ConnectionSettings::fromLines(settings.offlineServer, settings.offlineDatabase, Workstation::folder());
+    // Opening a file that is not there would create an empty database.
+    if (local.engine == Engine::SQLite && !QFileInfo::exists(local.database))
+        throw DbError(DbError::Kind::Connection, QStringLiteral("Δεν βρέθηκε η τοπική βάση δεδομένων %1.").arg(local.database));
+    return Database::open(local);
 }
 
 QStringList OfflineRefresh::ownTables() { return {QStringLiteral("SchemaVersion")}; }

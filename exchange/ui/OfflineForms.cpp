@@ -37,7 +37,7 @@ void tell(const QString &text, const QString &icon = QStringLiteral("Attention")
 
 TcreateOfflineIni_form::TcreateOfflineIni_form(QWidget *parent) : ModuleForm(parent)
 {
-    setObjectName(QStringLiteral("TcreateOfflineIni_form"));
+    setObjectName(QStringLiteral("createOfflineIni_form"));
     setWindowTitle(QStringLiteral(" Δημιουργία Offline Αρχείου Ρυθμίσεων"));
     auto *top = new QVBoxLayout(this);
     auto *offline = new QGroupBox(QStringLiteral(" Offline Database "), this);
@@ -138,7 +138,7 @@ bool TcreateOfflineIni_form::store()
 
 TOfflineOnlineSync_form::TOfflineOnlineSync_form(QWidget *parent) : ModuleForm(parent)
 {
-    setObjectName(QStringLiteral("TOfflineOnlineSync_form"));
+    setObjectName(QStringLiteral("OfflineOnlineSync_form"));
     setWindowTitle(QStringLiteral(" OFFLINE - ONLINE Συγχρονισμός πινάκων"));
     auto *top = new QVBoxLayout(this);
     auto *head = new QFormLayout;

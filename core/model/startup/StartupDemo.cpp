@@ -376,6 +376,9 @@ const FormRightsItem formRightsCatalogue[] = {
     {"RemindersAppointments_form", "Υπενθυμίσεις Επαφών"},
     {"Messages_form", "Μηνύματα"},
     {"Schedule_form", "Ημερολόγιο Συναντήσεων"},
+    // Offline work: the settings file and the refresh of the local copy.
+    {"createOfflineIni_form", "Δημιουργία Offline.ini"},
+    {"OfflineOnlineSync_form", "Offline - Online Συγχρονισμός"},
 };
 
 // Items an upgrade grants to the administrators (the holders of the users-list item), who
