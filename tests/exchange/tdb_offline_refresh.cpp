@@ -96,6 +96,11 @@ private Q_SLOTS:
         const qint64 gone = measure(on(), "Κιβώτια");
         const qint64 changed = measure(on(), "Τεμάχια");
         const qint64 equal = measure(on(), "Κιλά");
+        // A row of dates, a time of day with its fraction, an amount and a flag.
+        on().exec(QStringLiteral("INSERT INTO Vouchers (Voucher_Company_ID, voucher_date, voucher_time, voucher_totalvalue, voucher_offline)"
+                                 " VALUES (:c, :d, :t, 12.3456, 0)"),
+                  {{QStringLiteral("c"), a.company}, {QStringLiteral("d"), QDate(2026, 3, 5)},
+                   {QStringLiteral("t"), QDateTime(QDate(2026, 3, 5), QTime(10, 15, 30, 250))}});
         copyOnce();
         QCOMPARE(measures(*local), measures(on()));
 
@@ -117,10 +122,10 @@ private Q_SLOTS:
         QCOMPARE(t->updated, qint64(2));  // the changed row and the new one; the equal row untouched
         QCOMPARE(measures(*local), measures(on()));
         QVERIFY(measures(*local).contains(QString::number(equal) + QStringLiteral("=Κιλά")));
-        // A table no row of which changed writes nothing.
-        RefreshTable *shops = find(list, "Shops");
-        QVERIFY(shops);
-        QCOMPARE(shops->deleted + shops->updated, qint64(0));
+        // A run over a copy already in line writes nothing, whatever the columns' types.
+        QCOMPARE(refresh.run(list, QString()), 0);
+        for (const RefreshTable &r : std::as_const(list))
+            QVERIFY2(r.deleted + r.updated == 0, qPrintable(r.name + QStringLiteral(" %1/%2").arg(r.deleted).arg(r.updated)));
         // The clean run restarts the clock, the way the start-up reads it.
         IniFile ini;
         ini.load(iniPath());
