@@ -225,8 +225,9 @@ void MainWindow::afterLogin(StartupSequence::Result result)
         m_menu->setBarsVisible(false);
     } else {
         BannerImage->showCached();
-        if (!m_session.Offline)
-            m_startup->checkLastSync();
+        // A refresh that is due opens the refresh of the local copy.
+        if (!m_session.Offline && m_startup->checkLastSync())
+            m_menu->click(QStringLiteral("OfflineOnlineSync_btn"));
         openBoardsAtStart();
     }
     startBackground();

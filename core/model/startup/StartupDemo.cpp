@@ -383,6 +383,9 @@ const FormRightsItem formRightsCatalogue[] = {
     {"Schedule_form", "Ημερολόγιο Συναντήσεων"},
     // The supplier catalogue files' line procedures.
     {"TUlvarSkeletoiImportFromFile_Form", "Εισαγωγή Αρχείου Προϊόντων"},
+    // Offline work: the settings file and the refresh of the local copy.
+    {"createOfflineIni_form", "Δημιουργία Offline.ini"},
+    {"OfflineOnlineSync_form", "Offline - Online Συγχρονισμός"},
 };
 
 // Items an upgrade grants to the administrators (the holders of the users-list item), who

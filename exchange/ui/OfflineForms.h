@@ -1,0 +1,67 @@
+#pragma once
+
+// The offline settings editor and the refresh of the local copy.
+
+#include "core/ui/frame/ModuleForm.h"
+
+#include <QList>
+
+#include <memory>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+
+namespace kovira {
+
+class Database;
+
+namespace exchange {
+struct RefreshTable;
+}
+
+class TcreateOfflineIni_form : public ModuleForm {
+    Q_OBJECT
+public:
+    explicit TcreateOfflineIni_form(QWidget *parent = nullptr);
+    // The store button's work; false when the file was not written.
+    bool store();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QLineEdit *edit(const QString &name, bool readOnly = false);
+    QLineEdit *offlineServer_edit, *offlineDatabase_edit, *offlinelinkedOnlineServer_edit, *offlineSyncEvery_edit,
+        *offlineDatabaseLastSync_edit, *onlineServer_edit, *onlineDatabase_edit, *onlineCheckIntervalMin_edit, *vouchers_edit,
+        *customerstransactions_edit;
+};
+
+class TOfflineOnlineSync_form : public ModuleForm {
+    Q_OBJECT
+public:
+    explicit TOfflineOnlineSync_form(QWidget *parent = nullptr);
+    ~TOfflineOnlineSync_form() override;
+    // ExecuteSync: every listed table in turn; the number of tables that failed.
+    int executeSync();
+    QTableWidget *grid() const { return m_grid; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    bool prepare();
+    void paintRow(int row);
+    void refuse(const QString &text);
+
+    bool m_prepared = false;
+    Database *m_online = nullptr;
+    std::unique_ptr<Database> m_local;
+    QList<exchange::RefreshTable> m_tables;
+    QLabel *onlineVersion, *offlineversion, *onlinedb, *offlinedb;
+    QTableWidget *m_grid;
+    QPushButton *ExecuteSync;
+};
+
+} // namespace kovira
