@@ -425,7 +425,6 @@ void TMageTables_form::build()
     m_store = bar->add(QStringLiteral("store_btn"), QStringLiteral("Αποθήκευση"));
     m_store->setToolTip(QStringLiteral("Αποθήκευση Αλλαγών ενεργής καρτέλας"));
     connect(m_store, &QPushButton::clicked, this, [this] { store(); });
-    connect(bar->add(QStringLiteral("close_btn"), QStringLiteral("Κλείσιμο")), &QPushButton::clicked, this, &QWidget::close);
     layout->addLayout(bar);
 
     connect(m_site, &QComboBox::currentIndexChanged, this, [this] {
@@ -964,7 +963,6 @@ void TMageDetailTables_form::build()
     connect(storeButton, &QPushButton::clicked, this, [this] { store(); });
     m_sync = bar->add(QStringLiteral("sync_btn"), QStringLiteral("Συγχρονισμός"));
     connect(m_sync, &QPushButton::clicked, this, &TMageDetailTables_form::synchronise);
-    connect(bar->add(QStringLiteral("close_btn"), QStringLiteral("Κλείσιμο")), &QPushButton::clicked, this, &QWidget::close);
     layout->addLayout(bar);
 
     connect(pick, &QPushButton::clicked, this, &TMageDetailTables_form::pickCategories);
