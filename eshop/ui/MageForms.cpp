@@ -32,6 +32,7 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QSplitter>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -70,12 +71,15 @@ GridColumn col(const char *field, const char *caption, ColumnType type = ColumnT
     return c;
 }
 
-DataGrid *gridFor(QWidget *parent, GridTableModel *model, const char *name)
+DataGrid *gridFor(QWidget *parent, GridTableModel *model, const char *name, bool editable = false)
 {
     auto *g = new DataGrid(parent);
     g->setObjectName(QLatin1String(name));
     g->setModel(model);
     g->view()->setSelectionBehavior(QAbstractItemView::SelectRows);
+    // Cells typed into in place; the read-only columns stay locked.
+    if (editable)
+        g->setEditing(true);
     return g;
 }
 
@@ -99,6 +103,13 @@ void fillPriceFields(QComboBox *box, bool empty)
         box->addItem(c.second, c.first);
     if (Session::current())
         ApplyPriceCaptionsToImageComboBox(box, *Session::current());
+    // A price without a caption of its own keeps its description.
+    const QList<std::pair<QString, QString>> choices = magePriceChoices();
+    for (int i = 0; i < box->count(); ++i)
+        if (box->itemText(i).trimmed().isEmpty() && !box->itemData(i).toString().isEmpty())
+            for (const auto &c : choices)
+                if (c.first == box->itemData(i).toString())
+                    box->setItemText(i, c.second);
 }
 
 void selectData(QComboBox *box, const QVariant &value)
@@ -112,6 +123,33 @@ void selectData(QComboBox *box, const QVariant &value)
                 i = k;
     box->setCurrentIndex(i < 0 ? 0 : i);
 }
+
+// A price-column cell: shown by its description (the user's captions), chosen from the list.
+class PriceFieldDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QString displayText(const QVariant &value, const QLocale &) const override
+    {
+        QComboBox box;
+        fillPriceFields(&box, true);
+        const int i = box.findData(value.toString(), Qt::UserRole, Qt::MatchFixedString);
+        return i > 0 ? box.itemText(i) : value.toString();
+    }
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &) const override
+    {
+        auto *box = new QComboBox(parent);
+        fillPriceFields(box, true);
+        return box;
+    }
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        selectData(static_cast<QComboBox *>(editor), index.data(Qt::EditRole).toString());
+    }
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        model->setData(index, static_cast<QComboBox *>(editor)->currentData().toString(), Qt::EditRole);
+    }
+};
 
 } // namespace
 
@@ -318,7 +356,7 @@ void TMageTables_form::build()
     single(sets, {QStringLiteral("attributeset_is_default")});
     m_sets = sets;
     pending(m_sets);
-    m_tabs->addTab(gridFor(this, m_sets, "sets_grid"), QStringLiteral("Σετ Χαρακτηριστικών"));
+    m_tabs->addTab(gridFor(this, m_sets, "sets_grid", true), QStringLiteral("Σετ Χαρακτηριστικών"));
 
     m_categories = new QTreeWidget(this);
     m_categories->setObjectName(QStringLiteral("categories_tree"));
@@ -337,7 +375,7 @@ void TMageTables_form::build()
     single(av, {QStringLiteral("availability_is_instock"), QStringLiteral("availability_is_outofstock")});
     m_availabilities = av;
     pending(m_availabilities);
-    DataGrid *avGrid = gridFor(this, m_availabilities, "availabilities_grid");
+    DataGrid *avGrid = gridFor(this, m_availabilities, "availabilities_grid", true);
     avGrid->setColumnVisible(QStringLiteral("key_option_id"), false);
     m_tabs->addTab(avGrid, QStringLiteral("Διαθεσιμότητες"));
 
@@ -361,7 +399,8 @@ void TMageTables_form::build()
     };
     priceField(groups, QStringLiteral("customergroup_price_field"));
     pending(m_groups);
-    m_groupsGrid = gridFor(this, m_groups, "groups_grid");
+    m_groupsGrid = gridFor(this, m_groups, "groups_grid", true);
+    m_groupsGrid->view()->setItemDelegateForColumn(3, new PriceFieldDelegate(m_groupsGrid));
     split->addWidget(m_groupsGrid, 1);
     auto *byCat = new CheckedModel({col("category_title", "Κατηγορία", ColumnType::Text, false, 200), col("customergroupprice_active", "Ενεργό", ColumnType::Bool, true),
                                     col("customergroupprice_price_field", "Πεδίο Τιμής", ColumnType::Text, true, 150),
@@ -372,8 +411,9 @@ void TMageTables_form::build()
     priceField(byCat, QStringLiteral("customergroupprice_price_field"));
     m_byCategory = byCat;
     pending(m_byCategory);
-    DataGrid *byCatGrid = gridFor(this, m_byCategory, "bycategory_grid");
+    DataGrid *byCatGrid = gridFor(this, m_byCategory, "bycategory_grid", true);
     byCatGrid->setColumnVisible(QStringLiteral("customergroupprice_productcategory_id"), false);
+    byCatGrid->view()->setItemDelegateForColumn(2, new PriceFieldDelegate(byCatGrid));
     split->addWidget(byCatGrid, 1);
     m_tabs->addTab(m_groupsPage, QStringLiteral("Γκρουπ Πελατών"));
     // Leaving a group posts its by-category edits first.
@@ -897,7 +937,7 @@ void TMageDetailTables_form::build()
     // The price captions of the session for "Τιμή 1 :" … "Τιμή 20 :".
     if (Session::current())
         for (int i = 1; i <= 20; ++i)
-            if (auto c = PriceCaption(QStringLiteral("product_price%1").arg(i, 2, 10, QLatin1Char('0')), *Session::current()))
+            if (auto c = PriceCaption(QStringLiteral("product_price%1").arg(i, 2, 10, QLatin1Char('0')), *Session::current()); c && !c->trimmed().isEmpty())
                 if (auto *l = prices->findChild<QLabel *>(QStringLiteral("label_product_price%1").arg(i, 2, 10, QLatin1Char('0'))))
                     l->setText(*c + QStringLiteral(" :"));
     gl->addWidget(prices, 1);
@@ -920,7 +960,7 @@ void TMageDetailTables_form::build()
     connect(m_groupPrices, &GridDataModel::cellRefused, this, [this](int, const QString &, const QVariant &typed) {
         tell(kTablesCaption, QStringLiteral("Μη αποδεκτή τιμή: %1").arg(typed.toString()));
     });
-    m_groupGrid = gridFor(m_groupPage, m_groupPrices, "groupprices_grid");
+    m_groupGrid = gridFor(m_groupPage, m_groupPrices, "groupprices_grid", true);
     m_groupGrid->setColumnVisible(QStringLiteral("groupprice_customergroup_entity_id"), false);
     gp->addRow(m_groupGrid);
     m_tabs->addTab(m_groupPage, QStringLiteral("Group Τιμών"));
