@@ -372,4 +372,52 @@ KOVIRA_DEFINE_PROCEDURE(Mage_StoreGroupPrice, true, [](ProcContext &ctx) -> int 
     return n == 0 ? ctx.refuse(MageNoRow) : n;
 });
 
+KOVIRA_DEFINE_PROCEDURE(Mage_StoreTierPrice, true, [](ProcContext &ctx) -> int {
+    const qint64 user = ctx.integer(QStringLiteral("@User_id"));
+    const qint64 product = ctx.integer(QStringLiteral("@Product_id"));
+    const qint64 site = ctx.integer(QStringLiteral("@Site_id"));
+    if (!productOfCompany(ctx, user, product))
+        ctx.fail(QStringLiteral("Το προϊόν δεν ανήκει στην εταιρεία σας."));
+    if (ctx.scalar(QStringLiteral("SELECT COUNT(*) FROM Mage_productsDetails WHERE detail_product_id = :p AND detail_site_id = :s"),
+                   {{QStringLiteral("p"), product}, {QStringLiteral("s"), site}})
+            .toInt()
+        == 0)
+        return ctx.refuse(MageNoRow);
+    const QVariant group = nullable(ctx, "@Group_id"), from = nullable(ctx, "@from_group_id");
+    if (!siteRowExists(ctx, "Mage_CustomersGroups", "customergroup_site_id", "customergroup_entity_id", site, group)
+        || !siteRowExists(ctx, "Mage_CustomersGroups", "customergroup_site_id", "customergroup_entity_id", site, from))
+        return ctx.refuse(MageBadValue);
+    Binds b{{QStringLiteral("p"), product},
+            {QStringLiteral("s"), site},
+            {QStringLiteral("g"), group},
+            {QStringLiteral("a"), ctx.integer(QStringLiteral("@isactive")) ? 1 : 0},
+            {QStringLiteral("m"), ctx.integer(QStringLiteral("@ismanual")) ? 1 : 0},
+            {QStringLiteral("v"), nullable(ctx, "@price")},
+            {QStringLiteral("q"), nullable(ctx, "@qtyabove")},
+            {QStringLiteral("f"), from}};
+    const qint64 id = ctx.integer(QStringLiteral("@Tier_id"));
+    if (id <= 0) {
+        ctx.exec(QStringLiteral("INSERT INTO Mage_TierPrices (tierprice_product_id, tierprice_site_id, tierprice_customergroup_entity_id, tierprice_isactive,"
+                                " tierprice_ismanual, tierprice_price, tierprice_qtyabove, tierprice_from_customergroup_entity_id) VALUES (:p, :s, :g, :a, :m, :v, :q, :f)"),
+                 b);
+        return int(ctx.scalar(QStringLiteral("SELECT MAX(tierprice_id) FROM Mage_TierPrices WHERE tierprice_product_id = :p"), {{QStringLiteral("p"), product}}).toLongLong());
+    }
+    b.add(QStringLiteral("id"), id);
+    const int n = ctx.exec(QStringLiteral("UPDATE Mage_TierPrices SET tierprice_customergroup_entity_id = :g, tierprice_isactive = :a, tierprice_ismanual = :m,"
+                                          " tierprice_price = :v, tierprice_qtyabove = :q, tierprice_from_customergroup_entity_id = :f"
+                                          " WHERE tierprice_id = :id AND tierprice_product_id = :p AND tierprice_site_id = :s"),
+                           b)
+                      .numRowsAffected();
+    return n == 0 ? ctx.refuse(MageNoRow) : int(id);
+});
+
+KOVIRA_DEFINE_PROCEDURE(Mage_DeleteTierPrice, true, [](ProcContext &ctx) -> int {
+    const qint64 product = ctx.integer(QStringLiteral("@Product_id"));
+    if (!productOfCompany(ctx, ctx.integer(QStringLiteral("@User_id")), product))
+        ctx.fail(QStringLiteral("Το προϊόν δεν ανήκει στην εταιρεία σας."));
+    return ctx.exec(QStringLiteral("DELETE FROM Mage_TierPrices WHERE tierprice_id = :id AND tierprice_product_id = :p"),
+                    {{QStringLiteral("id"), ctx.integer(QStringLiteral("@Tier_id"))}, {QStringLiteral("p"), product}})
+        .numRowsAffected();
+});
+
 } // namespace kovira

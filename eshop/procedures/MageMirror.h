@@ -136,3 +136,22 @@ bool isMagePriceField(const QString &field); // empty reads as no column
 bool isCategoryList(const QString &list);
 
 } // namespace kovira::eshop
+
+// A quantity price of the product on a site: @Tier_id 0 adds one. Both groups must be the
+// site's (MageBadValue); a site the product is not on refuses (MageNoRow). Returns the id.
+KOVIRA_DECLARE_PROCEDURE(Mage_StoreTierPrice, Company,
+                         (User_id, required, Int, ActingUser),
+                         (Product_id, required, Int, Product),
+                         (Site_id, required, Int, None),
+                         (Tier_id, in, Int, None, 0),
+                         (Group_id, in, Int, None, QVariant()),
+                         (isactive, in, Int, None, 0),
+                         (ismanual, in, Int, None, 0),
+                         (price, in, Double, None, QVariant()),
+                         (qtyabove, in, Double, None, QVariant()),
+                         (from_group_id, in, Int, None, QVariant()))
+// Deletes one quantity price of the product. Returns the rows deleted.
+KOVIRA_DECLARE_PROCEDURE(Mage_DeleteTierPrice, Company,
+                         (User_id, required, Int, ActingUser),
+                         (Product_id, required, Int, Product),
+                         (Tier_id, required, Int, None))

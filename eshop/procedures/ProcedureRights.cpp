@@ -29,3 +29,5 @@ KOVIRA_PROCEDURE_RIGHT(Mage_Sync_ProductClearLastActionData, "MageDetailTables_f
 KOVIRA_PROCEDURE_RIGHT(Mage_StoreProductDetail, "MageDetailTables_form/Store");
 KOVIRA_PROCEDURE_RIGHT(Mage_StoreGroupPrice, "MageDetailTables_form/Store");
 KOVIRA_PROCEDURE_ANY_USER(Mage_Init_ProductsDetails, "adds only the default details rows of a product of the user's own company, for opening its details");
+KOVIRA_PROCEDURE_RIGHT(Mage_StoreTierPrice, "MageDetailTables_form/Store");
+KOVIRA_PROCEDURE_RIGHT(Mage_DeleteTierPrice, "MageDetailTables_form/Delete");

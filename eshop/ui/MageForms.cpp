@@ -124,32 +124,40 @@ void selectData(QComboBox *box, const QVariant &value)
     box->setCurrentIndex(i < 0 ? 0 : i);
 }
 
-// A price-column cell: shown by its description (the user's captions), chosen from the list.
-class PriceFieldDelegate : public QStyledItemDelegate {
+// A cell chosen from a list (a price column, a customer group of the site), shown by the
+// list's text.
+class ChoiceDelegate : public QStyledItemDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    ChoiceDelegate(std::function<void(QComboBox *)> fill, QObject *parent) : QStyledItemDelegate(parent), m_fill(std::move(fill)) {}
     QString displayText(const QVariant &value, const QLocale &) const override
     {
         QComboBox box;
-        fillPriceFields(&box, true);
-        const int i = box.findData(value.toString(), Qt::UserRole, Qt::MatchFixedString);
-        return i > 0 ? box.itemText(i) : value.toString();
+        m_fill(&box);
+        for (int i = 0; i < box.count(); ++i)
+            if (!box.itemData(i).toString().isEmpty() && box.itemData(i).toString().compare(value.toString(), Qt::CaseInsensitive) == 0)
+                return box.itemText(i);
+        return value.toString();
     }
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &) const override
     {
         auto *box = new QComboBox(parent);
-        fillPriceFields(box, true);
+        m_fill(box);
         return box;
     }
-    void setEditorData(QWidget *editor, const QModelIndex &index) const override
-    {
-        selectData(static_cast<QComboBox *>(editor), index.data(Qt::EditRole).toString());
-    }
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override { selectData(static_cast<QComboBox *>(editor), index.data(Qt::EditRole)); }
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
     {
-        model->setData(index, static_cast<QComboBox *>(editor)->currentData().toString(), Qt::EditRole);
+        model->setData(index, static_cast<QComboBox *>(editor)->currentData(), Qt::EditRole);
     }
+
+private:
+    std::function<void(QComboBox *)> m_fill;
 };
+
+ChoiceDelegate *priceFieldDelegate(QObject *parent)
+{
+    return new ChoiceDelegate([](QComboBox *box) { fillPriceFields(box, true); }, parent);
+}
 
 } // namespace
 
@@ -400,7 +408,7 @@ void TMageTables_form::build()
     priceField(groups, QStringLiteral("customergroup_price_field"));
     pending(m_groups);
     m_groupsGrid = gridFor(this, m_groups, "groups_grid", true);
-    m_groupsGrid->view()->setItemDelegateForColumn(3, new PriceFieldDelegate(m_groupsGrid));
+    m_groupsGrid->view()->setItemDelegateForColumn(3, priceFieldDelegate(m_groupsGrid));
     split->addWidget(m_groupsGrid, 1);
     auto *byCat = new CheckedModel({col("category_title", "Κατηγορία", ColumnType::Text, false, 200), col("customergroupprice_active", "Ενεργό", ColumnType::Bool, true),
                                     col("customergroupprice_price_field", "Πεδίο Τιμής", ColumnType::Text, true, 150),
@@ -413,7 +421,7 @@ void TMageTables_form::build()
     pending(m_byCategory);
     DataGrid *byCatGrid = gridFor(this, m_byCategory, "bycategory_grid", true);
     byCatGrid->setColumnVisible(QStringLiteral("customergroupprice_productcategory_id"), false);
-    byCatGrid->view()->setItemDelegateForColumn(2, new PriceFieldDelegate(byCatGrid));
+    byCatGrid->view()->setItemDelegateForColumn(2, priceFieldDelegate(byCatGrid));
     split->addWidget(byCatGrid, 1);
     m_tabs->addTab(m_groupsPage, QStringLiteral("Γκρουπ Πελατών"));
     // Leaving a group posts its by-category edits first.
@@ -769,7 +777,7 @@ TMageDetailTables_form::TMageDetailTables_form(QWidget *parent)
 }
 
 TMageDetailTables_form::TMageDetailTables_form(Database &db, Who who, MageDetails::Hooks hooks, QWidget *parent)
-    : ModuleForm(parent), m_db(db), m_who(who), m_details(db, who, std::move(hooks))
+    : ModuleForm(parent), m_db(db), m_who(who), m_prompts(hooks.prompts), m_details(db, who, std::move(hooks))
 {
     setObjectName(QStringLiteral("MageDetailTables_form"));
     setProperty("formClass", QStringLiteral("TMageDetailTables_form"));
@@ -958,7 +966,7 @@ void TMageDetailTables_form::build()
             m_pendingGroups << row;
     });
     connect(m_groupPrices, &GridDataModel::cellRefused, this, [this](int, const QString &, const QVariant &typed) {
-        tell(kTablesCaption, QStringLiteral("Μη αποδεκτή τιμή: %1").arg(typed.toString()));
+        m_prompts.say(QStringLiteral("Μη αποδεκτή τιμή: %1").arg(typed.toString()));
     });
     m_groupGrid = gridFor(m_groupPage, m_groupPrices, "groupprices_grid", true);
     m_groupGrid->setColumnVisible(QStringLiteral("groupprice_customergroup_entity_id"), false);
@@ -971,12 +979,41 @@ void TMageDetailTables_form::build()
     m_lastTierSync = new QLabel(m_tierPage);
     tp->addRow(QStringLiteral("Να συγχρονίζει Τιμές ανά Τεμάχια :"), m_syncTiers);
     tp->addRow(QStringLiteral("Τελευταία Ημ. Συγχρ. Τιμών Τεμαχίων :"), m_lastTierSync);
-    m_tierPrices = new GridTableModel({col("customergroup_title", "Γκρουπ Πελατών", ColumnType::Text, false, 200), col("tierprice_isactive", "Ενεργό", ColumnType::Bool),
-                                       col("tierprice_ismanual", "Χειροκίνητο", ColumnType::Bool), col("tierprice_price", "Τιμή", ColumnType::Decimal),
-                                       col("tierprice_qtyabove", "Ποσότητα πάνω από", ColumnType::Decimal), col("from_title", "Από Group Πελατών")},
+    m_tierPrices = new GridTableModel({col("tierprice_customergroup_entity_id", "Γκρουπ Πελατών", ColumnType::Integer, true, 200),
+                                       col("tierprice_isactive", "Ενεργό", ColumnType::Bool, true), col("tierprice_ismanual", "Χειροκίνητο", ColumnType::Bool, true),
+                                       col("tierprice_price", "Τιμή", ColumnType::Decimal, true), col("tierprice_qtyabove", "Ποσότητα πάνω από", ColumnType::Decimal, true),
+                                       col("tierprice_from_customergroup_entity_id", "Από Group Πελατών", ColumnType::Integer, true, 200),
+                                       col("tierprice_id", "", ColumnType::Integer)},
                                       this);
-    m_tierGrid = gridFor(m_tierPage, m_tierPrices, "tierprices_grid");
+    connect(m_tierPrices, &GridDataModel::cellEdited, this, [this](int row) {
+        if (!m_pendingTiers.contains(row))
+            m_pendingTiers << row;
+    });
+    m_tierGrid = gridFor(m_tierPage, m_tierPrices, "tierprices_grid", true);
+    m_tierGrid->setColumnVisible(QStringLiteral("tierprice_id"), false);
+    // Both group columns choose among the focused site's groups.
+    auto groups = [this](QComboBox *box) {
+        box->addItem(QString(), QVariant());
+        for (const auto &[id, title] : std::as_const(m_siteGroups))
+            box->addItem(title, id);
+    };
+    m_tierGrid->view()->setItemDelegateForColumn(0, new ChoiceDelegate(groups, m_tierGrid));
+    m_tierGrid->view()->setItemDelegateForColumn(5, new ChoiceDelegate(groups, m_tierGrid));
     tp->addRow(m_tierGrid);
+    auto *tierButtons = new QHBoxLayout;
+    auto *addTier = new QPushButton(QStringLiteral("Νέα Καταχώρηση"), m_tierPage);
+    addTier->setObjectName(QStringLiteral("tier_new_btn"));
+    auto *deleteTier = new QPushButton(QStringLiteral("Διαγραφή"), m_tierPage);
+    deleteTier->setObjectName(QStringLiteral("tier_delete_btn"));
+    tierButtons->addWidget(addTier);
+    tierButtons->addWidget(deleteTier);
+    tierButtons->addStretch();
+    tp->addRow(tierButtons);
+    connect(addTier, &QPushButton::clicked, this, &TMageDetailTables_form::newTierPrice);
+    connect(deleteTier, &QPushButton::clicked, this, [this] {
+        if (m_prompts.ask(QStringLiteral("Είστε σίγουρος για τη διαγραφή της εγγραφής ;")))
+            deleteTierPrice(m_tierGrid->focusedRow());
+    });
     m_tabs->addTab(m_tierPage, QStringLiteral("Τιμές / Τεμάχια"));
 
     auto *bar = new ButtonBar(this);
@@ -986,7 +1023,7 @@ void TMageDetailTables_form::build()
         try {
             proc::Mage_Sync_ProductClearLastActionData(m_db, {.User_id = m_who.user, .param_product_id = m_product});
         } catch (const DbError &e) {
-            tell(kTablesCaption, e.message());
+            m_prompts.say(e.message());
         }
         refresh();
     });
@@ -994,7 +1031,7 @@ void TMageDetailTables_form::build()
         try {
             proc::Mage_Sync_DataFromMagento(m_db, {.User_id = m_who.user, .sync_from_kovira_to_magento = 1, .product_ids = QString::number(m_product)});
         } catch (const DbError &e) {
-            tell(kTablesCaption, e.message());
+            m_prompts.say(e.message());
         }
     });
     connect(bar->add(QStringLiteral("refresh_btn"), QStringLiteral("Ανανέωση")), &QPushButton::clicked, this, &TMageDetailTables_form::refresh);
@@ -1067,7 +1104,7 @@ void TMageDetailTables_form::refresh()
         focusSite(qMin(keep, rows.size() - 1));
         m_sync->setEnabled(true);
     } catch (const DbError &e) {
-        tell(kTablesCaption, e.message());
+        m_prompts.say(e.message());
     }
 }
 
@@ -1111,7 +1148,7 @@ void TMageDetailTables_form::focusSite(int row)
         readTierPrices();
         tabsBySite();
     } catch (const DbError &e) {
-        tell(kTablesCaption, e.message());
+        m_prompts.say(e.message());
     }
 }
 
@@ -1193,13 +1230,59 @@ void TMageDetailTables_form::readGroupPrices()
 
 void TMageDetailTables_form::readTierPrices()
 {
+    m_pendingTiers.clear();
+    m_siteGroups.clear();
+    QSqlQuery &q = m_db.exec(QStringLiteral("SELECT customergroup_entity_id, customergroup_title FROM Mage_CustomersGroups WHERE customergroup_site_id = :s"
+                                            " ORDER BY customergroup_entity_id"),
+                             {{QStringLiteral("s"), m_siteId}});
+    while (q.next())
+        m_siteGroups << std::pair{q.value(0).toLongLong(), q.value(1).toString()};
+    q.finish();
     load(m_tierPrices, m_db,
-         QStringLiteral("SELECT g.customergroup_title, t.tierprice_isactive, t.tierprice_ismanual, t.tierprice_price, t.tierprice_qtyabove, f.customergroup_title AS from_title"
+         QStringLiteral("SELECT t.tierprice_customergroup_entity_id, COALESCE(t.tierprice_isactive, 0) AS tierprice_isactive, COALESCE(t.tierprice_ismanual, 0) AS tierprice_ismanual,"
+                        " t.tierprice_price, t.tierprice_qtyabove, t.tierprice_from_customergroup_entity_id, t.tierprice_id"
                         " FROM Mage_TierPrices t JOIN Products pr ON pr.product_id = t.tierprice_product_id AND pr.product_company_id = :c"
-                        " LEFT JOIN Mage_CustomersGroups g ON g.customergroup_site_id = t.tierprice_site_id AND g.customergroup_entity_id = t.tierprice_customergroup_entity_id"
-                        " LEFT JOIN Mage_CustomersGroups f ON f.customergroup_site_id = t.tierprice_site_id AND f.customergroup_entity_id = t.tierprice_from_customergroup_entity_id"
                         " WHERE t.tierprice_product_id = :p AND t.tierprice_site_id = :s ORDER BY t.tierprice_customergroup_entity_id, t.tierprice_qtyabove"),
          {{QStringLiteral("c"), m_who.company}, {QStringLiteral("p"), m_product}, {QStringLiteral("s"), m_siteId}});
+    m_tierPrices->setEditingEnabled(true);
+}
+
+void TMageDetailTables_form::newTierPrice()
+{
+    if (m_product <= 0 || m_siteId <= 0)
+        return;
+    m_tierPrices->appendRow({QVariant(), false, false, QVariant(), QVariant(), QVariant(), 0});
+    m_pendingTiers << m_tierPrices->rowCount() - 1;
+}
+
+void TMageDetailTables_form::deleteTierPrice(int row)
+{
+    if (row < 0 || row >= m_tierPrices->rowCount())
+        return;
+    const qint64 id = m_tierPrices->value(row, 6).toLongLong();
+    try {
+        if (id > 0)
+            proc::Mage_DeleteTierPrice(m_db, {.User_id = m_who.user, .Product_id = m_product, .Tier_id = id});
+        readTierPrices();
+    } catch (const DbError &e) {
+        m_prompts.say(e.message());
+    }
+}
+
+bool TMageDetailTables_form::storeTierPrices()
+{
+    for (int row : std::as_const(m_pendingTiers)) {
+        auto v = [&](int c) { return m_tierPrices->value(row, c); };
+        const ProcResult r = proc::Mage_StoreTierPrice(m_db, {.User_id = m_who.user, .Product_id = m_product, .Site_id = m_siteId, .Tier_id = v(6).toLongLong(),
+                                                              .Group_id = v(0), .isactive = v(1).toBool() ? 1 : 0, .ismanual = v(2).toBool() ? 1 : 0,
+                                                              .price = v(3), .qtyabove = v(4), .from_group_id = v(5)});
+        if (r.returnValue == MageNoRow || r.returnValue == MageBadValue) {
+            m_prompts.say(r.returnValue == MageNoRow ? mage::NotOnSite : QStringLiteral("Μη αποδεκτό Γκρουπ Πελατών για το site."));
+            return false;
+        }
+    }
+    m_pendingTiers.clear();
+    return true;
 }
 
 bool TMageDetailTables_form::storeRow()
@@ -1214,11 +1297,11 @@ bool TMageDetailTables_form::storeRow()
                .news_from_date = date(m_dates[0]), .news_to_date = date(m_dates[1]), .special_from_date = date(m_dates[2]), .special_to_date = date(m_dates[3]),
                .sync_group_prices = m_syncGroups->isChecked() ? 1 : 0, .sync_tier_prices = m_syncTiers->isChecked() ? 1 : 0});
     if (r.returnValue == MageBadValue) {
-        tell(kTablesCaption, QStringLiteral("Μη αποδεκτή τιμή στα στοιχεία του προϊόντος (κατηγορίες: αριθμοί χωρισμένοι με κόμμα).\nΔεν αποθηκεύτηκε τίποτα."));
+        m_prompts.say(QStringLiteral("Μη αποδεκτή τιμή στα στοιχεία του προϊόντος (κατηγορίες: αριθμοί χωρισμένοι με κόμμα).\nΔεν αποθηκεύτηκε τίποτα."));
         return false;
     }
     if (r.returnValue == MageNoRow) {
-        tell(kTablesCaption, mage::NotOnSite);
+        m_prompts.say(mage::NotOnSite);
         return false;
     }
     return true;
@@ -1244,10 +1327,12 @@ bool TMageDetailTables_form::store()
                                                                    .isactive = m_groupPrices->value(row, 1).toBool() ? 1 : 0,
                                                                    .ismanual = m_groupPrices->value(row, 2).toBool() ? 1 : 0, .price = m_groupPrices->value(row, 3)});
             if (r.returnValue == MageNoRow)
-                tell(kTablesCaption, mage::NotOnSite);
+                m_prompts.say(mage::NotOnSite);
         }
+        if (!storeTierPrices())
+            return false;
     } catch (const DbError &e) {
-        tell(kTablesCaption, e.message());
+        m_prompts.say(e.message());
         return false;
     }
     refresh();
@@ -1260,7 +1345,7 @@ void TMageDetailTables_form::synchronise()
         if (m_details.synchronise(m_set->isEnabled(), m_set->currentData(), [this] { return store(); }))
             m_sync->setEnabled(false);
     } catch (const DbError &e) {
-        tell(kTablesCaption, e.message());
+        m_prompts.say(e.message());
     }
 }
 

@@ -136,6 +136,9 @@ public:
     void synchronise();
     void pickCategories();
     void focusSite(int row);
+    void newTierPrice();
+    void deleteTierPrice(int row);
+    GridTableModel *tierPricesModel() const { return m_tierPrices; }
     // The picker as the form opens it (a test answers it).
     std::function<int(TMage_ProductsCategories_Select_form &)> showPicker;
 
@@ -154,12 +157,14 @@ private:
     void readPrices();
     void readGroupPrices();
     void readTierPrices();
+    bool storeTierPrices();
     void fillList(QComboBox *box, const QString &sql, bool empty = true);
     bool storeRow();
     void tabsBySite();
 
     Database &m_db;
     eshop::Who m_who;
+    eshop::Prompts m_prompts; // before m_details, which takes the hooks
     eshop::MageDetails m_details;
     qint64 m_product = 0, m_siteId = 0;
     QString m_code;
@@ -177,7 +182,8 @@ private:
     QWidget *m_groupPage = nullptr, *m_tierPage = nullptr;
     QMap<QString, QLineEdit *> m_prices;
     QMap<QString, QString> m_priceTexts; // as read
-    QList<int> m_pendingGroups;
+    QList<int> m_pendingGroups, m_pendingTiers;
+    QList<std::pair<qint64, QString>> m_siteGroups; // the focused site's, for the tier lists
     QVariant m_entityId;
 };
 

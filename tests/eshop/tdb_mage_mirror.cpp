@@ -468,6 +468,35 @@ private slots:
         QCOMPARE(db().scalar(QStringLiteral("SELECT detail_categories_entities_ids FROM Mage_productsDetails")).toString(), QStringLiteral("2,12,15"));
     }
 
+    // Quantity prices: added, edited and deleted on the focused site; a group of no site of
+    // the product's is refused with nothing added.
+    void tierPrices()
+    {
+        sites(1);
+        TMageDetailTables_form form(db(), who(), hooks(true));
+        form.Set_Product_id(int(x.f.product1));
+        form.Set_Product_code(QStringLiteral("P1"));
+        GridTableModel *t = form.tierPricesModel();
+        form.newTierPrice();
+        QVERIFY(t->setData(t->index(0, 0), 2));
+        QVERIFY(t->setData(t->index(0, 3), QStringLiteral("4,50")));
+        QVERIFY(t->setData(t->index(0, 4), QStringLiteral("10")));
+        QVERIFY(t->setData(t->index(0, 5), 99));
+        QVERIFY(!form.store());
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Mage_TierPrices")), 0);
+        QVERIFY(t->setData(t->index(0, 5), 1));
+        QVERIFY(form.store());
+        QCOMPARE(count(QStringLiteral("SELECT tierprice_customergroup_entity_id FROM Mage_TierPrices WHERE tierprice_site_id = 1")), 2);
+        QCOMPARE(db().scalar(QStringLiteral("SELECT tierprice_price FROM Mage_TierPrices")).toDouble(), 4.5);
+        QCOMPARE(t->rowCount(), 1);
+        QVERIFY(t->setData(t->index(0, 3), QStringLiteral("4")));
+        QVERIFY(form.store());
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Mage_TierPrices")), 1);
+        QCOMPARE(db().scalar(QStringLiteral("SELECT tierprice_price FROM Mage_TierPrices")).toDouble(), 4.0);
+        form.deleteTierPrice(0);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Mage_TierPrices")), 0);
+    }
+
     // Two forms, two products: each sends its own.
     void twoFormsKeepTheirProducts()
     {
