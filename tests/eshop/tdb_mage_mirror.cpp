@@ -222,23 +222,13 @@ private slots:
     // Two workstations at once: one passes the guard, the other counts its action.
     void queueGuardTwoConnections()
     {
-        const ConnectionSettings settings = x.f.tdb->settings();
         for (int round = 0; round < 3; ++round) {
-            QList<int> results(2, 0);
-            QList<QThread *> threads;
-            for (int i = 0; i < 2; ++i)
-                threads << QThread::create([&, i] {
-                    auto c = Database::open(settings);
-                    results[i] = proc::Mage_Sync_WhenQueueEmpty(*c, {.User_id = x.f.co.user, .Action = QStringLiteral("Mage_Sync_Products"),
-                                                                     .sync_from_kovira_to_magento = 0, .Queued = {}})
-                                     .returnValue;
-                });
-            for (QThread *t : threads)
-                t->start();
-            for (QThread *t : threads) {
-                QVERIFY(t->wait(60000));
-                delete t;
-            }
+            const QList<int> results = x.atOnce([this](Database &c) {
+                return proc::Mage_Sync_WhenQueueEmpty(c, {.User_id = x.f.co.user, .Action = QStringLiteral("Mage_Sync_Products"),
+                                                          .sync_from_kovira_to_magento = 0, .Queued = {}})
+                    .returnValue;
+            });
+            QCOMPARE(results.size(), 2);
             QCOMPARE(int(results[0] > 0) + int(results[1] > 0), 1);
             QVERIFY(results[0] == MageQueueWaiting || results[1] == MageQueueWaiting);
             QCOMPARE(queued(), 1);
