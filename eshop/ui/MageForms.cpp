@@ -9,6 +9,7 @@
 #include "core/ui/frame/Captions.h"
 #include "core/ui/frame/FormRegistry.h"
 #include "core/ui/grid/DataGrid.h"
+#include "core/ui/grid/GridServices.h"
 #include "database/Database.h"
 #include "database/DbError.h"
 #include "core/model/grid/IdLists.h"
@@ -499,7 +500,16 @@ void TMageTables_form::showEvent(QShowEvent *e)
     m_tabs->setCurrentIndex(m_tabs->count() - 1);
     m_reading = false;
     m_store->hide();
+    if (Session::current() && !Session::current()->Username.isEmpty())
+        StoreRestoreGridLayout(2, tableLayoutFile(Session::current()->Username), m_queueGrid, QStringLiteral("ActionsTableView"));
     siteChanged();
+}
+
+void TMageTables_form::closeEvent(QCloseEvent *e)
+{
+    if (m_shown && Session::current() && !Session::current()->Username.isEmpty())
+        StoreRestoreGridLayout(1, tableLayoutFile(Session::current()->Username), m_queueGrid, QStringLiteral("ActionsTableView"));
+    ModuleForm::closeEvent(e);
 }
 
 void TMageTables_form::groupVisibility()
@@ -738,20 +748,11 @@ void TMageTables_form::runSync(int index)
 {
     const WholeSync &w = wholeSyncs().at(index);
     bool refresh = w.refreshAfter;
-    {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        struct Restore {
-            ~Restore() { QApplication::restoreOverrideCursor(); }
-        } restore;
+    if (m_prompts.ask(mage::SyncQuestion)) {
+        // The hourglass while the guard and the call run, restored on every path.
+        BusyAction busy(findChild<QPushButton *>(w.name));
         try {
-            // The question comes before the hourglass shows its work.
-            QApplication::restoreOverrideCursor();
-            const bool yes = m_prompts.ask(mage::SyncQuestion);
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-            if (yes) {
-                Prompts once{m_prompts.say, [](const QString &) { return true; }};
-                refresh = runWholeSync(m_db, m_who, once, w);
-            }
+            refresh = runWholeSync(m_db, m_who, {m_prompts.say, [](const QString &) { return true; }}, w);
         } catch (const DbError &e) {
             say(e.message());
         }

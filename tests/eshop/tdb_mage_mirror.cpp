@@ -14,6 +14,7 @@
 #include "tests/support/TestMain.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
@@ -234,6 +235,30 @@ private slots:
             QCOMPARE(queued(), 1);
             exec(QStringLiteral("DELETE FROM Mage_Import_Actions"));
         }
+    }
+
+    // The form's buttons: the queue's count said with nothing called, the cursor restored;
+    // an empty site list hides the group tab.
+    void tablesFormButtons()
+    {
+        {
+            TMageTables_form empty(db(), who(), x.prompts());
+            empty.show();
+            QCOMPARE(empty.siteBox()->count(), 0);
+            QVERIFY(!empty.tabs()->isTabVisible(3));
+        }
+        sites();
+        exec(QStringLiteral("INSERT INTO Mage_Import_Actions (actionType, actionCreated) VALUES ('SyncProducts', '2026-12-01 10:00:00')"));
+        TMageTables_form form(db(), who(), x.prompts());
+        form.show();
+        QVERIFY(form.tabs()->isTabVisible(3)); // the first site synchronises group prices
+        QCOMPARE(form.resultLine()->text(), QStringLiteral("Αποτελέσματα : 1"));
+        form.findChild<QPushButton *>(QStringLiteral("SyncChanged_btn"))->click();
+        QCOMPARE(x.said, QStringList{QStringLiteral("Παρακαλώ περιμένετε ... \nΕγγραφές προς επεξεργασία : 1")});
+        QCOMPARE(queued(), 1);
+        QVERIFY(!QApplication::overrideCursor());
+        form.siteBox()->setCurrentIndex(1); // B2B: no defaults
+        QVERIFY(!form.tabs()->isTabVisible(3));
     }
 
     // The picker's rules on the model.
