@@ -160,6 +160,25 @@ ChoiceDelegate *priceFieldDelegate(QObject *parent)
     return new ChoiceDelegate([](QComboBox *box) { fillPriceFields(box, true); }, parent);
 }
 
+// The categories as tree items in tree order, each under its parent; `columns` fills a row.
+QMap<qint64, QTreeWidgetItem *> categoryItems(QTreeWidget *tree, const MageCategoryTicks &categories,
+                                              const std::function<void(QTreeWidgetItem *, const MageCategory &)> &columns)
+{
+    QMap<qint64, QTreeWidgetItem *> items;
+    QList<QTreeWidgetItem *> byDepth;
+    for (const MageCategoryTicks::Node &n : categories.treeOrder()) {
+        const MageCategory &c = categories.categories()[n.row];
+        QTreeWidgetItem *parent = n.depth > 0 && n.depth <= byDepth.size() ? byDepth[n.depth - 1] : nullptr;
+        auto *item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tree);
+        item->setData(0, Qt::UserRole, c.id);
+        columns(item, c);
+        byDepth = byDepth.mid(0, n.depth);
+        byDepth << item;
+        items.insert(c.id, item);
+    }
+    return items;
+}
+
 } // namespace
 
 // ------------------------------------------------------------------ the category picker
@@ -244,22 +263,14 @@ void TMage_ProductsCategories_Select_form::fillTree()
     m_filling = true;
     m_tree->clear();
     m_items.clear();
-    QList<QTreeWidgetItem *> byDepth;
-    for (const MageCategoryTicks::Node &n : m_ticks.treeOrder()) {
-        const MageCategory &c = m_ticks.categories()[n.row];
-        QTreeWidgetItem *parent = n.depth > 0 && n.depth <= byDepth.size() ? byDepth[n.depth - 1] : nullptr;
-        auto *item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(m_tree);
+    m_items = categoryItems(m_tree, m_ticks, [](QTreeWidgetItem *item, const MageCategory &c) {
         item->setText(0, QString::number(c.id));
         item->setText(1, QString::number(c.site));
         item->setText(2, QString::number(c.parent));
         item->setText(3, c.title);
         item->setText(4, QString::number(c.order));
-        item->setData(0, Qt::UserRole, c.id);
         item->setFlags((item->flags() | Qt::ItemIsUserCheckable) & ~Qt::ItemIsEditable);
-        byDepth = byDepth.mid(0, n.depth);
-        byDepth << item;
-        m_items.insert(c.id, item);
-    }
+    });
     m_filling = false;
     showMarks();
     m_tree->expandAll();
@@ -582,21 +593,14 @@ void TMageTables_form::readCategories()
     while (q.next())
         defaults.insert(q.value(0).toLongLong(), q.value(1).toInt() != 0);
     q.finish();
-    QList<QTreeWidgetItem *> byDepth;
-    for (const MageCategoryTicks::Node &n : tree.treeOrder()) {
-        const MageCategory &c = tree.categories()[n.row];
-        QTreeWidgetItem *parent = n.depth > 0 && n.depth <= byDepth.size() ? byDepth[n.depth - 1] : nullptr;
-        auto *item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(m_categories);
+    categoryItems(m_categories, tree, [&defaults](QTreeWidgetItem *item, const MageCategory &c) {
         item->setText(0, QString::number(c.id));
         item->setText(1, QString::number(c.parent));
         item->setText(2, c.title);
         item->setText(3, QString::number(c.order));
-        item->setData(0, Qt::UserRole, c.id);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(4, defaults.value(c.id) ? Qt::Checked : Qt::Unchecked);
-        byDepth = byDepth.mid(0, n.depth);
-        byDepth << item;
-    }
+    });
     m_categories->expandAll();
     m_pendingCategories.clear();
     m_reading = false;
