@@ -14,3 +14,20 @@ KOVIRA_PROCEDURE_RIGHT(Kovira_Ecom_Unlock, "Rovud_Update_form/Store");
 KOVIRA_PROCEDURE_ANY_USER(Ecom_SetOrderLink, "the web shop's database: an order's link to the document its take-in made");
 KOVIRA_PROCEDURE_ANY_USER(Ecom_ResetOrderLink, "the web shop's database: the link of an order whose document was deleted");
 KOVIRA_PROCEDURE_ANY_USER(sp_ECOM_Products_SpecsOptimize, "the web shop's database: a table rebuilt from its own specification rows");
+
+// The Magento mirror: the administrator's tables and whole-shop runs, one product's details.
+KOVIRA_PROCEDURE_RIGHT(Mage_Sync_Products, "MageTables_form/Store");
+KOVIRA_PROCEDURE_RIGHT(Mage_Sync_WhenQueueEmpty, "MageTables_form/Store");
+KOVIRA_PROCEDURE_RIGHT(Mage_Sync_DataFromMagento, "MageTables_form/Store", "MageDetailTables_form/Store");
+KOVIRA_PROCEDURE_RIGHT(Mage_StoreAttributeSet, "MageTables_form/Store");
+KOVIRA_PROCEDURE_RIGHT(Mage_StoreCategory, "MageTables_form/Store");
+KOVIRA_PROCEDURE_RIGHT(Mage_StoreAvailability, "MageTables_form/Store");
+KOVIRA_PROCEDURE_RIGHT(Mage_StoreCustomerGroup, "MageTables_form/Store");
+KOVIRA_PROCEDURE_RIGHT(Mage_StoreGroupCategoryPrice, "MageTables_form/Store");
+KOVIRA_PROCEDURE_RIGHT(Mage_Sync_Product, "MageDetailTables_form/Store", "Products_Edit_Form/Store");
+KOVIRA_PROCEDURE_RIGHT(Mage_Sync_ProductClearLastActionData, "MageDetailTables_form/Store");
+KOVIRA_PROCEDURE_RIGHT(Mage_StoreProductDetail, "MageDetailTables_form/Store");
+KOVIRA_PROCEDURE_RIGHT(Mage_StoreGroupPrice, "MageDetailTables_form/Store");
+KOVIRA_PROCEDURE_ANY_USER(Mage_Init_ProductsDetails, "adds only the default details rows of a product of the user's own company, for opening its details");
+KOVIRA_PROCEDURE_RIGHT(Mage_StoreTierPrice, "MageDetailTables_form/Store");
+KOVIRA_PROCEDURE_RIGHT(Mage_DeleteTierPrice, "MageDetailTables_form/Delete");

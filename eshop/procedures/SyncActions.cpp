@@ -76,6 +76,14 @@ const QList<SyncAction> &syncActions()
     return all;
 }
 
+int queuedActions(Database &db, const QString &table)
+{
+    if (!lists::tableExists(db, table))
+        return -1;
+    // The name is one of this code's own tables, never outside input.
+    return db.scalar(s("SELECT COUNT(*) FROM ") + table).toInt();
+}
+
 const SyncAction *syncAction(const QString &procedure)
 {
     for (const SyncAction &a : syncActions())
@@ -95,10 +103,11 @@ KOVIRA_DEFINE_PROCEDURE(Kovira_Ecom_RunOpen, true, [](ProcContext &ctx) -> int {
     const SyncAction *action = syncAction(ctx.text(s("@Action")));
     if (!action)
         ctx.fail(s("Άγνωστη διαδικασία συγχρονισμού."));
-    if (ctx.integer(s("@CheckQueue")) != 0 && lists::tableExists(ctx.db(), s("Quillmart_Import_Actions"))) {
-        const int queued = ctx.scalar(s("SELECT COUNT(*) FROM Quillmart_Import_Actions")).toInt();
-        ctx.setOutput(s("@Queued"), queued);
-        if (queued != 0)
+    if (ctx.integer(s("@CheckQueue")) != 0) {
+        const int queued = queuedActions(ctx.db(), s("Quillmart_Import_Actions"));
+        if (queued >= 0)
+            ctx.setOutput(s("@Queued"), queued);
+        if (queued > 0)
             return SyncQueueWaiting;
     }
     // The partial unique index over the runs without an end lets one in per company.

@@ -53,6 +53,9 @@ struct SyncAction {
 };
 
 const QList<SyncAction> &syncActions();
+// The rows waiting in a connector's queue table, -1 when the database has no such table
+// (no queue is not an empty queue). The one guard of the own shop's and Magento's runs.
+int queuedActions(Database &db, const QString &table);
 const SyncAction *syncAction(const QString &procedure);
 
 QString s(const char *text); // UTF-8 text

@@ -3,11 +3,13 @@
 #include "core/model/grid/GridModel.h"
 #include "core/model/grid/IdLists.h"
 #include "core/model/session/DataModule.h"
+#include "core/model/session/Session.h"
 #include "core/model/util/Messages.h"
 #include "core/ui/frame/FormRegistry.h"
 #include "core/ui/frame/FormWindows.h"
 #include "core/ui/grid/DataGrid.h"
 #include "database/Database.h"
+#include "database/DbError.h"
 #include "database/IdListMatch.h"
 #include "database/Procedure.h"
 #include "products/model/EshopCardLinks.h"
@@ -117,9 +119,23 @@ ProductEshopTab::ProductEshopTab(Database &db, qint64 companyId, QWidget *parent
             FormWindows::showInArea(w, this);
         }
     });
-    // The Magento mirror's synchronisation has no body in this build yet.
+    // The product to every Magento site whose details ask for it; called by name, the
+    // mirror's procedures belong to the e-shop area.
     QPushButton *sync = button("Sync_btn", QStringLiteral("Συγχρονισμός"));
-    sync->setEnabled(false);
+    connect(sync, &QPushButton::clicked, this, [this] {
+        if (m_product <= 0)
+            return;
+        try {
+            const ProcResult r = m_db.call(QStringLiteral("Mage_Sync_Product"),
+                                           {{QStringLiteral("@User_id"), Session::current() ? Session::current()->User_ID : 0},
+                                            {QStringLiteral("@param_product_id"), m_product},
+                                            {QStringLiteral("@param_product_code"), m_code},
+                                            {QStringLiteral("@param_actionType"), QString()}});
+            say(QStringLiteral("Το προϊόν θα ενημερωθεί σύντομα, παρακαλώ περιμένετε ...\nResult :%1").arg(r.returnValue));
+        } catch (const DbError &e) {
+            say(e.message());
+        }
+    });
     buttons->addStretch();
     root->addLayout(buttons);
 

@@ -588,7 +588,7 @@ void TProductsAdvSearch_form::fillLists()
     bool sites = false;
     if (lists::tableExists(m_db, QStringLiteral("Mage_Sites"))) {
         try {
-            QSqlQuery &q = m_db.exec(QStringLiteral("SELECT * FROM Mage_Sites"));
+            QSqlQuery &q = m_db.exec(QStringLiteral("SELECT site_id, site_title FROM Mage_Sites ORDER BY site_id"));
             lists::Items items;
             while (q.next())
                 items.append({q.value(0).toLongLong(), q.value(1).toString()});

@@ -583,7 +583,7 @@ void TSetProductsPrices_form::fillLists()
     bool sites = false;
     if (lists::tableExists(m_db, QStringLiteral("Mage_Sites"))) {
         try {
-            QSqlQuery &q = m_db.exec(QStringLiteral("SELECT * FROM Mage_Sites"));
+            QSqlQuery &q = m_db.exec(QStringLiteral("SELECT site_id, site_title FROM Mage_Sites ORDER BY site_id"));
             while (q.next())
                 site->addItem(q.value(1).toString(), q.value(0).toLongLong());
             q.finish();

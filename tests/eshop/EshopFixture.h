@@ -7,7 +7,11 @@
 #include "eshop/model/EshopSync.h"
 #include "tests/stock/PostingFixture.h"
 
+#include <QList>
 #include <QStringList>
+#include <QThread>
+
+#include <functional>
 
 namespace kovira::test {
 
@@ -47,6 +51,28 @@ struct EshopFixture {
     }
 
     qint64 count(Database &db, const QString &sql, const Binds &b = {}) { return db.scalar(sql, b).toLongLong(); }
+
+    // `call` on two connections of their own at the same moment, as two workstations; the
+    // two results, empty when a thread did not end in time.
+    QList<int> atOnce(const std::function<int(Database &)> &call)
+    {
+        const ConnectionSettings settings = f.tdb->settings();
+        QList<int> results(2, 0);
+        QList<QThread *> threads;
+        for (int i = 0; i < 2; ++i)
+            threads << QThread::create([&, i] {
+                auto db = Database::open(settings);
+                results[i] = call(*db);
+            });
+        for (QThread *t : threads)
+            t->start();
+        bool ended = true;
+        for (QThread *t : threads) {
+            ended = t->wait(60000) && ended;
+            delete t;
+        }
+        return ended ? results : QList<int>();
+    }
     qint64 documents() { return count(main(), QStringLiteral("SELECT COUNT(*) FROM Vouchers WHERE COALESCE(Voucher_myMode, 0) = 0")); }
 };
 

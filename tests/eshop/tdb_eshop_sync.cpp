@@ -143,23 +143,13 @@ private slots:
         QCOMPARE(proc::Kovira_Ecom_Unlock(x.main(), {.User_id = x.f.co.user}).returnValue, 1);
         QCOMPARE(openRuns(), 1);
 
-        const ConnectionSettings settings = x.f.tdb->settings();
         for (int round = 0; round < 3; ++round) {
-            QList<int> results(2, 0);
-            QList<QThread *> threads;
-            for (int i = 0; i < 2; ++i)
-                threads << QThread::create([&, i] {
-                    auto db = Database::open(settings);
-                    results[i] = proc::Kovira_Ecom_RunOpen(*db, {.User_id = x.f.co.user, .Company_id = x.f.co.company,
-                                                                 .Action = QStringLiteral("Kovira_Ecom_Products"), .CheckQueue = 1, .Queued = {}})
-                                     .returnValue;
-                });
-            for (QThread *t : threads)
-                t->start();
-            for (QThread *t : threads) {
-                QVERIFY(t->wait(60000));
-                delete t;
-            }
+            const QList<int> results = x.atOnce([this](Database &c) {
+                return proc::Kovira_Ecom_RunOpen(c, {.User_id = x.f.co.user, .Company_id = x.f.co.company,
+                                                     .Action = QStringLiteral("Kovira_Ecom_Products"), .CheckQueue = 1, .Queued = {}})
+                    .returnValue;
+            });
+            QCOMPARE(results.size(), 2);
             QCOMPARE(int(results[0] > 0) + int(results[1] > 0), 1);
             QVERIFY(results[0] == SyncRunOpen || results[1] == SyncRunOpen);
             QCOMPARE(proc::Kovira_Ecom_Unlock(x.main(), {.User_id = x.f.co.user}).returnValue, 1);

@@ -411,7 +411,7 @@ private slots:
                                        [](QWidget *parent) { return new EcomCategoryPickerStandIn(parent); });
         FormRegistry::global().replace(QStringLiteral("TMage_ProductsCategories_Select_form"),
                                        [](QWidget *parent) { return new MageCategoryPickerStandIn(parent); });
-        f.db().exec(QStringLiteral("CREATE TABLE Mage_Sites (site_id INTEGER PRIMARY KEY, site_title VARCHAR(50))"));
+        f.db().exec(QStringLiteral("CREATE TABLE IF NOT EXISTS Mage_Sites (site_id INTEGER PRIMARY KEY, site_title VARCHAR(50))"));
         f.db().exec(QStringLiteral("INSERT INTO Mage_Sites (site_id, site_title) VALUES (4, 'Κατάστημα'), (9, 'Δεύτερο')"));
         const qint64 w1 = f.product(f.a, QStringLiteral("W1"), QStringLiteral("Ένα"));
         const qint64 w2 = f.product(f.a, QStringLiteral("W2"), QStringLiteral("Δύο"));

@@ -370,6 +370,10 @@ const FormRightsItem formRightsCatalogue[] = {
     {"Rovud_Update_form", "Διαδικασίες συγχρονισμού e-shop / B2B"},
     {"Rovud_KOVIRA_to_ZONVEX_form", "eshop - Ενημερώσεις"},
     {"Quillmart_Archive_form", "Ιστορικό Ενημερώσεων E-Shop"},
+    // The Magento mirror.
+    {"MageTables_form", "eshop - Magento Πίνακες"},
+    {"MageDetailTables_form", "Magento Πίνακες Προϊόντος"},
+    {"Mage_ProductsCategories_Select_form", "Επιλογή Κατηγορίας Προϊόντων Magento"},
     // The sheet imports.
     {"TCustomersXLS_form", "Ενημερώσεις Πελατών"},
     {"TCustomersXLSCreateTransactions_form", "Ενημερώσεις Κινήσεων Πελατών"},
