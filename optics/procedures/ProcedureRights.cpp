@@ -26,3 +26,5 @@ KOVIRA_PROCEDURE_RIGHT_REFUSING(DeleteGlsRow, -1, "GlsPrices_form/Delete");
 KOVIRA_PROCEDURE_RIGHT_REFUSING(PasteGlsOffers, -1, "GlsPrices_form/New");
 // Extras are part of the prescription.
 KOVIRA_PROCEDURE_RIGHT_REFUSING(CustomersPrescriptionsStoreGlsAdds, -1, "Tprescription_edit_form/Store");
+// The lens a chooser takes is part of the prescription.
+KOVIRA_PROCEDURE_RIGHT_REFUSING(Prescription_ProductManipulation, -1, "Tprescription_edit_form/Store");
