@@ -4,6 +4,8 @@
 #include "optics/model/LensChoice.h"
 #include "products/procedures/OpticalProducts.h"
 
+#include <QSqlQuery>
+
 using namespace kovira;
 
 KOVIRA_DEFINE_PROCEDURE(Prescription_ProductManipulation, true, [](ProcContext &ctx) {
@@ -41,5 +43,11 @@ KOVIRA_DEFINE_PROCEDURE(Prescription_ProductManipulation, true, [](ProcContext &
     // product for either eye.
     const qint64 id = products::findOrCreateLens(ctx, ctx.integer(QStringLiteral("@User_id")), ctx.integer(QStringLiteral("@Company_id")), w);
     ctx.setOutput(QStringLiteral("@Product_ID"), id);
+    QSqlQuery &q = ctx.exec(QStringLiteral("SELECT t.ManufacturerType_Title, p.product_title FROM Products p LEFT JOIN ProductsManufacturersTypes t"
+                                           " ON t.ManufacturerType_id = p.product_manufacturerType_id WHERE p.product_id = :p"),
+                            {{QStringLiteral("p"), id}});
+    if (q.next())
+        ctx.setOutput(QStringLiteral("@Caption"), optics::lensCaption(q.value(0).toString(), q.value(1).toString()));
+    q.finish();
     return int(id);
 });

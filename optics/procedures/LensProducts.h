@@ -8,7 +8,8 @@
 // lens line, and the eye's values (the other eye's are ignored). The product is found or
 // created by the same rule as the optical matrix's (products::findOrCreateLens); the lens
 // category (@GlCategory_id) prices the lens in the comparison and does not identify it.
-// The prescription must be stored. @Product_ID comes back as the product's id.
+// The prescription must be stored. @Product_ID comes back as the product's id, @Caption as
+// the chooser's text (manufacturer type "/" product title).
 KOVIRA_DECLARE_PROCEDURE(Prescription_ProductManipulation, Company,
                          (User_id, required, Int, ActingUser),
                          (Company_id, in, Int, Company, 0),
@@ -46,4 +47,5 @@ KOVIRA_DECLARE_PROCEDURE(Prescription_ProductManipulation, Company,
                          (FakoiEpafhs_Add_r, in, Double, None, 0.0),
                          (FakoiEpafhs_Add_l, in, Double, None, 0.0),
                          (GlCategory_id, in, Int, GlCategory, 0),
-                         (Product_ID, inOut, Int, None, 0))
+                         (Product_ID, inOut, Int, None, 0),
+                         (Caption, out, QString, None))

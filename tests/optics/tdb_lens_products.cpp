@@ -139,7 +139,9 @@ private Q_SLOTS:
                                           {{QStringLiteral("c"), w->a.company}, {QStringLiteral("t"), w->mono}});
         proc::Prescription_ProductManipulation_args left = bothEyes(w->a.user, w->p1, 11, 1, w->mono, 0);
         left.Fakoi_Add_l = 0.0;
-        QCOMPARE(productOf(proc::Prescription_ProductManipulation(db(), left)), catalogue);
+        const ProcResult found = proc::Prescription_ProductManipulation(db(), left);
+        QCOMPARE(productOf(found), catalogue);
+        QCOMPARE(found.output(QStringLiteral("@Caption")).toString(), QString::fromUtf8("Μονοεστιακός/Φακός -2")); // the chooser's text
         QCOMPARE(products(), before + 1);
     }
 
