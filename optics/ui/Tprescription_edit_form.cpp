@@ -4,6 +4,7 @@
 #include "core/model/session/Session.h"
 #include "core/model/util/Messages.h"
 #include "core/ui/frame/FormRegistry.h"
+#include "core/ui/frame/FrameHooks.h"
 #include "core/ui/widgets/DateBox.h"
 #include "database/Database.h"
 #include "database/Procedure.h"
@@ -390,6 +391,10 @@ QLineEdit *Tprescription_edit_form::valueEdit(QWidget *parent, const QString &na
     e->setObjectName(name);
     e->setProperty("dataField", column);
     e->setProperty("sunRow", sun);
+    // An axis shows "90 °" and water "55%": the entry rules check them, the generic number
+    // check of the shown text would refuse every value.
+    if (const rules::Format f = rules::formatOf(column); f == rules::Format::Axis || f == rules::Format::Water)
+        e->setProperty(FrameProperty::PlainControl, true);
     e->installEventFilter(this);
     m_editors.insert(column.toLower(), e);
     m_columnOf.insert(e, column);
