@@ -170,6 +170,7 @@ private Q_SLOTS:
         QTest::newRow("no lens line") << "noline";
         QTest::newRow("another company's prescription") << "otherPrescription";
         QTest::newRow("another company's line") << "otherLine";
+        QTest::newRow("another company's lens category") << "otherCategory";
         QTest::newRow("company B's user on A's prescription") << "otherUser";
         QTest::newRow("no Store right") << "noRight";
     }
@@ -191,6 +192,8 @@ private Q_SLOTS:
             a.Prescription_id = w->pB;
         else if (what == u"otherLine")
             a.Makran_ManufacturerType_id = w->zeissType;
+        else if (what == u"otherCategory")
+            a.GlCategory_id = w->zeissCategory;
         else if (what == u"otherUser")
             a.User_id = w->b.user;
         else if (what == u"noRight")
