@@ -33,3 +33,6 @@ HISTORY_RIGHT(StoreHistory);
 HISTORY_RIGHT(StoreHistoryDefault);
 HISTORY_RIGHT(SetHistoryDefault);
 HISTORY_RIGHT(DeleteHistoryDefault);
+
+// The lens a chooser takes is part of the prescription.
+KOVIRA_PROCEDURE_RIGHT_REFUSING(Prescription_ProductManipulation, -1, "Tprescription_edit_form/Store");

@@ -4,11 +4,14 @@
 #include "core/model/session/Session.h"
 #include "core/model/util/Messages.h"
 #include "core/ui/frame/FormRegistry.h"
+#include "core/ui/frame/FrameHooks.h"
 #include "core/ui/widgets/DateBox.h"
 #include "database/Database.h"
 #include "database/Procedure.h"
 #include "documents/ui/launch/SharedOpeners.h"
+#include "optics/model/LensChoice.h"
 #include "optics/model/PrescriptionMoney.h"
+#include "optics/procedures/LensProducts.h"
 #include "optics/model/PrescriptionRules.h"
 #include "optics/procedures/LensPriceLists.h"
 #include "core/pick/ui/Lookups.h"
@@ -270,26 +273,94 @@ void Tprescription_edit_form::chooseExtras(const QString &code, const QString &s
     if (type <= 0)
         return;
     m_lastLensType = type;
+    // The lens category is kept, 0 included (a type without categories).
+    const int category = lookups.GlsCategoriesDialog(type);
     const std::optional<QList<qint64>> chosen = optics::parseExtrasList(lookups.GlsAddsDialog(type));
-    if (!chosen || chosen->isEmpty())
-        return;
-    try {
-        const ProcResult r = proc::SelectGlsOffers(*m_db, {.User_id = m_session->User_ID, .ManufacturerType_id = type, .Kind = 2});
-        const ResultSet &rs = r.resultSet(0);
-        QList<optics::PrescriptionExtra> offers;
-        for (qint64 add : *chosen)
-            for (int i = 0; i < rs.rowCount(); ++i)
-                if (rs.value(i, QStringLiteral("GlAddConnect_GlAdd_id")).toLongLong() == add) {
-                    offers << optics::PrescriptionExtra{0, add, rs.value(i, QStringLiteral("GlAdd_Title")).toString(),
-                                                        rs.value(i, QStringLiteral("GlAddConnect_price")),
-                                                        rs.value(i, QStringLiteral("GlAddConnect_percentage"))};
-                    break;
-                }
-        m_record->chooseExtras(code, type, offers);
-    } catch (const DbError &e) {
-        say(e.message());
+    if (chosen && !chosen->isEmpty()) {
+        try {
+            const ProcResult r = proc::SelectGlsOffers(*m_db, {.User_id = m_session->User_ID, .ManufacturerType_id = type, .Kind = 2});
+            const ResultSet &rs = r.resultSet(0);
+            QList<optics::PrescriptionExtra> offers;
+            for (qint64 add : *chosen)
+                for (int i = 0; i < rs.rowCount(); ++i)
+                    if (rs.value(i, QStringLiteral("GlAddConnect_GlAdd_id")).toLongLong() == add) {
+                        offers << optics::PrescriptionExtra{0, add, rs.value(i, QStringLiteral("GlAdd_Title")).toString(),
+                                                            rs.value(i, QStringLiteral("GlAddConnect_price")),
+                                                            rs.value(i, QStringLiteral("GlAddConnect_percentage"))};
+                        break;
+                    }
+            m_record->chooseExtras(code, type, offers);
+        } catch (const DbError &e) {
+            say(e.message());
+        }
+        showExtras();
     }
-    showExtras();
+    if (m_session->NeverAutoCreateLenses != 1)
+        chooseLens(section, code.endsWith(u'1') ? 2 : 1, eye == 1 ? optics::LensEye::Right : optics::LensEye::Left, type, category);
+}
+
+void Tprescription_edit_form::chooseLens(const QString &section, int frame, optics::LensEye eye, int type, int category)
+{
+    const optics::LensSection *s = optics::lensSection(section);
+    if (!s || s->category != 1)
+        return;
+    const bool sun = section == QLatin1String("sun");
+    if (sun && !m_record->sunLoaded())
+        m_record->loadSun();
+    const QChar e = eye == optics::LensEye::Right ? u'r' : u'l';
+    auto eyeValue = [&](const char *kind) {
+        const QString column = care::eyeColumn(section, QLatin1String(kind), e);
+        return optics::eyeNumber(sun ? m_record->sunValue(column) : m_record->value(column));
+    };
+    proc::Prescription_ProductManipulation_args a{.User_id = m_session->User_ID, .Prescription_id = m_record->id(),
+                                                  .Type = optics::lensProcedureType(*s, eye), .Category_id = 1, .GlCategory_id = category};
+    const QString parameter = s->typeParameter;
+    for (auto [name, arg] : {std::pair{"@Makran_ManufacturerType_id", &a.Makran_ManufacturerType_id},
+                             std::pair{"@Mesaia_ManufacturerType_id", &a.Mesaia_ManufacturerType_id},
+                             std::pair{"@Plhsion_ManufacturerType_id", &a.Plhsion_ManufacturerType_id},
+                             std::pair{"@Polyestiaka_ManufacturerType_id", &a.Polyestiaka_ManufacturerType_id},
+                             std::pair{"@Sun_ManufacturerType_id", &a.Sun_ManufacturerType_id}})
+        if (parameter == QLatin1String(name))
+            *arg = type;
+    const double add = section == QLatin1String("polyestiaka")
+                           ? optics::eyeNumber(m_record->value(e == u'r' ? QStringLiteral("customerprescription_polyestiaka_AD")
+                                                                          : QStringLiteral("customerprescription_polyestiaka_AD_l")))
+                           : 0.0;
+    if (e == u'r') {
+        a.Fakoi_Sphere_r = eyeValue("sphere"), a.Fakoi_Cylinder_r = eyeValue("cylinder"), a.Fakoi_Axis_r = eyeValue("axis");
+        a.Fakoi_Diametros_r = eyeValue("dec"), a.Fakoi_Add_r = add;
+    } else {
+        a.Fakoi_Sphere_l = eyeValue("sphere"), a.Fakoi_Cylinder_l = eyeValue("cylinder"), a.Fakoi_Axis_l = eyeValue("axis");
+        a.Fakoi_Diametros_l = eyeValue("dec"), a.Fakoi_Add_l = add;
+    }
+    qint64 product = 0;
+    QString caption;
+    try {
+        const ProcResult r = proc::Prescription_ProductManipulation(*m_db, a);
+        product = r.output(QStringLiteral("@Product_ID")).toLongLong();
+        caption = r.output(QStringLiteral("@Caption")).toString();
+    } catch (const DbError &err) {
+        say(err.message());
+        return;
+    }
+    if (product <= 0)
+        return;
+    // The key and its text reach the database with the next store.
+    const QString prefix = sun ? QStringLiteral("CustomerPrescriptionSun_") : QStringLiteral("customerprescription_%1_").arg(section);
+    const QString side = e == u'r' ? QStringLiteral("Right") : QStringLiteral("Left");
+    const QString f = frame == 2 ? QStringLiteral("1") : QString();
+    const QString keyColumn = prefix + QStringLiteral("product%1_id").arg(side) + f, textColumn = prefix + QStringLiteral("product%1_Typos").arg(side) + f;
+    if (sun) {
+        m_record->setSunValue(keyColumn, product);
+        m_record->setSunValue(textColumn, caption);
+    } else {
+        m_record->setValue(keyColumn, product);
+        m_record->setValue(textColumn, caption);
+    }
+    const bool was = m_filling;
+    m_filling = true;
+    showValue(textColumn);
+    m_filling = was;
 }
 
 void Tprescription_edit_form::DeleteGlsAddClick()
@@ -320,6 +391,10 @@ QLineEdit *Tprescription_edit_form::valueEdit(QWidget *parent, const QString &na
     e->setObjectName(name);
     e->setProperty("dataField", column);
     e->setProperty("sunRow", sun);
+    // An axis shows "90 °" and water "55%": the entry rules check them, the generic number
+    // check of the shown text would refuse every value.
+    if (const rules::Format f = rules::formatOf(column); f == rules::Format::Axis || f == rules::Format::Water)
+        e->setProperty(FrameProperty::PlainControl, true);
     e->installEventFilter(this);
     m_editors.insert(column.toLower(), e);
     m_columnOf.insert(e, column);

@@ -8,6 +8,7 @@
 // every edit, and the close question covers all three rows.
 
 #include "core/ui/frame/ModuleForm.h"
+#include "optics/model/LensChoice.h"
 #include "optics/model/PrescriptionRecord.h"
 
 #include <QHash>
@@ -72,6 +73,9 @@ private:
     // either eye (the chosen type's extras then picked) and its extras list.
     QWidget *lensesPage(const QString &section);
     void chooseExtras(const QString &code, const QString &section, int eye);
+    // The lens of the comparison's type for one eye of a frame: found or created, its key and
+    // text written to the row in memory.
+    void chooseLens(const QString &section, int frame, optics::LensEye eye, int type, int category);
     void showExtras();
     QWidget *generalPage();
     QLineEdit *valueEdit(QWidget *parent, const QString &name, const QString &column, bool sun);

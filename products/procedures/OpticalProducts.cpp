@@ -28,34 +28,29 @@ double rounded2(double v) { return std::round(v * 100.0) / 100.0; }
 
 } // namespace
 
-KOVIRA_DEFINE_PROCEDURE(Voucher_ProductManipulation, true, [](ProcContext &ctx) {
-    const qint64 user = ctx.integer(QStringLiteral("@User_id"));
-    const qint64 company = ctx.integer(QStringLiteral("@Company_id"));
-    const int category = int(ctx.integer(QStringLiteral("@Category_id")));
-    const qint64 type = ctx.integer(QStringLiteral("@ManufacturerType_id"));
+namespace kovira::products {
+
+qint64 findOrCreateLens(ProcContext &ctx, qint64 user, qint64 company, const LensWanted &wanted)
+{
+    const int category = wanted.category;
+    const qint64 type = wanted.manufacturerType;
     if (category != products::ProductDescriptions::OphthalmicLenses && category != products::ProductDescriptions::ContactLenses)
         ctx.fail(QStringLiteral("Η κατηγορία του προϊόντος πρέπει να είναι φακοί οράσεως ή φακοί επαφής."));
     if (type <= 0)
         ctx.fail(QStringLiteral("Δεν έχετε διαλέξει Τύπο Κατασκευαστή"));
     const bool lens = category == products::ProductDescriptions::OphthalmicLenses;
-    const QString prefix = lens ? QStringLiteral("@Fakoi_") : QStringLiteral("@FakoiEpafhs_");
-    auto v = [&](const char *name) { return rounded2(ctx.real(prefix + QString::fromLatin1(name))); };
-    const double sphere = v("Sphere"), cylinder = v("Cylinder"), axis = std::round(ctx.real(prefix + QStringLiteral("Axis"))), add = v("add"),
-                 diameter = lens ? std::round(ctx.real(prefix + QStringLiteral("diametros"))) : v("diametros"), curve = lens ? 0.0 : v("Kabylothta");
-    const int colour = int(ctx.integer(prefix + QStringLiteral("color_id")));
-    const QString curveText = lens ? QString() : ctx.text(QStringLiteral("@FakoiEpafhs_KabylothtaText")).trimmed().left(100);
-    const QString side = ctx.text(QStringLiteral("@Product_RL")).trimmed().toUpper().left(10);
+    const double sphere = rounded2(wanted.sphere), cylinder = rounded2(wanted.cylinder), axis = std::round(wanted.axis), add = rounded2(wanted.add),
+                 diameter = lens ? std::round(wanted.diameter) : rounded2(wanted.diameter), curve = lens ? 0.0 : rounded2(wanted.curve);
+    const int colour = wanted.colour;
+    const QString curveText = lens ? QString() : wanted.curveText.trimmed().left(100);
+    const QString side = wanted.side.trimmed().toUpper().left(10);
     const QString key = products::opticalKey(category, type, {sphere, cylinder, axis, add, diameter, curve}, colour, curveText, side);
 
-    auto finish = [&](qint64 id) {
-        ctx.setOutput(QStringLiteral("@Product_ID"), id);
-        return int(id);
-    };
     const Binds keyBinds{{QStringLiteral("c"), company}, {QStringLiteral("k"), key}};
     const QString byKey = QStringLiteral("SELECT k.ProductOpticalKey_product_id FROM ProductsOpticalKeys k JOIN Products p ON p.product_id = k.ProductOpticalKey_product_id"
                                          " WHERE k.ProductOpticalKey_company_id = :c AND k.ProductOpticalKey_Key = :k");
     if (const qint64 id = ctx.scalar(byKey, keyBinds).toLongLong(); id > 0)
-        return finish(id);
+        return id;
 
     // A catalogue product with these values (the catalogue keeps no eye side).
     Binds b{{QStringLiteral("c"), company}, {QStringLiteral("cat"), category}, {QStringLiteral("t"), type},
@@ -77,7 +72,7 @@ KOVIRA_DEFINE_PROCEDURE(Voucher_ProductManipulation, true, [](ProcContext &ctx) 
     }
     qint64 id = side.isEmpty() ? ctx.scalar(match + QStringLiteral(" ORDER BY product_id") + ctx.dialect().limit(1), b).toLongLong() : 0;
     if (id > 0)
-        return finish(id);
+        return id;
 
     // The key is taken first: of two workstations typing the same lens at once the second
     // waits on the unique key, is retried (a serialisation failure) and then finds it.
@@ -88,7 +83,7 @@ KOVIRA_DEFINE_PROCEDURE(Voucher_ProductManipulation, true, [](ProcContext &ctx) 
                               .toLongLong();
     if (keyRow <= 0) {
         if (const qint64 kept = ctx.scalar(byKey, keyBinds).toLongLong(); kept > 0)
-            return finish(kept);
+            return kept;
         ctx.fail(QStringLiteral("Ο φακός δεν βρέθηκε ούτε δημιουργήθηκε: δοκιμάστε ξανά."));
     }
 
@@ -136,8 +131,8 @@ KOVIRA_DEFINE_PROCEDURE(Voucher_ProductManipulation, true, [](ProcContext &ctx) 
               {QStringLiteral("product_manufacturerType_id"), type},
               {QStringLiteral("product_measures_id"), 1},
               {QStringLiteral("product_vatstate_id"), vatId > 0 ? QVariant(vatId) : QVariant(QMetaType(QMetaType::LongLong))},
-              {QStringLiteral("product_priceLianikhs"), Money::fromDouble(ctx.real(QStringLiteral("@ProductPriceLianikhs"))).round(2).toVariant()},
-              {QStringLiteral("product_priceXodrikhs"), Money::fromDouble(ctx.real(QStringLiteral("@ProductPriceXodrikhs"))).round(2).toVariant()}};
+              {QStringLiteral("product_priceLianikhs"), Money::fromDouble(wanted.retail).round(2).toVariant()},
+              {QStringLiteral("product_priceXodrikhs"), Money::fromDouble(wanted.wholesale).round(2).toVariant()}};
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
         columns << it.key();
         ins.add(it.key(), it.value());
@@ -151,5 +146,30 @@ KOVIRA_DEFINE_PROCEDURE(Voucher_ProductManipulation, true, [](ProcContext &ctx) 
              .toLongLong();
     ctx.exec(QStringLiteral("UPDATE ProductsOpticalKeys SET ProductOpticalKey_product_id = :p WHERE ProductOpticalKey_id = :id"),
              {{QStringLiteral("p"), id}, {QStringLiteral("id"), keyRow}});
-    return finish(id);
+    return id;
+}
+
+} // namespace kovira::products
+
+KOVIRA_DEFINE_PROCEDURE(Voucher_ProductManipulation, true, [](ProcContext &ctx) {
+    products::LensWanted w;
+    w.category = int(ctx.integer(QStringLiteral("@Category_id")));
+    w.manufacturerType = ctx.integer(QStringLiteral("@ManufacturerType_id"));
+    const bool lens = w.category == products::ProductDescriptions::OphthalmicLenses;
+    const QString prefix = lens ? QStringLiteral("@Fakoi_") : QStringLiteral("@FakoiEpafhs_");
+    auto v = [&](const char *name) { return ctx.real(prefix + QString::fromLatin1(name)); };
+    w.sphere = v("Sphere");
+    w.cylinder = v("Cylinder");
+    w.axis = v("Axis");
+    w.add = v("add");
+    w.diameter = v("diametros");
+    w.curve = lens ? 0.0 : v("Kabylothta");
+    w.colour = int(ctx.integer(prefix + QStringLiteral("color_id")));
+    w.curveText = lens ? QString() : ctx.text(QStringLiteral("@FakoiEpafhs_KabylothtaText"));
+    w.side = ctx.text(QStringLiteral("@Product_RL"));
+    w.retail = ctx.real(QStringLiteral("@ProductPriceLianikhs"));
+    w.wholesale = ctx.real(QStringLiteral("@ProductPriceXodrikhs"));
+    const qint64 id = products::findOrCreateLens(ctx, ctx.integer(QStringLiteral("@User_id")), ctx.integer(QStringLiteral("@Company_id")), w);
+    ctx.setOutput(QStringLiteral("@Product_ID"), id);
+    return int(id);
 });

@@ -40,4 +40,20 @@ namespace kovira::products {
 // (two decimals; the axis whole) and the eye side, joined by "|".
 QString opticalKey(int category, qint64 manufacturerType, const QList<double> &values, int colour, const QString &curveText, const QString &side);
 
+// A lens as its callers type it: category 1 (spectacle) or 2 (contact lens), the
+// manufacturer type and that category's values; the side "R", "L" or empty.
+struct LensWanted {
+    int category = 0;
+    qint64 manufacturerType = 0;
+    double sphere = 0, cylinder = 0, axis = 0, add = 0, diameter = 0, curve = 0;
+    int colour = 0;
+    QString curveText, side;
+    double retail = 0, wholesale = 0; // of a product created for it
+};
+
+// The one rule for which product is a typed lens: the product kept under its key, else
+// (without a side) an active catalogue product with those values, else a new product kept
+// under the key. Runs inside the caller's transaction; returns the product's id.
+qint64 findOrCreateLens(ProcContext &ctx, qint64 user, qint64 company, const LensWanted &lens);
+
 } // namespace kovira::products

@@ -200,8 +200,9 @@ private slots:
                                    QStringLiteral("INSERT INTO CustomersPrescriptions (CustomerPrescription_customer_id,"
                                                   " customerperscription_sphere_makran_r, customerperscription_sphere_makran_l,"
                                                   " customerperscription_axis_plhsion_l, customerprescription_cylinder_polyestiaka_r,"
-                                                  " customerprescription_polyestiaka_AD, customerprescription_Pd_polyestiaka_l1)"
-                                                  " VALUES (:c, -2.25, 1.5, 90, -0.75, 2, 31.5) RETURNING CustomerPrescription_id"),
+                                                  " customerprescription_polyestiaka_AD, customerprescription_Pd_polyestiaka_l1,"
+                                                  " customerprescription_plhsion_memo)"
+                                                  " VALUES (:c, -2.25, 1.5, 90, -0.75, 2, 31.5, 'Για διάβασμα') RETURNING CustomerPrescription_id"),
                                    {{QStringLiteral("c"), f.p.customer}});
         // Another prescription of the same customer is not the one the order came from.
         insertId(f.db(),
@@ -229,6 +230,9 @@ private slots:
         }
         QVERIFY(OrdersFixture::at(r, a, QStringLiteral("customerperscription_sphere_plhsion_r")).isNull());
         QVERIFY(OrdersFixture::at(r, a, QStringLiteral("customerprescription_makran_memo")).isNull());
+        // The remarks of a section come with its values.
+        QCOMPARE(OrdersFixture::at(r, a, QStringLiteral("customerprescription_plhsion_memo")).toString(), QStringLiteral("Για διάβασμα"));
+        QVERIFY(OrdersFixture::at(r, plain, QStringLiteral("customerprescription_plhsion_memo")).isNull());
     }
 
     // Another company's orders never come back, though its codes, trader code and product

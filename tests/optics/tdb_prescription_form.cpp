@@ -4,7 +4,9 @@
 // with every edit, also when the close question's Yes is refused; loading the sunglasses
 // row alone asks nothing on close; money typed on a page counts as a change.
 #include "core/model/session/Session.h"
+#include "core/model/limits/EditorLimits.h"
 #include "core/ui/frame/FormRegistry.h"
+#include "core/ui/frame/InputLimits.h"
 #include "core/ui/widgets/DateBox.h"
 #include "optics/model/PrescriptionRules.h"
 #include "optics/ui/Tprescription_edit_form.h"
@@ -264,6 +266,49 @@ private slots:
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CustomersPrescriptionsAdds")), 2);
         QCOMPARE(form->extrasList(QStringLiteral("makran_active1"))->rowCount(), 1);
         shot(*form, QStringLiteral("hB-test-prescription-extras.png"));
+        delete form;
+    }
+
+    // The columns' number check of the program's editors runs after the form has shown a
+    // typed value its own way ("90 °", "55%"): those values are the form's to check.
+    void shownValuesPassTheNumberCheck_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("axis") << "customerperscription_axis_makran_r" << "90" << "90 °";
+        QTest::newRow("water") << "customerperscription_sh_fakoi_r" << "55" << "55%";
+        QTest::newRow("sphere") << "customerperscription_sphere_makran_r" << "-1,25" << "-1,25";
+    }
+    void shownValuesPassTheNumberCheck()
+    {
+        QFETCH(QString, column);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QStringList refusals;
+        auto previous = InputLimits::showRefusal();
+        InputLimits::showRefusal() = [&refusals](QWidget *, const QString &m) { refusals << m; };
+        QPointer<Tprescription_edit_form> form = open(-1);
+        InputLimits::apply(form, EditorLimits::read(db()));
+        // the axis opens with its cylinder
+        auto *cylinder = form->findChildren<QLineEdit *>().value(0);
+        for (QLineEdit *e : form->findChildren<QLineEdit *>())
+            if (e->property("dataField").toString() == QLatin1String("customerperscription_cylinder_makran_r"))
+                cylinder = e;
+        cylinder->setText(QStringLiteral("-0,50"));
+        cylinder->setModified(true);
+        emit cylinder->editingFinished();
+        QLineEdit *edit = nullptr;
+        for (QLineEdit *e : form->findChildren<QLineEdit *>())
+            if (e->property("dataField").toString() == column)
+                edit = e;
+        QVERIFY(edit);
+        edit->setText(typed);
+        edit->setModified(true);
+        emit edit->editingFinished();
+        InputLimits::showRefusal() = previous;
+        QCOMPARE(edit->text(), shown);
+        QCOMPARE(refusals, QStringList{});
         delete form;
     }
 

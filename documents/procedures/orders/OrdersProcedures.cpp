@@ -68,16 +68,13 @@ const char *const kPrescription[] = {
     "customerprescription_polyestiaka_AD_l", "customerprescription_makran_memo", "customerprescription_plhsion_memo",
     "customerprescription_polyestiaka_memo"};
 
-// The prescription's remarks are not kept by the prescription table yet: they stay empty.
-bool storedInPrescription(const char *name) { return !QByteArray(name).endsWith("_memo"); }
-
 // The prescription columns of a customer-order row, from the prescription the document was
 // made from (`pr`, joined by the caller).
 QString prescriptionColumns()
 {
     QStringList out;
     for (const char *name : kPrescription)
-        out << (storedInPrescription(name) ? s("pr.%1 AS %1") : s("NULL AS %1")).arg(s(name));
+        out << s("pr.%1 AS %1").arg(s(name));
     return out.join(s(", "));
 }
 
