@@ -130,6 +130,11 @@ QString MailPlaceholders::value(const QString &placeholder)
     // Only a column of the editor's list reaches a record.
     if (found != 1 || !tables::emailFieldProblem(field).isEmpty())
         return illegalField();
+    return recordValue(type, field);
+}
+
+QString MailPlaceholders::recordValue(const QString &type, const QString &field)
+{
     if (type == QLatin1String("CUSTOMER") && m_records.customerId > 0)
         return column(customer(), field, s("του συναλλασσόμενου"));
     if (type == QLatin1String("VOUCHER") && m_records.voucherId > 0)

@@ -37,6 +37,9 @@ public:
     QString value(const QString &placeholder);
     // Every closed "#…#" pair of `text` replaced by its value, scanning on after each
     // value; a lone "#" stays. `replaced` is set when any pair was found.
+    // The column `field` (of the fixed list) of the record of `type` (CUSTOMER, VOUCHER,
+    // ECOM_WISHLIST), empty when that record was not given.
+    QString recordValue(const QString &type, const QString &field);
     QString replaceIn(const QString &text, bool *replaced = nullptr);
 
     // The e-shop's wish-list entry, when one is given (no e-shop connection: nullopt).
