@@ -4,6 +4,9 @@
 // recipient taken from the party or the wish-list entry, and a log row written only when a
 // real SMTP server (aiosmtpd, started by the test) took the mail.
 #include "core/ui/frame/FormRegistry.h"
+#include "core/ui/grid/DataGrid.h"
+#include "reference/ui/tables/CodeTableForm.h"
+#include "tests/support/ModalDriver.h"
 #include "crm/model/MailDocument.h"
 #include "crm/ui/TRichDBEditor_Form.h"
 #include "tests/crm/SmtpTestServer.h"
@@ -16,6 +19,9 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QTimer>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextBlock>
@@ -50,6 +56,39 @@ QStringList paragraphs(const QTextDocument &doc)
         out << b.text();
     return out;
 }
+
+// Chooses the item captioned `caption` of each right-button menu shown.
+class MenuChooser : public QObject {
+public:
+    explicit MenuChooser(QString caption) : m_caption(std::move(caption)) { qApp->installEventFilter(this); }
+    ~MenuChooser() override { qApp->removeEventFilter(this); }
+    int chosen = 0;
+
+protected:
+    bool eventFilter(QObject *obj, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            if (auto *menu = qobject_cast<QMenu *>(obj)) {
+                QPointer<QMenu> guard(menu);
+                QTimer::singleShot(0, this, [this, guard] {
+                    if (!guard)
+                        return;
+                    for (QAction *a : guard->actions())
+                        if (a->text() == m_caption && a->isEnabled()) {
+                            ++chosen;
+                            guard->setActiveAction(a);
+                            a->trigger();
+                            break;
+                        }
+                    guard->close();
+                });
+            }
+        return false;
+    }
+
+private:
+    QString m_caption;
+};
 
 QStringList strings(const QJsonValue &v)
 {
@@ -362,6 +401,40 @@ private Q_SLOTS:
         QCOMPARE(count(s("SELECT COUNT(*) FROM EmailSendTo")), 1);
         // The template stays as it was.
         QCOMPARE(db().scalar(s("SELECT EmailStored_Body FROM EmailStored WHERE EmailStored_id = :i"), {{s("i"), id}}).toString(), s("<p>Γεια σου #όνομα#</p>"));
+    }
+
+    void theTemplateListEditsTheBodyInTheComposer()
+    {
+        const qint64 id = storedTemplate(co, s("Πρώτο"), s("<p>old</p>"));
+        storedTemplate(co, s("Δεύτερο"), s("<p>other</p>"));
+        std::unique_ptr<CodeTableForm> list = forms::createForm<CodeTableForm>(s("TEmailStored_form"));
+        QVERIFY(list);
+        list->show();
+        DataGrid *grid = list->findChild<DataGrid *>(s("grid"));
+        grid->setFocusedRow(0);
+        QCOMPARE(grid->value(0, s("EmailStored_id")).toLongLong(), id);
+        // The menu's "Επεξεργασία" opens the composer on the row's template, with no record.
+        MenuChooser chooser(s("Επεξεργασία"));
+        QString seen;
+        int customer = -1;
+        ModalDriver composer([&seen, &customer](QWidget *w) {
+            auto *editor = qobject_cast<TRichDBEditor_Form *>(w);
+            if (!editor)
+                return;
+            seen = editor->subject()->text();
+            customer = editor->Get_Customer_id();
+            editor->subject()->setText(s("Πρώτο, διορθωμένο"));
+            editor->editor()->setHtml(s("<p>Νέο κείμενο #όνομα#</p>"));
+            editor->storeClick();
+            editor->reject();
+        });
+        emit grid->view()->customContextMenuRequested(grid->view()->visualRect(grid->view()->model()->index(0, 0)).center());
+        QCOMPARE(chooser.chosen, 1);
+        QCOMPARE(seen, s("Πρώτο"));
+        QCOMPARE(customer, 0);
+        QVERIFY(db().scalar(s("SELECT EmailStored_Body FROM EmailStored WHERE EmailStored_id = :i"), {{s("i"), id}}).toString().contains(s("Νέο κείμενο #όνομα#")));
+        // The list shows the subject as the composer saved it.
+        QCOMPARE(grid->value(0, s("EmailStored_Subject")).toString(), s("Πρώτο, διορθωμένο"));
     }
 
     void theComposerWithAFilledTemplate()
