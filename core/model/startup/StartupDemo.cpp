@@ -381,6 +381,8 @@ const FormRightsItem formRightsCatalogue[] = {
     {"RemindersAppointments_form", "Υπενθυμίσεις Επαφών"},
     {"Messages_form", "Μηνύματα"},
     {"Schedule_form", "Ημερολόγιο Συναντήσεων"},
+    // The simple mail form of both sides.
+    {"mail_form", "Αποστολή E-Mail"},
 };
 
 // Items an upgrade grants to the administrators (the holders of the users-list item), who
@@ -401,7 +403,9 @@ bool carriedToEveryUser(const QString &form, const QString &component)
     static const QSet<QString> forms{
         QStringLiteral("StoragesTransactions_Edit_Form"), QStringLiteral("AccountsTransactions_edit_form"),
         QStringLiteral("CostsFolders_form"),              QStringLiteral("RealProductsApografh_form"),
-        QStringLiteral("Transfers_form"),                 QStringLiteral("Tables_form")};
+        QStringLiteral("Transfers_form"),                 QStringLiteral("Tables_form"),
+        // The simple mail form, open to every user before it had an item.
+        QStringLiteral("mail_form")};
     static const QSet<QString> documentActions{QStringLiteral("New"), QStringLiteral("Store"), QStringLiteral("Delete"),
                                                QStringLiteral("Cancel")};
     if (forms.contains(form))
