@@ -2,8 +2,10 @@
 
 // The placeholders of an e-mail template: a name between two "#" (#όνομα#) stands for a
 // column of the record its EmailTextFields row names (CUSTOMER: the party; VOUCHER: the
-// document with its party, code, user, salesman, payment and shipment ways, state and
-// purpose). Only columns of the editor's fixed list are read.
+// document with its party and the party's job, code, storage and the code's settings in the
+// storage's shop, user, salesman, payment and shipment ways, status, state, purpose,
+// follow-up memo, its total in Greek and English words and its related document as
+// "Sxetiko"). Only columns of the editor's fixed list are read.
 
 #include <QHash>
 #include <QString>
