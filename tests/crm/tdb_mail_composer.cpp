@@ -90,13 +90,6 @@ private:
     QString m_caption;
 };
 
-QStringList strings(const QJsonValue &v)
-{
-    QStringList out;
-    for (const QJsonValue &x : v.toArray())
-        out << x.toString();
-    return out;
-}
 } // namespace
 
 class MailComposerTest : public QObject, public forms::LoggedIn {
