@@ -322,11 +322,12 @@ void TRichDBEditor_Form::insertPicture()
     if (path.isEmpty())
         return;
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly) || !crm::mailPicture(f.peek(1 << 20), 0)) {
+    const QByteArray bytes = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    if (!crm::mailPicture(bytes, 0)) {
         say(s("Το αρχείο «%1» δεν είναι εικόνα.").arg(path), s("Error"));
         return;
     }
-    const QString name = crm::addMailPicture(*m_editor->document(), f.readAll());
+    const QString name = crm::addMailPicture(*m_editor->document(), bytes);
     QTextImageFormat image;
     image.setName(name);
     m_editor->textCursor().insertImage(image);
