@@ -1,9 +1,12 @@
 #include "crm/model/MailLog.h"
 
+#include "crm/model/MailService.h"
+
 #include "database/Database.h"
 #include "database/Dialect.h"
 
 #include <QDate>
+#include <QDateTime>
 
 namespace kovira::crm {
 
@@ -54,6 +57,28 @@ QList<int> sentMailYears(Database &db, qint64 companyId)
         out << q.value(0).toInt();
     q.finish();
     return out;
+}
+
+} // namespace kovira::crm
+
+namespace kovira::crm {
+
+qint64 logSentMail(Database &db, qint64 companyId, const SentMail &mail)
+{
+    // The recipients are kept as one line within the column's width.
+    const QString to = mailAddresses(mail.recipients).join(QStringLiteral(", ")).left(300);
+    return db.scalar(QStringLiteral("INSERT INTO EmailSendTo (EmailSendTo_Company_id, EmailSendTo_Date, EmailSendTo_User_id, EmailSendTo_Customer_id,"
+                                    " EmailSendTo_Voucher_StaticID, EmailSendTo_EmailStored_id, EmailSendTo_Subject, EmailSendTo_Recipient)"
+                                    " VALUES (:c, :d, :u, :k, :v, :e, :s, :t) RETURNING EmailSendTo_id"),
+                     {{QStringLiteral("c"), companyId},
+                      {QStringLiteral("d"), QDateTime(QDate::currentDate(), QTime(0, 0))},
+                      {QStringLiteral("u"), mail.userId},
+                      {QStringLiteral("k"), mail.customerId},
+                      {QStringLiteral("v"), mail.voucherStaticId},
+                      {QStringLiteral("e"), mail.templateId},
+                      {QStringLiteral("s"), mail.subject.left(300)},
+                      {QStringLiteral("t"), to}})
+        .toLongLong();
 }
 
 } // namespace kovira::crm

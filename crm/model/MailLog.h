@@ -22,3 +22,14 @@ ResultSet sentMailsOfDocument(Database &db, qint64 companyId, qint64 voucherStat
 QList<int> sentMailYears(Database &db, qint64 companyId);
 
 } // namespace kovira::crm
+
+namespace kovira::crm {
+
+struct SentMail {
+    qint64 userId = 0, customerId = 0, voucherStaticId = 0, templateId = 0;
+    QString subject, recipients;
+};
+// One log row of the company, dated today (no time of day); returns its id.
+qint64 logSentMail(Database &db, qint64 companyId, const SentMail &mail);
+
+} // namespace kovira::crm

@@ -4,6 +4,7 @@
 #include "database/Dialect.h"
 #include "database/DbError.h"
 #include "database/Procedure.h"
+#include "documents/procedures/print/NumToWords.h"
 #include "parties/procedures/CustomerSearchDecl.h"
 #include "reference/procedures/tables/TableRules.h"
 
@@ -81,24 +82,45 @@ const ResultSet &MailPlaceholders::voucher()
 {
     if (!m_cache->voucher) {
         // The document with its related records; the first of two same-named columns is read.
+        const Dialect &d = m_db.dialect();
+        const QString related = d.concat({s("COALESCE(sxc.vouchercode_shortcut, '')"), s("'-'"), s("COALESCE(%1, '')").arg(d.castText(s("sx.voucher_number")))});
         QSqlQuery &q = m_db.exec(s("SELECT v.*, c.*, vc.*, u.Security_User_active, u.Security_User_firstname, u.Security_User_lastname,"
                                    " u.Security_User_username, u.Security_User_address, u.Security_User_phone1, u.Security_User_cellphone,"
                                    " u.Security_User_email, u.Security_User_fax, u.Security_User_city, u.Security_User_zipcode, u.Security_User_district,"
-                                   " u.Security_User_info, sm.*, pw.*, sw.*, st.*, wm.*, co.*"
+                                   " u.Security_User_info, sm.*, pw.*, sw.*, st.*, wm.*, co.*, j.job_title, sto.storage_title, sto.storage_info, vcs.*,"
+                                   " vs.VoucherStatus_Title, vm.VoucherMore_Voucher_StaticID, vm.VoucherMore_Memo, vm.VoucherMore_ShipmentNumber,"
+                                   " CASE WHEN v.Voucher_sxetiko_id = -999 THEN '**' WHEN sx.Voucher_id IS NULL THEN '' ELSE %1 END AS Sxetiko"
                                    " FROM Vouchers v"
                                    " LEFT JOIN Customers c ON c.Customer_id = v.voucher_Customer_ID"
+                                   " LEFT JOIN Jobs j ON j.job_id = c.Customer_job_id"
                                    " LEFT JOIN VouchersCodes vc ON vc.vouchercode_id = v.voucher_vouchercode_id"
+                                   " LEFT JOIN ShopsStorages sto ON sto.storage_ID = v.voucher_shopstorage_id"
+                                   " LEFT JOIN VouchersCodesShops vcs ON vcs.VoucherCodeShop_VoucherCode_id = v.voucher_vouchercode_id"
+                                   "  AND vcs.VoucherCodeShop_Shop_id = sto.storage_shop_id"
                                    " LEFT JOIN Security_Users u ON u.Security_User_id = v.voucher_User_ID"
                                    " LEFT JOIN Salesmen sm ON sm.salesman_id = v.voucher_salesman_id"
                                    " LEFT JOIN PaymentWays pw ON pw.paymentway_id = v.voucher_paymentway_id"
                                    " LEFT JOIN ShipmentWays sw ON sw.shipmentway_id = v.voucher_shipmentway_id"
+                                   " LEFT JOIN VouchersStatus vs ON vs.VoucherStatus_id = v.voucher_VoucherStatus_id"
                                    " LEFT JOIN VouchersStates st ON st.VoucherState_id = v.voucher_voucherstate_id"
                                    " LEFT JOIN WhyMoves wm ON wm.Whymove_ID = v.voucher_whymove_id"
                                    " LEFT JOIN Countries co ON co.country_id = c.Customer_Country_id"
-                                   " WHERE v.Voucher_id = :v AND v.Voucher_Company_ID = :c"),
-                                 {{s("v"), m_records.voucherId}, {s("c"), m_company}});
-        m_cache->voucher = ResultSet::fromQuery(q);
+                                   " LEFT JOIN VouchersMores vm ON vm.VoucherMore_Voucher_StaticID = v.Voucher_StaticID"
+                                   " LEFT JOIN Vouchers sx ON sx.Voucher_id = v.Voucher_sxetiko_id AND sx.Voucher_Company_ID = :c2"
+                                   " LEFT JOIN VouchersCodes sxc ON sxc.vouchercode_id = sx.voucher_vouchercode_id"
+                                   " WHERE v.Voucher_id = :v AND v.Voucher_Company_ID = :c")
+                                     .arg(related),
+                                 {{s("v"), m_records.voucherId}, {s("c"), m_company}, {s("c2"), m_company}});
+        ResultSet r = ResultSet::fromQuery(q);
         q.finish();
+        // The total written out, in Greek and in English.
+        const int total = r.column(s("voucher_totalvalue"));
+        r.columns << s("Voucher_TotalInWordsGR") << s("Voucher_TotalInWordsEN");
+        for (QVariantList &row : r.rows) {
+            const QVariant value = total >= 0 ? row.value(total) : QVariant();
+            row << (value.isNull() ? QString() : fnNum_ToWords(value, 1)) << (value.isNull() ? QString() : fnNum_ToWords(value, 2));
+        }
+        m_cache->voucher = r;
     }
     return *m_cache->voucher;
 }
@@ -130,6 +152,11 @@ QString MailPlaceholders::value(const QString &placeholder)
     // Only a column of the editor's list reaches a record.
     if (found != 1 || !tables::emailFieldProblem(field).isEmpty())
         return illegalField();
+    return recordValue(type, field);
+}
+
+QString MailPlaceholders::recordValue(const QString &type, const QString &field)
+{
     if (type == QLatin1String("CUSTOMER") && m_records.customerId > 0)
         return column(customer(), field, s("του συναλλασσόμενου"));
     if (type == QLatin1String("VOUCHER") && m_records.voucherId > 0)

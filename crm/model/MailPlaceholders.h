@@ -2,8 +2,10 @@
 
 // The placeholders of an e-mail template: a name between two "#" (#όνομα#) stands for a
 // column of the record its EmailTextFields row names (CUSTOMER: the party; VOUCHER: the
-// document with its party, code, user, salesman, payment and shipment ways, state and
-// purpose). Only columns of the editor's fixed list are read.
+// document with its party and the party's job, code, storage and the code's settings in the
+// storage's shop, user, salesman, payment and shipment ways, status, state, purpose,
+// follow-up memo, its total in Greek and English words and its related document as
+// "Sxetiko"). Only columns of the editor's fixed list are read.
 
 #include <QHash>
 #include <QString>
@@ -37,6 +39,9 @@ public:
     QString value(const QString &placeholder);
     // Every closed "#…#" pair of `text` replaced by its value, scanning on after each
     // value; a lone "#" stays. `replaced` is set when any pair was found.
+    // The column `field` (of the fixed list) of the record of `type` (CUSTOMER, VOUCHER,
+    // ECOM_WISHLIST), empty when that record was not given.
+    QString recordValue(const QString &type, const QString &field);
     QString replaceIn(const QString &text, bool *replaced = nullptr);
 
     // The e-shop's wish-list entry, when one is given (no e-shop connection: nullopt).

@@ -67,6 +67,28 @@ Tmail_form::Tmail_form(Database &db, Session &session, QWidget *parent) : Module
     };
     build();
     setCustomerType(1);
+    applyRights();
+}
+
+void Tmail_form::applyRights()
+{
+    try {
+        m_rights.apply(LoadFormRights(m_db, m_session.User_ID, s("mail_form")));
+    } catch (const DbError &) {
+        m_rights = FormRights(); // nothing granted
+    }
+    const bool offline = m_session.Offline;
+    findChild<QPushButton *>(s("new_btn"))->setEnabled(m_rights.Security_New && !offline);
+    findChild<QPushButton *>(s("delete_btn"))->setEnabled(m_rights.Security_Delete && !offline);
+    // Sending stores the mail first.
+    const bool store = (m_rights.Security_New || m_rights.Security_Store) && !offline;
+    findChild<QPushButton *>(s("store_btn"))->setEnabled(store);
+    m_send->setEnabled(store);
+}
+
+bool Tmail_form::mayStore(const MailRow &row) const
+{
+    return !m_session.Offline && (row.id > 0 ? m_rights.Security_Store : m_rights.Security_New);
 }
 
 Tmail_form::~Tmail_form() = default;
@@ -228,6 +250,10 @@ bool Tmail_form::saveClick()
     const MailRow r = edited();
     if (r.id <= 0 && r.subject.isEmpty() && r.to.isEmpty() && r.text.isEmpty())
         return true; // nothing typed: nothing to keep
+    if (!mayStore(r)) {
+        say(s("Δεν έχετε δικαίωμα αποθήκευσης."), s("Error"));
+        return false;
+    }
     try {
         const qint64 id = m_book->store(r);
         if (id <= 0) {
@@ -285,6 +311,10 @@ void Tmail_form::deleteClick()
         newClick();
         return;
     }
+    if (!m_rights.Security_Delete || m_session.Offline) {
+        say(s("Δεν έχετε δικαίωμα διαγραφής."), s("Error"));
+        return;
+    }
     if (ShowMessageBox(s(" Αποστολή E-Mail"), s("Είστε σίγουρος για τη διαγραφή του e-mail ;"), QString(), true, true, false, s("Attention")) != mrYes)
         return;
     try {
@@ -335,7 +365,7 @@ void Tmail_form::sendClick()
     m_send->setEnabled(false);
     const auto done = [this] {
         m_sending = false;
-        m_send->setEnabled(true);
+        m_send->setEnabled((m_rights.Security_New || m_rights.Security_Store) && !m_session.Offline);
     };
     if (m_row.sent
         && ShowMessageBox(s(" Αποστολή e-mail"), s("Επιθυμείτε να ξαναστείλετε το e-mail ;"), s("Το επιλεγμένο e-mail έχει αποσταλεί στο παρελθόν."), true,

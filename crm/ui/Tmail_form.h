@@ -4,6 +4,7 @@
 // 2 suppliers) of the session company, sent with the user's mail settings.
 
 #include "core/ui/frame/ModuleForm.h"
+#include "core/model/rights/Rights.h"
 #include "crm/model/MailBook.h"
 
 #include <functional>
@@ -70,6 +71,9 @@ private:
     crm::MailRow edited() const;
     void focusId(qint64 id);
     void say(const QString &text, const QString &icon, const QString &small = {}) const;
+    void applyRights();
+    // The user may write this row: a new one with New, a stored one with Store.
+    bool mayStore(const crm::MailRow &row) const;
 
     Database &m_db;
     Session &m_session;
@@ -78,6 +82,7 @@ private:
     crm::MailRow m_row;
     bool m_shown = false;
     bool m_sending = false;
+    FormRights m_rights;
     QTabWidget *m_tabs = nullptr;
     DataGrid *m_grid = nullptr;
     GridTableModel *m_model = nullptr;

@@ -9,9 +9,20 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
+#include <QJsonArray>
 #include <QJsonObject>
+#include <QStringList>
 
 namespace kovira::test {
+
+// A JSON array of the server's report (a part tree, the envelope's recipients) as strings.
+inline QStringList strings(const QJsonValue &v)
+{
+    QStringList out;
+    for (const QJsonValue &x : v.toArray())
+        out << x.toString();
+    return out;
+}
 
 class SmtpTestServer : public FixtureServer {
 public:

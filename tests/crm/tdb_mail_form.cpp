@@ -180,6 +180,62 @@ private Q_SLOTS:
         QCOMPARE(m_server.messages(), 2);
     }
 
+    void theButtonsFollowTheUsersRights_data()
+    {
+        QTest::addColumn<QStringList>("granted");
+        QTest::addColumn<bool>("mayNew");
+        QTest::addColumn<bool>("mayStore");
+        QTest::addColumn<bool>("mayDelete");
+        QTest::newRow("none") << QStringList{} << false << false << false;
+        QTest::newRow("new only") << QStringList{s("New")} << true << false << false;
+        QTest::newRow("store only") << QStringList{s("Store")} << false << true << false;
+        QTest::newRow("all") << QStringList{s("New"), s("Store"), s("Delete")} << true << true << true;
+    }
+
+    void theButtonsFollowTheUsersRights()
+    {
+        QFETCH(QStringList, granted);
+        QFETCH(bool, mayNew);
+        QFETCH(bool, mayStore);
+        QFETCH(bool, mayDelete);
+        const qint64 id = mail(co, 1, s("Παλιό"));
+        // Only the listed actions of the form's item stay granted.
+        db().exec(s("UPDATE Security_usersRights SET Security_UserRight_value = 0 WHERE Security_UserRight_User_id = :u AND Security_UserRight_Right_id IN"
+                    " (SELECT r.Security_Right_id FROM Security_Rights r JOIN Security_Rights p ON p.Security_Right_id = r.Security_Right_Parent_id"
+                    " WHERE p.Security_Right_component = 'mail_form')"),
+                  {{s("u"), co.user}});
+        for (const QString &c : granted)
+            db().exec(s("UPDATE Security_usersRights SET Security_UserRight_value = 1 WHERE Security_UserRight_User_id = :u AND Security_UserRight_Right_id IN"
+                        " (SELECT r.Security_Right_id FROM Security_Rights r JOIN Security_Rights p ON p.Security_Right_id = r.Security_Right_Parent_id"
+                        " WHERE p.Security_Right_component = 'mail_form' AND r.Security_Right_component = :c)"),
+                      {{s("u"), co.user}, {s("c"), c}});
+        std::unique_ptr<Tmail_form> form = open(1);
+        QCOMPARE(form->findChild<QPushButton *>(s("new_btn"))->isEnabled(), mayNew);
+        QCOMPARE(form->findChild<QPushButton *>(s("store_btn"))->isEnabled(), mayNew || mayStore);
+        QCOMPARE(form->findChild<QPushButton *>(s("send_btn"))->isEnabled(), mayNew || mayStore);
+        QCOMPARE(form->findChild<QPushButton *>(s("delete_btn"))->isEnabled(), mayDelete);
+        forms::LabelBoxes boxes;
+        boxes.answer = s("ΝΑΙ");
+        // A change of the stored mail is kept only with Store.
+        QCOMPARE(form->currentId(), id);
+        form->mail_subject->setText(s("Αλλαγμένο"));
+        QCOMPARE(form->saveClick(), mayStore);
+        QCOMPARE(count(s("SELECT COUNT(*) FROM Mails WHERE mail_subject = 'Αλλαγμένο'")), mayStore ? 1 : 0);
+        // A new one only with New.
+        form->newClick();
+        form->mail_subject->setText(s("Νέο"));
+        QCOMPARE(form->saveClick(), mayNew);
+        QCOMPARE(count(s("SELECT COUNT(*) FROM Mails WHERE mail_subject = 'Νέο'")), mayNew ? 1 : 0);
+        // Deleting only with Delete.
+        form = open(1);
+        for (int r = 0; r < form->list()->model()->rowCount(); ++r)
+            if (form->list()->value(r, s("mail_id")).toLongLong() == id)
+                form->list()->setFocusedRow(r);
+        QCOMPARE(form->currentId(), id);
+        form->deleteClick();
+        QCOMPARE(count(s("SELECT COUNT(*) FROM Mails WHERE mail_id = :i"), {{s("i"), id}}), mayDelete ? 0 : 1);
+    }
+
     void theUsersSettingsAreRead()
     {
         for (const auto &[code, value] : {std::pair{"Mail_SMTPserver", "mail.example.test"}, std::pair{"Mail_Port", "465"}, std::pair{"Mail_SSLTLS", "1"},

@@ -3,6 +3,7 @@
 // editor's list, only the session company's records, the text scanned on after each value.
 #include "crm/model/MailPlaceholders.h"
 #include "database/DbError.h"
+#include "documents/procedures/print/NumToWords.h"
 #include "tests/parties/PartiesFixture.h"
 #include "tests/support/TestMain.h"
 
@@ -69,6 +70,7 @@ private Q_SLOTS:
         // Written past the editor: a column outside its list is never read.
         field("#κωδικός χρήστη#", "VOUCHER", "Security_User_password");
         field("#τεμάχια#", "ECOM_WISHLIST", "prPieces");
+        field("#κρυφά#", "VOUCHER", "Security_User_HiddenDataFields");
     }
 
     void cleanup() { logOut(); }
@@ -103,14 +105,68 @@ private Q_SLOTS:
         QCOMPARE(p.value(s("#κωδικός#")), s("ΤΔΑ"));
         QCOMPARE(p.value(s("#πωλητής#")), s("Νίκος Πωλητής"));
         QCOMPARE(p.value(s("#πελάτης#")), s("Παπαδόπουλος"));
-        // A listed column the document's record lacks is a field error.
+        // The party has no job: empty.
+        QCOMPARE(p.value(s("#θέση#")), QString());
+        // A listed column the document's record lacks (a user's column it never reads) is a field error.
         bool failed = false;
         try {
-            p.value(s("#θέση#"));
+            p.value(s("#κρυφά#"));
         } catch (const DbError &) {
             failed = true;
         }
         QVERIFY(failed);
+    }
+
+    void theDocumentsStorageCodeShopStatusMemoWordsAndRelated_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("job title") << s("job_title") << s("Οπτικός");
+        QTest::newRow("storage") << s("storage_title") << s("Κεντρική αποθήκη");
+        QTest::newRow("the code's settings in the storage's shop") << s("VoucherCodeShop_Series") << s("Α1");
+        QTest::newRow("status text") << s("voucherStatus_Title") << s("Καταχωρημένο");
+        QTest::newRow("follow-up memo") << s("VoucherMore_Memo") << s("Παράδοση Τρίτη");
+        QTest::newRow("total in Greek words") << s("Voucher_TotalInWordsGR") << fnNum_ToWords(Money::fromString(u"124.50"), 1);
+        QTest::newRow("total in English words") << s("Voucher_TotalInWordsEN") << fnNum_ToWords(Money::fromString(u"124.50"), 2);
+        QTest::newRow("related document") << s("Sxetiko") << s("ΤΔΑ-17");
+    }
+
+    void theDocumentsStorageCodeShopStatusMemoWordsAndRelated()
+    {
+        QFETCH(QString, column);
+        QFETCH(QString, value);
+        const qint64 job = db().scalar(s("INSERT INTO Jobs (job_title) VALUES ('Οπτικός') RETURNING job_id")).toLongLong();
+        db().exec(s("UPDATE Customers SET Customer_job_id = :j WHERE Customer_id = :k"), {{s("j"), job}, {s("k"), customer}});
+        db().exec(s("UPDATE ShopsStorages SET storage_title = 'Κεντρική αποθήκη' WHERE storage_ID = :s"), {{s("s"), co.storage1}});
+        // The second document is on the first one's code, in storage 1, and relates to it.
+        const qint64 second = voucher(co, customer, 18);
+        const qint64 code = db().scalar(s("SELECT voucher_vouchercode_id FROM Vouchers WHERE Voucher_id = :v"), {{s("v"), document}}).toLongLong();
+        db().exec(s("UPDATE Vouchers SET voucher_vouchercode_id = :code, voucher_shopstorage_id = :st, Voucher_sxetiko_id = :rel, voucher_VoucherStatus_id = 1,"
+                    " Voucher_StaticID = 5150 WHERE Voucher_id = :v"),
+                  {{s("code"), code}, {s("st"), co.storage1}, {s("rel"), document}, {s("v"), second}});
+        // The code's settings of the other shop are not this storage's.
+        db().exec(s("INSERT INTO VouchersCodesShops (VoucherCodeShop_VoucherCode_id, VoucherCodeShop_Shop_id, VoucherCodeShop_Company_ID, VoucherCodeShop_Series)"
+                    " VALUES (:code, :s2, :c, 'Β9'), (:code2, :s1, :c2, 'Α1')"),
+                  {{s("code"), code}, {s("s2"), co.shop2}, {s("c"), co.company}, {s("code2"), code}, {s("s1"), co.shop1}, {s("c2"), co.company}});
+        db().exec(s("INSERT INTO VouchersMores (VoucherMore_Voucher_StaticID, VoucherMore_Memo) VALUES (5150, 'Παράδοση Τρίτη')"));
+        field("#στήλη#", "VOUCHER", column.toUtf8().constData());
+        MailPlaceholders p(db(), co.company, co.user, {.customerId = 0, .voucherId = second, .wishListId = 0});
+        QCOMPARE(p.value(s("#στήλη#")), value);
+    }
+
+    void theRelatedDocumentsText()
+    {
+        field("#σχετικό#", "VOUCHER", "Sxetiko");
+        const qint64 second = voucher(co, customer, 18);
+        const auto related = [&](const QVariant &id) {
+            db().exec(s("UPDATE Vouchers SET Voucher_sxetiko_id = :r WHERE Voucher_id = :v"), {{s("r"), id}, {s("v"), second}});
+            return MailPlaceholders(db(), co.company, co.user, {.customerId = 0, .voucherId = second, .wishListId = 0}).value(s("#σχετικό#"));
+        };
+        QCOMPARE(related(-999), s("**"));
+        QCOMPARE(related(QVariant()), QString());
+        QCOMPARE(related(document), s("ΤΔΑ-17"));
+        // Another company's document is never named.
+        QCOMPARE(related(foreignDocument), QString());
     }
 
     void anotherCompanysRecordsGiveNothing()

@@ -30,13 +30,6 @@ QByteArray picture(const char *format, QColor colour = Qt::red)
     return data;
 }
 
-QStringList strings(const QJsonValue &v)
-{
-    QStringList out;
-    for (const QJsonValue &x : v.toArray())
-        out << x.toString();
-    return out;
-}
 } // namespace
 
 class TestMailService : public QObject {

@@ -390,6 +390,8 @@ const FormRightsItem formRightsCatalogue[] = {
     // Offline work: the settings file and the refresh of the local copy.
     {"createOfflineIni_form", "Δημιουργία Offline.ini"},
     {"OfflineOnlineSync_form", "Offline - Online Συγχρονισμός"},
+    // The simple mail form of both sides.
+    {"mail_form", "Αποστολή E-Mail"},
 };
 
 // Items an upgrade grants to the administrators (the holders of the users-list item), who
@@ -410,7 +412,9 @@ bool carriedToEveryUser(const QString &form, const QString &component)
     static const QSet<QString> forms{
         QStringLiteral("StoragesTransactions_Edit_Form"), QStringLiteral("AccountsTransactions_edit_form"),
         QStringLiteral("CostsFolders_form"),              QStringLiteral("RealProductsApografh_form"),
-        QStringLiteral("Transfers_form"),                 QStringLiteral("Tables_form")};
+        QStringLiteral("Transfers_form"),                 QStringLiteral("Tables_form"),
+        // The simple mail form, open to every user before it had an item.
+        QStringLiteral("mail_form")};
     static const QSet<QString> documentActions{QStringLiteral("New"), QStringLiteral("Store"), QStringLiteral("Delete"),
                                                QStringLiteral("Cancel")};
     if (forms.contains(form))

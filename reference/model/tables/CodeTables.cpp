@@ -529,6 +529,9 @@ QList<CodeTableMember> buildMembers()
         CodeColumn subject = col("EmailStored_Subject", "Θέμα");
         subject.width = 500;
         templates.columns = {subject};
+        templates.rowCommands = {{QStringLiteral("Επεξεργασία"), QStringLiteral("TRichDBEditor_Form"), QStringLiteral("Set_EmailID"),
+                                  {QStringLiteral("Set_Customer_ID"), QStringLiteral("Set_Voucher_ID"), QStringLiteral("Set_Voucher_StaticID"),
+                                   QStringLiteral("Set_WishList_ID"), QStringLiteral("Set_AutoReplace")}}};
         list << at(templates, 10, 10);
     }
     {

@@ -82,6 +82,15 @@ struct CodeTableMember {
     // Enter (also the Enter that ends a cell's typing) goes on to the next cell, at the end
     // of a row to the next row's first; a new row starts at its first cell to fill.
     bool enterMovesToNextCell = false;
+    // The grid's right-button menu: each item opens the registered form `formClass` modally
+    // on the focused stored row, its key given through the slot `keySlot(int)` (the form's
+    // other int setters get 0); the rows are read again afterwards. Disabled while the form
+    // is not registered.
+    struct RowCommand {
+        QString caption, formClass, keySlot;
+        QStringList zeroSlots;
+    };
+    QList<RowCommand> rowCommands;
     QString header() const; // the explanation of the header band
 };
 

@@ -11,6 +11,8 @@
 #include "reference/ui/links/LookupDelegate.h"
 
 #include <QCloseEvent>
+#include <QDialog>
+#include <QMenu>
 #include <QEvent>
 #include <QGroupBox>
 #include <QPlainTextEdit>
@@ -93,6 +95,20 @@ void CodeTableForm::build()
         m_grid->view()->wrapFocusToNextRow = true;
     }
     layout->addWidget(m_grid, 1);
+    if (!m.rowCommands.isEmpty()) {
+        m_grid->view()->setContextMenuPolicy(Qt::CustomContextMenu);
+        disconnect(m_grid->view(), &QWidget::customContextMenuRequested, m_grid, nullptr);
+        connect(m_grid->view(), &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+            QMenu menu;
+            const int row = m_grid->focusedRow();
+            for (const CodeTableMember::RowCommand &c : m_table->member().rowCommands) {
+                QAction *a = menu.addAction(c.caption);
+                a->setEnabled(row >= 0 && row < m_table->rowCount() && !m_table->rows()->isNew(row) && FormRegistry::global().has(c.formClass));
+                connect(a, &QAction::triggered, this, [this, c, row] { runRowCommand(c, row); });
+            }
+            menu.exec(m_grid->view()->viewport()->mapToGlobal(pos));
+        });
+    }
     for (const CodeColumn &c : m.columns)
         if (c.kind == EditorKind::Memo)
             addMemo(layout, c);
@@ -181,6 +197,35 @@ bool CodeTableForm::storeOrSay()
 }
 
 void CodeTableForm::store_btnClick() { storeOrSay(); }
+
+void CodeTableForm::runRowCommand(const CodeTableMember::RowCommand &command, int row)
+{
+    if (m_table->hasChanges() && !storeOrSay())
+        return;
+    if (row < 0 || row >= m_table->rowCount() || m_table->rows()->isNew(row))
+        return;
+    const int key = int(m_table->id(row));
+    std::unique_ptr<QWidget> form(FormRegistry::global().create(command.formClass, nullptr));
+    if (!form)
+        return;
+    form->setAttribute(Qt::WA_DeleteOnClose, false);
+    for (const QString &slot : command.zeroSlots)
+        QMetaObject::invokeMethod(form.get(), slot.toLatin1().constData(), Q_ARG(int, 0));
+    QMetaObject::invokeMethod(form.get(), command.keySlot.toLatin1().constData(), Q_ARG(int, key));
+    auto *dialog = qobject_cast<QDialog *>(form.get());
+    if (!dialog) {
+        form->setAttribute(Qt::WA_DeleteOnClose);
+        form.release()->show();
+        return;
+    }
+    dialog->exec();
+    try {
+        m_table->load();
+        m_grid->setFocusedRow(qMin(row, m_table->rowCount() - 1));
+    } catch (const DbError &e) {
+        ShowMessageBox(m_table->member().caption, e.message(), QString(), false, false, true, QStringLiteral("Error"));
+    }
+}
 
 void CodeTableForm::delete_btnClick()
 {

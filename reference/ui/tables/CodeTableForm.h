@@ -43,6 +43,7 @@ private:
     // The member's grid layout: 1 store, 2 restore.
     void layouts(int mode);
     bool storeOrSay();
+    void runRowCommand(const reference::tables::CodeTableMember::RowCommand &command, int row);
 
     reference::tables::CodeTable *m_table = nullptr;
     DataGrid *m_grid = nullptr;
