@@ -381,6 +381,13 @@ const FormRightsItem formRightsCatalogue[] = {
     {"RemindersAppointments_form", "Υπενθυμίσεις Επαφών"},
     {"Messages_form", "Μηνύματα"},
     {"Schedule_form", "Ημερολόγιο Συναντήσεων"},
+    // The CRM log, its tables and search; the customer remarks manager and its lists.
+    {"crm_form", " CRM Module"},
+    {"CrmAdvSearch_form", " Ευρετήριο CRM"},
+    {"CrmTables_form", " Πίνακες CRM"},
+    {"CustomerComments_Form", "Διαχείρηση Παρατηρήσεων"},
+    {"CustomerCommentsTypes_form", "Καταστάσεις Παρατηρήσεων"},
+    {"CustomerCommentsVersions_form", "Εκδόσεις Παρατηρήσεων"},
 };
 
 // Items an upgrade grants to the administrators (the holders of the users-list item), who

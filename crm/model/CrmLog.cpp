@@ -1,0 +1,187 @@
+#include "crm/model/CrmLog.h"
+
+#include "core/model/session/Session.h"
+#include "core/procedures/SessionProcedures.h"
+#include "crm/procedures/CrmProcedures.h"
+#include "database/Database.h"
+#include "database/DbError.h"
+
+namespace kovira::crm {
+
+namespace {
+QString s(const char *t) { return QString::fromUtf8(t); }
+
+QVariant idOrNull(qint64 id) { return id > 0 ? QVariant(id) : QVariant(); }
+QVariant dateOrNull(const QDate &d) { return d.isValid() ? QVariant(d) : QVariant(); }
+
+// A call's outcome: the new or stored id, or 0 with the reason (a refusal's text, or the
+// database's own message for a company check or a value that does not fit).
+qint64 outcome(const std::function<ProcResult()> &call, QString *why)
+{
+    try {
+        const ProcResult r = call();
+        if (r.returnValue > 0)
+            return r.returnValue;
+        if (why)
+            *why = refusalText(r.returnValue);
+    } catch (const DbError &e) {
+        if (why)
+            *why = e.message();
+    }
+    return 0;
+}
+} // namespace
+
+QString refusalText(int code)
+{
+    switch (code) {
+    case CrmNextBeforeDate: return texts::nextBeforeDate();
+    case CrmForeignContact: return texts::foreignContact();
+    case CrmNotFound: return texts::crmNotFound();
+    case CrmNoDate: return texts::activityNoDate();
+    case CrmInUse: return texts::contactInUse();
+    case CrmNotAuthor: return texts::notAuthor();
+    case CrmEmptyComment: return texts::emptyComment();
+    default: return code > 0 ? QString() : texts::crmNotFound();
+    }
+}
+
+SalesmanLock salesmanLock(Database &db, const Session &session)
+{
+    auto parameter = [&](const char *code) {
+        return proc::SelectParameter(db, {.User_id = session.User_ID, .Parameter_Code = s(code), .Company_id = session.Company_ID, .Value1 = {}, .Value2 = {}, .Value3 = {}})
+            .output(s("@Value1"))
+            .toString()
+            .trimmed();
+    };
+    SalesmanLock lock;
+    lock.salesman = parameter("DefaultSalesman_id").toLongLong();
+    if (lock.salesman <= 0) {
+        lock.salesman = 0;
+        return lock;
+    }
+    lock.locked = parameter("UnlockCRMSalesman") == QLatin1String("0");
+    return lock;
+}
+
+CrmActivity CrmActivity::fromRow(const QVariantMap &row)
+{
+    auto id = [&](const char *f) { return row.value(s(f)).toLongLong(); };
+    CrmActivity a;
+    a.id = id("CustomerCrmApp_id");
+    a.customerId = id("CustomerCrmApp_Customer_id");
+    a.date = row.value(s("CustomerCrmApp_Date")).toDate();
+    a.typeId = id("CustomerCrmApp_CustomerCrmAppType_id");
+    a.contactId = id("CustomerCrmApp_CustomerCrmContact_id");
+    a.salesmanId = id("CustomerCrmApp_Salesman_id");
+    for (int i = 0; i < 4; ++i)
+        a.cat[i] = row.value(QStringLiteral("CustomerCrmApp_CustomerCrmCat%1_id").arg(i + 1)).toLongLong();
+    a.info = row.value(s("CustomerCrmApp_Info")).toString();
+    a.nextDate = row.value(s("CustomerCrmApp_NextAppDate")).toDate();
+    a.nextTypeId = id("CustomerCrmApp_NextAppType_id");
+    a.nextContactId = id("CustomerCrmApp_NextContact_id");
+    a.nextInfo = row.value(s("CustomerCrmApp_NextApp_Info")).toString();
+    return a;
+}
+
+CrmLog::CrmLog(Database &db, const Session &session) : m_db(db), m_session(session) {}
+
+ResultSet CrmLog::activities(qint64 customerId) const
+{
+    return ResultSet::fromQuery(m_db.exec(
+        s("SELECT a.*, k1.CustomerCrmCat1_Title, k1.CustomerCrmCat1_Color, k2.CustomerCrmCat2_Title, k2.CustomerCrmCat2_Color,"
+          " k3.CustomerCrmCat3_Title, k3.CustomerCrmCat3_Color, k4.CustomerCrmCat4_Title, k4.CustomerCrmCat4_Color,"
+          " ty.CustomerCrmAppType_Title, nt.CustomerCrmAppType_Title AS NextAppType, ct.CustomerCrmContact_Name,"
+          " nc.CustomerCrmContact_Name AS NextContact, sm.salesman_name"
+          " FROM CustomersCrmApps a JOIN Customers c ON c.Customer_id = a.CustomerCrmApp_Customer_id"
+          " LEFT JOIN CustomersCrmCat1 k1 ON k1.CustomerCrmCat1_id = a.CustomerCrmApp_CustomerCrmCat1_id"
+          " LEFT JOIN CustomersCrmCat2 k2 ON k2.CustomerCrmCat2_id = a.CustomerCrmApp_CustomerCrmCat2_id"
+          " LEFT JOIN CustomersCrmCat3 k3 ON k3.CustomerCrmCat3_id = a.CustomerCrmApp_CustomerCrmCat3_id"
+          " LEFT JOIN CustomersCrmCat4 k4 ON k4.CustomerCrmCat4_id = a.CustomerCrmApp_CustomerCrmCat4_id"
+          " LEFT JOIN CustomersCrmAppsTypes ty ON ty.CustomerCrmAppType_id = a.CustomerCrmApp_CustomerCrmAppType_id"
+          " LEFT JOIN CustomersCrmAppsTypes nt ON nt.CustomerCrmAppType_id = a.CustomerCrmApp_NextAppType_id"
+          " LEFT JOIN CustomersCrmContacts ct ON ct.CustomerCrmContact_id = a.CustomerCrmApp_CustomerCrmContact_id"
+          " LEFT JOIN CustomersCrmContacts nc ON nc.CustomerCrmContact_id = a.CustomerCrmApp_NextContact_id"
+          " LEFT JOIN Salesmen sm ON sm.salesman_id = a.CustomerCrmApp_Salesman_id"
+          " WHERE a.CustomerCrmApp_Customer_id = :cu AND c.Customer_Company_ID = :co"
+          " ORDER BY a.CustomerCrmApp_Date DESC, a.CustomerCrmApp_id DESC"),
+        {{s("cu"), customerId}, {s("co"), m_session.Company_ID}}));
+}
+
+ResultSet CrmLog::contacts(qint64 customerId) const
+{
+    return ResultSet::fromQuery(m_db.exec(s("SELECT k.* FROM CustomersCrmContacts k JOIN Customers c ON c.Customer_id = k.CustomerCrmContact_Customer_id"
+                                            " WHERE k.CustomerCrmContact_Customer_id = :cu AND c.Customer_Company_ID = :co ORDER BY k.CustomerCrmContact_id"),
+                                          {{s("cu"), customerId}, {s("co"), m_session.Company_ID}}));
+}
+
+CrmActivity CrmLog::fresh(qint64 customerId, const QDate &today) const
+{
+    CrmActivity a;
+    a.customerId = customerId;
+    a.date = today;
+    const ResultSet latest = activities(customerId);
+    if (latest.rowCount() > 0)
+        for (int i = 0; i < 4; ++i)
+            a.cat[i] = latest.value(0, QStringLiteral("CustomerCrmApp_CustomerCrmCat%1_id").arg(i + 1)).toLongLong();
+    a.salesmanId = salesmanLock(m_db, m_session).salesman;
+    return a;
+}
+
+qint64 CrmLog::store(const CrmActivity &a, QString *why) const
+{
+    return outcome(
+        [&] {
+            return proc::CustomerCrmAppStore(m_db, {.User_id = m_session.User_ID,
+                                                    .Company_id = m_session.Company_ID,
+                                                    .CustomerCrmApp_id = a.id,
+                                                    .Customer_id = a.customerId,
+                                                    .Date = dateOrNull(a.date),
+                                                    .AppType_id = idOrNull(a.typeId),
+                                                    .Contact_id = idOrNull(a.contactId),
+                                                    .Salesman_id = idOrNull(a.salesmanId),
+                                                    .Cat1_id = idOrNull(a.cat[0]),
+                                                    .Cat2_id = idOrNull(a.cat[1]),
+                                                    .Cat3_id = idOrNull(a.cat[2]),
+                                                    .Cat4_id = idOrNull(a.cat[3]),
+                                                    .Info = a.info,
+                                                    .NextAppDate = dateOrNull(a.nextDate),
+                                                    .NextAppType_id = idOrNull(a.nextTypeId),
+                                                    .NextContact_id = idOrNull(a.nextContactId),
+                                                    .NextApp_Info = a.nextInfo});
+        },
+        why);
+}
+
+qint64 CrmLog::store(const CrmContact &c, QString *why) const
+{
+    return outcome(
+        [&] {
+            return proc::CustomerCrmContactStore(m_db, {.User_id = m_session.User_ID,
+                                                        .Company_id = m_session.Company_ID,
+                                                        .CustomerCrmContact_id = c.id,
+                                                        .Customer_id = c.customerId,
+                                                        .Name = c.name,
+                                                        .Position = c.position,
+                                                        .Phone1 = c.phone1,
+                                                        .Phone2 = c.phone2,
+                                                        .InsidePhone = c.insidePhone});
+        },
+        why);
+}
+
+bool CrmLog::removeActivity(qint64 id, QString *why) const
+{
+    if (why)
+        why->clear();
+    return outcome([&] { return proc::Delete_CustomerCrmApp(m_db, {.User_id = m_session.User_ID, .CustomerCrmApp_id = id}); }, why) == 1;
+}
+
+bool CrmLog::removeContact(qint64 id, QString *why) const
+{
+    if (why)
+        why->clear();
+    return outcome([&] { return proc::CustomerCrmContactDelete(m_db, {.User_id = m_session.User_ID, .CustomerCrmContact_id = id}); }, why) == 1;
+}
+
+} // namespace kovira::crm
