@@ -38,6 +38,9 @@ class CrmLogTest : public QObject {
 
     void parameter(qint64 user, const char *code, const QString &value)
     {
+        if (count(s("SELECT COUNT(*) FROM Parameters WHERE parameter_company_id = :c AND parameter_code = :p"), {{s("c"), co.company}, {s("p"), s(code)}}) == 0)
+            db().exec(s("INSERT INTO Parameters (parameter_company_id, parameter_type, parameter_code) VALUES (:c, 'user', :p)"),
+                      {{s("c"), co.company}, {s("p"), s(code)}});
         db().exec(s("DELETE FROM Security_UsersParameters WHERE Security_UserParameter_User_id = :u AND Security_UserParameter_Code = :c"),
                   {{s("u"), user}, {s("c"), s(code)}});
         db().exec(s("INSERT INTO Security_UsersParameters (Security_UserParameter_User_id, Security_UserParameter_Code, Security_UserParameter_Value1)"

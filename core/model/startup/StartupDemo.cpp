@@ -57,6 +57,8 @@ const Default defaults[] = {
     {"EshopStorage_id", "user", "0"},
     {"DefaultFiscalUserDataFile", "user", ""},
     {"DefaultBackupFiscalUserDataFile", "user", ""},
+    // 0 keeps a user with a default salesman to it in the CRM log and search.
+    {"UnlockCRMSalesman", "user", "1"},
 };
 
 // What the parameters grid, the wizard and the user card show for each code.
@@ -84,6 +86,7 @@ const std::pair<const char *, const char *> titles[] = {
     {"Payman_enable", "Υποχρεωτικός εισπράκτορας στα παραστατικά"},
     {"VoucherStayOpen", "Νέο παραστατικό αμέσως μετά την καταχώρηση"},
     {"DefaultSalesman_id", "Προεπιλεγμένος πωλητής"},
+    {"UnlockCRMSalesman", "Αλλαγή πωλητή στο CRM (0: μόνο ο προεπιλεγμένος)"},
     {"VoucherBeepAtBarcodes", "Σαρώσεις barcode ανά κιβώτιο στα παραστατικά"},
     {"Barcode4VoucherLabelsReportFile", "Φόρμα ετικετών barcode από παραστατικό"},
     {"WhyMove_enable", "Υποχρεωτικός σκοπός διακίνησης"},
