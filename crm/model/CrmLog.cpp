@@ -5,6 +5,12 @@
 #include "crm/procedures/CrmProcedures.h"
 #include "database/Database.h"
 #include "database/DbError.h"
+#include "parties/model/CustomerCard.h"
+#include "parties/procedures/CustomerSearchDecl.h"
+#include "parties/procedures/CustomerStore.h"
+#include "parties/procedures/CustomerStoreDecl.h"
+
+#include <QSqlQuery>
 
 namespace kovira::crm {
 
@@ -31,6 +37,31 @@ qint64 outcome(const std::function<ProcResult()> &call, QString *why)
     return 0;
 }
 } // namespace
+
+QList<QPair<QVariant, QString>> crmChoices(Database &db, int list)
+{
+    const QString sql = list >= 1 && list <= 4
+                            ? QStringLiteral("SELECT CustomerCrmCat%1_id, CustomerCrmCat%1_Title FROM CustomersCrmCat%1 ORDER BY CustomerCrmCat%1_Title, CustomerCrmCat%1_id").arg(list)
+                            : s("SELECT CustomerCrmAppType_id, CustomerCrmAppType_Title FROM CustomersCrmAppsTypes ORDER BY CustomerCrmAppType_Title, CustomerCrmAppType_id");
+    QList<QPair<QVariant, QString>> out;
+    QSqlQuery &q = db.exec(sql);
+    while (q.next())
+        out.append({q.value(0).toLongLong(), q.value(1).toString()});
+    q.finish();
+    return out;
+}
+
+QHash<qint64, int> crmColours(Database &db, int list)
+{
+    QHash<qint64, int> out;
+    if (list < 1 || list > 4)
+        return out;
+    QSqlQuery &q = db.exec(QStringLiteral("SELECT CustomerCrmCat%1_id, CustomerCrmCat%1_Color FROM CustomersCrmCat%1 WHERE CustomerCrmCat%1_Color IS NOT NULL").arg(list));
+    while (q.next())
+        out.insert(q.value(0).toLongLong(), q.value(1).toInt());
+    q.finish();
+    return out;
+}
 
 QString refusalText(int code)
 {
@@ -85,6 +116,46 @@ CrmActivity CrmActivity::fromRow(const QVariantMap &row)
 }
 
 CrmLog::CrmLog(Database &db, const Session &session) : m_db(db), m_session(session) {}
+
+QVariantMap CrmLog::customer(qint64 customerId) const
+{
+    QVariantMap row;
+    if (customerId <= 0)
+        return row;
+    try {
+        const ProcResult r = proc::SelectCustomer(m_db, {.Company_ID = m_session.Company_ID, .User_ID = m_session.User_ID, .Customer_ID = int(customerId),
+                                                         .Customer_Type = 1, .Customer_SearchString = QString(), .Search_Type = 0,
+                                                         .Page_Offset = 0, .Page_Size = 0});
+        if (r.resultSets.isEmpty() || r.resultSets.constFirst().rowCount() == 0)
+            return row;
+        const ResultSet &rs = r.resultSets.constFirst();
+        for (int c = 0; c < rs.columns.size(); ++c)
+            row.insert(rs.columns.at(c).toLower(), rs.rows.constFirst().at(c));
+    } catch (const DbError &) {
+        row.clear(); // another company's id: no record
+    }
+    return row;
+}
+
+QString CrmLog::storeCustomer(qint64 customerId, const QVariantMap &loaded, const QVariantMap &changes) const
+{
+    QVariantMap values = changes;
+    if (!values.contains(s("Customer_Lastname")))
+        values.insert(s("Customer_Lastname"), loaded.value(s("customer_lastname"))); // the store asks for it
+    try {
+        const ProcResult r = proc::StoreCustomer(
+            m_db, {.User_id = m_session.User_ID, .Company_id = m_session.Company_ID, .Customer_id = int(customerId), .Customer_CustomerType = 1,
+                   .Values = values, .OldCode = loaded.value(s("customer_code")).toString(), .OldAFM = loaded.value(s("customer_afm")).toString(),
+                   .TakeCode = false, .TemporaryCode = QString(), .CodeForNewCustomer = 0, .UniqueAFMEnforced = m_session.UniqueAFMEnforced,
+                   .UniqueAFMEnforcedPerShopGroup = m_session.UniqueAFMEnforcedPerShopGroup, .NewCustomerRequiredFields = QString(),
+                   .StoreRecord = true, .Branches = {}, .Contacts = {}, .New_Customer_id = {}, .Customer_Code = {}, .Refusal_Field = {}});
+        if (r.returnValue == parties::StoreOk)
+            return {};
+        return parties::storeRefusalMessage(r.returnValue, r.output(s("@Refusal_Field")).toString(), 1).bigText;
+    } catch (const DbError &e) {
+        return e.message();
+    }
+}
 
 ResultSet CrmLog::activities(qint64 customerId) const
 {

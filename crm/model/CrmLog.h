@@ -7,6 +7,9 @@
 #include "database/Procedure.h"
 
 #include <QDate>
+#include <QHash>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
@@ -31,6 +34,11 @@ inline QString contactInUse() { return QStringLiteral("Η επαφή δεν μπ
 inline QString notAuthor() { return QStringLiteral("Μπορείτε να διαγράψετε ή να αλλάξετε μόνο τα δικά σας σχόλια."); }
 inline QString emptyComment() { return QStringLiteral("Συμπληρώστε το κείμενο του σχολίου."); }
 } // namespace texts
+
+// The shared lists of the CRM as (id, title) by title: a category list 1 to 4, or 0 the ways
+// of communication; a category's colours as (id, colour).
+QList<QPair<QVariant, QString>> crmChoices(Database &db, int list);
+QHash<qint64, int> crmColours(Database &db, int list);
 
 // The Greek text of a CRM write's refusal code (CrmRefusal), empty for a success.
 QString refusalText(int code);
@@ -66,6 +74,12 @@ struct CrmContact {
 class CrmLog {
 public:
     CrmLog(Database &db, const Session &session);
+
+    // The customer's record (SelectCustomer), empty when not of the company.
+    QVariantMap customer(qint64 customerId) const;
+    // The customer's edited main data written through the card's store and its checks;
+    // empty on success, else the Greek reason (nothing written).
+    QString storeCustomer(qint64 customerId, const QVariantMap &loaded, const QVariantMap &changes) const;
 
     // The customer's activities, newest first (ties: the later entered first), each row
     // with the four categories' titles and colours, the ways', contacts' and salesman's names.
