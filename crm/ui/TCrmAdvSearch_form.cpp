@@ -95,6 +95,7 @@ TCrmAdvSearch_form::TCrmAdvSearch_form(Database &db, Session &session, QWidget *
     setObjectName(s("CrmAdvSearch_form"));
     setProperty("formClass", s("TCrmAdvSearch_form"));
     setWindowTitle(texts::crmSearchCaption());
+    openSmsForm = [this] { openForm(s("TSms2Customers_form"), this); };
     build();
 }
 
@@ -375,7 +376,7 @@ void TCrmAdvSearch_form::queueSms()
         tell(e.message());
         return;
     }
-    openForm(s("TSms2Customers_form"), this);
+    openSmsForm();
 }
 
 void TCrmAdvSearch_form::openCard()

@@ -33,6 +33,9 @@ public:
     explicit TCrmAdvSearch_form(QWidget *parent = nullptr);
     TCrmAdvSearch_form(Database &db, Session &session, QWidget *parent = nullptr);
 
+    // Opens the mass SMS window after the queue was filled (tests record it).
+    std::function<void()> openSmsForm;
+
     DataGrid *results() const { return m_grid; }
     QWidget *filter(const char *control) const { return m_filters.value(QString::fromLatin1(control)); }
 
