@@ -160,6 +160,7 @@ void TCrmAdvSearch_form::build()
         list(cg, 9, "Ομάδα :", filter::group, lists::customerGroups(m_db, m_session.Company_ID));
         list(cg, 10, "Γεωγρ. Περιοχή :", filter::geocode, lists::geocodes(m_db));
         list(cg, 11, "Πωλητής :", filter::customerSalesman, lists::salesmen(m_db, m_session.Company_ID));
+        cg->setRowStretch(12, 1);
         fl->addWidget(customers);
         auto *crmBox = new QGroupBox(s(" CRM "), filters);
         auto *rg = new QGridLayout(crmBox);
@@ -172,6 +173,7 @@ void TCrmAdvSearch_form::build()
         range(rg, 6, "Ημερομηνία :", filter::nextFrom, filter::nextTo);
         list(rg, 7, "Τρόπος επικ. :", filter::nextType, crmChoices(m_db, 0));
         text(rg, 8, "Κείμενο :", filter::nextText);
+        rg->setRowStretch(9, 1);
         fl->addWidget(crmBox);
         auto *cats = new QGroupBox(s(" CRM Κατηγορίες "), filters);
         auto *kg = new QGridLayout(cats);

@@ -369,6 +369,8 @@ void Tcrm_form::fillLists()
         City_cmb->addItems(distinctTexts(m_db, "Customer_City"));
         District_cmb->clear();
         District_cmb->addItems(distinctTexts(m_db, "Customer_District"));
+        City_cmb->setCurrentIndex(-1);
+        District_cmb->setCurrentIndex(-1);
     } catch (const DbError &e) {
         say(e.message());
     }
@@ -585,7 +587,7 @@ bool Tcrm_form::storeActivity()
     }
     if (!storeCustomer())
         return false;
-    m_historyModel->loadResult(m_log.activities(m_customerId));
+    reloadActivities();
     for (int r = 0; r < m_historyModel->rowCount(); ++r)
         if (m_historyModel->value(r, 0).toLongLong() == id)
             m_history->setFocusedRow(r);
