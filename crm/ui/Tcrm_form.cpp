@@ -427,6 +427,17 @@ bool Tcrm_form::eventFilter(QObject *watched, QEvent *event)
     return ModuleForm::eventFilter(watched, event);
 }
 
+bool Tcrm_form::event(QEvent *event)
+{
+    if (event->type() == QEvent::DynamicPropertyChange
+        && static_cast<QDynamicPropertyChangeEvent *>(event)->propertyName() == QByteArrayLiteral("Customer_id")) {
+        const qint64 id = property("Customer_id").toLongLong();
+        if (id > 0)
+            openCustomer(id);
+    }
+    return ModuleForm::event(event);
+}
+
 void Tcrm_form::say(const QString &text) { tell(text); }
 
 void Tcrm_form::searchCustomer()

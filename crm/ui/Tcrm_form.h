@@ -64,6 +64,8 @@ protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Openers that set the "Customer_id" property (the balances report) open that customer.
+    bool event(QEvent *event) override;
 
 private:
     void build();
