@@ -20,22 +20,6 @@ QString s(const char *t) { return QString::fromUtf8(t); }
 QVariant idOrNull(qint64 id) { return id > 0 ? QVariant(id) : QVariant(); }
 QVariant dateOrNull(const QDate &d) { return d.isValid() ? QVariant(d) : QVariant(); }
 
-// A call's outcome: the new or stored id, or 0 with the reason (a refusal's text, or the
-// database's own message for a company check or a value that does not fit).
-qint64 outcome(const std::function<ProcResult()> &call, QString *why)
-{
-    try {
-        const ProcResult r = call();
-        if (r.returnValue > 0)
-            return r.returnValue;
-        if (why)
-            *why = refusalText(r.returnValue);
-    } catch (const DbError &e) {
-        if (why)
-            *why = e.message();
-    }
-    return 0;
-}
 } // namespace
 
 QList<QPair<QVariant, QString>> crmChoices(Database &db, int list)
@@ -61,6 +45,23 @@ QHash<qint64, int> crmColours(Database &db, int list)
         out.insert(q.value(0).toLongLong(), q.value(1).toInt());
     q.finish();
     return out;
+}
+
+qint64 writeOutcome(const std::function<ProcResult()> &call, QString *why)
+{
+    if (why)
+        why->clear();
+    try {
+        const ProcResult r = call();
+        if (r.returnValue > 0)
+            return r.returnValue;
+        if (why)
+            *why = refusalText(r.returnValue);
+    } catch (const DbError &e) {
+        if (why)
+            *why = e.message();
+    }
+    return 0;
 }
 
 QString refusalText(int code)
@@ -201,7 +202,7 @@ CrmActivity CrmLog::fresh(qint64 customerId, const QDate &today) const
 
 qint64 CrmLog::store(const CrmActivity &a, QString *why) const
 {
-    return outcome(
+    return writeOutcome(
         [&] {
             return proc::CustomerCrmAppStore(m_db, {.User_id = m_session.User_ID,
                                                     .Company_id = m_session.Company_ID,
@@ -226,7 +227,7 @@ qint64 CrmLog::store(const CrmActivity &a, QString *why) const
 
 qint64 CrmLog::store(const CrmContact &c, QString *why) const
 {
-    return outcome(
+    return writeOutcome(
         [&] {
             return proc::CustomerCrmContactStore(m_db, {.User_id = m_session.User_ID,
                                                         .Company_id = m_session.Company_ID,
@@ -245,14 +246,14 @@ bool CrmLog::removeActivity(qint64 id, QString *why) const
 {
     if (why)
         why->clear();
-    return outcome([&] { return proc::Delete_CustomerCrmApp(m_db, {.User_id = m_session.User_ID, .CustomerCrmApp_id = id}); }, why) == 1;
+    return writeOutcome([&] { return proc::Delete_CustomerCrmApp(m_db, {.User_id = m_session.User_ID, .CustomerCrmApp_id = id}); }, why) == 1;
 }
 
 bool CrmLog::removeContact(qint64 id, QString *why) const
 {
     if (why)
         why->clear();
-    return outcome([&] { return proc::CustomerCrmContactDelete(m_db, {.User_id = m_session.User_ID, .CustomerCrmContact_id = id}); }, why) == 1;
+    return writeOutcome([&] { return proc::CustomerCrmContactDelete(m_db, {.User_id = m_session.User_ID, .CustomerCrmContact_id = id}); }, why) == 1;
 }
 
 } // namespace kovira::crm

@@ -14,6 +14,8 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include <functional>
+
 namespace kovira {
 class Database;
 class Session;
@@ -42,6 +44,10 @@ QHash<qint64, int> crmColours(Database &db, int list);
 
 // The Greek text of a CRM write's refusal code (CrmRefusal), empty for a success.
 QString refusalText(int code);
+// A CRM write's outcome: its positive return value, or 0 with the reason in *why (a
+// refusal's text, or the database's own message for a company check or a value that does
+// not fit).
+qint64 writeOutcome(const std::function<ProcResult()> &call, QString *why);
 
 // The user's default salesman, and whether UnlockCRMSalesman 0 keeps him to it.
 struct SalesmanLock {

@@ -13,22 +13,6 @@ namespace {
 QString s(const char *t) { return QString::fromUtf8(t); }
 QVariant idOrNull(qint64 id) { return id > 0 ? QVariant(id) : QVariant(); }
 
-qint64 commentOutcome(const std::function<ProcResult()> &call, QString *why)
-{
-    if (why)
-        why->clear();
-    try {
-        const ProcResult r = call();
-        if (r.returnValue > 0)
-            return r.returnValue;
-        if (why)
-            *why = refusalText(r.returnValue);
-    } catch (const DbError &e) {
-        if (why)
-            *why = e.message();
-    }
-    return 0;
-}
 } // namespace
 
 RemarkBook::RemarkBook(Database &db, const Session &session) : m_db(db), m_session(session) {}
@@ -71,7 +55,7 @@ qint64 RemarkBook::addComment(qint64 remarkId, const QString &text, qint64 typeI
 
 qint64 RemarkBook::updateComment(qint64 commentId, qint64 remarkId, const QString &text, qint64 typeId, QString *why) const
 {
-    return commentOutcome(
+    return writeOutcome(
         [&] {
             return proc::CustomerCommentDetailStore(m_db, {.User_id = m_session.User_ID,
                                                            .Company_id = m_session.Company_ID,
@@ -85,7 +69,7 @@ qint64 RemarkBook::updateComment(qint64 commentId, qint64 remarkId, const QStrin
 
 bool RemarkBook::removeComment(qint64 commentId, QString *why) const
 {
-    return commentOutcome([&] { return proc::CustomerCommentDetailDelete(m_db, {.User_id = m_session.User_ID, .CustomerCommentDetail_id = commentId}); },
+    return writeOutcome([&] { return proc::CustomerCommentDetailDelete(m_db, {.User_id = m_session.User_ID, .CustomerCommentDetail_id = commentId}); },
                           why)
            == 1;
 }

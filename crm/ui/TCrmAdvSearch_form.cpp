@@ -381,17 +381,7 @@ void TCrmAdvSearch_form::queueSms()
     openSmsForm();
 }
 
-void TCrmAdvSearch_form::openCard()
-{
-    const qint64 id = m_grid->focusedValue(s("Customer_id")).toLongLong();
-    if (id <= 0)
-        return;
-    if (QWidget *card = FormRegistry::global().has(s("Tcustomers_edit_form")) ? FormRegistry::global().create(s("Tcustomers_edit_form")) : nullptr) {
-        FormWindows::showInArea(card, this);
-        card->setProperty("CustomerType", 1);
-        card->setProperty("Customer_id", id);
-    }
-}
+void TCrmAdvSearch_form::openCard() { openCustomerCard(m_grid->focusedValue(s("Customer_id")).toLongLong(), this); }
 
 void TCrmAdvSearch_form::openCrm()
 {

@@ -715,16 +715,18 @@ void Tcrm_form::mailClick()
     openMail(QStringLiteral("mailto:") + mail.toString().trimmed());
 }
 
-void Tcrm_form::openCard()
+void openCustomerCard(qint64 customerId, QWidget *opener)
 {
-    if (m_customerId <= 0)
+    if (customerId <= 0)
         return;
     if (QWidget *card = FormRegistry::global().has(s("Tcustomers_edit_form")) ? FormRegistry::global().create(s("Tcustomers_edit_form")) : nullptr) {
-        FormWindows::showInArea(card, this);
+        FormWindows::showInArea(card, opener);
         card->setProperty("CustomerType", 1);
-        card->setProperty("Customer_id", m_customerId);
+        card->setProperty("Customer_id", customerId);
     }
 }
+
+void Tcrm_form::openCard() { openCustomerCard(m_customerId, this); }
 
 KOVIRA_REGISTER_FORM(Tcrm_form);
 

@@ -27,6 +27,9 @@ class DataGrid;
 class GridTableModel;
 class Session;
 
+// The customer card on a customer, beside the opener (the CRM windows' "Διαχείριση πελάτη").
+void openCustomerCard(qint64 customerId, QWidget *opener);
+
 class Tcrm_form : public ModuleForm {
     Q_OBJECT
 public:
