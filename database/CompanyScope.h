@@ -38,6 +38,10 @@ namespace kovira {
     X(CustomerFile) \
     X(CustomerAgreement) \
     X(CustomerRelative) \
+    /* the CRM log of a customer and a remark's comments */ \
+    X(CustomerCrmApp) \
+    X(CustomerCrmContact) \
+    X(CustomerCommentDetail) \
     /* a customer's optical and hearing care records */ \
     X(CustomerPrescription) \
     X(CustomerHearing) \

@@ -16,3 +16,11 @@ KOVIRA_PROCEDURE_RIGHT(MessageStore, "Messages_form/New", "Messages_form/Store")
 KOVIRA_PROCEDURE_RIGHT(MessageDelete, "Messages_form/Delete");
 KOVIRA_PROCEDURE_RIGHT(SchedulerStore, "Schedule_form/New", "Schedule_form/Store");
 KOVIRA_PROCEDURE_RIGHT(SchedulerDelete, "Schedule_form/Delete");
+
+// The CRM log, the remarks' comments.
+KOVIRA_PROCEDURE_RIGHT(CustomerCrmAppStore, "crm_form/New", "crm_form/Store");
+KOVIRA_PROCEDURE_RIGHT(Delete_CustomerCrmApp, "crm_form/Delete");
+KOVIRA_PROCEDURE_RIGHT(CustomerCrmContactStore, "crm_form/New", "crm_form/Store");
+KOVIRA_PROCEDURE_RIGHT(CustomerCrmContactDelete, "crm_form/Delete");
+KOVIRA_PROCEDURE_RIGHT(CustomerCommentDetailStore, "CustomerComments_Form/New", "CustomerComments_Form/Store");
+KOVIRA_PROCEDURE_ANY_USER(CustomerCommentDetailDelete, "only the acting user's own comment");

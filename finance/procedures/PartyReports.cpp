@@ -2,6 +2,7 @@
 
 #include "database/GreekFold.h"
 #include "database/IdListMatch.h"
+#include "parties/procedures/CustomerCrm.h"
 #include "reference/procedures/Journals.h"
 #include "reference/procedures/ReferenceScope.h"
 
@@ -555,10 +556,10 @@ KOVIRA_DEFINE_PROCEDURE(Report_BalanceCustomer, false, [](ProcContext &ctx) {
     case 3: conditions += QStringLiteral(" AND %1 < 0").arg(balance); break;
     default: conditions += QStringLiteral(" AND %1 <> 0").arg(balance); break;
     }
-    // The latest CRM contact joins here once the CRM's contacts table exists; until then
-    // the two columns are empty.
-    const QString crmColumns = QStringLiteral("NULL AS CustomerCrmApp_id, NULL AS CustomerCrmApp_date, NULL AS CustomerCrmApp_Type");
-    const QString crmJoin;
+    // The customer's latest CRM contact and its way.
+    const QString crmColumns =
+        QStringLiteral("crm.CustomerCrmApp_id, crm.CustomerCrmApp_Date AS CustomerCrmApp_date, crm_ty.CustomerCrmAppType_Title AS CustomerCrmApp_Type");
+    const QString crmJoin = parties::crmLatestOneJoin(QStringLiteral("c"), QStringLiteral(":co"), QStringLiteral("crm"));
     // Whole months of 30 days since the last debit and credit.
     binds.add(QStringLiteral("today"), QDate::currentDate());
     const QString months = QStringLiteral("%1 / 30 AS MonthsFromLastXrewsh, %2 / 30 AS MonthsFromLastPistwsh")

@@ -1530,7 +1530,12 @@ void Tcustomers_edit_form::buildTasks(QWidget *page)
     add("Sales_Report_Storage_statistika_btn", "Στατιστικά πωλήσεων", "Στατιστικά αγορών", quietly(preset("Sales_Report_Storage_statistika_btn")),
         registered("TReport_Storage_statistika_form"));
     add("Sms2Customers_btn", "Sms", "SMS", quietly([this] { smsClick(); }), registered("TSms2Customers_form"));
-    add("dxBarButton10", "CRM", nullptr, {}, {});
+    add("dxBarButton10", "CRM", nullptr, withParty(false, [this](int id) {
+            // The CRM log opens on the card's customer.
+            if (QWidget *crm = openTaskForm(QStringLiteral("Tcrm_form")))
+                QMetaObject::invokeMethod(crm, "openCustomer", Q_ARG(qint64, qint64(id)));
+        }),
+        both(customerSide, registered("Tcrm_form")));
     add("remindme", "Υπενθύμισε μου", "Υπενθύμισε μου", withParty(false, [](int id) {
             if (const auto &open = PartyTasks::installed().newReminder)
                 open(id, -1);

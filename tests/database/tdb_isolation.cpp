@@ -146,6 +146,14 @@ CompanyRows makeRows(Database &db, const QString &name, const QString &code)
                      " RETURNING CustomerAgreement_id", {{QStringLiteral("c"), customer}});
     add(IdKind::CustomerRelative, "INSERT INTO CustomersRelatives (CustomerRelative_Customer_id, CustomerRelative_info) VALUES (:c, :t)"
                      " RETURNING CustomerRelative_id", {{QStringLiteral("c"), customer}});
+    // The CRM log and a remark's comment.
+    add(IdKind::CustomerCrmContact, "INSERT INTO CustomersCrmContacts (CustomerCrmContact_Customer_id, CustomerCrmContact_Name) VALUES (:c, :t)"
+                     " RETURNING CustomerCrmContact_id", {{QStringLiteral("c"), customer}});
+    add(IdKind::CustomerCrmApp, "INSERT INTO CustomersCrmApps (CustomerCrmApp_Customer_id, CustomerCrmApp_Date, CustomerCrmApp_Info) VALUES (:c, :d, :t)"
+                     " RETURNING CustomerCrmApp_id", {{QStringLiteral("c"), customer}, {QStringLiteral("d"), QDate(2025, 1, 2)}});
+    add(IdKind::CustomerCommentDetail, "INSERT INTO CustomersCommentsDetails (CustomerCommentDetail_CustomerComment_id, CustomerCommentDetail_User_id,"
+                     " CustomerCommentDetail_Text, CustomerCommentDetail_DateTime) VALUES (:r, :u, :t, :d) RETURNING CustomerCommentDetail_id",
+        {{QStringLiteral("r"), c.ids.value(IdKind::CustomerComment)}, {QStringLiteral("u"), c.f.user}, {QStringLiteral("d"), QDateTime(QDate(2025, 1, 2), QTime(9, 0))}});
     // The optical and hearing care records.
     add(IdKind::CustomerPrescription, "INSERT INTO CustomersPrescriptions (CustomerPrescription_customer_id) VALUES (:c) RETURNING CustomerPrescription_id", {{QStringLiteral("c"), customer}});
     add(IdKind::CustomerHearing, "INSERT INTO CustomersHearings (CustomerHearing_Customer_id) VALUES (:c) RETURNING CustomerHearing_ID", {{QStringLiteral("c"), customer}});

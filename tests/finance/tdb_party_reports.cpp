@@ -839,7 +839,7 @@ private slots:
         form.grid()->setFocusedRow(0);
         QMenu *menu = form.rowMenu();
         QVERIFY(menu);
-        QVERIFY(!menu->findChild<QAction *>(QStringLiteral("crm_btn"))->isEnabled()); // the CRM window is not built yet
+        QCOMPARE(menu->findChild<QAction *>(QStringLiteral("crm_btn"))->isEnabled(), FormRegistry::global().has(QStringLiteral("Tcrm_form")));
         delete menu;
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("balances.pdf"));

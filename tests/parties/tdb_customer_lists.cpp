@@ -557,10 +557,11 @@ private slots:
         for (const char *name : {"Report_CustomerVouchers_btn", "CustomersTransactions_edit_btn", "Sales_Vouchers_create_btn"})
             QVERIFY2(button(name) && button(name)->isEnabled(), name);
         // No opener, or none built yet: visible and disabled; a window of the program enables its task.
-        for (const char *name : {"DirectCustomerTransaction_New_btn", "remindme", "dxBarButton10"})
+        for (const char *name : {"DirectCustomerTransaction_New_btn", "remindme"})
             QVERIFY2(button(name) && !button(name)->isEnabled(), name);
         for (const auto &[name, cls] : {std::pair{"Sales_Vouchers_View_btn2", "TVouchers_View_Form"}, std::pair{"Sms2Customers_btn", "TSms2Customers_form"},
-                                        std::pair{"banks_btn", "TBanksAccounts_form"}, std::pair{"Sales_Report_Storage_statistika_btn", "TReport_Storage_statistika_form"}})
+                                        std::pair{"banks_btn", "TBanksAccounts_form"}, std::pair{"Sales_Report_Storage_statistika_btn", "TReport_Storage_statistika_form"},
+                                        std::pair{"dxBarButton10", "Tcrm_form"}})
             QVERIFY2(button(name) && button(name)->isEnabled() == FormRegistry::global().has(QString::fromLatin1(cls)), name);
         button("Report_CustomerVouchers_btn")->click();
         button("Sales_Vouchers_create_btn")->click();

@@ -133,6 +133,25 @@ class TestTablesCodes : public QObject {
                                                   {{QStringLiteral("c"), m_a.company}});
             db().exec(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (:p, :id)").arg(use.table, list->pointer, use.column),
                       {{QStringLiteral("p"), customer}, {QStringLiteral("id"), id}});
+        } else if (t == QLatin1String("customerscrmapps") || t == QLatin1String("customerscommentsdetails")) {
+            // A CRM activity or a remark's comment belongs to a customer of the company.
+            const QVariant customer = db().scalar(QStringLiteral("INSERT INTO Customers (Customer_Company_ID, Customer_CustomerType) VALUES (:c, 1)"
+                                                                 " RETURNING Customer_id"),
+                                                  {{QStringLiteral("c"), m_a.company}});
+            const QDateTime at(QDate(2025, 1, 2), QTime(9, 0));
+            if (t == QLatin1String("customerscrmapps")) {
+                db().exec(QStringLiteral("INSERT INTO CustomersCrmApps (CustomerCrmApp_Customer_id, CustomerCrmApp_Date, %1) VALUES (:p, :d, :id)")
+                              .arg(use.column),
+                          {{QStringLiteral("p"), customer}, {QStringLiteral("d"), at.date()}, {QStringLiteral("id"), id}});
+            } else {
+                const QVariant remark = db().scalar(QStringLiteral("INSERT INTO CustomersComments (CustomerComment_Customer_id) VALUES (:p)"
+                                                                   " RETURNING CustomerComment_id"),
+                                                    {{QStringLiteral("p"), customer}});
+                db().exec(QStringLiteral("INSERT INTO CustomersCommentsDetails (CustomerCommentDetail_CustomerComment_id, CustomerCommentDetail_User_id,"
+                                         " CustomerCommentDetail_DateTime, %1) VALUES (:r, :u, :d, :id)")
+                              .arg(use.column),
+                          {{QStringLiteral("r"), remark}, {QStringLiteral("u"), m_a.user}, {QStringLiteral("d"), at}, {QStringLiteral("id"), id}});
+            }
         } else if (t == QLatin1String("voucherssns"))
             db().exec(QStringLiteral("INSERT INTO VouchersSNs (VoucherSN_Voucher_StaticID, %1) VALUES (0, :id)").arg(use.column), b);
         else if (t == QLatin1String("vouchersdetailsstateschanges"))
@@ -297,7 +316,7 @@ private Q_SLOTS:
         found = rowOf(again, id);
         const CodeTable::DeleteOutcome done = again.remove(found);
         QCOMPARE(done.deleted, true);
-        QCOMPARE(done.message, m->deleteMode == DeleteMode::Direct ? QString() : deleteDone());
+        QCOMPARE(done.message, m->deleteMode == DeleteMode::Direct ? m->doneMessage : deleteDone());
         QCOMPARE(db().scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = :id").arg(m->table, m->key), {{QStringLiteral("id"), id}}).toInt(), 0);
         QCOMPARE(again.rowCount(), before);
     }

@@ -57,6 +57,8 @@ const Default defaults[] = {
     {"EshopStorage_id", "user", "0"},
     {"DefaultFiscalUserDataFile", "user", ""},
     {"DefaultBackupFiscalUserDataFile", "user", ""},
+    // 0 keeps a user with a default salesman to it in the CRM log and search.
+    {"UnlockCRMSalesman", "user", "1"},
 };
 
 // What the parameters grid, the wizard and the user card show for each code.
@@ -84,6 +86,7 @@ const std::pair<const char *, const char *> titles[] = {
     {"Payman_enable", "Υποχρεωτικός εισπράκτορας στα παραστατικά"},
     {"VoucherStayOpen", "Νέο παραστατικό αμέσως μετά την καταχώρηση"},
     {"DefaultSalesman_id", "Προεπιλεγμένος πωλητής"},
+    {"UnlockCRMSalesman", "Αλλαγή πωλητή στο CRM (0: μόνο ο προεπιλεγμένος)"},
     {"VoucherBeepAtBarcodes", "Σαρώσεις barcode ανά κιβώτιο στα παραστατικά"},
     {"Barcode4VoucherLabelsReportFile", "Φόρμα ετικετών barcode από παραστατικό"},
     {"WhyMove_enable", "Υποχρεωτικός σκοπός διακίνησης"},
@@ -392,6 +395,13 @@ const FormRightsItem formRightsCatalogue[] = {
     {"OfflineOnlineSync_form", "Offline - Online Συγχρονισμός"},
     // The simple mail form of both sides.
     {"mail_form", "Αποστολή E-Mail"},
+    // The CRM log, its tables and search; the customer remarks manager and its lists.
+    {"crm_form", " CRM Module"},
+    {"CrmAdvSearch_form", " Ευρετήριο CRM"},
+    {"CrmTables_form", " Πίνακες CRM"},
+    {"CustomerComments_Form", "Διαχείρηση Παρατηρήσεων"},
+    {"CustomerCommentsTypes_form", "Καταστάσεις Παρατηρήσεων"},
+    {"CustomerCommentsVersions_form", "Εκδόσεις Παρατηρήσεων"},
 };
 
 // Items an upgrade grants to the administrators (the holders of the users-list item), who

@@ -554,6 +554,38 @@ QList<CodeTableMember> buildMembers()
         fields.columns = {title, column, type};
         list << fields;
     }
+    {
+        // The CRM's category lists and ways of communication, shared by every company; the
+        // CRM tables window shows them as its tabs.
+        for (int n = 1; n <= 4; ++n) {
+            const QByteArray table = "CustomersCrmCat" + QByteArray::number(n), prefix = "CustomerCrmCat" + QByteArray::number(n);
+            const QByteArray form = "TCrmCat" + QByteArray::number(n) + "_form", caption = "Κατηγορία " + QByteArray::number(n);
+            CodeTableMember m = member(form.constData(), "", caption.constData(), table.constData(), (prefix + "_id").constData(), "Α.Α", "");
+            m.columns = {col((prefix + "_Title").constData(), "Περιγραφή"), col((prefix + "_Color").constData(), "Χρώμα", EditorKind::Colour)};
+            const QByteArray used = "CustomerCrmApp_CustomerCrmCat" + QByteArray::number(n) + "_id";
+            m.usedBy = {{QStringLiteral("CustomersCrmApps"), QString::fromLatin1(used)}};
+            list << m;
+        }
+        CodeTableMember ways = member("TCrmAppsTypes_form", "", "Τρόποι επικοινωνίας", "CustomersCrmAppsTypes", "CustomerCrmAppType_id", "Α.Α", "");
+        ways.columns = {col("CustomerCrmAppType_Title", "Περιγραφή")};
+        ways.usedBy = {use("CustomersCrmApps", "CustomerCrmApp_CustomerCrmAppType_id"), use("CustomersCrmApps", "CustomerCrmApp_NextAppType_id")};
+        list << ways;
+    }
+    {
+        // The remarks' states (the thread's colours) and versions, shared by every company.
+        CodeTableMember states = member("TCustomerCommentsTypes_form", "CustomerCommentsTypes_btn", "Καταστάσεις Παρατηρήσεων",
+                                        "CustomersCommentsTypes", "CustomerCommentType_id", "AA", "");
+        states.columns = {col("CustomerCommentType_Title", "Τίτλος"), col("CustomerCommentType_Color", "Χρώμα", EditorKind::Colour),
+                          col("CustomerCommentType_FontColor", "Χρώμα Font", EditorKind::Colour)};
+        states.usedBy = {use("CustomersCommentsDetails", "CustomerCommentDetail_CustomersTypes_id")};
+        states.doneMessage = QStringLiteral("Η Κατάσταση διαγράφηκε με επιτυχία.");
+        list << centred(states, false);
+        CodeTableMember versions = member("TCustomerCommentsVersions_form", "CustomerCommentsVersions_btn", "Εκδόσεις Παρατηρήσεων",
+                                          "CustomersCommentsVersions", "CustomerCommentVersion_id", "ΑΑ", "");
+        versions.columns = {col("CustomerCommentVersion_Title", "Τίτλος Έκδοσης")};
+        versions.usedBy = {use("CustomersComments", "CustomerComment_Version_id")};
+        list << centred(versions, false);
+    }
     return list;
 }
 
@@ -702,7 +734,7 @@ CodeTable::DeleteOutcome CodeTable::remove(int row)
         if (inUse)
             return {false, rowInUseText()};
         load();
-        return {true, {}};
+        return {true, m_member.doneMessage};
     } catch (const DbError &e) {
         return {false, e.message()};
     }

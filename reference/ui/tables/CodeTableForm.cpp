@@ -341,5 +341,12 @@ KOVIRA_CODE_TABLE_FORM(TSmsTextFields_form);
 KOVIRA_CODE_TABLE_FORM(TSmsTextFieldsReplace_form);
 KOVIRA_CODE_TABLE_FORM(TEmailTextFields_form);
 KOVIRA_CODE_TABLE_FORM(TEmailStored_form);
+KOVIRA_CODE_TABLE_FORM(TCrmCat1_form);
+KOVIRA_CODE_TABLE_FORM(TCrmCat2_form);
+KOVIRA_CODE_TABLE_FORM(TCrmCat3_form);
+KOVIRA_CODE_TABLE_FORM(TCrmCat4_form);
+KOVIRA_CODE_TABLE_FORM(TCrmAppsTypes_form);
+KOVIRA_CODE_TABLE_FORM(TCustomerCommentsTypes_form);
+KOVIRA_CODE_TABLE_FORM(TCustomerCommentsVersions_form);
 
 } // namespace kovira
