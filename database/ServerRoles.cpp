@@ -205,7 +205,7 @@ BEGIN
   REVOKE ALL ON FUNCTION kovira_user_credentials(bigint) FROM PUBLIC;
   EXECUTE format('GRANT EXECUTE ON FUNCTION kovira_user_credentials(bigint) TO %I', grp);
   FOR t IN SELECT p.oid::regprocedure AS fn FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace AND n.nspname = 'public'
-           WHERE p.proname LIKE 'kovira\_trgm\_%' LOOP
+           WHERE p.proname LIKE 'kovira\_trgm\_%' OR p.proname LIKE 'kovira\_fold\_%' LOOP
     EXECUTE format('GRANT EXECUTE ON FUNCTION %s TO %I', t.fn, grp);
   END LOOP;
 END $$;
@@ -301,6 +301,49 @@ BEGIN
 END $$;
 )SQL";
 
+// The folded prefix condition ("kfold(column) COLLATE "C" >= …") inlines to translate(),
+// which is not leakproof either: under the policy the server reads every row of the
+// company and folds each. For each kfold(column) key of a B-tree index in the "C" order on
+// a table with the policy, kovira_fold_<table>_<column>(company, lo, hi) reads the range
+// as the owner (index served) and returns the ids of the company's rows in it; the caller
+// names its company, which must be its role's (any for the owner and a role that bypasses
+// the policies). The search keeps its own range and the policy still applies to it.
+const char *const foldFunctions = R"SQL(
+DO $$
+DECLARE
+  t record;
+  fn text;
+BEGIN
+  FOR t IN
+    SELECT DISTINCT c.relname AS tab, pk.attname AS pkcol, co.attname AS compcol,
+           substring(pg_get_indexdef(i.indexrelid, k.n, false) FROM '^kfold\(\(?([A-Za-z0-9_]+)\)?(::[a-z ]+)?\)$') AS col
+    FROM pg_class c
+    JOIN pg_namespace n ON n.oid = c.relnamespace AND n.nspname = 'public'
+    JOIN pg_policy p ON p.polrelid = c.oid AND p.polname = 'kovira_company'
+    JOIN pg_index i ON i.indrelid = c.oid
+    JOIN pg_class ic ON ic.oid = i.indexrelid
+    JOIN pg_am am ON am.oid = ic.relam AND am.amname = 'btree'
+    JOIN pg_index x ON x.indrelid = c.oid AND x.indisprimary AND x.indnatts = 1
+    JOIN pg_attribute pk ON pk.attrelid = c.oid AND pk.attnum = x.indkey[0]
+    JOIN pg_attribute co ON co.attrelid = c.oid AND co.attnum = (SELECT min(a2.attnum) FROM pg_attribute a2 WHERE a2.attrelid = c.oid
+                           AND a2.attnum > 0 AND NOT a2.attisdropped AND lower(a2.attname) LIKE '%company\_id')
+    CROSS JOIN LATERAL generate_series(1, i.indnatts) AS k(n)
+    WHERE c.relkind = 'r' AND i.indcollation[k.n - 1] = (SELECT oid FROM pg_collation WHERE collname = 'C' AND collnamespace = 'pg_catalog'::regnamespace)
+  LOOP
+    CONTINUE WHEN t.col IS NULL;
+    fn := lower('kovira_fold_' || t.tab || '_' || t.col);
+    EXECUTE format('CREATE OR REPLACE FUNCTION public.%I(bigint, text, text) RETURNS SETOF bigint LANGUAGE sql STABLE SECURITY DEFINER'
+                   ' SET search_path = public AS $f$ SELECT %I::bigint FROM public.%I WHERE %I = $1'
+                   ' AND kfold(%I) COLLATE "C" >= $2 AND kfold(%I) COLLATE "C" < $3'
+                   ' AND ($1 = (SELECT r.ServerRole_Company FROM public.ServerRoleCompanies r WHERE r.ServerRole_Name = (SELECT session_user::text))'
+                   ' OR EXISTS (SELECT 1 FROM pg_catalog.pg_roles u WHERE u.rolname = session_user AND (u.rolsuper OR u.rolbypassrls'
+                   ' OR u.oid = (SELECT c.relowner FROM pg_catalog.pg_class c WHERE c.oid = %L::regclass)))) $f$',
+                   fn, t.pkcol, t.tab, t.compcol, t.col, t.col, 'public.' || quote_ident(t.tab));
+    EXECUTE format('REVOKE ALL ON FUNCTION public.%I(bigint, text, text) FROM PUBLIC', fn);
+  END LOOP;
+END $$;
+)SQL";
+
 // Each secret parameter's code with each grant that lets a user have it in clear: its
 // command's, and always the administrator's.
 QList<std::pair<QString, QString>> secretGrants()
@@ -359,6 +402,7 @@ void install(Database &db)
                     {{QStringLiteral("c"), code}, {QStringLiteral("g"), key}});
         db.execScript(QString::fromUtf8(policies));
         db.execScript(QString::fromUtf8(trigramFunctions));
+        db.execScript(QString::fromUtf8(foldFunctions));
         db.execScript(QString::fromUtf8(grants));
     });
 }
@@ -366,12 +410,17 @@ void install(Database &db)
 QString definition()
 {
     return QString::fromUtf8(functions) + QString::fromUtf8(grants) + QString::fromUtf8(policies) + QString::fromUtf8(trigramFunctions)
-           + secretGrantsText();
+           + QString::fromUtf8(foldFunctions) + secretGrantsText();
 }
 
 QString trigramIds(const QString &table, const QString &column, const QString &key)
 {
     return QStringLiteral("ARRAY(SELECT kovira_trgm_%1_%2(:%3))").arg(table.toLower(), column.toLower(), key);
+}
+
+QString foldRangeIds(const QString &table, const QString &column, const QString &companyKey, const QString &key)
+{
+    return QStringLiteral("ARRAY(SELECT kovira_fold_%1_%2(:%3, :%4_lo, :%4_hi))").arg(table.toLower(), column.toLower(), companyKey, key);
 }
 
 void renewTag(Database &db)

@@ -334,18 +334,21 @@ private Q_SLOTS:
             for (int i = 0; i < p.record().count(); ++i)
                 plan += p.value(i).toString() + u' ';
         p.finish();
-        // PostgreSQL reaches a trigram index through a function (for the users' roles,
-        // under the company policy), whose plan EXPLAIN does not show: the server's count
-        // of the index's scans says it was read. That count is the backend's own, earlier
-        // statements' included, until it goes idle outside a transaction block a second
-        // after it last handed them on: so it is taken before and after the search inside
-        // one transaction the server really opens (a writer's; a reader sends no BEGIN).
+        // PostgreSQL reaches the parties' folded and trigram indexes through functions (for
+        // the users' roles, under the company policy), whose plans EXPLAIN does not show:
+        // the server's count of the index's scans (of any index whose name starts so) says
+        // it was read. That count is the backend's own, earlier statements' included, until
+        // it goes idle outside a transaction block a second after it last handed them on:
+        // so it is taken before and after the search inside one transaction the server
+        // really opens (a writer's; a reader sends no BEGIN).
         qint64 scans = 0;
-        if (pg && index.startsWith(QLatin1String("Trigram_")) && !plan.contains(index, Qt::CaseInsensitive))
+        if (pg && !plan.contains(index, Qt::CaseInsensitive))
             db().transaction(Database::Mode::Write, [&] {
+                const QString name = (index.startsWith(QLatin1String("Trigram_")) ? QStringLiteral("ix_") + index : index).toLower();
                 const auto counted = [&] {
-                    return db().scalar(QStringLiteral("SELECT pg_stat_get_xact_numscans(to_regclass(:i))"),
-                                       {{QStringLiteral("i"), QStringLiteral("ix_") + index.toLower()}})
+                    return db().scalar(QStringLiteral("SELECT coalesce(sum(pg_stat_get_xact_numscans(c.oid)), 0) FROM pg_class c"
+                                                      " WHERE c.relkind = 'i' AND left(c.relname, length(:i)) = :i"),
+                                       {{QStringLiteral("i"), name}})
                         .toLongLong();
                 };
                 const qint64 before = counted();
