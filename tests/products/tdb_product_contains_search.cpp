@@ -72,6 +72,29 @@ class TestProductContainsSearch : public QObject {
         return scans;
     }
 
+    // `count` more products of a company, "G<n>" titled "Γενικό είδος <n>": enough that a
+    // real planner prefers an index to reading the company's products.
+    void fill(qint64 company, int count)
+    {
+        f.db().exec(QStringLiteral("INSERT INTO Products (product_company_id, product_code, product_title, product_productcategory_id,"
+                                   " product_measures_id) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < :n)"
+                                   " SELECT :c, 'G' || i, 'Γενικό είδος ' || i, 10, 1 FROM n"),
+                    {{QStringLiteral("c"), company}, {QStringLiteral("n"), count}});
+    }
+
+    // PostgreSQL: a connection on the own role of company A's user (after ANALYZE); none on SQLite.
+    std::unique_ptr<Database> clerkRole()
+    {
+        if (f.db().engine() != Engine::PostgreSQL)
+            return {};
+        f.db().exec(QStringLiteral("ANALYZE Products"));
+        ServerRoles::syncUserRole(f.db(), f.a.user, QStringLiteral("clerk-pass"));
+        ConnectionSettings s = f.tdb->settings();
+        s.user = ServerRoles::roleOf(f.db(), f.a.user);
+        s.password = QStringLiteral("clerk-pass");
+        return Database::open(s);
+    }
+
     // Runs a search; the codes it returns and the trigram index's scans (scansOf).
     static qint64 run(Database &db, const products::ProductSearchSql &q, QStringList *codes = nullptr)
     {
@@ -147,10 +170,7 @@ private slots:
     {
         // Enough rows that a real planner prefers the index to reading the company's
         // products (below about 40,000 PostgreSQL reads them, taking the fold for cheap).
-        f.db().exec(QStringLiteral("INSERT INTO Products (product_company_id, product_code, product_title, product_productcategory_id,"
-                                   " product_measures_id) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 50000)"
-                                   " SELECT :c, 'G' || i, 'Γενικό είδος ' || i, 10, 1 FROM n"),
-                    {{QStringLiteral("c"), f.a.company}});
+        fill(f.a.company, 50000);
         if (f.db().engine() == Engine::PostgreSQL)
             f.db().exec(QStringLiteral("ANALYZE Products"));
         const products::ProductSearchSql q = products::productPrefixSql(f.db().dialect(), f.a.company, QStringLiteral("*δερματιν"), 0, 20);
@@ -175,20 +195,9 @@ private slots:
         f.product(f.b, QStringLiteral("D9"), QStringLiteral("Δερμάτινη τσάντα άλλης εταιρείας"));
         f.product(f.b, QStringLiteral("LTH-209"), QStringLiteral("Ζώνη άλλης εταιρείας"));
         for (qint64 company : {f.a.company, f.b.company})
-            f.db().exec(QStringLiteral("INSERT INTO Products (product_company_id, product_code, product_title, product_productcategory_id,"
-                                       " product_measures_id) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30000)"
-                                       " SELECT :c, 'G' || i, 'Γενικό είδος ' || i, 10, 1 FROM n"),
-                        {{QStringLiteral("c"), company}});
+            fill(company, 30000);
         const bool postgres = f.db().engine() == Engine::PostgreSQL;
-        std::unique_ptr<Database> role;
-        if (postgres) {
-            f.db().exec(QStringLiteral("ANALYZE Products"));
-            ServerRoles::syncUserRole(f.db(), f.a.user, QStringLiteral("clerk-pass"));
-            ConnectionSettings s = f.tdb->settings();
-            s.user = ServerRoles::roleOf(f.db(), f.a.user);
-            s.password = QStringLiteral("clerk-pass");
-            role = Database::open(s);
-        }
+        const std::unique_ptr<Database> role = clerkRole();
         Database &db = postgres ? *role : f.db();
 
         qint64 scans = 0;
@@ -252,20 +261,9 @@ private slots:
         f.product(f.a, QStringLiteral("D1"), QStringLiteral("Τσάντα"));
         f.product(f.a, QStringLiteral("ΤΣΑ-1"), QStringLiteral("Καρέκλα"));
         f.product(f.b, QStringLiteral("LTH-209"), QStringLiteral("Ζώνη άλλης εταιρείας"));
-        f.db().exec(QStringLiteral("INSERT INTO Products (product_company_id, product_code, product_title, product_productcategory_id,"
-                                   " product_measures_id) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10000)"
-                                   " SELECT :c, 'G' || i, 'Γενικό είδος ' || i, 10, 1 FROM n"),
-                    {{QStringLiteral("c"), f.a.company}});
+        fill(f.a.company, 10000);
         const bool postgres = f.db().engine() == Engine::PostgreSQL;
-        std::unique_ptr<Database> role;
-        if (postgres) {
-            f.db().exec(QStringLiteral("ANALYZE Products"));
-            ServerRoles::syncUserRole(f.db(), f.a.user, QStringLiteral("clerk-pass"));
-            ConnectionSettings s = f.tdb->settings();
-            s.user = ServerRoles::roleOf(f.db(), f.a.user);
-            s.password = QStringLiteral("clerk-pass");
-            role = Database::open(s);
-        }
+        const std::unique_ptr<Database> role = clerkRole();
         Database &db = postgres ? *role : f.db();
 
         // The rows of the products the server read for a search (by scans and through indexes).
