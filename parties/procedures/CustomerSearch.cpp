@@ -200,7 +200,11 @@ CustomerSearchSql searchSql(const Dialect &d, qint64 company, int type, const QS
         QStringList parts;
         for (const Term &t : terms) {
             const QString cond = condition(t, QString());
-            parts << QStringLiteral("SELECT Customer_id FROM Customers WHERE ") + indexedIds(t) + cond;
+            // A single range without a "*" is its function's rows alone: no row to fold again.
+            if (d.engine() == Engine::PostgreSQL && t.andColumn.isEmpty() && !t.pattern.folded.contains(u'*'))
+                parts << QStringLiteral("SELECT unnest(%1)").arg(ServerRoles::foldRangeIds(QStringLiteral("Customers"), t.column, QStringLiteral("company"), t.key));
+            else
+                parts << QStringLiteral("SELECT Customer_id FROM Customers WHERE ") + indexedIds(t) + cond;
         }
         for (const Term &t : branchTerms)
             parts << QStringLiteral("SELECT Branch_Customer_id FROM Branches WHERE ") + condition(t, QString());
