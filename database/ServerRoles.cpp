@@ -205,7 +205,7 @@ BEGIN
   REVOKE ALL ON FUNCTION kovira_user_credentials(bigint) FROM PUBLIC;
   EXECUTE format('GRANT EXECUTE ON FUNCTION kovira_user_credentials(bigint) TO %I', grp);
   FOR t IN SELECT p.oid::regprocedure AS fn FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace AND n.nspname = 'public'
-           WHERE p.proname LIKE 'kovira\_trgm\_%' LOOP
+           WHERE p.proname LIKE 'kovira\_trgm\_%' OR p.proname LIKE 'kovira\_fold\_%' LOOP
     EXECUTE format('GRANT EXECUTE ON FUNCTION %s TO %I', t.fn, grp);
   END LOOP;
 END $$;
@@ -259,44 +259,62 @@ CREATE POLICY kovira_secret ON Security_UsersParameters AS RESTRICTIVE
          OR public.kovira_may_read_secret(Security_UserParameter_Code));
 )SQL";
 
-// A LIKE is not leakproof, so under a policy PostgreSQL checks the company first and
-// the LIKE only as a filter: a search inside a word would read every row of the company
-// instead of the trigram index. For each kfold(column) of a trigram index on a table with
-// the policy, kovira_trgm_<table>_<column>(pattern) runs the LIKE as the owner (index
-// served) and returns the ids of the matching rows of the caller's company, decided as the
-// policy decides; the owner and a role that bypasses the policies get every match. The
-// search keeps its own LIKE and the policy still applies to it.
-const char *const trigramFunctions = R"SQL(
+// Neither a LIKE nor the folded range ("kfold(column) COLLATE "C" >= …", which inlines to
+// translate()) is leakproof, so under a policy PostgreSQL checks the company first and
+// them only as filters: a search would read and fold every row of the company instead of
+// the index. For each kfold(column) key of an index on a table with the policy, a function
+// reads the index as the owner and returns the ids of the matching rows the caller's role
+// may read, decided as the policy decides (the owner and a role that bypasses the policies
+// get every match):
+//   kovira_trgm_<table>_<column>(pattern), of a trigram (GIN) index: kfold(column) LIKE pattern;
+//   kovira_fold_<table>_<column>(company, lo, hi), of a B-tree in the "C" order: the rows of
+//     the company named (which must be the role's own) with kfold(column) in [lo, hi), so
+//     a (company, kfold(column)) index serves both keys.
+// The search keeps its own condition and the policy still applies to it.
+const char *const indexFunctions = R"SQL(
 DO $$
 DECLARE
   t record;
   fn text;
+  mine text;
 BEGIN
   FOR t IN
-    SELECT DISTINCT c.relname AS tab, pk.attname AS pkcol, co.attname AS compcol,
+    SELECT DISTINCT c.relname AS tab, pk.attname AS pkcol, co.attname AS compcol, am.amname AS am,
            substring(pg_get_indexdef(i.indexrelid, k.n, false) FROM '^kfold\(\(?([A-Za-z0-9_]+)\)?(::[a-z ]+)?\)$') AS col
     FROM pg_class c
     JOIN pg_namespace n ON n.oid = c.relnamespace AND n.nspname = 'public'
     JOIN pg_policy p ON p.polrelid = c.oid AND p.polname = 'kovira_company'
     JOIN pg_index i ON i.indrelid = c.oid
     JOIN pg_class ic ON ic.oid = i.indexrelid
-    JOIN pg_am am ON am.oid = ic.relam AND am.amname = 'gin'
+    JOIN pg_am am ON am.oid = ic.relam AND am.amname IN ('gin', 'btree')
     JOIN pg_index x ON x.indrelid = c.oid AND x.indisprimary AND x.indnatts = 1
     JOIN pg_attribute pk ON pk.attrelid = c.oid AND pk.attnum = x.indkey[0]
     JOIN pg_attribute co ON co.attrelid = c.oid AND co.attnum = (SELECT min(a2.attnum) FROM pg_attribute a2 WHERE a2.attrelid = c.oid
                            AND a2.attnum > 0 AND NOT a2.attisdropped AND lower(a2.attname) LIKE '%company\_id')
     CROSS JOIN LATERAL generate_series(1, i.indnatts) AS k(n)
-    WHERE c.relkind = 'r'
+    WHERE c.relkind = 'r' AND (am.amname = 'gin' OR i.indcollation[k.n - 1]
+                               = (SELECT oid FROM pg_collation WHERE collname = 'C' AND collnamespace = 'pg_catalog'::regnamespace))
   LOOP
     CONTINUE WHEN t.col IS NULL;
-    fn := lower('kovira_trgm_' || t.tab || '_' || t.col);
-    EXECUTE format('CREATE OR REPLACE FUNCTION public.%I(text) RETURNS SETOF bigint LANGUAGE sql STABLE SECURITY DEFINER'
-                   ' SET search_path = public AS $f$ SELECT %I::bigint FROM public.%I WHERE kfold(%I) LIKE $1'
-                   ' AND (%I = (SELECT r.ServerRole_Company FROM public.ServerRoleCompanies r WHERE r.ServerRole_Name = (SELECT session_user::text))'
+    -- The role's company is the one given, or any for the owner and the bypassing roles.
+    mine := format('(%s = (SELECT r.ServerRole_Company FROM public.ServerRoleCompanies r WHERE r.ServerRole_Name = (SELECT session_user::text))'
                    ' OR EXISTS (SELECT 1 FROM pg_catalog.pg_roles u WHERE u.rolname = session_user AND (u.rolsuper OR u.rolbypassrls'
-                   ' OR u.oid = (SELECT c.relowner FROM pg_catalog.pg_class c WHERE c.oid = %L::regclass)))) $f$',
-                   fn, t.pkcol, t.tab, t.col, t.compcol, 'public.' || quote_ident(t.tab));
-    EXECUTE format('REVOKE ALL ON FUNCTION public.%I(text) FROM PUBLIC', fn);
+                   ' OR u.oid = (SELECT c.relowner FROM pg_catalog.pg_class c WHERE c.oid = %L::regclass))))',
+                   CASE WHEN t.am = 'gin' THEN quote_ident(t.compcol) ELSE '$1' END, 'public.' || quote_ident(t.tab));
+    IF t.am = 'gin' THEN
+      fn := lower('kovira_trgm_' || t.tab || '_' || t.col);
+      EXECUTE format('CREATE OR REPLACE FUNCTION public.%I(text) RETURNS SETOF bigint LANGUAGE sql STABLE SECURITY DEFINER'
+                     ' SET search_path = public AS $f$ SELECT %I::bigint FROM public.%I WHERE kfold(%I) LIKE $1 AND %s $f$',
+                     fn, t.pkcol, t.tab, t.col, mine);
+      EXECUTE format('REVOKE ALL ON FUNCTION public.%I(text) FROM PUBLIC', fn);
+    ELSE
+      fn := lower('kovira_fold_' || t.tab || '_' || t.col);
+      EXECUTE format('CREATE OR REPLACE FUNCTION public.%I(bigint, text, text) RETURNS SETOF bigint LANGUAGE sql STABLE SECURITY DEFINER'
+                     ' SET search_path = public AS $f$ SELECT %I::bigint FROM public.%I WHERE %I = $1'
+                     ' AND kfold(%I) COLLATE "C" >= $2 AND kfold(%I) COLLATE "C" < $3 AND %s $f$',
+                     fn, t.pkcol, t.tab, t.compcol, t.col, t.col, mine);
+      EXECUTE format('REVOKE ALL ON FUNCTION public.%I(bigint, text, text) FROM PUBLIC', fn);
+    END IF;
   END LOOP;
 END $$;
 )SQL";
@@ -358,20 +376,25 @@ void install(Database &db)
             db.exec(QStringLiteral("INSERT INTO ServerSecretRights (Secret_Code, Secret_Grant) VALUES (:c, :g)"),
                     {{QStringLiteral("c"), code}, {QStringLiteral("g"), key}});
         db.execScript(QString::fromUtf8(policies));
-        db.execScript(QString::fromUtf8(trigramFunctions));
+        db.execScript(QString::fromUtf8(indexFunctions));
         db.execScript(QString::fromUtf8(grants));
     });
 }
 
 QString definition()
 {
-    return QString::fromUtf8(functions) + QString::fromUtf8(grants) + QString::fromUtf8(policies) + QString::fromUtf8(trigramFunctions)
+    return QString::fromUtf8(functions) + QString::fromUtf8(grants) + QString::fromUtf8(policies) + QString::fromUtf8(indexFunctions)
            + secretGrantsText();
 }
 
 QString trigramIds(const QString &table, const QString &column, const QString &key)
 {
     return QStringLiteral("ARRAY(SELECT kovira_trgm_%1_%2(:%3))").arg(table.toLower(), column.toLower(), key);
+}
+
+QString foldRangeIds(const QString &table, const QString &column, const QString &companyKey, const QString &key)
+{
+    return QStringLiteral("ARRAY(SELECT kovira_fold_%1_%2(:%3, :%4_lo, :%4_hi))").arg(table.toLower(), column.toLower(), companyKey, key);
 }
 
 void renewTag(Database &db)

@@ -61,6 +61,12 @@ void syncUserRole(Database &db, qint64 userId, const QString &password = {});
 // trigram index folds.
 QString trigramIds(const QString &table, const QString &column, const QString &key);
 
+// PostgreSQL: the ids of `table`'s rows of the company bound to `companyKey` whose
+// kfold(`column`) lies in the range bound to `key`_lo and `key`_hi (in the "C" order),
+// through the column's folded B-tree index even under the company policy; for
+// "id = ANY(…)" beside the search's own range. `column` must be one such an index folds.
+QString foldRangeIds(const QString &table, const QString &column, const QString &companyKey, const QString &key);
+
 // An SQL expression, for a select of Security_Users whose user id is `userId`, that is 1 when
 // the user has a password stored, plus 2 when he has a secret code: on PostgreSQL a user's
 // role may not read the hashes (nor may anyone but the owner), so it asks the server; on

@@ -179,11 +179,16 @@ CustomerSearchSql searchSql(const Dialect &d, qint64 company, int type, const QS
         return c;
     };
 
-    // PostgreSQL: a term without a prefix takes its candidates from the trigram index
-    // through its function, which a user's role would otherwise not reach under the policy.
-    auto trigramIds = [&](const Term &t) {
+    // PostgreSQL: a term takes its candidates from the folded B-tree index of its prefix, or
+    // without one from the trigram index, through their functions: a user's role would
+    // otherwise reach neither under the policy.
+    auto indexedIds = [&](const Term &t) {
         if (d.engine() != Engine::PostgreSQL)
             return QString();
+        for (const auto &[column, p, key] : {std::tie(t.column, t.pattern, t.key), std::tie(t.andColumn, t.andPattern, t.andKey)})
+            if (!column.isEmpty() && !p.prefix.isEmpty())
+                return QStringLiteral("Customer_id = ANY(%1) AND ")
+                    .arg(ServerRoles::foldRangeIds(QStringLiteral("Customers"), column, QStringLiteral("company"), key));
         for (const auto &[column, p, key] : {std::tie(t.column, t.pattern, t.key), std::tie(t.andColumn, t.andPattern, t.andKey)})
             if (!column.isEmpty() && p.prefix.isEmpty() && hasTrigramRun(p.folded))
                 return QStringLiteral("Customer_id = ANY(%1) AND ")
@@ -195,7 +200,11 @@ CustomerSearchSql searchSql(const Dialect &d, qint64 company, int type, const QS
         QStringList parts;
         for (const Term &t : terms) {
             const QString cond = condition(t, QString());
-            parts << QStringLiteral("SELECT Customer_id FROM Customers WHERE ") + trigramIds(t) + cond;
+            // A single range without a "*" is its function's rows alone: no row to fold again.
+            if (d.engine() == Engine::PostgreSQL && t.andColumn.isEmpty() && !t.pattern.folded.contains(u'*'))
+                parts << QStringLiteral("SELECT unnest(%1)").arg(ServerRoles::foldRangeIds(QStringLiteral("Customers"), t.column, QStringLiteral("company"), t.key));
+            else
+                parts << QStringLiteral("SELECT Customer_id FROM Customers WHERE ") + indexedIds(t) + cond;
         }
         for (const Term &t : branchTerms)
             parts << QStringLiteral("SELECT Branch_Customer_id FROM Branches WHERE ") + condition(t, QString());

@@ -180,6 +180,17 @@ ProductSearchSql productPrefixSql(const Dialect &d, qint64 company, const QStrin
         candidates = QStringLiteral(" AND p.product_id = ANY(%1 || %2)")
                          .arg(ServerRoles::trigramIds(QStringLiteral("Products"), QStringLiteral("product_code"), QStringLiteral("pc_pat")),
                               ServerRoles::trigramIds(QStringLiteral("Products"), QStringLiteral("product_title"), QStringLiteral("pt_pat")));
+    } else if (!pattern.prefix.isEmpty() && d.engine() == Engine::PostgreSQL) {
+        // And the folded B-tree indexes out of the ranges. The functions' rows are the
+        // ranges' own, so without a "*" they are the whole condition: folding every
+        // candidate again to re-check it cost more than reading the index.
+        candidates = QStringLiteral(" AND p.product_id = ANY(%1 || %2)")
+                         .arg(ServerRoles::foldRangeIds(QStringLiteral("Products"), QStringLiteral("product_code"), QStringLiteral("c"), QStringLiteral("pc")),
+                              ServerRoles::foldRangeIds(QStringLiteral("Products"), QStringLiteral("product_title"), QStringLiteral("c"), QStringLiteral("pt")));
+        if (!pattern.wild) {
+            q.sql = select + QStringLiteral(" WHERE ") + scope + candidates + kOrder + window(d, offset, size);
+            return q;
+        }
     }
     q.sql = select + QStringLiteral(" WHERE %1%2 AND ((%3) OR (%4))").arg(scope, candidates, code, title)
         + kOrder + window(d, offset, size);

@@ -1,6 +1,7 @@
 // SelectCustomer on the engine under test: each shape of search, scope and the index use.
 #include "core/pick/model/PickKinds.h"
 #include "core/pick/model/PickModel.h"
+#include "database/ServerRoles.h"
 #include "parties/procedures/CustomerSearch.h"
 #include "tests/parties/PartiesFixture.h"
 #include "tests/support/TestMain.h"
@@ -334,18 +335,21 @@ private Q_SLOTS:
             for (int i = 0; i < p.record().count(); ++i)
                 plan += p.value(i).toString() + u' ';
         p.finish();
-        // PostgreSQL reaches a trigram index through a function (for the users' roles,
-        // under the company policy), whose plan EXPLAIN does not show: the server's count
-        // of the index's scans says it was read. That count is the backend's own, earlier
-        // statements' included, until it goes idle outside a transaction block a second
-        // after it last handed them on: so it is taken before and after the search inside
-        // one transaction the server really opens (a writer's; a reader sends no BEGIN).
+        // PostgreSQL reaches the parties' folded and trigram indexes through functions (for
+        // the users' roles, under the company policy), whose plans EXPLAIN does not show:
+        // the server's count of the index's scans (of any index whose name starts so) says
+        // it was read. That count is the backend's own, earlier statements' included, until
+        // it goes idle outside a transaction block a second after it last handed them on:
+        // so it is taken before and after the search inside one transaction the server
+        // really opens (a writer's; a reader sends no BEGIN).
         qint64 scans = 0;
-        if (pg && index.startsWith(QLatin1String("Trigram_")) && !plan.contains(index, Qt::CaseInsensitive))
+        if (pg && !plan.contains(index, Qt::CaseInsensitive))
             db().transaction(Database::Mode::Write, [&] {
+                const QString name = (index.startsWith(QLatin1String("Trigram_")) ? QStringLiteral("ix_") + index : index).toLower();
                 const auto counted = [&] {
-                    return db().scalar(QStringLiteral("SELECT pg_stat_get_xact_numscans(to_regclass(:i))"),
-                                       {{QStringLiteral("i"), QStringLiteral("ix_") + index.toLower()}})
+                    return db().scalar(QStringLiteral("SELECT coalesce(sum(pg_stat_get_xact_numscans(c.oid)), 0) FROM pg_class c"
+                                                      " WHERE c.relkind = 'i' AND left(c.relname, length(:i)) = :i"),
+                                       {{QStringLiteral("i"), name}})
                         .toLongLong();
                 };
                 const qint64 before = counted();
@@ -381,6 +385,62 @@ private Q_SLOTS:
         QCOMPARE(codes(search(1, QStringLiteral("*τησιων"))), QStringList{});
         db().exec(QStringLiteral("DELETE FROM Customers WHERE Customer_id = :id"), {{QStringLiteral("id"), id}});
         QCOMPARE(codes(search(1, QStringLiteral("*οδιτ"))), QStringList{});
+    }
+
+    // On PostgreSQL a clerk's own role searches under the company policy, which would keep
+    // the folded prefix ranges out of the B-tree indexes (the role would read and fold every
+    // party of its company): the search takes them from their functions, finds what the
+    // owner finds in the same order, and reads about as many of the parties' rows.
+    void aClerksRoleSearchesThroughTheFoldedIndexes_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("surname and first name") << 1 << "Παπ Γιω" << QStringList{"C001"};
+        QTest::newRow("one word, several columns") << 1 << "ΠΑΠΑΔ" << QStringList{"C001", "C002", "50%OFF", "C005"};
+        QTest::newRow("code") << 1 << "c00" << QStringList{"C001", "C002", "C005", "C007", "C008", "C009"};
+        QTest::newRow("cell phone") << 1 << "6944" << QStringList{"C002"};
+        QTest::newRow("prefix and a star") << 1 << "παπ*ου" << QStringList{"C001", "C002"};
+        QTest::newRow("a supplier by name") << 2 << "παπαδ" << QStringList{"S001"};
+    }
+    void aClerksRoleSearchesThroughTheFoldedIndexes()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, text);
+        QFETCH(QStringList, expected);
+        const bool pg = db().engine() == Engine::PostgreSQL;
+        std::unique_ptr<Database> role;
+        if (pg) {
+            ServerRoles::syncUserRole(db(), m_a.user, QStringLiteral("clerk-pass"));
+            ConnectionSettings s = m_tdb->settings();
+            s.user = ServerRoles::roleOf(db(), m_a.user);
+            s.password = QStringLiteral("clerk-pass");
+            role = Database::open(s);
+        }
+        const QString shops = QStringLiteral("%1,%2,%3").arg(m_a.shop1).arg(m_a.shop2).arg(m_hiddenShop);
+        // The codes found, and the rows of the parties the server read for them.
+        const auto run = [&](Database &on, qint64 *read) {
+            QStringList out;
+            const auto counted = [&] {
+                return on.scalar(QStringLiteral("SELECT pg_stat_get_xact_tuples_returned('customers'::regclass)"
+                                                " + pg_stat_get_xact_tuples_fetched('customers'::regclass)"))
+                    .toLongLong();
+            };
+            on.transaction(Database::Mode::Write, [&] {
+                const qint64 before = pg ? counted() : 0;
+                const parties::CustomerSearchSql q = parties::customerSearchSql(on.dialect(), m_a.company, type, shops, text);
+                QSqlQuery &r = on.exec(q.sql, q.binds);
+                while (r.next())
+                    out << r.value(QStringLiteral("Customer_Code")).toString();
+                r.finish();
+                *read = pg ? counted() - before : 0;
+            });
+            return out;
+        };
+        qint64 read = 0, ownerRead = 0;
+        QCOMPARE(run(db(), &ownerRead), expected);
+        QCOMPARE(run(pg ? *role : db(), &read), expected);
+        QVERIFY2(read <= ownerRead + 100, qPrintable(QStringLiteral("%1 rows read, the owner %2").arg(read).arg(ownerRead)));
     }
 
     void patternOfTypedText_data()

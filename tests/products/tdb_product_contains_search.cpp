@@ -72,6 +72,29 @@ class TestProductContainsSearch : public QObject {
         return scans;
     }
 
+    // `count` more products of a company, "G<n>" titled "Γενικό είδος <n>": enough that a
+    // real planner prefers an index to reading the company's products.
+    void fill(qint64 company, int count)
+    {
+        f.db().exec(QStringLiteral("INSERT INTO Products (product_company_id, product_code, product_title, product_productcategory_id,"
+                                   " product_measures_id) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < :n)"
+                                   " SELECT :c, 'G' || i, 'Γενικό είδος ' || i, 10, 1 FROM n"),
+                    {{QStringLiteral("c"), company}, {QStringLiteral("n"), count}});
+    }
+
+    // PostgreSQL: a connection on the own role of company A's user (after ANALYZE); none on SQLite.
+    std::unique_ptr<Database> clerkRole()
+    {
+        if (f.db().engine() != Engine::PostgreSQL)
+            return {};
+        f.db().exec(QStringLiteral("ANALYZE Products"));
+        ServerRoles::syncUserRole(f.db(), f.a.user, QStringLiteral("clerk-pass"));
+        ConnectionSettings s = f.tdb->settings();
+        s.user = ServerRoles::roleOf(f.db(), f.a.user);
+        s.password = QStringLiteral("clerk-pass");
+        return Database::open(s);
+    }
+
     // Runs a search; the codes it returns and the trigram index's scans (scansOf).
     static qint64 run(Database &db, const products::ProductSearchSql &q, QStringList *codes = nullptr)
     {
@@ -147,10 +170,7 @@ private slots:
     {
         // Enough rows that a real planner prefers the index to reading the company's
         // products (below about 40,000 PostgreSQL reads them, taking the fold for cheap).
-        f.db().exec(QStringLiteral("INSERT INTO Products (product_company_id, product_code, product_title, product_productcategory_id,"
-                                   " product_measures_id) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 50000)"
-                                   " SELECT :c, 'G' || i, 'Γενικό είδος ' || i, 10, 1 FROM n"),
-                    {{QStringLiteral("c"), f.a.company}});
+        fill(f.a.company, 50000);
         if (f.db().engine() == Engine::PostgreSQL)
             f.db().exec(QStringLiteral("ANALYZE Products"));
         const products::ProductSearchSql q = products::productPrefixSql(f.db().dialect(), f.a.company, QStringLiteral("*δερματιν"), 0, 20);
@@ -175,20 +195,9 @@ private slots:
         f.product(f.b, QStringLiteral("D9"), QStringLiteral("Δερμάτινη τσάντα άλλης εταιρείας"));
         f.product(f.b, QStringLiteral("LTH-209"), QStringLiteral("Ζώνη άλλης εταιρείας"));
         for (qint64 company : {f.a.company, f.b.company})
-            f.db().exec(QStringLiteral("INSERT INTO Products (product_company_id, product_code, product_title, product_productcategory_id,"
-                                       " product_measures_id) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30000)"
-                                       " SELECT :c, 'G' || i, 'Γενικό είδος ' || i, 10, 1 FROM n"),
-                        {{QStringLiteral("c"), company}});
+            fill(company, 30000);
         const bool postgres = f.db().engine() == Engine::PostgreSQL;
-        std::unique_ptr<Database> role;
-        if (postgres) {
-            f.db().exec(QStringLiteral("ANALYZE Products"));
-            ServerRoles::syncUserRole(f.db(), f.a.user, QStringLiteral("clerk-pass"));
-            ConnectionSettings s = f.tdb->settings();
-            s.user = ServerRoles::roleOf(f.db(), f.a.user);
-            s.password = QStringLiteral("clerk-pass");
-            role = Database::open(s);
-        }
+        const std::unique_ptr<Database> role = clerkRole();
         Database &db = postgres ? *role : f.db();
 
         qint64 scans = 0;
@@ -223,6 +232,75 @@ private slots:
             QVERIFY2(!plan.contains(QRegularExpression(QStringLiteral("Seq Scan on products\\b"))), qPrintable(plan));
             QVERIFY2(plan.contains(QLatin1String("products_pkey")), qPrintable(plan));
         }
+    }
+
+    // The same for a code or title prefix: the folded range, which the policy would keep out
+    // of the B-tree indexes (the role would read and fold every product of its company),
+    // comes from their function. The rows and their order are the owner's; the rows read of
+    // the products stay near the matches; another company's rows stay out of reach, by
+    // the search and by the function alike.
+    void aClerksRoleSearchesPrefixesThroughTheFoldedIndexes_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("code prefix") << "lth-2" << QStringList{"LTH-201", "LTH-204", "LTH-200"};
+        QTest::newRow("title prefix, capitals and accents") << "ΖΩΝ" << QStringList{"LTH-201", "LTH-204", "LTH-200"};
+        QTest::newRow("code or title") << "τσα" << QStringList{"D1", "ΤΣΑ-1"};
+        QTest::newRow("prefix and a star") << "lth*4" << QStringList{"LTH-204"};
+                QTest::newRow("numbered run") << "g123" << QStringList{"G123",  "G1230", "G1231", "G1232", "G1233", "G1234",
+                                                                "G1235", "G1236", "G1237", "G1238", "G1239"};
+        QTest::newRow("nothing") << "ξξ" << QStringList{};
+    }
+    void aClerksRoleSearchesPrefixesThroughTheFoldedIndexes()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, expected);
+        f.product(f.a, QStringLiteral("LTH-204"), QStringLiteral("Ζώνη δερμάτινη"));
+        f.product(f.a, QStringLiteral("LTH-201"), QStringLiteral("ζωνη"));
+        f.product(f.a, QStringLiteral("LTH-200"), QStringLiteral("Ζώνη"), {{QStringLiteral("Product_notActive"), 1}});
+        f.product(f.a, QStringLiteral("D1"), QStringLiteral("Τσάντα"));
+        f.product(f.a, QStringLiteral("ΤΣΑ-1"), QStringLiteral("Καρέκλα"));
+        f.product(f.b, QStringLiteral("LTH-209"), QStringLiteral("Ζώνη άλλης εταιρείας"));
+        fill(f.a.company, 10000);
+        const bool postgres = f.db().engine() == Engine::PostgreSQL;
+        const std::unique_ptr<Database> role = clerkRole();
+        Database &db = postgres ? *role : f.db();
+
+        // The rows of the products the server read for a search (by scans and through indexes).
+        const auto search = [&](Database &on, qint64 company, qint64 *read = nullptr) {
+            QStringList out;
+            const auto counted = [&] {
+                return on.scalar(QStringLiteral("SELECT pg_stat_get_xact_tuples_returned('products'::regclass)"
+                                                " + pg_stat_get_xact_tuples_fetched('products'::regclass)"))
+                    .toLongLong();
+            };
+            on.transaction(Database::Mode::Write, [&] {
+                const qint64 before = postgres ? counted() : 0;
+                const products::ProductSearchSql q = products::productPrefixSql(on.dialect(), company, text, 0, 20);
+                QSqlQuery &r = on.exec(q.sql, q.binds);
+                while (r.next())
+                    out << r.value(QStringLiteral("product_code")).toString();
+                r.finish();
+                if (read)
+                    *read = postgres ? counted() - before : 0;
+            });
+            return out;
+        };
+        qint64 read = 0;
+        QCOMPARE(search(db, f.a.company, &read), expected);
+        QCOMPARE(search(f.db(), f.a.company), expected);
+        QVERIFY2(read < 1000, qPrintable(QString::number(read)));
+        if (!postgres)
+            return;
+        QCOMPARE(search(db, f.b.company), QStringList{});
+        const auto ids = [&](Database &on, qint64 company) {
+            return on.scalar(QStringLiteral("SELECT count(*) FROM kovira_fold_products_product_code(:c, 'lth', 'lth' || chr(1114111))"),
+                             {{QStringLiteral("c"), company}})
+                .toInt();
+        };
+        QCOMPARE(ids(db, f.b.company), 0);
+        QCOMPARE(ids(db, f.a.company), 3);
+        QCOMPARE(ids(f.db(), f.b.company), 1);
     }
 };
 

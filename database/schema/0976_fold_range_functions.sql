@@ -1,0 +1,5 @@
+-- A database already past its last script gets the functions that let a user's role reach
+-- the folded B-tree indexes of the prefix searches under the company policy (the roles'
+-- set-up, which makes them, runs again after an upgrade that applied a script). Nothing
+-- else changes.
+--@postgres SELECT 1;
