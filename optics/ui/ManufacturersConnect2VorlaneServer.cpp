@@ -127,6 +127,7 @@ TManufacturersConnect2VorlaneServer_form::TManufacturersConnect2VorlaneServer_fo
     DataModule *dm = DataModule::instance();
     m_db = dm && dm->hasMain() ? &dm->Varnholt() : nullptr;
     m_session = Session::current();
+    say = [this](const QString &text) { QMessageBox::information(this, windowTitle(), text); };
     build();
 }
 
@@ -269,8 +270,7 @@ void TManufacturersConnect2VorlaneServer_form::showEvent(QShowEvent *event)
     DataModule *dm = DataModule::instance();
     if (!m_db || !m_session || !dm || !dm->ConnectProductsServer()) {
         const QString cause = dm ? dm->productsServerError() : QString();
-        QMessageBox::warning(this, windowTitle(),
-                             s("Η σύνδεση με τον Vorlane Server δεν ολοκληρώθηκε,\nΠαρακαλώ ελέγξτε τις παραμέτρους και προσπαθήστε ξανά.")
+        say(s("Η σύνδεση με τον Vorlane Server δεν ολοκληρώθηκε,\nΠαρακαλώ ελέγξτε τις παραμέτρους και προσπαθήστε ξανά.")
                                  + (cause.isEmpty() ? QString() : QStringLiteral("\n\n") + cause));
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
         return;
@@ -349,7 +349,7 @@ void TManufacturersConnect2VorlaneServer_form::reloadCentral()
                              co),
              5);
     } catch (const DbError &e) {
-        QMessageBox::warning(this, windowTitle(), e.message());
+        say(e.message());
     }
 }
 
@@ -360,7 +360,7 @@ void TManufacturersConnect2VorlaneServer_form::typedLink(QTableWidget *g, int ro
     bool ok = true;
     const qint64 srv = text.isEmpty() ? 0 : text.toLongLong(&ok);
     if (!ok || (srv != 0 && !(m_central && centralKeyExists(*m_central, m_session->Company_ID, type, srv)))) {
-        QMessageBox::warning(this, windowTitle(), s("Δεν υπάρχει εγγραφή του Vorlane Server με Α.Α. %1.").arg(text));
+        say(s("Δεν υπάρχει εγγραφή του Vorlane Server με Α.Α. %1.").arg(text));
         reloadLocal();
         return;
     }
@@ -434,7 +434,7 @@ void TManufacturersConnect2VorlaneServer_form::finishRun()
     m_stats->setTitle(statsCaption());
     reloadLocal();
     if (!failure.isEmpty()) {
-        QMessageBox::warning(this, windowTitle(), failure);
+        say(failure);
         emit runFinished();
         return;
     }
@@ -469,7 +469,7 @@ void TManufacturersConnect2VorlaneServer_form::ClearAllLocalGls_btnClick()
     FormRights rights;
     rights.apply(LoadFormRights(*m_db, m_session->User_ID, QLatin1String(kFormName)));
     if (!rights.Security_Delete) {
-        QMessageBox::warning(this, windowTitle(), s("Δεν έχετε δικαίωμα για αυτή την ενέργεια."));
+        say(s("Δεν έχετε δικαίωμα για αυτή την ενέργεια."));
         return;
     }
     const qint64 n = countCatalogueRows(*m_db, m_session->Company_ID);
@@ -481,7 +481,7 @@ void TManufacturersConnect2VorlaneServer_form::ClearAllLocalGls_btnClick()
     try {
         clearCatalogueRows(*m_db, m_session->Company_ID);
     } catch (const DbError &e) {
-        QMessageBox::warning(this, windowTitle(), e.message());
+        say(e.message());
     }
 }
 
@@ -514,10 +514,9 @@ void TManufacturersConnect2VorlaneServer_form::AutoConnectClick()
             const AutoMatch r = autoMatchCatalogue(*m_db, *m_central, m_session->Company_ID, m_filter);
             reloadLocal();
             if (!r.ambiguous.isEmpty())
-                QMessageBox::information(this, windowTitle(),
-                                         s("Δεν συνδέθηκαν, γιατί ταιριάζουν σε περισσότερες από μία εγγραφές της εγκατάστασης:\n") + r.ambiguous.join(u'\n'));
+                say(s("Δεν συνδέθηκαν, γιατί ταιριάζουν σε περισσότερες από μία εγγραφές της εγκατάστασης:\n") + r.ambiguous.join(u'\n'));
         } catch (const DbError &e) {
-            QMessageBox::warning(this, windowTitle(), e.message());
+            say(e.message());
         }
     }
     m_stats->setTitle(statsCaption());
@@ -529,7 +528,7 @@ void TManufacturersConnect2VorlaneServer_form::limitClick()
     for (int row : selectedRows(m_centralMakers))
         chosen << keyOf(m_centralMakers, row);
     if (chosen.isEmpty()) {
-        QMessageBox::information(this, windowTitle(), s("Δεν έχετε επιλέξει κατασκευαστές."));
+        say(s("Δεν έχετε επιλέξει κατασκευαστές."));
         return;
     }
     m_filter = chosen;

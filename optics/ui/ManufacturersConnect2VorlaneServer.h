@@ -9,6 +9,8 @@
 
 #include <QThread>
 
+#include <functional>
+
 #include <memory>
 
 class QCheckBox;
@@ -64,6 +66,8 @@ public:
     QTableWidget *centralTypes() const { return m_centralTypes; }
     QListWidget *checkList() const { return m_checks; }
     bool running() const { return m_run != nullptr; }
+    // The plain messages (the platform's box unless replaced).
+    std::function<void(const QString &text)> say;
 
 public slots:
     void UpdateAllClick();

@@ -5,6 +5,7 @@
 #include "core/model/session/Workstation.h"
 #include "database/Procedure.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace kovira {
@@ -166,6 +167,9 @@ std::unique_ptr<Database> DataModule::openCatalogue(const ConnectionSettings &se
 {
     if (settings.engine == Engine::PostgreSQL && !verifiesServer(settings.options))
         throw DbError(DbError::Kind::Connection, QStringLiteral("sslmode: the catalogue needs verify-full or verify-ca"));
+    // Opening a missing SQLite file would create an empty catalogue.
+    if (settings.engine == Engine::SQLite && !QFileInfo::exists(settings.database))
+        throw DbError(DbError::Kind::Connection, QStringLiteral("no catalogue file %1").arg(settings.database));
     std::unique_ptr<Database> db = Database::open(settings);
     if (settings.engine == Engine::PostgreSQL)
         db->exec(QStringLiteral("SET default_transaction_read_only = on"));
