@@ -267,15 +267,23 @@ void TManufacturersConnect2VorlaneServer_form::showEvent(QShowEvent *event)
     const bool full = m_session && m_session->Program_ID != 1;
     m_syncGls->setVisible(full);
     m_clear->setVisible(full);
+    // A connection of the window's own: two windows open at once never share, nor close,
+    // each other's.
     DataModule *dm = DataModule::instance();
-    if (!m_db || !m_session || !dm || !dm->ConnectProductsServer()) {
-        const QString cause = dm ? dm->productsServerError() : QString();
+    QString cause;
+    try {
+        if (m_db && m_session && dm)
+            m_ownCentral = DataModule::openCatalogue(dm->catalogueSettings());
+    } catch (const DbError &e) {
+        cause = DataModule::catalogueError(e);
+    }
+    if (!m_ownCentral) {
         say(s("Η σύνδεση με τον Vorlane Server δεν ολοκληρώθηκε,\nΠαρακαλώ ελέγξτε τις παραμέτρους και προσπαθήστε ξανά.")
-                                 + (cause.isEmpty() ? QString() : QStringLiteral("\n\n") + cause));
+            + (cause.isEmpty() ? QString() : QStringLiteral("\n\n") + cause));
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
         return;
     }
-    m_central = dm->VorlaneProductsServer();
+    m_central = m_ownCentral.get();
     reloadLocal();
     reloadCentral();
 }
@@ -286,9 +294,8 @@ void TManufacturersConnect2VorlaneServer_form::closeEvent(QCloseEvent *event)
         event->ignore(); // the run's transaction ends with its step; closing waits for it
         return;
     }
-    if (DataModule *dm = DataModule::instance(); dm && m_central)
-        dm->DisconnectProductsServer();
     m_central = nullptr;
+    m_ownCentral.reset();
     ModuleForm::closeEvent(event);
 }
 

@@ -97,6 +97,7 @@ private:
     Database *m_db = nullptr;
     Session *m_session = nullptr;
     Database *m_central = nullptr;
+    std::unique_ptr<Database> m_ownCentral;
     bool m_opened = false;
     bool m_filling = false;
     QList<qint64> m_filter;
