@@ -136,6 +136,21 @@ QString catalogueStepTitle(GlsTable table)
 
 CatalogueSync::CatalogueSync(Database &local, Database &central, qint64 company) : m_local(local), m_central(central), m_company(company) {}
 
+void CatalogueSync::advance(CatalogueStep &step)
+{
+    ++step.processed;
+    if (onProgress)
+        onProgress(step.processed);
+}
+
+// A step that stopped wrote nothing: its transaction rolled back or never began.
+void CatalogueSync::settle(CatalogueStep &step)
+{
+    step.done = step.reason.isEmpty();
+    if (!step.done)
+        step.inserted = step.updated = step.skipped = 0;
+}
+
 QString CatalogueSync::manufacturerScope() const
 {
     return filter.isEmpty() ? QString() : QStringLiteral(" AND Manufacturer_id IN (%1)").arg(idList(filter));
@@ -187,17 +202,13 @@ CatalogueStep CatalogueSync::manufacturers()
                                  i);
                     ++step.inserted;
                 }
-                ++step.processed;
-                if (onProgress)
-                    onProgress(step.processed);
+                advance(step);
             }
         });
     } catch (const DbError &e) {
         step.reason = e.message();
     }
-    step.done = step.reason.isEmpty();
-    if (!step.done)
-        step.inserted = step.updated = 0;
+    settle(step);
     return step;
 }
 
@@ -254,19 +265,14 @@ CatalogueStep CatalogueSync::types()
                                  b);
                     ++step.inserted;
                 }
-                ++step.processed;
-                if (onProgress)
-                    onProgress(step.processed);
+                advance(step);
             }
         });
     } catch (const DbError &e) {
         step.reason = e.message();
     }
-    step.done = step.reason.isEmpty();
-    if (step.done)
-        m_insertedTypes = step.inserted;
-    else
-        step.inserted = step.updated = 0;
+    settle(step);
+    m_insertedTypes = step.inserted;
     return step;
 }
 
@@ -355,9 +361,7 @@ CatalogueStep CatalogueSync::priceList(GlsTable table)
                 } else {
                     ++step.skipped; // another company's copy of that central row
                 }
-                ++step.processed;
-                if (onProgress)
-                    onProgress(step.processed);
+                advance(step);
             }
             if (step.inserted > 0 && m_local.engine() == Engine::PostgreSQL)
                 m_local.exec(QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', '%2'), m) FROM (SELECT MAX(%2) AS m FROM %1 WHERE %2 < :base) x"
@@ -374,9 +378,8 @@ CatalogueStep CatalogueSync::priceList(GlsTable table)
         });
     } catch (const DbError &e) {
         step.reason = e.message();
-        step.inserted = step.updated = step.skipped = 0;
     }
-    step.done = step.reason.isEmpty();
+    settle(step);
     return step;
 }
 

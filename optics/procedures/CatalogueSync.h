@@ -43,6 +43,8 @@ public:
 
 private:
     QString manufacturerScope() const;
+    void advance(CatalogueStep &step);
+    static void settle(CatalogueStep &step);
     Database &m_local;
     Database &m_central;
     qint64 m_company;
