@@ -5,6 +5,9 @@
 #include "core/model/session/Workstation.h"
 #include "database/Procedure.h"
 
+#include <QFileInfo>
+#include <QRegularExpression>
+
 namespace kovira {
 
 namespace {
@@ -131,9 +134,66 @@ bool DataModule::ConnectNewsServer()
     return reconnect(m_news, QStringLiteral("VorlaneNewsServer"), QStringLiteral("VorlaneNewsDatabase"));
 }
 
+ConnectionSettings DataModule::catalogueSettings() const
+{
+    ConnectionSettings s = centralSettings(QStringLiteral("VorlaneProductsServer"), QStringLiteral("VorlaneProductsDatabase"));
+    s.options = m_settings.catalogueOptions;
+    return withTimeout(s, 5);
+}
+
+namespace {
+// A catalogue reached without checking its server's certificate could be anyone's.
+bool verifiesServer(const QString &options)
+{
+    static const QRegularExpression mode(QStringLiteral("(?:^|[;\\s])sslmode\\s*=\\s*([A-Za-z-]+)"));
+    const QRegularExpressionMatch m = mode.match(options);
+    return m.hasMatch() && (m.captured(1) == QLatin1String("verify-full") || m.captured(1) == QLatin1String("verify-ca"));
+}
+
+QString catalogueCause(const QString &text)
+{
+    const QString t = text.toLower();
+    if (t.contains(QLatin1String("certificate")) || t.contains(QLatin1String("sslmode")) || t.contains(QLatin1String("ssl error"))
+        || t.contains(QLatin1String("alert")))
+        return QString::fromUtf8("Το πιστοποιητικό του Vorlane Server δεν έγινε δεκτό.");
+    if (t.contains(QLatin1String("password")) || t.contains(QLatin1String("authentication")) || t.contains(QLatin1String("role \""))
+        || t.contains(QLatin1String("pg_hba")) || t.contains(QLatin1String("permission denied")))
+        return QString::fromUtf8("Ο Vorlane Server δεν δέχτηκε τα στοιχεία σύνδεσης.");
+    return QString::fromUtf8("Ο Vorlane Server δεν απαντά.");
+}
+} // namespace
+
+std::unique_ptr<Database> DataModule::openCatalogue(const ConnectionSettings &settings)
+{
+    if (settings.engine == Engine::PostgreSQL && !verifiesServer(settings.options))
+        throw DbError(DbError::Kind::Connection, QStringLiteral("sslmode: the catalogue needs verify-full or verify-ca"));
+    // Opening a missing SQLite file would create an empty catalogue.
+    if (settings.engine == Engine::SQLite && !QFileInfo::exists(settings.database))
+        throw DbError(DbError::Kind::Connection, QStringLiteral("no catalogue file %1").arg(settings.database));
+    std::unique_ptr<Database> db = Database::open(settings);
+    if (settings.engine == Engine::PostgreSQL)
+        db->exec(QStringLiteral("SET default_transaction_read_only = on"));
+    else
+        db->exec(QStringLiteral("PRAGMA query_only = 1"));
+    return db;
+}
+
+QString DataModule::catalogueError(const DbError &e) { return catalogueCause(e.message()); }
+
 bool DataModule::ConnectProductsServer()
 {
-    return reconnect(m_products, QStringLiteral("VorlaneProductsServer"), QStringLiteral("VorlaneProductsDatabase"));
+    m_products.reset();
+    m_productsError.clear();
+    try {
+        m_products = openCatalogue(catalogueSettings());
+        return true;
+    } catch (const DbError &e) {
+        m_productsError = catalogueError(e);
+    } catch (const std::exception &) {
+        m_productsError = catalogueCause(QString());
+    }
+    m_products.reset();
+    return false;
 }
 
 bool DataModule::ConnectEshopServer()

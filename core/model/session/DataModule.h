@@ -75,6 +75,15 @@ public:
     // The login is "USR_" + the database name in upper case.
     ConnectionSettings centralSettings(const QString &serverCode, const QString &databaseCode) const;
     ConnectionSettings eshopSettings() const;
+    // The central lens catalogue: its own options ([Catalogue] Options), not the main
+    // connection's. openCatalogue opens it read-only (the server refuses every write;
+    // an SQLite file answers only reads) and throws DbError when it cannot.
+    ConnectionSettings catalogueSettings() const;
+    static std::unique_ptr<Database> openCatalogue(const ConnectionSettings &settings);
+    // The Greek cause of a failed catalogue connection: server down, login or certificate refused.
+    static QString catalogueError(const DbError &e);
+    // Why the last ConnectProductsServer failed, in Greek; empty after a success.
+    QString productsServerError() const { return m_productsError; }
 
 private:
     void installHooks(Database &db);
@@ -85,6 +94,7 @@ private:
     InstallationSettings m_settings;
     std::unique_ptr<Database> m_main;
     std::unique_ptr<Database> m_sms, m_news, m_products, m_eshop;
+    QString m_productsError;
 };
 
 } // namespace kovira

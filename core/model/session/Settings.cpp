@@ -29,6 +29,7 @@ InstallationSettings InstallationSettings::loadFile(const QString &path)
             s.hostedServers << name.trimmed().toLower();
     }
     s.connectionOptions = ini.value(u"Connection", u"Options");
+    s.catalogueOptions = ini.value(u"Catalogue", u"Options", s.catalogueOptions);
     s.eshopLogin = ini.value(u"Eshop", u"Login", s.eshopLogin);
     s.eshopWebServer = ini.value(u"Eshop", u"WebServer");
     s.eshopWebServerLogin = ini.value(u"Eshop", u"WebServerLogin");

@@ -46,6 +46,9 @@ public:
     QString hostingDomain;
     QStringList hostedServers;
     QString connectionOptions;
+    // The central lens catalogue's own driver options: it is reached over the internet, so
+    // its server's certificate is checked unless the installation says otherwise.
+    QString catalogueOptions = QStringLiteral("sslmode=verify-full");
     QString eshopLogin = QStringLiteral("webadmin");
     QString eshopWebServer;
     QString eshopWebServerLogin;
