@@ -2,14 +2,22 @@
 // line ending the run with its reason and the place to resume kept for that file only, files
 // without prices, the history rows (none for a file that was not read through), plain files in
 // two encodings giving the same products, and another company's user.
+#include "core/model/session/Session.h"
+#include "core/model/util/Messages.h"
 #include "core/types/TextCodec.h"
+#include "core/ui/grid/DataGrid.h"
 #include "exchange/model/CatalogueFile.h"
+#include "exchange/ui/CatalogueImportForm.h"
 #include "exchange/procedures/CatalogueFileProcedures.h"
 #include "tests/exchange/CatalogueFixture.h"
 #include "tests/support/TestMain.h"
 
 #include <QFile>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 
 using namespace kovira;
 using namespace kovira::exchange;
@@ -24,6 +32,13 @@ QString frame(int n, const char *type = "AM", const char *wholesale = "100", con
 {
     const QByteArray barcode = QByteArray::number(5200 + n), model = "M" + QByteArray::number(n);
     return tabs({"ΟΡΑΣΕΩΣ", barcode.constData(), type, model.constData(), "C1", "50", wholesale, retail});
+}
+
+QStringList shown;
+int answerYes(const QString &, const QString &big, const QString &small, bool, bool, bool, const QString &)
+{
+    shown << big + u'|' + small;
+    return mrYes;
 }
 
 struct Recorder {
@@ -292,6 +307,62 @@ private slots:
         QVERIFY(mine.deleteHistory(row));
         QCOMPARE(history(), 0);
         QVERIFY(QFile::exists(path));
+    }
+
+    // The window over the run: the kind's caption, the folder listed, the picked files run
+    // with the price option, the processed list ticked, the history shown and deleted.
+    void theWindowRunsTheSelectedFiles()
+    {
+        Session session;
+        session.User_ID = int(f.a.user);
+        session.Company_ID = int(f.a.company);
+        writeLines(QStringLiteral("a.txt"), {frame(1), frame(2)});
+        writeLines(QStringLiteral("b ZEROPRICES.txt"), {frame(3)});
+        writeLines(QStringLiteral("c.txt"), {frame(4)});
+        shown.clear();
+        const MessageBoxHandler before = setMessageBoxHandler(answerYes);
+        TUlvarSkeletoiImportFromFile_Form window(f.db(), session);
+        window.Set_SP(45);
+        QCOMPARE(window.windowTitle(), QStringLiteral("Εισαγωγή Αρχείου Προϊόντων - [ NATURE HELLAS]"));
+        window.Set_SP(7);
+        QCOMPARE(window.windowTitle(), QStringLiteral("Εισαγωγή Αρχείου Προϊόντων - [ AMVIS HELLAS ]"));
+        window.listFiles(dir->path());
+        QCOMPARE(window.fileList()->topLevelItemCount(), 3);
+        window.fileList()->topLevelItem(0)->setSelected(true);
+        window.fileList()->topLevelItem(1)->setSelected(true);
+        // The price options exclude each other.
+        QListWidgetItem *both = window.options()->item(2), *wholesale = window.options()->item(3);
+        QCOMPARE(both->checkState(), Qt::Checked);
+        wholesale->setCheckState(Qt::Checked);
+        QCOMPARE(both->checkState(), Qt::Unchecked);
+        both->setCheckState(Qt::Checked);
+        QCOMPARE(wholesale->checkState(), Qt::Unchecked);
+        window.runImport();
+        setMessageBoxHandler(before);
+        QCOMPARE(f.products(), 3);
+        QVERIFY2(shown.last().startsWith(CatalogueMessages::done()), qPrintable(shown.join(u'\n')));
+        // The file without prices cleared the retail-and-wholesale option.
+        QCOMPARE(both->checkState(), Qt::Unchecked);
+        QCOMPARE(window.processed()->count(), 3); // the heading and the two files
+        QCOMPARE(window.processed()->item(1)->text(), QStringLiteral("a.txt"));
+        QCOMPARE(window.processed()->item(2)->checkState(), Qt::Checked);
+        QCOMPARE(window.progress()->value(), 1);
+        QVERIFY(window.findChild<QPushButton *>(QStringLiteral("Run_btn"))->isEnabled());
+        QCOMPARE(window.historyGrid()->model()->rowCount(), 2);
+
+        // The history of another kind is empty until every kind is shown.
+        TUlvarSkeletoiImportFromFile_Form other(f.db(), session);
+        other.Set_SP(1);
+        QCOMPARE(other.historyGrid()->model()->rowCount(), 0);
+        other.showHistory(true);
+        QCOMPARE(other.historyGrid()->model()->rowCount(), 2);
+
+        setMessageBoxHandler(answerYes);
+        window.historyGrid()->setFocusedRow(0);
+        window.deleteHistoryRow();
+        setMessageBoxHandler(before);
+        QCOMPARE(window.historyGrid()->model()->rowCount(), 1);
+        QCOMPARE(history(), 1);
     }
 };
 
