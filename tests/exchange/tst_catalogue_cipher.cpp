@@ -2,7 +2,9 @@
 // and chunk sizes, full blocks cross-checked with the openssl command, the last short piece
 // with the enciphered chaining value, a wrong passphrase and a file under 16 bytes refused,
 // and the lines read from plain files in Windows-1253 or with a byte-order mark.
+#include "app/model/commands/MenuTable.h"
 #include "core/types/TextCodec.h"
+#include "core/ui/frame/FormRegistry.h"
 #include "exchange/model/CatalogueFile.h"
 
 #include <QCryptographicHash>
@@ -182,6 +184,18 @@ private slots:
         QFETCH(QString, caption);
         QCOMPARE(catalogueCaption(kind), caption);
         QCOMPARE(catalogueKinds().size(), 51);
+    }
+
+    // Every supplier item of the menu names a kind the window knows, and the window is there to open.
+    void everyMenuItemHasItsKind()
+    {
+        QVERIFY(FormRegistry::global().has(QStringLiteral("TUlvarSkeletoiImportFromFile_Form")));
+        QCOMPARE(menu::catalogueImports().size(), catalogueKinds().size());
+        for (const menu::CatalogueImport &imp : menu::catalogueImports()) {
+            const CatalogueKind *k = catalogueKind(imp.format);
+            QVERIFY2(k, imp.item);
+            QVERIFY2(QString::fromUtf8(k->supplier).contains(QString::fromUtf8(imp.label).left(4), Qt::CaseInsensitive), imp.item);
+        }
     }
 };
 
