@@ -120,6 +120,7 @@ void TUlvarSkeletoiImportFromFile_Form::build()
     lists->addWidget(m_options, 1);
     m_processed = new QListWidget(importPage);
     m_processed->setObjectName(QStringLiteral("Processed_list"));
+    heading(m_processed, QStringLiteral("//Αρχεία για εισαγωγή"));
     lists->addWidget(m_processed, 1);
     middle->addLayout(lists, 2);
     page->addLayout(middle, 1);
