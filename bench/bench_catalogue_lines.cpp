@@ -2,17 +2,22 @@
 // frame layout keyed by the supplier barcode, a TAB layout keyed by model, colour and size,
 // a contact-lens layout), one call and one transaction per line, all new products; beside
 // the bare prepared INSERT of the same products, one per transaction. Lines per second on
-// each side. Goal: within 2x of the bare side.
+// each side. Goal: within 2x of the bare side. The same lines again as a file through the
+// import window's whole run (read, decode, progress, history row), beside the bare calls.
+// Goal: within 1.2x of the calls.
 //   bench_catalogue_lines                                    SQLite in a temporary folder
 //   KOVIRA_BENCH_PG=host:port[/user] bench_catalogue_lines   also PostgreSQL (database kovira_bench)
 //   KOVIRA_BENCH_ROWS=10000 bench_catalogue_lines            fewer lines
 //   KOVIRA_BENCH_TRACE=1 bench_catalogue_lines               also one more line of each file, statement by statement, timed
 #include "bench/BenchSupport.h"
 #include "database/Schema.h"
+#include "core/types/TextCodec.h"
+#include "exchange/model/CatalogueFile.h"
 #include "exchange/procedures/CatalogueLines.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
@@ -192,6 +197,33 @@ double bare(Database &db, const Setup &s, const Layout &l, int rows, int run)
     return t.nsecsElapsed() / 1e9;
 }
 
+// The lines written as a Windows-1253 file and run through the import, as the window runs it.
+double viaFile(Database &db, const Setup &s, const Layout &l, int rows, int run, const QString &folder)
+{
+    QString text;
+    for (int i = 0; i < rows; ++i)
+        text += l.line(run, i) + QStringLiteral("\r\n");
+    const QString path = folder + QStringLiteral("/catalogue-%1.txt").arg(run);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(TextCodec::encode(text, Codepage::Windows1253)) < 0)
+        return 0;
+    f.close();
+    exchange::CatalogueImport import(db, s.o.user, s.o.company, l.kind, QString());
+    exchange::CatalogueRunHooks hooks;
+    int shown = 0;
+    hooks.progress = [&shown](int done, int) { shown = done; };
+    QString said;
+    hooks.message = [&said](const QString &m) { said = m; };
+    exchange::CataloguePrices prices = exchange::CataloguePrices::Both;
+    QElapsedTimer t;
+    t.start();
+    const exchange::CatalogueRunResult r = import.run({path}, prices, hooks);
+    const double sec = t.nsecsElapsed() / 1e9;
+    if (!r.completed)
+        std::fprintf(stderr, "bench_catalogue_lines: the file run stopped: %s\n", qPrintable(said));
+    return sec;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -223,6 +255,10 @@ int main(int argc, char **argv)
             const double b = bare(*db, *s, l, kRows, run);
             std::printf("%-8s %-20s | %10.0f %10.0f | %10.2f %10.2f | %6.2f\n", name.c_str(), l.name, kRows / procedures, kRows / b, procedures, b,
                         procedures / b);
+            ++run;
+            const double file = viaFile(*db, *s, l, kRows, run, dir.path());
+            std::printf("%-8s %-20s | file run %10.0f lines/s, %6.2f s, %6.2fx the calls (goal 1.2)\n", name.c_str(), l.name, kRows / file, file,
+                        file / procedures);
             std::fflush(stdout);
         }
     }

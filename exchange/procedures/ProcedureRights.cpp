@@ -8,3 +8,6 @@ KOVIRA_PROCEDURE_RIGHT(ExchangeCustomerTransaction, "TCustomersXLSCreateTransact
 // The supplier catalogue lines register their rights with their procedures (CatalogueLines.cpp);
 // their price step, called alone, is a change of the product's prices.
 KOVIRA_PROCEDURE_RIGHT(SetProductPrices, "Products_Edit_Form/Store");
+// The history of the supplier catalogue files.
+KOVIRA_PROCEDURE_RIGHT(Insert_ImportedFiles, "TUlvarSkeletoiImportFromFile_Form/Store");
+KOVIRA_PROCEDURE_RIGHT(Delete_ImportedFiles, "TUlvarSkeletoiImportFromFile_Form/Delete");
