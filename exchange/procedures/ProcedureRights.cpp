@@ -8,3 +8,6 @@ KOVIRA_PROCEDURE_RIGHT(ExchangeCustomerTransaction, "TCustomersXLSCreateTransact
 // The supplier catalogue lines register their rights with their procedures (CatalogueLines.cpp);
 // their price step, called alone, is a change of the product's prices.
 KOVIRA_PROCEDURE_RIGHT(SetProductPrices, "Products_Edit_Form/Store");
+// The upload of offline work.
+KOVIRA_PROCEDURE_RIGHT(OfflineUploadVoucher, "TOfflineOnlineSyncVouchers_form/Store");
+KOVIRA_PROCEDURE_RIGHT(OfflineUploadTransaction, "TOfflineOnlineSyncVouchers_form/Store");
