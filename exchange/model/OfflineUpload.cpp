@@ -202,9 +202,9 @@ QList<UploadRow> OfflineUpload::pendingVouchers()
         r.number = q.value(1).toString() + u'-' + q.value(2).toString();
         r.code = q.value(3).toString();
         r.name = q.value(4).toString();
-        r.net = q.value(5).toDouble();
-        r.vat = q.value(6).toDouble();
-        r.total = q.value(7).toDouble();
+        r.net = Money::fromVariant(q.value(5));
+        r.vat = Money::fromVariant(q.value(6));
+        r.total = Money::fromVariant(q.value(7));
         r.date = q.value(8);
         out << r;
     }
@@ -226,9 +226,9 @@ QList<UploadRow> OfflineUpload::pendingTransactions()
         r.number = q.value(1).toString();
         r.code = q.value(2).toString();
         r.name = q.value(3).toString();
-        r.net = q.value(4).toDouble();
-        r.vat = q.value(5).toDouble();
-        r.total = q.value(6).toDouble();
+        r.net = Money::fromVariant(q.value(4));
+        r.vat = Money::fromVariant(q.value(5));
+        r.total = Money::fromVariant(q.value(6));
         r.date = q.value(7);
         out << r;
     }

@@ -5,6 +5,7 @@
 // static id, so a repeated upload (after a crash or a dropped connection) finds the first
 // one and posts nothing. The local mark is cleared after the online commit.
 
+#include "core/types/Money.h"
 #include "database/Database.h"
 
 #include <QDateTime>
@@ -20,7 +21,7 @@ struct UploadRow {
     QString number;   // documents: code short name "-" number; movements: the number
     QString name;     // the customer, or the movement kind's description
     QString code;     // documents: the customer code; movements: the kind's code
-    double net = 0, vat = 0, total = 0;
+    Money net, vat, total;
     QVariant date;
     QDateTime started, ended;
     QString result;   // "" before the run, "Done" or the error

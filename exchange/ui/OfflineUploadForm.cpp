@@ -4,6 +4,7 @@
 #include "core/model/session/Session.h"
 #include "core/model/session/Workstation.h"
 #include "core/model/util/Messages.h"
+#include "core/model/util/Numbers.h"
 #include "core/types/IniFile.h"
 #include "core/ui/frame/ButtonBar.h"
 #include "core/ui/frame/FormRegistry.h"
@@ -20,7 +21,6 @@
 #include <QFormLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLocale>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -62,7 +62,6 @@ void paint(QTableWidget *g, int row, const QStringList &cells, const QString &re
     }
 }
 
-QString money(double v) { return QLocale(QLocale::Greek).toString(v, 'f', 2); }
 QString day(const QVariant &v) { return v.toDate().toString(QStringLiteral("dd/MM/yyyy")); }
 QString clock(const QDateTime &t) { return t.isValid() ? t.toString(QStringLiteral("HH:mm:ss")) : QString(); }
 
@@ -113,7 +112,7 @@ TOfflineOnlineSyncVouchers_form::TOfflineOnlineSyncVouchers_form(QWidget *parent
     for (int hidden : {2, 4, 5})
         m_vouchers->setColumnHidden(hidden, true);
     vl->addWidget(m_vouchers);
-    auto *vbar = new ButtonBar(vouchersTab);
+    auto *vbar = new ButtonBar(vouchersTab, ButtonBar::Close::None);
     ExecuteSyncVouchers = vbar->add(QStringLiteral("ExecuteSyncVouchers"), QStringLiteral("Συγχρονισμός Παραστατικών"));
     vl->addLayout(vbar);
     m_tabs->addTab(vouchersTab, QStringLiteral(" Παραστατικά Πωλήσεων/Αγορών"));
@@ -125,18 +124,18 @@ TOfflineOnlineSyncVouchers_form::TOfflineOnlineSyncVouchers_form(QWidget *parent
                           {QStringLiteral("ID"), QStringLiteral("Αριθμός Κίνησης"), QStringLiteral("Κωδικός Κίνησης"), QStringLiteral("Περιγραφή Κίνησης"),
                            QStringLiteral("Συνολική Αξία"), QStringLiteral("Ημερομηνία"), QStringLiteral("Result")});
     tl->addWidget(m_transactions);
-    auto *tbar = new ButtonBar(transactionsTab);
+    auto *tbar = new ButtonBar(transactionsTab, ButtonBar::Close::None);
     ExecuteSyncTransactions = tbar->add(QStringLiteral("ExecuteSyncTransactions"), QStringLiteral("Συγχρονισμός όλων των κινήσεων"));
     tl->addLayout(tbar);
     m_tabs->addTab(transactionsTab, QStringLiteral(" Κινήσεις Πελατών/Προμηθευτών"));
     top->addWidget(m_tabs);
 
+    // The bar's close_btn closes the form; closeEvent lets it go only with nothing pending.
     auto *bar = new ButtonBar(this);
-    close_btn = bar->add(QStringLiteral("close_btn"), QStringLiteral("Κλείσιμο"));
+    close_btn = bar->closeButton();
     top->addLayout(bar);
     connect(ExecuteSyncVouchers, &QPushButton::clicked, this, [this] { executeSyncVouchers(); });
     connect(ExecuteSyncTransactions, &QPushButton::clicked, this, [this] { executeSyncTransactions(); });
-    connect(close_btn, &QPushButton::clicked, this, [this] { tryClose(); });
     setAttribute(Qt::WA_DeleteOnClose);
     resize(900, 560);
 }
@@ -220,7 +219,7 @@ void TOfflineOnlineSyncVouchers_form::paintVoucher(int row)
 {
     const UploadRow &r = m_voucherRows[row];
     paint(m_vouchers, row,
-          {QString::number(r.localId), r.number, r.code, r.name, money(r.net), money(r.vat), money(r.total), day(r.date), clock(r.started),
+          {QString::number(r.localId), r.number, r.code, r.name, moneyText(r.net), moneyText(r.vat), moneyText(r.total), day(r.date), clock(r.started),
            clock(r.ended), r.result},
           r.result);
 }
@@ -228,7 +227,7 @@ void TOfflineOnlineSyncVouchers_form::paintVoucher(int row)
 void TOfflineOnlineSyncVouchers_form::paintTransaction(int row)
 {
     const UploadRow &r = m_transactionRows[row];
-    paint(m_transactions, row, {QString::number(r.localId), r.number, r.code, r.name, money(r.total), day(r.date), r.result}, r.result);
+    paint(m_transactions, row, {QString::number(r.localId), r.number, r.code, r.name, moneyText(r.total), day(r.date), r.result}, r.result);
 }
 
 void TOfflineOnlineSyncVouchers_form::reportErrors(int errors, const QString &listFile, const QStringList &lines)
@@ -319,14 +318,14 @@ bool TOfflineOnlineSyncVouchers_form::tryClose()
     }
     tell(QStringLiteral("Ο συγχρονισμός ολοκληρώθηκε, επανεκινήστε το Kovira."), QStringLiteral("Done"));
     m_mayClose = true;
-    close();
-    QCoreApplication::quit();
+    // Out of the event loop: the main window's question about unsaved forms is not this one's.
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
     return true;
 }
 
 void TOfflineOnlineSyncVouchers_form::closeEvent(QCloseEvent *event)
 {
-    if (m_mayClose) {
+    if (m_mayClose || tryClose()) {
         ModuleForm::closeEvent(event);
         return;
     }

@@ -30,7 +30,8 @@ public:
     // The two runs' work; the number of rows that failed.
     int executeSyncVouchers();
     int executeSyncTransactions();
-    // close_btn: false (the form stays) while a mark of the file is set.
+    // close_btn: false (the form stays) while a mark of the file is set; true ends the
+    // program, which must start again to work online.
     bool tryClose();
     QTableWidget *vouchersGrid() const { return m_vouchers; }
     QTableWidget *transactionsGrid() const { return m_transactions; }
