@@ -120,17 +120,27 @@ void stageLines(Database &online, Database &local, qint64 user, const QString &s
                      {s("st"), r[3]}, {s("d"), r[4]}});
 }
 
-// The local static ids of a related-id list "(12,15,31)".
+// How the online side finds a related local document: its static id, negative for one made
+// offline (found by the upload key alone). A document the copy does not have is looked up
+// as one made offline under its id, which no upload of this copy carries.
+qint64 relatedStatic(Database &local, qint64 localId)
+{
+    const QVariantMap r = rowOf(local, s("SELECT Voucher_StaticID, voucher_offline FROM Vouchers WHERE Voucher_ID = :i"), {{s("i"), localId}});
+    if (r.isEmpty())
+        return -localId;
+    const qint64 st = idOf(r, "Voucher_StaticID") > 0 ? idOf(r, "Voucher_StaticID") : localId;
+    // One uploaded already is found by its key first, whatever its mark.
+    return at(r, "voucher_offline").toInt() == 1 ? -st : st;
+}
+
+// The same for each member of a related-id list "(12,15,31)".
 QString relatedStatics(Database &local, const QString &list)
 {
     QStringList out;
     QString inner = list;
     inner.remove(u'(').remove(u')');
-    for (const QString &id : inner.split(u',', Qt::SkipEmptyParts)) {
-        const QVariant st = local.scalar(s("SELECT Voucher_StaticID FROM Vouchers WHERE Voucher_ID = :i"), {{s("i"), id.trimmed().toLongLong()}});
-        // A listed id the copy does not have can never be found online.
-        out << QString::number(st.isValid() && !st.isNull() ? st.toLongLong() : -1);
-    }
+    for (const QString &id : inner.split(u',', Qt::SkipEmptyParts))
+        out << QString::number(relatedStatic(local, id.trimmed().toLongLong()));
     return out.join(u',');
 }
 
@@ -252,7 +262,7 @@ bool OfflineUpload::uploadVoucher(UploadRow &row)
         if (related == -999)
             list = relatedStatics(m_local, at(h, "Voucher_sxetika_id").toString());
         else if (related > 0)
-            related = m_local.scalar(s("SELECT COALESCE(MAX(Voucher_StaticID), -1) FROM Vouchers WHERE Voucher_ID = :i"), {{s("i"), related}}).toLongLong();
+            related = relatedStatic(m_local, related);
         const QVariantMap more = rowOf(m_local, s("SELECT VoucherMore_Memo, VoucherMore_ShipmentNumber, VoucherMore_ShipmentCheck, VoucherMore_SMSCheck"
                                                   " FROM VouchersMores WHERE VoucherMore_Voucher_StaticID = :s"),
                                        {{s("s"), staticId}});
@@ -300,7 +310,7 @@ bool OfflineUpload::uploadTransaction(UploadRow &row)
         }
         qint64 related = idOf(t, "CustomerTransaction_SxetikoVoucher_id");
         if (related > 0)
-            related = m_local.scalar(s("SELECT COALESCE(MAX(Voucher_StaticID), -1) FROM Vouchers WHERE Voucher_ID = :i"), {{s("i"), related}}).toLongLong();
+            related = relatedStatic(m_local, related);
         const ProcResult r = proc::OfflineUploadTransaction(
             m_online, {.User_id = m_user, .Workstation = m_workstation, .LocalID = row.localId, .Movement_User_id = idOf(t, "CustomerTransaction_User_id"),
                        .Voucher_Number = at(t, "CustomerTransaction_VoucherNumber").toString(), .Sxetiko_StaticID = related,

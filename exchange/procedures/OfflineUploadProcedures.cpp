@@ -6,7 +6,8 @@
 #include "reference/procedures/ReferenceScope.h"
 
 #include <QDateTime>
-#include <QRegularExpression>
+
+#include <cstdlib>
 
 namespace kovira {
 
@@ -84,10 +85,16 @@ void keepKey(ProcContext &ctx, const QString &workstation, int kind, qint64 loca
 
 // The online document a local document stands for: the one this copy uploaded, else (a
 // document the refresh brought, whose ids are the online ones) the document of that static
-// id. `storage` > 0 keeps the search to one storage. 0 when it is not online.
+// id. A negative static id is of a document made offline: found by its key only, since its
+// local id may be another document's online. `storage` > 0 keeps the search to one
+// storage. 0 when it is not online.
 qint64 onlineDocument(ProcContext &ctx, qint64 company, const QString &workstation, qint64 localStatic, qint64 storage)
 {
+    const bool madeOffline = localStatic < 0;
+    localStatic = std::abs(localStatic);
     const qint64 up = uploaded(ctx, company, workstation, DocumentKind, localStatic);
+    if (localStatic == 0 || (madeOffline && up == 0))
+        return 0;
     return ctx.scalar(s("SELECT MAX(Voucher_id) FROM Vouchers WHERE Voucher_Company_ID = :c AND Voucher_StaticID = :s"
                         " AND COALESCE(Voucher_myMode, 0) = 0 AND (:st1 = 0 OR voucher_shopstorage_id = :st2)"),
                       {{s("c"), company}, {s("s"), up > 0 ? up : localStatic}, {s("st1"), storage}, {s("st2"), storage}})
@@ -132,7 +139,7 @@ KOVIRA_DEFINE_PROCEDURE(OfflineUploadVoucher, true, [](ProcContext &ctx) -> int 
             }
             sxetika = u'(' + found.join(u',') + u')';
         }
-    } else if (related > 0) {
+    } else if (related != 0) {
         const qint64 id = onlineDocument(ctx, company, workstation, related, storage);
         if (id <= 0)
             return refuseWith(ctx, exchange::UploadRelatedMissing, s("voucher_sxetiko_id doesnot exist in online database."));
@@ -212,7 +219,7 @@ KOVIRA_DEFINE_PROCEDURE(OfflineUploadTransaction, true, [](ProcContext &ctx) -> 
     }
     // The document it refers to, in any storage.
     qint64 sxetiko = 0;
-    if (const qint64 related = ctx.integer(s("@Sxetiko_StaticID")); related > 0) {
+    if (const qint64 related = ctx.integer(s("@Sxetiko_StaticID")); related != 0) {
         sxetiko = onlineDocument(ctx, company, workstation, related, 0);
         if (sxetiko <= 0)
             return refuseWith(ctx, exchange::UploadRelatedMissing, s("CustomerTransaction_sxetikoVoucher_id doesnot exist in online database."));

@@ -7,7 +7,8 @@
 // the user's scratch lines stay as they are); @Header holds the local header's columns,
 // @More its VouchersMores row. A key (@Workstation, @LocalStaticID) already uploaded returns
 // its document (@Existing 1) and posts nothing. Related documents are named by their local
-// static ids (@Sxetiko_StaticID, or @Sxetika_StaticIDs for a list).
+// static ids (@Sxetiko_StaticID, or @Sxetika_StaticIDs for a list), negative for a document
+// made offline.
 KOVIRA_DECLARE_PROCEDURE(OfflineUploadVoucher, Company,
                          (User_id, required, Int, ActingUser),
                          (Scratch_Key, required, QString, None),

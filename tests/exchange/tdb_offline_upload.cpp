@@ -52,16 +52,17 @@ class TestOfflineUpload : public QObject {
     // A document stored offline: header, lines (product, quantity, price) and its ledger row.
     static qint64 offlineDocument(Database &local, const test::PostingFixture &f, qint64 code, qint64 storage, qint64 party, const QString &number,
                                   const QList<std::tuple<qint64, QString, QString>> &lines, const QVariant &related = {},
-                                  const QVariant &relatedList = {})
+                                  const QVariant &relatedList = {}, qint64 explicitId = 0)
     {
         Money net;
         for (const auto &[p, q, pr] : lines)
             net += Money::fromString(q) * Money::fromString(pr);
         const qint64 id = local.scalar(s("INSERT INTO Vouchers (Voucher_Company_ID, voucher_user_id, voucher_vouchercode_id, voucher_number, voucher_date,"
                                          " voucher_shopstorage_id, voucher_Customer_ID, voucher_netvalue, voucher_vatvalue, voucher_totalvalue,"
-                                         " voucher_offline, voucher_sxetiko_id, voucher_sxetika_id, voucher_customer_name)"
-                                         " VALUES (:c, :u, :code, :n, :d, :s, :p, :net, 0, :net2, 1, :sx, :sxa, 'Πελάτης') RETURNING Voucher_id"),
-                                       {{s("c"), f.co.company}, {s("u"), f.co.user}, {s("code"), code}, {s("n"), number}, {s("d"), f.date},
+                                         " voucher_offline, voucher_sxetiko_id, voucher_sxetika_id, voucher_customer_name, Voucher_id)"
+                                         " VALUES (:c, :u, :code, :n, :d, :s, :p, :net, 0, :net2, 1, :sx, :sxa, 'Πελάτης', :id) RETURNING Voucher_id"),
+                                       {{s("id"), explicitId > 0 ? QVariant(explicitId) : QVariant()},
+                                        {s("c"), f.co.company}, {s("u"), f.co.user}, {s("code"), code}, {s("n"), number}, {s("d"), f.date},
                                         {s("s"), storage}, {s("p"), party}, {s("net"), net.toVariant()}, {s("net2"), net.toVariant()},
                                         {s("sx"), related}, {s("sxa"), relatedList}})
                              .toLongLong();
@@ -139,24 +140,40 @@ private Q_SLOTS:
         const qint64 d2 = offlineDocument(*local, f, f.purchaseCode, f.co.storage1, f.supplier, s("9"), {{f.product1, s("4"), s("2")}});
         const qint64 d3 = offlineDocument(*local, f, f.purchaseCode, f.co.storage1, f.supplier, s("10"), {{f.product1, s("1"), s("2")}}, -999,
                                           s("(%1,99999)").arg(d1));
-        const qint64 dup = offlineDocument(*local, f, f.salesCode, f.co.storage1, f.customer, s("50"), {{f.product1, s("1"), s("1")}});
+        // The copy hands out an id again that is an online document's (the refresh deleted
+        // the local row): a document related to it must not find the online one.
+        local->exec(s("PRAGMA foreign_keys=OFF"));
+        for (const char *table : {"VouchersDetails WHERE VoucherDetail_Voucher_id", "CustomersTransactions WHERE CustomerTransaction_Voucher_ID",
+                                  "StoragesTransactions WHERE StorageTransaction_Voucher_ID", "Vouchers WHERE Voucher_id"})
+            local->exec(s("DELETE FROM %1 = :v").arg(QString::fromLatin1(table)), {{s("v"), onlineSale}});
+        local->exec(s("PRAGMA foreign_keys=ON"));
+        const qint64 dup = offlineDocument(*local, f, f.salesCode, f.co.storage1, f.customer, s("50"), {{f.product1, s("1"), s("1")}}, {}, {},
+                                           onlineSale);
         const qint64 d5 = offlineDocument(*local, f, f.salesCode, f.co.storage1, f.customer, s("102"), {{f.product1, s("1"), s("1")}}, -999,
                                           s("(%1)").arg(d1));
+        const qint64 d6 = offlineDocument(*local, f, f.salesCode, f.co.storage1, f.customer, s("104"), {{f.product2, s("1"), s("1")}}, dup);
         offlineMovement(*local, f, f.customer, s("20"));
         offlineMovement(*local, f, f.customer, s("5"), d1);
         writeIni("[Sync]\r\nVouchers=1\r\nCustomersTransactions=1\r\n");
 
         OfflineUpload upload(on(), *local, f.co.user);
         QList<UploadRow> docs = upload.pendingVouchers();
-        QCOMPARE(docs.size(), 5);
-        QCOMPARE(upload.runVouchers(docs, iniPath()), 2);
-        QCOMPARE(docs[0].result, s("Done"));
-        QCOMPARE(docs[1].result, s("Done")); // a purchase may repeat a number
-        QCOMPARE(docs[2].result, s("voucher_sxetika_id not all exist in online database."));
-        QCOMPARE(docs[3].result, s("Same Voucher number will be created!"));
-        QCOMPARE(docs[4].result, s("Done"));
-        QCOMPARE(flag("Vouchers"), s("1")); // two still wait
-        QCOMPARE(OfflineUpload::pendingVoucherCount(*local), qint64(2));
+        QCOMPARE(docs.size(), 6);
+        QCOMPARE(upload.runVouchers(docs, iniPath()), 3);
+        const auto result = [&](qint64 id) {
+            for (const UploadRow &r : std::as_const(docs))
+                if (r.localId == id)
+                    return r.result;
+            return s("(not listed)");
+        };
+        QCOMPARE(result(d1), s("Done"));
+        QCOMPARE(result(d2), s("Done")); // a purchase may repeat a number
+        QCOMPARE(result(d3), s("voucher_sxetika_id not all exist in online database."));
+        QCOMPARE(result(dup), s("Same Voucher number will be created!"));
+        QCOMPARE(result(d5), s("Done"));
+        QCOMPARE(result(d6), s("voucher_sxetiko_id doesnot exist in online database."));
+        QCOMPARE(flag("Vouchers"), s("1")); // three still wait
+        QCOMPARE(OfflineUpload::pendingVoucherCount(*local), qint64(3));
 
         // The numbers are kept, the related list names the online document.
         const qint64 online1 = on().scalar(s("SELECT Voucher_id FROM Vouchers WHERE voucher_offLineID = :i AND voucher_offlineStaticID = :i2"),
@@ -189,7 +206,13 @@ private Q_SLOTS:
         docs = upload.pendingVouchers();
         QCOMPARE(upload.runVouchers(docs, iniPath()), 0);
         QCOMPARE(flag("Vouchers"), s("0"));
-        QCOMPARE(onlineCount("1 = 1"), qint64(5));
+        QCOMPARE(onlineCount("1 = 1"), qint64(6));
+        // Now related to the uploaded document, not to the online one of the same id.
+        const qint64 onlineDup = on().scalar(s("SELECT Voucher_id FROM Vouchers WHERE voucher_offLineID = :i AND voucher_number = '103'"),
+                                             {{s("i"), dup}})
+                                     .toLongLong();
+        QVERIFY(onlineDup != onlineSale);
+        QCOMPARE(on().scalar(s("SELECT voucher_sxetiko_id FROM Vouchers WHERE voucher_number = '104'")).toLongLong(), onlineDup);
     }
 
     // The uploading process killed at each step, or its online connection ended: a rerun
