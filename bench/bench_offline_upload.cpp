@@ -8,7 +8,6 @@
 #include "bench/BenchSupport.h"
 #include "database/Procedure.h"
 #include "database/Schema.h"
-#include "exchange/model/OfflineRefresh.h"
 #include "exchange/model/OfflineUpload.h"
 
 #include <QCoreApplication>
@@ -105,14 +104,9 @@ int main(int argc, char **argv)
         QFile::remove(dir.filePath(QStringLiteral("local.db")));
         auto local = Database::open(ConnectionSettings::sqlite(dir.filePath(QStringLiteral("local.db"))));
         Schema::upgrade(*local);
-        {
-            exchange::OfflineRefresh refresh(*online, *local);
-            QList<exchange::RefreshTable> tables = refresh.tables();
-            if (refresh.run(tables, QString()) != 0) {
-                std::fprintf(stderr, "bench_offline_upload: the local copy failed\n");
-                return 1;
-            }
-        }
+        // The upload reads only the local documents: their references need not be copied
+        // (a refresh of the shared bench database would copy every other bench's rows).
+        local->exec(QStringLiteral("PRAGMA foreign_keys=OFF"));
 
         const double bare = seconds([&] {
             for (int i = 0; i < kDocs; ++i) {
