@@ -335,13 +335,14 @@ bool OfflineUpload::uploadTransaction(UploadRow &row)
     return row.result == QLatin1String("Done");
 }
 
-int OfflineUpload::runVouchers(QList<UploadRow> &rows, const QString &iniPath, const std::function<void(int)> &progress)
+int OfflineUpload::runRows(QList<UploadRow> &rows, const QString &iniPath, const std::function<void(int)> &progress,
+                           bool (OfflineUpload::*one)(UploadRow &))
 {
     int errors = 0;
     for (int i = 0; i < rows.size(); ++i) {
         if (progress)
             progress(i);
-        if (!uploadVoucher(rows[i]))
+        if (!(this->*one)(rows[i]))
             ++errors;
         if (progress)
             progress(i);
@@ -350,19 +351,14 @@ int OfflineUpload::runVouchers(QList<UploadRow> &rows, const QString &iniPath, c
     return errors;
 }
 
+int OfflineUpload::runVouchers(QList<UploadRow> &rows, const QString &iniPath, const std::function<void(int)> &progress)
+{
+    return runRows(rows, iniPath, progress, &OfflineUpload::uploadVoucher);
+}
+
 int OfflineUpload::runTransactions(QList<UploadRow> &rows, const QString &iniPath, const std::function<void(int)> &progress)
 {
-    int errors = 0;
-    for (int i = 0; i < rows.size(); ++i) {
-        if (progress)
-            progress(i);
-        if (!uploadTransaction(rows[i]))
-            ++errors;
-        if (progress)
-            progress(i);
-    }
-    settleFlags(m_local, iniPath);
-    return errors;
+    return runRows(rows, iniPath, progress, &OfflineUpload::uploadTransaction);
 }
 
 } // namespace kovira::exchange

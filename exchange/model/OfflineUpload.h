@@ -55,6 +55,8 @@ public:
     static qint64 pendingTransactionCount(Database &local);
 
 private:
+    int runRows(QList<UploadRow> &rows, const QString &iniPath, const std::function<void(int)> &progress, bool (OfflineUpload::*one)(UploadRow &));
+
     Database &m_online;
     Database &m_local;
     qint64 m_user;
