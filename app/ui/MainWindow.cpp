@@ -223,6 +223,7 @@ void MainWindow::afterLogin(StartupSequence::Result result)
         // Only the upload of the work entered offline is offered.
         main_toolbar->hide();
         m_menu->setBarsVisible(false);
+        m_menu->click(QStringLiteral("OfflineOnlineSyncTransactions_btn"));
     } else {
         BannerImage->showCached();
         // A refresh that is due opens the refresh of the local copy.

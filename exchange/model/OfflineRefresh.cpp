@@ -5,6 +5,7 @@
 #include "database/DbError.h"
 #include "database/Schema.h"
 #include "exchange/model/OfflineSettings.h"
+#include "exchange/model/OfflineUpload.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -172,7 +173,10 @@ std::unique_ptr<Database> OfflineRefresh::openLocal(const OfflineSettings &setti
     return Database::open(local);
 }
 
-QStringList OfflineRefresh::ownTables() { return {QStringLiteral("SchemaVersion")}; }
+QStringList OfflineRefresh::ownTables()
+{
+    return {QStringLiteral("SchemaVersion"), QStringLiteral("OfflineWorkstation"), QStringLiteral("OfflineUploads")};
+}
 
 QString OfflineRefresh::versionText(Database &db)
 {
@@ -369,8 +373,13 @@ int OfflineRefresh::run(QList<RefreshTable> &list, const QString &iniPath, const
         if (progress)
             progress(i);
     }
-    if (errors == 0)
+    if (errors == 0) {
         OfflineSettings::writeLatestSync(iniPath, QDate::currentDate());
+        // The refresh may hand out local ids again: the copy takes a new id for its uploads,
+        // but only with nothing of the old one's left to upload.
+        if (OfflineUpload::pendingVoucherCount(m_local) == 0 && OfflineUpload::pendingTransactionCount(m_local) == 0)
+            OfflineUpload::renewWorkstation(m_local);
+    }
     return errors;
 }
 

@@ -11,3 +11,7 @@ KOVIRA_PROCEDURE_RIGHT(SetProductPrices, "Products_Edit_Form/Store");
 // The history of the supplier catalogue files.
 KOVIRA_PROCEDURE_RIGHT(Insert_ImportedFiles, "TUlvarSkeletoiImportFromFile_Form/Store");
 KOVIRA_PROCEDURE_RIGHT(Delete_ImportedFiles, "TUlvarSkeletoiImportFromFile_Form/Delete");
+
+// The upload of offline work.
+KOVIRA_PROCEDURE_RIGHT(OfflineUploadVoucher, "TOfflineOnlineSyncVouchers_form/Store");
+KOVIRA_PROCEDURE_RIGHT(OfflineUploadTransaction, "TOfflineOnlineSyncVouchers_form/Store");

@@ -382,6 +382,8 @@ const FormRightsItem formRightsCatalogue[] = {
     {"TCustomersXLSCreateTransactions_form", "Ενημερώσεις Κινήσεων Πελατών"},
     {"TDrasmereProductsXLS_form", "Ενημερώσεις Αποθήκης"},
     {"TUlvarProductsXLS_form", "Ενημερώσεις Αποθήκης (οπτικά)"},
+    // The upload of work stored offline.
+    {"TOfflineOnlineSyncVouchers_form", "Offline - Online Συγχρονισμός Παραστατικών-Κινήσεων"},
     // The recalculation window: its Store is the right of every rebuild and clean-up.
     {"Recalc_form", "Επαναϋπολογισμοί"},
     // Customer communication: contact reminders, internal messages, the appointment calendar.
