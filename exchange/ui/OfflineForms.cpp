@@ -134,16 +134,13 @@ bool TcreateOfflineIni_form::store()
     return true;
 }
 
-// ---- the refresh
+// ---- the databases' header
 
-TOfflineOnlineSync_form::TOfflineOnlineSync_form(QWidget *parent) : ModuleForm(parent)
+void OfflineDatabasesHeader::build(QWidget *form, QVBoxLayout *top)
 {
-    setObjectName(QStringLiteral("OfflineOnlineSync_form"));
-    setWindowTitle(QStringLiteral(" OFFLINE - ONLINE Συγχρονισμός πινάκων"));
-    auto *top = new QVBoxLayout(this);
     auto *head = new QFormLayout;
-    const auto label = [this](const char *name) {
-        auto *l = new QLabel(this);
+    const auto label = [form](const char *name) {
+        auto *l = new QLabel(form);
         l->setObjectName(QLatin1String(name));
         return l;
     };
@@ -156,6 +153,26 @@ TOfflineOnlineSync_form::TOfflineOnlineSync_form(QWidget *parent) : ModuleForm(p
     head->addRow(QStringLiteral("Offline :"), offlinedb);
     head->addRow(QStringLiteral("Έκδοση :"), offlineversion);
     top->addLayout(head);
+}
+
+bool OfflineDatabasesHeader::show(Database &online, Database &local, const OfflineSettings &s)
+{
+    onlinedb->setText(QStringLiteral("[") + online.settings().describe() + u']');
+    offlinedb->setText(QStringLiteral("[") + s.offlineServer + QStringLiteral("].[") + s.offlineDatabase + u']');
+    const QString onlineText = OfflineRefresh::versionText(online), localText = OfflineRefresh::versionText(local);
+    onlineVersion->setText(onlineText);
+    offlineversion->setText(localText);
+    return onlineText == localText;
+}
+
+// ---- the refresh
+
+TOfflineOnlineSync_form::TOfflineOnlineSync_form(QWidget *parent) : ModuleForm(parent)
+{
+    setObjectName(QStringLiteral("OfflineOnlineSync_form"));
+    setWindowTitle(QStringLiteral(" OFFLINE - ONLINE Συγχρονισμός πινάκων"));
+    auto *top = new QVBoxLayout(this);
+    m_header.build(this, top);
     m_grid = new QTableWidget(0, 7, this);
     m_grid->setObjectName(QStringLiteral("onlineTableView"));
     m_grid->setHorizontalHeaderLabels({QStringLiteral("Table"), QStringLiteral("Primary"), QStringLiteral("StartTime"), QStringLiteral("EndTime"),
@@ -208,11 +225,8 @@ bool TOfflineOnlineSync_form::prepare()
         return false;
     }
     m_online = &dm->Varnholt();
-    onlinedb->setText(QStringLiteral("[") + m_online->settings().describe() + u']');
-    offlinedb->setText(QStringLiteral("[") + s.offlineServer + QStringLiteral("].[") + s.offlineDatabase + u']');
     m_local = OfflineRefresh::openLocal(s);
-    onlineVersion->setText(OfflineRefresh::versionText(*m_online));
-    offlineversion->setText(OfflineRefresh::versionText(*m_local));
+    m_header.show(*m_online, *m_local, s);
     OfflineRefresh refresh(*m_online, *m_local);
     if (const auto refusal = refresh.check(ini); refusal != OfflineRefresh::Refusal::None) {
         refuse(OfflineRefresh::text(refusal));

@@ -10,6 +10,7 @@
 
 class QLabel;
 class QLineEdit;
+class QVBoxLayout;
 class QPushButton;
 class QTableWidget;
 
@@ -18,8 +19,17 @@ namespace kovira {
 class Database;
 
 namespace exchange {
+struct OfflineSettings;
 struct RefreshTable;
 }
+
+// The two databases and their versions, as the refresh and the upload windows show them.
+struct OfflineDatabasesHeader {
+    QLabel *onlinedb = nullptr, *onlineVersion = nullptr, *offlinedb = nullptr, *offlineversion = nullptr;
+    void build(QWidget *form, QVBoxLayout *top);
+    // Names both databases and shows their versions; true when the versions agree.
+    bool show(Database &online, Database &local, const exchange::OfflineSettings &settings);
+};
 
 class TcreateOfflineIni_form : public ModuleForm {
     Q_OBJECT
@@ -59,7 +69,7 @@ private:
     Database *m_online = nullptr;
     std::unique_ptr<Database> m_local;
     QList<exchange::RefreshTable> m_tables;
-    QLabel *onlineVersion, *offlineversion, *onlinedb, *offlinedb;
+    OfflineDatabasesHeader m_header;
     QTableWidget *m_grid;
     QPushButton *ExecuteSync;
 };

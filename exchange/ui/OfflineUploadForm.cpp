@@ -85,21 +85,7 @@ TOfflineOnlineSyncVouchers_form::TOfflineOnlineSyncVouchers_form(QWidget *parent
     // close_btn is the way out: it tells whether the work is all online.
     setWindowFlags(windowFlags() & ~(Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint));
     auto *top = new QVBoxLayout(this);
-    auto *head = new QFormLayout;
-    const auto label = [this](const char *name) {
-        auto *l = new QLabel(this);
-        l->setObjectName(QLatin1String(name));
-        return l;
-    };
-    onlinedb = label("onlinedb");
-    onlineVersion = label("onlineVersion");
-    offlinedb = label("offlinedb");
-    offlineversion = label("offlineversion");
-    head->addRow(QStringLiteral("Online :"), onlinedb);
-    head->addRow(QStringLiteral("Έκδοση :"), onlineVersion);
-    head->addRow(QStringLiteral("Offline :"), offlinedb);
-    head->addRow(QStringLiteral("Έκδοση :"), offlineversion);
-    top->addLayout(head);
+    m_header.build(this, top);
 
     m_tabs = new QTabWidget(this);
     auto *vouchersTab = new QWidget;
@@ -180,13 +166,8 @@ bool TOfflineOnlineSyncVouchers_form::prepare()
     }
     m_online = &dm->Varnholt();
     m_user = session->User_ID;
-    onlinedb->setText(QStringLiteral("[") + m_online->settings().describe() + u']');
-    offlinedb->setText(QStringLiteral("[") + s.offlineServer + QStringLiteral("].[") + s.offlineDatabase + u']');
     m_local = OfflineRefresh::openLocal(s);
-    const QString onlineText = OfflineRefresh::versionText(*m_online), localText = OfflineRefresh::versionText(*m_local);
-    onlineVersion->setText(onlineText);
-    offlineversion->setText(localText);
-    if (onlineText != localText) {
+    if (!m_header.show(*m_online, *m_local, s)) {
         refuse(QStringLiteral("Οι εκδόσεις των Βάσεων Δεδομένων δεν είναι ίδιες."));
         return false;
     }

@@ -4,6 +4,7 @@
 // still marked, each posted online once.
 
 #include "core/ui/frame/ModuleForm.h"
+#include "exchange/ui/OfflineForms.h"
 
 #include <QList>
 
@@ -54,7 +55,7 @@ private:
     std::unique_ptr<Database> m_local;
     qint64 m_user = 0;
     QList<exchange::UploadRow> m_voucherRows, m_transactionRows;
-    QLabel *onlineVersion, *offlineversion, *onlinedb, *offlinedb;
+    OfflineDatabasesHeader m_header;
     QTabWidget *m_tabs;
     QTableWidget *m_vouchers, *m_transactions;
     QPushButton *ExecuteSyncVouchers, *ExecuteSyncTransactions, *close_btn;
