@@ -5,13 +5,13 @@
 // port the script writes to the file "port" once it listens.
 
 #include "tests/support/Fixtures.h"
+#include "tests/support/ServerProcess.h"
 #include "tests/support/TestCertificates.h"
 
 #include <QFile>
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
-#include <QThread>
 
 namespace kovira::test {
 
@@ -33,36 +33,18 @@ public:
     QString caFile() const { return m_certs.caFile; }
     quint16 port() const { return m_port; }
 
-    void stop()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
+    void stop() { stopFixtureServer(m_process); }
 
 protected:
     // Starts python3 with the script's arguments and waits up to ten seconds for the port.
     bool launch(const QStringList &args)
     {
         stop();
-        m_port = 0;
         const QString portFile = path(QStringLiteral("port"));
         QFile::remove(portFile);
         m_process.start(QStringLiteral("/usr/bin/python3"), args);
-        if (!m_process.waitForStarted(10000))
-            return false;
-        for (int i = 0; i < 200; ++i) {
-            QFile f(portFile);
-            if (f.open(QIODevice::ReadOnly)) {
-                m_port = quint16(f.readAll().trimmed().toUInt());
-                return m_port > 0;
-            }
-            if (m_process.state() == QProcess::NotRunning)
-                return false;
-            QThread::msleep(50);
-        }
-        return false;
+        m_port = m_process.waitForStarted(10000) ? waitForPortFile(m_process, portFile) : 0;
+        return m_port > 0;
     }
 
     QString path(const QString &name) const { return m_dir.filePath(name); }
