@@ -94,6 +94,7 @@ bool runTool(const QString &program, const QStringList &args, const Job &job, QS
         env.insert(QStringLiteral("PGPASSWORD"), job.password);
     env.insert(QStringLiteral("PGCONNECT_TIMEOUT"), QStringLiteral("5"));
     p.setProcessEnvironment(env);
+    p.setStandardInputFile(QProcess::nullDevice());
     p.start(program, args);
     if (!p.waitForStarted(10000)) {
         *error = QStringLiteral("%1: %2").arg(program, p.errorString());
@@ -317,8 +318,10 @@ Outcome dumpDatabase(const ConnectionSettings &s, const QString &file, const Job
             sqlite3_close(c);
         }
     } else {
+        // Never a password prompt: a login the server asks one of fails at once instead of
+        // waiting on the terminal for ever.
         ok = runTool(QStringLiteral("pg_dump"),
-                     {QStringLiteral("-Fc"), QStringLiteral("-f"), part, QStringLiteral("-d"),
+                     {QStringLiteral("--no-password"), QStringLiteral("-Fc"), QStringLiteral("-f"), part, QStringLiteral("-d"),
                       QString::fromUtf8(ScriptRunner::conninfo(s))},
                      job, &error);
     }
