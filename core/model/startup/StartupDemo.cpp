@@ -404,6 +404,10 @@ const FormRightsItem formRightsCatalogue[] = {
     {"CustomerComments_Form", "Διαχείρηση Παρατηρήσεων"},
     {"CustomerCommentsTypes_form", "Καταστάσεις Παρατηρήσεων"},
     {"CustomerCommentsVersions_form", "Εκδόσεις Παρατηρήσεων"},
+    // The catalogue downloads by FTP and the web shop's FTP file manager.
+    {"TUlvarProductsImportFiles_Form", "Λήψη αρχείων αυτόματων εισαγωγών Ulvar"},
+    {"TBrimsarProductsImportFiles_Form", "Λήψη αρχείων αυτόματων εισαγωγών Brimsar"},
+    {"TFtpForm", "FTP"},
 };
 
 // Items an upgrade grants to the administrators (the holders of the users-list item), who
