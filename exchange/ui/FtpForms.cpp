@@ -455,17 +455,20 @@ void TFtpForm::updateCaption()
 
 void TFtpForm::shown()
 {
+    loadParameters();
+    if (m_parameters.error.isEmpty() && m_parameters.settings.server != u"-")
+        connectServer();
+}
+
+void TFtpForm::loadParameters()
+{
     m_parameters = readFtpParameters(m_db, m_session.User_ID, FtpParameterSet::eshop());
     m_host->setText(m_parameters.settings.server);
     m_user->setText(m_parameters.settings.user);
     // The panel shows that a password is set, never the password.
     m_password->setText(secrets::masked(m_parameters.settings.password).toString());
-    if (!m_parameters.error.isEmpty()) {
+    if (!m_parameters.error.isEmpty())
         tell(m_parameters.error, QStringLiteral("Error"));
-        return;
-    }
-    if (m_parameters.settings.server != u"-")
-        connectServer();
 }
 
 void TFtpForm::connectServer()
@@ -477,7 +480,7 @@ void TFtpForm::connectServer()
     if (m_parameters.settings.server.isEmpty() || m_parameters.settings.server == u"-")
         return;
     FtpSettings settings = m_parameters.settings;
-    settings.port = 21;
+    settings.port = m_port->text().toInt(); // 21, the panel's fixed port
     if (m_browser->connect(settings)) {
         m_everConnected = true;
         if (m_startDir->text().isEmpty())

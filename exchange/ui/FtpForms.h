@@ -102,6 +102,8 @@ public:
     ~TFtpForm() override;
 
     // The buttons' work, the dialogs' answers given (the file-exists question is asked).
+    // Reads the three parameters into the panel (on show, before connecting).
+    void loadParameters();
     void connectServer();
     void goUp();
     void openFocused();
@@ -114,6 +116,7 @@ public:
 
     QLineEdit *hostField() const { return m_host; }
     QLineEdit *startDirField() const { return m_startDir; }
+    QLineEdit *portField() const { return m_port; }
 
 protected:
     void shown() override;
