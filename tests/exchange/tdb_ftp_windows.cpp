@@ -5,9 +5,11 @@
 // root, the log masks the login; the file manager opens without connecting for a server "-",
 // an upload stopped with "Ακύρωση" on the second of three files, a download resumed (and
 // fetched whole when the local part is not smaller), rename, folder made and deleted.
+#include "app/model/commands/CommandTable.h"
 #include "core/model/session/Session.h"
 #include "core/model/session/Workstation.h"
 #include "core/model/util/Messages.h"
+#include "core/ui/frame/FormRegistry.h"
 #include "exchange/ui/FtpForms.h"
 #include "tests/documents/UserParameters.h"
 #include "tests/exchange/FtpTestServer.h"
@@ -91,6 +93,25 @@ private slots:
     }
     void cleanupTestCase() { setMessageBoxHandler(before); }
     void init() { told.clear(); }
+
+    // The menu's three items open the registered windows (an item is enabled by its form).
+    void menuItemsOpenTheWindows_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("form");
+        QTest::newRow("Ulvar") << "UlvarProductsImportFiles_btn" << "TUlvarProductsImportFiles_Form";
+        QTest::newRow("Brimsar") << "BrimsarProductsImportFiles_btn" << "TBrimsarProductsImportFiles_Form";
+        QTest::newRow("FTP") << "FTP_btn" << "TFtpForm";
+    }
+    void menuItemsOpenTheWindows()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, form);
+        const menu::CommandBinding *binding = menu::findCommand(item);
+        QVERIFY(binding);
+        QCOMPARE(binding->form, form);
+        QVERIFY(FormRegistry::global().has(form));
+    }
 
     void downloadWindows()
     {
