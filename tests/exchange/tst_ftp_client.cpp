@@ -76,6 +76,7 @@ private slots:
     void garbageServer();
     void loginRefused();
     void cutTransferResumed();
+    void abortStopsTheTransfer();
 };
 
 void TestFtpClient::listing_data()
@@ -329,6 +330,38 @@ void TestFtpClient::cutTransferResumed()
     QCOMPARE(readFile(target), bytes(2000000));
     QVERIFY(c.log.contains(QStringLiteral("REST %1").arg(part.size())));
     QVERIFY(!QFile::exists(FtpClient::partPath(target)));
+}
+
+// "Ακύρωση" during a transfer: the download stops at once, the part stays to resume, the
+// chosen name is not written, and the next call works on the same client.
+void TestFtpClient::abortStopsTheTransfer()
+{
+    FtpTestServer server;
+    server.put(QStringLiteral("big.txt"), bytes(3000000));
+    QVERIFY(server.start(QStringLiteral("plain")));
+    Client c(server.port(), QString(), true);
+    QVERIFY(c->open());
+    FtpSettings s = c->settings();
+    FtpClient *ftp = nullptr;
+    FtpHooks h;
+    h.progress = [&ftp](qint64 done, qint64) {
+        if (done > 0)
+            ftp->abort();
+    };
+    FtpClient aborting(s, h);
+    ftp = &aborting;
+    QVERIFY(aborting.open());
+    QTemporaryDir local;
+    const QString target = local.filePath(QStringLiteral("big.txt"));
+    const FtpResult r = aborting.download(QStringLiteral("/big.txt"), target);
+    QVERIFY(!r.ok);
+    QVERIFY(r.aborted);
+    QCOMPARE(r.error, QStringLiteral("Η μεταφορά ακυρώθηκε."));
+    QVERIFY(!QFile::exists(target));
+    QVERIFY(readFile(FtpClient::partPath(target)).size() < 3000000);
+    QList<FtpEntry> entries;
+    QVERIFY(aborting.list(QStringLiteral("/"), &entries));
+    QCOMPARE(entries.size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestFtpClient)
