@@ -231,10 +231,15 @@ FtpClient::~FtpClient() = default;
 
 bool FtpClient::secure() const { return !m_settings.allowPlain; }
 
+QByteArray FtpClient::loginUrl() const
+{
+    return "ftp://" + QUrl::toPercentEncoding(m_settings.server.trimmed(), ":[]") + ':' + QByteArray::number(m_settings.port) + '/';
+}
+
 QByteArray FtpClient::url(const QString &path, bool folder) const
 {
     // "%2F" makes the path absolute (from the server's root, not the login folder).
-    QByteArray u = "ftp://" + QUrl::toPercentEncoding(m_settings.server.trimmed(), ":[]") + ':' + QByteArray::number(m_settings.port) + "/%2F";
+    QByteArray u = loginUrl() + "%2F";
     QStringList parts = path.split(u'/', Qt::SkipEmptyParts);
     QByteArrayList encoded;
     for (const QString &p : parts)
@@ -392,7 +397,7 @@ FtpResult FtpClient::open()
         m_noted = true;
     }
     // The login folder itself: no folder change, no listing.
-    const QByteArray u = "ftp://" + QUrl::toPercentEncoding(m_settings.server.trimmed(), ":[]") + ':' + QByteArray::number(m_settings.port) + '/';
+    const QByteArray u = loginUrl();
     curl_easy_setopt(c, CURLOPT_URL, u.constData());
     curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
     FtpResult r = perform(m_settings.server.trimmed());
@@ -433,7 +438,7 @@ FtpResult FtpClient::commands(const QString &what, const QList<QByteArray> &line
         list = curl_slist_append(list, l.constData());
     std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> held(list, &curl_slist_free_all);
     // The login folder, nothing fetched: only the commands run (their paths are absolute).
-    const QByteArray u = "ftp://" + QUrl::toPercentEncoding(m_settings.server.trimmed(), ":[]") + ':' + QByteArray::number(m_settings.port) + '/';
+    const QByteArray u = loginUrl();
     curl_easy_setopt(m_curl->handle, CURLOPT_URL, u.constData());
     curl_easy_setopt(m_curl->handle, CURLOPT_NOBODY, 1L);
     curl_easy_setopt(m_curl->handle, CURLOPT_QUOTE, held.get());

@@ -121,6 +121,7 @@ private:
     FtpResult perform(const QString &what);
     FtpResult commands(const QString &folder, const QList<QByteArray> &lines);
     QByteArray url(const QString &path, bool folder) const;
+    QByteArray loginUrl() const; // the login folder: no folder change
     void prepare();
 
     FtpSettings m_settings;
