@@ -405,9 +405,9 @@ const FormRightsItem formRightsCatalogue[] = {
     {"CustomerCommentsTypes_form", "Καταστάσεις Παρατηρήσεων"},
     {"CustomerCommentsVersions_form", "Εκδόσεις Παρατηρήσεων"},
     // The catalogue downloads by FTP and the web shop's FTP file manager.
-    {"TUlvarProductsImportFiles_Form", "Λήψη αρχείων αυτόματων εισαγωγών Ulvar"},
-    {"TBrimsarProductsImportFiles_Form", "Λήψη αρχείων αυτόματων εισαγωγών Brimsar"},
-    {"TFtpForm", "FTP"},
+    {"UlvarProductsImportFiles_Form", "Λήψη αρχείων αυτόματων εισαγωγών Ulvar"},
+    {"BrimsarProductsImportFiles_Form", "Λήψη αρχείων αυτόματων εισαγωγών Brimsar"},
+    {"FtpForm", "FTP"},
 };
 
 // Items an upgrade grants to the administrators (the holders of the users-list item), who
