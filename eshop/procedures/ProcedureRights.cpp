@@ -31,3 +31,11 @@ KOVIRA_PROCEDURE_RIGHT(Mage_StoreGroupPrice, "MageDetailTables_form/Store");
 KOVIRA_PROCEDURE_ANY_USER(Mage_Init_ProductsDetails, "adds only the default details rows of a product of the user's own company, for opening its details");
 KOVIRA_PROCEDURE_RIGHT(Mage_StoreTierPrice, "MageDetailTables_form/Store");
 KOVIRA_PROCEDURE_RIGHT(Mage_DeleteTierPrice, "MageDetailTables_form/Delete");
+
+// Replication between the sites: the attribute mappings and the copy to the slaves.
+KOVIRA_PROCEDURE_RIGHT(Mage_StoreAttributeSync, "MageAttributesReplicate_form/Store");
+KOVIRA_PROCEDURE_RIGHT(Mage_StoreSlaveAttributeMap, "MageAttributesReplicate_form/Store");
+KOVIRA_PROCEDURE_RIGHT(Mage_StoreSlaveAttributeSetMap, "MageAttributesReplicate_form/Store");
+KOVIRA_PROCEDURE_RIGHT(Mage_AutoMapAttributes, "MageAttributesReplicate_form/Store");
+KOVIRA_PROCEDURE_RIGHT(Mage_AutoMapAttributeSets, "MageAttributesReplicate_form/Store");
+KOVIRA_PROCEDURE_RIGHT(Mage_Sync_ProductsToSlaves, "MageAttributesReplicate_form/Store");

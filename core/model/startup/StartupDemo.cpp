@@ -408,6 +408,8 @@ const FormRightsItem formRightsCatalogue[] = {
     {"UlvarProductsImportFiles_Form", "Λήψη αρχείων αυτόματων εισαγωγών Ulvar"},
     {"BrimsarProductsImportFiles_Form", "Λήψη αρχείων αυτόματων εισαγωγών Brimsar"},
     {"FtpForm", "FTP"},
+    // The replication between the Magento sites.
+    {"MageAttributesReplicate_form", " Magento Replicate"},
 };
 
 // Items an upgrade grants to the administrators (the holders of the users-list item), who
