@@ -199,6 +199,7 @@ void TMageAttributesReplicate_form::readMaster()
         sync->setFlags(sync->flags() | Qt::ItemIsUserCheckable);
         m_masterTable->setItem(i, 5, sync);
     }
+    m_masterTable->resizeColumnsToContents();
     m_filling = false;
 }
 
@@ -228,6 +229,7 @@ void TMageAttributesReplicate_form::readSets()
                 m_prompts.say(why);
         });
     }
+    m_setsTable->resizeColumnsToContents();
 }
 
 void TMageAttributesReplicate_form::readAttributes()
@@ -258,6 +260,7 @@ void TMageAttributesReplicate_form::readAttributes()
                 m_prompts.say(why);
         });
     }
+    m_attrTable->resizeColumnsToContents();
 }
 
 void TMageAttributesReplicate_form::autoSyncSets()
