@@ -31,6 +31,14 @@ bool isCategoryList(const QString &list)
     return list.isEmpty() || (list.size() <= 1000 && ids.match(list).hasMatch());
 }
 
+bool siteRowExists(ProcContext &ctx, const char *table, const char *site, const char *key, qint64 siteId, const QVariant &id)
+{
+    if (id.isNull())
+        return true;
+    const QString sql = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = :s AND %3 = :k").arg(QLatin1String(table), QLatin1String(site), QLatin1String(key));
+    return ctx.scalar(sql, {{QStringLiteral("s"), siteId}, {QStringLiteral("k"), id}}).toInt() > 0;
+}
+
 namespace {
 
 const QString kQueue = QStringLiteral("Mage_Import_Actions");
@@ -72,15 +80,6 @@ void checkSingle(ProcContext &ctx, const char *table, const char *site, const ch
                             .arg(QLatin1String(table), QLatin1String(site), QLatin1String(flag));
     if (ctx.scalar(sql, {{QStringLiteral("s"), siteId}}).toInt() > 1)
         ctx.fail(kSingleChoice);
-}
-
-// A row of the site's reference table @id names, or null when none.
-bool siteRowExists(ProcContext &ctx, const char *table, const char *site, const char *key, qint64 siteId, const QVariant &id)
-{
-    if (id.isNull())
-        return true;
-    const QString sql = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = :s AND %3 = :k").arg(QLatin1String(table), QLatin1String(site), QLatin1String(key));
-    return ctx.scalar(sql, {{QStringLiteral("s"), siteId}, {QStringLiteral("k"), id}}).toInt() > 0;
 }
 
 // The product's code, read among the acting company's products; empty when it is not one.

@@ -134,6 +134,9 @@ const QStringList &magePriceFields();
 bool isMagePriceField(const QString &field); // empty reads as no column
 // A category list as stored: ids joined by single commas, no spaces; empty is none.
 bool isCategoryList(const QString &list);
+// A row of the site's reference table (a table and columns of this code's own) that @id
+// names; a null @id names none and passes.
+bool siteRowExists(ProcContext &ctx, const char *table, const char *site, const char *key, qint64 siteId, const QVariant &id);
 
 } // namespace kovira::eshop
 

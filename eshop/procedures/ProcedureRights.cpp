@@ -39,3 +39,7 @@ KOVIRA_PROCEDURE_RIGHT(Mage_StoreSlaveAttributeSetMap, "MageAttributesReplicate_
 KOVIRA_PROCEDURE_RIGHT(Mage_AutoMapAttributes, "MageAttributesReplicate_form/Store");
 KOVIRA_PROCEDURE_RIGHT(Mage_AutoMapAttributeSets, "MageAttributesReplicate_form/Store");
 KOVIRA_PROCEDURE_RIGHT(Mage_Sync_ProductsToSlaves, "MageAttributesReplicate_form/Store");
+
+// The e-shop details of many products at once (the mass dialogs).
+KOVIRA_PROCEDURE_RIGHT(Mage_Init_MultipleProductsDetails, "MageDetailsMassInsert_Form/Store");
+KOVIRA_PROCEDURE_RIGHT(Mage_Update_MultipleProductsDetails, "MageDetailsMassUpdate_Form/Store");

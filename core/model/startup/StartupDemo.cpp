@@ -410,6 +410,8 @@ const FormRightsItem formRightsCatalogue[] = {
     {"FtpForm", "FTP"},
     // The replication between the Magento sites.
     {"MageAttributesReplicate_form", " Magento Replicate"},
+    {"MageDetailsMassInsert_Form", " Μαζική Εισαγωγή Magento"},
+    {"MageDetailsMassUpdate_Form", "Μαζική Ενημέρωση Magento"},
 };
 
 // Items an upgrade grants to the administrators (the holders of the users-list item), who
