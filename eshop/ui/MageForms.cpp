@@ -882,17 +882,10 @@ void TMageDetailTables_form::build()
     catRow->addWidget(pick);
     m_status = new QComboBox(general);
     m_status->setObjectName(QStringLiteral("status_combo"));
-    m_status->addItem(QString(), QVariant());
-    m_status->addItem(QStringLiteral("ESHOP->ΕΝΕΡΓΟ by USER or MANAGE STOCK"), 1);
-    m_status->addItem(QStringLiteral("ESHOP->ΑΝΕΝΕΡΓΟ by USER"), 2);
-    m_status->addItem(QStringLiteral("ESHOP->ΑΝΕΝΕΡΓΟ by MANAGE STOCK"), 3);
+    mageui::fillStatus(m_status);
     m_stock = new QComboBox(general);
     m_stock->setObjectName(QStringLiteral("stock_combo"));
-    m_stock->addItem(QString(), QVariant());
-    m_stock->addItem(QStringLiteral("NO MANAGE STOCK"), 1);
-    m_stock->addItem(QStringLiteral("MANAGE STOCK->NOT VISIBLE"), 2);
-    m_stock->addItem(QStringLiteral("MANAGE STOCK->VISIBLE->OUT OF STOCK"), 3);
-    m_stock->addItem(QStringLiteral("MANAGE STOCK ->VISIBLE->BACK ORDER"), 4);
+    mageui::fillStockScenario(m_stock);
     m_availability = new QComboBox(general);
     m_availability->setObjectName(QStringLiteral("availability_combo"));
     const char *priceNames[4] = {"price_combo", "special_price_combo", "store_price_combo", "msrp_price_combo"};
@@ -1369,5 +1362,26 @@ void TMageDetailTables_form::pickCategories()
 KOVIRA_REGISTER_FORM(TMage_ProductsCategories_Select_form);
 KOVIRA_REGISTER_FORM(TMageTables_form);
 KOVIRA_REGISTER_FORM(TMageDetailTables_form);
+
+namespace mageui {
+void fillPriceFields(QComboBox *box, bool empty) { ::kovira::fillPriceFields(box, empty); }
+
+void fillStatus(QComboBox *box)
+{
+    box->addItem(QString(), QVariant());
+    box->addItem(QStringLiteral("ESHOP->ΕΝΕΡΓΟ by USER or MANAGE STOCK"), 1);
+    box->addItem(QStringLiteral("ESHOP->ΑΝΕΝΕΡΓΟ by USER"), 2);
+    box->addItem(QStringLiteral("ESHOP->ΑΝΕΝΕΡΓΟ by MANAGE STOCK"), 3);
+}
+
+void fillStockScenario(QComboBox *box)
+{
+    box->addItem(QString(), QVariant());
+    box->addItem(QStringLiteral("NO MANAGE STOCK"), 1);
+    box->addItem(QStringLiteral("MANAGE STOCK->NOT VISIBLE"), 2);
+    box->addItem(QStringLiteral("MANAGE STOCK->VISIBLE->OUT OF STOCK"), 3);
+    box->addItem(QStringLiteral("MANAGE STOCK ->VISIBLE->BACK ORDER"), 4);
+}
+} // namespace mageui
 
 } // namespace kovira

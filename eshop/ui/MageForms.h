@@ -188,4 +188,12 @@ private:
     QVariant m_entityId;
 };
 
+// The choice lists the details editor and the mass dialogs share: the price columns (with
+// the user's captions), the e-shop status and the stock scenario, each with an empty item.
+namespace mageui {
+void fillPriceFields(QComboBox *box, bool empty);
+void fillStatus(QComboBox *box);
+void fillStockScenario(QComboBox *box);
+} // namespace mageui
+
 } // namespace kovira

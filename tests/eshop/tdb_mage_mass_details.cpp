@@ -9,10 +9,15 @@
 #include "eshop/model/MageMassDetails.h"
 #include "eshop/procedures/MageMassDetails.h"
 #include "eshop/procedures/MageMirror.h"
+#include "eshop/ui/MageMassDetailsForms.h"
 #include "tests/reference/ReferenceFixture.h"
 #include "tests/support/TestMain.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QSqlQuery>
+#include <QTableWidget>
 
 using namespace kovira;
 using namespace kovira::eshop;
@@ -227,6 +232,52 @@ private slots:
         in.site = 0;
         QVERIFY(!mass().insert(mine, in, {}, &why));
         QCOMPARE(why, mass::NoSite);
+    }
+
+    // The dialogs over the model: the hand-over's list and site, the chosen site's defaults, a
+    // failure keeping the list and the dialog, and the update's one clear box.
+    void theDialogsSendTheHandedList()
+    {
+        QStringList said;
+        const Prompts prompts{[&said](const QString &t) { said << t; }, [](const QString &) { return true; }};
+        TMageDetailsMassInsert_Form insert(db(), {co.user, co.company}, prompts, [](const QString &) { return true; });
+        const QString list = QStringLiteral("(%1,%2,%3)").arg(mine.at(0)).arg(mine.at(1)).arg(mine.at(2));
+        insert.SetFProduct_ids(list);
+        QCOMPARE(insert.productsGrid()->rowCount(), 3);
+        insert.setSite(2);
+        QCOMPARE(insert.input().attributeSet.toInt(), 11); // site 2's defaults
+        QCOMPARE(insert.input().categories, QStringLiteral("40"));
+        insert.setSite(1);
+        QCOMPARE(insert.input().attributeSet.toInt(), 4);
+        insert.findChild<QLineEdit *>(QStringLiteral("category_ids_edit"))->setText(QStringLiteral("12,,x"));
+        QVERIFY(!insert.run());
+        QCOMPARE(insert.GetFProduct_ids(), list); // ready to send again
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Mage_productsDetails")), 0);
+        insert.findChild<QLineEdit *>(QStringLiteral("category_ids_edit"))->setText(QStringLiteral("3"));
+        insert.findChild<QLineEdit *>(QStringLiteral("NewTo"))->setText(QStringLiteral("30/04/2026"));
+        insert.findChild<QLineEdit *>(QStringLiteral("NewFrom"))->setText(QStringLiteral("01/04/2026"));
+        QVERIFY(insert.run());
+        QCOMPARE(said.last(), mass::InsertDone);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Mage_productsDetails WHERE detail_site_id = 1")), 3);
+
+        TMageDetailsMassUpdate_Form update(db(), {co.user, co.company}, prompts);
+        update.SetFProduct_ids(list);
+        QCOMPARE(update.siteBox()->currentData().toLongLong(), qint64(1));
+        QCOMPARE(update.findChild<QCheckBox *>(QStringLiteral("Visibility_Checkbox"))->checkState(), Qt::PartiallyChecked);
+        QVERIFY(!update.run()); // every box empty
+        QCOMPARE(said.last(), mass::NothingToChange);
+        update.findChild<QCheckBox *>(QStringLiteral("NewToClear_chk"))->setChecked(true);
+        const MassInput in = update.input();
+        QVERIFY(in.clearNewsTo);
+        QVERIFY(!in.clearNewsFrom && !in.clearSpecialFrom && !in.clearSpecialTo);
+        QVERIFY(!in.visible && !in.sync && in.taxClass.isNull() && in.status.isNull());
+        QVERIFY(update.run());
+        QCOMPARE(said.last(), mass::UpdateDone);
+        for (qint64 p : mine) {
+            QVERIFY(detail(p, 1, "detail_news_to_date").isNull());
+            QCOMPARE(detail(p, 1, "detail_news_from_date").toDate(), QDate(2026, 4, 1));
+            QCOMPARE(detail(p, 1, "detail_categories_entities_ids").toString(), QStringLiteral("3"));
+        }
     }
 
 private:
