@@ -25,6 +25,26 @@ QVariant text(ProcContext &ctx, const char *name)
     return v.isEmpty() ? QVariant() : QVariant(v);
 }
 
+// The values both calls write, bound by the same names: tax class, categories, status, stock
+// scenario, availability, the four price columns and the four dates.
+Binds valueBinds(ProcContext &ctx, Binds b)
+{
+    b.add(s("tax"), nullable(ctx, "@Taxclass_entity_id"));
+    b.add(s("cat"), text(ctx, "@Categories_entities_ids"));
+    b.add(s("st"), nullable(ctx, "@Status_id"));
+    b.add(s("sc"), nullable(ctx, "@Stocksenario_id"));
+    b.add(s("av"), nullable(ctx, "@Availability_option_id"));
+    b.add(s("f1"), text(ctx, "@Price_field"));
+    b.add(s("f2"), text(ctx, "@Special_price_field"));
+    b.add(s("f3"), text(ctx, "@Store_price_field"));
+    b.add(s("f4"), text(ctx, "@Msrp_price_field"));
+    b.add(s("nf"), nullable(ctx, "@News_from"));
+    b.add(s("nt"), nullable(ctx, "@News_to"));
+    b.add(s("sf"), nullable(ctx, "@Special_from"));
+    b.add(s("stt"), nullable(ctx, "@Special_to"));
+    return b;
+}
+
 // The checks both calls share: the list is ids, all of the company's products; the values fit
 // the columns and the site. 0 when they pass, else the refusal code.
 int checkMass(ProcContext &ctx, const char *siteParam, bool withSet)
@@ -71,24 +91,11 @@ KOVIRA_DEFINE_PROCEDURE(Mage_Init_MultipleProductsDetails, true, [](ProcContext 
                 " WHERE p.product_company_id = :c AND %1"
                 " AND NOT EXISTS (SELECT 1 FROM Mage_productsDetails x WHERE x.detail_product_id = p.product_id AND x.detail_site_id = :site2)")
                   .arg(inIdList(d, s("p.product_id"), s(":ids"))),
-              {{s("site"), ctx.integer(s("@Site_ID"))},
+              valueBinds(ctx, {{s("site"), ctx.integer(s("@Site_ID"))},
                {s("set"), nullable(ctx, "@AttributeSet_Entity_id")},
-               {s("tax"), nullable(ctx, "@Taxclass_entity_id")},
-               {s("cat"), text(ctx, "@Categories_entities_ids")},
-               {s("st"), nullable(ctx, "@Status_id")},
-               {s("sc"), nullable(ctx, "@Stocksenario_id")},
-               {s("av"), nullable(ctx, "@Availability_option_id")},
-               {s("f1"), text(ctx, "@Price_field")},
-               {s("f2"), text(ctx, "@Special_price_field")},
-               {s("f3"), text(ctx, "@Store_price_field")},
-               {s("f4"), text(ctx, "@Msrp_price_field")},
-               {s("nf"), nullable(ctx, "@News_from")},
-               {s("nt"), nullable(ctx, "@News_to")},
-               {s("sf"), nullable(ctx, "@Special_from")},
-               {s("stt"), nullable(ctx, "@Special_to")},
                {s("c"), reference::userCompany(ctx, ctx.integer(s("@User_ID")))},
                {s("ids"), IdList::distinct(ctx.text(s("@Product_Ids")).trimmed())},
-               {s("site2"), ctx.integer(s("@Site_ID"))}})
+               {s("site2"), ctx.integer(s("@Site_ID"))}}))
         .numRowsAffected();
 });
 
@@ -113,27 +120,14 @@ KOVIRA_DEFINE_PROCEDURE(Mage_Update_MultipleProductsDetails, true, [](ProcContex
                               .join(s(", "))
                         + s(" WHERE detail_site_id = :site AND ") + inIdList(d, s("detail_product_id"), s(":ids"));
     return ctx
-        .exec(sql, {{s("vis"), flag("@Visible")},
+        .exec(sql, valueBinds(ctx, {{s("vis"), flag("@Visible")},
                     {s("sync"), flag("@Sync")},
-                    {s("tax"), nullable(ctx, "@Taxclass_entity_id")},
-                    {s("cat"), text(ctx, "@Categories_entities_ids")},
-                    {s("st"), nullable(ctx, "@Status_id")},
-                    {s("sc"), nullable(ctx, "@Stocksenario_id")},
-                    {s("av"), nullable(ctx, "@Availability_option_id")},
-                    {s("f1"), text(ctx, "@Price_field")},
-                    {s("f2"), text(ctx, "@Special_price_field")},
-                    {s("f3"), text(ctx, "@Store_price_field")},
-                    {s("f4"), text(ctx, "@Msrp_price_field")},
                     {s("cnf"), ctx.integer(s("@News_from_clear")) ? 1 : 0},
-                    {s("nf"), nullable(ctx, "@News_from")},
                     {s("cnt"), ctx.integer(s("@News_to_clear")) ? 1 : 0},
-                    {s("nt"), nullable(ctx, "@News_to")},
                     {s("csf"), ctx.integer(s("@Special_from_clear")) ? 1 : 0},
-                    {s("sf"), nullable(ctx, "@Special_from")},
                     {s("cst"), ctx.integer(s("@Special_to_clear")) ? 1 : 0},
-                    {s("stt"), nullable(ctx, "@Special_to")},
                     {s("site"), ctx.integer(s("@Site_id"))},
-                    {s("ids"), IdList::distinct(ctx.text(s("@Product_Ids")).trimmed())}})
+                    {s("ids"), IdList::distinct(ctx.text(s("@Product_Ids")).trimmed())}}))
         .numRowsAffected();
 });
 
