@@ -79,6 +79,41 @@ CREATE OR REPLACE FUNCTION kovira_user_credentials(p_user bigint) RETURNS intege
          + (CASE WHEN coalesce(u.Security_User_secretpass, '') = '' THEN 0 ELSE 2 END)
   FROM public.Security_Users u WHERE u.Security_User_id = p_user
     AND (public.kovira_session_user_id() IS NULL OR u.Security_User_Company_ID = public.kovira_session_company()) $$;
+-- The company's administrator code is a salted slow hash no user's role reads: a role of
+-- the company gets its salt and work factor ("pbkdf2-sha256$<n>$<salt>", '' for a damaged
+-- one, NULL for none), derives the typed code's hash itself and has the server compare.
+CREATE OR REPLACE FUNCTION kovira_company_admin_salt(p_company bigint) RETURNS text LANGUAGE sql STABLE SECURITY DEFINER
+  SET search_path = public AS $$
+  SELECT CASE WHEN coalesce(c.company_adminPassHash, '') = '' THEN NULL
+              WHEN c.company_adminPassHash ~ '^pbkdf2-sha256\$[0-9]{1,8}\$[A-Za-z0-9+/=]+\$[A-Za-z0-9+/=]+$'
+                THEN regexp_replace(c.company_adminPassHash, '\$[^$]*$', '')
+              ELSE '' END
+  FROM Companies c WHERE c.company_id = p_company
+    AND (kovira_session_user_id() IS NULL OR p_company = kovira_session_company()) $$;
+CREATE OR REPLACE FUNCTION kovira_company_admin_matches(p_company bigint, p_hash text) RETURNS boolean LANGUAGE sql STABLE
+  SECURITY DEFINER SET search_path = public AS $$
+  SELECT coalesce(bool_or(coalesce(c.company_adminPassHash, '') <> '' AND p_hash IS NOT NULL
+           AND sha256(convert_to(c.company_adminPassHash, 'UTF8')) = sha256(convert_to(p_hash, 'UTF8'))), false)
+  FROM Companies c WHERE c.company_id = p_company
+    AND (kovira_session_user_id() IS NULL OR p_company = kovira_session_company()) $$;
+-- A new code (its hash; NULL removes it) is stored by an administrator of the company, by a
+-- user of it who gives the code in force (its hash, as above), or by an administrator for
+-- a company he has just added (one without users yet); the clear column is emptied.
+CREATE OR REPLACE FUNCTION kovira_set_company_admin_code(p_company bigint, p_hash text, p_in_force text) RETURNS void
+  LANGUAGE plpgsql SECURITY DEFINER SET search_path = public AS $$
+BEGIN
+  IF p_hash IS NOT NULL AND p_hash !~ '^pbkdf2-sha256\$[0-9]{1,8}\$[A-Za-z0-9+/=]{4,64}\$[A-Za-z0-9+/=]{44}$' THEN
+    RAISE EXCEPTION 'kovira_set_company_admin_code: not a hash' USING ERRCODE = '22023';
+  END IF;
+  IF kovira_session_user_id() IS NOT NULL AND NOT (
+      kovira_session_administers(p_company)
+      OR (p_company = kovira_session_company() AND kovira_company_admin_matches(p_company, p_in_force))
+      OR (kovira_session_administers(kovira_session_company())
+          AND NOT EXISTS (SELECT 1 FROM Security_Users u WHERE u.Security_User_Company_ID = p_company))) THEN
+    RAISE EXCEPTION 'kovira_set_company_admin_code: not allowed' USING ERRCODE = '42501';
+  END IF;
+  UPDATE Companies SET company_adminPassHash = p_hash, company_adminPass = NULL WHERE company_id = p_company;
+END $$;
 -- Users, grants and the catalogue are changed on a user's role by an administrator only, and
 -- only for his own company; the rest of the program writes none of them. Refused
 -- grant rows (value 0) may be added for a user of one's company, and the rows of items no
@@ -196,6 +231,12 @@ BEGIN
                  (SELECT string_agg(quote_ident(a.attname), ', ' ORDER BY a.attnum) FROM pg_attribute a
                   WHERE a.attrelid = 'public.security_users'::regclass AND a.attnum > 0 AND NOT a.attisdropped
                     AND lower(a.attname) NOT IN ('security_user_password', 'security_user_secretpass')), grp);
+  -- The companies' rows but their administrator codes (kovira_set_company_admin_code).
+  EXECUTE format('REVOKE SELECT, INSERT, UPDATE ON Companies FROM %I', grp);
+  EXECUTE format('GRANT SELECT (%1$s), INSERT (%1$s), UPDATE (%1$s) ON Companies TO %2$I',
+                 (SELECT string_agg(quote_ident(a.attname), ', ' ORDER BY a.attnum) FROM pg_attribute a
+                  WHERE a.attrelid = 'public.companies'::regclass AND a.attnum > 0 AND NOT a.attisdropped
+                    AND lower(a.attname) NOT IN ('company_adminpass', 'company_adminpasshash')), grp);
   EXECUTE format('REVOKE INSERT, UPDATE, DELETE ON Security_Rights FROM %I', grp);
   EXECUTE format('GRANT UPDATE (Security_Right_title) ON Security_Rights TO %I', grp);
   REVOKE ALL ON ALL TABLES IN SCHEMA public FROM kovira_login;
@@ -204,6 +245,11 @@ BEGIN
   EXECUTE format('GRANT EXECUTE ON FUNCTION kovira_sync_user_role(bigint, text) TO %I', grp);
   REVOKE ALL ON FUNCTION kovira_user_credentials(bigint) FROM PUBLIC;
   EXECUTE format('GRANT EXECUTE ON FUNCTION kovira_user_credentials(bigint) TO %I', grp);
+  FOR t IN SELECT unnest(ARRAY['kovira_company_admin_salt(bigint)', 'kovira_company_admin_matches(bigint,text)',
+                               'kovira_set_company_admin_code(bigint,text,text)']) AS fn LOOP
+    EXECUTE format('REVOKE ALL ON FUNCTION %s FROM PUBLIC', t.fn);
+    EXECUTE format('GRANT EXECUTE ON FUNCTION %s TO %I', t.fn, grp);
+  END LOOP;
   FOR t IN SELECT p.oid::regprocedure AS fn FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace AND n.nspname = 'public'
            WHERE p.proname LIKE 'kovira\_trgm\_%' OR p.proname LIKE 'kovira\_fold\_%' LOOP
     EXECUTE format('GRANT EXECUTE ON FUNCTION %s TO %I', t.fn, grp);
@@ -248,6 +294,18 @@ CREATE POLICY kovira_company ON Security_UsersParameters
                  AND u.Security_User_Company_ID = (SELECT r.ServerRole_Company FROM public.ServerRoleCompanies r WHERE r.ServerRole_Name = (SELECT session_user::text))))
   WITH CHECK (EXISTS (SELECT 1 FROM public.Security_Users u WHERE u.Security_User_id = Security_UserParameter_User_id
                  AND u.Security_User_Company_ID = (SELECT r.ServerRole_Company FROM public.ServerRoleCompanies r WHERE r.ServerRole_Name = (SELECT session_user::text))));
+-- The companies are read by every role (a document names its company); a user's role
+-- changes only its own company's row, and adds or drops one as an administrator.
+ALTER TABLE Companies ENABLE ROW LEVEL SECURITY;
+DROP POLICY IF EXISTS kovira_read ON Companies;
+CREATE POLICY kovira_read ON Companies FOR SELECT USING (true);
+DROP POLICY IF EXISTS kovira_own ON Companies;
+CREATE POLICY kovira_own ON Companies FOR UPDATE USING (company_id = public.kovira_session_company())
+  WITH CHECK (company_id = public.kovira_session_company());
+DROP POLICY IF EXISTS kovira_add ON Companies;
+CREATE POLICY kovira_add ON Companies FOR INSERT WITH CHECK (public.kovira_session_administers(public.kovira_session_company()));
+DROP POLICY IF EXISTS kovira_drop ON Companies;
+CREATE POLICY kovira_drop ON Companies FOR DELETE USING (public.kovira_session_administers(company_id));
 -- A secret parameter's row only to a role whose user may have it in clear.
 DROP POLICY IF EXISTS kovira_secret ON Parameters;
 CREATE POLICY kovira_secret ON Parameters AS RESTRICTIVE

@@ -7,10 +7,13 @@
 // the file stays its owner's alone.
 #include "admin/procedures/UserProcedures.h"
 #include "core/model/startup/StartupDemo.h"
+#include "core/procedures/PasswordHash.h"
 #include "core/procedures/RightsProcedures.h"
 #include "core/procedures/SessionProcedures.h"
 #include "database/SecretCodes.h"
 #include "database/ServerRoles.h"
+#include "documents/procedures/print/VoucherPrintProcedures.h"
+#include "reference/procedures/CompanyProceduresDecl.h"
 #include "database/SessionUser.h"
 #include "tests/support/AdminRight.h"
 #include "tests/support/TestMain.h"
@@ -134,6 +137,19 @@ struct World {
                                 : Binds{{QStringLiteral("v"), value ? 1 : 0}, {QStringLiteral("u"), user},
                                         {QStringLiteral("f"), grant.section(u'/', 0, 0)}, {QStringLiteral("a"), grant.section(u'/', 1)}});
         rightsChanged();
+    }
+
+    // Every column of every company, the administrator codes among them, as one text.
+    QString companies()
+    {
+        return db.scalar(QStringLiteral("SELECT md5(string_agg(c::text, ';' ORDER BY c.company_id)) FROM Companies c")).toString();
+    }
+
+    // Sets a company's administrator code as the owner would.
+    void setAdminCode(qint64 company, const QString &code)
+    {
+        db.exec(QStringLiteral("UPDATE Companies SET company_adminPassHash = :h WHERE company_id = :c"),
+                {{QStringLiteral("h"), PasswordHash::make(code, 1000)}, {QStringLiteral("c"), company}});
     }
 
     Database &db;
@@ -379,6 +395,126 @@ private slots:
         }
         QVERIFY(refused);
         QCOMPARE(w.guarded(), before);
+    }
+
+    // The companies are read by every role but no role reads an administrator code's hash,
+    // nor changes another company's row, nor sets a code it was not given; nothing changes.
+    void companiesKeptFromOtherRoles_data()
+    {
+        QTest::addColumn<bool>("asAdmin");
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<bool>("refused"); // else it runs and reaches nothing
+        const auto row = [](const char *name, bool admin, const char *sql, bool refused) {
+            QTest::newRow(name) << admin << QString::fromLatin1(sql) << refused;
+        };
+        row("clerk reads the code hashes", false, "SELECT company_adminPassHash FROM Companies", true);
+        row("clerk reads the clear code column", false, "SELECT company_adminPass FROM Companies WHERE company_id = :a", true);
+        row("clerk reads whole company rows", false, "SELECT * FROM Companies", true);
+        row("clerk filters on a hash", false, "SELECT COUNT(*) FROM Companies WHERE company_adminPassHash LIKE 'p%'", true);
+        row("clerk sets his company's hash", false, "UPDATE Companies SET company_adminPassHash = NULL WHERE company_id = :a", true);
+        row("clerk renames another company", false, "UPDATE Companies SET company_name = 'x' WHERE company_id = :b", false);
+        row("clerk moves his company's id", false, "UPDATE Companies SET company_id = :b + 100 WHERE company_id = :a", true);
+        row("clerk adds a company", false, "INSERT INTO Companies (company_name) VALUES ('x')", true);
+        row("clerk deletes another company", false, "DELETE FROM Companies WHERE company_id = :b", false);
+        row("clerk deletes his own company", false, "DELETE FROM Companies WHERE company_id = :a", false);
+        row("clerk stores a code by the server", false, "SELECT kovira_set_company_admin_code(:a, :hash, NULL)", true);
+        row("clerk stores a code giving a wrong one", false, "SELECT kovira_set_company_admin_code(:a, :hash, :hash)", true);
+        row("clerk removes the code by the server", false, "SELECT kovira_set_company_admin_code(:a, NULL, NULL)", true);
+        row("clerk takes another company's salt", false, "SELECT kovira_company_admin_salt(:b)", false);
+        row("clerk tries another company's code", false, "SELECT 1 WHERE kovira_company_admin_matches(:b, :hash)", false);
+        row("administrator reads the code hashes", true, "SELECT company_adminPassHash FROM Companies WHERE company_id = :a", true);
+        row("administrator renames another company", true, "UPDATE Companies SET company_name = 'x' WHERE company_id = :b", false);
+        row("administrator stores another company's code", true, "SELECT kovira_set_company_admin_code(:b, :hash, NULL)", true);
+        row("administrator stores a damaged hash", true, "SELECT kovira_set_company_admin_code(:a, 'x', NULL)", true);
+    }
+    void companiesKeptFromOtherRoles()
+    {
+        if (!postgres())
+            QSKIP("PostgreSQL only");
+        QFETCH(bool, asAdmin);
+        QFETCH(QString, sql);
+        QFETCH(bool, refused);
+        World &w = *m_world;
+        w.setAdminCode(w.a, QStringLiteral("κωδ-Α"));
+        w.setAdminCode(w.b, QStringLiteral("κωδ-Β"));
+        const QString before = w.companies();
+        auto role = asAdmin ? w.as(w.adminA, QStringLiteral("Κλειδί-α1")) : w.as(w.clerk, QStringLiteral("clerk-pass"));
+        Binds binds;
+        for (const auto &[key, value] : {std::pair{"a", w.a}, std::pair{"b", w.b}})
+            if (sql.contains(u':' + QLatin1String(key)))
+                binds.add(QString::fromLatin1(key), value);
+        if (sql.contains(QLatin1String(":hash")))
+            binds.add(QStringLiteral("hash"), PasswordHash::make(QStringLiteral("δικός-μου"), 1000));
+        bool wasRefused = false;
+        try {
+            QSqlQuery &q = role->exec(sql, binds);
+            if (q.isSelect()) {
+                QVERIFY2(!q.next() || q.value(0).isNull(), qPrintable(q.value(0).toString()));
+            } else {
+                QCOMPARE(q.numRowsAffected(), 0);
+            }
+            q.finish();
+        } catch (const DbError &) {
+            wasRefused = true;
+        }
+        QCOMPARE(wasRefused, refused);
+        QCOMPARE(w.companies(), before);
+    }
+
+    // The administrator code on the roles, through the program's procedures: the
+    // administrator sets it, a clerk learns only that there is one and has a typed code
+    // checked, and changes it only by giving the code in force; the card and the print of
+    // the company still read their columns.
+    void companyCodeWorksOnTheRoles()
+    {
+        if (!postgres())
+            QSKIP("PostgreSQL only");
+        World &w = *m_world;
+        DemoCompany::ensureRightsCatalogue(w.db);
+        proc::UpdateUserRights(w.db, {.User_id = w.adminA, .Security_User_id = w.adminA});
+        w.setGrant(w.adminA, QStringLiteral("Companies_edit_form/Store"), true);
+        auto admin = w.as(w.adminA, QStringLiteral("Κλειδί-α1"));
+        auto clerk = w.as(w.clerk, QStringLiteral("clerk-pass"));
+        const auto has = [&](Database &on, qint64 user) {
+            return proc::CompanyHasAdminPass(on, {.User_id = user, .Company_id = w.a}).output(QStringLiteral("@HasCode")).toInt();
+        };
+        const auto check = [&](const QString &typed) {
+            return proc::CheckCompanyAdminPass(*clerk, {.User_id = w.clerk, .Company_id = w.a, .AdminPass = typed}).returnValue;
+        };
+        const auto set = [&](Database &on, qint64 user, const QString &code, const QString &inForce) {
+            return proc::SetCompanyAdminPass(on, {.User_id = user, .Company_id = w.a, .AdminPass = code, .OldAdminPass = inForce}).returnValue;
+        };
+        QCOMPARE(has(*clerk, w.clerk), 0);
+        QCOMPARE(check(QStringLiteral("οτιδήποτε")), 0);
+        QCOMPARE(set(*admin, w.adminA, QStringLiteral("Διαχ-1"), QString()), 1);
+        QCOMPARE(has(*clerk, w.clerk), 1);
+        QCOMPARE(check(QStringLiteral("Διαχ-1")), 1);
+        QCOMPARE(check(QStringLiteral("διαχ-1")), 2);
+        QCOMPARE(check(QString()), 2);
+        // The clerk changes it only with the code in force.
+        QCOMPARE(set(*clerk, w.clerk, QStringLiteral("Νέος-2"), QStringLiteral("λάθος")), 3); // not allowed
+        QCOMPARE(check(QStringLiteral("Διαχ-1")), 1);
+        QCOMPARE(set(*clerk, w.clerk, QStringLiteral("Νέος-2"), QStringLiteral("Διαχ-1")), 1);
+        QCOMPARE(check(QStringLiteral("Νέος-2")), 1);
+        QCOMPARE(check(QStringLiteral("Διαχ-1")), 2);
+
+        // The card: read with whether a code is set, stored with a new code.
+        const ResultSet card = proc::SelectCompany(*admin, {.User_ID = w.adminA, .Company_ID = w.a}).resultSet(0);
+        QCOMPARE(card.rowCount(), 1);
+        QCOMPARE(card.value(0, QStringLiteral("company_HasAdminPass")).toInt(), 1);
+        QVERIFY(!card.columns.contains(QStringLiteral("company_adminPassHash"), Qt::CaseInsensitive));
+        Params p;
+        p.insert(QStringLiteral("@User_id"), w.adminA);
+        p.insert(QStringLiteral("@Company_ID"), w.a);
+        p.insert(QStringLiteral("@company_name"), QStringLiteral("Άλφα ΑΕ"));
+        p.insert(QStringLiteral("@AdminPassChange"), 1);
+        p.insert(QStringLiteral("@AdminPass"), QStringLiteral("Τρίτος-3"));
+        QCOMPARE(admin->call(QStringLiteral("SaveCompany"), p).returnValue, 1);
+        QCOMPARE(check(QStringLiteral("Τρίτος-3")), 1);
+        QCOMPARE(w.db.scalar(QStringLiteral("SELECT company_name FROM Companies WHERE company_id = :c"), {{QStringLiteral("c"), w.a}}).toString(),
+                 QStringLiteral("Άλφα ΑΕ"));
+        // A print reads the company's columns (a document of none: no rows, no refusal).
+        QCOMPARE(proc::VoucherGet4Print(*admin, {.User_id = w.adminA, .Voucher_ID = 0}).resultSet(0).rowCount(), 0);
     }
 
     // A secret parameter's row reaches only a role whose user may have it in clear (the
