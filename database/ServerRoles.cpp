@@ -197,6 +197,64 @@ BEGIN
   END IF;
   EXECUTE format('ALTER ROLE %I %s', r, CASE WHEN active <> 0 THEN 'LOGIN' ELSE 'NOLOGIN' END);
 END $$;
+-- The tables without a company column whose rows belong to a row of another table, and
+-- through which column: a table named after its parent ("VouchersVats" of "Vouchers") with
+-- a column naming one of the parent's keys (its primary key, a unique column or its static
+-- id: "VoucherVat_Voucher_id", "VoucherAdd_VoucherStatic_id"), else a declared reference;
+-- a scratch table (one with a session column) belongs to its user. Each table takes the
+-- parent nearest to a table with the company policy, so a chain ("CustomersPrescriptionsAdds"
+-- of "CustomersPrescriptions" of "Customers") never loops.
+CREATE OR REPLACE FUNCTION kovira_child_tables() RETURNS TABLE (tab text, col text, parent text, pcol text, level integer)
+  LANGUAGE sql STABLE SET search_path = public AS $$
+WITH RECURSIVE
+tabs AS (
+  SELECT c.oid, c.relname::text AS relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace AND n.nspname = 'public'
+  WHERE c.relkind = 'r'),
+cols AS (
+  SELECT a.attrelid AS rel, a.attnum, a.attname::text AS col, replace(lower(a.attname), '_', '') AS flat,
+         replace(substr(lower(a.attname), strpos(a.attname, '_') + 1), '_', '') AS tail
+  FROM pg_attribute a JOIN tabs t ON t.oid = a.attrelid WHERE a.attnum > 0 AND NOT a.attisdropped
+    AND a.atttypid IN ('int2'::regtype, 'int4'::regtype, 'int8'::regtype, 'numeric'::regtype)),
+keys AS (
+  SELECT DISTINCT i.indrelid AS rel, i.indkey[0] AS attnum FROM pg_index i
+  JOIN pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = i.indkey[0]
+  WHERE i.indkey[0] > 0 AND ((i.indisunique AND i.indnatts = 1) OR lower(a.attname) LIKE '%static%id')),
+roots AS (
+  SELECT t.oid FROM tabs t WHERE EXISTS (SELECT 1 FROM pg_policy p WHERE p.polrelid = t.oid AND p.polname = 'kovira_company')),
+kids AS (
+  SELECT t.oid, lower(t.relname) AS relname FROM tabs t WHERE t.oid NOT IN (SELECT oid FROM roots)
+    AND NOT EXISTS (SELECT 1 FROM pg_attribute a WHERE a.attrelid = t.oid AND a.attnum > 0 AND NOT a.attisdropped
+                    AND lower(a.attname) LIKE '%company\_id')),
+scratch AS (
+  SELECT k.oid FROM kids k WHERE EXISTS (SELECT 1 FROM pg_attribute a WHERE a.attrelid = k.oid AND a.attnum > 0 AND NOT a.attisdropped
+                                         AND lower(a.attname) LIKE '%\_session')),
+edges AS (
+  SELECT k.oid AS child, cc.col, cc.attnum, p.oid AS parent, pc.col AS pcol, 0 AS rank
+  FROM kids k JOIN tabs p ON p.oid <> k.oid AND length(p.relname) >= 4 AND k.relname LIKE lower(p.relname) || '%'
+  JOIN keys ky ON ky.rel = p.oid JOIN cols pc ON pc.rel = p.oid AND pc.attnum = ky.attnum AND length(pc.flat) > 4
+  JOIN cols cc ON cc.rel = k.oid AND (cc.tail = pc.flat OR cc.flat = pc.flat)
+  WHERE k.oid NOT IN (SELECT oid FROM scratch)
+    AND NOT EXISTS (SELECT 1 FROM pg_index own WHERE own.indrelid = k.oid AND own.indisprimary AND own.indkey[0] = cc.attnum)
+  UNION
+  SELECT k.oid, cc.col, cc.attnum, con.confrelid, pc.col, 1
+  FROM kids k JOIN pg_constraint con ON con.conrelid = k.oid AND con.contype = 'f' AND array_length(con.conkey, 1) = 1
+  JOIN cols cc ON cc.rel = k.oid AND cc.attnum = con.conkey[1]
+  JOIN cols pc ON pc.rel = con.confrelid AND pc.attnum = con.confkey[1]
+  WHERE con.confrelid <> k.oid AND k.oid NOT IN (SELECT oid FROM scratch)
+  UNION
+  SELECT k.oid, cc.col, cc.attnum, 'public.security_users'::regclass, 'security_user_id', 0
+  FROM scratch k JOIN cols cc ON cc.rel = k.oid AND lower(cc.col) LIKE '%\_user\_id'),
+lvl(rel, level) AS (
+  SELECT oid, 0 FROM roots
+  UNION
+  SELECT e.child, l.level + 1 FROM edges e JOIN lvl l ON l.rel = e.parent WHERE l.level < 8),
+best AS (
+  SELECT e.child, min(l.level) + 1 AS level FROM edges e JOIN lvl l ON l.rel = e.parent GROUP BY e.child)
+SELECT DISTINCT ON (e.child) tc.relname, e.col, tp.relname, e.pcol, b.level
+FROM edges e JOIN best b ON b.child = e.child JOIN lvl l ON l.rel = e.parent AND l.level = b.level - 1
+JOIN tabs tc ON tc.oid = e.child JOIN tabs tp ON tp.oid = e.parent
+ORDER BY e.child, e.rank, length(tp.relname) DESC, e.attnum $$;
+REVOKE ALL ON FUNCTION kovira_child_tables() FROM PUBLIC;
 CREATE OR REPLACE VIEW LoginCompanies AS
   SELECT company_id, company_name, company_SMS_name, company_Up2ChangeDateActive, company_Up2ChangeDate FROM Companies;
 CREATE OR REPLACE VIEW LoginUsers AS
@@ -284,6 +342,28 @@ BEGIN
     EXECUTE format('CREATE POLICY kovira_company ON %I USING (%I = (SELECT r.ServerRole_Company FROM public.ServerRoleCompanies r'
                    ' WHERE r.ServerRole_Name = (SELECT session_user::text))) WITH CHECK (%I = (SELECT r.ServerRole_Company'
                    ' FROM public.ServerRoleCompanies r WHERE r.ServerRole_Name = (SELECT session_user::text)))', t.tab, t.col, t.col);
+  END LOOP;
+END $$;
+-- A row of a table without a company column is its parent row's (kovira_child_tables), and
+-- so its company's: the parent's own policy applies inside the EXISTS, which reads the
+-- parent by an index of its key. Parents come before their children, and a table that
+-- lost its parent loses the policy and the row security with it.
+DO $$
+DECLARE
+  t record;
+  kept text[];
+BEGIN
+  SELECT coalesce(array_agg(k.tab), '{}') INTO kept FROM kovira_child_tables() k;
+  FOR t IN SELECT c.relname::text AS tab FROM pg_policy p JOIN pg_class c ON c.oid = p.polrelid WHERE p.polname = 'kovira_parent' LOOP
+    EXECUTE format('DROP POLICY kovira_parent ON %I', t.tab);
+    IF NOT t.tab = ANY (kept) THEN
+      EXECUTE format('ALTER TABLE %I DISABLE ROW LEVEL SECURITY', t.tab);
+    END IF;
+  END LOOP;
+  FOR t IN SELECT * FROM kovira_child_tables() k ORDER BY k.level, k.tab LOOP
+    EXECUTE format('ALTER TABLE %I ENABLE ROW LEVEL SECURITY', t.tab);
+    EXECUTE format('CREATE POLICY kovira_parent ON %1$I USING (EXISTS (SELECT 1 FROM public.%3$I p WHERE p.%4$I = %1$I.%2$I))'
+                   ' WITH CHECK (EXISTS (SELECT 1 FROM public.%3$I p WHERE p.%4$I = %1$I.%2$I))', t.tab, t.col, t.parent, t.pcol);
   END LOOP;
 END $$;
 -- A user's parameters are his company's through his row.
@@ -486,6 +566,24 @@ QStringList companyTables(Database &db)
         " WHERE c.relkind = 'r' AND lower(a.attname) LIKE '%company\\_id'"
         " AND NOT EXISTS (SELECT 1 FROM pg_index i WHERE i.indrelid = c.oid AND i.indisprimary AND i.indnatts = 1 AND i.indkey[0] = a.attnum)"
         " ORDER BY 1"));
+}
+
+QList<ChildTable> childTables(Database &db)
+{
+    QList<ChildTable> out;
+    QSqlQuery &q = db.exec(QStringLiteral("SELECT lower(tab), lower(col), lower(parent), lower(pcol) FROM kovira_child_tables() ORDER BY 1"));
+    while (q.next())
+        out.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()});
+    q.finish();
+    return out;
+}
+
+QStringList tablesWithParentPolicy(Database &db)
+{
+    return column(db, QStringLiteral(
+        "SELECT lower(c.relname) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace AND n.nspname = 'public'"
+        " JOIN pg_policy p ON p.polrelid = c.oid AND p.polname = 'kovira_parent'"
+        " WHERE c.relrowsecurity ORDER BY 1"));
 }
 
 QStringList tablesWithPolicy(Database &db)

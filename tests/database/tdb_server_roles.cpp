@@ -387,14 +387,121 @@ private slots:
         for (const auto &[key, value] : {std::pair{"clerk", w.clerk}, std::pair{"admin", w.adminA}, std::pair{"other", w.adminB}})
             if (sql.contains(u':' + QLatin1String(key)))
                 binds.add(QString::fromLatin1(key), value);
+        // Refused, or (another company's rows, which the role does not even see) a write
+        // that reaches no row.
         bool refused = false;
         try {
-            role->exec(sql, binds).finish();
+            QSqlQuery &q = role->exec(sql, binds);
+            refused = !q.isSelect() && q.numRowsAffected() == 0;
+            q.finish();
         } catch (const DbError &) {
             refused = true;
         }
         QVERIFY(refused);
         QCOMPARE(w.guarded(), before);
+    }
+
+    // A table without a company column keeps a role to the rows whose parent row it may
+    // read: the clerk of company A reads, changes, moves and adds none of B's rows, yet
+    // works with A's. The column and the parent are the catalogue's (ServerRoles::childTables).
+    void childRowsKeptToTheirParentsCompany_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("extra"); // other columns the row needs, "column = value"
+        QTest::newRow("a customer's phones") << "CustomersPhones" << "";
+        QTest::newRow("a document's lines") << "VouchersDetails" << "";
+        QTest::newRow("a document's VAT analysis") << "VouchersVats" << "";
+        QTest::newRow("a document's extras, by its static id") << "VouchersAdds" << "";
+        QTest::newRow("a prescription's extras, through the prescription") << "CustomersPrescriptionsAdds" << "";
+        QTest::newRow("scratch lines, their user's") << "VouchersDetailsTemp" << "";
+        QTest::newRow("a product's lots") << "ProductsLots" << "ProductLot_Code = 'L1'";
+        QTest::newRow("a customer's branches (a declared reference)") << "Branches" << "";
+    }
+    void childRowsKeptToTheirParentsCompany()
+    {
+        if (!postgres())
+            QSKIP("PostgreSQL only");
+        QFETCH(QString, table);
+        QFETCH(QString, extra);
+        World &w = *m_world;
+        Database &db = w.db;
+        ServerRoles::ChildTable child;
+        for (const ServerRoles::ChildTable &c : ServerRoles::childTables(db))
+            if (c.table == table.toLower())
+                child = c;
+        QVERIFY2(!child.column.isEmpty(), qPrintable(table));
+        QVERIFY(ServerRoles::tablesWithParentPolicy(db).contains(child.table));
+
+        // One parent row per company (a chain's own parent first), and its key's value.
+        const auto parentKey = [&](qint64 c) -> QVariant {
+            const Binds co{{QStringLiteral("c"), c}};
+            qint64 id = 0;
+            QString pk;
+            if (child.parent == QLatin1String("customers")) {
+                id = w.customer[c];
+                pk = QStringLiteral("Customer_id");
+            } else if (child.parent == QLatin1String("security_users")) {
+                id = c == w.a ? w.clerk : w.adminB;
+                pk = QStringLiteral("Security_User_id");
+            } else if (child.parent == QLatin1String("vouchers")) {
+                id = insert(db, QStringLiteral("INSERT INTO Vouchers (Voucher_Company_ID, Voucher_StaticID) VALUES (:c, 7000 + :c)"), co,
+                            QStringLiteral("Voucher_id"));
+                pk = QStringLiteral("Voucher_id");
+            } else if (child.parent == QLatin1String("products")) {
+                id = insert(db, QStringLiteral("INSERT INTO Products (Product_Company_ID, Product_Code) VALUES (:c, 'P1')"), co,
+                            QStringLiteral("Product_id"));
+                pk = QStringLiteral("Product_id");
+            } else if (child.parent == QLatin1String("customersprescriptions")) {
+                id = insert(db, QStringLiteral("INSERT INTO CustomersPrescriptions (CustomerPrescription_Customer_id) VALUES (:cu)"),
+                            {{QStringLiteral("cu"), w.customer[c]}}, QStringLiteral("CustomerPrescription_id"));
+                pk = QStringLiteral("CustomerPrescription_id");
+            } else {
+                QTest::qFail(qPrintable(QStringLiteral("no fixture for the parent ") + child.parent), __FILE__, __LINE__);
+                return {};
+            }
+            return db.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :id").arg(child.parentColumn, child.parent, pk),
+                             {{QStringLiteral("id"), id}});
+        };
+        const QVariant mine = parentKey(w.a), theirs = parentKey(w.b);
+        QVERIFY(mine.isValid() && theirs.isValid());
+        const QString set = extra.isEmpty() ? QString() : QStringLiteral(", ") + extra.section(u'=', 0, 0).trimmed();
+        const QString value = extra.isEmpty() ? QString() : QStringLiteral(", ") + extra.section(u'=', 1).trimmed();
+        const QString add = QStringLiteral("INSERT INTO %1 (%2%3) VALUES (:k%4)").arg(child.table, child.column, set, value);
+        for (const QVariant &k : {mine, theirs})
+            db.exec(add, {{QStringLiteral("k"), k}});
+        const QString count = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = :k").arg(child.table, child.column);
+        const auto rowsOf = [&](Database &on, const QVariant &k) { return on.scalar(count, {{QStringLiteral("k"), k}}).toInt(); };
+
+        auto clerk = w.as(w.clerk, QStringLiteral("clerk-pass"));
+        Database &c = *clerk;
+        QCOMPARE(rowsOf(c, mine), 1);
+        QCOMPARE(rowsOf(c, theirs), 0);
+        QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + child.table).toInt(), 1);
+        const auto affected = [&](const QString &sql, const QVariant &k) {
+            QSqlQuery &q = c.exec(sql.arg(child.table, child.column), {{QStringLiteral("k"), k}});
+            const int n = q.numRowsAffected();
+            q.finish();
+            return n;
+        };
+        QCOMPARE(affected(QStringLiteral("UPDATE %1 SET %2 = %2 WHERE %2 = :k"), theirs), 0);
+        QCOMPARE(affected(QStringLiteral("DELETE FROM %1 WHERE %2 = :k"), theirs), 0);
+        const auto refused = [&](const QString &sql, const Binds &binds) {
+            try {
+                c.exec(sql, binds).finish();
+                return false;
+            } catch (const DbError &) {
+                return true;
+            }
+        };
+        QVERIFY(refused(add, {{QStringLiteral("k"), theirs}}));
+        QVERIFY(refused(QStringLiteral("UPDATE %1 SET %2 = :t WHERE %2 = :k").arg(child.table, child.column),
+                        {{QStringLiteral("t"), theirs}, {QStringLiteral("k"), mine}}));
+        // Its own company's rows are the clerk's to change.
+        QCOMPARE(affected(QStringLiteral("UPDATE %1 SET %2 = %2 WHERE %2 = :k"), mine), 1);
+        QCOMPARE(affected(QStringLiteral("DELETE FROM %1 WHERE %2 = :k"), mine), 1);
+        c.exec(add, {{QStringLiteral("k"), mine}});
+        QCOMPARE(rowsOf(c, mine), 1);
+        QCOMPARE(rowsOf(db, theirs), 1);
     }
 
     // The companies are read by every role but no role reads an administrator code's hash,
@@ -449,7 +556,8 @@ private slots:
         try {
             QSqlQuery &q = role->exec(sql, binds);
             if (q.isSelect()) {
-                QVERIFY2(!q.next() || q.value(0).isNull(), qPrintable(q.value(0).toString()));
+                const QVariant first = q.next() ? q.value(0) : QVariant();
+                QVERIFY2(first.isNull(), qPrintable(first.toString()));
             } else {
                 QCOMPARE(q.numRowsAffected(), 0);
             }
