@@ -344,28 +344,6 @@ BEGIN
                    ' FROM public.ServerRoleCompanies r WHERE r.ServerRole_Name = (SELECT session_user::text)))', t.tab, t.col, t.col);
   END LOOP;
 END $$;
--- A row of a table without a company column is its parent row's (kovira_child_tables), and
--- so its company's: the parent's own policy applies inside the EXISTS, which reads the
--- parent by an index of its key. Parents come before their children, and a table that
--- lost its parent loses the policy and the row security with it.
-DO $$
-DECLARE
-  t record;
-  kept text[];
-BEGIN
-  SELECT coalesce(array_agg(k.tab), '{}') INTO kept FROM kovira_child_tables() k;
-  FOR t IN SELECT c.relname::text AS tab FROM pg_policy p JOIN pg_class c ON c.oid = p.polrelid WHERE p.polname = 'kovira_parent' LOOP
-    EXECUTE format('DROP POLICY kovira_parent ON %I', t.tab);
-    IF NOT t.tab = ANY (kept) THEN
-      EXECUTE format('ALTER TABLE %I DISABLE ROW LEVEL SECURITY', t.tab);
-    END IF;
-  END LOOP;
-  FOR t IN SELECT * FROM kovira_child_tables() k ORDER BY k.level, k.tab LOOP
-    EXECUTE format('ALTER TABLE %I ENABLE ROW LEVEL SECURITY', t.tab);
-    EXECUTE format('CREATE POLICY kovira_parent ON %1$I USING (EXISTS (SELECT 1 FROM public.%3$I p WHERE p.%4$I = %1$I.%2$I))'
-                   ' WITH CHECK (EXISTS (SELECT 1 FROM public.%3$I p WHERE p.%4$I = %1$I.%2$I))', t.tab, t.col, t.parent, t.pcol);
-  END LOOP;
-END $$;
 -- A user's parameters are his company's through his row.
 ALTER TABLE Security_UsersParameters ENABLE ROW LEVEL SECURITY;
 DROP POLICY IF EXISTS kovira_company ON Security_UsersParameters;
@@ -395,6 +373,28 @@ DROP POLICY IF EXISTS kovira_secret ON Security_UsersParameters;
 CREATE POLICY kovira_secret ON Security_UsersParameters AS RESTRICTIVE
   USING (pg_catalog.lower(coalesce(Security_UserParameter_Code, '')) NOT IN (SELECT s.Secret_Code FROM public.ServerSecretRights s)
          OR public.kovira_may_read_secret(Security_UserParameter_Code));
+-- A row of a table without a company column is its parent row's (kovira_child_tables), and
+-- so its company's: the parent's own policy applies inside the EXISTS, which reads the
+-- parent by an index of its key. Parents come before their children, and a table that
+-- lost its parent loses the policy and the row security with it.
+DO $$
+DECLARE
+  t record;
+  kept text[];
+BEGIN
+  SELECT coalesce(array_agg(k.tab), '{}') INTO kept FROM kovira_child_tables() k;
+  FOR t IN SELECT c.oid AS rel, c.relname::text AS tab FROM pg_policy p JOIN pg_class c ON c.oid = p.polrelid WHERE p.polname = 'kovira_parent' LOOP
+    EXECUTE format('DROP POLICY kovira_parent ON %I', t.tab);
+    IF NOT t.tab = ANY (kept) AND NOT EXISTS (SELECT 1 FROM pg_policy p WHERE p.polrelid = t.rel) THEN
+      EXECUTE format('ALTER TABLE %I DISABLE ROW LEVEL SECURITY', t.tab);
+    END IF;
+  END LOOP;
+  FOR t IN SELECT * FROM kovira_child_tables() k ORDER BY k.level, k.tab LOOP
+    EXECUTE format('ALTER TABLE %I ENABLE ROW LEVEL SECURITY', t.tab);
+    EXECUTE format('CREATE POLICY kovira_parent ON %1$I USING (EXISTS (SELECT 1 FROM public.%3$I p WHERE p.%4$I = %1$I.%2$I))'
+                   ' WITH CHECK (EXISTS (SELECT 1 FROM public.%3$I p WHERE p.%4$I = %1$I.%2$I))', t.tab, t.col, t.parent, t.pcol);
+  END LOOP;
+END $$;
 )SQL";
 
 // Neither a LIKE nor the folded range ("kfold(column) COLLATE "C" >= …", which inlines to

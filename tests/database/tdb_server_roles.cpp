@@ -205,6 +205,20 @@ private slots:
             QVERIFY2(policed.contains(t), qPrintable(t));
         for (const QString &shared : {QStringLiteral("companies"), QStringLiteral("security_rights"), QStringLiteral("serverroletag")})
             QVERIFY2(!policed.contains(shared), qPrintable(shared));
+        // The tables whose rows are a parent row's, each with its policy; the shared code
+        // tables are nobody's children.
+        QStringList children;
+        for (const ServerRoles::ChildTable &c : ServerRoles::childTables(db))
+            children << c.table;
+        const QStringList parented = ServerRoles::tablesWithParentPolicy(db);
+        QVERIFY(children.size() > 80);
+        for (const QString &t : parented)
+            QVERIFY2(children.contains(t), qPrintable(t));
+        QCOMPARE(parented, children);
+        for (const QString &t : children)
+            QVERIFY2(!company.contains(t), qPrintable(t));
+        for (const char *shared : {"companies", "security_rights", "doy", "countries", "serverroletag", "schemaversion"})
+            QVERIFY2(!children.contains(QLatin1String(shared)), shared);
     }
 
     // The password is checked by the server; a rename keeps the role; a new password
