@@ -158,6 +158,16 @@ struct World {
     QHash<qint64, qint64> shop, group, customer;
 };
 
+// The binds of the ids a case's statement names (":clerk", ":a" …).
+Binds bindsNamed(const QString &sql, std::initializer_list<std::pair<const char *, qint64>> ids)
+{
+    Binds binds;
+    for (const auto &[key, value] : ids)
+        if (sql.contains(u':' + QLatin1String(key)))
+            binds.add(QString::fromLatin1(key), value);
+    return binds;
+}
+
 } // namespace
 
 class TestServerRoles : public QObject {
@@ -397,10 +407,7 @@ private slots:
                   {{QStringLiteral("u"), w.clerk}});
         const QString before = w.guarded();
         auto role = asAdmin ? w.as(w.adminA, QStringLiteral("Κλειδί-α1")) : w.as(w.clerk, QStringLiteral("clerk-pass"));
-        Binds binds;
-        for (const auto &[key, value] : {std::pair{"clerk", w.clerk}, std::pair{"admin", w.adminA}, std::pair{"other", w.adminB}})
-            if (sql.contains(u':' + QLatin1String(key)))
-                binds.add(QString::fromLatin1(key), value);
+        const Binds binds = bindsNamed(sql, {{"clerk", w.clerk}, {"admin", w.adminA}, {"other", w.adminB}});
         // Refused, or (another company's rows, which the role does not even see) a write
         // that reaches no row.
         bool refused = false;
@@ -560,10 +567,7 @@ private slots:
         w.setAdminCode(w.b, QStringLiteral("κωδ-Β"));
         const QString before = w.companies();
         auto role = asAdmin ? w.as(w.adminA, QStringLiteral("Κλειδί-α1")) : w.as(w.clerk, QStringLiteral("clerk-pass"));
-        Binds binds;
-        for (const auto &[key, value] : {std::pair{"a", w.a}, std::pair{"b", w.b}})
-            if (sql.contains(u':' + QLatin1String(key)))
-                binds.add(QString::fromLatin1(key), value);
+        Binds binds = bindsNamed(sql, {{"a", w.a}, {"b", w.b}});
         if (sql.contains(QLatin1String(":hash")))
             binds.add(QStringLiteral("hash"), PasswordHash::make(QStringLiteral("δικός-μου"), 1000));
         bool wasRefused = false;
