@@ -1,9 +1,12 @@
 #include "reports/model/ReportDocument.h"
 
+#include "reports/model/ReportGraphics.h"
+
 #include "core/types/Money.h"
 #include "database/Procedure.h"
 
 #include <QDate>
+#include <QDebug>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -478,6 +481,10 @@ QString ReportDocument::objectText(const ReportObject &obj, const PlacedBand &pl
     }
     if (obj.kind == ReportObject::Kind::RichText)
         return mergeFields(obj.text, table, placed.row);
+    if (obj.kind == ReportObject::Kind::Barcode)
+        return obj.field.isEmpty() ? obj.text : table.value(placed.row, obj.field).toString();
+    if (obj.kind == ReportObject::Kind::Picture)
+        return obj.field;
     if (obj.kind != ReportObject::Kind::Field)
         return {};
     const QVariant v = obj.aggregate.isEmpty() ? table.value(placed.row, obj.field) : aggregate(obj, placed, table);
@@ -485,6 +492,15 @@ QString ReportDocument::objectText(const ReportObject &obj, const PlacedBand &pl
     if (text.isEmpty())
         return {};
     return obj.prefix + text + obj.suffix;
+}
+
+void ReportDocument::problem(const ReportObject &obj, const QString &text)
+{
+    const QString line = (obj.name.isEmpty() ? obj.field : obj.name) + QStringLiteral(": ") + text;
+    if (m_problems.contains(line))
+        return;
+    m_problems << line;
+    qWarning().noquote() << "report" << m_tpl.name << line;
 }
 
 QFont ReportDocument::fontFor(const ReportFont &f) const
@@ -509,6 +525,31 @@ void ReportDocument::paintObject(QPainter &painter, const ReportObject &obj, con
         return;
     case ReportObject::Kind::SubReport:
         return;
+    case ReportObject::Kind::Barcode: {
+        if (obj.frame)
+            painter.drawRect(px);
+        QString error;
+        if (!text.trimmed().isEmpty() && !drawBarcode(painter, px, obj.symbology, text, fontFor(obj.font), obj.showText, &error))
+            problem(obj, error);
+        return;
+    }
+    case ReportObject::Kind::Picture: {
+        // `text` is the column; the bytes are the row's, set by paintBand.
+        QString error;
+        const QImage image = m_pictureBytes.isEmpty() ? QImage() : decodePicture(m_pictureBytes, &error);
+        if (image.isNull()) {
+            if (!error.isEmpty())
+                problem(obj, error);
+            painter.drawRect(px);
+            return;
+        }
+        const QSizeF fit = QSizeF(image.size()).scaled(px.size(), Qt::KeepAspectRatio);
+        const QRectF target(px.x() + (px.width() - fit.width()) / 2, px.y() + (px.height() - fit.height()) / 2, fit.width(), fit.height());
+        painter.drawImage(target, image);
+        if (obj.frame)
+            painter.drawRect(px);
+        return;
+    }
     case ReportObject::Kind::RichText: {
         if (obj.frame)
             painter.drawRect(px);
@@ -549,6 +590,8 @@ void ReportDocument::paintBand(QPainter &painter, const PlacedBand &placed, cons
         if (!visible || isHidden(obj))
             continue;
         const QRectF mm = obj.rect.translated(x0 + placed.x, placed.y - placed.offset);
+        if (obj.kind == ReportObject::Kind::Picture)
+            m_pictureBytes = table.value(placed.row, obj.field).toByteArray();
         if (placed.slice) {
             // A slice of a stretched band: only its part of the page is painted. Objects wholly
             // on another slice are left out, so none is printed twice under the clip.
