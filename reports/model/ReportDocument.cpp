@@ -134,21 +134,46 @@ QString formatValue(const QVariant &value, const QString &format)
     const Money m = Money::fromVariant(value, &ok);
     if (!ok)
         return value.toString();
-    const int point = int(f.indexOf(u'.'));
-    const int decimals = point < 0 ? 0 : std::min(4, int(f.size()) - point - 1);
+    // Signs and a percent around the digits stay as written: "+#,0.00" always shows the plus,
+    // "#,0.00 %" the percent, and a negative section without a minus ("#,0.00;#,0.00") drops
+    // the sign. Other text (a currency sign) is left out, as the printed amounts always were.
+    struct Section {
+        QString prefix, body, suffix;
+    };
+    auto sectionOf = [](const QString &text) {
+        static const QRegularExpression digits(QStringLiteral("[#0,.]+"));
+        static const QRegularExpression percent(QStringLiteral("^\\s*%$"));
+        const QRegularExpressionMatch mt = digits.match(text);
+        if (!mt.hasMatch())
+            return Section{};
+        QString prefix;
+        for (QChar c : text.left(mt.capturedStart()))
+            if (c == u'+' || c == u'-')
+                prefix += c;
+        const QString suffix = text.mid(mt.capturedEnd());
+        return Section{prefix, mt.captured(), percent.match(suffix).hasMatch() ? suffix : QString()};
+    };
+    const QStringList sections = format.trimmed().toLower().split(u';');
+    const Section pos = sectionOf(sections.at(0));
+    Section neg = sections.size() > 1 ? sectionOf(sections.at(1)) : pos;
+    if (sections.size() < 2)
+        neg.prefix = pos.prefix.contains(u'+') ? QString(pos.prefix).replace(u'+', u'-') : u'-' + pos.prefix;
+    const int point = int(pos.body.indexOf(u'.'));
+    const int decimals = point < 0 ? 0 : std::min(4, int(pos.body.size()) - point - 1);
     const QString plain = m.toString(decimals); // "-1234.50"
-    const bool negative = plain.startsWith(u'-');
-    const QString body = negative ? plain.mid(1) : plain;
+    const bool zero = m.round(decimals).isZero();
+    const bool negative = plain.startsWith(u'-') && !zero;
+    const QString body = plain.startsWith(u'-') ? plain.mid(1) : plain;
     const int dot = int(body.indexOf(u'.'));
     QString whole = dot < 0 ? body : body.left(dot);
     const QString frac = dot < 0 ? QString() : body.mid(dot + 1);
-    if (f.contains(u','))
+    if (pos.body.contains(u','))
         whole = groupDigits(whole);
     QString out = whole;
     if (!frac.isEmpty())
         out += u',' + frac;
-    const bool zero = m.round(decimals).isZero();
-    return (negative && !zero) ? u'-' + out : out;
+    const Section &used = negative ? neg : pos;
+    return used.prefix + out + used.suffix;
 }
 
 // ---- ReportTable ----
