@@ -14,6 +14,7 @@
 #include "optics/procedures/LensProducts.h"
 #include "optics/model/PrescriptionRules.h"
 #include "optics/procedures/LensPriceLists.h"
+#include "optics/ui/PrescriptionPrintMenu.h"
 #include "core/pick/ui/Lookups.h"
 #include "core/ui/grid/DataGrid.h"
 #include "core/model/grid/GridModel.h"
@@ -172,6 +173,8 @@ void Tprescription_edit_form::build()
     for (const char *section : {"makran", "sun", "fakoi", "plhsion", "polyestiaka", "mesaia"})
         m_tabs->addTab(sectionPage(QLatin1String(section)), tabTitle(QLatin1String(section)));
     m_tabs->addTab(generalPage(), QStringLiteral("Γενικά Στοιχεία"));
+    // Printing (optics/ui/PrescriptionPrintMenu).
+    optics::installPrescriptionPrints(this, bar, qobject_cast<QFormLayout *>(m_tabs->widget(m_tabs->count() - 1)->layout()));
     main->addWidget(m_tabs, 1);
     connect(m_tabs, &QTabWidget::currentChanged, this, &Tprescription_edit_form::tabChanged);
     if (m_session && m_session->NeverAutoCreateLenses == 1)
