@@ -51,11 +51,8 @@ void selectSunTab(Tprescription_edit_form *form)
 // The steps before a print, in order; false when Store was refused (it said why).
 bool runSteps(Tprescription_edit_form *form, int steps)
 {
-    if (steps & StoreStep) {
-        form->store_btnClick();
-        if (form->record().isNew() || form->record().isDirty())
-            return false;
-    }
+    if ((steps & StoreStep) && !storePrescription(form))
+        return false;
     if (steps & RefreshStep)
         form->refreshbtnClick();
     if (steps & SunTabStep)
@@ -72,6 +69,12 @@ QAction *item(QMenu *menu, const QString &text, const QString &name, const std::
 }
 
 } // namespace
+
+bool storePrescription(Tprescription_edit_form *form)
+{
+    form->store_btnClick();
+    return !form->record().isNew() && !form->record().isDirty();
+}
 
 void setPrintHooks(PreviewHook preview, DesignHook design)
 {

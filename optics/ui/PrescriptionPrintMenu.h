@@ -25,6 +25,8 @@ void setPrintHooks(PreviewHook preview, DesignHook design);
 
 // The menus on the toolbar and the card designers on the general page.
 void installPrescriptionPrints(Tprescription_edit_form *form, QBoxLayout *toolbar, QFormLayout *generalPage);
+// Store, as its button runs it; false when it was refused (it said why).
+bool storePrescription(Tprescription_edit_form *form);
 // One print by its layout name, as its menu item runs it; false when it printed nothing.
 bool runPrescriptionPrint(Tprescription_edit_form *form, const QString &layout);
 // The designer of a custom or card layout.
