@@ -2,7 +2,8 @@
 // ".jpeg" keeps its ending, a customer code with "../" stays inside the images root, a copy
 // into a read-only folder leaves neither file nor row, a missing file on open or delete keeps
 // the row, a location outside the root is refused, two pages of one second are two files and
-// two rows; a page scanned from SANE's "test" backend is filed and listed; and
+// two rows; a page scanned from SANE's "test" backend is filed and listed, a read error or no
+// device is the message with nothing written; and
 // company B's user can neither list, write nor delete company A's images by id.
 #include "core/model/session/Session.h"
 #include "core/model/session/Workstation.h"
@@ -23,6 +24,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+
+#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace kovira;
@@ -184,17 +188,40 @@ private slots:
         QCOMPARE(QDir(imagesRoot()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
     }
 
+    // A copy refused at once (a read-only folder) or cut off half way (the size limit, which
+    // binds root too): the message, no file, no row.
+    void failedCopyLeavesNothing_data()
+    {
+        QTest::addColumn<bool>("readOnly");
+        QTest::newRow("read-only folder") << true;
+        QTest::newRow("cut off") << false;
+    }
     void failedCopyLeavesNothing()
     {
-        if (::geteuid() == 0)
+        QFETCH(bool, readOnly);
+        if (readOnly && ::geteuid() == 0)
             QSKIP("root writes into a read-only folder");
-        const QString source = writeFile(m_home.filePath(QStringLiteral("scan.png")), jpeg());
+        const QString source = writeFile(m_home.filePath(QStringLiteral("scan.png")), jpeg() + QByteArray(256 * 1024, 'x'));
         const QString dir = QDir(imagesRoot()).filePath(QStringLiteral("C100"));
         QDir().mkpath(dir);
-        QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
         auto st = store();
-        QVERIFY(!st->importFile(target(), source));
-        QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        if (readOnly) {
+            QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+            QVERIFY(!st->importFile(target(), source));
+            QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        } else {
+            rlimit was{};
+            QCOMPARE(::getrlimit(RLIMIT_FSIZE, &was), 0);
+            rlimit small = was;
+            small.rlim_cur = 64 * 1024;
+            const auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+            QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+            const bool imported = st->importFile(target(), source);
+            ::setrlimit(RLIMIT_FSIZE, &was);
+            ::signal(SIGXFSZ, oldHandler);
+            QVERIFY(!imported);
+            QVERIFY2(st->message().startsWith(s("Η αντιγραφή του αρχείου απέτυχε")), qPrintable(st->message()));
+        }
         QVERIFY(!st->message().isEmpty());
         QCOMPARE(rows(), 0);
         QVERIFY(files(QStringLiteral("C100")).isEmpty());
@@ -291,6 +318,42 @@ private slots:
         QCOMPARE(saved.value(0), QStringLiteral("C100/210303140509.bmp"));
         QCOMPARE(rows(), qint64(saved.size()));
         QVERIFY(!QImage(resolve(saved.first())).isNull());
+    }
+
+    // The backend's read failing, or no backend at all: the message, no page, no file, no row.
+    // SANE reads its folder once per process; the files in it are read at each start.
+    void scanFailures_data()
+    {
+        QTest::addColumn<bool>("withDevice");
+        QTest::addColumn<QString>("readStatus");
+        QTest::addColumn<QString>("device");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("I/O error") << true << QStringLiteral("SANE_STATUS_IO_ERROR") << QStringLiteral("test:0") << s("Η σάρωση απέτυχε");
+        QTest::newRow("jammed") << true << QStringLiteral("SANE_STATUS_JAMMED") << QStringLiteral("test:0") << s("Η σάρωση απέτυχε");
+        // No backend configured: the list is empty, and a device it does not offer does not open.
+        QTest::newRow("no device") << false << QStringLiteral("Default") << QStringLiteral("test:7") << noSourceMessage();
+    }
+    void scanFailures()
+    {
+        QFETCH(bool, withDevice);
+        QFETCH(QString, readStatus);
+        QFETCH(QString, device);
+        QFETCH(QString, message);
+        saneConfig(m_home.filePath(QStringLiteral("sane-test")), withDevice, readStatus);
+        SaneScanner scanner;
+        QCOMPARE(scanner.devices().contains(QStringLiteral("test:0")), withDevice);
+        auto st = store();
+        int pages = 0;
+        QString error;
+        QVERIFY(!scanner.acquire(device, [&](const QImage &page) {
+            ++pages;
+            st->savePage(target(), page);
+        }, 0, &error));
+        QVERIFY2(error.startsWith(message), qPrintable(error));
+        QCOMPARE(pages, 0);
+        QCOMPARE(rows(), 0);
+        QVERIFY(files(QStringLiteral("C100")).isEmpty());
+        saneConfig(m_home.filePath(QStringLiteral("sane-test")), true);
     }
 
     void otherCompanyByIdIsRefused()
