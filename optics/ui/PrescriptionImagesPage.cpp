@@ -159,12 +159,15 @@ void PrescriptionImagesPage::runOnWorker(const QString &label, std::function<voi
     m_progress->setCancelButton(nullptr);
     m_progress->setWindowModality(Qt::WindowModal);
     m_progress->setMinimumDuration(0);
+    m_progress->setMinimumWidth(360);
     m_progress->setAutoClose(false);
     m_progress->show();
     // The thread is not the page's: a page closed meanwhile leaves it to finish and go.
     QThread *thread = QThread::create(std::move(work));
     connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     connect(thread, &QThread::finished, this, [this, done = std::move(done)] {
+        // Hidden now: a message shown by `done` runs its own loop, where a deferred delete waits.
+        m_progress->hide();
         m_progress->deleteLater();
         m_progress = nullptr;
         setBusy(false);

@@ -3,7 +3,8 @@
 // it first, the dialog starts at home, the copy is listed and opened; a cancelled dialog and
 // a refused Store change nothing; a remark typed in the grid is written, the location cannot
 // be typed; open of a missing file says so; delete asks and takes file and row; the scanner
-// list and a scan on the worker file each page; no device in the list is the message.
+// list and a scan on the worker file each page; a read error and no device in the list are
+// the message, with the progress window gone and nothing written.
 #include "core/model/session/Session.h"
 #include "core/model/session/Workstation.h"
 #include "core/ui/grid/DataGrid.h"
@@ -18,6 +19,7 @@
 #include "tests/support/ModalDriver.h"
 #include "tests/support/TestMain.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -49,6 +51,7 @@ struct Dialogs {
     QString file, answer = QStringLiteral("Συνέχεια"), startFolder;
     QStringList texts;
     int fileDialogs = 0;
+    bool progressUnderMessage = false; // a progress window still showing under a message
     ModalDriver driver{[this](QWidget *w) {
         if (auto *dlg = qobject_cast<QFileDialog *>(w)) {
             ++fileDialogs;
@@ -63,6 +66,9 @@ struct Dialogs {
         }
         if (qobject_cast<QProgressDialog *>(w))
             return; // closes by itself
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (qobject_cast<QProgressDialog *>(top) && top->isVisible())
+                progressUnderMessage = true;
         QStringList t;
         for (QLabel *l : w->findChildren<QLabel *>())
             if (l->isVisible() && !l->text().isEmpty())
@@ -79,6 +85,11 @@ struct Dialogs {
         return false;
     }
 };
+void saneTestConfig(const QString &dir, const QByteArray &readStatus)
+{
+    writeFile(dir + QStringLiteral("/test.conf"), "number_of_devices 1\nmode Gray\ndepth 8\nresolution 25.0\n"
+                                                  "tl_x 0.0\ntl_y 0.0\nbr_x 20.0\nbr_y 20.0\nread-status-code \"" + readStatus + "\"\n");
+}
 } // namespace
 
 class TestPrescriptionImagesForm : public QObject {
@@ -128,8 +139,7 @@ private slots:
         const QString sane = m_home.filePath(QStringLiteral("sane"));
         QDir().mkpath(sane);
         writeFile(sane + QStringLiteral("/dll.conf"), "test\n");
-        writeFile(sane + QStringLiteral("/test.conf"), "number_of_devices 1\nmode Gray\ndepth 8\nresolution 25.0\n"
-                                                       "source \"Automatic Document Feeder\"\ntl_x 0.0\ntl_y 0.0\nbr_x 20.0\nbr_y 20.0\n");
+        saneTestConfig(sane, "Default");
         qputenv("SANE_CONFIG_DIR", sane.toUtf8());
         m_tdb = std::make_unique<TestDatabase>();
         Workstation::setFolder(m_home.filePath(QStringLiteral("ws")));
@@ -320,6 +330,27 @@ private slots:
         QVERIFY(!form->record().isNew());
         for (const QString &name : files())
             QVERIFY2(!QImage(images::imagesRoot() + QStringLiteral("/C100/") + name).isNull(), qPrintable(name));
+        closeForm(form);
+    }
+
+    // A read error of the device: the message (the progress window gone), no file, no row.
+    void scanReadError()
+    {
+        const QString sane = m_home.filePath(QStringLiteral("sane"));
+        saneTestConfig(sane, "SANE_STATUS_IO_ERROR");
+        QPointer<Tprescription_edit_form> form = openNew();
+        PrescriptionImagesPage *page = imagesTab(form);
+        auto *sources = page->findChild<QComboBox *>(QStringLiteral("SourceList"));
+        sources->addItem(QStringLiteral("test:0"));
+        Dialogs answers;
+        page->findChild<QPushButton *>(QStringLiteral("capture"))->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isBusy(), 60000);
+        saneTestConfig(sane, "Default");
+        QTRY_VERIFY(answers.saw(s("Η σάρωση απέτυχε")));
+        QVERIFY(!answers.progressUnderMessage);
+        QCOMPARE(rows(), 0);
+        QVERIFY(files().isEmpty());
+        QVERIFY(m_opened.isEmpty());
         closeForm(form);
     }
 
