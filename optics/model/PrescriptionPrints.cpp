@@ -1,11 +1,10 @@
 #include "optics/model/PrescriptionPrints.h"
 
+#include "parties/model/MeasurementPrints.h"
 #include "parties/procedures/CareColumns.h"
 
 #include <QDateTime>
-#include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace kovira::optics::prints {
 
@@ -47,26 +46,20 @@ QString heading(const QString &subject, Family family)
     return QStringLiteral("Συνταγή - ") + sectionTitle(subject);
 }
 
-ReportObject label(const QString &text, const QRectF &r, bool bold = false, qreal size = 0)
-{
-    ReportObject o;
-    o.kind = ReportObject::Kind::Label;
-    o.text = text;
-    o.rect = r;
-    o.font.bold = bold;
-    o.font.size = size;
-    return o;
-}
+ReportObject label(const QString &text, const QRectF &r, bool bold = false, qreal size = 0) { return care::layoutLabel(text, r, bold, size); }
 
 ReportObject field(const QString &column, const QRectF &r, const QString &format = QString(), Qt::Alignment align = Qt::AlignLeft)
 {
-    ReportObject o;
-    o.kind = ReportObject::Kind::Field;
-    o.field = column;
-    o.name = column;
-    o.rect = r;
-    o.format = format;
+    ReportObject o = care::layoutField(column, r, format);
     o.align = align | Qt::AlignVCenter;
+    return o;
+}
+
+// A picture or barcode of a column.
+ReportObject drawn(ReportObject::Kind kind, const QString &column, const QRectF &r)
+{
+    ReportObject o = care::layoutField(column, r);
+    o.kind = kind;
     return o;
 }
 
@@ -270,12 +263,7 @@ ReportBand companyHeader(const PrintInfo &print)
 {
     const bool opsys = print.subject == QLatin1String("opsys");
     ReportBand h = band(ReportBand::Kind::PageHeader, 50);
-    ReportObject logo;
-    logo.kind = ReportObject::Kind::Picture;
-    logo.name = QStringLiteral("company_LogoSmall");
-    logo.field = logo.name;
-    logo.rect = QRectF(0, 0, 36, 18);
-    h.objects << logo;
+    h.objects << drawn(ReportObject::Kind::Picture, QStringLiteral("company_LogoSmall"), QRectF(0, 0, 36, 18));
     h.objects << field(QStringLiteral("company_title"), QRectF(40, 0, 120, 5)) << field(QStringLiteral("company_address"), QRectF(40, 5, 120, 4))
               << field(QStringLiteral("company_phone1"), QRectF(40, 9, 40, 4)) << field(QStringLiteral("company_fax"), QRectF(82, 9, 40, 4))
               << field(QStringLiteral("company_email"), QRectF(40, 13, 60, 4)) << field(QStringLiteral("company_website"), QRectF(102, 13, 60, 4))
@@ -407,12 +395,7 @@ ReportTemplate cardLayout(const PrintInfo &print)
     ReportBand b = band(ReportBand::Kind::Detail, 49);
     b.objects << field(QStringLiteral("Customer_Firstname"), QRectF(0, 0, 38, 4)) << field(QStringLiteral("Customer_Lastname"), QRectF(38, 0, 42, 4));
     b.objects[0].font.bold = b.objects[1].font.bold = true;
-    ReportObject code;
-    code.kind = ReportObject::Kind::Barcode;
-    code.name = QStringLiteral("customer_barcode");
-    code.field = code.name;
-    code.rect = QRectF(0, 4.5, 80, 14);
-    b.objects << code;
+    b.objects << drawn(ReportObject::Kind::Barcode, QStringLiteral("customer_barcode"), QRectF(0, 4.5, 80, 14));
     b.objects << label(QStringLiteral("Ημερομηνία"), QRectF(0, 19.5, 18, 4)) << field(QStringLiteral("Print_CardDate"), QRectF(18, 19.5, 25, 4));
     const QString section = print.subject;
     const bool pd = section != QLatin1String("fakoi");
@@ -533,17 +516,7 @@ bool ensureTemplateFile(const PrintInfo &print, QString *error)
             *error = QStringLiteral("Η εκτύπωση «%1» δεν έχει αρχείο σχεδίασης.").arg(print.command);
         return false;
     }
-    if (QFileInfo(path).isFile())
-        return true;
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    const QByteArray text = builtInLayout(print).toJson();
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
-        if (error)
-            *error = QStringLiteral("Δεν ήταν δυνατή η αποθήκευση του αρχείου %1.").arg(QDir::toNativeSeparators(path));
-        return false;
-    }
-    return true;
+    return report::ReportTemplates::writeMissing(print.templateFile, builtInLayout(print), error);
 }
 
 report::ReportOptions printOptions(const PrintInfo &print)

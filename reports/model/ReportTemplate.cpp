@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSaveFile>
 
 namespace kovira::report {
 
@@ -433,6 +434,27 @@ bool ReportTemplates::load(const QString &name, ReportTemplate *out, QString *er
         return false;
     }
     return ReportTemplate::parse(text, out, error);
+}
+
+bool ReportTemplates::writeMissing(const QString &name, const ReportTemplate &layout, QString *error)
+{
+    const QString path = filePath(name);
+    if (path.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("Μη αποδεκτό όνομα αρχείου εκτύπωσης: %1").arg(name);
+        return false;
+    }
+    if (QFileInfo(path).isFile())
+        return true;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    const QByteArray text = layout.toJson();
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
+        if (error)
+            *error = QStringLiteral("Δεν ήταν δυνατή η αποθήκευση του αρχείου %1.").arg(QDir::toNativeSeparators(path));
+        return false;
+    }
+    return true;
 }
 
 } // namespace kovira::report

@@ -136,6 +136,9 @@ public:
     static QString filePath(const QString &name); // empty for an unsafe name
     static bool exists(const QString &name);      // a file, or a built-in
     static bool load(const QString &name, ReportTemplate *out, QString *error = nullptr);
+    // A design's starting point: the layout written to the name's file unless one is there;
+    // false (and *error) for an unsafe name or a file that cannot be written.
+    static bool writeMissing(const QString &name, const ReportTemplate &layout, QString *error = nullptr);
     static QByteArray builtIn(const QString &name); // empty when there is none
     static QStringList builtInNames();
 };

@@ -16,9 +16,9 @@
 #include "parties/procedures/CareProcedures.h"
 #include "services/model/web/UrlOpener.h"
 #include "tests/parties/PartiesFixture.h"
+#include "tests/support/PdfImage.h"
 #include "tests/support/TestMain.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -45,16 +45,7 @@ QString writeFile(const QString &path, const QByteArray &bytes)
     return path;
 }
 
-QByteArray jpeg()
-{
-    QImage img(20, 10, QImage::Format_RGB32);
-    img.fill(Qt::blue);
-    QByteArray b;
-    QBuffer buf(&b);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, "JPEG");
-    return b;
-}
+QByteArray jpeg() { return solidImageBytes(20, 10, Qt::blue, "JPEG"); }
 
 // A private SANE configuration: the "test" backend only (or no backend), its options set.
 void saneConfig(const QString &dir, bool withTest, const QString &readStatus = QStringLiteral("Default"))

@@ -16,7 +16,7 @@
 #include "parties/procedures/CareProcedures.h"
 #include "services/model/web/UrlOpener.h"
 #include "tests/parties/PartiesFixture.h"
-#include "tests/support/ModalDriver.h"
+#include "tests/reference/ReferenceFixture.h"
 #include "tests/support/TestMain.h"
 
 #include <QApplication>
@@ -46,45 +46,36 @@ void writeFile(const QString &path, const QByteArray &bytes)
     f.write(bytes);
 }
 
-// Answers the file dialog with `file` (empty: cancels it) and every message box with `answer`.
-struct Dialogs {
-    QString file, answer = QStringLiteral("Συνέχεια"), startFolder;
-    QStringList texts;
+// Answers the file dialog with `file` (empty: cancels it) and every message box as
+// LabelBoxes does; notes a progress window still showing under a message.
+struct Dialogs : forms::LabelBoxes {
+    QString file, startFolder;
     int fileDialogs = 0;
-    bool progressUnderMessage = false; // a progress window still showing under a message
-    ModalDriver driver{[this](QWidget *w) {
-        if (auto *dlg = qobject_cast<QFileDialog *>(w)) {
-            ++fileDialogs;
-            startFolder = dlg->directory().absolutePath();
-            if (file.isEmpty()) {
-                QMetaObject::invokeMethod(dlg, "reject");
-            } else {
-                dlg->selectFile(file);
-                QMetaObject::invokeMethod(dlg, "accept");
-            }
-            return;
-        }
-        if (qobject_cast<QProgressDialog *>(w))
-            return; // closes by itself
-        for (QWidget *top : QApplication::topLevelWidgets())
-            if (qobject_cast<QProgressDialog *>(top) && top->isVisible())
-                progressUnderMessage = true;
-        QStringList t;
-        for (QLabel *l : w->findChildren<QLabel *>())
-            if (l->isVisible() && !l->text().isEmpty())
-                t << l->text();
-        texts << t.join(u'|');
-        if (!ModalDriver::click(w, answer))
-            ModalDriver::click(w, QStringLiteral("Συνέχεια"));
-    }};
-    bool saw(const QString &text) const
+    bool progressUnderMessage = false;
+    Dialogs()
     {
-        for (const QString &t : texts)
-            if (t.contains(text))
+        before = [this](QWidget *w) {
+            if (auto *dlg = qobject_cast<QFileDialog *>(w)) {
+                ++fileDialogs;
+                startFolder = dlg->directory().absolutePath();
+                if (file.isEmpty()) {
+                    QMetaObject::invokeMethod(dlg, "reject");
+                } else {
+                    dlg->selectFile(file);
+                    QMetaObject::invokeMethod(dlg, "accept");
+                }
                 return true;
-        return false;
+            }
+            if (qobject_cast<QProgressDialog *>(w))
+                return true; // closes by itself
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (qobject_cast<QProgressDialog *>(top) && top->isVisible())
+                    progressUnderMessage = true;
+            return false;
+        };
     }
 };
+
 void saneTestConfig(const QString &dir, const QByteArray &readStatus)
 {
     writeFile(dir + QStringLiteral("/test.conf"), "number_of_devices 1\nmode Gray\ndepth 8\nresolution 25.0\n"

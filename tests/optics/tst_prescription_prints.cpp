@@ -10,7 +10,6 @@
 #include "tests/support/PdfText.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -26,16 +25,7 @@ namespace {
 
 QString s(const char *t) { return QString::fromUtf8(t); }
 
-QByteArray logoPng()
-{
-    QImage logo(200, 100, QImage::Format_RGB32);
-    logo.fill(Qt::darkRed);
-    QByteArray bytes;
-    QBuffer b(&bytes);
-    b.open(QIODevice::WriteOnly);
-    logo.save(&b, "PNG");
-    return bytes;
-}
+QByteArray logoPng() { return test::solidImageBytes(200, 100, Qt::darkRed); }
 
 PrintInput fixture(const QString &doctor = QString())
 {

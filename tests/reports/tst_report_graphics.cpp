@@ -6,7 +6,6 @@
 #include "reports/model/ReportTemplate.h"
 #include "tests/support/PdfImage.h"
 
-#include <QBuffer>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
@@ -40,21 +39,8 @@ ReportObject object(ReportObject::Kind kind, const QString &field, const QRectF 
     return o;
 }
 
-QByteArray png(const QImage &image)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
-QByteArray solidLogo()
-{
-    QImage logo(120, 60, QImage::Format_RGB32);
-    logo.fill(Qt::darkBlue);
-    return png(logo);
-}
+QByteArray solidLogo() { return test::solidImageBytes(120, 60, Qt::darkBlue); }
 
 } // namespace
 
@@ -128,9 +114,7 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::newRow("not an image") << QByteArray("this is not a picture at all");
         QTest::newRow("cut png") << solidLogo().left(40);
-        QImage huge(MaxPictureSide + 1, 2, QImage::Format_RGB32);
-        huge.fill(Qt::black);
-        QTest::newRow("too wide") << png(huge);
+        QTest::newRow("too wide") << test::solidImageBytes(MaxPictureSide + 1, 2, Qt::black);
         QTest::newRow("too many bytes") << QByteArray(MaxPictureBytes + 1, 'x');
     }
     void brokenPictureIsAnEmptyBox()

@@ -1,7 +1,8 @@
 #pragma once
 
 // A PDF's page as the printer would put it down (pdftoppm), and the barcodes read from it
-// by zbarimg: what a scanner at the counter would read.
+// by zbarimg: what a scanner at the counter would read; pictures of one colour as file bytes.
+#include <QBuffer>
 #include <QDir>
 #include <QImage>
 #include <QProcess>
@@ -9,6 +10,18 @@
 #include <QTemporaryDir>
 
 namespace kovira::test {
+
+// A picture of one colour as the bytes of a file of `format` ("PNG", "JPEG").
+inline QByteArray solidImageBytes(int width, int height, const QColor &colour, const char *format = "PNG")
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
 
 inline QImage pdfPage(const QString &pdf, int page = 1, int dpi = 300)
 {
