@@ -36,3 +36,7 @@ HISTORY_RIGHT(DeleteHistoryDefault);
 
 // The lens a chooser takes is part of the prescription.
 KOVIRA_PROCEDURE_RIGHT_REFUSING(Prescription_ProductManipulation, -1, "Tprescription_edit_form/Store");
+
+// Images are part of the prescription.
+KOVIRA_PROCEDURE_RIGHT_REFUSING(StorePrescriptionImage, -1, "Tprescription_edit_form/Store");
+KOVIRA_PROCEDURE_RIGHT_REFUSING(DeletePrescriptionImage, -1, "Tprescription_edit_form/Store");
