@@ -603,6 +603,7 @@ void TVouchers_ViewInsurances_Form::fillClaimGrid(ClaimGrid &g, const ResultSet 
     model->loadResult(rows);
     connect(model, &GridDataModel::cellEdited, this, [&g](int row, const QString &field, const QVariant &value) { g.pending[row].insert(field, value); });
     g.grid->setModel(model);
+    g.grid->setEditing(true);
     if (g.model)
         g.model->deleteLater();
     g.model = model;
