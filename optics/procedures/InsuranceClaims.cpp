@@ -11,6 +11,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QSet>
 
 namespace kovira::optics {
@@ -80,6 +81,32 @@ const QList<ClaimList> &claimLists()
         {4, s("DHS_OpticalVitalSign"), s("SerialNo"), {s("SerialNo"), s("ProIdClaim")}},
     };
     return lists;
+}
+
+QString insuranceListSelect()
+{
+    return s("SELECT (SELECT COUNT(*) FROM DHSClaim_Header h WHERE h.ProIdclaim = v.Voucher_StaticID) AS ExistsInDhs,"
+          " v.Voucher_id, v.Voucher_StaticID, va.VoucherAdd_Insurance_id AS Insurance_ID, ins.Insurance_Title,"
+          " v.voucher_date AS Voucher_Date, ip.InsurancePolicy_Company, v.voucher_customer_name AS Voucher_Customer_name,"
+          " va.VoucherAdd_MemberShipNo, ip.InsurancePolicy_Number,"
+          " (SELECT MIN(bc.InsuranceBranchCode_Code) FROM InsurancesBranchesCodes bc WHERE bc.InsuranceBranchCode_Insurance_id = va.VoucherAdd_Insurance_id"
+          " AND bc.InsuranceBranchCode_Shop_id = st.storage_shop_id) AS InsuranceBranchCode_Code,"
+          " v.voucher_number AS Voucher_Number, vc.vouchercode_shortcut, sh.shop_code, v.Voucher_sxetiko_id,"
+          " rc.vouchercode_shortcut AS related_shortcut, rv.voucher_number AS related_number,"
+          " va.VoucherAdd_ApprovalAmount, v.voucher_ProductsNetValue AS Voucher_ProductsNetValue, v.voucher_totalvalue AS Voucher_TotalValue,"
+          " pc.InsurancePolicyClass_PercentageOfInvoicePaidByCustomer, pc.InsurancePolicyClass_MaxOfInvoicePaidByCustomer,"
+          " va.VoucherAdd_DeductableLimit, va.VoucherAdd_CustomerPayable, v.voucher_Customer_ID, v.voucher_voucherstate_id AS Voucher_VoucherState_id"
+          " FROM VouchersAdds va"
+          " JOIN Vouchers v ON v.Voucher_StaticID = va.VoucherAdd_VoucherStatic_id"
+          " JOIN Customers c ON c.Customer_id = v.voucher_Customer_ID"
+          " LEFT JOIN ShopsStorages st ON st.storage_ID = v.voucher_shopstorage_id"
+          " LEFT JOIN Shops sh ON sh.shop_id = st.storage_shop_id"
+          " LEFT JOIN VouchersCodes vc ON vc.vouchercode_id = v.voucher_vouchercode_id"
+          " LEFT JOIN Vouchers rv ON rv.Voucher_id = v.Voucher_sxetiko_id"
+          " LEFT JOIN VouchersCodes rc ON rc.vouchercode_id = rv.voucher_vouchercode_id"
+          " LEFT JOIN Insurances ins ON ins.Insurance_id = va.VoucherAdd_Insurance_id"
+          " LEFT JOIN InsurancesPolicies ip ON ip.InsurancePolicy_id = va.VoucherAdd_InsurancePolicy_id"
+          " LEFT JOIN InsurancesPoliciesClasses pc ON pc.InsurancePolicyClass_id = va.VoucherAdd_InsurancePolicyClass_id");
 }
 
 namespace {
@@ -167,12 +194,23 @@ struct ClaimSource {
     bool hasApproval = false;
 };
 
-ClaimSource readSource(ProcContext &ctx, qint64 staticId, qint64 company)
+// The documents of the acting company among the static ids, each read once: two statements
+// for any number of them. A static id that is not the company's comes back not found.
+QList<ClaimSource> readSources(ProcContext &ctx, const QList<qint64> &staticIds, qint64 company)
 {
-    ClaimSource src;
-    src.staticId = staticId;
+    QList<ClaimSource> out;
+    QHash<qint64, int> at;
+    for (qint64 id : staticIds) {
+        at.insert(id, int(out.size()));
+        ClaimSource src;
+        src.staticId = id;
+        out << src;
+    }
+    if (staticIds.isEmpty())
+        return out;
+    const Dialect &d = ctx.dialect();
     const ResultSet head = ctx.select(
-        s("SELECT v.Voucher_id, v.voucher_date, v.voucher_customer_name, v.voucher_customer_code, v.voucher_number,"
+        s("SELECT v.Voucher_StaticID, v.Voucher_id, v.voucher_date, v.voucher_customer_name, v.voucher_customer_code, v.voucher_number,"
           " v.voucher_User_ID, COALESCE(v.voucher_CreatedFromPrescription_id, 0) AS prescription_id,"
           " vc.vouchercode_shortcut, sh.shop_code,"
           " va.VoucherAdd_MemberShipNo, va.VoucherAdd_Doctor_id, va.VoucherAdd_InsurancePolicyCompany,"
@@ -190,33 +228,47 @@ ClaimSource readSource(ProcContext &ctx, qint64 staticId, qint64 company)
           " LEFT JOIN Customers c ON c.Customer_id = v.voucher_Customer_ID"
           " LEFT JOIN Countries co ON co.country_id = c.Customer_country_id"
           " LEFT JOIN Security_Users u ON u.Security_User_id = v.voucher_User_ID"
-          " WHERE v.Voucher_StaticID = :s AND v.Voucher_Company_ID = :c AND v.Voucher_myMode <> 1"
-          " ORDER BY v.Voucher_id DESC")
-            + ctx.dialect().limit(1),
-        {{s("s"), staticId}, {s("c"), company}});
-    if (head.rowCount() == 0)
-        return src;
-    src.found = true;
-    for (int i = 0; i < head.columns.size(); ++i)
-        src.head.insert(head.columns.at(i).toLower(), head.rows.first().at(i));
-    auto h = [&](const char *c) { return src.head.value(QString::fromLatin1(c).toLower()); };
-    src.voucherId = h("Voucher_id").toLongLong();
-    src.prescription = h("prescription_id").toLongLong();
-    src.parastatiko = parastatiko(h("vouchercode_shortcut"), h("voucher_number"));
-    src.invoiceNumber = h("shop_code").toString() + u'-' + src.parastatiko;
-    const QVariant approval = h("VoucherAdd_ApprovalAmount");
-    src.approval = Money::fromVariant(approval);
-    src.hasApproval = !approval.isNull() && src.approval != Money();
-    src.deductible = Money::fromVariant(h("VoucherAdd_DeductableAmount"));
-    src.lines = ctx.select(s("SELECT l.VoucherDetail_StaticID, l.voucherdetail_product_id, l.voucherdetail_productcode,"
-                             " l.voucherdetail_productdescription, l.voucherdetail_netvalue, l.voucherdetail_vatstate_percentage,"
-                             " l.voucherdetail_VatValue, p.product_productcategory_id, pc.productcategory_title"
-                             " FROM VouchersDetails l"
-                             " LEFT JOIN Products p ON p.product_id = l.voucherdetail_product_id"
-                             " LEFT JOIN ProductsCategories pc ON pc.productcategory_id = p.product_productcategory_id"
-                             " WHERE l.voucherdetail_voucher_id = :v ORDER BY l.VoucherDetail_id"),
-                           {{s("v"), src.voucherId}});
-    return src;
+          " WHERE ")
+            + inIdList(d, s("v.Voucher_StaticID"), s(":s")) + s(" AND v.Voucher_Company_ID = :c AND v.Voucher_myMode <> 1"
+                                                              " ORDER BY v.Voucher_StaticID, v.Voucher_id DESC"),
+        {{s("s"), IdList::join(staticIds)}, {s("c"), company}});
+    QHash<qint64, int> byVoucher;
+    QList<qint64> vouchers;
+    for (int r = 0; r < head.rowCount(); ++r) {
+        ClaimSource &src = out[at.value(head.rows.at(r).at(0).toLongLong())];
+        if (src.found)
+            continue; // an older stored version of the same document
+        src.found = true;
+        for (int i = 0; i < head.columns.size(); ++i)
+            src.head.insert(head.columns.at(i).toLower(), head.rows.at(r).at(i));
+        auto h = [&](const char *c) { return src.head.value(QString::fromLatin1(c).toLower()); };
+        src.voucherId = h("Voucher_id").toLongLong();
+        src.prescription = h("prescription_id").toLongLong();
+        src.parastatiko = parastatiko(h("vouchercode_shortcut"), h("voucher_number"));
+        src.invoiceNumber = h("shop_code").toString() + u'-' + src.parastatiko;
+        const QVariant approval = h("VoucherAdd_ApprovalAmount");
+        src.approval = Money::fromVariant(approval);
+        src.hasApproval = !approval.isNull() && src.approval != Money();
+        src.deductible = Money::fromVariant(h("VoucherAdd_DeductableAmount"));
+        byVoucher.insert(src.voucherId, at.value(src.staticId));
+        vouchers << src.voucherId;
+    }
+    if (vouchers.isEmpty())
+        return out;
+    const ResultSet lines = ctx.select(s("SELECT l.voucherdetail_voucher_id, l.VoucherDetail_StaticID, l.voucherdetail_product_id, l.voucherdetail_productcode,"
+                                         " l.voucherdetail_productdescription, l.voucherdetail_netvalue, l.voucherdetail_vatstate_percentage,"
+                                         " l.voucherdetail_VatValue, p.product_productcategory_id, pc.productcategory_title"
+                                         " FROM VouchersDetails l"
+                                         " LEFT JOIN Products p ON p.product_id = l.voucherdetail_product_id"
+                                         " LEFT JOIN ProductsCategories pc ON pc.productcategory_id = p.product_productcategory_id"
+                                         " WHERE ")
+                                           + inIdList(d, s("l.voucherdetail_voucher_id"), s(":v")) + s(" ORDER BY l.voucherdetail_voucher_id, l.VoucherDetail_id"),
+                                       {{s("v"), IdList::join(vouchers)}});
+    for (ClaimSource &src : out)
+        src.lines.columns = lines.columns;
+    for (const QVariantList &row : lines.rows)
+        out[byVoucher.value(row.at(0).toLongLong())].lines.rows << row;
+    return out;
 }
 
 // The first value that does not fit its column, as a Greek message naming the document;
@@ -262,10 +314,12 @@ void insertRow(ProcContext &ctx, const QString &table, const QList<std::pair<con
     ctx.exec(s("INSERT INTO %1 (%2) VALUES (%3)").arg(table, cols.join(u','), marks.join(u',')), b);
 }
 
-void deleteClaim(ProcContext &ctx, qint64 claim)
+void deleteClaims(ProcContext &ctx, const QList<qint64> &claims)
 {
+    if (claims.isEmpty())
+        return;
     for (const QString &table : claimTables())
-        ctx.exec(s("DELETE FROM %1 WHERE %2 = :c").arg(table, claimKeyColumn(table)), {{s("c"), claim}});
+        ctx.exec(s("DELETE FROM %1 WHERE %2").arg(table, inIdList(ctx.dialect(), claimKeyColumn(table), s(":c"))), {{s("c"), IdList::join(claims)}});
 }
 
 // The prescription's lens products of each eye: the lines that are those products are the
@@ -294,7 +348,6 @@ void writeClaim(ProcContext &ctx, const ClaimSource &src, const Batch &batch, co
 {
     auto h = [&](const char *c) { return src.head.value(QString::fromLatin1(c).toLower()); };
     const qint64 claim = src.staticId;
-    deleteClaim(ctx, claim);
     const QVariant date = dayOf(h("voucher_date"));
     const QString user = h("Security_User_username").toString();
     const QVariant doctor = h("VoucherAdd_Doctor_id");
@@ -528,32 +581,7 @@ KOVIRA_DEFINE_PROCEDURE(Vouchers_ViewInsurances, false, [](ProcContext &ctx) -> 
         const QString key = b.bind(IdList::distinct(codes));
         b.add(s("(%1 OR v.voucher_vouchercode_id = 0)").arg(inIdList(d, s("v.voucher_vouchercode_id"), key)));
     }
-    const ResultSet rows = ctx.select(
-        s("SELECT (SELECT COUNT(*) FROM DHSClaim_Header h WHERE h.ProIdclaim = v.Voucher_StaticID) AS ExistsInDhs,"
-          " v.Voucher_id, v.Voucher_StaticID, va.VoucherAdd_Insurance_id AS Insurance_ID, ins.Insurance_Title,"
-          " v.voucher_date AS Voucher_Date, ip.InsurancePolicy_Company, v.voucher_customer_name AS Voucher_Customer_name,"
-          " va.VoucherAdd_MemberShipNo, ip.InsurancePolicy_Number,"
-          " (SELECT MIN(bc.InsuranceBranchCode_Code) FROM InsurancesBranchesCodes bc WHERE bc.InsuranceBranchCode_Insurance_id = va.VoucherAdd_Insurance_id"
-          " AND bc.InsuranceBranchCode_Shop_id = st.storage_shop_id) AS InsuranceBranchCode_Code,"
-          " v.voucher_number AS Voucher_Number, vc.vouchercode_shortcut, sh.shop_code, v.Voucher_sxetiko_id,"
-          " rc.vouchercode_shortcut AS related_shortcut, rv.voucher_number AS related_number,"
-          " va.VoucherAdd_ApprovalAmount, v.voucher_ProductsNetValue AS Voucher_ProductsNetValue, v.voucher_totalvalue AS Voucher_TotalValue,"
-          " pc.InsurancePolicyClass_PercentageOfInvoicePaidByCustomer, pc.InsurancePolicyClass_MaxOfInvoicePaidByCustomer,"
-          " va.VoucherAdd_DeductableLimit, va.VoucherAdd_CustomerPayable, v.voucher_Customer_ID, v.voucher_voucherstate_id AS Voucher_VoucherState_id"
-          " FROM VouchersAdds va"
-          " JOIN Vouchers v ON v.Voucher_StaticID = va.VoucherAdd_VoucherStatic_id"
-          " JOIN Customers c ON c.Customer_id = v.voucher_Customer_ID"
-          " LEFT JOIN ShopsStorages st ON st.storage_ID = v.voucher_shopstorage_id"
-          " LEFT JOIN Shops sh ON sh.shop_id = st.storage_shop_id"
-          " LEFT JOIN VouchersCodes vc ON vc.vouchercode_id = v.voucher_vouchercode_id"
-          " LEFT JOIN Vouchers rv ON rv.Voucher_id = v.Voucher_sxetiko_id"
-          " LEFT JOIN VouchersCodes rc ON rc.vouchercode_id = rv.voucher_vouchercode_id"
-          " LEFT JOIN Insurances ins ON ins.Insurance_id = va.VoucherAdd_Insurance_id"
-          " LEFT JOIN InsurancesPolicies ip ON ip.InsurancePolicy_id = va.VoucherAdd_InsurancePolicy_id"
-          " LEFT JOIN InsurancesPoliciesClasses pc ON pc.InsurancePolicyClass_id = va.VoucherAdd_InsurancePolicyClass_id"
-          " WHERE ")
-            + b.sql(),
-        binds);
+    const ResultSet rows = ctx.select(insuranceListSelect() + s(" WHERE ") + b.sql(), binds);
 
     // The texts and the shares, worked out once per row in exact amounts.
     ResultSet out;
@@ -605,18 +633,19 @@ KOVIRA_DEFINE_PROCEDURE(DHS_FillTablesWithOneVoucher, true, [](ProcContext &ctx)
     const Batch batch = batchOf(ctx);
     const ClaimsProfile profile = profileOf(ctx);
     checkBatchInput(ctx, batch, profile);
-    const ClaimSource src = readSource(ctx, ctx.integer(s("@Voucher_StaticID")), company);
+    const ClaimSource src = readSources(ctx, {ctx.integer(s("@Voucher_StaticID"))}, company).first();
     if (!src.found)
         ctx.fail(s("Το παραστατικό δεν βρέθηκε στην εταιρεία σας."));
     if (!src.hasApproval)
         return ClaimNoApproval;
     if (const QString problem = lengthProblem(src, batch); !problem.isEmpty())
         ctx.fail(problem);
+    deleteClaims(ctx, {src.staticId});
     return stage(ctx, src, batch, profile);
 });
 
 KOVIRA_DEFINE_PROCEDURE(DHS_DeleteOneVoucher, true, [](ProcContext &ctx) -> int {
-    deleteClaim(ctx, ctx.integer(s("@Voucher_StaticID")));
+    deleteClaims(ctx, {ctx.integer(s("@Voucher_StaticID"))});
     return 1;
 });
 
@@ -627,16 +656,16 @@ KOVIRA_DEFINE_PROCEDURE(DHS_StageBatch, true, [](ProcContext &ctx) -> int {
     const ClaimsProfile profile = profileOf(ctx);
     checkBatchInput(ctx, batch, profile);
     const QList<qint64> ids = staticIdsOf(ctx, "@Voucher_StaticIDs");
-    QList<ClaimSource> sources;
-    sources.reserve(ids.size());
     // Every document is read and checked before anything is written.
-    for (qint64 id : ids) {
-        ClaimSource src = readSource(ctx, id, company);
-        if (src.found && src.hasApproval)
+    const QList<ClaimSource> sources = readSources(ctx, ids, company);
+    QList<qint64> staged;
+    for (const ClaimSource &src : sources)
+        if (src.found && src.hasApproval) {
             if (const QString problem = lengthProblem(src, batch); !problem.isEmpty())
                 ctx.fail(problem);
-        sources << std::move(src);
-    }
+            staged << src.staticId;
+        }
+    deleteClaims(ctx, staged);
     ResultSet out;
     out.columns = {s("Voucher_StaticID"), s("Parastatiko"), s("Result")};
     for (const ClaimSource &src : sources) {

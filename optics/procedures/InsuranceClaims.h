@@ -31,6 +31,10 @@ QList<Money> spreadToCents(Money amount, int n);
 // The claims system's sex code: "M", "F" or empty, from any spelling the card keeps.
 QString claimGender(const QVariant &sex);
 
+// "SELECT <the list's columns> FROM VouchersAdds va JOIN Vouchers v …", the statement
+// Vouchers_ViewInsurances completes with its conditions (the bench compares against it).
+QString insuranceListSelect();
+
 // The five staging tables in the order staging writes and deletes them.
 const QStringList &claimTables();
 
