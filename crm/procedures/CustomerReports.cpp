@@ -99,7 +99,7 @@ KOVIRA_DEFINE_PROCEDURE(Report_CustomerCalls, false, [](ProcContext &ctx) -> int
         b.add(s("k.CustomerCall_TimeStart < ") + b.bind(QDateTime(to.addDays(1), QTime(0, 0))));
     const ResultSet rows = ctx.select(
         s("SELECT k.CustomerCall_id, TRIM(COALESCE(e.Employee_LastName, '') || ' ' || COALESCE(e.Employee_FirstName, '')) AS Employee_FullName,"
-          " c.Customer_Code, c.Customer_lastname, k.CustomerCall_TimeStart, k.CustomerCall_TimeEnd, k.CustomerCall_Info"
+          " c.Customer_id, c.Customer_Code, c.Customer_lastname, k.CustomerCall_TimeStart, k.CustomerCall_TimeEnd, k.CustomerCall_Info"
           " FROM CustomersCalls k JOIN Customers c ON c.Customer_id = k.CustomerCall_Customer_id"
           " LEFT JOIN Employees e ON e.Employee_id = k.CustomerCall_Employee_id WHERE ")
             + b.sql() + s(" ORDER BY k.CustomerCall_TimeStart, k.CustomerCall_id"),
@@ -131,7 +131,7 @@ KOVIRA_DEFINE_PROCEDURE(Report_CustomerWorks, false, [](ProcContext &ctx) -> int
         b.add(s("COALESCE(w.CustomerWork_isPayed, 0) = 0"));
     const ResultSet rows = ctx.select(
         s("SELECT w.CustomerWork_id, TRIM(COALESCE(e.Employee_LastName, '') || ' ' || COALESCE(e.Employee_FirstName, '')) AS Employee_FullName,"
-          " c.Customer_Code, c.Customer_lastname, t.CustomerWorkType_Title, t.CustomerWorkType_ValuePerHour, w.CustomerWork_Value,"
+          " c.Customer_id, c.Customer_Code, c.Customer_lastname, t.CustomerWorkType_Title, t.CustomerWorkType_ValuePerHour, w.CustomerWork_Value,"
           " w.CustomerWork_Date, w.CustomerWork_TimeStart AS TimeStart, w.CustomerWork_TimeEnd AS TimeEnd, w.CustomerWork_text AS CustomerWork_Text,"
           " w.CustomerWork_Progress, w.CustomerWork_isPayed"
           " FROM CustomersWorks w JOIN Customers c ON c.Customer_id = w.CustomerWork_Customer_id"
