@@ -109,8 +109,6 @@ QString insuranceListSelect()
           " LEFT JOIN InsurancesPoliciesClasses pc ON pc.InsurancePolicyClass_id = va.VoucherAdd_InsurancePolicyClass_id");
 }
 
-namespace {
-
 const ClaimList *claimList(int list)
 {
     for (const ClaimList &l : claimLists())
@@ -118,6 +116,8 @@ const ClaimList *claimList(int list)
             return &l;
     return nullptr;
 }
+
+namespace {
 
 QString claimKeyColumn(const QString &table) { return table == QLatin1String("DHSClaim_Header") ? s("ProIdclaim") : s("ProIdClaim"); }
 

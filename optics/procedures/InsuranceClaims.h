@@ -46,6 +46,8 @@ struct ClaimList {
     QStringList readOnly;
 };
 const QList<ClaimList> &claimLists();
+// The list of that number; null for none.
+const ClaimList *claimList(int list);
 
 // Results of a batch's rows (DHS_StageBatch).
 enum ClaimStageResult { ClaimStaged = 1, ClaimNoApproval = -1, ClaimOtherCompany = -2 };

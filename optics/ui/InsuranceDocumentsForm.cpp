@@ -582,10 +582,7 @@ void TVouchers_ViewInsurances_Form::fillClaimGrid(ClaimGrid &g, const ResultSet 
 {
     g.rows = rows;
     g.pending.clear();
-    const ClaimList *spec = nullptr;
-    for (const ClaimList &l : claimLists())
-        if (l.list == g.list)
-            spec = &l;
+    const ClaimList *spec = claimList(g.list);
     QList<GridColumn> columns;
     for (const QString &c : rows.columns) {
         GridColumn column(c, c);
@@ -657,10 +654,7 @@ void TVouchers_ViewInsurances_Form::refreshDetails()
 
 bool TVouchers_ViewInsurances_Form::storeEdits(ClaimGrid &g, qint64 claim)
 {
-    const ClaimList *spec = nullptr;
-    for (const ClaimList &l : claimLists())
-        if (l.list == g.list)
-            spec = &l;
+    const ClaimList *spec = claimList(g.list);
     if (!spec)
         return false;
     const int keyColumn = g.rows.column(spec->key);
