@@ -36,3 +36,13 @@ HISTORY_RIGHT(DeleteHistoryDefault);
 
 // The lens a chooser takes is part of the prescription.
 KOVIRA_PROCEDURE_RIGHT_REFUSING(Prescription_ProductManipulation, -1, "Tprescription_edit_form/Store");
+
+// Images are part of the prescription.
+KOVIRA_PROCEDURE_RIGHT_REFUSING(StorePrescriptionImage, -1, "Tprescription_edit_form/Store");
+KOVIRA_PROCEDURE_RIGHT_REFUSING(DeletePrescriptionImage, -1, "Tprescription_edit_form/Store");
+// The insurance documents list: staging and corrections of claims are its Store, a claim's
+// delete its Delete.
+KOVIRA_PROCEDURE_RIGHT(DHS_FillTablesWithOneVoucher, "Vouchers_ViewInsurances_Form/Store");
+KOVIRA_PROCEDURE_RIGHT(DHS_StageBatch, "Vouchers_ViewInsurances_Form/Store");
+KOVIRA_PROCEDURE_RIGHT(DHS_CorrectClaim, "Vouchers_ViewInsurances_Form/Store");
+KOVIRA_PROCEDURE_RIGHT(DHS_DeleteOneVoucher, "Vouchers_ViewInsurances_Form/Delete");
