@@ -31,3 +31,11 @@ KOVIRA_PROCEDURE_RIGHT(Mage_StoreGroupPrice, "MageDetailTables_form/Store");
 KOVIRA_PROCEDURE_ANY_USER(Mage_Init_ProductsDetails, "adds only the default details rows of a product of the user's own company, for opening its details");
 KOVIRA_PROCEDURE_RIGHT(Mage_StoreTierPrice, "MageDetailTables_form/Store");
 KOVIRA_PROCEDURE_RIGHT(Mage_DeleteTierPrice, "MageDetailTables_form/Delete");
+
+// The own web shop's category tree and the products' category.
+KOVIRA_PROCEDURE_ANY_USER(ProductsCategories_Ecom_FixTree, "recomputes only the tree's derived columns (levels, id chains, paths, last-level flags) from the parents");
+KOVIRA_PROCEDURE_RIGHT(ProductsCategories_Ecom_Insert, "ROvud_ProductsCategories_form/New");
+KOVIRA_PROCEDURE_RIGHT(ProductsCategories_Ecom_Store, "ROvud_ProductsCategories_form/Store");
+KOVIRA_PROCEDURE_RIGHT(ProductsCategories_Ecom_Move, "ROvud_ProductsCategories_form/Store");
+KOVIRA_PROCEDURE_RIGHT(DeleteProductCategory_Ecom, "ROvud_ProductsCategories_form/Delete");
+KOVIRA_PROCEDURE_RIGHT(UpdateProductsSetProduct_ctID, "ROvud_ProductsCategories_Select_form/Store", "Products_Edit_Form/Store");
