@@ -3,6 +3,7 @@
 #include "core/model/grid/IdLists.h"
 #include "database/Database.h"
 #include "database/DbError.h"
+#include "database/ParamCheck.h"
 #include "eshop/procedures/CategoryTree.h"
 #include "products/model/EshopCardLinks.h"
 
@@ -234,6 +235,53 @@ CategoryPickState &CategoryPickState::held()
     return state;
 }
 
+namespace {
+
+// An XML id list cut between its records into lists of `part` records each, without
+// reading the records (the procedure reads and checks each part). Empty when the text is
+// not such a list.
+QStringList splitIdXml(const QString &xml, qsizetype part)
+{
+    const QString text = xml.trimmed();
+    const QLatin1String header(IdXmlHeader), footer(IdXmlFooter), record("<REC ");
+    if (!text.startsWith(header) || !text.endsWith(footer))
+        return {};
+    const qsizetype end = text.size() - footer.size();
+    QStringList parts;
+    qsizetype from = header.size();
+    while (from < end) {
+        qsizetype cut = from;
+        for (qsizetype n = 0; n <= part && cut >= 0 && cut < end; ++n)
+            cut = text.indexOf(record, n == 0 ? cut : cut + 1);
+        if (cut < 0 || cut >= end)
+            cut = end;
+        parts << idXmlWrap(text.mid(from, cut - from));
+        from = cut;
+    }
+    return parts;
+}
+
+} // namespace
+
+int assignCategory(Database &db, qint64 user, const QString &idsXml, qint64 category)
+{
+    const auto call = [&](const QString &xml) {
+        return proc::UpdateProductsSetProduct_ctID(db, {.User_ID = user, .Products_Ids = xml, .ctID = category}).returnValue;
+    };
+    // A list the layer takes goes whole; a longer one in parts of 20,000 ids (about 450,000
+    // characters each), in one transaction.
+    const QStringList parts = idsXml.size() <= params::ListTextLength ? QStringList() : splitIdXml(idsXml, 20000);
+    if (parts.isEmpty())
+        return call(idsXml); // refused by the procedure when it is not a list it takes
+    int changed = 0;
+    db.transaction(Database::Mode::Write, [&] {
+        changed = 0;
+        for (const QString &p : parts)
+            changed += call(p);
+    });
+    return changed;
+}
+
 bool chooseCategory(Database &db, const Who &who, const Prompts &prompts, const CategoryRow &row)
 {
     CategoryPickState &s = CategoryPickState::held();
@@ -247,7 +295,7 @@ bool chooseCategory(Database &db, const Who &who, const Prompts &prompts, const 
         return false;
     }
     try {
-        proc::UpdateProductsSetProduct_ctID(db, {.User_ID = who.user, .Products_Ids = s.productIds, .ctID = row.id});
+        assignCategory(db, who.user, s.productIds, row.id);
     } catch (const DbError &e) {
         prompts.say(e.message());
         return false;

@@ -111,6 +111,11 @@ struct CategoryPickState {
     static CategoryPickState &held();
 };
 
+// The listed products (an XML id list of any length) take the category, in one
+// transaction; the list goes to UpdateProductsSetProduct_ctID in parts the layer takes.
+// Returns the products changed; throws DbError (nothing changed).
+int assignCategory(Database &db, qint64 user, const QString &idsXml, qint64 category);
+
 // The picker's "Εισαγωγή": in mode 0 only category 1 or a last-level category, assigned to
 // the held products; in mode 1 any category, kept as the pick. True when the picker
 // closes with 1; a refusal is said and the picker stays open.

@@ -5,6 +5,7 @@
 #include "reference/procedures/ReferenceScope.h"
 
 #include <QHash>
+#include <QSqlQuery>
 
 namespace kovira::eshop {
 
@@ -13,17 +14,23 @@ namespace {
 QString s(const char *t) { return QString::fromUtf8(t); }
 
 constexpr int kPathLength = 2000; // ctTreePath's column: the path orders, so a cut one still does
+constexpr int kIdsLength = 1000;  // ctTreeIDs' column
 
 } // namespace
 
 void fixTree(QList<TreeCategory> &categories, qint64 under)
 {
     QHash<qint64, int> index;
+    index.reserve(categories.size());
     for (int i = 0; i < categories.size(); ++i)
         index.insert(categories[i].id, i);
     enum State : char { Todo, Visiting, Done };
     QList<char> state(categories.size(), Todo);
-    QList<TreeCategory> fixed = categories;
+    // The whole tree is fixed in place; a branch on a copy, of which only the branch is kept.
+    QList<TreeCategory> copy;
+    if (under > 0)
+        copy = categories;
+    QList<TreeCategory> &fixed = under > 0 ? copy : categories;
     // Walks up to the first category done (or a top one), then fills the chain downwards:
     // no recursion, so a deep tree costs no stack.
     QList<int> chain;
@@ -71,8 +78,8 @@ void fixTree(QList<TreeCategory> &categories, qint64 under)
             const QStringList ids = fixed[i].treeIds.split(u',');
             if (ids.indexOf(mark) < 0 || ids.last() == mark)
                 continue; // outside the branch: left as it was
+            categories[i] = fixed[i];
         }
-        categories[i] = fixed[i];
     }
 }
 
@@ -95,23 +102,23 @@ namespace {
 QList<TreeCategory> readTree(ProcContext &ctx)
 {
     QList<TreeCategory> out;
-    const ResultSet r = ctx.select(s("SELECT \"ctID\", ctParentID, ctTitle, ctLevel, ctTreeIDs, ctTreePath, ctLastOption FROM ProductsCategories_ECOM"));
-    out.reserve(r.rowCount());
-    for (int i = 0; i < r.rowCount(); ++i) {
+    QSqlQuery &q = ctx.exec(s("SELECT \"ctID\", ctParentID, ctTitle, ctLevel, ctTreeIDs, ctTreePath, ctLastOption FROM ProductsCategories_ECOM"));
+    while (q.next()) {
         TreeCategory t;
-        t.id = r.value(i, s("ctID")).toLongLong();
-        t.parent = r.value(i, s("ctParentID")).toLongLong();
-        t.title = r.value(i, s("ctTitle")).toString();
-        t.level = r.value(i, s("ctLevel")).isNull() ? -1 : r.value(i, s("ctLevel")).toInt();
-        t.treeIds = r.value(i, s("ctTreeIDs")).toString();
-        t.treePath = r.value(i, s("ctTreePath")).toString();
-        const QVariant last = r.value(i, s("ctLastOption"));
+        t.id = q.value(0).toLongLong();
+        t.parent = q.value(1).toLongLong();
+        t.title = q.value(2).toString();
+        t.level = q.value(3).isNull() ? -1 : q.value(3).toInt();
+        t.treeIds = q.value(4).toString();
+        t.treePath = q.value(5).toString();
+        const QVariant last = q.value(6);
         t.last = !last.isNull() && last.toInt() != 0;
-        // A null flag is written once, whatever it becomes.
-        if (last.isNull() || r.value(i, s("ctTreeIDs")).isNull() || r.value(i, s("ctTreePath")).isNull())
+        // A null column is written once, whatever it becomes.
+        if (last.isNull() || q.value(4).isNull() || q.value(5).isNull())
             t.level = -1;
         out << t;
     }
+    q.finish();
     return out;
 }
 
@@ -134,21 +141,26 @@ KOVIRA_DEFINE_PROCEDURE(ProductsCategories_Ecom_FixTree, true, [](ProcContext &c
     const QList<TreeCategory> before = eshop::readTree(ctx);
     QList<TreeCategory> after = before;
     eshop::fixTree(after, ctx.integer(QStringLiteral("@ctParentID")));
-    int written = 0;
+    QList<const TreeCategory *> changed;
     for (qsizetype i = 0; i < after.size(); ++i) {
         const TreeCategory &a = after[i], &b = before[i];
         if (a.level == b.level && a.treeIds == b.treeIds && a.treePath == b.treePath && a.last == b.last)
             continue;
+        if (a.treeIds.size() > eshop::kIdsLength)
+            ctx.fail(QStringLiteral("Το δέντρο των κατηγοριών είναι πολύ βαθύ: η αλυσίδα της κατηγορίας %1 ξεπερνά τους %2 χαρακτήρες.")
+                         .arg(a.id)
+                         .arg(eshop::kIdsLength));
+        changed << &a;
+    }
+    for (const TreeCategory *t : std::as_const(changed))
         ctx.exec(QStringLiteral("UPDATE ProductsCategories_ECOM SET ctLevel = :l, ctTreeIDs = :ids, ctTreePath = :path, ctLastOption = :last"
                                 " WHERE \"ctID\" = :ct"),
-                 {{QStringLiteral("l"), a.level},
-                  {QStringLiteral("ids"), a.treeIds},
-                  {QStringLiteral("path"), a.treePath},
-                  {QStringLiteral("last"), a.last ? 1 : 0},
-                  {QStringLiteral("ct"), a.id}});
-        ++written;
-    }
-    return written;
+                 {{QStringLiteral("l"), t->level},
+                  {QStringLiteral("ids"), t->treeIds},
+                  {QStringLiteral("path"), t->treePath},
+                  {QStringLiteral("last"), t->last ? 1 : 0},
+                  {QStringLiteral("ct"), t->id}});
+    return int(changed.size());
 });
 
 KOVIRA_DEFINE_PROCEDURE(ProductsCategories_Ecom_Insert, true, [](ProcContext &ctx) -> int {
@@ -236,16 +248,20 @@ KOVIRA_DEFINE_PROCEDURE(UpdateProductsSetProduct_ctID, true, [](ProcContext &ctx
         ctx.fail(eshop::texts::CategoryLastLevel);
     const qint64 company = reference::userCompany(ctx, ctx.integer(QStringLiteral("@User_ID")));
     const Binds binds{{QStringLiteral("c"), company}, {QStringLiteral("ids"), ids}, {QStringLiteral("ct"), category}};
-    const QString listed = inIdList(ctx.dialect(), QStringLiteral("product_id"), QStringLiteral(":ids"));
-    // Every listed id must be one of the company's products: another's is refused whole.
-    const qint64 own = ctx.scalar(QStringLiteral("SELECT COUNT(*) FROM Products WHERE product_company_id = :c AND ") + listed, binds).toLongLong();
-    if (own != ids.count(u',') + 1)
+    // One statement: every listed product of the company is reached (a product already in
+    // the category keeps its stamps), and a count short of the list means an id that is not
+    // the company's product, refused with nothing kept.
+    const QString moved = QStringLiteral("(product_ctID IS NULL OR product_ctID <> :ct)");
+    const int reached = ctx.exec(QStringLiteral("UPDATE Products SET product_dateofchange = CASE WHEN ") + moved + QStringLiteral(" THEN ")
+                                     + ctx.dialect().now() + QStringLiteral(" ELSE product_dateofchange END, product_LinkSync = CASE WHEN ") + moved
+                                     + QStringLiteral(" THEN 1 ELSE product_LinkSync END, product_RowVersion = product_RowVersion + CASE WHEN ") + moved
+                                     + QStringLiteral(" THEN 1 ELSE 0 END, product_ctID = :ct WHERE product_company_id = :c AND ")
+                                     + inIdList(ctx.dialect(), QStringLiteral("product_id"), QStringLiteral(":ids")),
+                                 binds)
+                            .numRowsAffected();
+    if (reached != ids.count(u',') + 1)
         ctx.fail(eshop::texts::CategoryForeignProducts);
-    return ctx.exec(QStringLiteral("UPDATE Products SET product_ctID = :ct, product_dateofchange = ") + ctx.dialect().now()
-                        + QStringLiteral(", product_LinkSync = 1, product_RowVersion = product_RowVersion + 1 WHERE product_company_id = :c AND ") + listed
-                        + QStringLiteral(" AND (product_ctID IS NULL OR product_ctID <> :ct)"),
-                    binds)
-        .numRowsAffected();
+    return reached;
 });
 
 } // namespace kovira

@@ -78,7 +78,8 @@ KOVIRA_DECLARE_PROCEDURE(DeleteProductCategory_Ecom, Shared,
                          (ctID, required, Int, None))
 // The listed products (@Products_Ids, the XML id list) take category @ctID, which must be
 // category 1 or a last-level one. A list naming a product that is not the acting user's
-// company's is refused with nothing written. Returns the products changed.
+// company's is refused with nothing written. Returns the products listed (each in the
+// category now; one there already keeps its stamps).
 KOVIRA_DECLARE_PROCEDURE(UpdateProductsSetProduct_ctID, Company,
                          (User_ID, required, Int, ActingUser),
                          (Products_Ids, required, QString, None),

@@ -334,6 +334,38 @@ private slots:
         QCOMPARE(said, QStringList{texts::CategoryNoProducts});
     }
 
+    // A list longer than the layer takes at once (90,000 records) goes in parts within one
+    // transaction: a foreign product in a later part keeps the earlier parts unwritten too.
+    void longListsGoInPartsOfOneTransaction_data()
+    {
+        QTest::addColumn<bool>("foreign");
+        QTest::newRow("own products only") << false;
+        QTest::newRow("a foreign one in the last part") << true;
+    }
+    void longListsGoInPartsOfOneTransaction()
+    {
+        QFETCH(bool, foreign);
+        smallTree();
+        const QString own1 = QString::number(f.product(f.a, s("Κ1"), s("Ένα")));
+        const QString own2 = QString::number(f.product(f.a, s("Κ2"), s("Δύο")));
+        const QString other = QString::number(f.product(f.b, s("Ξ1"), s("Ξένο")));
+        QStringList ids;
+        for (int i = 0; i < 90000; ++i)
+            ids << (i % 2 ? own1 : own2);
+        if (foreign)
+            ids.last() = other;
+        const QString xml = idListXml(ids);
+        QVERIFY(xml.size() > 1000000);
+        if (foreign) {
+            QVERIFY_THROWS_EXCEPTION(DbError, assignCategory(db(), f.a.user, xml, C));
+        } else {
+            QCOMPARE(assignCategory(db(), f.a.user, xml, C) > 0, true);
+        }
+        QCOMPARE(categoryOf(own1.toLongLong()), foreign ? 0 : C);
+        QCOMPARE(categoryOf(own2.toLongLong()), foreign ? 0 : C);
+        QCOMPARE(categoryOf(other.toLongLong()), 0);
+    }
+
     // Bad input: a title over the column's length, a drag onto the node itself or onto a
     // descendant; each a Greek message and nothing changed.
     void badInputChangesNothing_data()
