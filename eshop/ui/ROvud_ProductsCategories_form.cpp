@@ -422,7 +422,8 @@ void ROvud_ProductsCategories_form::openCaptionPage(const QString &field)
 QMenu *ROvud_ProductsCategories_form::popup()
 {
     const CategoryRow *row = m_editor.find(focused());
-    if (!row)
+    // An empty tree offers its first category; otherwise the menu is a focused category's.
+    if (!row && !m_editor.rows().isEmpty())
         return nullptr;
     if (!m_menu)
         m_menu = new QMenu(this);
@@ -434,6 +435,8 @@ QMenu *ROvud_ProductsCategories_form::popup()
         connect(a, &QAction::triggered, this, slot);
     };
     add(QStringLiteral("InsertRec"), QStringLiteral("Νεα Κατηγορία"), m_canNew, [this] { insertCategory(false); });
+    if (!row)
+        return m_menu;
     add(QStringLiteral("InsertChild"), QStringLiteral("Νέα Κατηγορία Παιδί"), m_canNew, [this] { insertCategory(true); });
     add(QStringLiteral("DeleteCategory"), QStringLiteral("Διαγραφή Κατηγορίας"), m_canDelete && row->last, [this] { deleteCategory(); });
     m_menu->addSeparator();

@@ -395,6 +395,20 @@ private slots:
         QCOMPARE(db().scalar(s("SELECT ctTitle FROM ProductsCategories_ECOM WHERE \"ctID\" = :b"), {{s("b"), B}}).toString(), s("Υπόδηση"));
     }
 
+    // An empty tree offers its first category, which becomes the catch-all 1.
+    void emptyTreeStartsWithItsFirstCategory()
+    {
+        ROvud_ProductsCategories_form form(db(), who(), prompts());
+        QCOMPARE(form.tree()->topLevelItemCount(), 0);
+        QMenu *menu = form.popup();
+        QVERIFY(menu);
+        QCOMPARE(menu->actions().size(), 1);
+        menu->findChild<QAction *>(s("InsertRec"))->trigger();
+        QCOMPARE(form.focused(), 1);
+        QCOMPARE(stored(1), QStringLiteral("1|1|-|1"));
+        QVERIFY(form.popup()->findChild<QAction *>(s("DeleteCategory")));
+    }
+
     // The editor's in-place edits stay pending until stored; a drop moves through the tree.
     void editsAndDropThroughTheWindow()
     {
