@@ -106,6 +106,15 @@ void fillTree(QTreeWidget *tree, const CategoryTreeEditor &editor, const lists::
     add(nullptr, 0, 0);
 }
 
+void setColumns(QTreeWidget *tree)
+{
+    tree->setColumnCount(Columns);
+    tree->setHeaderLabels(headers());
+    const int widths[Columns] = {90, 260, 70, 70, 110, 130, 70, 80, 140};
+    for (int c = 0; c < Columns; ++c)
+        tree->setColumnWidth(c, widths[c]);
+}
+
 void expandAll(QTreeWidget *tree, bool open)
 {
     if (tree->topLevelItemCount() == 0)
@@ -231,10 +240,7 @@ ROvud_ProductsCategories_form::ROvud_ProductsCategories_form(Database &db, Who w
     auto *tree = new CategoryTreeWidget(this);
     m_tree = tree;
     m_tree->setObjectName(QStringLiteral("CategoriesTreeList1"));
-    m_tree->setColumnCount(Columns);
-    m_tree->setHeaderLabels(headers());
-    m_tree->setColumnWidth(Id, 90);
-    m_tree->setColumnWidth(Title, 260);
+    setColumns(m_tree);
     const lists::Items vat = lists::companyVatStates(m_db, m_who.company);
     m_tree->setItemDelegate(new CellDelegate(vat, m_tree));
     m_tree->setEditTriggers(QAbstractItemView::AllEditTriggers);
@@ -247,7 +253,7 @@ ROvud_ProductsCategories_form::ROvud_ProductsCategories_form(Database &db, Who w
     QPushButton *refreshButton = bar->add(QStringLiteral("refresh_btn"), QStringLiteral("Ανανέωση"));
     refreshButton->setToolTip(QStringLiteral("Ανανέωση της καρτέλας"));
     layout->addLayout(bar);
-    resize(980, 640);
+    resize(1100, 640);
 
     FormRights rights;
     rights.apply(LoadFormRights(m_db, int(m_who.user), objectName()));
@@ -262,8 +268,15 @@ ROvud_ProductsCategories_form::ROvud_ProductsCategories_form(Database &db, Who w
         if (m_filling)
             return;
         const QString field = fieldOf(column);
-        if (field.isEmpty())
+        if (field.isEmpty()) {
+            // The last-level flag is the tree's own: a click on it is undone.
+            if (const CategoryRow *r = m_editor.find(item->data(Id, Qt::UserRole).toLongLong()); r && column == Last) {
+                m_filling = true;
+                item->setCheckState(Last, r->last ? Qt::Checked : Qt::Unchecked);
+                m_filling = false;
+            }
             return;
+        }
         const qint64 id = item->data(Id, Qt::UserRole).toLongLong();
         QVariant value;
         if (column == B2E || column == B2B || column == First)
@@ -484,10 +497,7 @@ ROvud_ProductsCategories_Select_form::ROvud_ProductsCategories_Select_form(Datab
     auto *layout = new QVBoxLayout(this);
     m_tree = new QTreeWidget(this);
     m_tree->setObjectName(QStringLiteral("CategoriesTreeList1"));
-    m_tree->setColumnCount(Columns);
-    m_tree->setHeaderLabels(headers());
-    m_tree->setColumnWidth(Id, 90);
-    m_tree->setColumnWidth(Title, 240);
+    setColumns(m_tree);
     m_tree->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     layout->addLayout(expandButtons(this, m_tree));
@@ -499,7 +509,7 @@ ROvud_ProductsCategories_Select_form::ROvud_ProductsCategories_Select_form(Datab
     bar->addWidget(ok);
     bar->addWidget(close);
     layout->addLayout(bar);
-    resize(900, 560);
+    resize(1100, 560);
     connect(ok, &QPushButton::clicked, this, &ROvud_ProductsCategories_Select_form::choose);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_tree, &QTreeWidget::itemDoubleClicked, this, &ROvud_ProductsCategories_Select_form::choose);

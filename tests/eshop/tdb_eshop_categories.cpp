@@ -425,6 +425,10 @@ private slots:
         QVERIFY(form.dropOnto(C, A));
         QCOMPARE(form.item(C)->parent(), form.item(A));
         QCOMPARE(stored(C), QStringLiteral("3|%1|Όλα / Ρούχα / Μπότες|1").arg(chain({1, A, C})));
+        // The last-level flag is the tree's: a click on it is undone, nothing pending.
+        form.item(C)->setCheckState(5, Qt::Unchecked);
+        QCOMPARE(form.item(C)->checkState(5), Qt::Checked);
+        QVERIFY(!form.editor().hasEdits());
         // A new child through the pop-up, focused once made.
         form.focus(C);
         form.popup()->findChild<QAction *>(s("InsertChild"))->trigger();
