@@ -5,24 +5,10 @@
 #include "database/DbError.h"
 #include "database/ParamCheck.h"
 #include "eshop/procedures/CategoryTree.h"
-#include "products/model/EshopCardLinks.h"
 
 #include <QSqlQuery>
 
 namespace kovira::eshop {
-
-const QList<CaptionField> &categoryCaptionFields()
-{
-    static const QList<CaptionField> fields = {
-        {QStringLiteral("Update_ctcpTitle"), QStringLiteral("web : Τίτλος"), QStringLiteral("ctcpTitle")},
-        {QStringLiteral("update_ctctpDescription1"), QStringLiteral("web : Περιγραφή 1"), QStringLiteral("ctcpDescription1")},
-        {QStringLiteral("Update_ctcpDescription2"), QStringLiteral("web : Περιγραφή 2"), QStringLiteral("ctcpDescription2")},
-        {QStringLiteral("Update_ctcpPageUrl"), QStringLiteral("web : PageUrl"), QStringLiteral("ctcpPageUrl")},
-        {QStringLiteral("Update_ctcpPageUrlTarget"), QStringLiteral("web : PageUrlTarget"), QStringLiteral("ctcpPageUrlTarget")},
-        {QStringLiteral("Update_ctcpFreeField1"), QStringLiteral("web : FreeField1"), QStringLiteral("ctcpFreeField1")},
-    };
-    return fields;
-}
 
 CategoryTreeEditor::CategoryTreeEditor(Database &db, Who who, Prompts prompts) : m_db(db), m_who(who), m_prompts(std::move(prompts)) {}
 
@@ -209,24 +195,6 @@ qint64 CategoryTreeEditor::remove(qint64 id)
     else if (result == -2)
         m_prompts.say(texts::CategoryHasChildren);
     return id;
-}
-
-QUrl CategoryTreeEditor::captionPage(const QString &editPage, qint64 id, const QString &field)
-{
-    bool known = false;
-    for (const CaptionField &f : categoryCaptionFields())
-        known = known || f.field == field;
-    if (id <= 0 || !known)
-        return {};
-    products::EditPageKeys k;
-    k.table = QStringLiteral("ECOM_Categories");
-    k.captionsTable = QStringLiteral("ECOM_CategoriesCaptions");
-    k.linkIdName = QStringLiteral("ct_linkID");
-    k.linkIdValue = QString::number(id);
-    k.fieldIdName = QStringLiteral("ctcp_ctID");
-    k.languageIdName = QStringLiteral("ctcp_lngID");
-    k.field = field;
-    return products::editPageUrl(editPage, k);
 }
 
 CategoryPickState &CategoryPickState::held()

@@ -5,6 +5,7 @@
 // or under the focused one, a move onto another node, the delete with its guards and
 // questions, the move of all products of a category through the picker, the web pages of
 // a category's per-language texts, and the picker's choice in its two modes.
+#include "eshop/model/CaptionPages.h"
 #include "eshop/model/EshopShop.h"
 
 #include <QList>
@@ -40,14 +41,6 @@ struct CategoryRow {
     QVariant vat;  // vatstates id; null: none
     int products = 0; // the company's products in it (none set counts as category 1)
 };
-
-// The per-language text fields a category's web page edits ("web : …" items).
-struct CaptionField {
-    QString action;  // the menu item's object name
-    QString caption; // "web : Τίτλος" …
-    QString field;   // ctcpTitle …
-};
-const QList<CaptionField> &categoryCaptionFields();
 
 class CategoryTreeEditor {
 public:
@@ -89,9 +82,8 @@ public:
     // The company's products counted in the category (none set counts as category 1).
     QStringList productsOf(qint64 id) const;
 
-    // The web page of one text field of a category; empty for an unknown category or
-    // field, or without the edit page address.
-    static QUrl captionPage(const QString &editPage, qint64 id, const QString &field);
+    // The web page of one text field of a category (categoryCaptionPages()).
+    static QUrl captionPage(const QString &editPage, qint64 id, const QString &field) { return categoryCaptionPages().page(editPage, id, field); }
 
 private:
     Database &m_db;

@@ -39,3 +39,4 @@ KOVIRA_PROCEDURE_RIGHT(ProductsCategories_Ecom_Store, "ROvud_ProductsCategories_
 KOVIRA_PROCEDURE_RIGHT(ProductsCategories_Ecom_Move, "ROvud_ProductsCategories_form/Store");
 KOVIRA_PROCEDURE_RIGHT(DeleteProductCategory_Ecom, "ROvud_ProductsCategories_form/Delete");
 KOVIRA_PROCEDURE_RIGHT(UpdateProductsSetProduct_ctID, "ROvud_ProductsCategories_Select_form/Store", "Products_Edit_Form/Store");
+KOVIRA_PROCEDURE_RIGHT(DeleteProductAvailability_Ecom, "ROvud_ProductsAvailabilities_form/Delete");

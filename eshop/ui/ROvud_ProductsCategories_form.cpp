@@ -455,7 +455,7 @@ QMenu *ROvud_ProductsCategories_form::popup()
     m_menu->addSeparator();
     add(QStringLiteral("UpdateProductCategory_Ecom"), QStringLiteral("Αλλαγή κατηγορίας"), true, [this] { moveProducts(); });
     m_menu->addSeparator();
-    for (const CaptionField &f : categoryCaptionFields())
+    for (const CaptionField &f : categoryCaptionPages().fields)
         add(f.action, f.caption, true, [this, field = f.field] { openCaptionPage(field); });
     return m_menu;
 }

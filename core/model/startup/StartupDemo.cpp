@@ -380,6 +380,7 @@ const FormRightsItem formRightsCatalogue[] = {
     // The own web shop's category tree and picker.
     {"ROvud_ProductsCategories_form", "Kovira - Κατηγορίες"},
     {"ROvud_ProductsCategories_Select_form", "Επιλογή Κατηγορίας Προϊόντων Ecom"},
+    {"ROvud_ProductsAvailabilities_form", "Kovira - Διαθεσιμότητες"},
     // The sheet imports.
     {"TCustomersXLS_form", "Ενημερώσεις Πελατών"},
     {"TCustomersXLSCreateTransactions_form", "Ενημερώσεις Κινήσεων Πελατών"},
