@@ -40,7 +40,8 @@ TableSpec availabilitiesSpec(qint64 company)
     s.columns = {col("avID", "ΑΑ", ColumnType::Integer, true), col("avSort", "Σειρά", ColumnType::Integer),
                  col("Count_ofProducts", "Προϊόντα", ColumnType::Integer, true), col("avCode", "Κωδικός"),
                  col("avB2E", "B2E", ColumnType::Bool), col("avB2B", "B2B", ColumnType::Bool), col("avForBuy", "Για αγορές", ColumnType::Bool)};
-    s.addExpression(s.columns.at(2), QStringLiteral("SELECT COUNT(*) FROM Products p WHERE p.product_company_id = %1 AND COALESCE(p.product_avID, 0)"
+    // The count keeps its place in the list (addExpression would append a second one).
+    s.expressions.insert(QStringLiteral("count_ofproducts"), QStringLiteral("SELECT COUNT(*) FROM Products p WHERE p.product_company_id = %1 AND COALESCE(p.product_avID, 0)"
                                                     " = ProductsAvailabilities_Ecom.avID")
                                          .arg(company));
     s.writeColumns = {QStringLiteral("avSort"), QStringLiteral("avCode"), QStringLiteral("avB2E"), QStringLiteral("avB2B"), QStringLiteral("avForBuy")};

@@ -85,6 +85,8 @@ private slots:
     {
         ROvud_ProductsAvailabilities_form form(db(), session);
         QCOMPARE(form.table()->rowCount(), 2);
+        QCOMPARE(form.table()->model()->columnCount(), 7); // the count once, in its place
+        QCOMPARE(form.table()->model()->headerData(2, Qt::Horizontal).toString(), s("Προϊόντα"));
         QCOMPARE(form.table()->value(rowOf(form, used), s("Count_ofProducts")).toInt(), 3);
         QCOMPARE(form.table()->value(rowOf(form, unused), s("Count_ofProducts")).toInt(), 0);
     }
