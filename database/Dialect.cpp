@@ -210,12 +210,22 @@ std::optional<QList<qint64>> idsFromXml(const QString &xml)
     const auto items = readXml(xml);
     if (!items)
         return std::nullopt;
-    static const QRegularExpression key(QStringLiteral("^\\d{1,18}$"));
+    // A key is 1 to 18 ASCII digits (checked by hand: a list may hold 100,000 of them).
+    const auto isKey = [](const QString &id) {
+        if (id.isEmpty() || id.size() > 18)
+            return false;
+        for (QChar c : id)
+            if (c < u'0' || c > u'9')
+                return false;
+        return true;
+    };
     QSet<qint64> seen;
     QList<qint64> out;
+    seen.reserve(items->size());
+    out.reserve(items->size());
     for (const XmlItem &item : *items) {
         const QString id = item.id.trimmed();
-        if (!key.match(id).hasMatch())
+        if (!isKey(id))
             return std::nullopt;
         const qint64 v = id.toLongLong();
         if (seen.contains(v))

@@ -43,3 +43,12 @@ KOVIRA_PROCEDURE_RIGHT(Mage_Sync_ProductsToSlaves, "MageAttributesReplicate_form
 // The e-shop details of many products at once (the mass dialogs).
 KOVIRA_PROCEDURE_RIGHT(Mage_Init_MultipleProductsDetails, "MageDetailsMassInsert_Form/Store");
 KOVIRA_PROCEDURE_RIGHT(Mage_Update_MultipleProductsDetails, "MageDetailsMassUpdate_Form/Store");
+
+// The own web shop's category tree and the products' category.
+KOVIRA_PROCEDURE_ANY_USER(ProductsCategories_Ecom_FixTree, "recomputes only the tree's derived columns (levels, id chains, paths, last-level flags) from the parents");
+KOVIRA_PROCEDURE_RIGHT(ProductsCategories_Ecom_Insert, "ROvud_ProductsCategories_form/New");
+KOVIRA_PROCEDURE_RIGHT(ProductsCategories_Ecom_Store, "ROvud_ProductsCategories_form/Store");
+KOVIRA_PROCEDURE_RIGHT(ProductsCategories_Ecom_Move, "ROvud_ProductsCategories_form/Store");
+KOVIRA_PROCEDURE_RIGHT(DeleteProductCategory_Ecom, "ROvud_ProductsCategories_form/Delete");
+KOVIRA_PROCEDURE_RIGHT(UpdateProductsSetProduct_ctID, "ROvud_ProductsCategories_Select_form/Store", "Products_Edit_Form/Store");
+KOVIRA_PROCEDURE_RIGHT(DeleteProductAvailability_Ecom, "ROvud_ProductsAvailabilities_form/Delete");

@@ -34,15 +34,28 @@ QUrl textsPageUrl(const QString &pageAddress, qint64 productId)
     return webUrl(pageAddress.trimmed() + QString::number(productId));
 }
 
+QUrl editPageUrl(const QString &editPageAddress, const EditPageKeys &k)
+{
+    if (editPageAddress.trimmed().isEmpty())
+        return {};
+    QString a = editPageAddress.trimmed() + QStringLiteral("tbl_Name=") + enc(k.table) + QStringLiteral("&tblCaptions_Name=") + enc(k.captionsTable)
+        + QStringLiteral("&linkID_Name=") + enc(k.linkIdName) + QStringLiteral("&linkID_Value=") + enc(k.linkIdValue) + QStringLiteral("&fldID_Name=")
+        + enc(k.fieldIdName) + QStringLiteral("&lngID_Name=") + enc(k.languageIdName) + QStringLiteral("&lngID_Value=") + enc(k.languageId)
+        + QStringLiteral("&fldEdit_Name=") + enc(k.field);
+    for (qsizetype i = 0; i < k.extraValues.size(); ++i)
+        a += QStringLiteral("&extraValues%1=").arg(i + 1) + enc(k.extraValues[i]);
+    return webUrl(a);
+}
+
 QUrl specValuePageUrl(const QString &editPageAddress, qint64 specId, qint64 productId)
 {
-    if (editPageAddress.trimmed().isEmpty() || productId <= 0)
+    if (productId <= 0)
         return {};
-    const QString a = editPageAddress.trimmed() + QStringLiteral("tbl_Name=") + QStringLiteral("&tblCaptions_Name=") + QStringLiteral("&linkID_Name=")
-        + QStringLiteral("&linkID_Value=") + enc(QString::number(specId)) + QStringLiteral("&fldID_Name=") + enc(QStringLiteral("spcp_spID"))
-        + QStringLiteral("&lngID_Name=") + QStringLiteral("&lngID_Value=") + enc(QStringLiteral("1")) + QStringLiteral("&fldEdit_Name=")
-        + QStringLiteral("&extraValues1=") + enc(QStringLiteral("prsp")) + QStringLiteral("&extraValues2=") + enc(QString::number(productId));
-    return webUrl(a);
+    EditPageKeys k;
+    k.linkIdValue = QString::number(specId);
+    k.fieldIdName = QStringLiteral("spcp_spID");
+    k.extraValues = {QStringLiteral("prsp"), QString::number(productId)};
+    return editPageUrl(editPageAddress, k);
 }
 
 QStringList pictureColumns()

@@ -15,6 +15,23 @@ class Database;
 
 namespace kovira::products {
 
+// The web shop's edit page of one per-language text of a shop table's row: the session's
+// edit page address followed by these keys, each value percent-encoded. The one builder
+// of such addresses for the card and the shop's editors.
+struct EditPageKeys {
+    QString table;          // tbl_Name
+    QString captionsTable;  // tblCaptions_Name
+    QString linkIdName;     // linkID_Name
+    QString linkIdValue;    // linkID_Value
+    QString fieldIdName;    // fldID_Name
+    QString languageIdName; // lngID_Name
+    QString languageId = QStringLiteral("1"); // lngID_Value
+    QString field;          // fldEdit_Name
+    QStringList extraValues; // extraValues1, extraValues2 …
+};
+// Empty without an address or when the result is not a web address.
+QUrl editPageUrl(const QString &editPageAddress, const EditPageKeys &keys);
+
 // The product's texts page: the parameter's address followed by the product id.
 QUrl textsPageUrl(const QString &pageAddress, qint64 productId);
 // One specification's value page on the session's edit page address.

@@ -269,8 +269,8 @@ private slots:
             without.showProduct(product, 0, QString(), QString());
             QVERIFY(!without.addLinkButton(2)->isEnabled());
             QVERIFY(!without.linkCategoryText()->isEnabled());
-            FormRegistry::global().replace(picker, [](QWidget *parent) { return new CategoryPickerStandIn(parent); });
         }
+        FormRegistry::global().replace(picker, [](QWidget *parent) { return new CategoryPickerStandIn(parent); });
         CategoryPickerStandIn::result = pickResult;
         CategoryPickerStandIn::category = 6;
         CategoryPickerStandIn::title = QStringLiteral("Παπούτσια");

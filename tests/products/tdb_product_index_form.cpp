@@ -9,6 +9,7 @@
 
 #include "core/model/util/Messages.h"
 #include "core/model/session/Workstation.h"
+#include "core/ui/frame/FormRegistry.h"
 #include "core/ui/grid/DataGrid.h"
 #include "core/ui/grid/GridServices.h"
 
@@ -516,8 +517,9 @@ private slots:
         QStringList codes = QApplication::clipboard()->text().mid(1).chopped(1).split(u',');
         codes.sort();
         QCOMPARE(codes, (QStringList{QStringLiteral("KR-1"), QStringLiteral("KR-2")}));
-        // The web-shop pickers wait for their windows.
-        QVERIFY(!menu->findChild<QAction *>(QStringLiteral("ProductCategory_Ecom"))->isEnabled());
+        // The web-shop pickers wait for their windows: the category picker is there.
+        QCOMPARE(menu->findChild<QAction *>(QStringLiteral("ProductCategory_Ecom"))->isEnabled(),
+                 FormRegistry::global().has(QStringLiteral("ROvud_ProductsCategories_Select_form")));
     }
 
     // Each product is deleted or, when in use, deactivated; a refusal is shown with its own

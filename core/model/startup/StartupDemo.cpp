@@ -377,6 +377,10 @@ const FormRightsItem formRightsCatalogue[] = {
     {"MageTables_form", "eshop - Magento Πίνακες"},
     {"MageDetailTables_form", "Magento Πίνακες Προϊόντος"},
     {"Mage_ProductsCategories_Select_form", "Επιλογή Κατηγορίας Προϊόντων Magento"},
+    // The own web shop's category tree and picker.
+    {"ROvud_ProductsCategories_form", "Kovira - Κατηγορίες"},
+    {"ROvud_ProductsCategories_Select_form", "Επιλογή Κατηγορίας Προϊόντων Ecom"},
+    {"ROvud_ProductsAvailabilities_form", "Kovira - Διαθεσιμότητες"},
     // The sheet imports.
     {"TCustomersXLS_form", "Ενημερώσεις Πελατών"},
     {"TCustomersXLSCreateTransactions_form", "Ενημερώσεις Κινήσεων Πελατών"},
