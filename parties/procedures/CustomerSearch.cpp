@@ -201,8 +201,15 @@ CustomerSearchSql searchSql(const Dialect &d, qint64 company, int type, const QS
         for (const Term &t : terms) {
             const QString cond = condition(t, QString());
             // A single range without a "*" is its function's rows alone: no row to fold again.
+            const auto plainRange = [](const PrefixPattern &p) { return !p.prefix.isEmpty() && !p.folded.contains(u'*'); };
             if (d.engine() == Engine::PostgreSQL && t.andColumn.isEmpty() && !t.pattern.folded.contains(u'*'))
                 parts << QStringLiteral("SELECT unnest(%1)").arg(ServerRoles::foldRangeIds(QStringLiteral("Customers"), t.column, QStringLiteral("company"), t.key));
+            else if (d.engine() == Engine::PostgreSQL && plainRange(t.pattern) && plainRange(t.andPattern))
+                // Surname and first name: the ids both ranges give, so no row of the surname's
+                // range is read again and folded to check the first name.
+                parts << QStringLiteral("SELECT i FROM (SELECT unnest(%1) AS i INTERSECT SELECT unnest(%2)) both_ranges")
+                             .arg(ServerRoles::foldRangeIds(QStringLiteral("Customers"), t.column, QStringLiteral("company"), t.key),
+                                  ServerRoles::foldRangeIds(QStringLiteral("Customers"), t.andColumn, QStringLiteral("company"), t.andKey));
             else
                 parts << QStringLiteral("SELECT Customer_id FROM Customers WHERE ") + indexedIds(t) + cond;
         }

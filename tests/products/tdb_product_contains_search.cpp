@@ -1,6 +1,8 @@
 // SelectProduct's searches inside a word ("*δερμ"): the trigram index gives the candidates,
 // the folded condition decides, and the index follows every write of a product.
+#include "core/model/grid/ServerModeModel.h"
 #include "database/ServerRoles.h"
+#include "products/model/ProductIndex.h"
 #include "products/procedures/ProductSearch.h"
 #include "tests/products/ProductFixture.h"
 #include "tests/support/TestMain.h"
@@ -301,6 +303,73 @@ private slots:
         QCOMPARE(ids(db, f.b.company), 0);
         QCOMPARE(ids(db, f.a.company), 3);
         QCOMPARE(ids(f.db(), f.b.company), 1);
+    }
+
+    // The product index's grid on a clerk's role: its panel's code and title prefixes and
+    // the grid's own begins-with filter take their rows from the folded indexes' functions
+    // (before, the role read every product of its company for each). The rows are the owner's.
+    void aClerksRoleFiltersTheIndexGridThroughTheFoldedIndexes_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("gridField");
+        QTest::addColumn<QString>("gridTyped");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("panel code") << "code" << "lth-2" << "" << "" << QStringList{"LTH-200", "LTH-201", "LTH-204"};
+        QTest::newRow("panel title, capitals and accents") << "description" << "ΖΩΝ" << "" << ""
+                                                           << QStringList{"LTH-200", "LTH-201", "LTH-204"};
+        QTest::newRow("panel code with a typed wildcard") << "code" << "lth-2%4" << "" << "" << QStringList{"LTH-204"};
+        QTest::newRow("grid title begins with") << "" << "" << "product_title" << "Ζώνη δ" << QStringList{"LTH-204"};
+        QTest::newRow("panel and grid") << "code" << "g12" << "product_title" << "γενικο ειδος 123"
+                                        << QStringList{"G123", "G1230", "G1231", "G1232", "G1233", "G1234", "G1235", "G1236",
+                                                       "G1237", "G1238", "G1239"};
+    }
+    void aClerksRoleFiltersTheIndexGridThroughTheFoldedIndexes()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, typed);
+        QFETCH(QString, gridField);
+        QFETCH(QString, gridTyped);
+        QFETCH(QStringList, expected);
+        f.product(f.a, QStringLiteral("LTH-204"), QStringLiteral("Ζώνη δερμάτινη"));
+        f.product(f.a, QStringLiteral("LTH-201"), QStringLiteral("ζωνη"));
+        f.product(f.a, QStringLiteral("LTH-200"), QStringLiteral("Ζώνη"));
+        f.product(f.b, QStringLiteral("LTH-209"), QStringLiteral("Ζώνη άλλης εταιρείας"));
+        fill(f.a.company, 10000);
+        const bool postgres = f.db().engine() == Engine::PostgreSQL;
+        const std::unique_ptr<Database> role = clerkRole();
+
+        // The codes the grid shows, and the rows of the products the server read for them.
+        const auto grid = [&](Database &on, qint64 *read) {
+            products::IndexCriteria c;
+            if (!control.isEmpty())
+                c.setText(control, typed);
+            QVariantMap binds;
+            const QString cond = c.condition(on.dialect(), f.a.company, products::IndexGridMode::Server, binds);
+            QStringList out;
+            const auto counted = [&] {
+                return on.scalar(QStringLiteral("SELECT pg_stat_get_xact_tuples_returned('products'::regclass)"
+                                                " + pg_stat_get_xact_tuples_fetched('products'::regclass)"))
+                    .toLongLong();
+            };
+            on.transaction(Database::Mode::Write, [&] {
+                const qint64 before = postgres ? counted() : 0;
+                ServerModeModel model(on, products::serverSource(on.dialect(), f.a.company, cond, binds, {}));
+                if (!gridField.isEmpty())
+                    model.setConditions({FilterCondition{gridField, FilterOp::StartsWith, gridTyped}});
+                const int code = model.columnIndex(QStringLiteral("product_code"));
+                for (int r = 0; r < model.rowCount(); ++r)
+                    out << model.value(r, code).toString();
+                QVERIFY2(model.lastError().isEmpty(), qPrintable(model.lastError()));
+                *read = postgres ? counted() - before : 0;
+            });
+            out.sort();
+            return out;
+        };
+        qint64 read = 0, ownerRead = 0;
+        QCOMPARE(grid(postgres ? *role : f.db(), &read), expected);
+        QCOMPARE(grid(f.db(), &ownerRead), expected);
+        QVERIFY2(read < 1000, qPrintable(QStringLiteral("%1 rows read, the owner %2").arg(read).arg(ownerRead)));
     }
 };
 
