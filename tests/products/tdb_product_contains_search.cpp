@@ -168,6 +168,48 @@ private slots:
             QCOMPARE(f.db().scalar(QStringLiteral("SELECT COUNT(*) FROM Trigram_Products WHERE rowid = :id"), {{QStringLiteral("id"), id}}).toInt(), 0);
     }
 
+    // SQLite: a save that writes the searched columns with the values they hold (as the
+    // cards write every column) leaves the trigram rows alone; a changed one is indexed.
+    // The rows a statement changed, its triggers' included, by total_changes().
+    void aSaveKeepingTheSearchedTextsLeavesTheTrigramsAlone_data()
+    {
+        QTest::addColumn<QString>("unchanged");
+        QTest::addColumn<QString>("changed");
+        QTest::addColumn<QString>("search");
+        QTest::newRow("product") << "UPDATE Products SET product_code = product_code, product_title = product_title, product_priceLastBuy = 5"
+                                    " WHERE product_id = :id"
+                                 << "UPDATE Products SET product_title = 'Ξύλινο ράφι' WHERE product_id = :id"
+                                 << "SELECT COUNT(*) FROM Trigram_Products WHERE Trigram_Products MATCH '\"υλιν\"' AND rowid = :id";
+        QTest::newRow("customer") << "UPDATE Customers SET Customer_Lastname = Customer_Lastname, Customer_email = Customer_email,"
+                                     " Customer_Address = 'Οδός 1' WHERE Customer_id = :id"
+                                  << "UPDATE Customers SET Customer_email = 'new@example.gr' WHERE Customer_id = :id"
+                                  << "SELECT COUNT(*) FROM Trigram_Customers WHERE Trigram_Customers MATCH '\"xample\"' AND rowid = :id";
+    }
+    void aSaveKeepingTheSearchedTextsLeavesTheTrigramsAlone()
+    {
+        QFETCH(QString, unchanged);
+        QFETCH(QString, changed);
+        QFETCH(QString, search);
+        if (f.db().engine() != Engine::SQLite)
+            QSKIP("PostgreSQL keeps its trigram indexes itself");
+        const qint64 id = QTest::currentDataTag() == QByteArrayLiteral("product")
+            ? f.product(f.a, QStringLiteral("M-100"), QStringLiteral("Μεταλλικό ράφι"))
+            : f.db().scalar(QStringLiteral("INSERT INTO Customers (Customer_Company_ID, Customer_CustomerType, Customer_Lastname)"
+                                           " VALUES (:c, 1, 'Παπαδόπουλος') RETURNING Customer_id"),
+                            {{QStringLiteral("c"), f.a.company}})
+                  .toLongLong();
+        const Binds key{{QStringLiteral("id"), id}};
+        const auto changes = [&] { return f.db().scalar(QStringLiteral("SELECT total_changes()")).toLongLong(); };
+        qint64 before = changes();
+        f.db().exec(unchanged, key);
+        QCOMPARE(changes() - before, 1);
+        QCOMPARE(f.db().scalar(search, key).toInt(), 0);
+        before = changes();
+        f.db().exec(changed, key);
+        QVERIFY(changes() - before > 1);
+        QCOMPARE(f.db().scalar(search, key).toInt(), 1);
+    }
+
     void theSearchUsesTheTrigramIndex()
     {
         // Enough rows that a real planner prefers the index to reading the company's
