@@ -97,6 +97,25 @@ class TestProductContainsSearch : public QObject {
         return Database::open(s);
     }
 
+    // On PostgreSQL, the rows of the products the server read (by scans and through indexes,
+    // functions included) for what `work` runs, inside one transaction; 0 on SQLite.
+    static qint64 productRowsRead(Database &on, const std::function<void()> &work)
+    {
+        const bool postgres = on.engine() == Engine::PostgreSQL;
+        const auto counted = [&] {
+            return on.scalar(QStringLiteral("SELECT pg_stat_get_xact_tuples_returned('products'::regclass)"
+                                            " + pg_stat_get_xact_tuples_fetched('products'::regclass)"))
+                .toLongLong();
+        };
+        qint64 read = 0;
+        on.transaction(Database::Mode::Write, [&] {
+            const qint64 before = postgres ? counted() : 0;
+            work();
+            read = postgres ? counted() - before : 0;
+        });
+        return read;
+    }
+
     // Runs a search; the codes it returns and the trigram index's scans (scansOf).
     static qint64 run(Database &db, const products::ProductSearchSql &q, QStringList *codes = nullptr)
     {
@@ -313,21 +332,15 @@ private slots:
         // The rows of the products the server read for a search (by scans and through indexes).
         const auto search = [&](Database &on, qint64 company, qint64 *read = nullptr) {
             QStringList out;
-            const auto counted = [&] {
-                return on.scalar(QStringLiteral("SELECT pg_stat_get_xact_tuples_returned('products'::regclass)"
-                                                " + pg_stat_get_xact_tuples_fetched('products'::regclass)"))
-                    .toLongLong();
-            };
-            on.transaction(Database::Mode::Write, [&] {
-                const qint64 before = postgres ? counted() : 0;
+            const qint64 n = productRowsRead(on, [&] {
                 const products::ProductSearchSql q = products::productPrefixSql(on.dialect(), company, text, 0, 20);
                 QSqlQuery &r = on.exec(q.sql, q.binds);
                 while (r.next())
                     out << r.value(QStringLiteral("product_code")).toString();
                 r.finish();
-                if (read)
-                    *read = postgres ? counted() - before : 0;
             });
+            if (read)
+                *read = n;
             return out;
         };
         qint64 read = 0;
@@ -389,13 +402,7 @@ private slots:
             QVariantMap binds;
             const QString cond = c.condition(on.dialect(), f.a.company, products::IndexGridMode::Server, binds);
             QStringList out;
-            const auto counted = [&] {
-                return on.scalar(QStringLiteral("SELECT pg_stat_get_xact_tuples_returned('products'::regclass)"
-                                                " + pg_stat_get_xact_tuples_fetched('products'::regclass)"))
-                    .toLongLong();
-            };
-            on.transaction(Database::Mode::Write, [&] {
-                const qint64 before = postgres ? counted() : 0;
+            *read = productRowsRead(on, [&] {
                 ServerModeModel model(on, products::serverSource(on.dialect(), f.a.company, cond, binds, {}));
                 if (!gridField.isEmpty())
                     model.setConditions({FilterCondition{gridField, FilterOp::StartsWith, gridTyped}});
@@ -403,7 +410,6 @@ private slots:
                 for (int r = 0; r < model.rowCount(); ++r)
                     out << model.value(r, code).toString();
                 QVERIFY2(model.lastError().isEmpty(), qPrintable(model.lastError()));
-                *read = postgres ? counted() - before : 0;
             });
             out.sort();
             return out;
