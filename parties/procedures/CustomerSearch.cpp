@@ -204,12 +204,13 @@ CustomerSearchSql searchSql(const Dialect &d, qint64 company, int type, const QS
             const auto plainRange = [](const PrefixPattern &p) { return !p.prefix.isEmpty() && !p.folded.contains(u'*'); };
             if (d.engine() == Engine::PostgreSQL && t.andColumn.isEmpty() && !t.pattern.folded.contains(u'*'))
                 parts << QStringLiteral("SELECT unnest(%1)").arg(ServerRoles::foldRangeIds(QStringLiteral("Customers"), t.column, QStringLiteral("company"), t.key));
-            else if (d.engine() == Engine::PostgreSQL && plainRange(t.pattern) && plainRange(t.andPattern))
-                // Surname and first name: the ids both ranges give, so no row of the surname's
-                // range is read again and folded to check the first name.
-                parts << QStringLiteral("SELECT i FROM (SELECT unnest(%1) AS i INTERSECT SELECT unnest(%2)) both_ranges")
-                             .arg(ServerRoles::foldRangeIds(QStringLiteral("Customers"), t.column, QStringLiteral("company"), t.key),
-                                  ServerRoles::foldRangeIds(QStringLiteral("Customers"), t.andColumn, QStringLiteral("company"), t.andKey));
+            else if (d.engine() == Engine::PostgreSQL && plainRange(t.pattern) && !t.andColumn.isEmpty())
+                // Surname and first name: the surname's range is its function's rows alone, so
+                // only the first name is folded on them. (Both functions' ids would read the
+                // first name's range too, mostly the wider one: "Παπ Γ".)
+                parts << QStringLiteral("SELECT Customer_id FROM Customers WHERE Customer_id = ANY(%1) AND ")
+                                 .arg(ServerRoles::foldRangeIds(QStringLiteral("Customers"), t.column, QStringLiteral("company"), t.key))
+                             + foldedPrefixCondition(d, t.andColumn, t.andPattern, t.andKey, binds);
             else
                 parts << QStringLiteral("SELECT Customer_id FROM Customers WHERE ") + indexedIds(t) + cond;
         }

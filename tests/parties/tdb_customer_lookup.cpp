@@ -452,9 +452,10 @@ private Q_SLOTS:
         QVERIFY2(read <= ownerRead + 100, qPrintable(QStringLiteral("%1 rows read, the owner %2").arg(read).arg(ownerRead)));
     }
 
-    // A surname and a first name: the ids both ranges give, not every party of the surname's
-    // range (the fixture's 2,000 "Όνομα n") read again by id and folded for the first name.
-    void surnameAndFirstNameTakeTheIdsOfBothRanges()
+    // A surname and a first name: the surname's range comes from its index's function and is
+    // not folded again on its rows, only the first name is (before, every party of the
+    // surname's range, the fixture's 2,000 "Όνομα n", had both names folded).
+    void surnameAndFirstNameFoldTheFirstNameAlone()
     {
         const std::unique_ptr<Database> role = clerkRole();
         for (Database *on : {&db(), role.get()}) {
@@ -464,27 +465,11 @@ private Q_SLOTS:
             QCOMPARE(searchRead(*on, 1, QStringLiteral("ΠΑΠΑΔΟΠΟΥΛΟΣ γιω"), nullptr), QStringList{QStringLiteral("C001")});
             if (on->engine() != Engine::PostgreSQL)
                 continue;
-            // The rows a plan's filters threw away, as EXPLAIN ANALYZE counts them.
             const QString shops = QStringLiteral("%1,%2,%3").arg(m_a.shop1).arg(m_a.shop2).arg(m_hiddenShop);
             const parties::CustomerSearchSql q = parties::customerSearchSql(on->dialect(), m_a.company, 1, shops, QStringLiteral("όνομα γιω"));
-            QString literal = q.sql;
-            QStringList names;
-            for (const Bind &b : q.binds)
-                names << (b.name.startsWith(u':') ? b.name.mid(1) : b.name);
-            std::sort(names.begin(), names.end(), [](const QString &x, const QString &y) { return x.size() > y.size(); });
-            for (const QString &n : names)
-                literal.replace(u':' + n, u'\'' + q.binds.find(n)->toString().replace(u'\'', QStringLiteral("''")) + u'\'');
-            QSqlQuery plan(on->connection());
-            QVERIFY2(plan.exec(QStringLiteral("EXPLAIN (ANALYZE) ") + literal), qPrintable(literal));
-            static const QRegularExpression removed(QStringLiteral("Rows Removed by Filter: (\\d+)"));
-            qint64 thrown = 0;
-            QString text;
-            while (plan.next()) {
-                text += plan.value(0).toString() + u'\n';
-                const auto m = removed.match(plan.value(0).toString());
-                thrown += m.hasMatch() ? m.captured(1).toLongLong() : 0;
-            }
-            QVERIFY2(thrown < 100, qPrintable(text));
+            const QString plan = test::queryPlan(*on, q.sql, q.binds);
+            QVERIFY2(!plan.contains(QLatin1String("translate((customer_lastname)"), Qt::CaseInsensitive), qPrintable(plan));
+            QVERIFY2(plan.contains(QLatin1String("translate((customer_firstname)"), Qt::CaseInsensitive), qPrintable(plan));
         }
     }
 
