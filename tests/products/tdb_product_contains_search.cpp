@@ -61,17 +61,21 @@ class TestProductContainsSearch : public QObject {
     // took a second on a loaded server had its count handed on before it was read, 0).
     static qint64 scansOf(Database &db, const std::function<void()> &work)
     {
+        return countedOver(db, QStringLiteral("SELECT pg_stat_get_xact_numscans('ix_trigram_products'::regclass)"), work);
+    }
+
+    // On PostgreSQL, how much the statistic `counter` (a select of one number) grew over what
+    // `work` runs, read before and after inside one transaction the server opens; 0 on SQLite.
+    static qint64 countedOver(Database &db, const QString &counter, const std::function<void()> &work)
+    {
         const bool postgres = db.engine() == Engine::PostgreSQL;
-        const auto counted = [&] {
-            return db.scalar(QStringLiteral("SELECT pg_stat_get_xact_numscans('ix_trigram_products'::regclass)")).toLongLong();
-        };
-        qint64 scans = 0;
+        qint64 grown = 0;
         db.transaction(Database::Mode::Write, [&] {
-            const qint64 before = postgres ? counted() : 0;
+            const qint64 before = postgres ? db.scalar(counter).toLongLong() : 0;
             work();
-            scans = postgres ? counted() - before : 0;
+            grown = postgres ? db.scalar(counter).toLongLong() - before : 0;
         });
-        return scans;
+        return grown;
     }
 
     // `count` more products of a company, "G<n>" titled "Γενικό είδος <n>": enough that a
@@ -101,19 +105,10 @@ class TestProductContainsSearch : public QObject {
     // functions included) for what `work` runs, inside one transaction; 0 on SQLite.
     static qint64 productRowsRead(Database &on, const std::function<void()> &work)
     {
-        const bool postgres = on.engine() == Engine::PostgreSQL;
-        const auto counted = [&] {
-            return on.scalar(QStringLiteral("SELECT pg_stat_get_xact_tuples_returned('products'::regclass)"
-                                            " + pg_stat_get_xact_tuples_fetched('products'::regclass)"))
-                .toLongLong();
-        };
-        qint64 read = 0;
-        on.transaction(Database::Mode::Write, [&] {
-            const qint64 before = postgres ? counted() : 0;
-            work();
-            read = postgres ? counted() - before : 0;
-        });
-        return read;
+        return countedOver(on,
+                           QStringLiteral("SELECT pg_stat_get_xact_tuples_returned('products'::regclass)"
+                                          " + pg_stat_get_xact_tuples_fetched('products'::regclass)"),
+                           work);
     }
 
     // Runs a search; the codes it returns and the trigram index's scans (scansOf).
