@@ -5,6 +5,8 @@
 // customers in the same order.
 //   bench_select_customer                       SQLite in a temporary folder
 //   KOVIRA_BENCH_PG=host:port[/user] bench_select_customer   also PostgreSQL (database kovira_bench)
+//   KOVIRA_BENCH_CUSTOMERS=1000000 bench_select_customer   another number of customers
+// After the ratios, each side's p50 and p95 over its timed calls.
 // The database may be shared with other benchmarks: the company is found by its name and
 // every id used is that company's own.
 #include "bench/BenchSupport.h"
@@ -12,20 +14,23 @@
 #include "database/Schema.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
+#include <vector>
 
 using namespace kovira;
 
 namespace {
 
-constexpr int kCustomers = 200000;
+const int kCustomers = qEnvironmentVariableIntValue("KOVIRA_BENCH_CUSTOMERS") > 0 ? qEnvironmentVariableIntValue("KOVIRA_BENCH_CUSTOMERS") : 200000;
 const QString kCompanyName = QStringLiteral("bench_select_customer");
 std::map<std::string, ConnectionSettings> engines;
 std::map<std::string, bench::BenchCompany> companies;
@@ -202,6 +207,31 @@ bool sameRows()
     return same;
 }
 
+// Milliseconds of each timed call, by key(side, shape) and engine.
+std::map<std::string, std::vector<double>> callTimes;
+
+// Runs `call` once per benchmark iteration, keeping its time.
+template <typename Call>
+void timed(benchmark::State &state, const std::string &name, Call call)
+{
+    std::vector<double> &ms = callTimes[name];
+    ms.clear();
+    QElapsedTimer t;
+    for (auto _ : state) {
+        t.start();
+        benchmark::DoNotOptimize(call());
+        ms.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+}
+
+double percentile(std::vector<double> ms, double p)
+{
+    if (ms.empty())
+        return 0;
+    std::sort(ms.begin(), ms.end());
+    return ms[std::min(ms.size() - 1, size_t(p * double(ms.size())))];
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -215,8 +245,7 @@ int main(int argc, char **argv)
         cases.push_back({key("procedure", s), [s](benchmark::State &state, const std::string &engine) {
                              Database &db = connection(engine);
                              const bench::BenchCompany o = companies.at(engine);
-                             for (auto _ : state)
-                                 benchmark::DoNotOptimize(layerIds(db, o, s));
+                             timed(state, bench::key(key("procedure", s), engine), [&] { return layerIds(db, o, s); });
                          }});
         cases.push_back({key("bare", s), [s](benchmark::State &state, const std::string &engine) {
                              Database &db = connection(engine);
@@ -228,12 +257,20 @@ int main(int argc, char **argv)
                                  return;
                              }
                              const QVariantList values = bareValues(s, db.engine(), o);
-                             for (auto _ : state)
-                                 benchmark::DoNotOptimize(bareIds(q, values));
+                             timed(state, bench::key(key("bare", s), engine), [&] { return bareIds(q, values); });
                          }});
         ratios.push_back({key("procedure", s), key("bare", s)});
     }
-    return bench::runCases(argc, argv, engines, cases, ratios,
-                           QStringLiteral("SelectCustomer, %1 customers: procedure beside the best hand-written statement").arg(kCustomers),
-                           &rowCounts, sameRows);
+    const int code = bench::runCases(argc, argv, engines, cases, ratios,
+                                     QStringLiteral("SelectCustomer, %1 customers: procedure beside the best hand-written statement").arg(kCustomers),
+                                     &rowCounts, sameRows);
+    std::printf("\n%-9s %-42s %10s %10s %10s %10s\n", "engine", "shape", "p50 ms", "p95 ms", "bare p50", "bare p95");
+    for (const auto &[engine, settings] : engines)
+        for (const Shape &s : shapes()) {
+            const auto &layer = callTimes[bench::key(key("procedure", s), engine)], &bare = callTimes[bench::key(key("bare", s), engine)];
+            if (!layer.empty())
+                std::printf("%-9s %-42s %10.2f %10.2f %10.2f %10.2f\n", engine.c_str(), s.name.c_str(), percentile(layer, 0.5),
+                            percentile(layer, 0.95), percentile(bare, 0.5), percentile(bare, 0.95));
+        }
+    return code;
 }

@@ -197,7 +197,9 @@ QVariantList valuesOf(const Shape &s, Engine engine, qint64 company)
 QString bareSql(const Shape &s, Engine engine)
 {
     const QString where = engine == Engine::SQLite && !s.sqliteWhere.isEmpty() ? s.sqliteWhere : s.where;
-    return products::productSearchSelect() + QStringLiteral(" WHERE ") + where + kOrder + QStringLiteral(" LIMIT %1").arg(kPage);
+    // The page's keys by the order's columns alone, then the page's rows.
+    return products::productSearchSelect() + QStringLiteral(" WHERE p.product_id IN (SELECT p.product_id FROM Products p WHERE ") + where + kOrder
+        + QStringLiteral(" LIMIT %1)").arg(kPage) + kOrder;
 }
 
 std::unique_ptr<Database> opened(const std::string &engine)

@@ -158,9 +158,24 @@ void CustomerCriteria::clear()
     *this = CustomerCriteria(edition, m_party);
 }
 
+// The customers' folded indexes, for the prefixes of the panel and of the grid's filters.
+static const FoldedIndexes &customerFoldedIndexes()
+{
+    static const FoldedIndexes indexes{
+        QStringLiteral("Customers"),
+        QStringLiteral("Customers.Customer_id"),
+        QStringLiteral("cx_company"),
+        {QStringLiteral("Customer_Lastname"), QStringLiteral("Customer_Firstname"), QStringLiteral("Customer_Code"),
+         QStringLiteral("Customer_BarCode"), QStringLiteral("Customer_Phone1"), QStringLiteral("Customer_Phone2"),
+         QStringLiteral("Customer_CellPhone"), QStringLiteral("Customer_AFM"), QStringLiteral("Customer_eshopUsername"),
+         QStringLiteral("Customer_b2bUsername"), QStringLiteral("Customer_email")}};
+    return indexes;
+}
+
 QStringList CustomerCriteria::parts(const Dialect &d, CustomerGridMode mode, QVariantMap &binds) const
 {
     criteria::ConditionBuilder b(d, binds, QStringLiteral("cx"));
+    b.setFoldedIndexes(&customerFoldedIndexes());
     auto col = [](const char *c) { return QStringLiteral("Customers.") + QLatin1String(c); };
     for (const CustomerFilter &f : partyFilters(m_party)) {
         if (!applies(f))
@@ -485,6 +500,7 @@ ServerModeSource customerServerSource(const Dialect &d, const QString &condition
         s.attached << gridColumn(t.field, t.caption, QLatin1String(t.field) == u"customergroup_color" ? T::Integer : T::Text);
     s.condition = condition;
     s.binds = binds;
+    s.folded = customerFoldedIndexes();
     // The window's keys drive the joins: behind the title joins, an IN over them is planned
     // last and PostgreSQL hashes the whole table.
     s.attachedSql = QStringLiteral("SELECT Customers.Customer_id, ") + titleSelectList() + QStringLiteral(" FROM ")
@@ -585,6 +601,7 @@ ServerModeSource supplierServerSource(const QString &condition, const QVariantMa
     s.columns = supplierIndexColumns(mode);
     s.condition = condition;
     s.binds = binds;
+    s.folded = customerFoldedIndexes();
     return s;
 }
 

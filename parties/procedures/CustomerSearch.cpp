@@ -201,8 +201,16 @@ CustomerSearchSql searchSql(const Dialect &d, qint64 company, int type, const QS
         for (const Term &t : terms) {
             const QString cond = condition(t, QString());
             // A single range without a "*" is its function's rows alone: no row to fold again.
+            const auto plainRange = [](const PrefixPattern &p) { return !p.prefix.isEmpty() && !p.folded.contains(u'*'); };
             if (d.engine() == Engine::PostgreSQL && t.andColumn.isEmpty() && !t.pattern.folded.contains(u'*'))
                 parts << QStringLiteral("SELECT unnest(%1)").arg(ServerRoles::foldRangeIds(QStringLiteral("Customers"), t.column, QStringLiteral("company"), t.key));
+            else if (d.engine() == Engine::PostgreSQL && plainRange(t.pattern) && !t.andColumn.isEmpty())
+                // Surname and first name: the surname's range is its function's rows alone, so
+                // only the first name is folded on them. (Both functions' ids would read the
+                // first name's range too, mostly the wider one: "Παπ Γ".)
+                parts << QStringLiteral("SELECT Customer_id FROM Customers WHERE Customer_id = ANY(%1) AND ")
+                                 .arg(ServerRoles::foldRangeIds(QStringLiteral("Customers"), t.column, QStringLiteral("company"), t.key))
+                             + foldedPrefixCondition(d, t.andColumn, t.andPattern, t.andKey, binds);
             else
                 parts << QStringLiteral("SELECT Customer_id FROM Customers WHERE ") + indexedIds(t) + cond;
         }

@@ -264,9 +264,18 @@ QVariant rangeBound(const QVariant &typed, bool whole) { return whole && typed.i
 
 } // namespace
 
+// The products' folded indexes, for the prefixes of the panel and of the grid's filters.
+static const FoldedIndexes &productFoldedIndexes()
+{
+    static const FoldedIndexes indexes{QStringLiteral("Products"), QStringLiteral("product_id"), QStringLiteral("ix_company"),
+                                       {QStringLiteral("product_code"), QStringLiteral("product_title"), QStringLiteral("product_typos")}};
+    return indexes;
+}
+
 QStringList IndexCriteria::parts(const Dialect &d, IndexGridMode mode, QVariantMap &binds) const
 {
     criteria::ConditionBuilder b(d, binds, QStringLiteral("ix"));
+    b.setFoldedIndexes(&productFoldedIndexes());
     const criteria::Values &v = m_values;
     const QString mageRow = QStringLiteral("SELECT 1 FROM Mage_productsDetails md WHERE md.detail_product_id = Products.product_id"
                                            " AND md.detail_site_id = :ix_site");
@@ -735,6 +744,7 @@ ServerModeSource serverSource(const Dialect &d, qint64 company, const QString &c
     s.fromSql = QStringLiteral("(SELECT Products.*, ") + computed.join(QStringLiteral(", ")) + QStringLiteral(" FROM Products) Products");
     s.condition = condition;
     s.binds = binds;
+    s.folded = productFoldedIndexes();
     if (!storages.isEmpty()) {
         s.attached = storageColumns(storages);
         QVariantMap ab;

@@ -90,6 +90,15 @@ QString prefixCondition(const Dialect &d, const QString &column, const Pattern &
     return cond;
 }
 
+// The page of the products `where` keeps: its keys first, read with the order's columns
+// alone, then their rows with the joins and the stock. A prefix of 10,000 matches builds
+// the 200 rows of its page, not 10,000 rows to sort.
+QString pageOf(const Dialect &d, const QString &select, const QString &where, qint64 offset, qint64 size)
+{
+    return select + QStringLiteral(" WHERE p.product_id IN (SELECT p.product_id FROM Products p WHERE ") + where + kOrder + window(d, offset, size)
+        + u')' + kOrder;
+}
+
 } // namespace
 
 QString productSearchSelect(const QString &storage, const QString &extraColumns)
@@ -188,12 +197,11 @@ ProductSearchSql productPrefixSql(const Dialect &d, qint64 company, const QStrin
                          .arg(ServerRoles::foldRangeIds(QStringLiteral("Products"), QStringLiteral("product_code"), QStringLiteral("c"), QStringLiteral("pc")),
                               ServerRoles::foldRangeIds(QStringLiteral("Products"), QStringLiteral("product_title"), QStringLiteral("c"), QStringLiteral("pt")));
         if (!pattern.wild) {
-            q.sql = select + QStringLiteral(" WHERE ") + scope + candidates + kOrder + window(d, offset, size);
+            q.sql = pageOf(d, select, scope + candidates, offset, size);
             return q;
         }
     }
-    q.sql = select + QStringLiteral(" WHERE %1%2 AND ((%3) OR (%4))").arg(scope, candidates, code, title)
-        + kOrder + window(d, offset, size);
+    q.sql = pageOf(d, select, QStringLiteral("%1%2 AND ((%3) OR (%4))").arg(scope, candidates, code, title), offset, size);
     return q;
 }
 

@@ -60,6 +60,43 @@ class TestCustomerLookup : public QObject {
                                                             {QStringLiteral("@Search_Type"), 0}});
     }
 
+    // PostgreSQL: a connection on the own role of company A's user; none on SQLite.
+    std::unique_ptr<Database> clerkRole()
+    {
+        if (db().engine() != Engine::PostgreSQL)
+            return {};
+        ServerRoles::syncUserRole(db(), m_a.user, QStringLiteral("clerk-pass"));
+        ConnectionSettings s = m_tdb->settings();
+        s.user = ServerRoles::roleOf(db(), m_a.user);
+        s.password = QStringLiteral("clerk-pass");
+        return Database::open(s);
+    }
+
+    // The codes a search of company A finds on `on`, and on PostgreSQL the rows of the
+    // parties the server read for it (by scans and through indexes, functions included).
+    QStringList searchRead(Database &on, int type, const QString &text, qint64 *read)
+    {
+        const bool pg = on.engine() == Engine::PostgreSQL;
+        const QString shops = QStringLiteral("%1,%2,%3").arg(m_a.shop1).arg(m_a.shop2).arg(m_hiddenShop);
+        const auto counted = [&] {
+            return on.scalar(QStringLiteral("SELECT pg_stat_get_xact_tuples_returned('customers'::regclass)"
+                                            " + pg_stat_get_xact_tuples_fetched('customers'::regclass)"))
+                .toLongLong();
+        };
+        QStringList out;
+        on.transaction(Database::Mode::Write, [&] {
+            const qint64 before = pg ? counted() : 0;
+            const parties::CustomerSearchSql q = parties::customerSearchSql(on.dialect(), m_a.company, type, shops, text);
+            QSqlQuery &r = on.exec(q.sql, q.binds);
+            while (r.next())
+                out << r.value(QStringLiteral("Customer_Code")).toString();
+            r.finish();
+            if (read)
+                *read = pg ? counted() - before : 0;
+        });
+        return out;
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -408,39 +445,32 @@ private Q_SLOTS:
         QFETCH(int, type);
         QFETCH(QString, text);
         QFETCH(QStringList, expected);
-        const bool pg = db().engine() == Engine::PostgreSQL;
-        std::unique_ptr<Database> role;
-        if (pg) {
-            ServerRoles::syncUserRole(db(), m_a.user, QStringLiteral("clerk-pass"));
-            ConnectionSettings s = m_tdb->settings();
-            s.user = ServerRoles::roleOf(db(), m_a.user);
-            s.password = QStringLiteral("clerk-pass");
-            role = Database::open(s);
-        }
-        const QString shops = QStringLiteral("%1,%2,%3").arg(m_a.shop1).arg(m_a.shop2).arg(m_hiddenShop);
-        // The codes found, and the rows of the parties the server read for them.
-        const auto run = [&](Database &on, qint64 *read) {
-            QStringList out;
-            const auto counted = [&] {
-                return on.scalar(QStringLiteral("SELECT pg_stat_get_xact_tuples_returned('customers'::regclass)"
-                                                " + pg_stat_get_xact_tuples_fetched('customers'::regclass)"))
-                    .toLongLong();
-            };
-            on.transaction(Database::Mode::Write, [&] {
-                const qint64 before = pg ? counted() : 0;
-                const parties::CustomerSearchSql q = parties::customerSearchSql(on.dialect(), m_a.company, type, shops, text);
-                QSqlQuery &r = on.exec(q.sql, q.binds);
-                while (r.next())
-                    out << r.value(QStringLiteral("Customer_Code")).toString();
-                r.finish();
-                *read = pg ? counted() - before : 0;
-            });
-            return out;
-        };
+        const std::unique_ptr<Database> role = clerkRole();
         qint64 read = 0, ownerRead = 0;
-        QCOMPARE(run(db(), &ownerRead), expected);
-        QCOMPARE(run(pg ? *role : db(), &read), expected);
+        QCOMPARE(searchRead(db(), type, text, &ownerRead), expected);
+        QCOMPARE(searchRead(role ? *role : db(), type, text, &read), expected);
         QVERIFY2(read <= ownerRead + 100, qPrintable(QStringLiteral("%1 rows read, the owner %2").arg(read).arg(ownerRead)));
+    }
+
+    // A surname and a first name: the surname's range comes from its index's function and is
+    // not folded again on its rows, only the first name is (before, every party of the
+    // surname's range, the fixture's 2,000 "Όνομα n", had both names folded).
+    void surnameAndFirstNameFoldTheFirstNameAlone()
+    {
+        const std::unique_ptr<Database> role = clerkRole();
+        for (Database *on : {&db(), role.get()}) {
+            if (!on)
+                continue;
+            QCOMPARE(searchRead(*on, 1, QStringLiteral("όνομα γιω"), nullptr), QStringList{});
+            QCOMPARE(searchRead(*on, 1, QStringLiteral("ΠΑΠΑΔΟΠΟΥΛΟΣ γιω"), nullptr), QStringList{QStringLiteral("C001")});
+            if (on->engine() != Engine::PostgreSQL)
+                continue;
+            const QString shops = QStringLiteral("%1,%2,%3").arg(m_a.shop1).arg(m_a.shop2).arg(m_hiddenShop);
+            const parties::CustomerSearchSql q = parties::customerSearchSql(on->dialect(), m_a.company, 1, shops, QStringLiteral("όνομα γιω"));
+            const QString plan = test::queryPlan(*on, q.sql, q.binds);
+            QVERIFY2(!plan.contains(QLatin1String("translate((customer_lastname)"), Qt::CaseInsensitive), qPrintable(plan));
+            QVERIFY2(plan.contains(QLatin1String("translate((customer_firstname)"), Qt::CaseInsensitive), qPrintable(plan));
+        }
     }
 
     void patternOfTypedText_data()

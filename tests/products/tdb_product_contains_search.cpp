@@ -1,6 +1,8 @@
 // SelectProduct's searches inside a word ("*δερμ"): the trigram index gives the candidates,
 // the folded condition decides, and the index follows every write of a product.
+#include "core/model/grid/ServerModeModel.h"
 #include "database/ServerRoles.h"
+#include "products/model/ProductIndex.h"
 #include "products/procedures/ProductSearch.h"
 #include "tests/products/ProductFixture.h"
 #include "tests/support/TestMain.h"
@@ -59,17 +61,21 @@ class TestProductContainsSearch : public QObject {
     // took a second on a loaded server had its count handed on before it was read, 0).
     static qint64 scansOf(Database &db, const std::function<void()> &work)
     {
+        return countedOver(db, QStringLiteral("SELECT pg_stat_get_xact_numscans('ix_trigram_products'::regclass)"), work);
+    }
+
+    // On PostgreSQL, how much the statistic `counter` (a select of one number) grew over what
+    // `work` runs, read before and after inside one transaction the server opens; 0 on SQLite.
+    static qint64 countedOver(Database &db, const QString &counter, const std::function<void()> &work)
+    {
         const bool postgres = db.engine() == Engine::PostgreSQL;
-        const auto counted = [&] {
-            return db.scalar(QStringLiteral("SELECT pg_stat_get_xact_numscans('ix_trigram_products'::regclass)")).toLongLong();
-        };
-        qint64 scans = 0;
+        qint64 grown = 0;
         db.transaction(Database::Mode::Write, [&] {
-            const qint64 before = postgres ? counted() : 0;
+            const qint64 before = postgres ? db.scalar(counter).toLongLong() : 0;
             work();
-            scans = postgres ? counted() - before : 0;
+            grown = postgres ? db.scalar(counter).toLongLong() - before : 0;
         });
-        return scans;
+        return grown;
     }
 
     // `count` more products of a company, "G<n>" titled "Γενικό είδος <n>": enough that a
@@ -93,6 +99,16 @@ class TestProductContainsSearch : public QObject {
         s.user = ServerRoles::roleOf(f.db(), f.a.user);
         s.password = QStringLiteral("clerk-pass");
         return Database::open(s);
+    }
+
+    // On PostgreSQL, the rows of the products the server read (by scans and through indexes,
+    // functions included) for what `work` runs, inside one transaction; 0 on SQLite.
+    static qint64 productRowsRead(Database &on, const std::function<void()> &work)
+    {
+        return countedOver(on,
+                           QStringLiteral("SELECT pg_stat_get_xact_tuples_returned('products'::regclass)"
+                                          " + pg_stat_get_xact_tuples_fetched('products'::regclass)"),
+                           work);
     }
 
     // Runs a search; the codes it returns and the trigram index's scans (scansOf).
@@ -164,6 +180,48 @@ private slots:
         QCOMPARE(codes(QStringLiteral("*υλιν")), gone ? QStringList{} : QStringList{QStringLiteral("W-200")});
         if (gone && f.db().engine() == Engine::SQLite)
             QCOMPARE(f.db().scalar(QStringLiteral("SELECT COUNT(*) FROM Trigram_Products WHERE rowid = :id"), {{QStringLiteral("id"), id}}).toInt(), 0);
+    }
+
+    // SQLite: a save that writes the searched columns with the values they hold (as the
+    // cards write every column) leaves the trigram rows alone; a changed one is indexed.
+    // The rows a statement changed, its triggers' included, by total_changes().
+    void aSaveKeepingTheSearchedTextsLeavesTheTrigramsAlone_data()
+    {
+        QTest::addColumn<QString>("unchanged");
+        QTest::addColumn<QString>("changed");
+        QTest::addColumn<QString>("search");
+        QTest::newRow("product") << "UPDATE Products SET product_code = product_code, product_title = product_title, product_priceLastBuy = 5"
+                                    " WHERE product_id = :id"
+                                 << "UPDATE Products SET product_title = 'Ξύλινο ράφι' WHERE product_id = :id"
+                                 << "SELECT COUNT(*) FROM Trigram_Products WHERE Trigram_Products MATCH '\"υλιν\"' AND rowid = :id";
+        QTest::newRow("customer") << "UPDATE Customers SET Customer_Lastname = Customer_Lastname, Customer_email = Customer_email,"
+                                     " Customer_Address = 'Οδός 1' WHERE Customer_id = :id"
+                                  << "UPDATE Customers SET Customer_email = 'new@example.gr' WHERE Customer_id = :id"
+                                  << "SELECT COUNT(*) FROM Trigram_Customers WHERE Trigram_Customers MATCH '\"xample\"' AND rowid = :id";
+    }
+    void aSaveKeepingTheSearchedTextsLeavesTheTrigramsAlone()
+    {
+        QFETCH(QString, unchanged);
+        QFETCH(QString, changed);
+        QFETCH(QString, search);
+        if (f.db().engine() != Engine::SQLite)
+            QSKIP("PostgreSQL keeps its trigram indexes itself");
+        const qint64 id = QTest::currentDataTag() == QByteArrayLiteral("product")
+            ? f.product(f.a, QStringLiteral("M-100"), QStringLiteral("Μεταλλικό ράφι"))
+            : f.db().scalar(QStringLiteral("INSERT INTO Customers (Customer_Company_ID, Customer_CustomerType, Customer_Lastname)"
+                                           " VALUES (:c, 1, 'Παπαδόπουλος') RETURNING Customer_id"),
+                            {{QStringLiteral("c"), f.a.company}})
+                  .toLongLong();
+        const Binds key{{QStringLiteral("id"), id}};
+        const auto changes = [&] { return f.db().scalar(QStringLiteral("SELECT total_changes()")).toLongLong(); };
+        qint64 before = changes();
+        f.db().exec(unchanged, key);
+        QCOMPARE(changes() - before, 1);
+        QCOMPARE(f.db().scalar(search, key).toInt(), 0);
+        before = changes();
+        f.db().exec(changed, key);
+        QVERIFY(changes() - before > 1);
+        QCOMPARE(f.db().scalar(search, key).toInt(), 1);
     }
 
     void theSearchUsesTheTrigramIndex()
@@ -269,21 +327,15 @@ private slots:
         // The rows of the products the server read for a search (by scans and through indexes).
         const auto search = [&](Database &on, qint64 company, qint64 *read = nullptr) {
             QStringList out;
-            const auto counted = [&] {
-                return on.scalar(QStringLiteral("SELECT pg_stat_get_xact_tuples_returned('products'::regclass)"
-                                                " + pg_stat_get_xact_tuples_fetched('products'::regclass)"))
-                    .toLongLong();
-            };
-            on.transaction(Database::Mode::Write, [&] {
-                const qint64 before = postgres ? counted() : 0;
+            const qint64 n = productRowsRead(on, [&] {
                 const products::ProductSearchSql q = products::productPrefixSql(on.dialect(), company, text, 0, 20);
                 QSqlQuery &r = on.exec(q.sql, q.binds);
                 while (r.next())
                     out << r.value(QStringLiteral("product_code")).toString();
                 r.finish();
-                if (read)
-                    *read = postgres ? counted() - before : 0;
             });
+            if (read)
+                *read = n;
             return out;
         };
         qint64 read = 0;
@@ -301,6 +353,66 @@ private slots:
         QCOMPARE(ids(db, f.b.company), 0);
         QCOMPARE(ids(db, f.a.company), 3);
         QCOMPARE(ids(f.db(), f.b.company), 1);
+    }
+
+    // The product index's grid on a clerk's role: its panel's code and title prefixes and
+    // the grid's own begins-with filter take their rows from the folded indexes' functions
+    // (before, the role read every product of its company for each). The rows are the owner's.
+    void aClerksRoleFiltersTheIndexGridThroughTheFoldedIndexes_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("gridField");
+        QTest::addColumn<QString>("gridTyped");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("panel code") << "code" << "lth-2" << "" << "" << QStringList{"LTH-200", "LTH-201", "LTH-204"};
+        QTest::newRow("panel title, capitals and accents") << "description" << "ΖΩΝ" << "" << ""
+                                                           << QStringList{"LTH-200", "LTH-201", "LTH-204"};
+        QTest::newRow("panel code with a typed wildcard") << "code" << "lth-2%4" << "" << "" << QStringList{"LTH-204"};
+        QTest::newRow("grid title begins with") << "" << "" << "product_title" << "Ζώνη δ" << QStringList{"LTH-204"};
+        QTest::newRow("panel and grid") << "code" << "g12" << "product_title" << "γενικο ειδος 123"
+                                        << QStringList{"G123", "G1230", "G1231", "G1232", "G1233", "G1234", "G1235", "G1236",
+                                                       "G1237", "G1238", "G1239"};
+    }
+    void aClerksRoleFiltersTheIndexGridThroughTheFoldedIndexes()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, typed);
+        QFETCH(QString, gridField);
+        QFETCH(QString, gridTyped);
+        QFETCH(QStringList, expected);
+        f.product(f.a, QStringLiteral("LTH-204"), QStringLiteral("Ζώνη δερμάτινη"));
+        f.product(f.a, QStringLiteral("LTH-201"), QStringLiteral("ζωνη"));
+        f.product(f.a, QStringLiteral("LTH-200"), QStringLiteral("Ζώνη"));
+        f.product(f.b, QStringLiteral("LTH-209"), QStringLiteral("Ζώνη άλλης εταιρείας"));
+        fill(f.a.company, 10000);
+        const bool postgres = f.db().engine() == Engine::PostgreSQL;
+        const std::unique_ptr<Database> role = clerkRole();
+
+        // The codes the grid shows, and the rows of the products the server read for them.
+        const auto grid = [&](Database &on, qint64 *read) {
+            products::IndexCriteria c;
+            if (!control.isEmpty())
+                c.setText(control, typed);
+            QVariantMap binds;
+            const QString cond = c.condition(on.dialect(), f.a.company, products::IndexGridMode::Server, binds);
+            QStringList out;
+            *read = productRowsRead(on, [&] {
+                ServerModeModel model(on, products::serverSource(on.dialect(), f.a.company, cond, binds, {}));
+                if (!gridField.isEmpty())
+                    model.setConditions({FilterCondition{gridField, FilterOp::StartsWith, gridTyped}});
+                const int code = model.columnIndex(QStringLiteral("product_code"));
+                for (int r = 0; r < model.rowCount(); ++r)
+                    out << model.value(r, code).toString();
+                QVERIFY2(model.lastError().isEmpty(), qPrintable(model.lastError()));
+            });
+            out.sort();
+            return out;
+        };
+        qint64 read = 0, ownerRead = 0;
+        QCOMPARE(grid(postgres ? *role : f.db(), &read), expected);
+        QCOMPARE(grid(f.db(), &ownerRead), expected);
+        QVERIFY2(read < 1000, qPrintable(QStringLiteral("%1 rows read, the owner %2").arg(read).arg(ownerRead)));
     }
 };
 

@@ -68,7 +68,8 @@ bool Values::bothBounds(const QString &control) const
 
 // ---- the text shapes -------------------------------------------------------------------
 
-QString textCondition(const Dialect &d, const QString &column, const QString &typed, TextMatch match, const QString &key, QVariantMap &binds)
+QString textCondition(const Dialect &d, const QString &column, const QString &typed, TextMatch match, const QString &key, QVariantMap &binds,
+                      const FoldedIndexes *indexes)
 {
     const QString folded = greekFold(typed);
     const QString expr = d.fold(column);
@@ -86,6 +87,8 @@ QString textCondition(const Dialect &d, const QString &column, const QString &ty
         literal += c;
     }
     QString cond = foldedPrefixRange(d, expr, literal, key, binds);
+    if (indexes)
+        cond.prepend(foldedRangeCandidates(d, *indexes, column, literal, key, binds));
     if (!cond.isEmpty())
         cond += QStringLiteral(" AND ");
     cond += QStringLiteral("%1 LIKE :%2").arg(expr, key);
@@ -114,7 +117,7 @@ QString ConditionBuilder::bind(const QVariant &value)
 void ConditionBuilder::text(const QString &column, const QString &typed, TextMatch match)
 {
     if (!typed.isEmpty())
-        m_parts << textCondition(m_dialect, column, typed, match, key(), m_binds);
+        m_parts << textCondition(m_dialect, column, typed, match, key(), m_binds, m_folded);
 }
 
 void ConditionBuilder::equals(const QString &column, const QVariant &value)

@@ -30,6 +30,7 @@
 
 namespace kovira {
 class Dialect;
+struct FoldedIndexes;
 } // namespace kovira
 
 namespace kovira::criteria {
@@ -101,6 +102,10 @@ public:
     QString key();
     QString bind(const QVariant &value);
 
+    // The folded indexes a text prefix takes its candidates from (foldedRangeCandidates);
+    // kept by address, so they outlive the builder.
+    void setFoldedIndexes(const FoldedIndexes *indexes) { m_folded = indexes; }
+
     // Each adds its condition only when filled.
     void text(const QString &column, const QString &typed, TextMatch match);
     void equals(const QString &column, const QVariant &value);
@@ -133,13 +138,15 @@ private:
     QString m_prefix;
     int m_next = 0;
     QStringList m_parts;
+    const FoldedIndexes *m_folded = nullptr;
 };
 
 // The condition that kfold(column) matches a typed text, every value bound in binds under
 // `key`. Prefix: the literal part before a typed wildcard is also a range on the folded
 // index; "\", "[" and "]" match themselves and ESCAPE comes only when the pattern holds a
-// "\". Contains escapes every typed "%", "_" and "\" (likeEscape).
+// "\". Contains escapes every typed "%", "_" and "\" (likeEscape). With `indexes` that
+// cover the column, the range's rows come from its index (foldedRangeCandidates).
 QString textCondition(const Dialect &dialect, const QString &column, const QString &typed, TextMatch match, const QString &key,
-                      QVariantMap &binds);
+                      QVariantMap &binds, const FoldedIndexes *indexes = nullptr);
 
 } // namespace kovira::criteria

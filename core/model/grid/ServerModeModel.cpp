@@ -3,6 +3,7 @@
 
 #include "core/types/Money.h"
 #include "database/Database.h"
+#include "database/ServerRoles.h"
 
 #include <QSqlQuery>
 
@@ -32,7 +33,41 @@ QList<GridColumn> shownColumns(const ServerModeSource &s)
     return all;
 }
 
+QString upperOf(const QString &literal) { return literal + QString::fromUcs4(U"\U0010FFFF"); }
+
+// The candidates' condition of foldedRangeCandidates, its bounds left to the caller.
+QString candidatesOf(const Dialect &d, const FoldedIndexes &indexes, const QString &column, const QString &literal, const QString &key)
+{
+    if (d.engine() != Engine::PostgreSQL || literal.isEmpty() || !indexes.covers(column))
+        return {};
+    return QStringLiteral("%1 = ANY(%2) AND ")
+        .arg(indexes.keyField, ServerRoles::foldRangeIds(indexes.table, column.mid(column.lastIndexOf(u'.') + 1), indexes.companyKey, key));
+}
+
+// The text a LIKE pattern (as preparePattern makes it) begins with before its first
+// wildcard, its escapes undone.
+QString literalPrefix(const QString &pattern)
+{
+    QString out;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern.at(i);
+        if (c == u'%' || c == u'_')
+            break;
+        if (c == u'\\' && i + 1 < pattern.size())
+            out += pattern.at(++i);
+        else
+            out += c;
+    }
+    return out;
+}
+
 } // namespace
+
+bool FoldedIndexes::covers(const QString &column) const
+{
+    const QString bare = column.mid(column.lastIndexOf(u'.') + 1);
+    return !table.isEmpty() && isValidFieldName(bare) && columns.contains(bare, Qt::CaseInsensitive);
+}
 
 int writeGridCell(Database &db, const GridEditTarget &t, const QString &field, const QVariant &key, const QVariant &value)
 {
@@ -65,8 +100,19 @@ QString foldedPrefixRange(const Dialect &d, const QString &foldedExpr, const QSt
         return QString();
     const QString ordered = codepointOrder(d, foldedExpr);
     binds.insert(key + QStringLiteral("_lo"), literal);
-    binds.insert(key + QStringLiteral("_hi"), literal + QString::fromUcs4(U"\U0010FFFF"));
+    binds.insert(key + QStringLiteral("_hi"), upperOf(literal));
     return QStringLiteral("%1 >= :%2_lo AND %1 < :%2_hi").arg(ordered, key);
+}
+
+QString foldedRangeCandidates(const Dialect &d, const FoldedIndexes &indexes, const QString &column, const QString &literal,
+                              const QString &key, QVariantMap &binds)
+{
+    const QString cond = candidatesOf(d, indexes, column, literal, key);
+    if (!cond.isEmpty()) {
+        binds.insert(key + QStringLiteral("_lo"), literal);
+        binds.insert(key + QStringLiteral("_hi"), upperOf(literal));
+    }
+    return cond;
 }
 
 PreparedPattern ServerModeModel::preparePattern(FilterOp op, const QString &value, QChar anyRun, QChar oneChar)
@@ -274,7 +320,17 @@ QString ServerModeModel::whereClause(Binds &binds, const QString &extra) const
             const PreparedPattern p = preparePattern(f.op, typed, m_rules, m_anyRun, m_oneChar);
             binds.add(b, p.value);
             const bool negated = f.op == FilterOp::NotContains || f.op == FilterOp::NotLike;
-            parts << (negated ? QStringLiteral("NOT ") : QString()) + (text ? lhs : d.castText(c.field)) + QStringLiteral(" LIKE ")
+            // A begins-with on a folded index: its rows from the index's range.
+            QString candidates;
+            if (text && !negated) {
+                const QString literal = greekFold(literalPrefix(p.value));
+                candidates = candidatesOf(d, m_source.folded, c.field, literal, b.mid(1));
+                if (!candidates.isEmpty()) {
+                    binds.add(b.mid(1) + QStringLiteral("_lo"), literal);
+                    binds.add(b.mid(1) + QStringLiteral("_hi"), upperOf(literal));
+                }
+            }
+            parts << candidates + (negated ? QStringLiteral("NOT ") : QString()) + (text ? lhs : d.castText(c.field)) + QStringLiteral(" LIKE ")
                     + (text ? rhs : b) + (p.escaped ? kEscape : QString());
             break;
         }

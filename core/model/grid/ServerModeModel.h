@@ -37,6 +37,19 @@ struct GridEditTarget {
 // and DbError for the engine's refusal.
 int writeGridCell(Database &db, const GridEditTarget &target, const QString &field, const QVariant &key, const QVariant &value);
 
+// The folded B-tree indexes of a table under the company policy. On a user's PostgreSQL
+// role the policy keeps a folded range out of them (the role would read and fold every row
+// of its company), so a prefix on one of these columns takes its candidates from the
+// index's function (ServerRoles::foldRangeIds).
+struct FoldedIndexes {
+    QString table;       // as the functions name it ("Products")
+    QString keyField;    // the table's id, as the statement names it
+    QString companyKey;  // the binding of the company the rows are kept to
+    QStringList columns; // the columns a "C" ordered kfold() index folds
+    // Whether `column` (qualified or not) is one of them.
+    bool covers(const QString &column) const;
+};
+
 struct ServerModeSource {
     QString table;    // table or view
     QString keyField; // unique, NOT NULL, indexed: the tie-breaker of every order
@@ -58,6 +71,9 @@ struct ServerModeSource {
     QVariantMap attachedBinds;
     // In-grid edits (empty table: kept in the grid only, for the form to write).
     GridEditTarget edit;
+    // The folded indexes the grid's prefix filters take their candidates from (none: the
+    // filters' own conditions alone).
+    FoldedIndexes folded;
 
     QString fromItem() const { return fromSql.isEmpty() ? table : fromSql; }
 };
@@ -80,6 +96,12 @@ enum class PatternRules { Literal, Typed };
 // PostgreSQL (its folded indexes are "C"), the two bounds put in binds. Empty for an
 // empty literal.
 QString foldedPrefixRange(const Dialect &dialect, const QString &foldedExpr, const QString &literal, const QString &key, QVariantMap &binds);
+// On PostgreSQL, for a folded `column` that `indexes` covers: "keyField = ANY(ids of the
+// range) AND ", the ids of the rows whose folded column begins with `literal` (already
+// folded), its bounds bound as foldedPrefixRange binds them under `key`. Empty for another
+// column, an empty literal or on SQLite (whose file has no policy).
+QString foldedRangeCandidates(const Dialect &dialect, const FoldedIndexes &indexes, const QString &column, const QString &literal,
+                              const QString &key, QVariantMap &binds);
 
 class ServerModeModel : public GridDataModel {
     Q_OBJECT
