@@ -36,3 +36,6 @@ HISTORY_RIGHT(DeleteHistoryDefault);
 
 // The lens a chooser takes is part of the prescription.
 KOVIRA_PROCEDURE_RIGHT_REFUSING(Prescription_ProductManipulation, -1, "Tprescription_edit_form/Store");
+
+// A prescription turned into a sales document makes a new sales document.
+KOVIRA_PROCEDURE_RIGHT_REFUSING(Transform_Prescription2Order, -1, "Sales_Vouchers_View_btn/New");

@@ -8,7 +8,10 @@
 #include "core/ui/widgets/DateBox.h"
 #include "database/Database.h"
 #include "database/Procedure.h"
+#include "documents/model/launch/DocumentLaunchers.h"
+#include "documents/model/session/EntryFormLock.h"
 #include "documents/ui/launch/SharedOpeners.h"
+#include "optics/procedures/PrescriptionOrder.h"
 #include "optics/model/LensChoice.h"
 #include "optics/model/PrescriptionMoney.h"
 #include "optics/procedures/LensProducts.h"
@@ -22,6 +25,7 @@
 #include "parties/procedures/CareProcedures.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -148,6 +152,11 @@ void Tprescription_edit_form::build()
     button("delete_btnmain", QStringLiteral("Διαγραφή"), QStringLiteral("Διαγραφή επιλεγμένου"), &Tprescription_edit_form::delete_btnmainClick);
     button("store_btn", QStringLiteral("Αποθήκευση"), QStringLiteral("Αποθήκευση Αλλαγών ενεργής καρτέλας"), &Tprescription_edit_form::store_btnClick);
     button("refreshbtn", QStringLiteral("Ανανέωση"), QStringLiteral("Ανανέωση της καρτέλας"), &Tprescription_edit_form::refreshbtnClick);
+    button("Sales_Vouchers_create_btn", QStringLiteral("Συνταγή -> Παραστατικό"), QStringLiteral("Συνταγή -> Παραστατικό"),
+           &Tprescription_edit_form::Sales_Vouchers_create_btnClick);
+    button("Sales_Vouchers_View_btn", QStringLiteral("Παραστατικό από την συνταγή"), QStringLiteral("Παραστατικό από την συνταγή"),
+           &Tprescription_edit_form::Sales_Vouchers_View_btnClick);
+    button("dxBarButton10", QStringLiteral("Υπενθύμισε μου..."), QStringLiteral("Υπενθύμισε μου"), &Tprescription_edit_form::dxBarButton10Click);
     bar->addStretch();
     m_opsysLabel = new QLabel(QStringLiteral("Κωδικός Opsys:"), this);
     m_opsysLabel->setObjectName(QStringLiteral("opsysCodeLabel"));
@@ -954,6 +963,99 @@ void Tprescription_edit_form::refreshbtnClick()
 
 void Tprescription_edit_form::close_btnClick() { close(); }
 
+bool Tprescription_edit_form::ask(const QString &text)
+{
+    return ShowMessageBox(kCaption, text, QString(), true, true, false, QStringLiteral("Confirmation")) == mrYes;
+}
+
+void Tprescription_edit_form::Sales_Vouchers_create_btnClick()
+{
+    if (!m_record)
+        return;
+    store_btnClick();
+    if (m_record->isNew() || m_record->isDirty())
+        return; // Store refused and said why: nothing is made
+    docs::DocumentLaunchers *launchers = docs::DocumentLaunchers::instance();
+    if (!launchers || !docs::EntryFormLock::launchersEnabled()) {
+        say(QStringLiteral("Υπάρχει ενεργή φόρμα παραστατικού."));
+        return;
+    }
+    const int id = int(m_record->id());
+    const ProcResult saved = proc::SelectPrescriptionVoucher(*m_db, {.User_ID = m_session->User_ID, .Prescription_ID = id, .Voucher_ID = 0, .Count = 0});
+    if (saved.output(QStringLiteral("@Count")).toInt() > 0
+        && !ask(QStringLiteral("Από τη συνταγή έχει ήδη καταχωρηθεί παραστατικό. Θέλετε να δημιουργηθεί νέο;")))
+        return;
+    const ProcResult made = proc::Transform_Prescription2Order(*m_db, {.Company_ID = m_session->Company_ID,
+                                                                        .User_id = m_session->User_ID,
+                                                                        .Scratch_Key = m_session->ScratchKey,
+                                                                        .Prescription_id = id,
+                                                                        .ShopStorage_id = m_session->ShopStorageForVouchers,
+                                                                        .Voucher_ID = 0});
+    const int voucher = made.output(QStringLiteral("@Voucher_ID")).toInt();
+    if (made.returnValue != 1 || voucher <= 0) {
+        say(made.returnValue == parties::PrescriptionNoRight ? QStringLiteral("Δεν έχετε πρόσβαση σε αυτή την λειτουργία.")
+                                                            : parties::prescriptionMessage(parties::PrescriptionNotFound));
+        return;
+    }
+    launchers->ShowPrescriptionVoucher(voucher, qApp);
+    // The money page, the extras and the images as stored.
+    const int tab = m_tabs->currentIndex();
+    if (m_record->open(id))
+        fill();
+    m_tabs->setCurrentIndex(tab);
+}
+
+void Tprescription_edit_form::Sales_Vouchers_View_btnClick()
+{
+    if (!m_record)
+        return;
+    const qint64 voucher = m_record->isNew() ? 0
+                                             : proc::SelectPrescriptionVoucher(*m_db, {.User_ID = m_session->User_ID, .Prescription_ID = int(m_record->id()), .Voucher_ID = 0, .Count = 0})
+                                                   .output(QStringLiteral("@Voucher_ID"))
+                                                   .toLongLong();
+    if (voucher <= 0) {
+        ShowMessageBox(QStringLiteral(" Παραστατικό συνταγής"), QStringLiteral("Δεν υπάρχει καταχωρημένο παραστατικό από την επιλεγμένη συνταγή."),
+                       QStringLiteral("Για να δημιουργείσετε νέο παραστατικό επιλέξτε \"Συνταγή -> Παραστατικό\""), false, false, true, QStringLiteral("Done"));
+        return;
+    }
+    if (docs::DocumentLaunchers *launchers = docs::DocumentLaunchers::instance())
+        launchers->ShowVoucher(int(voucher), 1, this);
+}
+
+QVariant Tprescription_edit_form::reExaminationMonths() const
+{
+    if (!m_db || !m_record || m_record->customer() <= 0)
+        return {};
+    const QVariant date = m_record->value(QStringLiteral("customerprescription_date"));
+    QDateTime dt = date.toDateTime();
+    if (!dt.isValid())
+        dt = QDateTime::fromString(date.toString().left(19), Qt::ISODate);
+    if (!dt.isValid())
+        return {};
+    const QDate day = dt.date();
+    // The day as a range, so the index on (customer, date) serves it.
+    QSqlQuery &q = m_db->exec(QStringLiteral("SELECT customeroptici_MonthsForReExamination FROM CustomersMeasurements WHERE CustomerMeasurement_Customer_ID = :c"
+                                             " AND customeroptici_date >= :d AND customeroptici_date < :n ORDER BY customeroptici_date, CustomerMeasurement_ID"),
+                              {{QStringLiteral("c"), m_record->customer()},
+                               {QStringLiteral("d"), day},
+                               {QStringLiteral("n"), day.addDays(1)}});
+    const QVariant months = q.next() ? q.value(0) : QVariant();
+    q.finish();
+    return months;
+}
+
+void Tprescription_edit_form::dxBarButton10Click()
+{
+    docs::SharedOpeners *openers = docs::SharedOpeners::instance();
+    if (!m_record || !openers || m_record->customer() <= 0)
+        return;
+    const int months = reExaminationMonths().toInt();
+    if (months > 0)
+        openers->NewCustomerReminderInMonths(int(m_record->customer()), m_session->User_ID, months);
+    else
+        openers->NewCustomerReminder(int(m_record->customer()), m_session->User_ID);
+}
+
 void Tprescription_edit_form::closeEvent(QCloseEvent *event)
 {
     if (!m_deleted && m_record && m_record->isDirty()) {
@@ -962,6 +1064,19 @@ void Tprescription_edit_form::closeEvent(QCloseEvent *event)
             // Nothing is dropped: the form stays open with the edits and says why.
             say(m_record->message());
             event->ignore();
+            return;
+        }
+    }
+    // A stored prescription not sold yet: offered for conversion when the session asks so.
+    if (!m_deleted && m_record && !m_record->isNew() && m_session && m_session->InformPrescriptionNotConverted == 1) {
+        const QVariant converted = m_db->scalar(QStringLiteral("SELECT customerprescription_IsTransformed FROM CustomersPrescriptions WHERE CustomerPrescription_id = :p"),
+                                                {{QStringLiteral("p"), m_record->id()}});
+        if (converted.toInt() != 1
+            && ShowMessageBox(kCaption, QStringLiteral("Η Συνταγή δεν έχει μετατραπεί σε Παραγγελία, θα θέλατε να την μετατρέψετε τώρα;"), QString(), true, true,
+                              false, QString())
+                   == mrYes) {
+            event->ignore();
+            Sales_Vouchers_create_btnClick();
             return;
         }
     }

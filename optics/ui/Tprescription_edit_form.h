@@ -59,6 +59,14 @@ public slots:
     void delete_btnmainClick();
     void refreshbtnClick();
     void close_btnClick();
+    // "Συνταγή -> Παραστατικό": stores, then (no document form open; a saved document from
+    // the prescription asked about first) prepares the sales document and opens it.
+    void Sales_Vouchers_create_btnClick();
+    // "Παραστατικό από την συνταγή": the newest saved document made from the prescription.
+    void Sales_Vouchers_View_btnClick();
+    // "Υπενθύμισε μου...": a reminder for the customer, dated by the months to re-examination
+    // of the examination of the prescription's day (none: no second date).
+    void dxBarButton10Click();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -89,6 +97,10 @@ private:
     void selectFirstSection();
     void tabChanged(int index);
     void say(const QString &text);
+    bool ask(const QString &text);
+    // The months to re-examination of the customer's examination of the prescription's day;
+    // empty when there is none or it has no months.
+    QVariant reExaminationMonths() const;
 
     Database *m_db = nullptr;
     Session *m_session = nullptr;
