@@ -4,6 +4,8 @@
 // open, Store refused), an abandoned draft, a second conversion, the view, and another
 // company's user.
 #include "core/model/session/Session.h"
+#include "core/ui/frame/FormRegistry.h"
+#include "crm/ui/TRemindersAppointments_form.h"
 #include "core/ui/widgets/DateBox.h"
 #include "database/DbError.h"
 #include "documents/model/launch/DocumentLaunchers.h"
@@ -458,6 +460,56 @@ private Q_SLOTS:
         }));
         QCOMPARE(t.headers(), before);
         QCOMPARE(t.count(QStringLiteral("SELECT COUNT(*) FROM VouchersDetailsTemp WHERE voucherdetail_user_id = :u"), {{QStringLiteral("u"), t.w->b.user}}), 0);
+    }
+
+    // "Υπενθύμισε μου...": the months of the customer's examination of the prescription's
+    // day move the reminder's second date one calendar month at a time; none that day, no
+    // months or 0 open it without one.
+    void reminderFollowsTheDaysExamination_data()
+    {
+        QTest::addColumn<QDateTime>("examined");
+        QTest::addColumn<QVariant>("months");
+        QTest::addColumn<QDate>("remind"); // invalid: no second date
+        const QDateTime day(QDate(2026, 1, 31), QTime(18, 30));
+        QTest::newRow("no examination that day") << QDateTime(QDate(2026, 2, 1), QTime(0, 0)) << QVariant(6) << QDate();
+        QTest::newRow("empty months") << day << QVariant(QMetaType(QMetaType::Int)) << QDate();
+        QTest::newRow("0 months") << day << QVariant(0) << QDate();
+        QTest::newRow("2 from 31 January") << day << QVariant(2) << QDate(2026, 3, 28);
+        QTest::newRow("6 at the day's last minute") << QDateTime(QDate(2026, 1, 31), QTime(23, 59)) << QVariant(6) << QDate(2026, 7, 28); // the day lost in February stays lost
+    }
+    void reminderFollowsTheDaysExamination()
+    {
+        QFETCH(QDateTime, examined);
+        QFETCH(QVariant, months);
+        QFETCH(QDate, remind);
+        Shop t;
+        const QDate today(2026, 1, 31);
+        crm::TRemindersAppointments_form::today() = [today] { return today; };
+        t.db().exec(QStringLiteral("INSERT INTO CustomersMeasurements (CustomerMeasurement_Customer_ID, customeroptici_date, customeroptici_MonthsForReExamination)"
+                                   " VALUES (:c, :d, :m)"),
+                    {{QStringLiteral("c"), t.w->customerA}, {QStringLiteral("d"), examined}, {QStringLiteral("m"), months}});
+        const qint64 id = t.priced();
+        t.db().exec(QStringLiteral("UPDATE CustomersPrescriptions SET customerprescription_date = :d WHERE CustomerPrescription_id = :p"),
+                    {{QStringLiteral("d"), QDateTime(today, QTime(9, 0))}, {QStringLiteral("p"), id}});
+        QPointer<crm::TRemindersAppointments_form> made;
+        FormRegistry::global().replace(s("TRemindersAppointments_form"), [&t, &made](QWidget *p) {
+            made = new crm::TRemindersAppointments_form(t.db(), t.session, p);
+            made->pickParty = [](int, const QString &) { return 0; };
+            return made.data();
+        });
+        QPointer<Tprescription_edit_form> form = t.open(id);
+        form->findChild<QPushButton *>(QStringLiteral("dxBarButton10"))->click();
+        QVERIFY(made);
+        QCOMPARE(made->startDate(), today);
+        if (remind.isValid())
+            QCOMPARE(boxDate(made->cxDBDateEdit1), remind);
+        else
+            QVERIFY2(!boxDate(made->cxDBDateEdit1).isValid() || boxDate(made->cxDBDateEdit1) == today,
+                     qPrintable(boxDate(made->cxDBDateEdit1).toString(Qt::ISODate)));
+        QCOMPARE(made->assignees().size(), 1);
+        QCOMPARE(made->assignees().first().userId, t.w->a.user);
+        delete made.data();
+        delete form.data();
     }
 
     // The close question of a prescription not sold yet, when the session asks for it: Yes
