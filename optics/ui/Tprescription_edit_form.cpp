@@ -23,6 +23,7 @@
 #include "database/DbError.h"
 #include "parties/procedures/CareColumns.h"
 #include "parties/procedures/CareProcedures.h"
+#include "stock/model/StockCheck.h"
 
 #include <QAction>
 #include <QApplication>
@@ -269,7 +270,7 @@ void Tprescription_edit_form::showExtras()
     }
 }
 
-void Tprescription_edit_form::chooseExtras(const QString &code, const QString &section, int eye)
+void Tprescription_edit_form::chooseExtras(const QString &code, const QString &section, int eye, bool comparison)
 {
     // The comparison reads the stored prescription: what was typed is stored first.
     if (m_record->isNew() || m_record->isDirty()) {
@@ -278,7 +279,8 @@ void Tprescription_edit_form::chooseExtras(const QString &code, const QString &s
             return;
     }
     MainLookups lookups(*m_db, *m_session);
-    const int type = lookups.PrescriptionLensesDialog(section + QStringLiteral("_active"), int(m_record->id()), eye, m_lastLensType);
+    const int type = comparison ? lookups.PrescriptionLensesDialog(section + QStringLiteral("_active"), int(m_record->id()), eye, m_lastLensType)
+                                : lookups.ManufacturersDialog(1);
     if (type <= 0)
         return;
     m_lastLensType = type;
@@ -358,18 +360,172 @@ void Tprescription_edit_form::chooseLens(const QString &section, int frame, opti
     const QString prefix = sun ? QStringLiteral("CustomerPrescriptionSun_") : QStringLiteral("customerprescription_%1_").arg(section);
     const QString side = e == u'r' ? QStringLiteral("Right") : QStringLiteral("Left");
     const QString f = frame == 2 ? QStringLiteral("1") : QString();
-    const QString keyColumn = prefix + QStringLiteral("product%1_id").arg(side) + f, textColumn = prefix + QStringLiteral("product%1_Typos").arg(side) + f;
-    if (sun) {
-        m_record->setSunValue(keyColumn, product);
-        m_record->setSunValue(textColumn, caption);
+    if (const optics::Chooser *c = optics::chooserOf(prefix + QStringLiteral("product%1_id").arg(side) + f))
+        setChosen(*c, product, caption);
+}
+
+void Tprescription_edit_form::setChosen(const optics::Chooser &c, qint64 product, const QString &caption)
+{
+    const QVariant key = product > 0 ? QVariant(product) : QVariant();
+    const QVariant text = product > 0 ? QVariant(caption) : QVariant();
+    if (c.sunRow()) {
+        if (!m_record->sunLoaded())
+            m_record->loadSun();
+        m_record->setSunValue(c.keyColumn, key);
+        m_record->setSunValue(c.textColumn, text);
     } else {
-        m_record->setValue(keyColumn, product);
-        m_record->setValue(textColumn, caption);
+        m_record->setValue(c.keyColumn, key);
+        m_record->setValue(c.textColumn, text);
     }
-    const bool was = m_filling;
-    m_filling = true;
-    showValue(textColumn);
-    m_filling = was;
+    if (QLineEdit *e = m_choosers.value(c.keyColumn.toLower()))
+        e->setText(text.toString());
+}
+
+void Tprescription_edit_form::loadCaptions()
+{
+    if (!m_db || !m_session || !m_record)
+        return;
+    QList<qint64> keys;
+    auto keyOf = [this](const optics::Chooser &c) {
+        return (c.sunRow() ? m_record->sunValue(c.keyColumn) : m_record->value(c.keyColumn)).toLongLong();
+    };
+    for (const optics::Chooser &c : optics::choosers())
+        if (!c.sunRow() || m_record->sunLoaded())
+            keys << keyOf(c);
+    const QHash<qint64, QString> captions = optics::lensCaptions(*m_db, m_session->Company_ID, keys);
+    for (const optics::Chooser &c : optics::choosers())
+        if (QLineEdit *e = m_choosers.value(c.keyColumn.toLower()); e && (!c.sunRow() || m_record->sunLoaded()))
+            e->setText(captions.value(keyOf(c)));
+}
+
+QWidget *Tprescription_edit_form::chooserBox(QWidget *parent, QLineEdit *edit, const optics::Chooser &c)
+{
+    auto *box = new QWidget(parent);
+    auto *h = new QHBoxLayout(box);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(1);
+    edit->setParent(box);
+    edit->setProperty("chooser", true); // its text is the search text, never a value
+    h->addWidget(edit, 1);
+    m_choosers.insert(c.keyColumn.toLower(), edit);
+    QList<std::pair<QString, QString>> buttons; // caption, hint
+    if (c.kind == optics::ChooserKind::Lens) {
+        buttons << std::pair{QStringLiteral("…"), QStringLiteral("Επιλογή τύπου φακού")} << std::pair{QStringLiteral("Αναζ."), QStringLiteral("Αναζήτηση φακού")};
+        if (c.eye == optics::LensEye::Right)
+            buttons << std::pair{QStringLiteral("→"), QStringLiteral("Μεταφορά στον φακό Α.Ο.")};
+    } else {
+        buttons << std::pair{QStringLiteral("…"), c.kind == optics::ChooserKind::Frame ? QStringLiteral("Αναζήτηση σκελετού") : QStringLiteral("Αναζήτηση υγρού")};
+    }
+    buttons << std::pair{QStringLiteral("✕"), QStringLiteral("Καθαρισμός")};
+    for (int i = 0; i < buttons.size(); ++i) {
+        auto *b = new QPushButton(buttons.at(i).first, box);
+        b->setObjectName(c.textColumn + QStringLiteral("_b%1").arg(i));
+        b->setToolTip(buttons.at(i).second);
+        b->setAutoDefault(false);
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setMaximumWidth(i == 1 && c.kind == optics::ChooserKind::Lens ? 48 : 26);
+        if (i == 0 && c.kind == optics::ChooserKind::Lens && m_session && m_session->NeverAutoCreateLenses == 1)
+            b->setEnabled(false);
+        const optics::Chooser *chooser = &c;
+        connect(b, &QPushButton::clicked, this, [this, chooser, i] { chooserClicked(*chooser, i); });
+        h->addWidget(b);
+    }
+    return box;
+}
+
+void Tprescription_edit_form::chooserClicked(const optics::Chooser &c, int button)
+{
+    QLineEdit *edit = m_choosers.value(c.keyColumn.toLower());
+    if (!m_record || !edit)
+        return;
+    const bool lens = c.kind == optics::ChooserKind::Lens;
+    const bool contact = c.section == QLatin1String("fakoi");
+    const int last = lens && c.eye == optics::LensEye::Right ? 3 : lens ? 2 : 1;
+    if (lens && button == 0 && !contact) {
+        chooseExtras(optics::lensExtrasCode(*optics::lensSection(c.section), c.frame), c.section, c.eye == optics::LensEye::Right ? 1 : 2, false);
+        return;
+    }
+    const QString typed = edit->text();
+    store_btnClick();
+    if (m_record->isNew() || m_record->isDirty())
+        return; // Store refused and said why
+    if (button == last) {
+        setChosen(c, 0, QString());
+        return;
+    }
+    if (lens && button == 2) {
+        const optics::Chooser *left = optics::leftTwin(c);
+        const QString text = edit->text();
+        if (text.isEmpty() || !left) {
+            say(QStringLiteral("Σφάλμα στη μεταφορά στοιχείων."));
+            return;
+        }
+        setChosen(*left, (c.sunRow() ? m_record->sunValue(c.keyColumn) : m_record->value(c.keyColumn)).toLongLong(), text);
+        return;
+    }
+    if (lens && button == 0) {
+        contactLensLine(c);
+        return;
+    }
+    MainLookups lookups(*m_db, *m_session);
+    int product = 0;
+    if (lens) {
+        const QChar e = c.eye == optics::LensEye::Right ? u'r' : u'l';
+        auto shown = [&](const char *kind) {
+            auto *box = qobject_cast<QLineEdit *>(m_editors.value(care::eyeColumn(c.section, QLatin1String(kind), e).toLower()));
+            return box ? box->text() : QString();
+        };
+        const QString text = optics::lensSearchText(typed, shown("sphere"), shown("cylinder"), m_session->Dot2Comma == 1);
+        if (!typed.isEmpty())
+            edit->setText(text);
+        product = contact ? lookups.FakoiEpafhsDialog(text) : lookups.FakoiDialog(text);
+    } else if (c.kind == optics::ChooserKind::Frame) {
+        product = lookups.SkeletoiDialog(typed + u'*', 1);
+        // The stock warns; it never stops the choice.
+        if (product > 0 && ProcedureRegistry::global().find(QString::fromLatin1(StockCheck::Procedure)))
+            StockCheck(*m_db, *m_session).CheckFreeQuantity(product, m_session->ShopStorageForVouchers, 1);
+    } else {
+        product = lookups.ProductsDialog(typed + u'*');
+    }
+    if (product <= 0) {
+        edit->setText(typed);
+        return;
+    }
+    setChosen(c, product, optics::lensCaptions(*m_db, m_session->Company_ID, {product}).value(product));
+}
+
+void Tprescription_edit_form::contactLensLine(const optics::Chooser &c)
+{
+    MainLookups lookups(*m_db, *m_session);
+    const int type = lookups.ManufacturersDialog(2);
+    if (type <= 0)
+        return;
+    const bool right = c.eye == optics::LensEye::Right;
+    const QChar e = right ? u'r' : u'l';
+    auto value = [&](const QString &column) { return optics::eyeNumber(m_record->value(column)); };
+    const QString sfx = QString(u'_') + e;
+    proc::Prescription_ProductManipulation_args a{.User_id = m_session->User_ID, .Prescription_id = m_record->id(),
+                                                  .Type = optics::lensProcedureType(*optics::lensSection(c.section), c.eye), .Category_id = 2,
+                                                  .Fakoi_ManufacturerType_id = type, .GlCategory_id = 0};
+    const double sphere = value(care::eyeColumn(c.section, QStringLiteral("sphere"), e)), cylinder = value(care::eyeColumn(c.section, QStringLiteral("cylinder"), e)),
+                 axis = value(care::eyeColumn(c.section, QStringLiteral("axis"), e)), diameter = value(care::eyeColumn(c.section, QStringLiteral("dec"), e)),
+                 curve = value(QStringLiteral("customerperscription_fakoi_kabylothta") + sfx), add = value(QStringLiteral("customerprescription_Add_fakoi") + sfx);
+    const QString curveText = m_record->value(QStringLiteral("customerprescription_fakoi_KabylothtaText") + sfx).toString();
+    if (right) {
+        a.FakoiEpafhs_Sphere_r = sphere, a.FakoiEpafhs_Cylinder_r = cylinder, a.FakoiEpafhs_Axis_r = axis, a.FakoiEpafhs_diametros_r = diameter;
+        a.FakoiEpafhs_Kabylothta_r = curve, a.FakoiEpafhs_Add_r = add, a.FakoiEpafhs_KabylothtaText_r = curveText;
+    } else {
+        a.FakoiEpafhs_Sphere_l = sphere, a.FakoiEPafhs_Cylinder_l = cylinder, a.FakoiEpafhs_Axis_l = axis, a.FakoiEpafhs_diametros_l = diameter;
+        a.FakoiEpafhs_Kabylothta_l = curve, a.FakoiEpafhs_Add_l = add, a.FakoiEpafhs_KabylothtaText_l = curveText;
+    }
+    try {
+        const ProcResult r = proc::Prescription_ProductManipulation(*m_db, a);
+        const qint64 product = r.output(QStringLiteral("@Product_ID")).toLongLong();
+        if (product > 0)
+            setChosen(c, product, r.output(QStringLiteral("@Caption")).toString());
+    } catch (const DbError &err) {
+        say(err.message());
+    }
 }
 
 void Tprescription_edit_form::DeleteGlsAddClick()
@@ -500,11 +656,12 @@ QWidget *Tprescription_edit_form::valuesPage(const QString &section)
             more->addWidget(w, n / 3, (n % 3) * 2, 1, 2);
         } else {
             QLineEdit *edit = valueEdit(page, c.name, c.name, sun);
-            const QString lower = c.name.toLower();
-            if (lower.contains(QLatin1String("typos")) || lower.contains(QLatin1String("skeletos_code")))
-                edit->setReadOnly(true); // the choosers fill them
+            const optics::Chooser *chooser = nullptr;
+            for (const optics::Chooser &ch : optics::choosers())
+                if (ch.textColumn.compare(c.name, Qt::CaseInsensitive) == 0)
+                    chooser = &ch;
             more->addWidget(new QLabel(c.caption, page), n / 3, (n % 3) * 2);
-            more->addWidget(edit, n / 3, (n % 3) * 2 + 1);
+            more->addWidget(chooser ? chooserBox(page, edit, *chooser) : edit, n / 3, (n % 3) * 2 + 1);
         }
         ++n;
     }
@@ -721,6 +878,7 @@ void Tprescription_edit_form::fill()
     m_sectionBoxes.value(QStringLiteral("makran"))->setText(opsys.isEmpty() ? tabTitle(QStringLiteral("makran")) : QStringLiteral("Opsys"));
     m_header->setText(m_record->header());
     showExtras();
+    loadCaptions();
     if (m_avgR)
         m_avgR->clear();
     if (m_avgL)
@@ -777,6 +935,8 @@ bool Tprescription_edit_form::leaveEditor(QLineEdit *edit, bool speak)
 {
     if (m_filling || !m_record || m_speaking)
         return true;
+    if (edit->property("chooser").toBool())
+        return true; // a search text
     const QString column = m_columnOf.value(edit);
     if (care::prescriptionMoney().column(column)) {
         emit edit->editingFinished(); // the money page's own entry
@@ -842,6 +1002,13 @@ bool Tprescription_edit_form::eventFilter(QObject *watched, QEvent *event)
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
             auto *edit = qobject_cast<QLineEdit *>(watched);
+            // Enter in a first frame's frame chooser searches.
+            if (edit && edit->property("chooser").toBool())
+                for (const optics::Chooser &c : optics::choosers())
+                    if (c.kind == optics::ChooserKind::Frame && c.frame == 1 && m_choosers.value(c.keyColumn.toLower()) == edit) {
+                        chooserClicked(c, 0);
+                        return true;
+                    }
             if (!edit || leaveEditor(edit, false))
                 focusNextPrevChild(true);
             return true;
@@ -882,6 +1049,7 @@ void Tprescription_edit_form::tabChanged(int index)
         return m;
     }(), true));
     m_filling = false;
+    loadCaptions();
     updateAxes();
 }
 

@@ -80,11 +80,21 @@ private:
     // The lenses page of a spectacle section: its two frames, each with the comparison of
     // either eye (the chosen type's extras then picked) and its extras list.
     QWidget *lensesPage(const QString &section);
-    void chooseExtras(const QString &code, const QString &section, int eye);
+    // `comparison`: from a lens button (the price comparison); else the chooser's first
+    // button (the plain manufacturer-type picker).
+    void chooseExtras(const QString &code, const QString &section, int eye, bool comparison = true);
     // The lens of the comparison's type for one eye of a frame: found or created, its key and
     // text written to the row in memory.
     void chooseLens(const QString &section, int frame, optics::LensEye eye, int type, int category);
     void showExtras();
+    // The chooser's buttons: each stores first and stops when Store refuses.
+    void chooserClicked(const optics::Chooser &c, int button);
+    QWidget *chooserBox(QWidget *parent, QLineEdit *edit, const optics::Chooser &c);
+    void contactLensLine(const optics::Chooser &c);
+    // Writes the product and its caption to the row in memory (0: clears both).
+    void setChosen(const optics::Chooser &c, qint64 product, const QString &caption);
+    // The choosers' texts from their products, in one query.
+    void loadCaptions();
     QWidget *generalPage();
     QLineEdit *valueEdit(QWidget *parent, const QString &name, const QString &column, bool sun);
     QCheckBox *flagBox(QWidget *parent, const QString &name, const QString &caption, const QString &column);
@@ -116,6 +126,7 @@ private:
     QHash<QString, QList<QLabel *>> m_customerFigures;
     QHash<QString, GridTableModel *> m_extras; // extras code → its list
     int m_lastLensType = 0;                    // the comparison's previous choice
+    QHash<QString, QLineEdit *> m_choosers;    // key column (lower case) → its chooser's box
     bool m_filling = false, m_deleted = false, m_speaking = false;
 };
 
