@@ -78,6 +78,7 @@ bool PrescriptionRecord::open(qint64 id)
     m_moneyStored = !m_money.isEmpty();
     m_sun.clear();
     m_sunLoaded = m_rowDirty = m_sunDirty = m_moneyDirty = false;
+    forgetMeasurements();
     loadExtras();
     m_message.clear();
     return true;
@@ -172,6 +173,7 @@ void PrescriptionRecord::startNew(qint64 customer)
     m_moneyStored = false;
     m_sun.clear();
     m_sunLoaded = m_sunDirty = false;
+    forgetMeasurements();
     loadExtras();
     // A new prescription is unsaved from the start, its money row with it.
     m_rowDirty = m_moneyDirty = true;
@@ -242,6 +244,48 @@ void PrescriptionRecord::setMoneyText(const QString &column, const QString &text
     m_moneyDirty = true;
 }
 
+void PrescriptionRecord::forgetMeasurements()
+{
+    m_measurement.clear();
+    m_measurements = Measurements::None;
+    m_measurementsLoaded = m_measurementDirty = false;
+}
+
+PrescriptionRecord::Measurements PrescriptionRecord::loadMeasurements()
+{
+    if (m_measurementsLoaded)
+        return m_measurements;
+    const QVariant date = value(QStringLiteral("customerprescription_date"));
+    QDateTime day = date.toDateTime();
+    if (!day.isValid())
+        day = QDateTime::fromString(date.toString().left(19), Qt::ISODate);
+    const ProcResult r = proc::SelectPrescriptionMeasurements(m_db, {.User_ID = m_session.User_ID, .Customer_ID = m_customer, .Day = day.date()});
+    const ResultSet &rs = r.resultSet(0);
+    m_measurements = rs.rowCount() == 0 ? Measurements::None : rs.rowCount() == 1 ? Measurements::One : Measurements::Several;
+    m_measurement = m_measurements == Measurements::One ? rowOf(rs) : QVariantMap();
+    m_measurementsLoaded = true;
+    m_measurementDirty = false;
+    return m_measurements;
+}
+
+void PrescriptionRecord::startMeasurement()
+{
+    if (loadMeasurements() != Measurements::None)
+        return;
+    m_measurement = {{care::measurements().key, 0}};
+    m_measurements = Measurements::One;
+}
+
+QVariant PrescriptionRecord::measurementValue(const QString &column) const { return find(m_measurement, column); }
+
+void PrescriptionRecord::setMeasurementValue(const QString &column, const QVariant &value)
+{
+    if (!m_measurementsLoaded || m_measurements != Measurements::One)
+        return;
+    put(m_measurement, column, value);
+    m_measurementDirty = true;
+}
+
 bool PrescriptionRecord::store()
 {
     const QVariant date = value(QStringLiteral("customerprescription_date"));
@@ -263,6 +307,11 @@ bool PrescriptionRecord::store()
     const QVariantMap adds = added.isEmpty() && deleted.isEmpty()
                                  ? QVariantMap()
                                  : QVariantMap{{QStringLiteral("add"), added}, {QStringLiteral("delete"), deleted}};
+    QVariantMap measurement;
+    if (m_measurementDirty) {
+        measurement = described(care::measurements(), m_measurement);
+        measurement.insert(care::measurements().key, find(m_measurement, care::measurements().key).toLongLong());
+    }
     try {
         const ProcResult r = proc::StorePrescription(m_db, {.User_ID = m_session.User_ID,
                                                              .Customer_ID = m_customer,
@@ -271,16 +320,19 @@ bool PrescriptionRecord::store()
                                                              .Prescription = row,
                                                              .Sun = sun,
                                                              .Money = moneyRow,
-                                                             .Adds = adds});
+                                                             .Adds = adds,
+                                                             .Measurement = measurement});
         if (r.returnValue != parties::PrescriptionDone) {
             m_message = parties::prescriptionMessage(r.returnValue);
             return false;
         }
-        const bool sunWasLoaded = m_sunLoaded;
+        const bool sunWasLoaded = m_sunLoaded, measurementsWereLoaded = m_measurementsLoaded;
         if (!open(r.output(QStringLiteral("@New_Prescription_ID")).toLongLong()))
             return false;
         if (sunWasLoaded)
             loadSun();
+        if (measurementsWereLoaded)
+            loadMeasurements();
         return true;
     } catch (const DbError &e) {
         m_message = e.message();

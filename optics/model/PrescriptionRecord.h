@@ -17,7 +17,7 @@ namespace optics {
 // One prescription as its form edits it, without widgets: the prescription row (as
 // SelectPrescription returns it), its sunglasses row (loaded when its tab is entered) and
 // its money row, which of them changed, the entry rules at the store, and the one store
-// that writes all three or nothing. A refused or failed store keeps every edit.
+// that writes them, with the examination of its day, or nothing. A refused or failed store keeps every edit.
 // One lens extra of a section and frame as the form lists it; id 0 until it is stored.
 struct PrescriptionExtra {
     qint64 id = 0;
@@ -64,8 +64,22 @@ public:
     // Takes the index'th extra of the code off (a stored one is deleted by the store).
     void removeExtra(const QString &code, int index);
 
+    // The customer's examinations of the prescription's day (SelectPrescriptionMeasurements),
+    // loaded when their tab is entered: none, one (edited here and written by the store) or
+    // several (the card's list shows them; none is edited here).
+    enum class Measurements { None, One, Several };
+    Measurements loadMeasurements();
+    bool measurementsLoaded() const { return m_measurementsLoaded; }
+    Measurements measurements() const { return m_measurements; }
+    // Begins an examination of the prescription's day when there is none; the store writes
+    // it, its dates those of the prescription where a value of them is filled.
+    void startMeasurement();
+    QVariant measurementValue(const QString &column) const;
+    // A value of the one examination (of the begun one); ignored with several.
+    void setMeasurementValue(const QString &column, const QVariant &value);
+
     // Whether any row Store writes holds unsaved changes.
-    bool isDirty() const { return m_rowDirty || m_sunDirty || m_moneyDirty || m_extrasDirty; }
+    bool isDirty() const { return m_rowDirty || m_sunDirty || m_moneyDirty || m_extrasDirty || m_measurementDirty; }
 
     // Writes the three rows in one call; true on success (then reloaded). On a refusal or
     // a database error the edits stay and message() says why.
@@ -79,7 +93,10 @@ private:
     Database &m_db;
     const Session &m_session;
     qint64 m_id = 0, m_customer = 0;
-    QVariantMap m_row, m_sun, m_money;
+    QVariantMap m_row, m_sun, m_money, m_measurement;
+    Measurements m_measurements = Measurements::None;
+    bool m_measurementsLoaded = false, m_measurementDirty = false;
+    void forgetMeasurements();
     bool m_sunLoaded = false, m_moneyStored = false;
     bool m_rowDirty = false, m_sunDirty = false, m_moneyDirty = false, m_extrasDirty = false;
     struct Chosen {

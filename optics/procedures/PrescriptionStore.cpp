@@ -5,6 +5,9 @@
 #include "parties/procedures/CareColumns.h"
 #include "parties/procedures/CareProcedures.h"
 #include "parties/procedures/PartyRows.h"
+#include "parties/model/CareRecords.h"
+
+#include <QDateTime>
 
 namespace kovira::optics {
 namespace {
@@ -82,6 +85,47 @@ void storeChild(ProcContext &ctx, const care::CareTable &t, qint64 prescription,
     }
 }
 
+// A stored date as a date and time (the engines give a date time or its text).
+QDateTime dateTimeOf(const QVariant &v)
+{
+    QDateTime dt = v.toDateTime();
+    if (!dt.isValid())
+        dt = QDateTime::fromString(v.toString().left(19), Qt::ISODate);
+    if (!dt.isValid())
+        dt = QDateTime(QDate::fromString(v.toString().left(10), Qt::ISODate), QTime(0, 0));
+    return dt;
+}
+
+// The examination of the prescription's day: its customer is the prescription's, and an
+// examination date left empty takes the prescription's date when a value of it is filled.
+// An update that matches no row of the customer fails the store.
+void storeMeasurement(ProcContext &ctx, qint64 customer, const QVariant &prescriptionDate, QVariantMap values)
+{
+    const care::CareTable &t = care::measurements();
+    const qint64 id = care::valueOf(values, t.key).toLongLong();
+    care::dateExaminations(values, dateTimeOf(prescriptionDate));
+    // A new row dated by none of its values (a pressure alone) takes the acuity date, so
+    // the prescription's day finds it again.
+    if (id <= 0 && !care::isFilled(care::valueOf(values, QStringLiteral("customeroptici_date"))) && !care::isFilled(care::valueOf(values, QStringLiteral("customerrc_date")))
+        && !care::isFilled(care::valueOf(values, QStringLiteral("lyxnia_date"))))
+        care::setValueOf(values, QStringLiteral("customeroptici_date"), dateTimeOf(prescriptionDate));
+    const auto cols = columnsOf(ctx, t, values);
+    Binds b{{QStringLiteral("k_customer"), customer}};
+    const Statement st = bound(cols, b);
+    if (id > 0) {
+        b.add(QStringLiteral("k_id"), id);
+        if (!st.sets.isEmpty()
+            && ctx.select(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = :k_id AND %4 = :k_customer RETURNING %3").arg(t.table, st.sets.join(QStringLiteral(", ")), t.key, t.pointer), b)
+                       .rowCount()
+                   == 0)
+            ctx.fail(QStringLiteral("Οι μετρήσεις δεν βρέθηκαν. Δεν καταχωρήθηκε τίποτα."));
+        return;
+    }
+    ctx.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                 .arg(t.table, (QStringList{t.pointer} + st.names).join(QStringLiteral(", ")), (QStringList{QStringLiteral(":k_customer")} + st.marks).join(QStringLiteral(", "))),
+             b);
+}
+
 } // namespace
 } // namespace kovira::optics
 
@@ -103,6 +147,10 @@ KOVIRA_DEFINE_PROCEDURE(StorePrescription, true, [](ProcContext &ctx) {
         return ctx.refuse(PrescriptionNotFound);
     if (!mayPrescription(ctx, user, QStringLiteral("Store")) || (id == 0 && !mayPrescription(ctx, user, QStringLiteral("New"))))
         return ctx.refuse(PrescriptionNoRight);
+    const QVariantMap measurement = ctx.param(QStringLiteral("@Measurement")).toMap();
+    if (const qint64 exam = care::valueOf(measurement, care::measurements().key).toLongLong();
+        exam > 0 && rows::ownerOf(ctx, care::measurements().table, care::measurements().key, care::measurements().pointer, exam) != customer)
+        return ctx.refuse(PrescriptionNotFound); // an examination of another customer
 
     const auto cols = columnsOf(ctx, t, ctx.param(QStringLiteral("@Prescription")).toMap());
     QVariant date;
@@ -147,6 +195,8 @@ KOVIRA_DEFINE_PROCEDURE(StorePrescription, true, [](ProcContext &ctx) {
     // (examinations, trials, contact-lens history, images) join this list.
     storeChild(ctx, care::prescriptionsSun(), prescription, ctx.param(QStringLiteral("@Sun")).toMap());
     storeChild(ctx, care::prescriptionMoney(), prescription, ctx.param(QStringLiteral("@Money")).toMap());
+    if (!measurement.isEmpty())
+        storeMeasurement(ctx, customer, date, measurement);
     const QVariantMap adds = ctx.param(QStringLiteral("@Adds")).toMap();
     for (const QVariant &gone : adds.value(QStringLiteral("delete")).toList())
         ctx.exec(QStringLiteral("DELETE FROM CustomersPrescriptionsAdds WHERE CustomerPrescriptionAdd_id = :a"
@@ -172,5 +222,22 @@ KOVIRA_DEFINE_PROCEDURE(SelectPrescriptionRows, false, [](ProcContext &ctx) {
     for (const care::CareTable *child : {&care::prescriptionsSun(), &care::prescriptionMoney()})
         ctx.returnRows(QStringLiteral("SELECT * FROM %1 WHERE %2 = :id AND 1 = :mine").arg(child->table, child->pointer),
                        {{QStringLiteral("id"), id}, {QStringLiteral("mine"), mine ? 1 : 0}});
+    return mine ? 1 : 0;
+});
+
+KOVIRA_DEFINE_PROCEDURE(SelectPrescriptionMeasurements, false, [](ProcContext &ctx) {
+    const qint64 user = ctx.integer(QStringLiteral("@User_ID"));
+    const qint64 customer = ctx.integer(QStringLiteral("@Customer_ID"));
+    const QDate day = ctx.isNull(QStringLiteral("@Day")) ? QDate() : ctx.date(QStringLiteral("@Day"));
+    const bool mine = rows::partyOfUser(ctx, user, customer) && mayPrescription(ctx, user, QString()) && day.isValid();
+    // Each date as a range of the day, so the (customer, date) indexes serve it.
+    QStringList ranges;
+    for (const char *date : {"customeroptici_date", "customerrc_date", "lyxnia_date"})
+        ranges << QStringLiteral("(%1 >= :d AND %1 < :n)").arg(QLatin1String(date));
+    ctx.returnRows(QStringLiteral("SELECT * FROM CustomersMeasurements WHERE CustomerMeasurement_Customer_ID = :c AND (%1) ORDER BY CustomerMeasurement_ID")
+                       .arg(ranges.join(QStringLiteral(" OR "))),
+                   {{QStringLiteral("c"), mine ? customer : -1},
+                    {QStringLiteral("d"), QDateTime(mine ? day : QDate(2000, 1, 1), QTime(0, 0))},
+                    {QStringLiteral("n"), QDateTime(mine ? day.addDays(1) : QDate(2000, 1, 2), QTime(0, 0))}});
     return mine ? 1 : 0;
 });

@@ -8,7 +8,10 @@
 // stored the prescription since. @Sun and @Money are column maps of their rows (an empty
 // map leaves that row as it is). @Adds the lens extras changed on the form: "add", a list of
 // {"tmp": extras code, "GlsAdds": "(3,7)", "ManufacturerType_id": type}, and "delete", a list
-// of CustomerPrescriptionAdd_id of this prescription. Returns a PrescriptionOutcome (parties/procedures/CareProcedures.h);
+// of CustomerPrescriptionAdd_id of this prescription. @Measurement the examination of the
+// prescription's day as a column map of CustomersMeasurements (CustomerMeasurement_ID 0 or
+// absent: a new row), of the prescription's customer, its empty examination dates filled by
+// the prescription's date where values date them. Returns a PrescriptionOutcome (parties/procedures/CareProcedures.h);
 // @New_Prescription_ID and @New_RowVersion after the write.
 KOVIRA_DECLARE_PROCEDURE(StorePrescription, Company,
                          (User_ID, required, Int, ActingUser),
@@ -19,6 +22,7 @@ KOVIRA_DECLARE_PROCEDURE(StorePrescription, Company,
                          (Sun, in, QVariantMap, Record, QVariantMap()),
                          (Money, in, QVariantMap, Record, QVariantMap()),
                          (Adds, in, QVariantMap, None, QVariantMap()),
+                         (Measurement, in, QVariantMap, Record, QVariantMap()),
                          (New_Prescription_ID, out, Int, None),
                          (New_RowVersion, out, Int, None))
 
@@ -27,3 +31,11 @@ KOVIRA_DECLARE_PROCEDURE(StorePrescription, Company,
 KOVIRA_DECLARE_PROCEDURE(SelectPrescriptionRows, Company,
                          (User_ID, required, Int, ActingUser),
                          (Prescription_ID, required, Int, CustomerPrescription))
+
+// The customer's examinations of a prescription's calendar day @Day: the rows whose acuity,
+// keratometry or slit-lamp date falls on it, in the order they were made. Returns 1, or 0
+// with no rows for a customer of another company or a user without the form's read right.
+KOVIRA_DECLARE_PROCEDURE(SelectPrescriptionMeasurements, Company,
+                         (User_ID, required, Int, ActingUser),
+                         (Customer_ID, required, Int, Customer),
+                         (Day, in, QDate, None, QVariant()))
