@@ -185,6 +185,9 @@ QVariant PrescriptionRecord::value(const QString &column) const { return find(m_
 void PrescriptionRecord::setValue(const QString &column, const QVariant &value)
 {
     put(m_row, column, value);
+    // Another day has other examinations; an edited one stays until the store.
+    if (column.compare(QLatin1String("customerprescription_date"), Qt::CaseInsensitive) == 0 && !m_measurementDirty)
+        forgetMeasurements();
     const rules::LensReset reset = rules::lensReset(column);
     if (!reset.key.isEmpty()) {
         put(m_row, reset.key, 0);
@@ -284,6 +287,27 @@ void PrescriptionRecord::setMeasurementValue(const QString &column, const QVaria
         return;
     put(m_measurement, column, value);
     m_measurementDirty = true;
+}
+
+bool PrescriptionRecord::deleteMeasurement()
+{
+    if (!m_measurementsLoaded || m_measurements != Measurements::One)
+        return false;
+    const qint64 id = find(m_measurement, care::measurements().key).toLongLong();
+    if (id > 0) {
+        try {
+            if (proc::DeleteMeasurement(m_db, {.User_id = m_session.User_ID, .Measurement_id = id}).returnValue != 1) {
+                m_message = parties::prescriptionMessage(parties::PrescriptionNotFound);
+                return false;
+            }
+        } catch (const DbError &e) {
+            m_message = e.message();
+            return false;
+        }
+    }
+    forgetMeasurements();
+    loadMeasurements();
+    return true;
 }
 
 bool PrescriptionRecord::store()

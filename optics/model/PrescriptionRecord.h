@@ -77,6 +77,9 @@ public:
     QVariant measurementValue(const QString &column) const;
     // A value of the one examination (of the begun one); ignored with several.
     void setMeasurementValue(const QString &column, const QVariant &value);
+    // Deletes the one stored examination (a begun one is dropped), then reads the day again;
+    // false with the reason in message() when the delete is refused.
+    bool deleteMeasurement();
 
     // Whether any row Store writes holds unsaved changes.
     bool isDirty() const { return m_rowDirty || m_sunDirty || m_moneyDirty || m_extrasDirty || m_measurementDirty; }

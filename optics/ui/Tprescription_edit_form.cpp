@@ -53,6 +53,34 @@ using namespace optics;
 namespace {
 
 const QString kCaption = QStringLiteral(" Συνταγή");
+const QString kMeasurementsTab = QStringLiteral("Μετρήσεις");
+
+// How a value of an examination shows in its editor.
+QString examText(const care::CareColumn &c, const QVariant &v)
+{
+    if (!v.isValid() || v.isNull())
+        return QString();
+    switch (c.kind) {
+    case care::Kind::Date:
+    case care::Kind::DateTime: {
+        QDateTime dt = v.toDateTime();
+        if (!dt.isValid())
+            dt = QDateTime::fromString(v.toString().left(19), Qt::ISODate);
+        return dt.isValid() ? dt.toString(c.kind == care::Kind::Date ? QStringLiteral("dd/MM/yyyy") : QStringLiteral("dd/MM/yyyy HH:mm")) : v.toString();
+    }
+    case care::Kind::Text:
+    case care::Kind::Memo:
+        return v.toString();
+    case care::Kind::Signed:
+        return rules::display(rules::Format::Signed, v);
+    case care::Kind::Decimal:
+    case care::Kind::OutOfTen:
+    case care::Kind::Percent:
+        return rules::display(rules::Format::Decimal, v);
+    default:
+        return rules::display(rules::Format::Whole, v);
+    }
+}
 
 QString tabTitle(const QString &section)
 {
@@ -182,6 +210,7 @@ void Tprescription_edit_form::build()
     for (const char *section : {"makran", "sun", "fakoi", "plhsion", "polyestiaka", "mesaia"})
         m_tabs->addTab(sectionPage(QLatin1String(section)), tabTitle(QLatin1String(section)));
     m_tabs->addTab(generalPage(), QStringLiteral("Γενικά Στοιχεία"));
+    m_tabs->addTab(measurementsPage(), kMeasurementsTab);
     main->addWidget(m_tabs, 1);
     connect(m_tabs, &QTabWidget::currentChanged, this, &Tprescription_edit_form::tabChanged);
     if (m_session && m_session->NeverAutoCreateLenses == 1)
@@ -765,6 +794,7 @@ QWidget *Tprescription_edit_form::generalPage()
         const QDate d = boxDate(m_date);
         m_record->setValue(QStringLiteral("customerprescription_date"), d.isValid() ? QVariant(d.startOfDay()) : QVariant());
         m_header->setText(m_record->header());
+        showMeasurements();
     });
     form->addRow(QStringLiteral("Ημερομηνία :"), m_date);
     auto combo = [&](const QString &column, const QString &caption, const QString &sql) {
@@ -811,6 +841,180 @@ QWidget *Tprescription_edit_form::generalPage()
     });
     form->addRow(QStringLiteral(" Παρατηρήσεις"), info);
     return page;
+}
+
+QWidget *Tprescription_edit_form::measurementsPage()
+{
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("measurementsTab"));
+    auto *box = new QVBoxLayout(page);
+    auto *title = new QLabel(QStringLiteral(" Συνδεόμενες μετρήσεις"), page);
+    QFont f = title->font();
+    f.setBold(true);
+    title->setFont(f);
+    box->addWidget(title);
+    m_examMessage = new QLabel(page);
+    m_examMessage->setObjectName(QStringLiteral("measurementsMessage"));
+    box->addWidget(m_examMessage);
+    m_examCreate = new QPushButton(QStringLiteral("Δημιουργία Μετρήσεων"), page);
+    m_examCreate->setObjectName(QStringLiteral("createMeasurements"));
+    m_examCreate->setAutoDefault(false);
+    connect(m_examCreate, &QPushButton::clicked, this, &Tprescription_edit_form::createMeasurementsClick);
+    auto *createRow = new QHBoxLayout;
+    createRow->addWidget(m_examCreate);
+    createRow->addStretch();
+    box->addLayout(createRow);
+    m_examPages = new QTabWidget(page);
+    m_examPages->setObjectName(QStringLiteral("measurementPages"));
+    box->addWidget(m_examPages, 1);
+    // The acuity's groups on the first page; keratometry and the slit lamp from their group on.
+    const QString keratometry = QStringLiteral(" Μέτρηση Κερατοειδούς (RC)");
+    const care::CareTable &t = care::measurements();
+    QWidget *pages[2] = {nullptr, nullptr};
+    QVBoxLayout *inner[2] = {nullptr, nullptr};
+    for (int i = 0; i < 2; ++i) {
+        auto *scroll = new QScrollArea(m_examPages);
+        scroll->setWidgetResizable(true);
+        pages[i] = new QWidget;
+        inner[i] = new QVBoxLayout(pages[i]);
+        scroll->setWidget(pages[i]);
+        m_examPages->addTab(scroll, i == 0 ? QStringLiteral(" Οπτική Οξύτητα") : QStringLiteral(" Κερατ/Λυχνία"));
+    }
+    int at = 0;
+    for (const QString &group : t.groups()) {
+        if (group == keratometry)
+            at = 1;
+        auto *g = new QGroupBox(group.trimmed(), pages[at]);
+        auto *grid = new QGridLayout(g);
+        int n = 0;
+        for (const care::CareColumn &c : t.columns) {
+            if (c.group != group)
+                continue;
+            QWidget *editor = nullptr;
+            if (c.kind == care::Kind::Flag) {
+                auto *check = new QCheckBox(c.caption, g);
+                connect(check, &QCheckBox::clicked, this, [this, check] { leaveMeasurementEditor(check); });
+                editor = check;
+                grid->addWidget(check, n / 3, (n % 3) * 2, 1, 2);
+            } else {
+                auto *e = new QLineEdit(g);
+                // The store dates the examinations; the lists of the lookups are the card's.
+                e->setReadOnly(c.kind == care::Kind::Date || c.kind == care::Kind::DateTime || c.kind == care::Kind::Lookup || c.kind == care::Kind::LookupEye);
+                connect(e, &QLineEdit::editingFinished, this, [this, e] { leaveMeasurementEditor(e); });
+                editor = e;
+                grid->addWidget(new QLabel(c.caption, g), n / 3, (n % 3) * 2);
+                grid->addWidget(e, n / 3, (n % 3) * 2 + 1);
+            }
+            editor->setObjectName(QStringLiteral("exam_") + c.name);
+            editor->setProperty("examColumn", c.name);
+            m_examEditors.insert(c.name.toLower(), editor);
+            ++n;
+        }
+        inner[at]->addWidget(g);
+    }
+    for (int i = 0; i < 2; ++i) {
+        auto *del = new QPushButton(QStringLiteral("Διαγραφή Μετρήσεων"), pages[i]);
+        del->setObjectName(i == 0 ? QStringLiteral("cxButton9") : QStringLiteral("cxButton5"));
+        del->setAutoDefault(false);
+        connect(del, &QPushButton::clicked, this, &Tprescription_edit_form::deleteMeasurementsClick);
+        m_examDelete << del;
+        auto *row = new QHBoxLayout;
+        row->addStretch();
+        row->addWidget(del);
+        inner[i]->addLayout(row);
+        inner[i]->addStretch();
+    }
+    return page;
+}
+
+void Tprescription_edit_form::showMeasurements()
+{
+    if (!m_examPages || !m_record)
+        return;
+    using M = PrescriptionRecord::Measurements;
+    // Read when the tab shows: on entering it, after a store or a change of the date.
+    if (m_tabs && m_tabs->tabText(m_tabs->currentIndex()) == kMeasurementsTab)
+        m_record->loadMeasurements();
+    const bool loaded = m_record->measurementsLoaded();
+    const M state = loaded ? m_record->measurements() : M::None;
+    const bool one = loaded && state == M::One;
+    m_examPages->setEnabled(one);
+    m_examCreate->setVisible(loaded && state == M::None);
+    for (QPushButton *b : std::as_const(m_examDelete))
+        b->setEnabled(one);
+    m_examMessage->setText(!loaded || one ? QString()
+                           : state == M::None
+                               ? QStringLiteral("Δεν υπάρχουν μετρήσεις με την ημερομηνία της επιλεγμένης συνταγής.")
+                               : QStringLiteral("Υπάρχουν παραπάνω από μία συνδεδεμένες μετρήσεις !\nΑπό καρτέλα διαχείρισης πελατών μπορείτε να τις δείτε όλες."));
+    const bool was = m_filling;
+    m_filling = true;
+    for (const care::CareColumn &c : care::measurements().columns) {
+        const QVariant v = one ? m_record->measurementValue(c.name) : QVariant();
+        QWidget *w = m_examEditors.value(c.name.toLower());
+        if (auto *check = qobject_cast<QCheckBox *>(w))
+            check->setChecked(v.toInt() == 1);
+        else if (auto *e = qobject_cast<QLineEdit *>(w)) {
+            e->setText(examText(c, v));
+            e->setModified(false);
+        }
+    }
+    m_filling = was;
+}
+
+void Tprescription_edit_form::leaveMeasurementEditor(QWidget *editor)
+{
+    if (m_filling || !m_record)
+        return;
+    const QString column = editor->property("examColumn").toString();
+    const care::CareColumn *c = care::measurements().column(column);
+    if (!c)
+        return;
+    if (auto *check = qobject_cast<QCheckBox *>(editor)) {
+        m_record->setMeasurementValue(column, check->isChecked() ? 1 : 0);
+        return;
+    }
+    auto *e = qobject_cast<QLineEdit *>(editor);
+    if (!e || e->isReadOnly() || !e->isModified())
+        return;
+    e->setModified(false);
+    QVariant value;
+    if (c->kind == care::Kind::Text || c->kind == care::Kind::Memo) {
+        value = e->text();
+    } else {
+        bool ok = false;
+        value = rules::parseNumber(e->text(), &ok);
+        if (!ok) {
+            showMeasurements(); // not a number: the value it had
+            return;
+        }
+    }
+    m_record->setMeasurementValue(column, value);
+    const bool was = m_filling;
+    m_filling = true;
+    e->setText(examText(*c, m_record->measurementValue(column)));
+    e->setModified(false);
+    m_filling = was;
+}
+
+void Tprescription_edit_form::createMeasurementsClick()
+{
+    if (!m_record || !m_record->measurementsLoaded() || m_record->measurements() != PrescriptionRecord::Measurements::None)
+        return;
+    if (!ask(QStringLiteral("Να δημιουργηθούν μετρήσεις ;")))
+        return;
+    m_record->startMeasurement();
+    showMeasurements();
+}
+
+void Tprescription_edit_form::deleteMeasurementsClick()
+{
+    if (!m_record || !m_record->measurementsLoaded() || m_record->measurements() != PrescriptionRecord::Measurements::One)
+        return;
+    if (!ask(QStringLiteral("Είστε σίγουρος για τη διαγραφή των μετρήσεων ;")))
+        return;
+    if (!m_record->deleteMeasurement())
+        say(m_record->message());
+    showMeasurements();
 }
 
 void Tprescription_edit_form::say(const QString &text) { ShowMessageBox(kCaption, text, QString(), false, false, true, QStringLiteral("Information")); }
@@ -884,6 +1088,7 @@ void Tprescription_edit_form::fill()
     if (m_avgL)
         m_avgL->clear();
     updateAxes();
+    showMeasurements();
     // The customer's figures as they stand now.
     if (m_db && m_record->customer() > 0) {
         QSqlQuery &q = m_db->exec(QStringLiteral("SELECT customer_sumTziros, customer_xrewsh_dateoflast, customer_pistwsh_dateoflast, customer_balance"
@@ -1035,6 +1240,10 @@ void Tprescription_edit_form::selectFirstSection()
 
 void Tprescription_edit_form::tabChanged(int index)
 {
+    if (m_record && m_tabs->tabText(index) == kMeasurementsTab) {
+        showMeasurements();
+        return;
+    }
     if (!m_record || m_tabs->tabText(index) != tabTitle(QStringLiteral("sun")) || m_record->sunLoaded())
         return;
     m_record->loadSun();
@@ -1085,10 +1294,13 @@ void Tprescription_edit_form::store_btnClick()
 {
     if (!m_record)
         return;
-    if (QWidget *f = focusWidget())
-        if (auto *e = qobject_cast<QLineEdit *>(f))
+    if (QWidget *f = focusWidget()) {
+        if (f->property("examColumn").isValid())
+            leaveMeasurementEditor(f);
+        else if (auto *e = qobject_cast<QLineEdit *>(f))
             if (!leaveEditor(e, true))
                 return;
+    }
     if (!m_record->store()) {
         say(m_record->message());
         return;

@@ -67,6 +67,11 @@ public slots:
     // "Υπενθύμισε μου...": a reminder for the customer, dated by the months to re-examination
     // of the examination of the prescription's day (none: no second date).
     void dxBarButton10Click();
+    // "Δημιουργία Μετρήσεων" on the examinations tab with none of the prescription's day:
+    // asks, then begins one that the store writes with the prescription.
+    void createMeasurementsClick();
+    // "Διαγραφή Μετρήσεων" (cxButton9, cxButton5): asks, then deletes the day's one examination.
+    void deleteMeasurementsClick();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -96,6 +101,10 @@ private:
     // The choosers' texts from their products, in one query.
     void loadCaptions();
     QWidget *generalPage();
+    // "Μετρήσεις": the examination of the prescription's day, read when the tab is entered.
+    QWidget *measurementsPage();
+    void showMeasurements();
+    void leaveMeasurementEditor(QWidget *editor);
     QLineEdit *valueEdit(QWidget *parent, const QString &name, const QString &column, bool sun);
     QCheckBox *flagBox(QWidget *parent, const QString &name, const QString &caption, const QString &column);
     void fill();
@@ -127,6 +136,11 @@ private:
     QHash<QString, GridTableModel *> m_extras; // extras code → its list
     int m_lastLensType = 0;                    // the comparison's previous choice
     QHash<QString, QLineEdit *> m_choosers;    // key column (lower case) → its chooser's box
+    QTabWidget *m_examPages = nullptr;
+    QLabel *m_examMessage = nullptr;
+    QPushButton *m_examCreate = nullptr;
+    QList<QPushButton *> m_examDelete;
+    QHash<QString, QWidget *> m_examEditors; // lower-case column → its editor
     bool m_filling = false, m_deleted = false, m_speaking = false;
 };
 

@@ -1,0 +1,241 @@
+// The prescription form's examinations tab in a window, on both engines: none of the day
+// (the question, then a begun examination typed and stored with the prescription, dated by
+// it), the day's one examination deleted after the question, several listed only, and a
+// change of the prescription's date reading the new day.
+#include "core/model/session/Session.h"
+#include "core/ui/widgets/DateBox.h"
+#include "optics/ui/Tprescription_edit_form.h"
+#include "tests/optics/LensPriceFixture.h"
+#include "tests/support/ModalDriver.h"
+#include "tests/support/TestMain.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+using namespace kovira;
+using namespace kovira::test;
+
+namespace {
+
+QString s(const char *text) { return QString::fromUtf8(text); }
+
+const QDate kDay(2026, 3, 2);
+
+struct World {
+    TestDatabase t;
+    LensPriceWorld w{t.db()};
+    Session session;
+
+    World()
+    {
+        session = w.sa;
+        Session::setCurrent(&session);
+    }
+    ~World() { Session::setCurrent(nullptr); }
+
+    qint64 prescription()
+    {
+        return t.db()
+            .call(QStringLiteral("StorePrescription"),
+                  {{QStringLiteral("@User_ID"), w.a.user},
+                   {QStringLiteral("@Customer_ID"), w.customerA},
+                   {QStringLiteral("@Prescription"), QVariantMap{{QStringLiteral("customerprescription_date"), kDay.startOfDay()}}}})
+            .output(QStringLiteral("@New_Prescription_ID"))
+            .toLongLong();
+    }
+    qint64 examination(const QDateTime &acuity, double value)
+    {
+        return t.db()
+            .scalar(QStringLiteral("INSERT INTO CustomersMeasurements (CustomerMeasurement_Customer_ID, customeroptici_date, customeroptici_glasses_r)"
+                                   " VALUES (:c, :d, :v) RETURNING CustomerMeasurement_ID"),
+                    {{QStringLiteral("c"), w.customerA}, {QStringLiteral("d"), acuity}, {QStringLiteral("v"), value}})
+            .toLongLong();
+    }
+    qint64 examinations()
+    {
+        return t.db()
+            .scalar(QStringLiteral("SELECT COUNT(*) FROM CustomersMeasurements WHERE CustomerMeasurement_Customer_ID = :c"), {{QStringLiteral("c"), w.customerA}})
+            .toLongLong();
+    }
+    QPointer<Tprescription_edit_form> open(qint64 id)
+    {
+        auto *form = new Tprescription_edit_form(t.db(), session);
+        form->setProperty("User_ID", session.User_ID);
+        form->setProperty("Customer_ID", w.customerA);
+        form->setProperty("Type", 2);
+        form->setProperty("Prescription_ID", id);
+        form->show();
+        QMetaObject::invokeMethod(form, "OpenAfterPrescription");
+        return form;
+    }
+};
+
+// Message boxes answered by their button; what they said kept.
+struct Boxes {
+    QString answer = s("ΝΑΙ");
+    QStringList texts;
+    ModalDriver driver{[this](QWidget *w) {
+        QStringList t;
+        for (QLabel *l : w->findChildren<QLabel *>())
+            if (l->isVisible() && !l->text().isEmpty())
+                t << l->text();
+        texts << t.join(u'|');
+        if (!ModalDriver::click(w, answer) && !ModalDriver::click(w, s("Συνέχεια")))
+            w->close();
+    }};
+    bool saw(const QString &text) const
+    {
+        for (const QString &t : texts)
+            if (t.contains(text))
+                return true;
+        return false;
+    }
+};
+
+void enterTab(Tprescription_edit_form *form)
+{
+    for (int i = 0; i < form->tabs()->count(); ++i)
+        if (form->tabs()->tabText(i) == s("Μετρήσεις"))
+            form->tabs()->setCurrentIndex(i);
+}
+
+QString message(QWidget *form) { return form->findChild<QLabel *>(QStringLiteral("measurementsMessage"))->text(); }
+QWidget *pages(QWidget *form) { return form->findChild<QTabWidget *>(QStringLiteral("measurementPages")); }
+QLineEdit *exam(QWidget *form, const char *column) { return form->findChild<QLineEdit *>(QStringLiteral("exam_") + QLatin1String(column)); }
+
+void type(QLineEdit *e, const QString &text)
+{
+    e->setFocus();
+    e->setText(text);
+    e->setModified(true);
+    emit e->editingFinished();
+}
+
+} // namespace
+
+class TestPrescriptionMeasurementsForm : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::Greek)); }
+
+    // None of the day: asked, begun, typed and stored with the prescription.
+    void aNewExaminationIsTypedAndStored()
+    {
+        World w;
+        const qint64 id = w.prescription();
+        QPointer<Tprescription_edit_form> form = w.open(id);
+        enterTab(form);
+        QCOMPARE(message(form), s("Δεν υπάρχουν μετρήσεις με την ημερομηνία της επιλεγμένης συνταγής."));
+        QVERIFY(!pages(form)->isEnabled());
+        auto *create = form->findChild<QPushButton *>(QStringLiteral("createMeasurements"));
+        QVERIFY(create->isVisible());
+        {
+            Boxes boxes;
+            boxes.answer = s("ΟΧΙ");
+            create->click();
+            QVERIFY(boxes.saw(s("Να δημιουργηθούν μετρήσεις ;")));
+        }
+        QVERIFY(!pages(form)->isEnabled()); // answered no
+        {
+            Boxes boxes;
+            create->click();
+        }
+        QVERIFY(pages(form)->isEnabled());
+        QVERIFY(!create->isVisible());
+        QVERIFY(message(form).isEmpty());
+        type(exam(form, "customeroptici_glasses_r"), QStringLiteral("0,9"));
+        QCOMPARE(exam(form, "customeroptici_glasses_r")->text(), QStringLiteral("0,90"));
+        type(exam(form, "customeroptici_eksetashMe"), s("αυτόματο"));
+        QVERIFY(exam(form, "customeroptici_date")->isReadOnly());
+        form->findChild<QLineEdit *>(QStringLiteral("exam_customeroptici_glasses_l"))->setFocus();
+        form->store_btnClick();
+        QCOMPARE(w.examinations(), 1);
+        QCOMPARE(w.t.db().scalar(QStringLiteral("SELECT customeroptici_glasses_r FROM CustomersMeasurements WHERE CustomerMeasurement_Customer_ID = :c"),
+                                 {{QStringLiteral("c"), w.w.customerA}})
+                     .toDouble(),
+                 0.9);
+        // Still on the tab, the stored examination with its date from the prescription.
+        QCOMPARE(form->tabs()->tabText(form->tabs()->currentIndex()), s("Μετρήσεις"));
+        QVERIFY(pages(form)->isEnabled());
+        QCOMPARE(exam(form, "customeroptici_date")->text(), QStringLiteral("02/03/2026 00:00"));
+        QCOMPARE(exam(form, "customeroptici_eksetashMe")->text(), s("αυτόματο"));
+        QVERIFY(!form->record().isDirty());
+        form->close();
+    }
+
+    // The day's one examination: shown, deleted after the question.
+    void theOneExaminationIsDeletedAfterTheQuestion()
+    {
+        World w;
+        const qint64 id = w.prescription();
+        w.examination(QDateTime(kDay, QTime(12, 30)), 0.6);
+        QPointer<Tprescription_edit_form> form = w.open(id);
+        enterTab(form);
+        QVERIFY(pages(form)->isEnabled());
+        QCOMPARE(exam(form, "customeroptici_glasses_r")->text(), QStringLiteral("0,60"));
+        auto *del = form->findChild<QPushButton *>(QStringLiteral("cxButton9"));
+        QVERIFY(del->isEnabled());
+        {
+            Boxes boxes;
+            boxes.answer = s("ΟΧΙ");
+            del->click();
+            QVERIFY(boxes.saw(s("Είστε σίγουρος για τη διαγραφή των μετρήσεων ;")));
+        }
+        QCOMPARE(w.examinations(), 1);
+        {
+            Boxes boxes;
+            form->findChild<QPushButton *>(QStringLiteral("cxButton5"))->click();
+        }
+        QCOMPARE(w.examinations(), 0);
+        QCOMPARE(message(form), s("Δεν υπάρχουν μετρήσεις με την ημερομηνία της επιλεγμένης συνταγής."));
+        QVERIFY(exam(form, "customeroptici_glasses_r")->text().isEmpty());
+        form->close();
+    }
+
+    // Several of the day: listed only, the card shows them.
+    void severalAreOnlyListed()
+    {
+        World w;
+        const qint64 id = w.prescription();
+        w.examination(kDay.startOfDay(), 0.5);
+        w.examination(QDateTime(kDay, QTime(17, 0)), 0.7);
+        QPointer<Tprescription_edit_form> form = w.open(id);
+        enterTab(form);
+        QCOMPARE(message(form), s("Υπάρχουν παραπάνω από μία συνδεδεμένες μετρήσεις !\nΑπό καρτέλα διαχείρισης πελατών μπορείτε να τις δείτε όλες."));
+        QVERIFY(!pages(form)->isEnabled());
+        QVERIFY(!form->findChild<QPushButton *>(QStringLiteral("createMeasurements"))->isVisible());
+        QVERIFY(!form->findChild<QPushButton *>(QStringLiteral("cxButton9"))->isEnabled());
+        form->close();
+    }
+
+    // Another date: the tab reads the new day.
+    void aNewDateReadsItsDay()
+    {
+        World w;
+        const qint64 id = w.prescription();
+        w.examination(kDay.startOfDay(), 0.5);
+        QPointer<Tprescription_edit_form> form = w.open(id);
+        enterTab(form);
+        QVERIFY(pages(form)->isEnabled());
+        setBoxDate(form->findChild<QDateEdit *>(QStringLiteral("customerprescription_date")), kDay.addDays(3));
+        QCOMPARE(message(form), s("Δεν υπάρχουν μετρήσεις με την ημερομηνία της επιλεγμένης συνταγής."));
+        QVERIFY(!pages(form)->isEnabled());
+        setBoxDate(form->findChild<QDateEdit *>(QStringLiteral("customerprescription_date")), kDay);
+        QVERIFY(pages(form)->isEnabled());
+        QCOMPARE(exam(form, "customeroptici_glasses_r")->text(), QStringLiteral("0,50"));
+        {
+            Boxes boxes;
+            boxes.answer = s("ΟΧΙ");
+            form->close();
+        }
+    }
+};
+
+KOVIRA_DB_TEST_MAIN(TestPrescriptionMeasurementsForm)
+#include "tdb_prescription_measurements_form.moc"
