@@ -59,6 +59,18 @@ QVariantMap described(const care::CareTable &t, const QVariantMap &row)
     return out;
 }
 
+const care::CareTable &dayTable(PrescriptionRecord::DayTable t) { return t == PrescriptionRecord::DayTable::Measurement ? care::measurements() : care::trials(); }
+
+QDate dayOf(const QVariant &date)
+{
+    QDateTime day = date.toDateTime();
+    if (!day.isValid())
+        day = QDateTime::fromString(date.toString().left(19), Qt::ISODate);
+    if (!day.isValid())
+        return QDate::fromString(date.toString().left(10), Qt::ISODate);
+    return day.date();
+}
+
 } // namespace
 
 PrescriptionRecord::PrescriptionRecord(Database &db, const Session &session) : m_db(db), m_session(session) {}
@@ -73,12 +85,13 @@ bool PrescriptionRecord::open(qint64 id)
     m_row = rowOf(r.resultSet(0));
     m_id = id;
     m_customer = find(m_row, QStringLiteral("CustomerPrescription_customer_id")).toLongLong();
+    m_storedDay = dayOf(find(m_row, QStringLiteral("customerprescription_date")));
     const ProcResult rows = proc::SelectPrescriptionRows(m_db, {.User_ID = m_session.User_ID, .Prescription_ID = id});
     m_money = rowOf(rows.resultSet(1));
     m_moneyStored = !m_money.isEmpty();
     m_sun.clear();
     m_sunLoaded = m_rowDirty = m_sunDirty = m_moneyDirty = false;
-    forgetMeasurements();
+    forgetDay();
     loadExtras();
     m_message.clear();
     return true;
@@ -158,6 +171,7 @@ void PrescriptionRecord::removeExtra(const QString &code, int index)
 void PrescriptionRecord::startNew(qint64 customer)
 {
     m_id = 0;
+    m_storedDay = QDate();
     m_customer = customer;
     m_row = {{QStringLiteral("CustomerPrescription_customer_id"), customer},
              {QStringLiteral("customerprescription_user_id"), m_session.User_ID},
@@ -173,7 +187,7 @@ void PrescriptionRecord::startNew(qint64 customer)
     m_moneyStored = false;
     m_sun.clear();
     m_sunLoaded = m_sunDirty = false;
-    forgetMeasurements();
+    forgetDay();
     loadExtras();
     // A new prescription is unsaved from the start, its money row with it.
     m_rowDirty = m_moneyDirty = true;
@@ -186,8 +200,8 @@ void PrescriptionRecord::setValue(const QString &column, const QVariant &value)
 {
     put(m_row, column, value);
     // Another day has other examinations; an edited one stays until the store.
-    if (column.compare(QLatin1String("customerprescription_date"), Qt::CaseInsensitive) == 0 && !m_measurementDirty)
-        forgetMeasurements();
+    if (column.compare(QLatin1String("customerprescription_date"), Qt::CaseInsensitive) == 0 && !m_day[0].dirty && !m_day[1].dirty)
+        forgetDay();
     const rules::LensReset reset = rules::lensReset(column);
     if (!reset.key.isEmpty()) {
         put(m_row, reset.key, 0);
@@ -247,56 +261,74 @@ void PrescriptionRecord::setMoneyText(const QString &column, const QString &text
     m_moneyDirty = true;
 }
 
-void PrescriptionRecord::forgetMeasurements()
+
+void PrescriptionRecord::forgetDay()
 {
-    m_measurement.clear();
-    m_measurements = Measurements::None;
-    m_measurementsLoaded = m_measurementDirty = false;
+    for (Day &d : m_day)
+        d = Day();
+    m_dayLoaded = false;
 }
 
-PrescriptionRecord::Measurements PrescriptionRecord::loadMeasurements()
+void PrescriptionRecord::reloadDay()
 {
-    if (m_measurementsLoaded)
-        return m_measurements;
+    forgetDay();
+    loadDay();
+}
+
+void PrescriptionRecord::loadDay()
+{
+    if (m_dayLoaded)
+        return;
+    const ProcResult r = proc::SelectPrescriptionDay(m_db, {.User_ID = m_session.User_ID, .Customer_ID = m_customer, .Day = dayOf(value(QStringLiteral("customerprescription_date")))});
+    for (int t = 0; t < 2; ++t) {
+        const ResultSet &rs = r.resultSet(t);
+        m_day[t].rows = rs.rowCount() == 0 ? DayRows::None : rs.rowCount() == 1 ? DayRows::One : DayRows::Several;
+        m_day[t].row = rowOf(rs); // the first of several
+        m_day[t].dirty = false;
+    }
+    m_dayLoaded = true;
+}
+
+void PrescriptionRecord::startDayRow(DayTable table)
+{
+    loadDay();
+    Day &d = m_day[int(table)];
+    if (d.rows != DayRows::None)
+        return;
+    // A begun examination carries the prescription's date in its three dates, a trial in its one.
     const QVariant date = value(QStringLiteral("customerprescription_date"));
-    QDateTime day = date.toDateTime();
-    if (!day.isValid())
-        day = QDateTime::fromString(date.toString().left(19), Qt::ISODate);
-    const ProcResult r = proc::SelectPrescriptionMeasurements(m_db, {.User_ID = m_session.User_ID, .Customer_ID = m_customer, .Day = day.date()});
-    const ResultSet &rs = r.resultSet(0);
-    m_measurements = rs.rowCount() == 0 ? Measurements::None : rs.rowCount() == 1 ? Measurements::One : Measurements::Several;
-    m_measurement = m_measurements == Measurements::One ? rowOf(rs) : QVariantMap();
-    m_measurementsLoaded = true;
-    m_measurementDirty = false;
-    return m_measurements;
+    d.row = {{dayTable(table).key, 0}};
+    if (table == DayTable::Measurement)
+        for (const char *c : {"customeroptici_date", "customerrc_date", "lyxnia_date"})
+            d.row.insert(QLatin1String(c), dayOf(date).startOfDay());
+    else
+        d.row.insert(care::trials().dateField, dayOf(date));
+    d.rows = DayRows::One;
+    d.dirty = true;
 }
 
-void PrescriptionRecord::startMeasurement()
+QVariant PrescriptionRecord::dayValue(DayTable table, const QString &column) const { return find(m_day[int(table)].row, column); }
+
+void PrescriptionRecord::setDayValue(DayTable table, const QString &column, const QVariant &value)
 {
-    if (loadMeasurements() != Measurements::None)
+    Day &d = m_day[int(table)];
+    if (!m_dayLoaded || d.rows == DayRows::None)
         return;
-    m_measurement = {{care::measurements().key, 0}};
-    m_measurements = Measurements::One;
+    put(d.row, column, value);
+    d.dirty = true;
 }
 
-QVariant PrescriptionRecord::measurementValue(const QString &column) const { return find(m_measurement, column); }
-
-void PrescriptionRecord::setMeasurementValue(const QString &column, const QVariant &value)
+bool PrescriptionRecord::deleteDayRow(DayTable table)
 {
-    if (!m_measurementsLoaded || m_measurements != Measurements::One)
-        return;
-    put(m_measurement, column, value);
-    m_measurementDirty = true;
-}
-
-bool PrescriptionRecord::deleteMeasurement()
-{
-    if (!m_measurementsLoaded || m_measurements != Measurements::One)
+    Day &d = m_day[int(table)];
+    if (!m_dayLoaded || d.rows == DayRows::None)
         return false;
-    const qint64 id = find(m_measurement, care::measurements().key).toLongLong();
+    const qint64 id = find(d.row, dayTable(table).key).toLongLong();
     if (id > 0) {
         try {
-            if (proc::DeleteMeasurement(m_db, {.User_id = m_session.User_ID, .Measurement_id = id}).returnValue != 1) {
+            const ProcResult r = table == DayTable::Measurement ? proc::DeleteMeasurement(m_db, {.User_id = m_session.User_ID, .Measurement_id = id})
+                                                                : proc::DeleteCustomerTest(m_db, {.User_id = m_session.User_ID, .Test_id = id});
+            if (r.returnValue != 1) {
                 m_message = parties::prescriptionMessage(parties::PrescriptionNotFound);
                 return false;
             }
@@ -305,9 +337,22 @@ bool PrescriptionRecord::deleteMeasurement()
             return false;
         }
     }
-    forgetMeasurements();
-    loadMeasurements();
+    // The other table's edits stay.
+    const int other = 1 - int(table);
+    const Day kept = m_day[other];
+    forgetDay();
+    loadDay();
+    if (kept.dirty)
+        m_day[other] = kept;
     return true;
+}
+
+bool PrescriptionRecord::detachesDay() const
+{
+    if (m_id <= 0 || !m_storedDay.isValid() || dayOf(value(QStringLiteral("customerprescription_date"))) == m_storedDay)
+        return false;
+    const ProcResult r = proc::SelectPrescriptionDay(m_db, {.User_ID = m_session.User_ID, .Customer_ID = m_customer, .Day = m_storedDay});
+    return r.resultSet(0).rowCount() > 0 || r.resultSet(1).rowCount() > 0;
 }
 
 bool PrescriptionRecord::store()
@@ -331,11 +376,13 @@ bool PrescriptionRecord::store()
     const QVariantMap adds = added.isEmpty() && deleted.isEmpty()
                                  ? QVariantMap()
                                  : QVariantMap{{QStringLiteral("add"), added}, {QStringLiteral("delete"), deleted}};
-    QVariantMap measurement;
-    if (m_measurementDirty) {
-        measurement = described(care::measurements(), m_measurement);
-        measurement.insert(care::measurements().key, find(m_measurement, care::measurements().key).toLongLong());
-    }
+    QVariantMap day[2];
+    for (int t = 0; t < 2; ++t)
+        if (m_day[t].dirty) {
+            const care::CareTable &table = dayTable(DayTable(t));
+            day[t] = described(table, m_day[t].row);
+            day[t].insert(table.key, find(m_day[t].row, table.key).toLongLong());
+        }
     try {
         const ProcResult r = proc::StorePrescription(m_db, {.User_ID = m_session.User_ID,
                                                              .Customer_ID = m_customer,
@@ -345,18 +392,19 @@ bool PrescriptionRecord::store()
                                                              .Sun = sun,
                                                              .Money = moneyRow,
                                                              .Adds = adds,
-                                                             .Measurement = measurement});
+                                                             .Measurement = day[0],
+                                                             .Trial = day[1]});
         if (r.returnValue != parties::PrescriptionDone) {
             m_message = parties::prescriptionMessage(r.returnValue);
             return false;
         }
-        const bool sunWasLoaded = m_sunLoaded, measurementsWereLoaded = m_measurementsLoaded;
+        const bool sunWasLoaded = m_sunLoaded, dayWasLoaded = m_dayLoaded;
         if (!open(r.output(QStringLiteral("@New_Prescription_ID")).toLongLong()))
             return false;
         if (sunWasLoaded)
             loadSun();
-        if (measurementsWereLoaded)
-            loadMeasurements();
+        if (dayWasLoaded)
+            loadDay();
         return true;
     } catch (const DbError &e) {
         m_message = e.message();

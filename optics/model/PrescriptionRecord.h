@@ -2,6 +2,7 @@
 
 #include "core/types/Money.h"
 
+#include <QDate>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -64,25 +65,30 @@ public:
     // Takes the index'th extra of the code off (a stored one is deleted by the store).
     void removeExtra(const QString &code, int index);
 
-    // The customer's examinations of the prescription's day (SelectPrescriptionMeasurements),
-    // loaded when their tab is entered: none, one (edited here and written by the store) or
-    // several (the card's list shows them; none is edited here).
-    enum class Measurements { None, One, Several };
-    Measurements loadMeasurements();
-    bool measurementsLoaded() const { return m_measurementsLoaded; }
-    Measurements measurements() const { return m_measurements; }
-    // Begins an examination of the prescription's day when there is none; the store writes
-    // it, its dates those of the prescription where a value of them is filled.
-    void startMeasurement();
-    QVariant measurementValue(const QString &column) const;
-    // A value of the one examination (of the begun one); ignored with several.
-    void setMeasurementValue(const QString &column, const QVariant &value);
-    // Deletes the one stored examination (a begun one is dropped), then reads the day again;
-    // false with the reason in message() when the delete is refused.
-    bool deleteMeasurement();
+    // The customer's rows of the prescription's day (SelectPrescriptionDay), read together
+    // when a tab of them is entered: the examinations and the trials, each none, one or
+    // several; the one or the first of several is edited here and written by the store.
+    enum class DayTable { Measurement, Trial };
+    enum class DayRows { None, One, Several };
+    void loadDay();
+    void reloadDay(); // the day read again, its edits dropped
+    bool dayLoaded() const { return m_dayLoaded; }
+    DayRows dayRows(DayTable table) const { return m_day[int(table)].rows; }
+    // Begins a row of the day when there is none, its dates the prescription's; the store
+    // writes it even empty, a trial's date always the prescription's.
+    void startDayRow(DayTable table);
+    QVariant dayValue(DayTable table, const QString &column) const;
+    // A value of the row shown (the one, the first of several, the begun one); ignored with none.
+    void setDayValue(DayTable table, const QString &column, const QVariant &value);
+    // Deletes the row shown (a begun one is dropped), then reads the day again; false
+    // with the reason in message() when the delete is refused.
+    bool deleteDayRow(DayTable table);
+    // The stored prescription's date is being moved off a day that has examinations or
+    // trials: the store detaches them from it.
+    bool detachesDay() const;
 
     // Whether any row Store writes holds unsaved changes.
-    bool isDirty() const { return m_rowDirty || m_sunDirty || m_moneyDirty || m_extrasDirty || m_measurementDirty; }
+    bool isDirty() const { return m_rowDirty || m_sunDirty || m_moneyDirty || m_extrasDirty || m_day[0].dirty || m_day[1].dirty; }
 
     // Writes the three rows in one call; true on success (then reloaded). On a refusal or
     // a database error the edits stay and message() says why.
@@ -96,10 +102,16 @@ private:
     Database &m_db;
     const Session &m_session;
     qint64 m_id = 0, m_customer = 0;
-    QVariantMap m_row, m_sun, m_money, m_measurement;
-    Measurements m_measurements = Measurements::None;
-    bool m_measurementsLoaded = false, m_measurementDirty = false;
-    void forgetMeasurements();
+    QVariantMap m_row, m_sun, m_money;
+    struct Day {
+        QVariantMap row;
+        DayRows rows = DayRows::None;
+        bool dirty = false;
+    };
+    Day m_day[2]; // by DayTable
+    bool m_dayLoaded = false;
+    QDate m_storedDay; // the stored prescription's day
+    void forgetDay();
     bool m_sunLoaded = false, m_moneyStored = false;
     bool m_rowDirty = false, m_sunDirty = false, m_moneyDirty = false, m_extrasDirty = false;
     struct Chosen {

@@ -11,7 +11,9 @@
 // of CustomerPrescriptionAdd_id of this prescription. @Measurement the examination of the
 // prescription's day as a column map of CustomersMeasurements (CustomerMeasurement_ID 0 or
 // absent: a new row), of the prescription's customer, its empty examination dates filled by
-// the prescription's date where values date them. Returns a PrescriptionOutcome (parties/procedures/CareProcedures.h);
+// the prescription's date where values date them.
+// @Trial the trial of that day as a column map of customersTests, dated the prescription's
+// date whatever it holds. Returns a PrescriptionOutcome (parties/procedures/CareProcedures.h);
 // @New_Prescription_ID and @New_RowVersion after the write.
 KOVIRA_DECLARE_PROCEDURE(StorePrescription, Company,
                          (User_ID, required, Int, ActingUser),
@@ -23,6 +25,7 @@ KOVIRA_DECLARE_PROCEDURE(StorePrescription, Company,
                          (Money, in, QVariantMap, Record, QVariantMap()),
                          (Adds, in, QVariantMap, None, QVariantMap()),
                          (Measurement, in, QVariantMap, Record, QVariantMap()),
+                         (Trial, in, QVariantMap, Record, QVariantMap()),
                          (New_Prescription_ID, out, Int, None),
                          (New_RowVersion, out, Int, None))
 
@@ -32,10 +35,11 @@ KOVIRA_DECLARE_PROCEDURE(SelectPrescriptionRows, Company,
                          (User_ID, required, Int, ActingUser),
                          (Prescription_ID, required, Int, CustomerPrescription))
 
-// The customer's examinations of a prescription's calendar day @Day: the rows whose acuity,
-// keratometry or slit-lamp date falls on it, in the order they were made. Returns 1, or 0
-// with no rows for a customer of another company or a user without the form's read right.
-KOVIRA_DECLARE_PROCEDURE(SelectPrescriptionMeasurements, Company,
+// The customer's rows of a prescription's calendar day @Day, in the order they were made:
+// the examinations whose acuity, keratometry or slit-lamp date falls on it, then the trials
+// of that date. Returns 1, or 0 with no rows for a customer of another company or a user
+// without the form's read right.
+KOVIRA_DECLARE_PROCEDURE(SelectPrescriptionDay, Company,
                          (User_ID, required, Int, ActingUser),
                          (Customer_ID, required, Int, Customer),
                          (Day, in, QDate, None, QVariant()))

@@ -54,6 +54,7 @@ namespace {
 
 const QString kCaption = QStringLiteral(" Συνταγή");
 const QString kMeasurementsTab = QStringLiteral("Μετρήσεις");
+const QString kTrialsPage = QStringLiteral("Δοκιμές");
 
 // How a value of an examination shows in its editor.
 QString examText(const care::CareColumn &c, const QVariant &v)
@@ -210,7 +211,7 @@ void Tprescription_edit_form::build()
     for (const char *section : {"makran", "sun", "fakoi", "plhsion", "polyestiaka", "mesaia"})
         m_tabs->addTab(sectionPage(QLatin1String(section)), tabTitle(QLatin1String(section)));
     m_tabs->addTab(generalPage(), QStringLiteral("Γενικά Στοιχεία"));
-    m_tabs->addTab(measurementsPage(), kMeasurementsTab);
+    m_tabs->addTab(dayPage(PrescriptionRecord::DayTable::Measurement), kMeasurementsTab);
     main->addWidget(m_tabs, 1);
     connect(m_tabs, &QTabWidget::currentChanged, this, &Tprescription_edit_form::tabChanged);
     if (m_session && m_session->NeverAutoCreateLenses == 1)
@@ -235,6 +236,13 @@ QWidget *Tprescription_edit_form::sectionPage(const QString &section)
     inner->addTab(moneyPage(section), QStringLiteral("Οικονομικά"));
     if (section != QLatin1String("fakoi")) // contact lenses have no extras
         inner->addTab(lensesPage(section), QStringLiteral("Φακοί"));
+    else {
+        inner->addTab(dayPage(PrescriptionRecord::DayTable::Trial), kTrialsPage);
+        connect(inner, &QTabWidget::currentChanged, this, [this, inner](int i) {
+            if (inner->tabText(i) == kTrialsPage)
+                enterDay(PrescriptionRecord::DayTable::Trial);
+        });
+    }
     v->addWidget(inner, 1);
     return page;
 }
@@ -794,7 +802,11 @@ QWidget *Tprescription_edit_form::generalPage()
         const QDate d = boxDate(m_date);
         m_record->setValue(QStringLiteral("customerprescription_date"), d.isValid() ? QVariant(d.startOfDay()) : QVariant());
         m_header->setText(m_record->header());
-        showMeasurements();
+        // A page of the day's rows showing reads the new day (nothing is stored here).
+        if (dayPageShowing())
+            m_record->loadDay();
+        showDay(PrescriptionRecord::DayTable::Measurement);
+        showDay(PrescriptionRecord::DayTable::Trial);
     });
     form->addRow(QStringLiteral("Ημερομηνία :"), m_date);
     auto combo = [&](const QString &column, const QString &caption, const QString &sql) {
@@ -843,48 +855,76 @@ QWidget *Tprescription_edit_form::generalPage()
     return page;
 }
 
-QWidget *Tprescription_edit_form::measurementsPage()
+namespace {
+// The texts of a kind of the day's rows.
+struct DayTexts {
+    QString caption, several, none, create, ask, deleteAsk;
+};
+DayTexts dayTexts(PrescriptionRecord::DayTable t)
 {
+    if (t == PrescriptionRecord::DayTable::Measurement)
+        return {QStringLiteral(" Συνδεόμενες μετρήσεις"), QStringLiteral("Υπάρχουν παραπάνω από μία συνδεδεμένες μετρήσεις !"),
+                QStringLiteral("Δεν υπάρχουν μετρήσεις με την ημερομηνία της επιλεγμένης συνταγής."), QStringLiteral("Δημιουργία Μετρήσεων"),
+                QStringLiteral("Να δημιουργηθούν μετρήσεις ;"), QStringLiteral("Είστε σίγουρος για τη διαγραφή των μετρήσεων ;")};
+    return {QStringLiteral(" Συνδεόμενες δοκιμές"), QStringLiteral("Υπάρχουν παραπάνω από μία συνδεδεμένες δοκιμές !"),
+            QStringLiteral("Δεν υπάρχουν δοκιμές με την ημερομηνία της επιλεγμένης συνταγής."), QStringLiteral("Δημιουργία Δοκιμής"),
+            QStringLiteral("Να δημιουργηθεί δοκιμή ;"), QStringLiteral("Είστε σίγουρος για τη διαγραφή της δοκιμής ;")};
+}
+const QString kSeveralSmall = QStringLiteral("Από καρτέλα διαχείρισης πελατών μπορείτε να τις δείτε όλες.");
+const care::CareTable &careTable(PrescriptionRecord::DayTable t)
+{
+    return t == PrescriptionRecord::DayTable::Measurement ? care::measurements() : care::trials();
+}
+} // namespace
+
+QWidget *Tprescription_edit_form::dayPage(PrescriptionRecord::DayTable table)
+{
+    const bool exam = table == PrescriptionRecord::DayTable::Measurement;
+    DayView &view = m_dayViews[int(table)];
+    const DayTexts texts = dayTexts(table);
+    const QString name = exam ? QStringLiteral("measurements") : QStringLiteral("trials");
     auto *page = new QWidget;
-    page->setObjectName(QStringLiteral("measurementsTab"));
+    page->setObjectName(name + QStringLiteral("Tab"));
     auto *box = new QVBoxLayout(page);
-    auto *title = new QLabel(QStringLiteral(" Συνδεόμενες μετρήσεις"), page);
+    auto *title = new QLabel(texts.caption, page);
     QFont f = title->font();
     f.setBold(true);
     title->setFont(f);
-    box->addWidget(title);
-    m_examMessage = new QLabel(page);
-    m_examMessage->setObjectName(QStringLiteral("measurementsMessage"));
-    box->addWidget(m_examMessage);
-    m_examCreate = new QPushButton(QStringLiteral("Δημιουργία Μετρήσεων"), page);
-    m_examCreate->setObjectName(QStringLiteral("createMeasurements"));
-    m_examCreate->setAutoDefault(false);
-    connect(m_examCreate, &QPushButton::clicked, this, &Tprescription_edit_form::createMeasurementsClick);
-    auto *createRow = new QHBoxLayout;
-    createRow->addWidget(m_examCreate);
-    createRow->addStretch();
-    box->addLayout(createRow);
-    m_examPages = new QTabWidget(page);
-    m_examPages->setObjectName(QStringLiteral("measurementPages"));
-    box->addWidget(m_examPages, 1);
-    // The acuity's groups on the first page; keratometry and the slit lamp from their group on.
-    const QString keratometry = QStringLiteral(" Μέτρηση Κερατοειδούς (RC)");
-    const care::CareTable &t = care::measurements();
-    QWidget *pages[2] = {nullptr, nullptr};
-    QVBoxLayout *inner[2] = {nullptr, nullptr};
-    for (int i = 0; i < 2; ++i) {
-        auto *scroll = new QScrollArea(m_examPages);
+    view.message = new QLabel(page);
+    view.message->setObjectName(name + QStringLiteral("Message"));
+    view.create = new QPushButton(texts.create, page);
+    view.create->setObjectName(name + QStringLiteral("Create"));
+    view.create->setAutoDefault(false);
+    connect(view.create, &QPushButton::clicked, this, [this, table] { createDayRow(table); });
+    auto *top = new QHBoxLayout;
+    top->addWidget(title);
+    top->addWidget(view.message, 1);
+    top->addWidget(view.create);
+    box->addLayout(top);
+    view.pages = new QTabWidget(page);
+    view.pages->setObjectName(name + QStringLiteral("Pages"));
+    box->addWidget(view.pages, 1);
+    // The examination: the acuity's groups on one page, keratometry and the slit lamp from
+    // their group on; the trial: a page a trial.
+    const care::CareTable &t = careTable(table);
+    QWidget *current = nullptr;
+    QVBoxLayout *inner = nullptr;
+    auto newPage = [&](const QString &caption) {
+        auto *scroll = new QScrollArea(view.pages);
         scroll->setWidgetResizable(true);
-        pages[i] = new QWidget;
-        inner[i] = new QVBoxLayout(pages[i]);
-        scroll->setWidget(pages[i]);
-        m_examPages->addTab(scroll, i == 0 ? QStringLiteral(" Οπτική Οξύτητα") : QStringLiteral(" Κερατ/Λυχνία"));
-    }
-    int at = 0;
+        current = new QWidget;
+        inner = new QVBoxLayout(current);
+        scroll->setWidget(current);
+        view.pages->addTab(scroll, caption);
+    };
+    if (exam)
+        newPage(QStringLiteral(" Οπτική Οξύτητα"));
     for (const QString &group : t.groups()) {
-        if (group == keratometry)
-            at = 1;
-        auto *g = new QGroupBox(group.trimmed(), pages[at]);
+        if (exam && group == QStringLiteral(" Μέτρηση Κερατοειδούς (RC)"))
+            newPage(QStringLiteral(" Κερατ/Λυχνία"));
+        else if (!exam)
+            newPage(group.trimmed().isEmpty() ? QStringLiteral("Ημερομηνία") : group);
+        auto *g = new QGroupBox(group.trimmed(), current);
         auto *grid = new QGridLayout(g);
         int n = 0;
         for (const care::CareColumn &c : t.columns) {
@@ -893,64 +933,91 @@ QWidget *Tprescription_edit_form::measurementsPage()
             QWidget *editor = nullptr;
             if (c.kind == care::Kind::Flag) {
                 auto *check = new QCheckBox(c.caption, g);
-                connect(check, &QCheckBox::clicked, this, [this, check] { leaveMeasurementEditor(check); });
+                connect(check, &QCheckBox::clicked, this, [this, check] { leaveDayEditor(check); });
                 editor = check;
                 grid->addWidget(check, n / 3, (n % 3) * 2, 1, 2);
             } else {
                 auto *e = new QLineEdit(g);
-                // The store dates the examinations; the lists of the lookups are the card's.
+                // The prescription dates the rows; the lists of the lookups are the card's.
                 e->setReadOnly(c.kind == care::Kind::Date || c.kind == care::Kind::DateTime || c.kind == care::Kind::Lookup || c.kind == care::Kind::LookupEye);
-                connect(e, &QLineEdit::editingFinished, this, [this, e] { leaveMeasurementEditor(e); });
+                connect(e, &QLineEdit::editingFinished, this, [this, e] { leaveDayEditor(e); });
                 editor = e;
                 grid->addWidget(new QLabel(c.caption, g), n / 3, (n % 3) * 2);
                 grid->addWidget(e, n / 3, (n % 3) * 2 + 1);
             }
-            editor->setObjectName(QStringLiteral("exam_") + c.name);
-            editor->setProperty("examColumn", c.name);
-            m_examEditors.insert(c.name.toLower(), editor);
+            editor->setObjectName((exam ? QStringLiteral("exam_") : QStringLiteral("trial_")) + c.name);
+            editor->setProperty("dayColumn", c.name);
+            editor->setProperty("dayTable", int(table));
+            view.editors.insert(c.name.toLower(), editor);
             ++n;
         }
-        inner[at]->addWidget(g);
+        inner->addWidget(g);
     }
-    for (int i = 0; i < 2; ++i) {
-        auto *del = new QPushButton(QStringLiteral("Διαγραφή Μετρήσεων"), pages[i]);
-        del->setObjectName(i == 0 ? QStringLiteral("cxButton9") : QStringLiteral("cxButton5"));
+    const QStringList deletes = exam ? QStringList{QStringLiteral("cxButton9"), QStringLiteral("cxButton5")} : QStringList{QStringLiteral("cxButton6")};
+    for (const QString &button : deletes) {
+        auto *del = new QPushButton(QStringLiteral("Διαγραφή"), page);
+        del->setObjectName(button);
+        del->setToolTip(QStringLiteral("Διαγραφή επιλεγμένου"));
         del->setAutoDefault(false);
-        connect(del, &QPushButton::clicked, this, &Tprescription_edit_form::deleteMeasurementsClick);
-        m_examDelete << del;
-        auto *row = new QHBoxLayout;
-        row->addStretch();
-        row->addWidget(del);
-        inner[i]->addLayout(row);
-        inner[i]->addStretch();
+        connect(del, &QPushButton::clicked, this, [this, table] { deleteDayRow(table); });
+        view.deletes << del;
+        if (exam) {
+            auto *scroll = qobject_cast<QScrollArea *>(view.pages->widget(int(view.deletes.size()) - 1));
+            auto *row = new QHBoxLayout;
+            row->addStretch();
+            row->addWidget(del);
+            static_cast<QVBoxLayout *>(scroll->widget()->layout())->addLayout(row);
+        } else {
+            top->addWidget(del);
+        }
     }
+    for (int i = 0; i < view.pages->count(); ++i)
+        static_cast<QVBoxLayout *>(qobject_cast<QScrollArea *>(view.pages->widget(i))->widget()->layout())->addStretch();
     return page;
 }
 
-void Tprescription_edit_form::showMeasurements()
+void Tprescription_edit_form::enterDay(PrescriptionRecord::DayTable table)
 {
-    if (!m_examPages || !m_record)
+    if (!m_record || m_enteringDay)
         return;
-    using M = PrescriptionRecord::Measurements;
-    // Read when the tab shows: on entering it, after a store or a change of the date.
-    if (m_tabs && m_tabs->tabText(m_tabs->currentIndex()) == kMeasurementsTab)
-        m_record->loadMeasurements();
-    const bool loaded = m_record->measurementsLoaded();
-    const M state = loaded ? m_record->measurements() : M::None;
-    const bool one = loaded && state == M::One;
-    m_examPages->setEnabled(one);
-    m_examCreate->setVisible(loaded && state == M::None);
-    for (QPushButton *b : std::as_const(m_examDelete))
-        b->setEnabled(one);
-    m_examMessage->setText(!loaded || one ? QString()
-                           : state == M::None
-                               ? QStringLiteral("Δεν υπάρχουν μετρήσεις με την ημερομηνία της επιλεγμένης συνταγής.")
-                               : QStringLiteral("Υπάρχουν παραπάνω από μία συνδεδεμένες μετρήσεις !\nΑπό καρτέλα διαχείρισης πελατών μπορείτε να τις δείτε όλες."));
+    m_enteringDay = true;
+    // Stored first, then read again: the rows of the day as the database holds them.
+    const bool stored = !(m_record->isNew() || m_record->isDirty()) || storeNow();
+    if (stored) {
+        m_record->reloadDay();
+        const DayTexts texts = dayTexts(table);
+        const auto rows = m_record->dayRows(table);
+        if (rows == PrescriptionRecord::DayRows::Several)
+            ShowMessageBox(texts.caption, texts.several, kSeveralSmall, false, false, true, QStringLiteral("Done"));
+        else if (rows == PrescriptionRecord::DayRows::None
+                 && ShowMessageBox(texts.caption, texts.ask, texts.none, true, true, false, QStringLiteral("Attention")) == mrYes)
+            m_record->startDayRow(table);
+    }
+    showDay(PrescriptionRecord::DayTable::Measurement);
+    showDay(PrescriptionRecord::DayTable::Trial);
+    m_enteringDay = false;
+}
+
+void Tprescription_edit_form::showDay(PrescriptionRecord::DayTable table)
+{
+    DayView &view = m_dayViews[int(table)];
+    if (!view.pages || !m_record)
+        return;
+    using R = PrescriptionRecord::DayRows;
+    const bool loaded = m_record->dayLoaded();
+    const R rows = loaded ? m_record->dayRows(table) : R::None;
+    const bool shown = loaded && rows != R::None;
+    const DayTexts texts = dayTexts(table);
+    view.pages->setEnabled(shown);
+    view.create->setVisible(loaded && rows == R::None);
+    for (QPushButton *b : std::as_const(view.deletes))
+        b->setEnabled(shown);
+    view.message->setText(!loaded || rows == R::One ? QString() : rows == R::None ? texts.none : texts.several);
     const bool was = m_filling;
     m_filling = true;
-    for (const care::CareColumn &c : care::measurements().columns) {
-        const QVariant v = one ? m_record->measurementValue(c.name) : QVariant();
-        QWidget *w = m_examEditors.value(c.name.toLower());
+    for (const care::CareColumn &c : careTable(table).columns) {
+        const QVariant v = shown ? m_record->dayValue(table, c.name) : QVariant();
+        QWidget *w = view.editors.value(c.name.toLower());
         if (auto *check = qobject_cast<QCheckBox *>(w))
             check->setChecked(v.toInt() == 1);
         else if (auto *e = qobject_cast<QLineEdit *>(w)) {
@@ -961,16 +1028,17 @@ void Tprescription_edit_form::showMeasurements()
     m_filling = was;
 }
 
-void Tprescription_edit_form::leaveMeasurementEditor(QWidget *editor)
+void Tprescription_edit_form::leaveDayEditor(QWidget *editor)
 {
     if (m_filling || !m_record)
         return;
-    const QString column = editor->property("examColumn").toString();
-    const care::CareColumn *c = care::measurements().column(column);
+    const auto table = PrescriptionRecord::DayTable(editor->property("dayTable").toInt());
+    const QString column = editor->property("dayColumn").toString();
+    const care::CareColumn *c = careTable(table).column(column);
     if (!c)
         return;
     if (auto *check = qobject_cast<QCheckBox *>(editor)) {
-        m_record->setMeasurementValue(column, check->isChecked() ? 1 : 0);
+        m_record->setDayValue(table, column, check->isChecked() ? 1 : 0);
         return;
     }
     auto *e = qobject_cast<QLineEdit *>(editor);
@@ -984,37 +1052,38 @@ void Tprescription_edit_form::leaveMeasurementEditor(QWidget *editor)
         bool ok = false;
         value = rules::parseNumber(e->text(), &ok);
         if (!ok) {
-            showMeasurements(); // not a number: the value it had
+            showDay(table); // not a number: the value it had
             return;
         }
     }
-    m_record->setMeasurementValue(column, value);
+    m_record->setDayValue(table, column, value);
     const bool was = m_filling;
     m_filling = true;
-    e->setText(examText(*c, m_record->measurementValue(column)));
+    e->setText(examText(*c, m_record->dayValue(table, column)));
     e->setModified(false);
     m_filling = was;
 }
 
-void Tprescription_edit_form::createMeasurementsClick()
+void Tprescription_edit_form::createDayRow(PrescriptionRecord::DayTable table)
 {
-    if (!m_record || !m_record->measurementsLoaded() || m_record->measurements() != PrescriptionRecord::Measurements::None)
+    if (!m_record || !m_record->dayLoaded() || m_record->dayRows(table) != PrescriptionRecord::DayRows::None)
         return;
-    if (!ask(QStringLiteral("Να δημιουργηθούν μετρήσεις ;")))
+    const DayTexts texts = dayTexts(table);
+    if (ShowMessageBox(texts.caption, texts.ask, texts.none, true, true, false, QStringLiteral("Attention")) != mrYes)
         return;
-    m_record->startMeasurement();
-    showMeasurements();
+    m_record->startDayRow(table);
+    showDay(table);
 }
 
-void Tprescription_edit_form::deleteMeasurementsClick()
+void Tprescription_edit_form::deleteDayRow(PrescriptionRecord::DayTable table)
 {
-    if (!m_record || !m_record->measurementsLoaded() || m_record->measurements() != PrescriptionRecord::Measurements::One)
+    if (!m_record || !m_record->dayLoaded() || m_record->dayRows(table) == PrescriptionRecord::DayRows::None)
         return;
-    if (!ask(QStringLiteral("Είστε σίγουρος για τη διαγραφή των μετρήσεων ;")))
+    if (!ask(dayTexts(table).deleteAsk))
         return;
-    if (!m_record->deleteMeasurement())
+    if (!m_record->deleteDayRow(table))
         say(m_record->message());
-    showMeasurements();
+    showDay(table);
 }
 
 void Tprescription_edit_form::say(const QString &text) { ShowMessageBox(kCaption, text, QString(), false, false, true, QStringLiteral("Information")); }
@@ -1088,7 +1157,8 @@ void Tprescription_edit_form::fill()
     if (m_avgL)
         m_avgL->clear();
     updateAxes();
-    showMeasurements();
+    showDay(PrescriptionRecord::DayTable::Measurement);
+    showDay(PrescriptionRecord::DayTable::Trial);
     // The customer's figures as they stand now.
     if (m_db && m_record->customer() > 0) {
         QSqlQuery &q = m_db->exec(QStringLiteral("SELECT customer_sumTziros, customer_xrewsh_dateoflast, customer_pistwsh_dateoflast, customer_balance"
@@ -1241,7 +1311,12 @@ void Tprescription_edit_form::selectFirstSection()
 void Tprescription_edit_form::tabChanged(int index)
 {
     if (m_record && m_tabs->tabText(index) == kMeasurementsTab) {
-        showMeasurements();
+        enterDay(PrescriptionRecord::DayTable::Measurement);
+        return;
+    }
+    if (auto *inner = m_tabs->widget(index) ? m_tabs->widget(index)->findChild<QTabWidget *>(QStringLiteral("fakoi_pages")) : nullptr;
+        m_record && inner && inner->tabText(inner->currentIndex()) == kTrialsPage) {
+        enterDay(PrescriptionRecord::DayTable::Trial);
         return;
     }
     if (!m_record || m_tabs->tabText(index) != tabTitle(QStringLiteral("sun")) || m_record->sunLoaded())
@@ -1290,26 +1365,44 @@ void Tprescription_edit_form::add_newClick()
     m_tabs->setCurrentIndex(0);
 }
 
-void Tprescription_edit_form::store_btnClick()
+bool Tprescription_edit_form::storeNow()
 {
-    if (!m_record)
-        return;
     if (QWidget *f = focusWidget()) {
-        if (f->property("examColumn").isValid())
-            leaveMeasurementEditor(f);
+        if (f->property("dayColumn").isValid())
+            leaveDayEditor(f);
         else if (auto *e = qobject_cast<QLineEdit *>(f))
             if (!leaveEditor(e, true))
-                return;
+                return false;
     }
+    // The date links the day's rows: another date of a stored prescription leaves them behind.
+    if (m_record->detachesDay())
+        say(QStringLiteral("Άλλαξε η ημερομηνία της συνταγής. Οι μετρήσεις και οι δοκιμές της προηγούμενης ημερομηνίας δεν θα συνδέονται πλέον με τη συνταγή."));
     if (!m_record->store()) {
         say(m_record->message());
-        return;
+        return false;
     }
     setProperty("Prescription_ID", m_record->id());
     const int tab = m_tabs->currentIndex();
     fill();
     m_tabs->setCurrentIndex(tab);
-    tabChanged(tab);
+    return true;
+}
+
+bool Tprescription_edit_form::dayPageShowing() const
+{
+    if (m_tabs->tabText(m_tabs->currentIndex()) == kMeasurementsTab)
+        return true;
+    auto *inner = m_tabs->currentWidget() ? m_tabs->currentWidget()->findChild<QTabWidget *>(QStringLiteral("fakoi_pages")) : nullptr;
+    return inner && inner->tabText(inner->currentIndex()) == kTrialsPage;
+}
+
+void Tprescription_edit_form::store_btnClick()
+{
+    if (!m_record || !storeNow())
+        return;
+    // The day's pages show what the store read again; the others as on entering them.
+    if (!dayPageShowing())
+        tabChanged(m_tabs->currentIndex());
 }
 
 void Tprescription_edit_form::delete_btnmainClick()

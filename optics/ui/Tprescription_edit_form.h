@@ -67,11 +67,6 @@ public slots:
     // "Υπενθύμισε μου...": a reminder for the customer, dated by the months to re-examination
     // of the examination of the prescription's day (none: no second date).
     void dxBarButton10Click();
-    // "Δημιουργία Μετρήσεων" on the examinations tab with none of the prescription's day:
-    // asks, then begins one that the store writes with the prescription.
-    void createMeasurementsClick();
-    // "Διαγραφή Μετρήσεων" (cxButton9, cxButton5): asks, then deletes the day's one examination.
-    void deleteMeasurementsClick();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -101,10 +96,20 @@ private:
     // The choosers' texts from their products, in one query.
     void loadCaptions();
     QWidget *generalPage();
-    // "Μετρήσεις": the examination of the prescription's day, read when the tab is entered.
-    QWidget *measurementsPage();
-    void showMeasurements();
-    void leaveMeasurementEditor(QWidget *editor);
+    // The tab "Μετρήσεις" and the contact lenses' page "Δοκιμές": the customer's examination
+    // and trial of the prescription's day, read again (after a store) each time they are
+    // entered, with the questions of none and several.
+    QWidget *dayPage(optics::PrescriptionRecord::DayTable table);
+    void enterDay(optics::PrescriptionRecord::DayTable table);
+    void showDay(optics::PrescriptionRecord::DayTable table);
+    void leaveDayEditor(QWidget *editor);
+    // "Δημιουργία …" with none of the day: the creation question again.
+    void createDayRow(optics::PrescriptionRecord::DayTable table);
+    // "Διαγραφή" (cxButton9 and cxButton5 of the examination, cxButton6 of the trial).
+    void deleteDayRow(optics::PrescriptionRecord::DayTable table);
+    bool dayPageShowing() const;
+    // The store of store_btn without entering the page again; false when refused (said).
+    bool storeNow();
     QLineEdit *valueEdit(QWidget *parent, const QString &name, const QString &column, bool sun);
     QCheckBox *flagBox(QWidget *parent, const QString &name, const QString &caption, const QString &column);
     void fill();
@@ -136,11 +141,15 @@ private:
     QHash<QString, GridTableModel *> m_extras; // extras code → its list
     int m_lastLensType = 0;                    // the comparison's previous choice
     QHash<QString, QLineEdit *> m_choosers;    // key column (lower case) → its chooser's box
-    QTabWidget *m_examPages = nullptr;
-    QLabel *m_examMessage = nullptr;
-    QPushButton *m_examCreate = nullptr;
-    QList<QPushButton *> m_examDelete;
-    QHash<QString, QWidget *> m_examEditors; // lower-case column → its editor
+    struct DayView {
+        QLabel *message = nullptr;
+        QPushButton *create = nullptr;
+        QTabWidget *pages = nullptr;
+        QList<QPushButton *> deletes;
+        QHash<QString, QWidget *> editors; // lower-case column → its editor
+    };
+    DayView m_dayViews[2]; // by PrescriptionRecord::DayTable
+    bool m_enteringDay = false;
     bool m_filling = false, m_deleted = false, m_speaking = false;
 };
 

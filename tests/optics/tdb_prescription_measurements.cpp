@@ -1,9 +1,11 @@
-// The examination of a prescription's day on both engines: none, one or several rows found
-// by any of their three dates on the prescription's calendar day (a late hour counts, the
-// next midnight does not); a begun examination stored with the prescription, dated by it
-// where its values are filled (a pressure alone takes the acuity date); the one row edited
-// in place; several left alone; a failure at the examination leaves nothing of the store
-// and the edits in the record; an examination of another customer or company is refused.
+// The examination and trial of a prescription's day on both engines: none, one or several
+// rows found by any of their dates on the prescription's calendar day (a late hour counts,
+// the next midnight does not); a begun examination carries the prescription's date in its
+// three dates and is stored with the prescription; values date their groups, a pressure
+// alone none; a trial always takes the prescription's date; the first of several is edited;
+// a stored prescription's new date is told to detach its day; a failure at the examination
+// leaves nothing of the store and the edits in the record; another customer's or company's
+// rows are refused.
 #include "core/model/session/Session.h"
 #include "database/DbError.h"
 #include "optics/model/PrescriptionRecord.h"
@@ -21,7 +23,9 @@
 using namespace kovira;
 using namespace kovira::test;
 namespace care = kovira::parties::care;
-using Measurements = kovira::optics::PrescriptionRecord::Measurements;
+using Rows = kovira::optics::PrescriptionRecord::DayRows;
+constexpr auto kExam = kovira::optics::PrescriptionRecord::DayTable::Measurement;
+constexpr auto kTrial = kovira::optics::PrescriptionRecord::DayTable::Trial;
 
 namespace {
 QString s(const char *text) { return QString::fromUtf8(text); }
@@ -127,28 +131,30 @@ private slots:
         const qint64 exam = measurement(customer, acuity, rc, lamp);
         optics::PrescriptionRecord r(db(), m_sa);
         QVERIFY(r.open(id));
-        QCOMPARE(r.loadMeasurements(), found ? Measurements::One : Measurements::None);
+        r.loadDay();
+        QCOMPARE(r.dayRows(kExam), found ? Rows::One : Rows::None);
         if (found) {
-            QCOMPARE(r.measurementValue(care::measurements().key).toLongLong(), exam);
-            QCOMPARE(r.measurementValue(kAcuity).toDouble(), 0.8);
+            QCOMPARE(r.dayValue(kExam, care::measurements().key).toLongLong(), exam);
+            QCOMPARE(r.dayValue(kExam, kAcuity).toDouble(), 0.8);
         }
         QVERIFY(!r.isDirty()); // loading alone changes nothing
     }
 
-    // None: a begun examination is stored with the prescription, dated by it.
+    // None: a begun examination, its three dates the prescription's, stored with it.
     void aBegunExaminationIsStoredWithThePrescription()
     {
         const qint64 customer = party("Νέας");
         optics::PrescriptionRecord r(db(), m_sa);
         r.startNew(customer);
         r.setValue(QStringLiteral("customerprescription_date"), QDate(2025, 4, 2).startOfDay());
-        QCOMPARE(r.loadMeasurements(), Measurements::None);
-        r.setMeasurementValue(kAcuity, 0.9); // nothing begun: ignored
-        QCOMPARE(r.measurementValue(kAcuity), QVariant());
-        r.startMeasurement();
-        QCOMPARE(r.measurements(), Measurements::One);
-        r.setMeasurementValue(kAcuity, 0.9);
-        r.setMeasurementValue(care::keratometryValues().first(), 7.75);
+        r.loadDay();
+        QCOMPARE(r.dayRows(kExam), Rows::None);
+        r.setDayValue(kExam, kAcuity, 0.9); // nothing begun: ignored
+        QCOMPARE(r.dayValue(kExam, kAcuity), QVariant());
+        r.startDayRow(kExam);
+        QCOMPARE(r.dayRows(kExam), Rows::One);
+        r.setDayValue(kExam, kAcuity, 0.9);
+        r.setDayValue(kExam, care::keratometryValues().first(), 7.75);
         QVERIFY(r.isDirty());
         QVERIFY2(r.store(), qPrintable(r.message()));
         QVERIFY(!r.isDirty());
@@ -157,35 +163,77 @@ private slots:
                                                          " WHERE CustomerMeasurement_Customer_ID = :c")
                                               .arg(kAcuity),
                                           {{QStringLiteral("c"), customer}});
-        QCOMPARE(dateTimeOf(row.at(0)).date(), QDate(2025, 4, 2));
-        QCOMPARE(dateTimeOf(row.at(1)).date(), QDate(2025, 4, 2));
-        QVERIFY(row.at(2).isNull()); // no finding typed: no slit-lamp date
+        for (int i = 0; i < 3; ++i) // begun with the three dates of the prescription
+            QCOMPARE(dateTimeOf(row.at(i)).date(), QDate(2025, 4, 2));
         QCOMPARE(row.at(3).toDouble(), 0.9);
         // The record reloads it as the day's one examination.
-        QVERIFY(r.measurementsLoaded());
-        QCOMPARE(r.measurements(), Measurements::One);
-        QVERIFY(r.measurementValue(care::measurements().key).toLongLong() > 0);
-        QCOMPARE(r.measurementValue(care::keratometryValues().first()).toDouble(), 7.75);
+        QVERIFY(r.dayLoaded());
+        QCOMPARE(r.dayRows(kExam), Rows::One);
+        QVERIFY(r.dayValue(kExam, care::measurements().key).toLongLong() > 0);
+        QCOMPARE(r.dayValue(kExam, care::keratometryValues().first()).toDouble(), 7.75);
     }
 
-    // A pressure alone dates no examination: the new row takes the acuity date.
-    void aPressureAloneTakesTheAcuityDate()
+    // Dated by its values: a keratometry value dates its group; a pressure alone dates none.
+    void valuesDateTheirGroups()
     {
         const qint64 customer = party("Πίεσης");
+        const QVariantMap row{{QStringLiteral("customerprescription_date"), QDate(2025, 5, 5).startOfDay()}};
+        for (const QString &value : {kPressure, care::keratometryValues().first()}) {
+            const ProcResult p = proc::StorePrescription(db(), {.User_ID = m_a.user, .Customer_ID = customer, .Prescription_ID = 0, .RowVersion = 0, .Prescription = row,
+                                                                  .Measurement = QVariantMap{{value, 16}}});
+            QCOMPARE(p.returnValue, int(parties::PrescriptionDone));
+        }
+        const QVariantList pressure = firstRow(QStringLiteral("SELECT customeroptici_date, customerrc_date FROM CustomersMeasurements WHERE CustomerMeasurement_Customer_ID = :c"
+                                                              " AND %1 = 16").arg(kPressure),
+                                               {{QStringLiteral("c"), customer}});
+        QVERIFY(pressure.at(0).isNull());
+        QVERIFY(pressure.at(1).isNull());
+        const QVariantList rc = firstRow(QStringLiteral("SELECT customeroptici_date, customerrc_date FROM CustomersMeasurements WHERE CustomerMeasurement_Customer_ID = :c"
+                                                        " AND %1 = 16").arg(care::keratometryValues().first()),
+                                         {{QStringLiteral("c"), customer}});
+        QVERIFY(rc.at(0).isNull());
+        QCOMPARE(dateTimeOf(rc.at(1)).date(), QDate(2025, 5, 5));
+    }
+
+    // A trial typed with another date is stored with the prescription's, in its store.
+    void aTrialTakesThePrescriptionsDate()
+    {
+        const qint64 customer = party("Δοκιμής");
         optics::PrescriptionRecord r(db(), m_sa);
         r.startNew(customer);
-        r.setValue(QStringLiteral("customerprescription_date"), QDate(2025, 5, 5).startOfDay());
-        r.startMeasurement();
-        r.setMeasurementValue(kPressure, 16);
+        r.setValue(QStringLiteral("customerprescription_date"), QDate(2025, 9, 9).startOfDay());
+        r.loadDay();
+        QCOMPARE(r.dayRows(kTrial), Rows::None);
+        r.startDayRow(kTrial);
+        QCOMPARE(dateTimeOf(r.dayValue(kTrial, care::trials().dateField)).date(), QDate(2025, 9, 9));
+        r.setDayValue(kTrial, care::trials().dateField, QDate(2024, 1, 1));
+        r.setDayValue(kTrial, QStringLiteral("customertest_sphere_first_r"), -2.25);
         QVERIFY2(r.store(), qPrintable(r.message()));
-        QCOMPARE(dateTimeOf(db().scalar(QStringLiteral("SELECT customeroptici_date FROM CustomersMeasurements WHERE CustomerMeasurement_Customer_ID = :c"),
-                                        {{QStringLiteral("c"), customer}}))
-                     .date(),
-                 QDate(2025, 5, 5));
-        optics::PrescriptionRecord back(db(), m_sa);
-        QVERIFY(back.open(r.id()));
-        QCOMPARE(back.loadMeasurements(), Measurements::One);
-        QCOMPARE(back.measurementValue(kPressure).toDouble(), 16.0);
+        const QVariantList row = firstRow(QStringLiteral("SELECT customertest_date, customertest_sphere_first_r FROM customersTests WHERE Customertest_Customer_ID = :c"),
+                                          {{QStringLiteral("c"), customer}});
+        QCOMPARE(dateTimeOf(row.at(0)).date(), QDate(2025, 9, 9));
+        QCOMPARE(row.at(1).toDouble(), -2.25);
+        QCOMPARE(r.dayRows(kTrial), Rows::One);
+        QCOMPARE(r.dayRows(kExam), Rows::None);
+        // Deleted: the day has none again.
+        QVERIFY(r.deleteDayRow(kTrial));
+        QCOMPARE(r.dayRows(kTrial), Rows::None);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM customersTests WHERE Customertest_Customer_ID = :c"), {{QStringLiteral("c"), customer}}), 0);
+    }
+
+    // The stored prescription's date moved off a day with rows: the record says so first.
+    void anotherDateDetachesTheDay()
+    {
+        const qint64 customer = party("Αλλαγής");
+        const qint64 id = prescription(customer, QDate(2025, 10, 1));
+        optics::PrescriptionRecord r(db(), m_sa);
+        QVERIFY(r.open(id));
+        r.setValue(QStringLiteral("customerprescription_date"), QDate(2025, 10, 2).startOfDay());
+        QVERIFY(!r.detachesDay()); // nothing on the stored day
+        measurement(customer, QDate(2025, 10, 1).startOfDay());
+        QVERIFY(r.detachesDay());
+        r.setValue(QStringLiteral("customerprescription_date"), QDateTime(QDate(2025, 10, 1), QTime(0, 0)));
+        QVERIFY(!r.detachesDay()); // back on its day
     }
 
     // One: edited in place; its dates stay when the prescription's date moves.
@@ -196,9 +244,10 @@ private slots:
         const qint64 exam = measurement(customer, QDateTime(QDate(2025, 6, 1), QTime(11, 0)));
         optics::PrescriptionRecord r(db(), m_sa);
         QVERIFY(r.open(id));
-        QCOMPARE(r.loadMeasurements(), Measurements::One);
-        r.setMeasurementValue(kAcuity, 1.0);
-        r.setMeasurementValue(QStringLiteral("lyxnia_date"), QVariant()); // still empty
+        r.loadDay();
+        QCOMPARE(r.dayRows(kExam), Rows::One);
+        r.setDayValue(kExam, kAcuity, 1.0);
+        r.setDayValue(kExam, QStringLiteral("lyxnia_date"), QVariant()); // still empty
         r.setValue(QStringLiteral("customerprescription_date"), QDate(2025, 6, 3).startOfDay());
         QVERIFY2(r.store(), qPrintable(r.message()));
         QCOMPARE(measurementsOf(customer), 1);
@@ -207,28 +256,32 @@ private slots:
         QCOMPARE(dateTimeOf(row.at(0)), QDateTime(QDate(2025, 6, 1), QTime(11, 0)));
         QCOMPARE(row.at(1).toDouble(), 1.0);
         // On the prescription's new day the examination is no longer its day's.
-        QCOMPARE(r.measurements(), Measurements::None);
+        QCOMPARE(r.dayRows(kExam), Rows::None);
     }
 
-    // Several: listed only; a typed value is ignored and the store leaves them.
-    void severalAreLeftAlone()
+    // Several: the first is shown and edited; the others are left as they are.
+    void severalShowTheFirst()
     {
         const qint64 customer = party("Πολλών");
         const qint64 id = prescription(customer, QDate(2025, 7, 7));
         const qint64 first = measurement(customer, QDate(2025, 7, 7).startOfDay(), {}, {}, 0.5);
-        measurement(customer, {}, QDateTime(QDate(2025, 7, 7), QTime(18, 0)), {}, 0.6);
+        const qint64 second = measurement(customer, {}, QDateTime(QDate(2025, 7, 7), QTime(18, 0)), {}, 0.6);
         optics::PrescriptionRecord r(db(), m_sa);
         QVERIFY(r.open(id));
-        QCOMPARE(r.loadMeasurements(), Measurements::Several);
-        r.startMeasurement(); // there are some already
-        QCOMPARE(r.measurements(), Measurements::Several);
-        r.setMeasurementValue(kAcuity, 1.2);
-        QVERIFY(!r.isDirty());
-        r.setValue(QStringLiteral("customerperscription_info"), s("σημείωση"));
+        r.loadDay();
+        QCOMPARE(r.dayRows(kExam), Rows::Several);
+        QCOMPARE(r.dayValue(kExam, care::measurements().key).toLongLong(), first);
+        r.startDayRow(kExam); // there are some already
+        QCOMPARE(r.dayRows(kExam), Rows::Several);
+        r.setDayValue(kExam, kAcuity, 1.2);
+        QVERIFY(r.isDirty());
         QVERIFY2(r.store(), qPrintable(r.message()));
         QCOMPARE(measurementsOf(customer), 2);
-        QCOMPARE(db().scalar(QStringLiteral("SELECT %1 FROM CustomersMeasurements WHERE CustomerMeasurement_ID = :m").arg(kAcuity), {{QStringLiteral("m"), first}}).toDouble(),
-                 0.5);
+        auto acuity = [&](qint64 m) {
+            return db().scalar(QStringLiteral("SELECT %1 FROM CustomersMeasurements WHERE CustomerMeasurement_ID = :m").arg(kAcuity), {{QStringLiteral("m"), m}}).toDouble();
+        };
+        QCOMPARE(acuity(first), 1.2);
+        QCOMPARE(acuity(second), 0.6);
     }
 
     // A failure at the examination: neither the prescription nor the examination is kept,
@@ -247,15 +300,15 @@ private slots:
         r.startNew(customer);
         r.setValue(QStringLiteral("customerperscription_sphere_makran_r"), 1.5);
         r.typeMoney(QStringLiteral("makran"), QStringLiteral("makran_fakoi_r"), Money(60));
-        r.startMeasurement();
-        r.setMeasurementValue(kAcuity, 0.7);
+        r.startDayRow(kExam);
+        r.setDayValue(kExam, kAcuity, 0.7);
         QVERIFY(!r.store());
         QVERIFY(!r.message().isEmpty());
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CustomersPrescriptions")), before);
         QCOMPARE(measurementsOf(customer), 0);
         QVERIFY(r.isNew());
         QVERIFY(r.isDirty());
-        QCOMPARE(r.measurementValue(kAcuity).toDouble(), 0.7);
+        QCOMPARE(r.dayValue(kExam, kAcuity).toDouble(), 0.7);
         db().execScript(lite ? QStringLiteral("DROP TRIGGER Fault_Exam;") : QStringLiteral("DROP TRIGGER Fault_Exam ON CustomersMeasurements; DROP FUNCTION fault_exam();"));
         QVERIFY2(r.store(), qPrintable(r.message()));
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CustomersPrescriptions")), before + 1);
@@ -278,22 +331,45 @@ private slots:
                                                                   .Measurement = QVariantMap{{care::measurements().key, exam}, {kAcuity, 1.5}}});
             QCOMPARE(p.returnValue, int(parties::PrescriptionNotFound));
         }
+        const qint64 trialOther = db().scalar(QStringLiteral("INSERT INTO customersTests (Customertest_Customer_ID, customertest_date) VALUES (:c, :d) RETURNING customertest_id"),
+                                              {{QStringLiteral("c"), other}, {QStringLiteral("d"), day}})
+                                      .toLongLong();
+        QCOMPARE(proc::StorePrescription(db(), {.User_ID = m_a.user, .Customer_ID = mine, .Prescription_ID = 0, .RowVersion = 0, .Prescription = row,
+                                                .Trial = QVariantMap{{care::trials().key, trialOther}, {QStringLiteral("customertest_memo_first"), s("ξένη")}}})
+                     .returnValue,
+                 int(parties::PrescriptionNotFound));
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CustomersPrescriptions WHERE CustomerPrescription_customer_id = :c"), {{QStringLiteral("c"), mine}}), 0);
+        // Company B's user deletes neither of company A's rows by its id.
+        for (const bool trial : {false, true}) {
+            bool kept = false;
+            try {
+                kept = (trial ? proc::DeleteCustomerTest(db(), {.User_id = m_b.user, .Test_id = trialOther})
+                              : proc::DeleteMeasurement(db(), {.User_id = m_b.user, .Measurement_id = examOther}))
+                           .returnValue
+                       != 1;
+            } catch (const DbError &) {
+                kept = true;
+            }
+            QVERIFY(kept);
+        }
+        QCOMPARE(measurementsOf(other), 1);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM customersTests WHERE customertest_id = :t"), {{QStringLiteral("t"), trialOther}}), 1);
         QCOMPARE(db().scalar(QStringLiteral("SELECT %1 FROM CustomersMeasurements WHERE CustomerMeasurement_ID = :m").arg(kAcuity), {{QStringLiteral("m"), examOther}}).toDouble(), 0.4);
         QCOMPARE(db().scalar(QStringLiteral("SELECT %1 FROM CustomersMeasurements WHERE CustomerMeasurement_ID = :m").arg(kAcuity), {{QStringLiteral("m"), examB}}).toDouble(), 0.3);
         // Company B's user reads none of company A's examinations by the customer.
         bool refused = false;
         try {
-            const ProcResult r = proc::SelectPrescriptionMeasurements(db(), {.User_ID = m_b.user, .Customer_ID = other, .Day = day});
+            const ProcResult r = proc::SelectPrescriptionDay(db(), {.User_ID = m_b.user, .Customer_ID = other, .Day = day});
             refused = r.returnValue != 1 && r.resultSet(0).rowCount() == 0;
         } catch (const DbError &) {
             refused = true;
         }
         QVERIFY(refused);
         // Company A's user reads its own customer's day.
-        const ProcResult own = proc::SelectPrescriptionMeasurements(db(), {.User_ID = m_a.user, .Customer_ID = other, .Day = day});
+        const ProcResult own = proc::SelectPrescriptionDay(db(), {.User_ID = m_a.user, .Customer_ID = other, .Day = day});
         QCOMPARE(own.returnValue, 1);
         QCOMPARE(own.resultSet(0).rowCount(), 1);
+        QCOMPARE(own.resultSet(1).rowCount(), 1);
     }
 
     // The day's dates are read as ranges on indexes of (customer, date).

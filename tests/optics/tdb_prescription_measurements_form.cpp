@@ -1,7 +1,8 @@
-// The prescription form's examinations tab in a window, on both engines: none of the day
-// (the question, then a begun examination typed and stored with the prescription, dated by
-// it), the day's one examination deleted after the question, several listed only, and a
-// change of the prescription's date reading the new day.
+// The prescription form's examinations tab and contact-lens trials page in a window, on both
+// engines: entering stores first; none of the day asks (No: nothing, the button asks again;
+// Yes: a row with the prescription's dates, typed and stored with the prescription); several
+// say so and show the first; the one row deleted after the question on either page; a trial
+// stored with the prescription's date; a new date read at once and told before the store.
 #include "core/model/session/Session.h"
 #include "core/ui/widgets/DateBox.h"
 #include "optics/ui/Tprescription_edit_form.h"
@@ -106,7 +107,7 @@ void enterTab(Tprescription_edit_form *form)
 }
 
 QString message(QWidget *form) { return form->findChild<QLabel *>(QStringLiteral("measurementsMessage"))->text(); }
-QWidget *pages(QWidget *form) { return form->findChild<QTabWidget *>(QStringLiteral("measurementPages")); }
+QWidget *pages(QWidget *form) { return form->findChild<QTabWidget *>(QStringLiteral("measurementsPages")); }
 QLineEdit *exam(QWidget *form, const char *column) { return form->findChild<QLineEdit *>(QStringLiteral("exam_") + QLatin1String(column)); }
 
 void type(QLineEdit *e, const QString &text)
@@ -119,57 +120,94 @@ void type(QLineEdit *e, const QString &text)
 
 } // namespace
 
+void enterTrials(Tprescription_edit_form *form)
+{
+    for (int i = 0; i < form->tabs()->count(); ++i)
+        if (form->tabs()->tabText(i) == s("Φακοί Επαφής"))
+            form->tabs()->setCurrentIndex(i);
+    auto *inner = form->findChild<QTabWidget *>(QStringLiteral("fakoi_pages"));
+    for (int i = 0; i < inner->count(); ++i)
+        if (inner->tabText(i) == s("Δοκιμές"))
+            inner->setCurrentIndex(i);
+}
+
 class TestPrescriptionMeasurementsForm : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::Greek)); }
 
-    // None of the day: asked, begun, typed and stored with the prescription.
+    // None of the day: No leaves the page empty, the button asks again, Yes begins a row with
+    // the prescription's dates; typed and stored with the prescription.
     void aNewExaminationIsTypedAndStored()
     {
         World w;
         const qint64 id = w.prescription();
         QPointer<Tprescription_edit_form> form = w.open(id);
-        enterTab(form);
-        QCOMPARE(message(form), s("Δεν υπάρχουν μετρήσεις με την ημερομηνία της επιλεγμένης συνταγής."));
-        QVERIFY(!pages(form)->isEnabled());
-        auto *create = form->findChild<QPushButton *>(QStringLiteral("createMeasurements"));
-        QVERIFY(create->isVisible());
         {
             Boxes boxes;
             boxes.answer = s("ΟΧΙ");
-            create->click();
+            enterTab(form);
             QVERIFY(boxes.saw(s("Να δημιουργηθούν μετρήσεις ;")));
+            QVERIFY(boxes.saw(s("Δεν υπάρχουν μετρήσεις με την ημερομηνία της επιλεγμένης συνταγής.")));
         }
-        QVERIFY(!pages(form)->isEnabled()); // answered no
+        QCOMPARE(message(form), s("Δεν υπάρχουν μετρήσεις με την ημερομηνία της επιλεγμένης συνταγής."));
+        QVERIFY(!pages(form)->isEnabled());
+        QVERIFY(!form->record().isDirty());
+        auto *create = form->findChild<QPushButton *>(QStringLiteral("measurementsCreate"));
+        QVERIFY(create->isVisible());
         {
             Boxes boxes;
             create->click();
+            QVERIFY(boxes.saw(s("Να δημιουργηθούν μετρήσεις ;")));
         }
         QVERIFY(pages(form)->isEnabled());
         QVERIFY(!create->isVisible());
         QVERIFY(message(form).isEmpty());
+        for (const char *date : {"customeroptici_date", "customerrc_date", "lyxnia_date"})
+            QCOMPARE(exam(form, date)->text(), QStringLiteral("02/03/2026 00:00"));
+        QVERIFY(exam(form, "customeroptici_date")->isReadOnly());
         type(exam(form, "customeroptici_glasses_r"), QStringLiteral("0,9"));
         QCOMPARE(exam(form, "customeroptici_glasses_r")->text(), QStringLiteral("0,90"));
         type(exam(form, "customeroptici_eksetashMe"), s("αυτόματο"));
-        QVERIFY(exam(form, "customeroptici_date")->isReadOnly());
         form->findChild<QLineEdit *>(QStringLiteral("exam_customeroptici_glasses_l"))->setFocus();
-        form->store_btnClick();
+        {
+            Boxes boxes;
+            form->store_btnClick();
+            QVERIFY2(boxes.texts.isEmpty(), qPrintable(boxes.texts.join(u'/')));
+        }
         QCOMPARE(w.examinations(), 1);
         QCOMPARE(w.t.db().scalar(QStringLiteral("SELECT customeroptici_glasses_r FROM CustomersMeasurements WHERE CustomerMeasurement_Customer_ID = :c"),
                                  {{QStringLiteral("c"), w.w.customerA}})
                      .toDouble(),
                  0.9);
-        // Still on the tab, the stored examination with its date from the prescription.
         QCOMPARE(form->tabs()->tabText(form->tabs()->currentIndex()), s("Μετρήσεις"));
         QVERIFY(pages(form)->isEnabled());
-        QCOMPARE(exam(form, "customeroptici_date")->text(), QStringLiteral("02/03/2026 00:00"));
         QCOMPARE(exam(form, "customeroptici_eksetashMe")->text(), s("αυτόματο"));
         QVERIFY(!form->record().isDirty());
         form->close();
     }
 
-    // The day's one examination: shown, deleted after the question.
+    // Entering stores the prescription's edits first.
+    void enteringStoresFirst()
+    {
+        World w;
+        const qint64 id = w.prescription();
+        w.examination(kDay.startOfDay(), 0.5);
+        QPointer<Tprescription_edit_form> form = w.open(id);
+        form->record().setValue(QStringLiteral("customerperscription_info"), s("πριν τις μετρήσεις"));
+        {
+            Boxes boxes;
+            enterTab(form);
+            QVERIFY2(boxes.texts.isEmpty(), qPrintable(boxes.texts.join(u'/'))); // one row: no message
+        }
+        QCOMPARE(w.t.db().scalar(QStringLiteral("SELECT customerperscription_info FROM CustomersPrescriptions WHERE CustomerPrescription_id = :p"), {{QStringLiteral("p"), id}})
+                     .toString(),
+                 s("πριν τις μετρήσεις"));
+        QCOMPARE(exam(form, "customeroptici_glasses_r")->text(), QStringLiteral("0,50"));
+        form->close();
+    }
+
+    // The day's one examination: deleted after the question, from either page.
     void theOneExaminationIsDeletedAfterTheQuestion()
     {
         World w;
@@ -198,24 +236,58 @@ private Q_SLOTS:
         form->close();
     }
 
-    // Several of the day: listed only, the card shows them.
-    void severalAreOnlyListed()
+    // Several of the day: the message, then the first.
+    void severalSayIt()
     {
         World w;
         const qint64 id = w.prescription();
         w.examination(kDay.startOfDay(), 0.5);
         w.examination(QDateTime(kDay, QTime(17, 0)), 0.7);
         QPointer<Tprescription_edit_form> form = w.open(id);
-        enterTab(form);
-        QCOMPARE(message(form), s("Υπάρχουν παραπάνω από μία συνδεδεμένες μετρήσεις !\nΑπό καρτέλα διαχείρισης πελατών μπορείτε να τις δείτε όλες."));
-        QVERIFY(!pages(form)->isEnabled());
-        QVERIFY(!form->findChild<QPushButton *>(QStringLiteral("createMeasurements"))->isVisible());
-        QVERIFY(!form->findChild<QPushButton *>(QStringLiteral("cxButton9"))->isEnabled());
+        {
+            Boxes boxes;
+            enterTab(form);
+            QVERIFY(boxes.saw(s("Υπάρχουν παραπάνω από μία συνδεδεμένες μετρήσεις !")));
+            QVERIFY(boxes.saw(s("Από καρτέλα διαχείρισης πελατών μπορείτε να τις δείτε όλες.")));
+        }
+        QVERIFY(pages(form)->isEnabled());
+        QCOMPARE(exam(form, "customeroptici_glasses_r")->text(), QStringLiteral("0,50"));
+        QCOMPARE(message(form), s("Υπάρχουν παραπάνω από μία συνδεδεμένες μετρήσεις !"));
         form->close();
     }
 
-    // Another date: the tab reads the new day.
-    void aNewDateReadsItsDay()
+    // The trial page: begun with the prescription's date, stored with it, deleted.
+    void aTrialIsStoredWithThePrescriptionsDate()
+    {
+        World w;
+        const qint64 id = w.prescription();
+        QPointer<Tprescription_edit_form> form = w.open(id);
+        {
+            Boxes boxes;
+            enterTrials(form);
+            QVERIFY(boxes.saw(s("Να δημιουργηθεί δοκιμή ;")));
+            QVERIFY(boxes.saw(s("Δεν υπάρχουν δοκιμές με την ημερομηνία της επιλεγμένης συνταγής.")));
+        }
+        auto trial = [&](const char *c) { return form->findChild<QLineEdit *>(QStringLiteral("trial_") + QLatin1String(c)); };
+        QCOMPARE(trial("customertest_date")->text(), QStringLiteral("02/03/2026"));
+        type(trial("customertest_sphere_first_r"), QStringLiteral("-2,25"));
+        QCOMPARE(trial("customertest_sphere_first_r")->text(), QStringLiteral("-2,25"));
+        form->store_btnClick();
+        QCOMPARE(w.t.db().scalar(QStringLiteral("SELECT customertest_sphere_first_r FROM customersTests WHERE Customertest_Customer_ID = :c"), {{QStringLiteral("c"), w.w.customerA}})
+                     .toDouble(),
+                 -2.25);
+        {
+            Boxes boxes;
+            form->findChild<QPushButton *>(QStringLiteral("cxButton6"))->click();
+            QVERIFY(boxes.saw(s("Είστε σίγουρος για τη διαγραφή της δοκιμής ;")));
+        }
+        QCOMPARE(w.t.db().scalar(QStringLiteral("SELECT COUNT(*) FROM customersTests WHERE Customertest_Customer_ID = :c"), {{QStringLiteral("c"), w.w.customerA}}).toLongLong(), 0);
+        form->close();
+    }
+
+    // Another date: the page reads the new day at once; the store that moves the stored
+    // prescription off its day says so.
+    void aNewDateReadsItsDayAndIsTold()
     {
         World w;
         const qint64 id = w.prescription();
@@ -223,17 +295,26 @@ private Q_SLOTS:
         QPointer<Tprescription_edit_form> form = w.open(id);
         enterTab(form);
         QVERIFY(pages(form)->isEnabled());
-        setBoxDate(form->findChild<QDateEdit *>(QStringLiteral("customerprescription_date")), kDay.addDays(3));
+        auto *date = form->findChild<QDateEdit *>(QStringLiteral("customerprescription_date"));
+        setBoxDate(date, kDay.addDays(3));
         QCOMPARE(message(form), s("Δεν υπάρχουν μετρήσεις με την ημερομηνία της επιλεγμένης συνταγής."));
         QVERIFY(!pages(form)->isEnabled());
-        setBoxDate(form->findChild<QDateEdit *>(QStringLiteral("customerprescription_date")), kDay);
+        setBoxDate(date, kDay);
         QVERIFY(pages(form)->isEnabled());
         QCOMPARE(exam(form, "customeroptici_glasses_r")->text(), QStringLiteral("0,50"));
+        setBoxDate(date, kDay.addDays(3));
         {
             Boxes boxes;
-            boxes.answer = s("ΟΧΙ");
-            form->close();
+            form->store_btnClick();
+            QVERIFY(boxes.saw(s("Άλλαξε η ημερομηνία της συνταγής.")));
         }
+        QCOMPARE(w.t.db().scalar(QStringLiteral("SELECT COUNT(*) FROM CustomersPrescriptions WHERE CustomerPrescription_id = :p AND customerprescription_date >= :d"),
+                                 {{QStringLiteral("p"), id}, {QStringLiteral("d"), kDay.addDays(3)}})
+                     .toLongLong(),
+                 1);
+        QCOMPARE(w.examinations(), 1); // detached, not deleted
+        QVERIFY(!pages(form)->isEnabled());
+        form->close();
     }
 };
 
