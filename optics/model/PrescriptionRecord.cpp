@@ -7,6 +7,7 @@
 #include "optics/model/PrescriptionMoney.h"
 #include "optics/model/PrescriptionRules.h"
 #include "optics/procedures/LensPriceLists.h"
+#include "optics/procedures/PrescriptionClHistory.h"
 #include "optics/procedures/PrescriptionStore.h"
 #include "parties/procedures/CareColumns.h"
 #include "parties/procedures/CareProcedures.h"
@@ -92,6 +93,8 @@ bool PrescriptionRecord::open(qint64 id)
     m_sun.clear();
     m_sunLoaded = m_rowDirty = m_sunDirty = m_moneyDirty = false;
     forgetDay();
+    m_cl.clear();
+    m_clLoaded = m_clShown = m_clDirty = false;
     loadExtras();
     m_message.clear();
     return true;
@@ -188,6 +191,8 @@ void PrescriptionRecord::startNew(qint64 customer)
     m_sun.clear();
     m_sunLoaded = m_sunDirty = false;
     forgetDay();
+    m_cl.clear();
+    m_clLoaded = m_clShown = m_clDirty = false;
     loadExtras();
     // A new prescription is unsaved from the start, its money row with it.
     m_rowDirty = m_moneyDirty = true;
@@ -275,6 +280,55 @@ void PrescriptionRecord::reloadDay()
     loadDay();
 }
 
+void PrescriptionRecord::loadClHistory()
+{
+    m_cl.clear();
+    m_clDirty = false;
+    if (m_id > 0)
+        m_cl = rowOf(proc::SelectPrescriptionRows(m_db, {.User_ID = m_session.User_ID, .Prescription_ID = m_id}).resultSet(2));
+    m_clShown = !m_cl.isEmpty();
+    m_clLoaded = true;
+}
+
+void PrescriptionRecord::startClHistory()
+{
+    if (!m_clLoaded)
+        loadClHistory();
+    if (m_clShown)
+        return;
+    m_cl.clear();
+    m_clShown = m_clDirty = true;
+}
+
+QVariant PrescriptionRecord::clHistoryValue(const QString &column) const { return find(m_cl, column); }
+
+void PrescriptionRecord::setClHistoryValue(const QString &column, const QVariant &value)
+{
+    if (!m_clShown)
+        return;
+    put(m_cl, column, value);
+    m_clDirty = true;
+}
+
+bool PrescriptionRecord::deleteClHistory()
+{
+    if (!m_clShown)
+        return false;
+    if (!find(m_cl, clHistory().key).isNull() && find(m_cl, clHistory().key).isValid()) {
+        try {
+            if (proc::DeletePrescriptionClHistory(m_db, {.User_ID = m_session.User_ID, .Prescription_ID = m_id}).returnValue != 1) {
+                m_message = parties::prescriptionMessage(parties::PrescriptionNotFound);
+                return false;
+            }
+        } catch (const DbError &e) {
+            m_message = e.message();
+            return false;
+        }
+    }
+    loadClHistory();
+    return true;
+}
+
 void PrescriptionRecord::loadDay()
 {
     if (m_dayLoaded)
@@ -340,8 +394,7 @@ bool PrescriptionRecord::deleteDayRow(DayTable table)
     // The other table's edits stay.
     const int other = 1 - int(table);
     const Day kept = m_day[other];
-    forgetDay();
-    loadDay();
+    reloadDay();
     if (kept.dirty)
         m_day[other] = kept;
     return true;
@@ -383,6 +436,12 @@ bool PrescriptionRecord::store()
             day[t] = described(table, m_day[t].row);
             day[t].insert(table.key, find(m_day[t].row, table.key).toLongLong());
         }
+    QVariantMap history;
+    if (m_clDirty) {
+        history = described(clHistory(), m_cl);
+        if (history.isEmpty()) // a begun row is written empty
+            history.insert(clHistory().columns.first().name, QVariant());
+    }
     try {
         const ProcResult r = proc::StorePrescription(m_db, {.User_ID = m_session.User_ID,
                                                              .Customer_ID = m_customer,
@@ -393,18 +452,21 @@ bool PrescriptionRecord::store()
                                                              .Money = moneyRow,
                                                              .Adds = adds,
                                                              .Measurement = day[0],
-                                                             .Trial = day[1]});
+                                                             .Trial = day[1],
+                                                             .ClHistory = history});
         if (r.returnValue != parties::PrescriptionDone) {
             m_message = parties::prescriptionMessage(r.returnValue);
             return false;
         }
-        const bool sunWasLoaded = m_sunLoaded, dayWasLoaded = m_dayLoaded;
+        const bool sunWasLoaded = m_sunLoaded, dayWasLoaded = m_dayLoaded, clWasLoaded = m_clLoaded;
         if (!open(r.output(QStringLiteral("@New_Prescription_ID")).toLongLong()))
             return false;
         if (sunWasLoaded)
             loadSun();
         if (dayWasLoaded)
             loadDay();
+        if (clWasLoaded)
+            loadClHistory();
         return true;
     } catch (const DbError &e) {
         m_message = e.message();

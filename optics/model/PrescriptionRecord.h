@@ -87,8 +87,19 @@ public:
     // trials: the store detaches them from it.
     bool detachesDay() const;
 
+    // The prescription's contact-lens history, loaded when its page is entered: none or its
+    // one row. A begun row is written by the store, even empty.
+    void loadClHistory();
+    bool clHistoryLoaded() const { return m_clLoaded; }
+    bool hasClHistory() const { return m_clShown; }
+    void startClHistory();
+    QVariant clHistoryValue(const QString &column) const;
+    void setClHistoryValue(const QString &column, const QVariant &value); // ignored with none
+    // Deletes the stored history (a begun one is dropped); false with message() when refused.
+    bool deleteClHistory();
+
     // Whether any row Store writes holds unsaved changes.
-    bool isDirty() const { return m_rowDirty || m_sunDirty || m_moneyDirty || m_extrasDirty || m_day[0].dirty || m_day[1].dirty; }
+    bool isDirty() const { return m_rowDirty || m_sunDirty || m_moneyDirty || m_extrasDirty || m_day[0].dirty || m_day[1].dirty || m_clDirty; }
 
     // Writes the three rows in one call; true on success (then reloaded). On a refusal or
     // a database error the edits stay and message() says why.
@@ -110,6 +121,8 @@ private:
     };
     Day m_day[2]; // by DayTable
     bool m_dayLoaded = false;
+    QVariantMap m_cl; // the contact-lens history
+    bool m_clLoaded = false, m_clShown = false, m_clDirty = false;
     QDate m_storedDay; // the stored prescription's day
     void forgetDay();
     bool m_sunLoaded = false, m_moneyStored = false;

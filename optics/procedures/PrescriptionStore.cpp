@@ -2,6 +2,7 @@
 
 #include "core/types/Money.h"
 #include "optics/procedures/LensPriceLists.h"
+#include "optics/procedures/PrescriptionClHistory.h"
 #include "parties/procedures/CareColumns.h"
 #include "parties/procedures/CareProcedures.h"
 #include "parties/procedures/PartyRows.h"
@@ -163,6 +164,11 @@ KOVIRA_DEFINE_PROCEDURE(StorePrescription, true, [](ProcContext &ctx) {
         if (const qint64 of = care::valueOf(*row, t->key).toLongLong(); of > 0 && rows::ownerOf(ctx, t->table, t->key, t->pointer, of) != customer)
             return ctx.refuse(PrescriptionNotFound); // a row of another customer
 
+    const QVariantMap history = ctx.param(QStringLiteral("@ClHistory")).toMap();
+    for (auto it = history.constBegin(); it != history.constEnd(); ++it)
+        if (const QString error = clTrackBarError(it.key(), it.value()); !error.isEmpty())
+            ctx.fail(error);
+
     const auto cols = columnsOf(ctx, t, ctx.param(QStringLiteral("@Prescription")).toMap());
     QVariant date;
     bool dateGiven = false;
@@ -202,10 +208,11 @@ KOVIRA_DEFINE_PROCEDURE(StorePrescription, true, [](ProcContext &ctx) {
             return ctx.refuse(PrescriptionChanged);
         version = changed.rows.at(0).at(0).toLongLong();
     }
-    // The rows that hang on the prescription, in one transaction with it. Later rows
-    // (examinations, trials, contact-lens history, images) join this list.
+    // The rows that hang on the prescription and the day's examination and trial, in one
+    // transaction with it.
     storeChild(ctx, care::prescriptionsSun(), prescription, ctx.param(QStringLiteral("@Sun")).toMap());
     storeChild(ctx, care::prescriptionMoney(), prescription, ctx.param(QStringLiteral("@Money")).toMap());
+    storeChild(ctx, clHistory(), prescription, history);
     if (!measurement.isEmpty())
         storeMeasurement(ctx, customer, date, measurement);
     if (!trial.isEmpty())
@@ -232,7 +239,7 @@ KOVIRA_DEFINE_PROCEDURE(SelectPrescriptionRows, false, [](ProcContext &ctx) {
     const qint64 user = ctx.integer(QStringLiteral("@User_ID"));
     const qint64 id = ctx.integer(QStringLiteral("@Prescription_ID"));
     const bool mine = rows::partyOfUser(ctx, user, rows::ownerOf(ctx, t.table, t.key, t.pointer, id)) && mayPrescription(ctx, user, QString());
-    for (const care::CareTable *child : {&care::prescriptionsSun(), &care::prescriptionMoney()})
+    for (const care::CareTable *child : {&care::prescriptionsSun(), &care::prescriptionMoney(), &clHistory()})
         ctx.returnRows(QStringLiteral("SELECT * FROM %1 WHERE %2 = :id AND 1 = :mine").arg(child->table, child->pointer),
                        {{QStringLiteral("id"), id}, {QStringLiteral("mine"), mine ? 1 : 0}});
     return mine ? 1 : 0;

@@ -13,7 +13,9 @@
 // absent: a new row), of the prescription's customer, its empty examination dates filled by
 // the prescription's date where values date them.
 // @Trial the trial of that day as a column map of customersTests, dated the prescription's
-// date whatever it holds. Returns a PrescriptionOutcome (parties/procedures/CareProcedures.h);
+// date whatever it holds. @ClHistory the prescription's contact-lens history
+// (optics/procedures/PrescriptionClHistory.h); a track-bar position out of its range fails
+// the store with its message before anything is written. Returns a PrescriptionOutcome (parties/procedures/CareProcedures.h);
 // @New_Prescription_ID and @New_RowVersion after the write.
 KOVIRA_DECLARE_PROCEDURE(StorePrescription, Company,
                          (User_ID, required, Int, ActingUser),
@@ -26,11 +28,12 @@ KOVIRA_DECLARE_PROCEDURE(StorePrescription, Company,
                          (Adds, in, QVariantMap, None, QVariantMap()),
                          (Measurement, in, QVariantMap, Record, QVariantMap()),
                          (Trial, in, QVariantMap, Record, QVariantMap()),
+                         (ClHistory, in, QVariantMap, Record, QVariantMap()),
                          (New_Prescription_ID, out, Int, None),
                          (New_RowVersion, out, Int, None))
 
 // The rows that hang on one prescription: result set 0 its sunglasses row, 1 its money
-// row (each none or one row).
+// row, 2 its contact-lens history (each none or one row).
 KOVIRA_DECLARE_PROCEDURE(SelectPrescriptionRows, Company,
                          (User_ID, required, Int, ActingUser),
                          (Prescription_ID, required, Int, CustomerPrescription))

@@ -11,6 +11,7 @@
 #include "documents/model/launch/DocumentLaunchers.h"
 #include "documents/model/session/EntryFormLock.h"
 #include "documents/ui/launch/SharedOpeners.h"
+#include "optics/procedures/PrescriptionClHistory.h"
 #include "optics/procedures/PrescriptionOrder.h"
 #include "optics/model/LensChoice.h"
 #include "optics/model/PrescriptionMoney.h"
@@ -41,6 +42,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSlider>
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -55,6 +57,7 @@ namespace {
 const QString kCaption = QStringLiteral(" Συνταγή");
 const QString kMeasurementsTab = QStringLiteral("Μετρήσεις");
 const QString kTrialsPage = QStringLiteral("Δοκιμές");
+const QString kClHistoryPage = QStringLiteral(" Ιστορικό Φακών Επαφής");
 
 // How a value of an examination shows in its editor.
 QString examText(const care::CareColumn &c, const QVariant &v)
@@ -238,9 +241,12 @@ QWidget *Tprescription_edit_form::sectionPage(const QString &section)
         inner->addTab(lensesPage(section), QStringLiteral("Φακοί"));
     else {
         inner->addTab(dayPage(PrescriptionRecord::DayTable::Trial), kTrialsPage);
+        inner->addTab(clHistoryPage(), kClHistoryPage);
         connect(inner, &QTabWidget::currentChanged, this, [this, inner](int i) {
             if (inner->tabText(i) == kTrialsPage)
                 enterDay(PrescriptionRecord::DayTable::Trial);
+            else if (inner->tabText(i) == kClHistoryPage)
+                enterClHistory();
         });
     }
     v->addWidget(inner, 1);
@@ -1086,6 +1092,135 @@ void Tprescription_edit_form::deleteDayRow(PrescriptionRecord::DayTable table)
     showDay(table);
 }
 
+QWidget *Tprescription_edit_form::clHistoryPage()
+{
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("clHistoryTab"));
+    auto *box = new QVBoxLayout(page);
+    auto *top = new QHBoxLayout;
+    m_clMessage = new QLabel(page);
+    m_clMessage->setObjectName(QStringLiteral("clHistoryMessage"));
+    top->addWidget(m_clMessage, 1);
+    m_clCreate = new QPushButton(QStringLiteral("Δημιουργία Ιστορικού"), page);
+    m_clCreate->setObjectName(QStringLiteral("clHistoryCreate"));
+    m_clCreate->setAutoDefault(false);
+    connect(m_clCreate, &QPushButton::clicked, this, [this] {
+        if (m_record && m_record->clHistoryLoaded() && !m_record->hasClHistory() && askClHistory()) {
+            m_record->startClHistory();
+            showClHistory();
+        }
+    });
+    top->addWidget(m_clCreate);
+    m_clDelete = new QPushButton(QStringLiteral("Διαγραφή"), page);
+    m_clDelete->setObjectName(QStringLiteral("cxButton7"));
+    m_clDelete->setAutoDefault(false);
+    connect(m_clDelete, &QPushButton::clicked, this, [this] {
+        if (!m_record || !m_record->hasClHistory() || !ask(QStringLiteral("Είστε σίγουρος για τη διαγραφή του ιστορικού ΦΕ ;")))
+            return;
+        if (!m_record->deleteClHistory())
+            say(m_record->message());
+        showClHistory();
+    });
+    top->addWidget(m_clDelete);
+    box->addLayout(top);
+    m_clFields = new QWidget(page);
+    auto *form = new QFormLayout(m_clFields);
+    for (const care::CareColumn &c : clHistory().columns) {
+        QWidget *editor = nullptr;
+        const auto bar = std::find_if(clTrackBars().begin(), clTrackBars().end(), [&](const ClTrackBar &b) { return b.column == c.name; });
+        if (bar != clTrackBars().end()) {
+            auto *holder = new QWidget(m_clFields);
+            auto *v = new QVBoxLayout(holder);
+            v->setContentsMargins(0, 0, 0, 0);
+            auto *slider = new QSlider(Qt::Horizontal, holder);
+            slider->setRange(0, bar->highest);
+            slider->setTickPosition(QSlider::TicksBelow);
+            slider->setObjectName(QStringLiteral("cl_") + c.name);
+            connect(slider, &QSlider::valueChanged, this, [this, column = c.name](int v) {
+                if (!m_filling && m_record)
+                    m_record->setClHistoryValue(column, v);
+            });
+            auto *marks = new QHBoxLayout;
+            for (int i = 0; i < bar->marks.size(); ++i) {
+                if (i > 0)
+                    marks->addStretch();
+                marks->addWidget(new QLabel(bar->marks.at(i), holder));
+            }
+            v->addWidget(slider);
+            v->addLayout(marks);
+            m_clEditors.insert(c.name.toLower(), slider);
+            editor = holder;
+        } else if (c.kind == care::Kind::Flag) {
+            auto *check = new QCheckBox(m_clFields);
+            check->setObjectName(QStringLiteral("cl_") + c.name);
+            connect(check, &QCheckBox::clicked, this, [this, column = c.name](bool on) {
+                if (!m_filling && m_record)
+                    m_record->setClHistoryValue(column, on ? 1 : 0);
+            });
+            m_clEditors.insert(c.name.toLower(), check);
+            editor = check;
+        } else {
+            auto *e = new QLineEdit(m_clFields);
+            e->setObjectName(QStringLiteral("cl_") + c.name);
+            connect(e, &QLineEdit::textEdited, this, [this, e, column = c.name] {
+                if (!m_filling && m_record)
+                    m_record->setClHistoryValue(column, e->text());
+            });
+            m_clEditors.insert(c.name.toLower(), e);
+            editor = e;
+        }
+        form->addRow(c.caption, editor);
+    }
+    box->addWidget(m_clFields, 1);
+    return page;
+}
+
+bool Tprescription_edit_form::askClHistory()
+{
+    return ShowMessageBox(QStringLiteral(" Συνδεόμενο Ιστορικό ΦΕ"), QStringLiteral("Να δημιουργηθεί ιστορικό ;"),
+                          QStringLiteral("Δεν υπάρχει ιστορικό με την ημερομηνία της επιλεγμένης συνταγής."), true, true, false, QStringLiteral("Attention"))
+           == mrYes;
+}
+
+void Tprescription_edit_form::enterClHistory()
+{
+    if (!m_record || m_enteringDay)
+        return;
+    m_enteringDay = true;
+    // Stored first (the history hangs on the stored prescription), then read again.
+    if (!(m_record->isNew() || m_record->isDirty()) || storeNow()) {
+        m_record->loadClHistory();
+        if (!m_record->hasClHistory() && askClHistory())
+            m_record->startClHistory();
+    }
+    showClHistory();
+    m_enteringDay = false;
+}
+
+void Tprescription_edit_form::showClHistory()
+{
+    if (!m_clFields || !m_record)
+        return;
+    const bool loaded = m_record->clHistoryLoaded(), shown = m_record->hasClHistory();
+    m_clFields->setEnabled(shown);
+    m_clCreate->setVisible(loaded && !shown);
+    m_clDelete->setEnabled(shown);
+    m_clMessage->setText(loaded && !shown ? QStringLiteral("Δεν υπάρχει ιστορικό με την ημερομηνία της επιλεγμένης συνταγής.") : QString());
+    const bool was = m_filling;
+    m_filling = true;
+    for (const care::CareColumn &c : clHistory().columns) {
+        const QVariant v = shown ? m_record->clHistoryValue(c.name) : QVariant();
+        QWidget *w = m_clEditors.value(c.name.toLower());
+        if (auto *slider = qobject_cast<QSlider *>(w))
+            slider->setValue(v.toInt());
+        else if (auto *check = qobject_cast<QCheckBox *>(w))
+            check->setChecked(v.toInt() == 1);
+        else if (auto *e = qobject_cast<QLineEdit *>(w))
+            e->setText(v.toString());
+    }
+    m_filling = was;
+}
+
 void Tprescription_edit_form::say(const QString &text) { ShowMessageBox(kCaption, text, QString(), false, false, true, QStringLiteral("Information")); }
 
 void Tprescription_edit_form::showValue(const QString &column)
@@ -1159,6 +1294,7 @@ void Tprescription_edit_form::fill()
     updateAxes();
     showDay(PrescriptionRecord::DayTable::Measurement);
     showDay(PrescriptionRecord::DayTable::Trial);
+    showClHistory();
     // The customer's figures as they stand now.
     if (m_db && m_record->customer() > 0) {
         QSqlQuery &q = m_db->exec(QStringLiteral("SELECT customer_sumTziros, customer_xrewsh_dateoflast, customer_pistwsh_dateoflast, customer_balance"
@@ -1315,8 +1451,11 @@ void Tprescription_edit_form::tabChanged(int index)
         return;
     }
     if (auto *inner = m_tabs->widget(index) ? m_tabs->widget(index)->findChild<QTabWidget *>(QStringLiteral("fakoi_pages")) : nullptr;
-        m_record && inner && inner->tabText(inner->currentIndex()) == kTrialsPage) {
-        enterDay(PrescriptionRecord::DayTable::Trial);
+        m_record && inner && (inner->tabText(inner->currentIndex()) == kTrialsPage || inner->tabText(inner->currentIndex()) == kClHistoryPage)) {
+        if (inner->tabText(inner->currentIndex()) == kTrialsPage)
+            enterDay(PrescriptionRecord::DayTable::Trial);
+        else
+            enterClHistory();
         return;
     }
     if (!m_record || m_tabs->tabText(index) != tabTitle(QStringLiteral("sun")) || m_record->sunLoaded())
@@ -1393,7 +1532,7 @@ bool Tprescription_edit_form::dayPageShowing() const
     if (m_tabs->tabText(m_tabs->currentIndex()) == kMeasurementsTab)
         return true;
     auto *inner = m_tabs->currentWidget() ? m_tabs->currentWidget()->findChild<QTabWidget *>(QStringLiteral("fakoi_pages")) : nullptr;
-    return inner && inner->tabText(inner->currentIndex()) == kTrialsPage;
+    return inner && (inner->tabText(inner->currentIndex()) == kTrialsPage || inner->tabText(inner->currentIndex()) == kClHistoryPage);
 }
 
 void Tprescription_edit_form::store_btnClick()

@@ -108,6 +108,12 @@ private:
     // "Διαγραφή" (cxButton9 and cxButton5 of the examination, cxButton6 of the trial).
     void deleteDayRow(optics::PrescriptionRecord::DayTable table);
     bool dayPageShowing() const;
+    // The contact lenses' page " Ιστορικό Φακών Επαφής": the prescription's history, stored
+    // first and read again on entry, with the creation question when there is none.
+    QWidget *clHistoryPage();
+    void enterClHistory();
+    void showClHistory();
+    bool askClHistory();
     // The store of store_btn without entering the page again; false when refused (said).
     bool storeNow();
     QLineEdit *valueEdit(QWidget *parent, const QString &name, const QString &column, bool sun);
@@ -150,6 +156,10 @@ private:
     };
     DayView m_dayViews[2]; // by PrescriptionRecord::DayTable
     bool m_enteringDay = false;
+    QWidget *m_clFields = nullptr;
+    QLabel *m_clMessage = nullptr;
+    QPushButton *m_clCreate = nullptr, *m_clDelete = nullptr;
+    QHash<QString, QWidget *> m_clEditors; // lower-case column → its editor
     bool m_filling = false, m_deleted = false, m_speaking = false;
 };
 

@@ -9,6 +9,7 @@
 #include "core/model/session/Session.h"
 #include "database/DbError.h"
 #include "optics/model/PrescriptionRecord.h"
+#include "optics/procedures/PrescriptionClHistory.h"
 #include "optics/procedures/PrescriptionStore.h"
 #include "parties/model/CareRecords.h"
 #include "parties/procedures/CareColumns.h"
@@ -370,6 +371,148 @@ private slots:
         QCOMPARE(own.returnValue, 1);
         QCOMPARE(own.resultSet(0).rowCount(), 1);
         QCOMPARE(own.resultSet(1).rowCount(), 1);
+    }
+
+    // The contact-lens history: begun empty and stored, typed, one per prescription, read
+    // with the prescription's rows, deleted with it.
+    void theClHistoryIsThePrescriptions()
+    {
+        const qint64 customer = party("Ιστορικού");
+        const qint64 id = prescription(customer, QDate(2025, 11, 1));
+        optics::PrescriptionRecord r(db(), m_sa);
+        QVERIFY(r.open(id));
+        r.loadClHistory();
+        QVERIFY(!r.hasClHistory());
+        r.setClHistoryValue(QStringLiteral("CustomerPrescriptionCLHistory_Job"), s("οδηγός")); // none: ignored
+        QVERIFY(!r.isDirty());
+        r.startClHistory();
+        QVERIFY(r.isDirty());
+        QVERIFY2(r.store(), qPrintable(r.message())); // empty, still written
+        auto histories = [&] {
+            return count(QStringLiteral("SELECT COUNT(*) FROM CustomersPrescriptionsCLHistories WHERE CustomerPrescriptionCLHistory_CustomerPrescription_id = :p"),
+                         {{QStringLiteral("p"), id}});
+        };
+        QCOMPARE(histories(), 1);
+        QVERIFY(r.hasClHistory());
+        r.setClHistoryValue(QStringLiteral("CustomerPrescriptionCLHistory_Job"), s("οδηγός"));
+        r.setClHistoryValue(QStringLiteral("CustomerPrescriptionCLHistory_Vision"), 5);
+        r.setClHistoryValue(QStringLiteral("CustomerPrescriptionCLHistory_hoursDailyUse"), 4);
+        r.setClHistoryValue(QStringLiteral("CustomerPrescriptionCLHistory_StickyLenses"), 1);
+        QVERIFY2(r.store(), qPrintable(r.message()));
+        QCOMPARE(histories(), 1);
+        optics::PrescriptionRecord back(db(), m_sa);
+        QVERIFY(back.open(id));
+        back.loadClHistory();
+        QCOMPARE(back.clHistoryValue(QStringLiteral("CustomerPrescriptionCLHistory_Job")).toString(), s("οδηγός"));
+        QCOMPARE(back.clHistoryValue(QStringLiteral("CustomerPrescriptionCLHistory_Vision")).toInt(), 5);
+        // One per prescription, whoever writes.
+        bool second = true;
+        try {
+            db().exec(QStringLiteral("INSERT INTO CustomersPrescriptionsCLHistories (CustomerPrescriptionCLHistory_CustomerPrescription_id) VALUES (:p)"), {{QStringLiteral("p"), id}});
+        } catch (const DbError &) {
+            second = false;
+        }
+        QVERIFY(!second);
+        // Deleted after the question on the form; with the prescription.
+        QVERIFY(back.deleteClHistory());
+        QVERIFY(!back.hasClHistory());
+        QCOMPARE(histories(), 0);
+        back.startClHistory();
+        QVERIFY(back.store());
+        QCOMPARE(histories(), 1);
+        QCOMPARE(proc::DeletePrescription(db(), {.User_ID = m_a.user, .Prescription_ID = id}).returnValue, int(parties::PrescriptionDone));
+        QCOMPARE(histories(), 0);
+    }
+
+    // A track-bar position out of its range: the Greek message, nothing written.
+    void anOutOfRangeTrackBarWritesNothing_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QVariant>("value");
+        QTest::newRow("hours 5") << QStringLiteral("CustomerPrescriptionCLHistory_hoursDailyUse") << QVariant(5);
+        QTest::newRow("hours -1") << QStringLiteral("CustomerPrescriptionCLHistory_hoursDailyUse") << QVariant(-1);
+        QTest::newRow("vision 6") << QStringLiteral("CustomerPrescriptionCLHistory_Vision") << QVariant(6);
+        QTest::newRow("comfort 2.5") << QStringLiteral("CustomerPrescriptionCLHistory_Comfort") << QVariant(2.5);
+    }
+
+    void anOutOfRangeTrackBarWritesNothing()
+    {
+        QFETCH(QString, column);
+        QFETCH(QVariant, value);
+        const qint64 customer = party("Ορίων");
+        const qint64 before = count(QStringLiteral("SELECT COUNT(*) FROM CustomersPrescriptions"));
+        const qint64 histories = count(QStringLiteral("SELECT COUNT(*) FROM CustomersPrescriptionsCLHistories"));
+        optics::PrescriptionRecord r(db(), m_sa);
+        r.startNew(customer);
+        r.startDayRow(kExam);
+        r.setDayValue(kExam, kAcuity, 0.8);
+        r.startClHistory();
+        r.setClHistoryValue(QStringLiteral("CustomerPrescriptionCLHistory_Job"), s("ράφτης"));
+        r.setClHistoryValue(column, value);
+        QVERIFY(!r.store());
+        QVERIFY2(r.message().contains(s("εκτός ορίων")), qPrintable(r.message()));
+        QCOMPARE(r.message(), optics::clTrackBarError(column, value));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CustomersPrescriptions")), before);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CustomersPrescriptionsCLHistories")), histories);
+        QCOMPARE(measurementsOf(customer), 0);
+        QVERIFY(r.isDirty());
+        // The highest position is in range.
+        const int highest = column.endsWith(QLatin1String("hoursDailyUse")) ? 4 : 5;
+        r.setClHistoryValue(column, highest);
+        QVERIFY2(r.store(), qPrintable(r.message()));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CustomersPrescriptionsCLHistories")), histories + 1);
+    }
+
+    // A failure after the day's rows and the history: none of them is kept.
+    void aFailureAfterThemKeepsNone()
+    {
+        const qint64 customer = party("Ύστερης βλάβης");
+        const qint64 before = count(QStringLiteral("SELECT COUNT(*) FROM CustomersPrescriptions"));
+        const qint64 histories = count(QStringLiteral("SELECT COUNT(*) FROM CustomersPrescriptionsCLHistories"));
+        optics::PrescriptionRecord r(db(), m_sa);
+        r.startNew(customer);
+        r.startDayRow(kExam);
+        r.setDayValue(kExam, kAcuity, 0.8);
+        r.startDayRow(kTrial);
+        r.startClHistory();
+        r.setClHistoryValue(QStringLiteral("CustomerPrescriptionCLHistory_Job"), s("ράφτης"));
+        // The lens extras are written after every other row: a type of another company fails there.
+        optics::PrescriptionExtra foreign;
+        foreign.addId = 1;
+        r.chooseExtras(QStringLiteral("makran_active"), 999999, {foreign});
+        QVERIFY(!r.store());
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CustomersPrescriptions")), before);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CustomersPrescriptionsCLHistories")), histories);
+        QCOMPARE(measurementsOf(customer), 0);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM customersTests WHERE Customertest_Customer_ID = :c"), {{QStringLiteral("c"), customer}}), 0);
+    }
+
+    // Company B's user neither reads nor deletes company A's history by the prescription's id.
+    void anotherCompanyReachesNoHistory()
+    {
+        const qint64 customer = party("Ιστορικό Α");
+        const qint64 id = prescription(customer, QDate(2025, 12, 1));
+        QVERIFY(proc::StorePrescription(db(), {.User_ID = m_a.user, .Customer_ID = customer, .Prescription_ID = id, .RowVersion = 1,
+                                              .ClHistory = QVariantMap{{QStringLiteral("CustomerPrescriptionCLHistory_Job"), s("της Α")}}})
+                    .returnValue
+                == int(parties::PrescriptionDone));
+        bool refused = false;
+        try {
+            refused = proc::SelectPrescriptionRows(db(), {.User_ID = m_b.user, .Prescription_ID = id}).resultSet(2).rowCount() == 0;
+        } catch (const DbError &) {
+            refused = true;
+        }
+        QVERIFY(refused);
+        refused = false;
+        try {
+            refused = proc::DeletePrescriptionClHistory(db(), {.User_ID = m_b.user, .Prescription_ID = id}).returnValue != 1;
+        } catch (const DbError &) {
+            refused = true;
+        }
+        QVERIFY(refused);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CustomersPrescriptionsCLHistories WHERE CustomerPrescriptionCLHistory_CustomerPrescription_id = :p"),
+                       {{QStringLiteral("p"), id}}),
+                 1);
     }
 
     // The day's dates are read as ranges on indexes of (customer, date).

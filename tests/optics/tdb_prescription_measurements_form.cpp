@@ -2,7 +2,8 @@
 // engines: entering stores first; none of the day asks (No: nothing, the button asks again;
 // Yes: a row with the prescription's dates, typed and stored with the prescription); several
 // say so and show the first; the one row deleted after the question on either page; a trial
-// stored with the prescription's date; a new date read at once and told before the store.
+// stored with the prescription's date; the contact-lens history asked, typed and stored; a
+// new date read at once and told before the store.
 #include "core/model/session/Session.h"
 #include "core/ui/widgets/DateBox.h"
 #include "optics/ui/Tprescription_edit_form.h"
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSlider>
 #include <QTabWidget>
 #include <QTest>
 
@@ -119,6 +121,17 @@ void type(QLineEdit *e, const QString &text)
 }
 
 } // namespace
+
+void enterContactPage(Tprescription_edit_form *form, const QString &page)
+{
+    for (int i = 0; i < form->tabs()->count(); ++i)
+        if (form->tabs()->tabText(i) == s("Φακοί Επαφής"))
+            form->tabs()->setCurrentIndex(i);
+    auto *inner = form->findChild<QTabWidget *>(QStringLiteral("fakoi_pages"));
+    for (int i = 0; i < inner->count(); ++i)
+        if (inner->tabText(i) == page)
+            inner->setCurrentIndex(i);
+}
 
 void enterTrials(Tprescription_edit_form *form)
 {
@@ -282,6 +295,49 @@ private Q_SLOTS:
             QVERIFY(boxes.saw(s("Είστε σίγουρος για τη διαγραφή της δοκιμής ;")));
         }
         QCOMPARE(w.t.db().scalar(QStringLiteral("SELECT COUNT(*) FROM customersTests WHERE Customertest_Customer_ID = :c"), {{QStringLiteral("c"), w.w.customerA}}).toLongLong(), 0);
+        form->close();
+    }
+
+    // The history page: the question, then typed, a track bar moved, stored, deleted.
+    void theClHistoryIsTypedStoredAndDeleted()
+    {
+        World w;
+        const qint64 id = w.prescription();
+        QPointer<Tprescription_edit_form> form = w.open(id);
+        {
+            Boxes boxes;
+            boxes.answer = s("ΟΧΙ");
+            enterContactPage(form, s(" Ιστορικό Φακών Επαφής"));
+            QVERIFY(boxes.saw(s("Να δημιουργηθεί ιστορικό ;")));
+            QVERIFY(boxes.saw(s("Δεν υπάρχει ιστορικό με την ημερομηνία της επιλεγμένης συνταγής.")));
+        }
+        auto *create = form->findChild<QPushButton *>(QStringLiteral("clHistoryCreate"));
+        QVERIFY(create->isVisible());
+        {
+            Boxes boxes;
+            create->click();
+        }
+        auto *job = form->findChild<QLineEdit *>(QStringLiteral("cl_CustomerPrescriptionCLHistory_Job"));
+        QVERIFY(job->isEnabled());
+        job->setFocus();
+        job->setText(s("ναυτικός"));
+        emit job->textEdited(job->text());
+        auto *vision = form->findChild<QSlider *>(QStringLiteral("cl_CustomerPrescriptionCLHistory_Vision"));
+        QCOMPARE(vision->maximum(), 5);
+        QCOMPARE(form->findChild<QSlider *>(QStringLiteral("cl_CustomerPrescriptionCLHistory_hoursDailyUse"))->maximum(), 4);
+        vision->setValue(3);
+        form->store_btnClick();
+        const QString sql = QStringLiteral("SELECT %1 FROM CustomersPrescriptionsCLHistories WHERE CustomerPrescriptionCLHistory_CustomerPrescription_id = :p");
+        QCOMPARE(w.t.db().scalar(sql.arg(QStringLiteral("CustomerPrescriptionCLHistory_Job")), {{QStringLiteral("p"), id}}).toString(), s("ναυτικός"));
+        QCOMPARE(w.t.db().scalar(sql.arg(QStringLiteral("CustomerPrescriptionCLHistory_Vision")), {{QStringLiteral("p"), id}}).toInt(), 3);
+        QCOMPARE(vision->value(), 3);
+        {
+            Boxes boxes;
+            form->findChild<QPushButton *>(QStringLiteral("cxButton7"))->click();
+            QVERIFY(boxes.saw(s("Είστε σίγουρος για τη διαγραφή του ιστορικού ΦΕ ;")));
+        }
+        QCOMPARE(w.t.db().scalar(sql.arg(QStringLiteral("COUNT(*)")), {{QStringLiteral("p"), id}}).toLongLong(), 0);
+        QVERIFY(!job->isEnabled() || !job->parentWidget()->isEnabled());
         form->close();
     }
 
