@@ -8,7 +8,7 @@
 #include "optics/ui/LensPickers.h"
 #include "optics/ui/Tprescription_edit_form.h"
 #include "tests/optics/LensPriceFixture.h"
-#include "tests/support/ModalDriver.h"
+#include "tests/optics/PrescriptionFormFixture.h"
 #include "tests/support/TestMain.h"
 
 #include <QComboBox>
@@ -75,17 +75,7 @@ struct World {
             .output(QStringLiteral("@New_Prescription_ID"))
             .toLongLong();
     }
-    QPointer<Tprescription_edit_form> open(qint64 id)
-    {
-        auto *form = new Tprescription_edit_form(t.db(), session);
-        form->setProperty("User_ID", session.User_ID);
-        form->setProperty("Customer_ID", w.customerA);
-        form->setProperty("Type", 2);
-        form->setProperty("Prescription_ID", id);
-        form->show();
-        QMetaObject::invokeMethod(form, "OpenAfterPrescription");
-        return form;
-    }
+    QPointer<Tprescription_edit_form> open(qint64 id) { return openPrescriptionForm(t.db(), session, w.customerA, id); }
     QVariant stored(qint64 id, const QString &column)
     {
         return t.db().scalar(QStringLiteral("SELECT %1 FROM CustomersPrescriptions WHERE CustomerPrescription_id = :p").arg(column), {{QStringLiteral("p"), id}});
@@ -98,28 +88,7 @@ QPushButton *chooserButton(QWidget *form, const QString &textColumn, int i)
     return form->findChild<QPushButton *>(textColumn + QStringLiteral("_b%1").arg(i));
 }
 
-// Message boxes answered by their button; every other modal window closed unanswered.
-struct Boxes {
-    QStringList texts, windows;
-    ModalDriver driver{[this](QWidget *w) {
-        QStringList t;
-        for (QLabel *l : w->findChildren<QLabel *>())
-            if (l->isVisible() && !l->text().isEmpty())
-                t << l->text();
-        if (!t.isEmpty())
-            texts << t.join(u'|');
-        windows << QString::fromLatin1(w->metaObject()->className());
-        if (!ModalDriver::click(w, s("Συνέχεια")) && !ModalDriver::click(w, s("ΝΑΙ")))
-            w->close();
-    }};
-    bool saw(const QString &text) const
-    {
-        for (const QString &t : texts)
-            if (t.contains(text))
-                return true;
-        return false;
-    }
-};
+using Boxes = MessageBoxes;
 
 } // namespace
 

@@ -6,9 +6,8 @@
 // new date read at once and told before the store.
 #include "core/model/session/Session.h"
 #include "core/ui/widgets/DateBox.h"
-#include "optics/ui/Tprescription_edit_form.h"
 #include "tests/optics/LensPriceFixture.h"
-#include "tests/support/ModalDriver.h"
+#include "tests/optics/PrescriptionFormFixture.h"
 #include "tests/support/TestMain.h"
 
 #include <QCheckBox>
@@ -66,40 +65,10 @@ struct World {
             .scalar(QStringLiteral("SELECT COUNT(*) FROM CustomersMeasurements WHERE CustomerMeasurement_Customer_ID = :c"), {{QStringLiteral("c"), w.customerA}})
             .toLongLong();
     }
-    QPointer<Tprescription_edit_form> open(qint64 id)
-    {
-        auto *form = new Tprescription_edit_form(t.db(), session);
-        form->setProperty("User_ID", session.User_ID);
-        form->setProperty("Customer_ID", w.customerA);
-        form->setProperty("Type", 2);
-        form->setProperty("Prescription_ID", id);
-        form->show();
-        QMetaObject::invokeMethod(form, "OpenAfterPrescription");
-        return form;
-    }
+    QPointer<Tprescription_edit_form> open(qint64 id) { return openPrescriptionForm(t.db(), session, w.customerA, id); }
 };
 
-// Message boxes answered by their button; what they said kept.
-struct Boxes {
-    QString answer = s("ΝΑΙ");
-    QStringList texts;
-    ModalDriver driver{[this](QWidget *w) {
-        QStringList t;
-        for (QLabel *l : w->findChildren<QLabel *>())
-            if (l->isVisible() && !l->text().isEmpty())
-                t << l->text();
-        texts << t.join(u'|');
-        if (!ModalDriver::click(w, answer) && !ModalDriver::click(w, s("Συνέχεια")))
-            w->close();
-    }};
-    bool saw(const QString &text) const
-    {
-        for (const QString &t : texts)
-            if (t.contains(text))
-                return true;
-        return false;
-    }
-};
+using Boxes = MessageBoxes;
 
 void enterTab(Tprescription_edit_form *form)
 {

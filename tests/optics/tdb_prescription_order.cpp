@@ -21,6 +21,7 @@
 #include "optics/ui/Tprescription_edit_form.h"
 #include "tests/optics/LensPriceFixture.h"
 #include "tests/stock/PostingFixture.h"
+#include "tests/optics/PrescriptionFormFixture.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/TestMain.h"
 
@@ -108,20 +109,7 @@ struct Shop {
     TVouchers_Create_form *entry() const { return qobject_cast<TVouchers_Create_form *>(launchers->lastForm()); }
 
     // The prescription form as the card opens it (a stored one, or new by "add_new").
-    QPointer<Tprescription_edit_form> open(qint64 id)
-    {
-        auto *form = new Tprescription_edit_form(db(), session);
-        form->setProperty("User_ID", session.User_ID);
-        form->setProperty("Customer_ID", w->customerA);
-        form->setProperty("Type", 2);
-        form->setProperty("Prescription_ID", id);
-        form->show();
-        if (id > 0)
-            QMetaObject::invokeMethod(form, "OpenAfterPrescription");
-        else
-            form->findChild<QPushButton *>(QStringLiteral("add_new"))->click();
-        return form;
-    }
+    QPointer<Tprescription_edit_form> open(qint64 id) { return openPrescriptionForm(db(), session, w->customerA, id); }
     // A stored prescription of A's customer with the far section's lenses, frame and money.
     qint64 priced()
     {
@@ -184,22 +172,12 @@ struct Answers {
             view->selectAll();
             ModalDriver::click(w, QStringLiteral("Select_btn"));
         } else {
-            QStringList t;
-            for (QLabel *l : w->findChildren<QLabel *>())
-                if (l->isVisible() && !l->text().isEmpty())
-                    t << l->text();
-            texts << t.join(u'|');
+            texts << windowTexts(w);
             if (!ModalDriver::click(w, answer))
                 ModalDriver::click(w, s("Συνέχεια"));
         }
     }};
-    bool saw(const QString &text) const
-    {
-        for (const QString &t : texts)
-            if (t.contains(text))
-                return true;
-        return false;
-    }
+    bool saw(const QString &text) const { return sawText(texts, text); }
 };
 
 } // namespace
