@@ -12,6 +12,7 @@
 #include "documents/model/session/EntryFormLock.h"
 #include "documents/ui/launch/SharedOpeners.h"
 #include "optics/procedures/PrescriptionClHistory.h"
+#include "optics/ui/GaugeWidgets.h"
 #include "optics/procedures/PrescriptionOrder.h"
 #include "optics/model/LensChoice.h"
 #include "optics/model/PrescriptionMoney.h"
@@ -58,6 +59,7 @@ const QString kCaption = QStringLiteral(" Συνταγή");
 const QString kMeasurementsTab = QStringLiteral("Μετρήσεις");
 const QString kTrialsPage = QStringLiteral("Δοκιμές");
 const QString kClHistoryPage = QStringLiteral(" Ιστορικό Φακών Επαφής");
+const QString kGaugePage = QStringLiteral("Μοίρες - PD");
 
 // How a value of an examination shows in its editor.
 QString examText(const care::CareColumn &c, const QVariant &v)
@@ -239,7 +241,25 @@ QWidget *Tprescription_edit_form::sectionPage(const QString &section)
     inner->addTab(moneyPage(section), QStringLiteral("Οικονομικά"));
     if (section != QLatin1String("fakoi")) // contact lenses have no extras
         inner->addTab(lensesPage(section), QStringLiteral("Φακοί"));
-    else {
+    // The axes and PDs pictured; sunglasses have no such page.
+    if (section != QLatin1String("sun")) {
+        auto *gauges = new GaugePage(section, section == QLatin1String("fakoi"));
+        inner->addTab(gauges, kGaugePage);
+        connect(inner, &QTabWidget::currentChanged, this, [this, inner, gauges, section](int i) {
+            if (inner->widget(i) != gauges || !m_record)
+                return;
+            optics::GaugeValues v;
+            v.rightAxis = m_record->value(care::eyeColumn(section, QStringLiteral("axis"), u'r'));
+            v.leftAxis = m_record->value(care::eyeColumn(section, QStringLiteral("axis"), u'l'));
+            v.contactLenses = v.contactLensTab = section == QLatin1String("fakoi");
+            if (!v.contactLenses) {
+                v.rightPd = m_record->value(care::eyeColumn(section, QStringLiteral("pd"), u'r'));
+                v.leftPd = m_record->value(care::eyeColumn(section, QStringLiteral("pd"), u'l'));
+            }
+            gauges->open(v);
+        });
+    }
+    if (section == QLatin1String("fakoi")) {
         inner->addTab(dayPage(PrescriptionRecord::DayTable::Trial), kTrialsPage);
         inner->addTab(clHistoryPage(), kClHistoryPage);
         connect(inner, &QTabWidget::currentChanged, this, [this, inner](int i) {
@@ -932,6 +952,8 @@ QWidget *Tprescription_edit_form::dayPage(PrescriptionRecord::DayTable table)
             newPage(group.trimmed().isEmpty() ? QStringLiteral("Ημερομηνία") : group);
         auto *g = new QGroupBox(group.trimmed(), current);
         auto *grid = new QGridLayout(g);
+        // A trial's values come by eye, right then left: two to a row.
+        const int perRow = exam ? 3 : 2;
         int n = 0;
         for (const care::CareColumn &c : t.columns) {
             if (c.group != group)
@@ -941,15 +963,15 @@ QWidget *Tprescription_edit_form::dayPage(PrescriptionRecord::DayTable table)
                 auto *check = new QCheckBox(c.caption, g);
                 connect(check, &QCheckBox::clicked, this, [this, check] { leaveDayEditor(check); });
                 editor = check;
-                grid->addWidget(check, n / 3, (n % 3) * 2, 1, 2);
+                grid->addWidget(check, n / perRow, (n % perRow) * 2, 1, 2);
             } else {
                 auto *e = new QLineEdit(g);
                 // The prescription dates the rows; the lists of the lookups are the card's.
                 e->setReadOnly(c.kind == care::Kind::Date || c.kind == care::Kind::DateTime || c.kind == care::Kind::Lookup || c.kind == care::Kind::LookupEye);
                 connect(e, &QLineEdit::editingFinished, this, [this, e] { leaveDayEditor(e); });
                 editor = e;
-                grid->addWidget(new QLabel(c.caption, g), n / 3, (n % 3) * 2);
-                grid->addWidget(e, n / 3, (n % 3) * 2 + 1);
+                grid->addWidget(new QLabel(c.caption, g), n / perRow, (n % perRow) * 2);
+                grid->addWidget(e, n / perRow, (n % perRow) * 2 + 1);
             }
             editor->setObjectName((exam ? QStringLiteral("exam_") : QStringLiteral("trial_")) + c.name);
             editor->setProperty("dayColumn", c.name);
