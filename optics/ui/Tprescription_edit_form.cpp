@@ -238,10 +238,7 @@ QWidget *Tprescription_edit_form::sectionPage(const QString &section)
     auto *inner = new QTabWidget(page);
     inner->setObjectName(section + QStringLiteral("_pages"));
     inner->addTab(valuesPage(section), QStringLiteral("Τιμές"));
-    inner->addTab(moneyPage(section), QStringLiteral("Οικονομικά"));
-    if (section != QLatin1String("fakoi")) // contact lenses have no extras
-        inner->addTab(lensesPage(section), QStringLiteral("Φακοί"));
-    // The axes and PDs pictured; sunglasses have no such page.
+    // The axes and PDs pictured, after the values; sunglasses have no such page.
     if (section != QLatin1String("sun")) {
         auto *gauges = new GaugePage(section, section == QLatin1String("fakoi"));
         inner->addTab(gauges, kGaugePage);
@@ -259,6 +256,9 @@ QWidget *Tprescription_edit_form::sectionPage(const QString &section)
             gauges->open(v);
         });
     }
+    inner->addTab(moneyPage(section), QStringLiteral("Οικονομικά"));
+    if (section != QLatin1String("fakoi")) // contact lenses have no extras
+        inner->addTab(lensesPage(section), QStringLiteral("Φακοί"));
     if (section == QLatin1String("fakoi")) {
         inner->addTab(dayPage(PrescriptionRecord::DayTable::Trial), kTrialsPage);
         inner->addTab(clHistoryPage(), kClHistoryPage);
@@ -966,8 +966,10 @@ QWidget *Tprescription_edit_form::dayPage(PrescriptionRecord::DayTable table)
                 grid->addWidget(check, n / perRow, (n % perRow) * 2, 1, 2);
             } else {
                 auto *e = new QLineEdit(g);
-                // The prescription dates the rows; the lists of the lookups are the card's.
-                e->setReadOnly(c.kind == care::Kind::Date || c.kind == care::Kind::DateTime || c.kind == care::Kind::Lookup || c.kind == care::Kind::LookupEye);
+                // The prescription dates the rows; the lookups and the doctor and salesman
+                // (keys of the company's lists) are chosen on the card.
+                e->setReadOnly(c.kind == care::Kind::Date || c.kind == care::Kind::DateTime || c.kind == care::Kind::Lookup || c.kind == care::Kind::LookupEye
+                               || c.name.endsWith(QLatin1String("_id"), Qt::CaseInsensitive));
                 connect(e, &QLineEdit::editingFinished, this, [this, e] { leaveDayEditor(e); });
                 editor = e;
                 grid->addWidget(new QLabel(c.caption, g), n / perRow, (n % perRow) * 2);

@@ -5,6 +5,7 @@
 #include "optics/model/GaugeSweep.h"
 #include "optics/ui/GaugeWidgets.h"
 #include "tests/optics/LensPriceFixture.h"
+#include "tests/optics/ManualClock.h"
 #include "tests/optics/PrescriptionFormFixture.h"
 #include "tests/support/TestMain.h"
 
@@ -20,35 +21,7 @@ namespace {
 
 QString s(const char *text) { return QString::fromUtf8(text); }
 
-// The test's clock: ticks only when told.
-class StepClock : public TickSource {
-public:
-    void start(std::function<void()> onTick) override
-    {
-        m_onTick = std::move(onTick);
-        m_active = true;
-    }
-    void stop() override { m_active = false; }
-    bool active() const override { return m_active; }
-    int runOut()
-    {
-        int n = 0;
-        while (m_active && n < 1000) {
-            m_onTick();
-            ++n;
-        }
-        return n;
-    }
-    void tick(int n)
-    {
-        for (int i = 0; i < n && m_active; ++i)
-            m_onTick();
-    }
-
-private:
-    std::function<void()> m_onTick;
-    bool m_active = false;
-};
+using StepClock = ManualClock;
 
 // Shows the section's tab and its gauge page; the page's clock is the test's.
 GaugePage *enterGauges(Tprescription_edit_form *form, const QString &section, StepClock *&clock)

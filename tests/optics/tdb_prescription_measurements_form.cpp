@@ -148,6 +148,7 @@ private Q_SLOTS:
         for (const char *date : {"customeroptici_date", "customerrc_date", "lyxnia_date"})
             QCOMPARE(exam(form, date)->text(), QStringLiteral("02/03/2026 00:00"));
         QVERIFY(exam(form, "customeroptici_date")->isReadOnly());
+        QVERIFY(exam(form, "CustomerMeasurement_Doctor_ID")->isReadOnly()); // chosen on the card
         type(exam(form, "customeroptici_glasses_r"), QStringLiteral("0,9"));
         QCOMPARE(exam(form, "customeroptici_glasses_r")->text(), QStringLiteral("0,90"));
         type(exam(form, "customeroptici_eksetashMe"), s("αυτόματο"));
