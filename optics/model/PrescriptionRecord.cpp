@@ -7,6 +7,7 @@
 #include "optics/model/PrescriptionMoney.h"
 #include "optics/model/PrescriptionRules.h"
 #include "optics/procedures/LensPriceLists.h"
+#include "optics/procedures/PrescriptionClHistory.h"
 #include "optics/procedures/PrescriptionStore.h"
 #include "parties/procedures/CareColumns.h"
 #include "parties/procedures/CareProcedures.h"
@@ -59,6 +60,18 @@ QVariantMap described(const care::CareTable &t, const QVariantMap &row)
     return out;
 }
 
+const care::CareTable &dayTable(PrescriptionRecord::DayTable t) { return t == PrescriptionRecord::DayTable::Measurement ? care::measurements() : care::trials(); }
+
+QDate dayOf(const QVariant &date)
+{
+    QDateTime day = date.toDateTime();
+    if (!day.isValid())
+        day = QDateTime::fromString(date.toString().left(19), Qt::ISODate);
+    if (!day.isValid())
+        return QDate::fromString(date.toString().left(10), Qt::ISODate);
+    return day.date();
+}
+
 } // namespace
 
 PrescriptionRecord::PrescriptionRecord(Database &db, const Session &session) : m_db(db), m_session(session) {}
@@ -73,11 +86,15 @@ bool PrescriptionRecord::open(qint64 id)
     m_row = rowOf(r.resultSet(0));
     m_id = id;
     m_customer = find(m_row, QStringLiteral("CustomerPrescription_customer_id")).toLongLong();
+    m_storedDay = dayOf(find(m_row, QStringLiteral("customerprescription_date")));
     const ProcResult rows = proc::SelectPrescriptionRows(m_db, {.User_ID = m_session.User_ID, .Prescription_ID = id});
     m_money = rowOf(rows.resultSet(1));
     m_moneyStored = !m_money.isEmpty();
     m_sun.clear();
     m_sunLoaded = m_rowDirty = m_sunDirty = m_moneyDirty = false;
+    forgetDay();
+    m_cl.clear();
+    m_clLoaded = m_clShown = m_clDirty = false;
     loadExtras();
     m_message.clear();
     return true;
@@ -157,6 +174,7 @@ void PrescriptionRecord::removeExtra(const QString &code, int index)
 void PrescriptionRecord::startNew(qint64 customer)
 {
     m_id = 0;
+    m_storedDay = QDate();
     m_customer = customer;
     m_row = {{QStringLiteral("CustomerPrescription_customer_id"), customer},
              {QStringLiteral("customerprescription_user_id"), m_session.User_ID},
@@ -172,6 +190,9 @@ void PrescriptionRecord::startNew(qint64 customer)
     m_moneyStored = false;
     m_sun.clear();
     m_sunLoaded = m_sunDirty = false;
+    forgetDay();
+    m_cl.clear();
+    m_clLoaded = m_clShown = m_clDirty = false;
     loadExtras();
     // A new prescription is unsaved from the start, its money row with it.
     m_rowDirty = m_moneyDirty = true;
@@ -183,6 +204,9 @@ QVariant PrescriptionRecord::value(const QString &column) const { return find(m_
 void PrescriptionRecord::setValue(const QString &column, const QVariant &value)
 {
     put(m_row, column, value);
+    // Another day has other examinations; an edited one stays until the store.
+    if (column.compare(QLatin1String("customerprescription_date"), Qt::CaseInsensitive) == 0 && !m_day[0].dirty && !m_day[1].dirty)
+        forgetDay();
     const rules::LensReset reset = rules::lensReset(column);
     if (!reset.key.isEmpty()) {
         put(m_row, reset.key, 0);
@@ -242,6 +266,148 @@ void PrescriptionRecord::setMoneyText(const QString &column, const QString &text
     m_moneyDirty = true;
 }
 
+
+void PrescriptionRecord::forgetDay()
+{
+    for (Day &d : m_day)
+        d = Day();
+    m_dayLoaded = false;
+}
+
+void PrescriptionRecord::reloadDay()
+{
+    forgetDay();
+    loadDay();
+}
+
+void PrescriptionRecord::loadClHistory()
+{
+    m_cl.clear();
+    m_clDirty = false;
+    if (m_id > 0)
+        m_cl = rowOf(proc::SelectPrescriptionRows(m_db, {.User_ID = m_session.User_ID, .Prescription_ID = m_id}).resultSet(2));
+    m_clShown = !m_cl.isEmpty();
+    m_clLoaded = true;
+}
+
+void PrescriptionRecord::startClHistory()
+{
+    if (!m_clLoaded)
+        loadClHistory();
+    if (m_clShown)
+        return;
+    m_cl.clear();
+    m_clShown = m_clDirty = true;
+}
+
+QVariant PrescriptionRecord::clHistoryValue(const QString &column) const { return find(m_cl, column); }
+
+void PrescriptionRecord::setClHistoryValue(const QString &column, const QVariant &value)
+{
+    if (!m_clShown)
+        return;
+    put(m_cl, column, value);
+    m_clDirty = true;
+}
+
+bool PrescriptionRecord::deleteClHistory()
+{
+    if (!m_clShown)
+        return false;
+    if (!find(m_cl, clHistory().key).isNull() && find(m_cl, clHistory().key).isValid()) {
+        try {
+            if (proc::DeletePrescriptionClHistory(m_db, {.User_ID = m_session.User_ID, .Prescription_ID = m_id}).returnValue != 1) {
+                m_message = parties::prescriptionMessage(parties::PrescriptionNotFound);
+                return false;
+            }
+        } catch (const DbError &e) {
+            m_message = e.message();
+            return false;
+        }
+    }
+    loadClHistory();
+    return true;
+}
+
+void PrescriptionRecord::loadDay()
+{
+    if (m_dayLoaded)
+        return;
+    const ProcResult r = proc::SelectPrescriptionDay(m_db, {.User_ID = m_session.User_ID, .Customer_ID = m_customer, .Day = dayOf(value(QStringLiteral("customerprescription_date")))});
+    for (int t = 0; t < 2; ++t) {
+        const ResultSet &rs = r.resultSet(t);
+        m_day[t].rows = rs.rowCount() == 0 ? DayRows::None : rs.rowCount() == 1 ? DayRows::One : DayRows::Several;
+        m_day[t].row = rowOf(rs); // the first of several
+        m_day[t].dirty = false;
+    }
+    m_dayLoaded = true;
+}
+
+void PrescriptionRecord::startDayRow(DayTable table)
+{
+    loadDay();
+    Day &d = m_day[int(table)];
+    if (d.rows != DayRows::None)
+        return;
+    // A begun examination carries the prescription's date in its three dates, a trial in its one.
+    const QVariant date = value(QStringLiteral("customerprescription_date"));
+    d.row = {{dayTable(table).key, 0}};
+    if (table == DayTable::Measurement)
+        for (const char *c : {"customeroptici_date", "customerrc_date", "lyxnia_date"})
+            d.row.insert(QLatin1String(c), dayOf(date).startOfDay());
+    else
+        d.row.insert(care::trials().dateField, dayOf(date));
+    d.rows = DayRows::One;
+    d.dirty = true;
+}
+
+QVariant PrescriptionRecord::dayValue(DayTable table, const QString &column) const { return find(m_day[int(table)].row, column); }
+
+void PrescriptionRecord::setDayValue(DayTable table, const QString &column, const QVariant &value)
+{
+    Day &d = m_day[int(table)];
+    if (!m_dayLoaded || d.rows == DayRows::None)
+        return;
+    put(d.row, column, value);
+    d.dirty = true;
+}
+
+bool PrescriptionRecord::deleteDayRow(DayTable table)
+{
+    Day &d = m_day[int(table)];
+    if (!m_dayLoaded || d.rows == DayRows::None)
+        return false;
+    const qint64 id = find(d.row, dayTable(table).key).toLongLong();
+    if (id > 0) {
+        try {
+            const ProcResult r = table == DayTable::Measurement ? proc::DeleteMeasurement(m_db, {.User_id = m_session.User_ID, .Measurement_id = id})
+                                                                : proc::DeleteCustomerTest(m_db, {.User_id = m_session.User_ID, .Test_id = id});
+            if (r.returnValue != 1) {
+                m_message = parties::prescriptionMessage(parties::PrescriptionNotFound);
+                return false;
+            }
+        } catch (const DbError &e) {
+            m_message = e.message();
+            return false;
+        }
+    }
+    // The other table's edits stay.
+    const int other = 1 - int(table);
+    const Day kept = m_day[other];
+    reloadDay();
+    if (kept.dirty)
+        m_day[other] = kept;
+    return true;
+}
+
+bool PrescriptionRecord::detachesDay() const
+{
+    if (m_id <= 0 || !m_storedDay.isValid() || dayOf(value(QStringLiteral("customerprescription_date"))) == m_storedDay)
+        return false;
+    const ProcResult r = proc::SelectPrescriptionDay(m_db, {.User_ID = m_session.User_ID, .Customer_ID = m_customer, .Day = m_storedDay});
+    return r.resultSet(0).rowCount() > 0 || r.resultSet(1).rowCount() > 0;
+}
+
 bool PrescriptionRecord::store()
 {
     const QVariant date = value(QStringLiteral("customerprescription_date"));
@@ -263,6 +429,19 @@ bool PrescriptionRecord::store()
     const QVariantMap adds = added.isEmpty() && deleted.isEmpty()
                                  ? QVariantMap()
                                  : QVariantMap{{QStringLiteral("add"), added}, {QStringLiteral("delete"), deleted}};
+    QVariantMap day[2];
+    for (int t = 0; t < 2; ++t)
+        if (m_day[t].dirty) {
+            const care::CareTable &table = dayTable(DayTable(t));
+            day[t] = described(table, m_day[t].row);
+            day[t].insert(table.key, find(m_day[t].row, table.key).toLongLong());
+        }
+    QVariantMap history;
+    if (m_clDirty) {
+        history = described(clHistory(), m_cl);
+        if (history.isEmpty()) // a begun row is written empty
+            history.insert(clHistory().columns.first().name, QVariant());
+    }
     try {
         const ProcResult r = proc::StorePrescription(m_db, {.User_ID = m_session.User_ID,
                                                              .Customer_ID = m_customer,
@@ -271,16 +450,23 @@ bool PrescriptionRecord::store()
                                                              .Prescription = row,
                                                              .Sun = sun,
                                                              .Money = moneyRow,
-                                                             .Adds = adds});
+                                                             .Adds = adds,
+                                                             .Measurement = day[0],
+                                                             .Trial = day[1],
+                                                             .ClHistory = history});
         if (r.returnValue != parties::PrescriptionDone) {
             m_message = parties::prescriptionMessage(r.returnValue);
             return false;
         }
-        const bool sunWasLoaded = m_sunLoaded;
+        const bool sunWasLoaded = m_sunLoaded, dayWasLoaded = m_dayLoaded, clWasLoaded = m_clLoaded;
         if (!open(r.output(QStringLiteral("@New_Prescription_ID")).toLongLong()))
             return false;
         if (sunWasLoaded)
             loadSun();
+        if (dayWasLoaded)
+            loadDay();
+        if (clWasLoaded)
+            loadClHistory();
         return true;
     } catch (const DbError &e) {
         m_message = e.message();

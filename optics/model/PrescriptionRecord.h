@@ -2,6 +2,7 @@
 
 #include "core/types/Money.h"
 
+#include <QDate>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -17,7 +18,7 @@ namespace optics {
 // One prescription as its form edits it, without widgets: the prescription row (as
 // SelectPrescription returns it), its sunglasses row (loaded when its tab is entered) and
 // its money row, which of them changed, the entry rules at the store, and the one store
-// that writes all three or nothing. A refused or failed store keeps every edit.
+// that writes them, with the examination of its day, or nothing. A refused or failed store keeps every edit.
 // One lens extra of a section and frame as the form lists it; id 0 until it is stored.
 struct PrescriptionExtra {
     qint64 id = 0;
@@ -64,8 +65,41 @@ public:
     // Takes the index'th extra of the code off (a stored one is deleted by the store).
     void removeExtra(const QString &code, int index);
 
+    // The customer's rows of the prescription's day (SelectPrescriptionDay), read together
+    // when a tab of them is entered: the examinations and the trials, each none, one or
+    // several; the one or the first of several is edited here and written by the store.
+    enum class DayTable { Measurement, Trial };
+    enum class DayRows { None, One, Several };
+    void loadDay();
+    void reloadDay(); // the day read again, its edits dropped
+    bool dayLoaded() const { return m_dayLoaded; }
+    DayRows dayRows(DayTable table) const { return m_day[int(table)].rows; }
+    // Begins a row of the day when there is none, its dates the prescription's; the store
+    // writes it even empty, a trial's date always the prescription's.
+    void startDayRow(DayTable table);
+    QVariant dayValue(DayTable table, const QString &column) const;
+    // A value of the row shown (the one, the first of several, the begun one); ignored with none.
+    void setDayValue(DayTable table, const QString &column, const QVariant &value);
+    // Deletes the row shown (a begun one is dropped), then reads the day again; false
+    // with the reason in message() when the delete is refused.
+    bool deleteDayRow(DayTable table);
+    // The stored prescription's date is being moved off a day that has examinations or
+    // trials: the store detaches them from it.
+    bool detachesDay() const;
+
+    // The prescription's contact-lens history, loaded when its page is entered: none or its
+    // one row. A begun row is written by the store, even empty.
+    void loadClHistory();
+    bool clHistoryLoaded() const { return m_clLoaded; }
+    bool hasClHistory() const { return m_clShown; }
+    void startClHistory();
+    QVariant clHistoryValue(const QString &column) const;
+    void setClHistoryValue(const QString &column, const QVariant &value); // ignored with none
+    // Deletes the stored history (a begun one is dropped); false with message() when refused.
+    bool deleteClHistory();
+
     // Whether any row Store writes holds unsaved changes.
-    bool isDirty() const { return m_rowDirty || m_sunDirty || m_moneyDirty || m_extrasDirty; }
+    bool isDirty() const { return m_rowDirty || m_sunDirty || m_moneyDirty || m_extrasDirty || m_day[0].dirty || m_day[1].dirty || m_clDirty; }
 
     // Writes the three rows in one call; true on success (then reloaded). On a refusal or
     // a database error the edits stay and message() says why.
@@ -80,6 +114,17 @@ private:
     const Session &m_session;
     qint64 m_id = 0, m_customer = 0;
     QVariantMap m_row, m_sun, m_money;
+    struct Day {
+        QVariantMap row;
+        DayRows rows = DayRows::None;
+        bool dirty = false;
+    };
+    Day m_day[2]; // by DayTable
+    bool m_dayLoaded = false;
+    QVariantMap m_cl; // the contact-lens history
+    bool m_clLoaded = false, m_clShown = false, m_clDirty = false;
+    QDate m_storedDay; // the stored prescription's day
+    void forgetDay();
     bool m_sunLoaded = false, m_moneyStored = false;
     bool m_rowDirty = false, m_sunDirty = false, m_moneyDirty = false, m_extrasDirty = false;
     struct Chosen {

@@ -2,9 +2,13 @@
 
 #include "core/types/Money.h"
 #include "optics/procedures/LensPriceLists.h"
+#include "optics/procedures/PrescriptionClHistory.h"
 #include "parties/procedures/CareColumns.h"
 #include "parties/procedures/CareProcedures.h"
 #include "parties/procedures/PartyRows.h"
+#include "parties/model/CareRecords.h"
+
+#include <QDateTime>
 
 namespace kovira::optics {
 namespace {
@@ -82,6 +86,58 @@ void storeChild(ProcContext &ctx, const care::CareTable &t, qint64 prescription,
     }
 }
 
+// A stored date as a date and time (the engines give a date time or its text).
+QDateTime dateTimeOf(const QVariant &v)
+{
+    QDateTime dt = v.toDateTime();
+    if (!dt.isValid())
+        dt = QDateTime::fromString(v.toString().left(19), Qt::ISODate);
+    if (!dt.isValid())
+        dt = QDateTime(QDate::fromString(v.toString().left(10), Qt::ISODate), QTime(0, 0));
+    return dt;
+}
+
+// A row of the customer's day written with the prescription: inserted (id 0) or updated;
+// an update that matches no row of the customer fails the store.
+void storeDayRow(ProcContext &ctx, const care::CareTable &t, qint64 customer, qint64 id, const QVariantMap &values)
+{
+    const auto cols = columnsOf(ctx, t, values);
+    Binds b{{QStringLiteral("k_customer"), customer}};
+    const Statement st = bound(cols, b);
+    if (id > 0) {
+        b.add(QStringLiteral("k_id"), id);
+        if (!st.sets.isEmpty()
+            && ctx.select(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = :k_id AND %4 = :k_customer RETURNING %3").arg(t.table, st.sets.join(QStringLiteral(", ")), t.key, t.pointer), b)
+                       .rowCount()
+                   == 0)
+            ctx.fail(QStringLiteral("Η εγγραφή της ημέρας δεν βρέθηκε. Δεν καταχωρήθηκε τίποτα."));
+        return;
+    }
+    ctx.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                 .arg(t.table, (QStringList{t.pointer} + st.names).join(QStringLiteral(", ")), (QStringList{QStringLiteral(":k_customer")} + st.marks).join(QStringLiteral(", "))),
+             b);
+}
+
+// The examination of the prescription's day: an examination date left empty takes the
+// prescription's date when a value of it is filled.
+void storeMeasurement(ProcContext &ctx, qint64 customer, const QVariant &prescriptionDate, QVariantMap values)
+{
+    const care::CareTable &t = care::measurements();
+    const qint64 id = care::valueOf(values, t.key).toLongLong();
+    care::dateExaminations(values, dateTimeOf(prescriptionDate));
+    storeDayRow(ctx, t, customer, id, values);
+}
+
+// The trial of the prescription's day: its customer is the prescription's and its date
+// always the prescription's.
+void storeTrial(ProcContext &ctx, qint64 customer, const QVariant &prescriptionDate, QVariantMap values)
+{
+    const care::CareTable &t = care::trials();
+    const qint64 id = care::valueOf(values, t.key).toLongLong();
+    care::setValueOf(values, t.dateField, dateTimeOf(prescriptionDate).date());
+    storeDayRow(ctx, t, customer, id, values);
+}
+
 } // namespace
 } // namespace kovira::optics
 
@@ -103,6 +159,15 @@ KOVIRA_DEFINE_PROCEDURE(StorePrescription, true, [](ProcContext &ctx) {
         return ctx.refuse(PrescriptionNotFound);
     if (!mayPrescription(ctx, user, QStringLiteral("Store")) || (id == 0 && !mayPrescription(ctx, user, QStringLiteral("New"))))
         return ctx.refuse(PrescriptionNoRight);
+    const QVariantMap measurement = ctx.param(QStringLiteral("@Measurement")).toMap(), trial = ctx.param(QStringLiteral("@Trial")).toMap();
+    for (const auto &[t, row] : {std::pair{&care::measurements(), &measurement}, std::pair{&care::trials(), &trial}})
+        if (const qint64 of = care::valueOf(*row, t->key).toLongLong(); of > 0 && rows::ownerOf(ctx, t->table, t->key, t->pointer, of) != customer)
+            return ctx.refuse(PrescriptionNotFound); // a row of another customer
+
+    const QVariantMap history = ctx.param(QStringLiteral("@ClHistory")).toMap();
+    for (auto it = history.constBegin(); it != history.constEnd(); ++it)
+        if (const QString error = clTrackBarError(it.key(), it.value()); !error.isEmpty())
+            ctx.fail(error);
 
     const auto cols = columnsOf(ctx, t, ctx.param(QStringLiteral("@Prescription")).toMap());
     QVariant date;
@@ -143,10 +208,15 @@ KOVIRA_DEFINE_PROCEDURE(StorePrescription, true, [](ProcContext &ctx) {
             return ctx.refuse(PrescriptionChanged);
         version = changed.rows.at(0).at(0).toLongLong();
     }
-    // The rows that hang on the prescription, in one transaction with it. Later rows
-    // (examinations, trials, contact-lens history, images) join this list.
+    // The rows that hang on the prescription and the day's examination and trial, in one
+    // transaction with it.
     storeChild(ctx, care::prescriptionsSun(), prescription, ctx.param(QStringLiteral("@Sun")).toMap());
     storeChild(ctx, care::prescriptionMoney(), prescription, ctx.param(QStringLiteral("@Money")).toMap());
+    storeChild(ctx, clHistory(), prescription, history);
+    if (!measurement.isEmpty())
+        storeMeasurement(ctx, customer, date, measurement);
+    if (!trial.isEmpty())
+        storeTrial(ctx, customer, date, trial);
     const QVariantMap adds = ctx.param(QStringLiteral("@Adds")).toMap();
     for (const QVariant &gone : adds.value(QStringLiteral("delete")).toList())
         ctx.exec(QStringLiteral("DELETE FROM CustomersPrescriptionsAdds WHERE CustomerPrescriptionAdd_id = :a"
@@ -169,8 +239,31 @@ KOVIRA_DEFINE_PROCEDURE(SelectPrescriptionRows, false, [](ProcContext &ctx) {
     const qint64 user = ctx.integer(QStringLiteral("@User_ID"));
     const qint64 id = ctx.integer(QStringLiteral("@Prescription_ID"));
     const bool mine = rows::partyOfUser(ctx, user, rows::ownerOf(ctx, t.table, t.key, t.pointer, id)) && mayPrescription(ctx, user, QString());
-    for (const care::CareTable *child : {&care::prescriptionsSun(), &care::prescriptionMoney()})
+    for (const care::CareTable *child : {&care::prescriptionsSun(), &care::prescriptionMoney(), &clHistory()})
         ctx.returnRows(QStringLiteral("SELECT * FROM %1 WHERE %2 = :id AND 1 = :mine").arg(child->table, child->pointer),
                        {{QStringLiteral("id"), id}, {QStringLiteral("mine"), mine ? 1 : 0}});
+    return mine ? 1 : 0;
+});
+
+KOVIRA_DEFINE_PROCEDURE(SelectPrescriptionDay, false, [](ProcContext &ctx) {
+    const qint64 user = ctx.integer(QStringLiteral("@User_ID"));
+    const qint64 customer = ctx.integer(QStringLiteral("@Customer_ID"));
+    const QDate day = ctx.isNull(QStringLiteral("@Day")) ? QDate() : ctx.date(QStringLiteral("@Day"));
+    const bool mine = rows::partyOfUser(ctx, user, customer) && mayPrescription(ctx, user, QString()) && day.isValid();
+    // Each date as a range of the day, so the (customer, date) indexes serve it. The bounds
+    // are dates: a stored date and a stored date and time compare with them alike.
+    const Binds b{{QStringLiteral("c"), mine ? customer : -1},
+                  {QStringLiteral("d"), mine ? day : QDate(2000, 1, 1)},
+                  {QStringLiteral("n"), mine ? day.addDays(1) : QDate(2000, 1, 2)}};
+    auto ranges = [](std::initializer_list<const char *> dates) {
+        QStringList out;
+        for (const char *date : dates)
+            out << QStringLiteral("(%1 >= :d AND %1 < :n)").arg(QLatin1String(date));
+        return out.join(QStringLiteral(" OR "));
+    };
+    ctx.returnRows(QStringLiteral("SELECT * FROM CustomersMeasurements WHERE CustomerMeasurement_Customer_ID = :c AND (%1) ORDER BY CustomerMeasurement_ID")
+                       .arg(ranges({"customeroptici_date", "customerrc_date", "lyxnia_date"})),
+                   b);
+    ctx.returnRows(QStringLiteral("SELECT * FROM customersTests WHERE Customertest_Customer_ID = :c AND (%1) ORDER BY customertest_id").arg(ranges({"customertest_date"})), b);
     return mine ? 1 : 0;
 });

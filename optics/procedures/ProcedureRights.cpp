@@ -19,6 +19,8 @@ INSURER_STORE(Delete_InsuranceDispatchedDocument, 0);
 
 // A new prescription needs New as well; the body checks that one.
 KOVIRA_PROCEDURE_RIGHT_REFUSING(StorePrescription, -1, "Tprescription_edit_form/Store");
+// The contact-lens history is part of the prescription.
+KOVIRA_PROCEDURE_RIGHT_REFUSING(DeletePrescriptionClHistory, 0, "Tprescription_edit_form/Store");
 
 // The price-list editors: a new row needs New as well; the body checks that one.
 KOVIRA_PROCEDURE_RIGHT_REFUSING(StoreGlsRow, -1, "GlsPrices_form/Store");
@@ -46,3 +48,5 @@ KOVIRA_PROCEDURE_RIGHT(DHS_FillTablesWithOneVoucher, "Vouchers_ViewInsurances_Fo
 KOVIRA_PROCEDURE_RIGHT(DHS_StageBatch, "Vouchers_ViewInsurances_Form/Store");
 KOVIRA_PROCEDURE_RIGHT(DHS_CorrectClaim, "Vouchers_ViewInsurances_Form/Store");
 KOVIRA_PROCEDURE_RIGHT(DHS_DeleteOneVoucher, "Vouchers_ViewInsurances_Form/Delete");
+// A prescription turned into a sales document makes a new sales document.
+KOVIRA_PROCEDURE_RIGHT_REFUSING(Transform_Prescription2Order, -1, "Sales_Vouchers_View_btn/New");

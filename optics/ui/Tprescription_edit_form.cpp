@@ -8,7 +8,12 @@
 #include "core/ui/widgets/DateBox.h"
 #include "database/Database.h"
 #include "database/Procedure.h"
+#include "documents/model/launch/DocumentLaunchers.h"
+#include "documents/model/session/EntryFormLock.h"
 #include "documents/ui/launch/SharedOpeners.h"
+#include "optics/procedures/PrescriptionClHistory.h"
+#include "optics/ui/GaugeWidgets.h"
+#include "optics/procedures/PrescriptionOrder.h"
 #include "optics/model/LensChoice.h"
 #include "optics/model/PrescriptionMoney.h"
 #include "optics/procedures/LensProducts.h"
@@ -22,8 +27,10 @@
 #include "database/DbError.h"
 #include "parties/procedures/CareColumns.h"
 #include "parties/procedures/CareProcedures.h"
+#include "stock/model/StockCheck.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -38,6 +45,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSlider>
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -50,6 +58,37 @@ using namespace optics;
 namespace {
 
 const QString kCaption = QStringLiteral(" Συνταγή");
+const QString kMeasurementsTab = QStringLiteral("Μετρήσεις");
+const QString kTrialsPage = QStringLiteral("Δοκιμές");
+const QString kClHistoryPage = QStringLiteral(" Ιστορικό Φακών Επαφής");
+const QString kGaugePage = QStringLiteral("Μοίρες - PD");
+
+// How a value of an examination shows in its editor.
+QString examText(const care::CareColumn &c, const QVariant &v)
+{
+    if (!v.isValid() || v.isNull())
+        return QString();
+    switch (c.kind) {
+    case care::Kind::Date:
+    case care::Kind::DateTime: {
+        QDateTime dt = v.toDateTime();
+        if (!dt.isValid())
+            dt = QDateTime::fromString(v.toString().left(19), Qt::ISODate);
+        return dt.isValid() ? dt.toString(c.kind == care::Kind::Date ? QStringLiteral("dd/MM/yyyy") : QStringLiteral("dd/MM/yyyy HH:mm")) : v.toString();
+    }
+    case care::Kind::Text:
+    case care::Kind::Memo:
+        return v.toString();
+    case care::Kind::Signed:
+        return rules::display(rules::Format::Signed, v);
+    case care::Kind::Decimal:
+    case care::Kind::OutOfTen:
+    case care::Kind::Percent:
+        return rules::display(rules::Format::Decimal, v);
+    default:
+        return rules::display(rules::Format::Whole, v);
+    }
+}
 
 QString tabTitle(const QString &section)
 {
@@ -150,6 +189,11 @@ void Tprescription_edit_form::build()
     button("delete_btnmain", QStringLiteral("Διαγραφή"), QStringLiteral("Διαγραφή επιλεγμένου"), &Tprescription_edit_form::delete_btnmainClick);
     button("store_btn", QStringLiteral("Αποθήκευση"), QStringLiteral("Αποθήκευση Αλλαγών ενεργής καρτέλας"), &Tprescription_edit_form::store_btnClick);
     button("refreshbtn", QStringLiteral("Ανανέωση"), QStringLiteral("Ανανέωση της καρτέλας"), &Tprescription_edit_form::refreshbtnClick);
+    button("Sales_Vouchers_create_btn", QStringLiteral("Συνταγή -> Παραστατικό"), QStringLiteral("Συνταγή -> Παραστατικό"),
+           &Tprescription_edit_form::Sales_Vouchers_create_btnClick);
+    button("Sales_Vouchers_View_btn", QStringLiteral("Παραστατικό από την συνταγή"), QStringLiteral("Παραστατικό από την συνταγή"),
+           &Tprescription_edit_form::Sales_Vouchers_View_btnClick);
+    button("dxBarButton10", QStringLiteral("Υπενθύμισε μου..."), QStringLiteral("Υπενθύμισε μου"), &Tprescription_edit_form::dxBarButton10Click);
     bar->addStretch();
     m_opsysLabel = new QLabel(QStringLiteral("Κωδικός Opsys:"), this);
     m_opsysLabel->setObjectName(QStringLiteral("opsysCodeLabel"));
@@ -177,6 +221,7 @@ void Tprescription_edit_form::build()
     // Printing (optics/ui/PrescriptionPrintMenu).
     optics::installPrescriptionPrints(this, bar, qobject_cast<QFormLayout *>(m_tabs->widget(m_tabs->count() - 1)->layout()));
     optics::installPrescriptionImages(this, m_db, m_session); // the "Εικόνες" tab (optics/ui/PrescriptionImagesPage)
+    m_tabs->addTab(dayPage(PrescriptionRecord::DayTable::Measurement), kMeasurementsTab);
     main->addWidget(m_tabs, 1);
     connect(m_tabs, &QTabWidget::currentChanged, this, &Tprescription_edit_form::tabChanged);
     if (m_session && m_session->NeverAutoCreateLenses == 1)
@@ -198,9 +243,37 @@ QWidget *Tprescription_edit_form::sectionPage(const QString &section)
     auto *inner = new QTabWidget(page);
     inner->setObjectName(section + QStringLiteral("_pages"));
     inner->addTab(valuesPage(section), QStringLiteral("Τιμές"));
+    // The axes and PDs pictured, after the values; sunglasses have no such page.
+    if (section != QLatin1String("sun")) {
+        auto *gauges = new GaugePage(section, section == QLatin1String("fakoi"));
+        inner->addTab(gauges, kGaugePage);
+        connect(inner, &QTabWidget::currentChanged, this, [this, inner, gauges, section](int i) {
+            if (inner->widget(i) != gauges || !m_record)
+                return;
+            optics::GaugeValues v;
+            v.rightAxis = m_record->value(care::eyeColumn(section, QStringLiteral("axis"), u'r'));
+            v.leftAxis = m_record->value(care::eyeColumn(section, QStringLiteral("axis"), u'l'));
+            v.contactLenses = v.contactLensTab = section == QLatin1String("fakoi");
+            if (!v.contactLenses) {
+                v.rightPd = m_record->value(care::eyeColumn(section, QStringLiteral("pd"), u'r'));
+                v.leftPd = m_record->value(care::eyeColumn(section, QStringLiteral("pd"), u'l'));
+            }
+            gauges->open(v);
+        });
+    }
     inner->addTab(moneyPage(section), QStringLiteral("Οικονομικά"));
     if (section != QLatin1String("fakoi")) // contact lenses have no extras
         inner->addTab(lensesPage(section), QStringLiteral("Φακοί"));
+    if (section == QLatin1String("fakoi")) {
+        inner->addTab(dayPage(PrescriptionRecord::DayTable::Trial), kTrialsPage);
+        inner->addTab(clHistoryPage(), kClHistoryPage);
+        connect(inner, &QTabWidget::currentChanged, this, [this, inner](int i) {
+            if (inner->tabText(i) == kTrialsPage)
+                enterDay(PrescriptionRecord::DayTable::Trial);
+            else if (inner->tabText(i) == kClHistoryPage)
+                enterClHistory();
+        });
+    }
     v->addWidget(inner, 1);
     return page;
 }
@@ -265,7 +338,7 @@ void Tprescription_edit_form::showExtras()
     }
 }
 
-void Tprescription_edit_form::chooseExtras(const QString &code, const QString &section, int eye)
+void Tprescription_edit_form::chooseExtras(const QString &code, const QString &section, int eye, bool comparison)
 {
     // The comparison reads the stored prescription: what was typed is stored first.
     if (m_record->isNew() || m_record->isDirty()) {
@@ -274,7 +347,8 @@ void Tprescription_edit_form::chooseExtras(const QString &code, const QString &s
             return;
     }
     MainLookups lookups(*m_db, *m_session);
-    const int type = lookups.PrescriptionLensesDialog(section + QStringLiteral("_active"), int(m_record->id()), eye, m_lastLensType);
+    const int type = comparison ? lookups.PrescriptionLensesDialog(section + QStringLiteral("_active"), int(m_record->id()), eye, m_lastLensType)
+                                : lookups.ManufacturersDialog(1);
     if (type <= 0)
         return;
     m_lastLensType = type;
@@ -354,18 +428,172 @@ void Tprescription_edit_form::chooseLens(const QString &section, int frame, opti
     const QString prefix = sun ? QStringLiteral("CustomerPrescriptionSun_") : QStringLiteral("customerprescription_%1_").arg(section);
     const QString side = e == u'r' ? QStringLiteral("Right") : QStringLiteral("Left");
     const QString f = frame == 2 ? QStringLiteral("1") : QString();
-    const QString keyColumn = prefix + QStringLiteral("product%1_id").arg(side) + f, textColumn = prefix + QStringLiteral("product%1_Typos").arg(side) + f;
-    if (sun) {
-        m_record->setSunValue(keyColumn, product);
-        m_record->setSunValue(textColumn, caption);
+    if (const optics::Chooser *c = optics::chooserOf(prefix + QStringLiteral("product%1_id").arg(side) + f))
+        setChosen(*c, product, caption);
+}
+
+void Tprescription_edit_form::setChosen(const optics::Chooser &c, qint64 product, const QString &caption)
+{
+    const QVariant key = product > 0 ? QVariant(product) : QVariant();
+    const QVariant text = product > 0 ? QVariant(caption) : QVariant();
+    if (c.sunRow()) {
+        if (!m_record->sunLoaded())
+            m_record->loadSun();
+        m_record->setSunValue(c.keyColumn, key);
+        m_record->setSunValue(c.textColumn, text);
     } else {
-        m_record->setValue(keyColumn, product);
-        m_record->setValue(textColumn, caption);
+        m_record->setValue(c.keyColumn, key);
+        m_record->setValue(c.textColumn, text);
     }
-    const bool was = m_filling;
-    m_filling = true;
-    showValue(textColumn);
-    m_filling = was;
+    if (QLineEdit *e = m_choosers.value(c.keyColumn.toLower()))
+        e->setText(text.toString());
+}
+
+void Tprescription_edit_form::loadCaptions()
+{
+    if (!m_db || !m_session || !m_record)
+        return;
+    QList<qint64> keys;
+    auto keyOf = [this](const optics::Chooser &c) {
+        return (c.sunRow() ? m_record->sunValue(c.keyColumn) : m_record->value(c.keyColumn)).toLongLong();
+    };
+    for (const optics::Chooser &c : optics::choosers())
+        if (!c.sunRow() || m_record->sunLoaded())
+            keys << keyOf(c);
+    const QHash<qint64, QString> captions = optics::lensCaptions(*m_db, m_session->Company_ID, keys);
+    for (const optics::Chooser &c : optics::choosers())
+        if (QLineEdit *e = m_choosers.value(c.keyColumn.toLower()); e && (!c.sunRow() || m_record->sunLoaded()))
+            e->setText(captions.value(keyOf(c)));
+}
+
+QWidget *Tprescription_edit_form::chooserBox(QWidget *parent, QLineEdit *edit, const optics::Chooser &c)
+{
+    auto *box = new QWidget(parent);
+    auto *h = new QHBoxLayout(box);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(1);
+    edit->setParent(box);
+    edit->setProperty("chooser", true); // its text is the search text, never a value
+    h->addWidget(edit, 1);
+    m_choosers.insert(c.keyColumn.toLower(), edit);
+    QList<std::pair<QString, QString>> buttons; // caption, hint
+    if (c.kind == optics::ChooserKind::Lens) {
+        buttons << std::pair{QStringLiteral("…"), QStringLiteral("Επιλογή τύπου φακού")} << std::pair{QStringLiteral("Αναζ."), QStringLiteral("Αναζήτηση φακού")};
+        if (c.eye == optics::LensEye::Right)
+            buttons << std::pair{QStringLiteral("→"), QStringLiteral("Μεταφορά στον φακό Α.Ο.")};
+    } else {
+        buttons << std::pair{QStringLiteral("…"), c.kind == optics::ChooserKind::Frame ? QStringLiteral("Αναζήτηση σκελετού") : QStringLiteral("Αναζήτηση υγρού")};
+    }
+    buttons << std::pair{QStringLiteral("✕"), QStringLiteral("Καθαρισμός")};
+    for (int i = 0; i < buttons.size(); ++i) {
+        auto *b = new QPushButton(buttons.at(i).first, box);
+        b->setObjectName(c.textColumn + QStringLiteral("_b%1").arg(i));
+        b->setToolTip(buttons.at(i).second);
+        b->setAutoDefault(false);
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setMaximumWidth(i == 1 && c.kind == optics::ChooserKind::Lens ? 48 : 26);
+        if (i == 0 && c.kind == optics::ChooserKind::Lens && m_session && m_session->NeverAutoCreateLenses == 1)
+            b->setEnabled(false);
+        const optics::Chooser *chooser = &c;
+        connect(b, &QPushButton::clicked, this, [this, chooser, i] { chooserClicked(*chooser, i); });
+        h->addWidget(b);
+    }
+    return box;
+}
+
+void Tprescription_edit_form::chooserClicked(const optics::Chooser &c, int button)
+{
+    QLineEdit *edit = m_choosers.value(c.keyColumn.toLower());
+    if (!m_record || !edit)
+        return;
+    const bool lens = c.kind == optics::ChooserKind::Lens;
+    const bool contact = c.section == QLatin1String("fakoi");
+    const int last = lens && c.eye == optics::LensEye::Right ? 3 : lens ? 2 : 1;
+    if (lens && button == 0 && !contact) {
+        chooseExtras(optics::lensExtrasCode(*optics::lensSection(c.section), c.frame), c.section, c.eye == optics::LensEye::Right ? 1 : 2, false);
+        return;
+    }
+    const QString typed = edit->text();
+    store_btnClick();
+    if (m_record->isNew() || m_record->isDirty())
+        return; // Store refused and said why
+    if (button == last) {
+        setChosen(c, 0, QString());
+        return;
+    }
+    if (lens && button == 2) {
+        const optics::Chooser *left = optics::leftTwin(c);
+        const QString text = edit->text();
+        if (text.isEmpty() || !left) {
+            say(QStringLiteral("Σφάλμα στη μεταφορά στοιχείων."));
+            return;
+        }
+        setChosen(*left, (c.sunRow() ? m_record->sunValue(c.keyColumn) : m_record->value(c.keyColumn)).toLongLong(), text);
+        return;
+    }
+    if (lens && button == 0) {
+        contactLensLine(c);
+        return;
+    }
+    MainLookups lookups(*m_db, *m_session);
+    int product = 0;
+    if (lens) {
+        const QChar e = c.eye == optics::LensEye::Right ? u'r' : u'l';
+        auto shown = [&](const char *kind) {
+            auto *box = qobject_cast<QLineEdit *>(m_editors.value(care::eyeColumn(c.section, QLatin1String(kind), e).toLower()));
+            return box ? box->text() : QString();
+        };
+        const QString text = optics::lensSearchText(typed, shown("sphere"), shown("cylinder"), m_session->Dot2Comma == 1);
+        if (!typed.isEmpty())
+            edit->setText(text);
+        product = contact ? lookups.FakoiEpafhsDialog(text) : lookups.FakoiDialog(text);
+    } else if (c.kind == optics::ChooserKind::Frame) {
+        product = lookups.SkeletoiDialog(typed + u'*', 1);
+        // The stock warns; it never stops the choice.
+        if (product > 0 && ProcedureRegistry::global().find(QString::fromLatin1(StockCheck::Procedure)))
+            StockCheck(*m_db, *m_session).CheckFreeQuantity(product, m_session->ShopStorageForVouchers, 1);
+    } else {
+        product = lookups.ProductsDialog(typed + u'*');
+    }
+    if (product <= 0) {
+        edit->setText(typed);
+        return;
+    }
+    setChosen(c, product, optics::lensCaptions(*m_db, m_session->Company_ID, {product}).value(product));
+}
+
+void Tprescription_edit_form::contactLensLine(const optics::Chooser &c)
+{
+    MainLookups lookups(*m_db, *m_session);
+    const int type = lookups.ManufacturersDialog(2);
+    if (type <= 0)
+        return;
+    const bool right = c.eye == optics::LensEye::Right;
+    const QChar e = right ? u'r' : u'l';
+    auto value = [&](const QString &column) { return optics::eyeNumber(m_record->value(column)); };
+    const QString sfx = QString(u'_') + e;
+    proc::Prescription_ProductManipulation_args a{.User_id = m_session->User_ID, .Prescription_id = m_record->id(),
+                                                  .Type = optics::lensProcedureType(*optics::lensSection(c.section), c.eye), .Category_id = 2,
+                                                  .Fakoi_ManufacturerType_id = type, .GlCategory_id = 0};
+    const double sphere = value(care::eyeColumn(c.section, QStringLiteral("sphere"), e)), cylinder = value(care::eyeColumn(c.section, QStringLiteral("cylinder"), e)),
+                 axis = value(care::eyeColumn(c.section, QStringLiteral("axis"), e)), diameter = value(care::eyeColumn(c.section, QStringLiteral("dec"), e)),
+                 curve = value(QStringLiteral("customerperscription_fakoi_kabylothta") + sfx), add = value(QStringLiteral("customerprescription_Add_fakoi") + sfx);
+    const QString curveText = m_record->value(QStringLiteral("customerprescription_fakoi_KabylothtaText") + sfx).toString();
+    if (right) {
+        a.FakoiEpafhs_Sphere_r = sphere, a.FakoiEpafhs_Cylinder_r = cylinder, a.FakoiEpafhs_Axis_r = axis, a.FakoiEpafhs_diametros_r = diameter;
+        a.FakoiEpafhs_Kabylothta_r = curve, a.FakoiEpafhs_Add_r = add, a.FakoiEpafhs_KabylothtaText_r = curveText;
+    } else {
+        a.FakoiEpafhs_Sphere_l = sphere, a.FakoiEPafhs_Cylinder_l = cylinder, a.FakoiEpafhs_Axis_l = axis, a.FakoiEpafhs_diametros_l = diameter;
+        a.FakoiEpafhs_Kabylothta_l = curve, a.FakoiEpafhs_Add_l = add, a.FakoiEpafhs_KabylothtaText_l = curveText;
+    }
+    try {
+        const ProcResult r = proc::Prescription_ProductManipulation(*m_db, a);
+        const qint64 product = r.output(QStringLiteral("@Product_ID")).toLongLong();
+        if (product > 0)
+            setChosen(c, product, r.output(QStringLiteral("@Caption")).toString());
+    } catch (const DbError &err) {
+        say(err.message());
+    }
 }
 
 void Tprescription_edit_form::DeleteGlsAddClick()
@@ -497,11 +725,12 @@ QWidget *Tprescription_edit_form::valuesPage(const QString &section)
             more->addWidget(w, n / 3, (n % 3) * 2, 1, 2);
         } else {
             QLineEdit *edit = valueEdit(page, c.name, c.name, sun);
-            const QString lower = c.name.toLower();
-            if (lower.contains(QLatin1String("typos")) || lower.contains(QLatin1String("skeletos_code")))
-                edit->setReadOnly(true); // the choosers fill them
+            const optics::Chooser *chooser = nullptr;
+            for (const optics::Chooser &ch : optics::choosers())
+                if (ch.textColumn.compare(c.name, Qt::CaseInsensitive) == 0)
+                    chooser = &ch;
             more->addWidget(new QLabel(c.caption, page), n / 3, (n % 3) * 2);
-            more->addWidget(edit, n / 3, (n % 3) * 2 + 1);
+            more->addWidget(chooser ? chooserBox(page, edit, *chooser) : edit, n / 3, (n % 3) * 2 + 1);
         }
         ++n;
     }
@@ -605,6 +834,11 @@ QWidget *Tprescription_edit_form::generalPage()
         const QDate d = boxDate(m_date);
         m_record->setValue(QStringLiteral("customerprescription_date"), d.isValid() ? QVariant(d.startOfDay()) : QVariant());
         m_header->setText(m_record->header());
+        // A page of the day's rows showing reads the new day (nothing is stored here).
+        if (dayPageShowing())
+            m_record->loadDay();
+        showDay(PrescriptionRecord::DayTable::Measurement);
+        showDay(PrescriptionRecord::DayTable::Trial);
     });
     form->addRow(QStringLiteral("Ημερομηνία :"), m_date);
     auto combo = [&](const QString &column, const QString &caption, const QString &sql) {
@@ -651,6 +885,370 @@ QWidget *Tprescription_edit_form::generalPage()
     });
     form->addRow(QStringLiteral(" Παρατηρήσεις"), info);
     return page;
+}
+
+namespace {
+// The texts of a kind of the day's rows.
+struct DayTexts {
+    QString caption, several, none, create, ask, deleteAsk;
+};
+DayTexts dayTexts(PrescriptionRecord::DayTable t)
+{
+    if (t == PrescriptionRecord::DayTable::Measurement)
+        return {QStringLiteral(" Συνδεόμενες μετρήσεις"), QStringLiteral("Υπάρχουν παραπάνω από μία συνδεδεμένες μετρήσεις !"),
+                QStringLiteral("Δεν υπάρχουν μετρήσεις με την ημερομηνία της επιλεγμένης συνταγής."), QStringLiteral("Δημιουργία Μετρήσεων"),
+                QStringLiteral("Να δημιουργηθούν μετρήσεις ;"), QStringLiteral("Είστε σίγουρος για τη διαγραφή των μετρήσεων ;")};
+    return {QStringLiteral(" Συνδεόμενες δοκιμές"), QStringLiteral("Υπάρχουν παραπάνω από μία συνδεδεμένες δοκιμές !"),
+            QStringLiteral("Δεν υπάρχουν δοκιμές με την ημερομηνία της επιλεγμένης συνταγής."), QStringLiteral("Δημιουργία Δοκιμής"),
+            QStringLiteral("Να δημιουργηθεί δοκιμή ;"), QStringLiteral("Είστε σίγουρος για τη διαγραφή της δοκιμής ;")};
+}
+const QString kSeveralSmall = QStringLiteral("Από καρτέλα διαχείρισης πελατών μπορείτε να τις δείτε όλες.");
+const care::CareTable &careTable(PrescriptionRecord::DayTable t)
+{
+    return t == PrescriptionRecord::DayTable::Measurement ? care::measurements() : care::trials();
+}
+} // namespace
+
+QWidget *Tprescription_edit_form::dayPage(PrescriptionRecord::DayTable table)
+{
+    const bool exam = table == PrescriptionRecord::DayTable::Measurement;
+    DayView &view = m_dayViews[int(table)];
+    const DayTexts texts = dayTexts(table);
+    const QString name = exam ? QStringLiteral("measurements") : QStringLiteral("trials");
+    auto *page = new QWidget;
+    page->setObjectName(name + QStringLiteral("Tab"));
+    auto *box = new QVBoxLayout(page);
+    auto *title = new QLabel(texts.caption, page);
+    QFont f = title->font();
+    f.setBold(true);
+    title->setFont(f);
+    view.message = new QLabel(page);
+    view.message->setObjectName(name + QStringLiteral("Message"));
+    view.create = new QPushButton(texts.create, page);
+    view.create->setObjectName(name + QStringLiteral("Create"));
+    view.create->setAutoDefault(false);
+    connect(view.create, &QPushButton::clicked, this, [this, table] { createDayRow(table); });
+    auto *top = new QHBoxLayout;
+    top->addWidget(title);
+    top->addWidget(view.message, 1);
+    top->addWidget(view.create);
+    box->addLayout(top);
+    view.pages = new QTabWidget(page);
+    view.pages->setObjectName(name + QStringLiteral("Pages"));
+    box->addWidget(view.pages, 1);
+    // The examination: the acuity's groups on one page, keratometry and the slit lamp from
+    // their group on; the trial: a page a trial.
+    const care::CareTable &t = careTable(table);
+    QWidget *current = nullptr;
+    QVBoxLayout *inner = nullptr;
+    auto newPage = [&](const QString &caption) {
+        auto *scroll = new QScrollArea(view.pages);
+        scroll->setWidgetResizable(true);
+        current = new QWidget;
+        inner = new QVBoxLayout(current);
+        scroll->setWidget(current);
+        view.pages->addTab(scroll, caption);
+    };
+    if (exam)
+        newPage(QStringLiteral(" Οπτική Οξύτητα"));
+    for (const QString &group : t.groups()) {
+        if (exam && group == QStringLiteral(" Μέτρηση Κερατοειδούς (RC)"))
+            newPage(QStringLiteral(" Κερατ/Λυχνία"));
+        else if (!exam)
+            newPage(group.trimmed().isEmpty() ? QStringLiteral("Ημερομηνία") : group);
+        auto *g = new QGroupBox(group.trimmed(), current);
+        auto *grid = new QGridLayout(g);
+        // A trial's values come by eye, right then left: two to a row.
+        const int perRow = exam ? 3 : 2;
+        int n = 0;
+        for (const care::CareColumn &c : t.columns) {
+            if (c.group != group)
+                continue;
+            QWidget *editor = nullptr;
+            if (c.kind == care::Kind::Flag) {
+                auto *check = new QCheckBox(c.caption, g);
+                connect(check, &QCheckBox::clicked, this, [this, check] { leaveDayEditor(check); });
+                editor = check;
+                grid->addWidget(check, n / perRow, (n % perRow) * 2, 1, 2);
+            } else {
+                auto *e = new QLineEdit(g);
+                // The prescription dates the rows; the lookups and the doctor and salesman
+                // (keys of the company's lists) are chosen on the card.
+                e->setReadOnly(c.kind == care::Kind::Date || c.kind == care::Kind::DateTime || c.kind == care::Kind::Lookup || c.kind == care::Kind::LookupEye
+                               || c.name.endsWith(QLatin1String("_id"), Qt::CaseInsensitive));
+                connect(e, &QLineEdit::editingFinished, this, [this, e] { leaveDayEditor(e); });
+                editor = e;
+                grid->addWidget(new QLabel(c.caption, g), n / perRow, (n % perRow) * 2);
+                grid->addWidget(e, n / perRow, (n % perRow) * 2 + 1);
+            }
+            editor->setObjectName((exam ? QStringLiteral("exam_") : QStringLiteral("trial_")) + c.name);
+            editor->setProperty("dayColumn", c.name);
+            editor->setProperty("dayTable", int(table));
+            view.editors.insert(c.name.toLower(), editor);
+            ++n;
+        }
+        inner->addWidget(g);
+    }
+    const QStringList deletes = exam ? QStringList{QStringLiteral("cxButton9"), QStringLiteral("cxButton5")} : QStringList{QStringLiteral("cxButton6")};
+    for (const QString &button : deletes) {
+        auto *del = new QPushButton(QStringLiteral("Διαγραφή"), page);
+        del->setObjectName(button);
+        del->setToolTip(QStringLiteral("Διαγραφή επιλεγμένου"));
+        del->setAutoDefault(false);
+        connect(del, &QPushButton::clicked, this, [this, table] { deleteDayRow(table); });
+        view.deletes << del;
+        if (exam) {
+            auto *scroll = qobject_cast<QScrollArea *>(view.pages->widget(int(view.deletes.size()) - 1));
+            auto *row = new QHBoxLayout;
+            row->addStretch();
+            row->addWidget(del);
+            static_cast<QVBoxLayout *>(scroll->widget()->layout())->addLayout(row);
+        } else {
+            top->addWidget(del);
+        }
+    }
+    for (int i = 0; i < view.pages->count(); ++i)
+        static_cast<QVBoxLayout *>(qobject_cast<QScrollArea *>(view.pages->widget(i))->widget()->layout())->addStretch();
+    return page;
+}
+
+void Tprescription_edit_form::enterDay(PrescriptionRecord::DayTable table)
+{
+    if (!m_record || m_enteringDay)
+        return;
+    m_enteringDay = true;
+    // Stored first, then read again: the rows of the day as the database holds them.
+    const bool stored = !(m_record->isNew() || m_record->isDirty()) || storeNow();
+    if (stored) {
+        m_record->reloadDay();
+        const DayTexts texts = dayTexts(table);
+        const auto rows = m_record->dayRows(table);
+        if (rows == PrescriptionRecord::DayRows::Several)
+            ShowMessageBox(texts.caption, texts.several, kSeveralSmall, false, false, true, QStringLiteral("Done"));
+        else if (rows == PrescriptionRecord::DayRows::None
+                 && ShowMessageBox(texts.caption, texts.ask, texts.none, true, true, false, QStringLiteral("Attention")) == mrYes)
+            m_record->startDayRow(table);
+    }
+    showDay(PrescriptionRecord::DayTable::Measurement);
+    showDay(PrescriptionRecord::DayTable::Trial);
+    m_enteringDay = false;
+}
+
+void Tprescription_edit_form::showDay(PrescriptionRecord::DayTable table)
+{
+    DayView &view = m_dayViews[int(table)];
+    if (!view.pages || !m_record)
+        return;
+    using R = PrescriptionRecord::DayRows;
+    const bool loaded = m_record->dayLoaded();
+    const R rows = loaded ? m_record->dayRows(table) : R::None;
+    const bool shown = loaded && rows != R::None;
+    const DayTexts texts = dayTexts(table);
+    view.pages->setEnabled(shown);
+    view.create->setVisible(loaded && rows == R::None);
+    for (QPushButton *b : std::as_const(view.deletes))
+        b->setEnabled(shown);
+    view.message->setText(!loaded || rows == R::One ? QString() : rows == R::None ? texts.none : texts.several);
+    const bool was = m_filling;
+    m_filling = true;
+    for (const care::CareColumn &c : careTable(table).columns) {
+        const QVariant v = shown ? m_record->dayValue(table, c.name) : QVariant();
+        QWidget *w = view.editors.value(c.name.toLower());
+        if (auto *check = qobject_cast<QCheckBox *>(w))
+            check->setChecked(v.toInt() == 1);
+        else if (auto *e = qobject_cast<QLineEdit *>(w)) {
+            e->setText(examText(c, v));
+            e->setModified(false);
+        }
+    }
+    m_filling = was;
+}
+
+void Tprescription_edit_form::leaveDayEditor(QWidget *editor)
+{
+    if (m_filling || !m_record)
+        return;
+    const auto table = PrescriptionRecord::DayTable(editor->property("dayTable").toInt());
+    const QString column = editor->property("dayColumn").toString();
+    const care::CareColumn *c = careTable(table).column(column);
+    if (!c)
+        return;
+    if (auto *check = qobject_cast<QCheckBox *>(editor)) {
+        m_record->setDayValue(table, column, check->isChecked() ? 1 : 0);
+        return;
+    }
+    auto *e = qobject_cast<QLineEdit *>(editor);
+    if (!e || e->isReadOnly() || !e->isModified())
+        return;
+    e->setModified(false);
+    QVariant value;
+    if (c->kind == care::Kind::Text || c->kind == care::Kind::Memo) {
+        value = e->text();
+    } else {
+        bool ok = false;
+        value = rules::parseNumber(e->text(), &ok);
+        if (!ok) {
+            showDay(table); // not a number: the value it had
+            return;
+        }
+    }
+    m_record->setDayValue(table, column, value);
+    const bool was = m_filling;
+    m_filling = true;
+    e->setText(examText(*c, m_record->dayValue(table, column)));
+    e->setModified(false);
+    m_filling = was;
+}
+
+void Tprescription_edit_form::createDayRow(PrescriptionRecord::DayTable table)
+{
+    if (!m_record || !m_record->dayLoaded() || m_record->dayRows(table) != PrescriptionRecord::DayRows::None)
+        return;
+    const DayTexts texts = dayTexts(table);
+    if (ShowMessageBox(texts.caption, texts.ask, texts.none, true, true, false, QStringLiteral("Attention")) != mrYes)
+        return;
+    m_record->startDayRow(table);
+    showDay(table);
+}
+
+void Tprescription_edit_form::deleteDayRow(PrescriptionRecord::DayTable table)
+{
+    if (!m_record || !m_record->dayLoaded() || m_record->dayRows(table) == PrescriptionRecord::DayRows::None)
+        return;
+    if (!ask(dayTexts(table).deleteAsk))
+        return;
+    if (!m_record->deleteDayRow(table))
+        say(m_record->message());
+    showDay(table);
+}
+
+QWidget *Tprescription_edit_form::clHistoryPage()
+{
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("clHistoryTab"));
+    auto *box = new QVBoxLayout(page);
+    auto *top = new QHBoxLayout;
+    m_clMessage = new QLabel(page);
+    m_clMessage->setObjectName(QStringLiteral("clHistoryMessage"));
+    top->addWidget(m_clMessage, 1);
+    m_clCreate = new QPushButton(QStringLiteral("Δημιουργία Ιστορικού"), page);
+    m_clCreate->setObjectName(QStringLiteral("clHistoryCreate"));
+    m_clCreate->setAutoDefault(false);
+    connect(m_clCreate, &QPushButton::clicked, this, [this] {
+        if (m_record && m_record->clHistoryLoaded() && !m_record->hasClHistory() && askClHistory()) {
+            m_record->startClHistory();
+            showClHistory();
+        }
+    });
+    top->addWidget(m_clCreate);
+    m_clDelete = new QPushButton(QStringLiteral("Διαγραφή"), page);
+    m_clDelete->setObjectName(QStringLiteral("cxButton7"));
+    m_clDelete->setAutoDefault(false);
+    connect(m_clDelete, &QPushButton::clicked, this, [this] {
+        if (!m_record || !m_record->hasClHistory() || !ask(QStringLiteral("Είστε σίγουρος για τη διαγραφή του ιστορικού ΦΕ ;")))
+            return;
+        if (!m_record->deleteClHistory())
+            say(m_record->message());
+        showClHistory();
+    });
+    top->addWidget(m_clDelete);
+    box->addLayout(top);
+    m_clFields = new QWidget(page);
+    auto *form = new QFormLayout(m_clFields);
+    for (const care::CareColumn &c : clHistory().columns) {
+        QWidget *editor = nullptr;
+        const auto bar = std::find_if(clTrackBars().begin(), clTrackBars().end(), [&](const ClTrackBar &b) { return b.column == c.name; });
+        if (bar != clTrackBars().end()) {
+            auto *holder = new QWidget(m_clFields);
+            auto *v = new QVBoxLayout(holder);
+            v->setContentsMargins(0, 0, 0, 0);
+            auto *slider = new QSlider(Qt::Horizontal, holder);
+            slider->setRange(0, bar->highest);
+            slider->setTickPosition(QSlider::TicksBelow);
+            slider->setObjectName(QStringLiteral("cl_") + c.name);
+            connect(slider, &QSlider::valueChanged, this, [this, column = c.name](int v) {
+                if (!m_filling && m_record)
+                    m_record->setClHistoryValue(column, v);
+            });
+            auto *marks = new QHBoxLayout;
+            for (int i = 0; i < bar->marks.size(); ++i) {
+                if (i > 0)
+                    marks->addStretch();
+                marks->addWidget(new QLabel(bar->marks.at(i), holder));
+            }
+            v->addWidget(slider);
+            v->addLayout(marks);
+            m_clEditors.insert(c.name.toLower(), slider);
+            editor = holder;
+        } else if (c.kind == care::Kind::Flag) {
+            auto *check = new QCheckBox(m_clFields);
+            check->setObjectName(QStringLiteral("cl_") + c.name);
+            connect(check, &QCheckBox::clicked, this, [this, column = c.name](bool on) {
+                if (!m_filling && m_record)
+                    m_record->setClHistoryValue(column, on ? 1 : 0);
+            });
+            m_clEditors.insert(c.name.toLower(), check);
+            editor = check;
+        } else {
+            auto *e = new QLineEdit(m_clFields);
+            e->setObjectName(QStringLiteral("cl_") + c.name);
+            connect(e, &QLineEdit::textEdited, this, [this, e, column = c.name] {
+                if (!m_filling && m_record)
+                    m_record->setClHistoryValue(column, e->text());
+            });
+            m_clEditors.insert(c.name.toLower(), e);
+            editor = e;
+        }
+        form->addRow(c.caption, editor);
+    }
+    box->addWidget(m_clFields, 1);
+    return page;
+}
+
+bool Tprescription_edit_form::askClHistory()
+{
+    return ShowMessageBox(QStringLiteral(" Συνδεόμενο Ιστορικό ΦΕ"), QStringLiteral("Να δημιουργηθεί ιστορικό ;"),
+                          QStringLiteral("Δεν υπάρχει ιστορικό με την ημερομηνία της επιλεγμένης συνταγής."), true, true, false, QStringLiteral("Attention"))
+           == mrYes;
+}
+
+void Tprescription_edit_form::enterClHistory()
+{
+    if (!m_record || m_enteringDay)
+        return;
+    m_enteringDay = true;
+    // Stored first (the history hangs on the stored prescription), then read again.
+    if (!(m_record->isNew() || m_record->isDirty()) || storeNow()) {
+        m_record->loadClHistory();
+        if (!m_record->hasClHistory() && askClHistory())
+            m_record->startClHistory();
+    }
+    showClHistory();
+    m_enteringDay = false;
+}
+
+void Tprescription_edit_form::showClHistory()
+{
+    if (!m_clFields || !m_record)
+        return;
+    const bool loaded = m_record->clHistoryLoaded(), shown = m_record->hasClHistory();
+    m_clFields->setEnabled(shown);
+    m_clCreate->setVisible(loaded && !shown);
+    m_clDelete->setEnabled(shown);
+    m_clMessage->setText(loaded && !shown ? QStringLiteral("Δεν υπάρχει ιστορικό με την ημερομηνία της επιλεγμένης συνταγής.") : QString());
+    const bool was = m_filling;
+    m_filling = true;
+    for (const care::CareColumn &c : clHistory().columns) {
+        const QVariant v = shown ? m_record->clHistoryValue(c.name) : QVariant();
+        QWidget *w = m_clEditors.value(c.name.toLower());
+        if (auto *slider = qobject_cast<QSlider *>(w))
+            slider->setValue(v.toInt());
+        else if (auto *check = qobject_cast<QCheckBox *>(w))
+            check->setChecked(v.toInt() == 1);
+        else if (auto *e = qobject_cast<QLineEdit *>(w))
+            e->setText(v.toString());
+    }
+    m_filling = was;
 }
 
 void Tprescription_edit_form::say(const QString &text) { ShowMessageBox(kCaption, text, QString(), false, false, true, QStringLiteral("Information")); }
@@ -718,11 +1316,15 @@ void Tprescription_edit_form::fill()
     m_sectionBoxes.value(QStringLiteral("makran"))->setText(opsys.isEmpty() ? tabTitle(QStringLiteral("makran")) : QStringLiteral("Opsys"));
     m_header->setText(m_record->header());
     showExtras();
+    loadCaptions();
     if (m_avgR)
         m_avgR->clear();
     if (m_avgL)
         m_avgL->clear();
     updateAxes();
+    showDay(PrescriptionRecord::DayTable::Measurement);
+    showDay(PrescriptionRecord::DayTable::Trial);
+    showClHistory();
     // The customer's figures as they stand now.
     if (m_db && m_record->customer() > 0) {
         QSqlQuery &q = m_db->exec(QStringLiteral("SELECT customer_sumTziros, customer_xrewsh_dateoflast, customer_pistwsh_dateoflast, customer_balance"
@@ -774,6 +1376,8 @@ bool Tprescription_edit_form::leaveEditor(QLineEdit *edit, bool speak)
 {
     if (m_filling || !m_record || m_speaking)
         return true;
+    if (edit->property("chooser").toBool())
+        return true; // a search text
     const QString column = m_columnOf.value(edit);
     if (care::prescriptionMoney().column(column)) {
         emit edit->editingFinished(); // the money page's own entry
@@ -839,6 +1443,13 @@ bool Tprescription_edit_form::eventFilter(QObject *watched, QEvent *event)
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
             auto *edit = qobject_cast<QLineEdit *>(watched);
+            // Enter in a first frame's frame chooser searches.
+            if (edit && edit->property("chooser").toBool())
+                for (const optics::Chooser &c : optics::choosers())
+                    if (c.kind == optics::ChooserKind::Frame && c.frame == 1 && m_choosers.value(c.keyColumn.toLower()) == edit) {
+                        chooserClicked(c, 0);
+                        return true;
+                    }
             if (!edit || leaveEditor(edit, false))
                 focusNextPrevChild(true);
             return true;
@@ -865,6 +1476,18 @@ void Tprescription_edit_form::selectFirstSection()
 
 void Tprescription_edit_form::tabChanged(int index)
 {
+    if (m_record && m_tabs->tabText(index) == kMeasurementsTab) {
+        enterDay(PrescriptionRecord::DayTable::Measurement);
+        return;
+    }
+    if (auto *inner = m_tabs->widget(index) ? m_tabs->widget(index)->findChild<QTabWidget *>(QStringLiteral("fakoi_pages")) : nullptr;
+        m_record && inner && (inner->tabText(inner->currentIndex()) == kTrialsPage || inner->tabText(inner->currentIndex()) == kClHistoryPage)) {
+        if (inner->tabText(inner->currentIndex()) == kTrialsPage)
+            enterDay(PrescriptionRecord::DayTable::Trial);
+        else
+            enterClHistory();
+        return;
+    }
     if (!m_record || m_tabs->tabText(index) != tabTitle(QStringLiteral("sun")) || m_record->sunLoaded())
         return;
     m_record->loadSun();
@@ -879,6 +1502,7 @@ void Tprescription_edit_form::tabChanged(int index)
         return m;
     }(), true));
     m_filling = false;
+    loadCaptions();
     updateAxes();
 }
 
@@ -910,23 +1534,44 @@ void Tprescription_edit_form::add_newClick()
     m_tabs->setCurrentIndex(0);
 }
 
-void Tprescription_edit_form::store_btnClick()
+bool Tprescription_edit_form::storeNow()
 {
-    if (!m_record)
-        return;
-    if (QWidget *f = focusWidget())
-        if (auto *e = qobject_cast<QLineEdit *>(f))
+    if (QWidget *f = focusWidget()) {
+        if (f->property("dayColumn").isValid())
+            leaveDayEditor(f);
+        else if (auto *e = qobject_cast<QLineEdit *>(f))
             if (!leaveEditor(e, true))
-                return;
+                return false;
+    }
+    // The date links the day's rows: another date of a stored prescription leaves them behind.
+    if (m_record->detachesDay())
+        say(QStringLiteral("Άλλαξε η ημερομηνία της συνταγής. Οι μετρήσεις και οι δοκιμές της προηγούμενης ημερομηνίας δεν θα συνδέονται πλέον με τη συνταγή."));
     if (!m_record->store()) {
         say(m_record->message());
-        return;
+        return false;
     }
     setProperty("Prescription_ID", m_record->id());
     const int tab = m_tabs->currentIndex();
     fill();
     m_tabs->setCurrentIndex(tab);
-    tabChanged(tab);
+    return true;
+}
+
+bool Tprescription_edit_form::dayPageShowing() const
+{
+    if (m_tabs->tabText(m_tabs->currentIndex()) == kMeasurementsTab)
+        return true;
+    auto *inner = m_tabs->currentWidget() ? m_tabs->currentWidget()->findChild<QTabWidget *>(QStringLiteral("fakoi_pages")) : nullptr;
+    return inner && (inner->tabText(inner->currentIndex()) == kTrialsPage || inner->tabText(inner->currentIndex()) == kClHistoryPage);
+}
+
+void Tprescription_edit_form::store_btnClick()
+{
+    if (!m_record || !storeNow())
+        return;
+    // The day's pages show what the store read again; the others as on entering them.
+    if (!dayPageShowing())
+        tabChanged(m_tabs->currentIndex());
 }
 
 void Tprescription_edit_form::delete_btnmainClick()
@@ -960,6 +1605,99 @@ void Tprescription_edit_form::refreshbtnClick()
 
 void Tprescription_edit_form::close_btnClick() { close(); }
 
+bool Tprescription_edit_form::ask(const QString &text)
+{
+    return ShowMessageBox(kCaption, text, QString(), true, true, false, QStringLiteral("Confirmation")) == mrYes;
+}
+
+void Tprescription_edit_form::Sales_Vouchers_create_btnClick()
+{
+    if (!m_record)
+        return;
+    store_btnClick();
+    if (m_record->isNew() || m_record->isDirty())
+        return; // Store refused and said why: nothing is made
+    docs::DocumentLaunchers *launchers = docs::DocumentLaunchers::instance();
+    if (!launchers || !docs::EntryFormLock::launchersEnabled()) {
+        say(QStringLiteral("Υπάρχει ενεργή φόρμα παραστατικού."));
+        return;
+    }
+    const int id = int(m_record->id());
+    const ProcResult saved = proc::SelectPrescriptionVoucher(*m_db, {.User_ID = m_session->User_ID, .Prescription_ID = id, .Voucher_ID = 0, .Count = 0});
+    if (saved.output(QStringLiteral("@Count")).toInt() > 0
+        && !ask(QStringLiteral("Από τη συνταγή έχει ήδη καταχωρηθεί παραστατικό. Θέλετε να δημιουργηθεί νέο;")))
+        return;
+    const ProcResult made = proc::Transform_Prescription2Order(*m_db, {.Company_ID = m_session->Company_ID,
+                                                                        .User_id = m_session->User_ID,
+                                                                        .Scratch_Key = m_session->ScratchKey,
+                                                                        .Prescription_id = id,
+                                                                        .ShopStorage_id = m_session->ShopStorageForVouchers,
+                                                                        .Voucher_ID = 0});
+    const int voucher = made.output(QStringLiteral("@Voucher_ID")).toInt();
+    if (made.returnValue != 1 || voucher <= 0) {
+        say(made.returnValue == parties::PrescriptionNoRight ? QStringLiteral("Δεν έχετε πρόσβαση σε αυτή την λειτουργία.")
+                                                            : parties::prescriptionMessage(parties::PrescriptionNotFound));
+        return;
+    }
+    launchers->ShowPrescriptionVoucher(voucher, qApp);
+    // The money page, the extras and the images as stored.
+    const int tab = m_tabs->currentIndex();
+    if (m_record->open(id))
+        fill();
+    m_tabs->setCurrentIndex(tab);
+}
+
+void Tprescription_edit_form::Sales_Vouchers_View_btnClick()
+{
+    if (!m_record)
+        return;
+    const qint64 voucher = m_record->isNew() ? 0
+                                             : proc::SelectPrescriptionVoucher(*m_db, {.User_ID = m_session->User_ID, .Prescription_ID = int(m_record->id()), .Voucher_ID = 0, .Count = 0})
+                                                   .output(QStringLiteral("@Voucher_ID"))
+                                                   .toLongLong();
+    if (voucher <= 0) {
+        ShowMessageBox(QStringLiteral(" Παραστατικό συνταγής"), QStringLiteral("Δεν υπάρχει καταχωρημένο παραστατικό από την επιλεγμένη συνταγή."),
+                       QStringLiteral("Για να δημιουργείσετε νέο παραστατικό επιλέξτε \"Συνταγή -> Παραστατικό\""), false, false, true, QStringLiteral("Done"));
+        return;
+    }
+    if (docs::DocumentLaunchers *launchers = docs::DocumentLaunchers::instance())
+        launchers->ShowVoucher(int(voucher), 1, this);
+}
+
+QVariant Tprescription_edit_form::reExaminationMonths() const
+{
+    if (!m_db || !m_record || m_record->customer() <= 0)
+        return {};
+    const QVariant date = m_record->value(QStringLiteral("customerprescription_date"));
+    QDateTime dt = date.toDateTime();
+    if (!dt.isValid())
+        dt = QDateTime::fromString(date.toString().left(19), Qt::ISODate);
+    if (!dt.isValid())
+        return {};
+    const QDate day = dt.date();
+    // The day as a range, so the index on (customer, date) serves it.
+    QSqlQuery &q = m_db->exec(QStringLiteral("SELECT customeroptici_MonthsForReExamination FROM CustomersMeasurements WHERE CustomerMeasurement_Customer_ID = :c"
+                                             " AND customeroptici_date >= :d AND customeroptici_date < :n ORDER BY customeroptici_date, CustomerMeasurement_ID"),
+                              {{QStringLiteral("c"), m_record->customer()},
+                               {QStringLiteral("d"), day},
+                               {QStringLiteral("n"), day.addDays(1)}});
+    const QVariant months = q.next() ? q.value(0) : QVariant();
+    q.finish();
+    return months;
+}
+
+void Tprescription_edit_form::dxBarButton10Click()
+{
+    docs::SharedOpeners *openers = docs::SharedOpeners::instance();
+    if (!m_record || !openers || m_record->customer() <= 0)
+        return;
+    const int months = reExaminationMonths().toInt();
+    if (months > 0)
+        openers->NewCustomerReminderInMonths(int(m_record->customer()), m_session->User_ID, months);
+    else
+        openers->NewCustomerReminder(int(m_record->customer()), m_session->User_ID);
+}
+
 void Tprescription_edit_form::closeEvent(QCloseEvent *event)
 {
     if (!m_deleted && m_record && m_record->isDirty()) {
@@ -968,6 +1706,19 @@ void Tprescription_edit_form::closeEvent(QCloseEvent *event)
             // Nothing is dropped: the form stays open with the edits and says why.
             say(m_record->message());
             event->ignore();
+            return;
+        }
+    }
+    // A stored prescription not sold yet: offered for conversion when the session asks so.
+    if (!m_deleted && m_record && !m_record->isNew() && m_session && m_session->InformPrescriptionNotConverted == 1) {
+        const QVariant converted = m_db->scalar(QStringLiteral("SELECT customerprescription_IsTransformed FROM CustomersPrescriptions WHERE CustomerPrescription_id = :p"),
+                                                {{QStringLiteral("p"), m_record->id()}});
+        if (converted.toInt() != 1
+            && ShowMessageBox(kCaption, QStringLiteral("Η Συνταγή δεν έχει μετατραπεί σε Παραγγελία, θα θέλατε να την μετατρέψετε τώρα;"), QString(), true, true,
+                              false, QString())
+                   == mrYes) {
+            event->ignore();
+            Sales_Vouchers_create_btnClick();
             return;
         }
     }

@@ -14,6 +14,7 @@
 #include "core/ui/grid/DataGrid.h"
 #include "core/model/grid/GridModel.h"
 #include "parties/procedures/CareProcedures.h"
+#include "tests/optics/PrescriptionFormFixture.h"
 #include "tests/parties/PartiesFixture.h"
 #include "tests/support/TestMain.h"
 
@@ -53,20 +54,7 @@ class TestPrescriptionForm : public QObject {
     }
 
     // Opened as the card opens it.
-    QPointer<Tprescription_edit_form> open(qint64 id)
-    {
-        auto *form = new Tprescription_edit_form(db(), m_session);
-        form->setProperty("User_ID", m_session.User_ID);
-        form->setProperty("Customer_ID", m_party);
-        form->setProperty("Type", 2);
-        form->setProperty("Prescription_ID", id);
-        form->show();
-        if (id > 0)
-            QMetaObject::invokeMethod(form, "OpenAfterPrescription");
-        else
-            form->findChild<QPushButton *>(QStringLiteral("add_new"))->click();
-        return form;
-    }
+    QPointer<Tprescription_edit_form> open(qint64 id) { return openPrescriptionForm(db(), m_session, m_party, id); }
     QLineEdit *edit(QWidget *form, const char *name) { return form->findChild<QLineEdit *>(QLatin1String(name)); }
 
 private slots:
@@ -248,13 +236,17 @@ private slots:
         QCOMPARE(second->summaryValue(QStringLiteral("price")).toDouble(), 25.5);
         QCOMPARE(form->findChild<DataGrid *>(QStringLiteral("sunAdds_grid"))->summaryValue(QStringLiteral("price")).toDouble(), 10.0);
         // On the general tab the delete does nothing.
-        form->tabs()->setCurrentIndex(form->tabs()->count() - 1);
+        for (int i = 0; i < form->tabs()->count(); ++i)
+            if (form->tabs()->tabText(i) == s("Γενικά Στοιχεία"))
+                form->tabs()->setCurrentIndex(i);
         form->DeleteGlsAddClick();
         QCOMPARE(form->extrasList(QStringLiteral("makran_active1"))->rowCount(), 2);
         // The distance tab's lenses page, second frame, first extra.
         form->tabs()->setCurrentIndex(0);
         auto *inner = form->findChild<QTabWidget *>(QStringLiteral("makran_pages"));
-        inner->setCurrentIndex(inner->count() - 1);
+        for (int i = 0; i < inner->count(); ++i)
+            if (inner->tabText(i) == s("Φακοί"))
+                inner->setCurrentIndex(i);
         form->findChild<QTabWidget *>(QStringLiteral("makranPage"))->setCurrentIndex(1);
         second->setFocusedRow(0);
         form->DeleteGlsAddClick();

@@ -96,6 +96,53 @@ private Q_SLOTS:
         QFETCH(double, number);
         QCOMPARE(eyeNumber(value), number);
     }
+
+    // A lens search: the typed text ("." as "," with Dot2Comma), or with an empty box the
+    // eye's shown sphere and cylinder joined by "/".
+    void searchText_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("dot2comma");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("empty box") << "" << false << "+2,00/-0,75";
+        QTest::newRow("empty box, Dot2Comma") << "" << true << "+2,00/-0,75";
+        QTest::newRow("typed, Dot2Comma") << "1.25" << true << "1,25";
+        QTest::newRow("typed as it is") << "1.25" << false << "1.25";
+        QTest::newRow("typed text") << "Hoya" << true << "Hoya";
+    }
+    void searchText()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, dot2comma);
+        QFETCH(QString, text);
+        QCOMPARE(lensSearchText(typed, QStringLiteral("+2,00"), QStringLiteral("-0,75"), dot2comma), text);
+    }
+
+    // The 27 choosers of the prescription row in the load order, then the sunglasses row's
+    // six; only a right lens has a left twin, in its own section and frame.
+    void choosersInLoadOrder()
+    {
+        QStringList keys;
+        for (const Chooser &c : choosers())
+            keys << c.keyColumn;
+        QCOMPARE(keys.size(), 33);
+        QStringList expected;
+        for (const char *section : {"makran", "mesaia", "plhsion", "polyestiaka"})
+            for (const char *f : {"", "1"})
+                for (const char *item : {"productRight_id", "productLeft_id", "skeletos_id"})
+                    expected << QStringLiteral("customerprescription_%1_%2%3").arg(QLatin1String(section), QLatin1String(item), QLatin1String(f));
+        expected << QStringLiteral("customerprescription_fakoi_productRight_id") << QStringLiteral("customerprescription_fakoi_productLeft_id")
+                 << QStringLiteral("customerPrescription_fakoi_solution_id");
+        QCOMPARE(keys.mid(0, 27), expected);
+        QCOMPARE(keys.at(27), QStringLiteral("CustomerPrescriptionSun_productRight_id"));
+        QCOMPARE(keys.at(32), QStringLiteral("CustomerPrescriptionSun_skeletos_id1"));
+        const Chooser *right = chooserOf(QStringLiteral("customerprescription_plhsion_productRight_id1"));
+        QVERIFY(right);
+        QCOMPARE(leftTwin(*right)->keyColumn, QStringLiteral("customerprescription_plhsion_productLeft_id1"));
+        QVERIFY(!leftTwin(*leftTwin(*right)));
+        QVERIFY(!leftTwin(*chooserOf(QStringLiteral("customerprescription_plhsion_skeletos_id"))));
+        QCOMPARE(chooserOf(QStringLiteral("customerPrescription_fakoi_solution_id"))->textColumn, QStringLiteral("customerprescription_fakoi_Solution_Typos"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestLensChoice)

@@ -76,6 +76,23 @@ void dropWorkingHeader(ProcContext &ctx, qint64 working, qint64 stored)
     ctx.exec(QStringLiteral("DELETE FROM Vouchers WHERE Voucher_id = :w"), {{QStringLiteral("w"), working}});
 }
 
+// A document saved from a prescription's draft keeps the draft's link and marks the
+// prescription converted, in the store's transaction: an abandoned draft marks nothing.
+void carryPrescription(ProcContext &ctx, qint64 company, qint64 working, qint64 stored)
+{
+    const qint64 prescription = ctx.scalar(QStringLiteral("SELECT COALESCE(voucher_CreatedFromPrescription_id, 0) FROM Vouchers WHERE Voucher_id = :w"
+                                                          " AND Voucher_Company_ID = :c"),
+                                           {{QStringLiteral("w"), working}, {QStringLiteral("c"), company}})
+                                    .toLongLong();
+    if (prescription <= 0)
+        return;
+    ctx.exec(QStringLiteral("UPDATE Vouchers SET voucher_CreatedFromPrescription_id = :p WHERE Voucher_id = :v"),
+             {{QStringLiteral("p"), prescription}, {QStringLiteral("v"), stored}});
+    ctx.exec(QStringLiteral("UPDATE CustomersPrescriptions SET customerprescription_IsTransformed = 1 WHERE CustomerPrescription_id = :p"
+                            " AND CustomerPrescription_customer_id IN (SELECT Customer_id FROM Customers WHERE Customer_Company_ID = :c)"),
+             {{QStringLiteral("p"), prescription}, {QStringLiteral("c"), company}});
+}
+
 } // namespace
 
 // Reads only its own header and the user's row; the insert locks what it reads.
@@ -121,8 +138,10 @@ KOVIRA_DEFINE_PROCEDURE(VoucherStoreNew, true,
                      const int rc = docs::insertNewVoucher(ctx, ctx.integer(kUser), ctx.text(kKey), columns, placeholders, b, &id, &number);
                      if (rc != 1)
                          return ctx.refuse(rc);
-                     if (const qint64 working = ctx.integer(QStringLiteral("@WorkingCopy_id")); working > 0 && working != id)
+                     if (const qint64 working = ctx.integer(QStringLiteral("@WorkingCopy_id")); working > 0 && working != id) {
+                         carryPrescription(ctx, company, working, id);
                          dropWorkingHeader(ctx, working, id);
+                     }
                      ctx.setOutput(QStringLiteral("@Voucher_id"), id);
                      ctx.setOutput(QStringLiteral("@Voucher_number"), number);
                      return 1;
