@@ -107,10 +107,6 @@ void CustomerCareSearch::build()
     Date1 = criteria::dateEdit(general, s(measurements ? "MeasurementDate1" : "TestDate1"));
     Date2 = criteria::dateEdit(general, s(measurements ? "MeasurementDate2" : "TestDate2"));
     criteria::pairDayEditors(Date1, Date2);
-    connect(Date1, &QDateEdit::dateChanged, this, [this] {
-        if (boxDate(Date1).isValid() && boxDate(Date1) == boxDate(Date2))
-            Date2->setFocus();
-    });
     criteria::addPairRow(gg, 0, new QLabel(s(" Ημερομηνία :"), general), Date1, Date2);
     fl->addWidget(general);
     auto *personal = new QGroupBox(s(" Προσωπικά "), filters);
