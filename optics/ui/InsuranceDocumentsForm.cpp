@@ -47,10 +47,30 @@ QPushButton *button(QWidget *parent, QBoxLayout *l, const char *name, const char
     return b;
 }
 
+// A lookup clears with the Delete key: back to its empty row, which is "any".
+class DeleteClears : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        auto *box = qobject_cast<QComboBox *>(watched);
+        if (!box || key->key() != Qt::Key_Delete || key->modifiers() != Qt::NoModifier || !box->isEnabled())
+            return false;
+        box->setCurrentIndex(0);
+        return true;
+    }
+};
+
 QComboBox *combo(QWidget *parent, const char *name)
 {
     auto *c = new QComboBox(parent);
     c->setObjectName(QLatin1String(name));
+    c->installEventFilter(new DeleteClears(c));
     return c;
 }
 

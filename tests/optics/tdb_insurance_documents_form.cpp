@@ -11,6 +11,7 @@
 #include "tests/parties/PartiesFixture.h"
 #include "tests/support/TestMain.h"
 
+#include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
@@ -110,6 +111,25 @@ private Q_SLOTS:
         form->stageSelected();
         QVERIFY2(!g_boxes.isEmpty() && g_boxes.last().contains(s("BenType")), qPrintable(g_boxes.join(u'|')));
         QCOMPARE(count(s("SELECT COUNT(*) FROM DHSClaim_Header")), 0);
+    }
+
+    // Every lookup of the filters clears with the Delete key, and the search then takes any.
+    void deleteClearsTheLookups()
+    {
+        auto form = openSearched();
+        QVERIFY(form);
+        for (const char *name : {"Insurance_Edit", "voucherCode", "State", "shops_lkp"}) {
+            auto *box = form->findChild<QComboBox *>(QLatin1String(name));
+            QVERIFY2(box, name);
+            if (box->count() < 2) // the fixture has no document states
+                box->addItem(s("κατάσταση"), 1);
+            box->setCurrentIndex(1);
+            box->setFocus();
+            QTest::keyClick(box, Qt::Key_Delete);
+            QCOMPARE(box->currentIndex(), 0);
+        }
+        form->findChild<QPushButton *>(s("refresh_btn"))->click();
+        QCOMPARE(grid(form.get(), "InsurancesVouchers_grid")->model()->rowCount(), 2);
     }
 
     void stageCorrectDelete()
