@@ -153,6 +153,19 @@ private Q_SLOTS:
         form->findChild<QPushButton *>(s("store_btn"))->click();
         QCOMPARE(db().scalar(s("SELECT MemberID FROM DHSClaim_Header WHERE ProIdclaim = :c"), {{s("c"), first}}).toString(), s("M-1-A"));
         shot(form.get(), s("insurance-claims-tab.png"));
+        // A detail row goes with the grid's delete keystroke, after its confirmation.
+        claims->setFocusedRow(0);
+        form->refreshDetails();
+        const qint64 lines = count(s("SELECT COUNT(*) FROM DHSService_Details WHERE ProIdClaim = :c"), {{s("c"), first}});
+        QVERIFY(lines > 0);
+        DataGrid *services = grid(form.get(), "DHSDetails1_grid");
+        QCOMPARE(services->model()->rowCount(), int(lines));
+        services->setFocusedRow(0);
+        g_boxes.clear();
+        QTest::keyClick(services->view(), Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(g_boxes, QStringList{s("Delete record?")});
+        QCOMPARE(count(s("SELECT COUNT(*) FROM DHSService_Details WHERE ProIdClaim = :c"), {{s("c"), first}}), lines - 1);
+        QCOMPARE(services->model()->rowCount(), int(lines - 1));
         claims->setFocusedRow(0);
         form->deleteFocusedClaim();
         QCOMPARE(count(s("SELECT COUNT(*) FROM DHSClaim_Header WHERE ProIdclaim = :c"), {{s("c"), first}}), 0);
