@@ -162,9 +162,7 @@ void CustomerCareSearch::build()
     connect(Search_btn, &QPushButton::clicked, this, &CustomerCareSearch::search);
     connect(Clear_btn, &QPushButton::clicked, this, &CustomerCareSearch::clearFilters);
     connect(Close_btn, &QPushButton::clicked, this, &QWidget::close);
-    connect(Excel_btn, &QPushButton::clicked, this, [this] { ExportGridToExcel(m_grid); });
-    connect(Print_btn, &QPushButton::clicked, this, [this] { PrintGrid(m_grid, windowTitle().trimmed()); });
-    connect(Columns_btn, &QPushButton::clicked, this, [this] { ShowColumnCustomization(m_grid); });
+    connectGridTools(this, m_grid, Excel_btn, Print_btn, Columns_btn);
     connect(Pages, &QTabWidget::currentChanged, this, [this](int page) {
         if (page == 0)
             enableResults(false);
@@ -225,14 +223,7 @@ void CustomerCareSearch::closeEvent(QCloseEvent *event)
     ModuleForm::closeEvent(event);
 }
 
-void CustomerCareSearch::layouts(int mode)
-{
-    if (m_session.Username.isEmpty())
-        return;
-    StoreRestoreGridLayout(mode, tableLayoutFile(m_session.Username), m_grid, s(careSearchSide(m_kind).layoutSection));
-    if (mode == 2)
-        m_grid->reapplyHiddenFields();
-}
+void CustomerCareSearch::layouts(int mode) { searchLayout(mode, m_session, m_grid, s(careSearchSide(m_kind).layoutSection)); }
 
 bool CustomerCareSearch::eventFilter(QObject *watched, QEvent *event)
 {
@@ -309,18 +300,8 @@ void CustomerCareSearch::clearFilters()
 
 void CustomerCareSearch::queueSms()
 {
-    if (ShowMessageBox(texts::smsQueueCaption(), texts::smsQueueQuestion(), texts::smsQueueNote(), true, true, false, s("Attention")) != mrYes)
-        return;
-    QString xml;
-    if (!SelectedDistinctIdsAsXml(m_grid, s("Customer_id"), xml))
-        return;
-    try {
-        proc::Sms2SendInsert(m_db, {.User_id = m_session.User_ID, .Company_id = m_session.Company_ID, .Customer_id = xml, .Skipped = {}});
-    } catch (const DbError &e) {
-        tell(e.message());
-        return;
-    }
-    openWindow(s("TSms2Customers_form"));
+    if (queueSelectedForSms(m_db, m_session, m_grid))
+        openWindow(s("TSms2Customers_form"));
 }
 
 int CustomerCareSearch::addToLabels()
