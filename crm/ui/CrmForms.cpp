@@ -5,7 +5,13 @@
 #include "core/ui/frame/ButtonBar.h"
 #include "core/ui/frame/FormRegistry.h"
 #include "core/ui/frame/FormWindows.h"
+#include "core/model/session/Session.h"
 #include "core/ui/grid/DataGrid.h"
+#include "core/ui/grid/GridSelection.h"
+#include "core/ui/grid/GridServices.h"
+#include "crm/model/CrmSearch.h"
+#include "database/DbError.h"
+#include "parties/procedures/PartyMessages.h"
 #include "core/ui/widgets/DateBox.h"
 
 #include <QComboBox>
@@ -17,6 +23,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -65,6 +72,38 @@ bool popupKey(QWidget *form, QObject *watched, QEvent *event)
         return walkFocus(form, w, key == Qt::Key_Down);
     }
     return false;
+}
+
+void connectGridTools(QWidget *window, DataGrid *grid, QPushButton *excel, QPushButton *print, QPushButton *columns)
+{
+    QObject::connect(excel, &QPushButton::clicked, window, [grid] { ExportGridToExcel(grid); });
+    QObject::connect(print, &QPushButton::clicked, window, [window, grid] { PrintGrid(grid, window->windowTitle().trimmed()); });
+    QObject::connect(columns, &QPushButton::clicked, window, [grid] { ShowColumnCustomization(grid); });
+}
+
+void searchLayout(int mode, const Session &session, DataGrid *grid, const QString &section)
+{
+    if (session.Username.isEmpty())
+        return;
+    StoreRestoreGridLayout(mode, tableLayoutFile(session.Username), grid, section);
+    if (mode == 2)
+        grid->reapplyHiddenFields();
+}
+
+bool queueSelectedForSms(Database &db, const Session &session, DataGrid *grid)
+{
+    if (ShowMessageBox(texts::smsQueueCaption(), texts::smsQueueQuestion(), texts::smsQueueNote(), true, true, false, QStringLiteral("Attention")) != mrYes)
+        return false;
+    QString xml;
+    if (!SelectedDistinctIdsAsXml(grid, QStringLiteral("Customer_id"), xml))
+        return false;
+    try {
+        proc::Sms2SendInsert(db, {.User_id = session.User_ID, .Company_id = session.Company_ID, .Customer_id = xml, .Skipped = {}});
+    } catch (const DbError &e) {
+        tell(e.message());
+        return false;
+    }
+    return true;
 }
 
 void tell(const QString &text) { ShowMessageBox(QString(), text, QString(), false, false, true, QStringLiteral("Attention")); }

@@ -15,6 +15,7 @@ class QGridLayout;
 class QGroupBox;
 class QHBoxLayout;
 class QObject;
+class QPushButton;
 class QTabWidget;
 class QToolButton;
 class QVBoxLayout;
@@ -22,6 +23,8 @@ class QWidget;
 
 namespace kovira {
 class ButtonBar;
+class Database;
+class Session;
 class DataGrid;
 class GridTableModel;
 struct GridColumn;
@@ -36,6 +39,15 @@ QWidget *openForm(const QString &formClass, QWidget *opener);
 // A pop-up's keys: Esc closes without acknowledging (before the frame, which would click
 // close_btn) and Down/Up walk the controls. True when the key was taken.
 bool popupKey(QWidget *form, QObject *watched, QEvent *event);
+
+// The grid buttons of a search window on its results: export, the print titled with the
+// window's caption, the column chooser.
+void connectGridTools(QWidget *window, DataGrid *grid, QPushButton *excel, QPushButton *print, QPushButton *columns);
+// A search's results layout in the user's layout file under `section`: 1 stores, 2 restores.
+void searchLayout(int mode, const Session &session, DataGrid *grid, const QString &section);
+// After the SMS queue's question, the distinct customers of the selected rows queued for the
+// session's company; true when they were (an error is told).
+bool queueSelectedForSms(Database &db, const Session &session, DataGrid *grid);
 
 // A plain message in the system's box.
 void tell(const QString &text);

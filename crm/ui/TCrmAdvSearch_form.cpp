@@ -219,9 +219,7 @@ void TCrmAdvSearch_form::build()
     connect(Search_btn, &QPushButton::clicked, this, &TCrmAdvSearch_form::search);
     connect(Clear_btn, &QPushButton::clicked, this, &TCrmAdvSearch_form::clearFilters);
     connect(Close_btn, &QPushButton::clicked, this, &QWidget::close);
-    connect(Excel_btn, &QPushButton::clicked, this, [this] { ExportGridToExcel(m_grid); });
-    connect(Print_btn, &QPushButton::clicked, this, [this] { PrintGrid(m_grid, windowTitle().trimmed()); });
-    connect(Columns_btn, &QPushButton::clicked, this, [this] { ShowColumnCustomization(m_grid); });
+    connectGridTools(this, m_grid, Excel_btn, Print_btn, Columns_btn);
     connect(Pages, &QTabWidget::currentChanged, this, [this](int page) {
         if (page == 0)
             enableResults(false);
@@ -279,14 +277,7 @@ void TCrmAdvSearch_form::closeEvent(QCloseEvent *event)
     ModuleForm::closeEvent(event);
 }
 
-void TCrmAdvSearch_form::layouts(int mode)
-{
-    if (m_session.Username.isEmpty())
-        return;
-    StoreRestoreGridLayout(mode, tableLayoutFile(m_session.Username), m_grid, s("CrmAdvSearch"));
-    if (mode == 2)
-        m_grid->reapplyHiddenFields();
-}
+void TCrmAdvSearch_form::layouts(int mode) { searchLayout(mode, m_session, m_grid, s("CrmAdvSearch")); }
 
 bool TCrmAdvSearch_form::eventFilter(QObject *watched, QEvent *event)
 {
@@ -367,18 +358,8 @@ void TCrmAdvSearch_form::clearFilters()
 
 void TCrmAdvSearch_form::queueSms()
 {
-    if (ShowMessageBox(texts::smsQueueCaption(), texts::smsQueueQuestion(), texts::smsQueueNote(), true, true, false, s("Attention")) != mrYes)
-        return;
-    QString xml;
-    if (!SelectedIdsAsXml(m_grid, s("Customer_id"), xml))
-        return;
-    try {
-        proc::Sms2SendInsert(m_db, {.User_id = m_session.User_ID, .Company_id = m_session.Company_ID, .Customer_id = xml, .Skipped = {}});
-    } catch (const DbError &e) {
-        tell(e.message());
-        return;
-    }
-    openSmsForm();
+    if (queueSelectedForSms(m_db, m_session, m_grid))
+        openSmsForm();
 }
 
 void TCrmAdvSearch_form::openCard() { openCustomerCard(m_grid->focusedValue(s("Customer_id")).toLongLong(), this); }

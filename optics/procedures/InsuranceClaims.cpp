@@ -708,6 +708,16 @@ KOVIRA_DEFINE_PROCEDURE(DHS_SelectClaimDetails, false, [](ProcContext &ctx) -> i
     return 1;
 });
 
+KOVIRA_DEFINE_PROCEDURE(DHS_DeleteClaimRow, true, [](ProcContext &ctx) -> int {
+    const ClaimList *list = claimList(int(ctx.integer(s("@List"))));
+    if (!list || list->list == 0)
+        ctx.fail(s("Άγνωστη λίστα απαίτησης."));
+    const Binds b{{s("claim"), ctx.integer(s("@Voucher_StaticID"))}, {s("row"), ctx.integer(s("@Row_id"))}};
+    const int gone = ctx.exec(s("DELETE FROM %1 WHERE %2 = :claim AND %3 = :row").arg(list->table, claimKeyColumn(list->table), list->key), b)
+                         .numRowsAffected();
+    return gone > 0 ? 1 : 0;
+});
+
 KOVIRA_DEFINE_PROCEDURE(DHS_CorrectClaim, true, [](ProcContext &ctx) -> int {
     const ClaimList *list = claimList(int(ctx.integer(s("@List"))));
     if (!list)

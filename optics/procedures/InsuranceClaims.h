@@ -113,6 +113,13 @@ KOVIRA_DECLARE_PROCEDURE(DHS_SelectClaimDetails, Company,
                          (List, required, Int, None))
 // A correction of one row of a claim (@List 0 the header, else its key @Row_id): the values
 // by column. The claim id, the request date and a row's key stay. 1 written; 0 no such row.
+// Deletes one row of a claim's detail list (@List 1 to 4, its key @Row_id); the header goes
+// only with the whole claim (DHS_DeleteOneVoucher). 1 deleted; 0 no such row of this claim.
+KOVIRA_DECLARE_PROCEDURE(DHS_DeleteClaimRow, Company,
+                         (User_id, required, Int, ActingUser),
+                         (Voucher_StaticID, required, Int, VoucherStatic),
+                         (List, required, Int, None),
+                         (Row_id, required, Int, None))
 KOVIRA_DECLARE_PROCEDURE(DHS_CorrectClaim, Company,
                          (User_id, required, Int, ActingUser),
                          (Voucher_StaticID, required, Int, VoucherStatic),

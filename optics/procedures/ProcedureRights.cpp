@@ -48,5 +48,6 @@ KOVIRA_PROCEDURE_RIGHT(DHS_FillTablesWithOneVoucher, "Vouchers_ViewInsurances_Fo
 KOVIRA_PROCEDURE_RIGHT(DHS_StageBatch, "Vouchers_ViewInsurances_Form/Store");
 KOVIRA_PROCEDURE_RIGHT(DHS_CorrectClaim, "Vouchers_ViewInsurances_Form/Store");
 KOVIRA_PROCEDURE_RIGHT(DHS_DeleteOneVoucher, "Vouchers_ViewInsurances_Form/Delete");
+KOVIRA_PROCEDURE_RIGHT(DHS_DeleteClaimRow, "Vouchers_ViewInsurances_Form/Delete");
 // A prescription turned into a sales document makes a new sales document.
 KOVIRA_PROCEDURE_RIGHT_REFUSING(Transform_Prescription2Order, -1, "Sales_Vouchers_View_btn/New");

@@ -47,10 +47,30 @@ QPushButton *button(QWidget *parent, QBoxLayout *l, const char *name, const char
     return b;
 }
 
+// A lookup clears with the Delete key: back to its empty row, which is "any".
+class DeleteClears : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        auto *box = qobject_cast<QComboBox *>(watched);
+        if (!box || key->key() != Qt::Key_Delete || key->modifiers() != Qt::NoModifier || !box->isEnabled())
+            return false;
+        box->setCurrentIndex(0);
+        return true;
+    }
+};
+
 QComboBox *combo(QWidget *parent, const char *name)
 {
     auto *c = new QComboBox(parent);
     c->setObjectName(QLatin1String(name));
+    c->installEventFilter(new DeleteClears(c));
     return c;
 }
 
@@ -266,6 +286,7 @@ void TVouchers_ViewInsurances_Form::build()
         g.grid->setObjectName(QStringLiteral("DHSDetails%1_grid").arg(i));
         g.grid->setModel(g.model);
         dl->addWidget(g.grid, 1);
+        g.grid->view()->installEventFilter(this);
         m_details << g;
     }
 
@@ -717,6 +738,43 @@ void TVouchers_ViewInsurances_Form::deleteFocusedClaim()
         error(e.message());
     }
     refreshClaims();
+}
+
+void TVouchers_ViewInsurances_Form::deleteFocusedDetailRow(int list)
+{
+    const ClaimList *spec = claimList(list);
+    if (!m_db || !m_session || m_detailsClaim <= 0 || !spec || list < 1 || list > int(m_details.size()))
+        return;
+    ClaimGrid &g = m_details[list - 1];
+    const int row = g.grid->focusedRow(), key = g.rows.column(spec->key);
+    if (row < 0 || row >= g.rows.rowCount() || key < 0)
+        return;
+    if (!ask(QStringLiteral("Delete record?")))
+        return;
+    try {
+        m_db->call(QStringLiteral("DHS_DeleteClaimRow"), {{QStringLiteral("@User_id"), m_session->User_ID},
+                                                          {QStringLiteral("@Voucher_StaticID"), m_detailsClaim},
+                                                          {QStringLiteral("@List"), list},
+                                                          {QStringLiteral("@Row_id"), g.rows.rows.at(row).at(key).toLongLong()}});
+    } catch (const DbError &e) {
+        error(e.message());
+    }
+    refreshDetails();
+}
+
+bool TVouchers_ViewInsurances_Form::eventFilter(QObject *watched, QEvent *event)
+{
+    // The grids' delete keystroke (Ctrl+Delete) on a detail list.
+    if (event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::ControlModifier)
+            for (const ClaimGrid &g : std::as_const(m_details))
+                if (watched == g.grid->view()) {
+                    deleteFocusedDetailRow(g.list);
+                    return true;
+                }
+    }
+    return ModuleForm::eventFilter(watched, event);
 }
 
 KOVIRA_REGISTER_FORM(TVouchers_ViewInsurances_Form);

@@ -46,6 +46,11 @@ public Q_SLOTS:
     void storeClaimEdits();
     void storeDetailEdits();
     void deleteFocusedClaim();
+    // The focused row of a detail list (1 to 4), after the grid's confirmation.
+    void deleteFocusedDetailRow(int list);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     struct ClaimGrid {

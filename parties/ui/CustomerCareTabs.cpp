@@ -156,7 +156,7 @@ QPushButton *button(QWidget *parent, QLayout *layout, const QString &name, const
 } // namespace
 
 CustomerCareTabs::CustomerCareTabs(Database &db, Session &session, QWidget *cardWidget, QList<QWidget *> pages, Card card)
-    : QObject(cardWidget), m_db(db), m_session(session), m_cardWidget(cardWidget), m_card(std::move(card)),
+    : QObject(cardWidget), m_db(db), m_session(session), m_cardWidget(cardWidget), m_pages(pages), m_card(std::move(card)),
       m_trials(std::make_unique<PartyChildList>(db, session, trialsList())),
       m_points(std::make_unique<PartyChildList>(db, session, pointTestsList())),
       m_measurements(std::make_unique<PartyChildList>(db, session, measurementsList())),
@@ -641,6 +641,30 @@ void CustomerCareTabs::load(qint64 customer)
     showMeasurements();
     for (const auto &refresh : std::as_const(m_refreshers))
         refresh();
+}
+
+bool CustomerCareTabs::showRecord(bool measurement, qint64 id)
+{
+    PartyChildList &list = measurement ? *m_measurements : *m_trials;
+    int row = -1;
+    for (int i = 0; id > 0 && row < 0 && i < list.rowCount(); ++i)
+        if (list.rowId(i) == id)
+            row = i;
+    if (row < 0)
+        return false;
+    // Every tab set between the card and the record's page brought to that page.
+    QWidget *page = m_pages.value(measurement ? 3 : 4);
+    for (QWidget *w = page; w; w = w->parentWidget())
+        if (auto *tabs = w->parentWidget() ? qobject_cast<QTabWidget *>(w->parentWidget()->parentWidget()) : nullptr; tabs && tabs->indexOf(w) >= 0)
+            tabs->setCurrentWidget(w);
+    (measurement ? m_measureGrid : m_trialsGrid)->grid()->setFocusedRow(row);
+    if (measurement) {
+        editMeasurementClick(true);
+        for (int i = 0; i < m_measurePages->count(); ++i)
+            if (m_measurePages->tabText(i) == QStringLiteral("Οπτική Οξύτητα"))
+                m_measurePages->setCurrentIndex(i);
+    }
+    return true;
 }
 
 void CustomerCareTabs::reloadMeasurements()

@@ -57,6 +57,10 @@ public:
     qint64 customer() const { return m_customer; }
     // Posts a pending trial, 21-point row, measurement and pressure (the card's store).
     void postPending();
+    // Shows one record of the loaded customer as the care searches open it: a measurement in
+    // its editor on "Οπτική Οξύτητα", or a trial selected in its list. False, and nothing
+    // shown, for an id that is not one of this customer's records.
+    bool showRecord(bool measurement, qint64 id);
 
     // What tests drive.
     void newPrescriptionClick();
@@ -116,6 +120,7 @@ private:
     Database &m_db;
     Session &m_session;
     QWidget *m_cardWidget;
+    QList<QWidget *> m_pages;
     Card m_card;
     qint64 m_customer = 0;
     DataGrid *m_rxGrid = nullptr, *m_hearingGrid = nullptr, *m_historyGrid = nullptr;

@@ -481,6 +481,30 @@ private Q_SLOTS:
             QCOMPARE(count(s("SELECT COUNT(*) FROM %1 WHERE %2 = :c").arg(t, t == s("DHSClaim_Header") ? s("ProIdclaim") : s("ProIdClaim")), {{s("c"), id}}), 0);
     }
 
+    // One detail row goes alone: another claim's row, the header and another company are refused.
+    void detailRowDelete()
+    {
+        const qint64 id = document(a, codeA, customerA, {m("10"), m("10")}, QVariant::fromValue(m("20")));
+        const qint64 other = document(a, codeA, customerA, {m("5")}, QVariant::fromValue(m("5")));
+        stage(a.user, {id, other});
+        auto remove = [&](qint64 user, qint64 claim, int list, qint64 row) {
+            return db()
+                .call(s("DHS_DeleteClaimRow"), {{s("@User_id"), user}, {s("@Voucher_StaticID"), claim}, {s("@List"), list}, {s("@Row_id"), row}})
+                .returnValue;
+        };
+        const qint64 line = db().scalar(s("SELECT MIN(ServiceID) FROM DHSService_Details WHERE ProIdClaim = :c"), {{s("c"), id}}).toLongLong();
+        const qint64 otherLine = db().scalar(s("SELECT MIN(ServiceID) FROM DHSService_Details WHERE ProIdClaim = :c"), {{s("c"), other}}).toLongLong();
+        QVERIFY_THROWS_EXCEPTION(DbError, remove(b.user, id, 1, line));
+        QVERIFY_THROWS_EXCEPTION(DbError, remove(a.user, id, 0, id));
+        QVERIFY_THROWS_EXCEPTION(DbError, remove(a.user, id, 5, line));
+        QCOMPARE(remove(a.user, id, 1, otherLine), 0);
+        QCOMPARE(count(s("SELECT COUNT(*) FROM DHSService_Details WHERE ProIdClaim = :c"), {{s("c"), id}}), 2);
+        QCOMPARE(remove(a.user, id, 1, line), 1);
+        QCOMPARE(count(s("SELECT COUNT(*) FROM DHSService_Details WHERE ProIdClaim = :c"), {{s("c"), id}}), 1);
+        QCOMPARE(count(s("SELECT COUNT(*) FROM DHSService_Details WHERE ProIdClaim = :c"), {{s("c"), other}}), 1);
+        QCOMPARE(count(s("SELECT COUNT(*) FROM DHSClaim_Header WHERE ProIdclaim = :c"), {{s("c"), id}}), 1);
+    }
+
     void twoCompanies()
     {
         const qint64 ofA = document(a, codeA, customerA, {m("10")}, QVariant::fromValue(m("10")));

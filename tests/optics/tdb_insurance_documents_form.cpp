@@ -11,6 +11,7 @@
 #include "tests/parties/PartiesFixture.h"
 #include "tests/support/TestMain.h"
 
+#include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
@@ -112,6 +113,25 @@ private Q_SLOTS:
         QCOMPARE(count(s("SELECT COUNT(*) FROM DHSClaim_Header")), 0);
     }
 
+    // Every lookup of the filters clears with the Delete key, and the search then takes any.
+    void deleteClearsTheLookups()
+    {
+        auto form = openSearched();
+        QVERIFY(form);
+        for (const char *name : {"Insurance_Edit", "voucherCode", "State", "shops_lkp"}) {
+            auto *box = form->findChild<QComboBox *>(QLatin1String(name));
+            QVERIFY2(box, name);
+            if (box->count() < 2) // the fixture has no document states
+                box->addItem(s("κατάσταση"), 1);
+            box->setCurrentIndex(1);
+            box->setFocus();
+            QTest::keyClick(box, Qt::Key_Delete);
+            QCOMPARE(box->currentIndex(), 0);
+        }
+        form->findChild<QPushButton *>(s("refresh_btn"))->click();
+        QCOMPARE(grid(form.get(), "InsurancesVouchers_grid")->model()->rowCount(), 2);
+    }
+
     void stageCorrectDelete()
     {
         writeProfile(true);
@@ -133,6 +153,19 @@ private Q_SLOTS:
         form->findChild<QPushButton *>(s("store_btn"))->click();
         QCOMPARE(db().scalar(s("SELECT MemberID FROM DHSClaim_Header WHERE ProIdclaim = :c"), {{s("c"), first}}).toString(), s("M-1-A"));
         shot(form.get(), s("insurance-claims-tab.png"));
+        // A detail row goes with the grid's delete keystroke, after its confirmation.
+        claims->setFocusedRow(0);
+        form->refreshDetails();
+        const qint64 lines = count(s("SELECT COUNT(*) FROM DHSService_Details WHERE ProIdClaim = :c"), {{s("c"), first}});
+        QVERIFY(lines > 0);
+        DataGrid *services = grid(form.get(), "DHSDetails1_grid");
+        QCOMPARE(services->model()->rowCount(), int(lines));
+        services->setFocusedRow(0);
+        g_boxes.clear();
+        QTest::keyClick(services->view(), Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(g_boxes, QStringList{s("Delete record?")});
+        QCOMPARE(count(s("SELECT COUNT(*) FROM DHSService_Details WHERE ProIdClaim = :c"), {{s("c"), first}}), lines - 1);
+        QCOMPARE(services->model()->rowCount(), int(lines - 1));
         claims->setFocusedRow(0);
         form->deleteFocusedClaim();
         QCOMPARE(count(s("SELECT COUNT(*) FROM DHSClaim_Header WHERE ProIdclaim = :c"), {{s("c"), first}}), 0);

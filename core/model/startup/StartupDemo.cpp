@@ -421,6 +421,9 @@ const FormRightsItem formRightsCatalogue[] = {
     // The calls and works reports of the customers.
     {"Report_Phonecalls_form", "Ημερολόγιο Κλήσεων"},
     {"Report_CustomerWorks_form", "Εργασίες Πελατών"},
+    // The customer searches by measurements and by tests.
+    {"customersMeasurementsSearch_form", " Αναζήτηση Βάσει Μετρήσεων"},
+    {"customersTestSearch_form", " Αναζήτηση Βάσει Δοκιμών"},
 };
 
 // Items an upgrade grants to the administrators (the holders of the users-list item), who
