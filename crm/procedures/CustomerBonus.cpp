@@ -19,6 +19,26 @@ QString bonusActionMessage() { return QStringLiteral("Επιλέξτε τι θα
 
 namespace {
 
+// Digits separated by single commas. Checked by hand: the list holds a whole search's
+// customers, longer than the pattern check copes with.
+bool isIdList(const QString &list)
+{
+    bool digit = false;
+    int run = 0;
+    for (const QChar ch : list) {
+        if (ch.isDigit() && ch.unicode() < 128) {
+            digit = true;
+            if (++run > 18)
+                return false;
+        } else if (ch == u',' && run > 0) {
+            run = 0;
+        } else {
+            return false;
+        }
+    }
+    return digit && run > 0;
+}
+
 Money amount(ProcContext &ctx, const QString &name)
 {
     bool ok = false;
@@ -70,10 +90,10 @@ KOVIRA_DEFINE_PROCEDURE(SetCustomersBonus, true, [](ProcContext &ctx) {
     if (todo < 0 || todo > 2)
         ctx.fail(bonusActionMessage());
     const QString raw = ctx.text(QStringLiteral("@Customer_ids")).trimmed();
-    if (company <= 0 || raw.isEmpty() || !IdList::isValid(raw))
+    if (company <= 0 || !isIdList(raw))
         ctx.fail(bonusCustomersMessage());
     const QString ids = IdList::distinct(raw);
-    const qint64 wanted = IdList::split(ids).size();
+    const qint64 wanted = ids.count(u',') + 1;
 
     Money newBonus, newPaid;
     QDate from, to;
@@ -89,13 +109,13 @@ KOVIRA_DEFINE_PROCEDURE(SetCustomersBonus, true, [](ProcContext &ctx) {
     }
 
     const QString inList = inIdList(ctx.dialect(), QStringLiteral("c.Customer_id"), QStringLiteral(":ids"));
+    const QString listed = QStringLiteral(" FROM Customers c WHERE c.Customer_Company_ID = :co AND c.Customer_CustomerType = 1 AND ") + inList;
     const Binds scope{{QStringLiteral("co"), company}, {QStringLiteral("ids"), ids}};
-    const ResultSet current = ctx.select(QStringLiteral("SELECT c.Customer_id, COALESCE(c.Customer_Bonus, 0), COALESCE(c.Customer_BonusPaid, 0)"
-                                                        " FROM Customers c WHERE c.Customer_Company_ID = :co AND c.Customer_CustomerType = 1 AND ")
-                                             + inList,
-                                         scope);
-    if (current.rowCount() != wanted)
-        ctx.fail(bonusCustomersMessage());
+    // Every id must be one of the company's customers; the writes below are taken back otherwise.
+    const auto allListed = [&](qint64 found) {
+        if (found != wanted)
+            ctx.fail(bonusCustomersMessage());
+    };
 
     const QDateTime now = QDateTime::currentDateTime();
     const QDateTime at(now.date(), QTime(now.time().hour(), now.time().minute(), now.time().second()));
@@ -113,19 +133,20 @@ KOVIRA_DEFINE_PROCEDURE(SetCustomersBonus, true, [](ProcContext &ctx) {
         b.add(QStringLiteral("todo"), todo);
         b.add(QStringLiteral("v"), value);
         const QString oldBonus = QStringLiteral("COALESCE(c.Customer_Bonus, 0)"), oldPaid = QStringLiteral("COALESCE(c.Customer_BonusPaid, 0)");
-        ctx.exec(insert
-                     + QStringLiteral("SELECT :co, c.Customer_id, :u, :at, :todo, %1, %2, %3, %4 FROM Customers c"
-                                      " WHERE c.Customer_Company_ID = :co AND c.Customer_CustomerType = 1 AND ")
-                           .arg(oldBonus, todo == 0 ? QStringLiteral(":v") : oldBonus, oldPaid, todo == 1 ? QStringLiteral(":v") : oldPaid)
-                     + inList,
-                 b);
-        ctx.exec(QStringLiteral("UPDATE Customers SET %1 = :v WHERE Customer_id IN (SELECT c.Customer_id FROM Customers c"
-                                " WHERE c.Customer_Company_ID = :co AND c.Customer_CustomerType = 1 AND %2)")
-                     .arg(column, inList),
+        allListed(ctx.exec(insert
+                               + QStringLiteral("SELECT :co, c.Customer_id, :u, :at, :todo, %1, %2, %3, %4")
+                                     .arg(oldBonus, todo == 0 ? QStringLiteral(":v") : oldBonus, oldPaid, todo == 1 ? QStringLiteral(":v") : oldPaid)
+                               + listed,
+                           b)
+                      .numRowsAffected());
+        ctx.exec(QStringLiteral("UPDATE Customers SET %1 = :v WHERE Customer_Company_ID = :co AND Customer_CustomerType = 1 AND %2")
+                     .arg(column, inIdList(ctx.dialect(), QStringLiteral("Customer_id"), QStringLiteral(":ids"))),
                  {{QStringLiteral("v"), value}, {QStringLiteral("co"), company}, {QStringLiteral("ids"), ids}});
         return int(wanted);
     }
 
+    const ResultSet current = ctx.select(QStringLiteral("SELECT c.Customer_id, COALESCE(c.Customer_Bonus, 0), COALESCE(c.Customer_BonusPaid, 0)") + listed, scope);
+    allListed(current.rowCount());
     const QHash<qint64, Money> earned = earnedInRange(ctx, company, ids, from, to);
     for (const QVariantList &r : current.rows) {
         const qint64 customer = r.at(0).toLongLong();

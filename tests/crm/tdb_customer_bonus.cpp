@@ -147,6 +147,28 @@ private Q_SLOTS:
         QCOMPARE(state(five) + state({foreign}), before);
     }
 
+    void malformedListsAreRefused_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("empty item") << s("%1,,%2");
+        QTest::newRow("trailing comma") << s("%1,%2,");
+        QTest::newRow("letters") << s("%1,x%2");
+        QTest::newRow("a condition") << s("%1) OR (1=1");
+    }
+    void malformedListsAreRefused()
+    {
+        QFETCH(QString, list);
+        const QString before = state(five);
+        try {
+            set(list.contains(u'%') ? list.arg(five[0]).arg(five[1]) : list, 0, {{s("@newBonus"), s("5")}});
+            QFAIL("accepted");
+        } catch (const DbError &e) {
+            QCOMPARE(e.message(), crm::bonusCustomersMessage());
+        }
+        QCOMPARE(state(five), before);
+    }
+
     // A failure on the third of five customers takes back the two before it.
     void failureHalfWayKeepsAllAsTheyWere_data()
     {
