@@ -24,3 +24,6 @@ KOVIRA_PROCEDURE_RIGHT(CustomerCrmContactStore, "crm_form/New", "crm_form/Store"
 KOVIRA_PROCEDURE_RIGHT(CustomerCrmContactDelete, "crm_form/Delete");
 KOVIRA_PROCEDURE_RIGHT(CustomerCommentDetailStore, "CustomerComments_Form/New", "CustomerComments_Form/Store");
 KOVIRA_PROCEDURE_ANY_USER(CustomerCommentDetailDelete, "only the acting user's own comment");
+
+// The bonus setting of the customers' list.
+KOVIRA_PROCEDURE_RIGHT(SetCustomersBonus, "SetCustomersBonus_form/Store");

@@ -139,6 +139,15 @@ void rebuildRecords(ProcContext &ctx, qint64 user, const Scope &scope)
                             " FROM (%3) a WHERE Customers.Customer_id = a.cid")
                  .arg(lastDate(QStringLiteral("a.xl")), lastDate(QStringLiteral("a.pl")), sums),
              b);
+    // The bonus set by hand (CustomersBonusAdjustments): its differences on top of the ledger's.
+    ctx.exec(QStringLiteral("UPDATE Customers SET Customer_Bonus = COALESCE(Customer_Bonus, 0) + a.db,"
+                            " Customer_BonusPaid = COALESCE(Customer_BonusPaid, 0) + a.dp"
+                            " FROM (SELECT c.Customer_id AS cid, SUM(j.CustomerBonusAdjustment_NewBonus - j.CustomerBonusAdjustment_OldBonus) AS db,"
+                            " SUM(j.CustomerBonusAdjustment_NewBonusPaid - j.CustomerBonusAdjustment_OldBonusPaid) AS dp"
+                            " FROM CustomersBonusAdjustments j JOIN Customers c ON c.Customer_id = j.CustomerBonusAdjustment_Customer_id"
+                            " WHERE j.CustomerBonusAdjustment_Company_id = c.Customer_Company_ID AND ")
+                 + scope.where(QStringLiteral("c")) + QStringLiteral(" GROUP BY c.Customer_id) a WHERE Customers.Customer_id = a.cid"),
+             scope.binds());
 }
 
 // The scope's rows per storage (CustomersStorages) and per storage and month

@@ -424,6 +424,8 @@ const FormRightsItem formRightsCatalogue[] = {
     // The customer searches by measurements and by tests.
     {"customersMeasurementsSearch_form", " Αναζήτηση Βάσει Μετρήσεων"},
     {"customersTestSearch_form", " Αναζήτηση Βάσει Δοκιμών"},
+    // The customers' bonus setting: applying it (Store).
+    {"SetCustomersBonus_form", "Καθορισμός Bonus"},
 };
 
 // Items an upgrade grants to the administrators (the holders of the users-list item), who
