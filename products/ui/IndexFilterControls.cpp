@@ -58,6 +58,38 @@ QString readFilterControls(const QHash<QString, QWidget *> &controls, IndexCrite
     return QString();
 }
 
+lists::Items filterListItems(Database &db, qint64 c, const IndexFilter &f)
+{
+    const QString list = QString::fromLatin1(f.list);
+    lists::Items items;
+    if (list == u"categories")
+        items = lists::productCategories(db, c, lists::By::Title);
+    else if (list == u"suppliers")
+        items = lists::suppliers(db, c);
+    else if (list == u"measures")
+        items = lists::measures(db, c);
+    else if (list == u"manufacturers")
+        items = lists::manufacturers(db, c);
+    else if (list == u"manufacturerTypes")
+        items = lists::manufacturerTypes(db, c);
+    else if (list == u"priceLists")
+        items = lists::priceLists(db, c);
+    else if (list == u"vatStates")
+        items = lists::companyVatStates(db, c);
+    else if (list == u"characteristics")
+        items = lists::characteristicValues(db);
+    else if (list == u"optical")
+        items = lists::optical(db, QString::fromLatin1(f.column));
+    else if (list.startsWith(u"ecom"))
+        items = ecomItems(db, list);
+    else if (list == u"mageStatus" || list == u"mageStock") {
+        const QStringList texts = list == u"mageStatus" ? mageStatusItems() : mageStockScenarioItems();
+        for (int i = 0; i < texts.size(); ++i)
+            items.append({i + 1, texts.at(i)});
+    }
+    return items;
+}
+
 QStringList stagingQuantityChoices()
 {
     return {QStringLiteral("ΠΟΣΟΤΗΤΑ = 1"), QStringLiteral("ΥΠΟΛΟΙΠΑ"), QStringLiteral("ΔΙΑΘΕΣΙΜΑ"), QStringLiteral("ΑΠΟΛΥΤΗ ΠΟΣΟΤΗΤΑ ΥΠΟΛΟΙΠΩΝ"),

@@ -17,6 +17,7 @@ class QWidget;
 
 namespace kovira {
 class DataGrid;
+class Database;
 }
 
 namespace kovira::products {
@@ -31,6 +32,10 @@ using criteria::triOf;
 // Each filter of indexFilters() whose editor is in `controls` goes into `criteria`. Empty
 // when every field reads, else the message naming the field.
 QString readFilterControls(const QHash<QString, QWidget *> &controls, IndexCriteria &criteria);
+
+// The rows of a lookup filter's list (IndexFilter::list) for the company; empty for a list
+// the panel fills itself (the models of a type, the contact-lens types of a material).
+lists::Items filterListItems(Database &db, qint64 company, const IndexFilter &f);
 
 // "Εισαγωγή σε Παραστατικά" of a product grid: its selected products (column product_id)
 // into the staging list of document lines, the quantity from the choice the user makes

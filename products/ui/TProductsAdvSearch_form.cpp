@@ -532,32 +532,7 @@ void TProductsAdvSearch_form::fillLists()
             const QString list = QString::fromLatin1(f.list);
             if (!combo || list.isEmpty())
                 continue;
-            lists::Items items;
-            if (list == u"categories")
-                items = lists::productCategories(m_db, c, lists::By::Title);
-            else if (list == u"suppliers")
-                items = lists::suppliers(m_db, c);
-            else if (list == u"measures")
-                items = lists::measures(m_db, c);
-            else if (list == u"manufacturers")
-                items = lists::manufacturers(m_db, c);
-            else if (list == u"manufacturerTypes")
-                items = lists::manufacturerTypes(m_db, c);
-            else if (list == u"priceLists")
-                items = lists::priceLists(m_db, c);
-            else if (list == u"vatStates")
-                items = lists::companyVatStates(m_db, c);
-            else if (list == u"characteristics")
-                items = lists::characteristicValues(m_db);
-            else if (list == u"optical")
-                items = lists::optical(m_db, QString::fromLatin1(f.column));
-            else if (list.startsWith(u"ecom"))
-                items = ecomItems(m_db, list);
-            else if (list == u"mageStatus" || list == u"mageStock") {
-                const QStringList texts = list == u"mageStatus" ? mageStatusItems() : mageStockScenarioItems();
-                for (int i = 0; i < texts.size(); ++i)
-                    items.append({i + 1, texts.at(i)});
-            }
+            const lists::Items items = filterListItems(m_db, c, f);
             fill(combo, items);
         }
     } catch (const DbError &e) {

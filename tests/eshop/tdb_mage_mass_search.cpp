@@ -2,11 +2,22 @@
 // with details on two sites: the criteria table's bounds, day, category overlap and prefix
 // cases; a grey box adding nothing; a product without details listed with ToBeSynced 0; the
 // same criteria on another site joining and filtering on that site; and another company's
-// product never listed.
+// product never listed. The window: a search, the site changed, the selection handed over to
+// the mass insert with the search's site, and "Εισαγωγή" writing that site's rows.
 #include "core/model/grid/ServerModeModel.h"
+#include "core/ui/grid/DataGrid.h"
 #include "eshop/model/MageMassSearch.h"
+#include "eshop/ui/MageMassActionsForm.h"
+#include "eshop/ui/MageMassDetailsForms.h"
 #include "tests/products/ProductFixture.h"
+#include "tests/support/ModalDriver.h"
 #include "tests/support/TestMain.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
 
 using namespace kovira;
 using namespace kovira::products;
@@ -144,6 +155,68 @@ private slots:
         const Result none = search(c, 1);
         QCOMPARE(none.codes.size(), 14);
         QVERIFY(none.codes.contains(QStringLiteral("N0")) && !none.codes.contains(QStringLiteral("S1")));
+    }
+
+    // Last: it writes details rows.
+    void windowSearchesAndHandsOver()
+    {
+        TMageMassActions_Form form(f.db(), MassSearchSession{f.a.company, f.a.user, QString(), 2});
+        QStringList said;
+        bool yes = true;
+        form.say = [&](const QString &t) { said << t; };
+        form.confirm = [&](const QString &) { return yes; };
+        form.createDialog = [&](bool update) -> MageMassDetailsDialog * {
+            eshop::Prompts p{[&](const QString &t) { said << t; }, [](const QString &) { return true; }};
+            if (update)
+                return new TMageDetailsMassUpdate_Form(f.db(), {f.a.user, f.a.company}, p);
+            return new TMageDetailsMassInsert_Form(f.db(), {f.a.user, f.a.company}, p, [](const QString &) { return true; });
+        };
+        QCOMPARE(form.site(), 1);
+        QVERIFY(!form.pages()->isTabEnabled(1));
+        auto *code = qobject_cast<QLineEdit *>(form.control(QStringLiteral("code")));
+        QVERIFY(code);
+        code->setText(QStringLiteral("ZZ"));
+        form.search();
+        QCOMPARE(said, QStringList{QString::fromUtf8("Δεν βρέθηκαν εγγραφές με αυτά τα κριτήρια")});
+        QVERIFY(!form.pages()->isTabEnabled(1));
+        // The categories 12,15: on site 1 one product, on site 2 another.
+        code->clear();
+        qobject_cast<QLineEdit *>(form.control(QStringLiteral("categories_edit")))->setText(QStringLiteral("12,15"));
+        form.search();
+        QCOMPARE(form.statusPane()->text(), QString::fromUtf8(" Αποτελέσματα :  1"));
+        form.siteBox()->setCurrentIndex(form.siteBox()->findData(2LL));
+        qobject_cast<QLineEdit *>(form.control(QStringLiteral("categories_edit")))->setText(QStringLiteral("12,15,4"));
+        form.search();
+        QVERIFY(form.pages()->isTabEnabled(1));
+        QCOMPARE(form.statusPane()->text(), QString::fromUtf8(" Αποτελέσματα :  2")); // C12 and S2
+        // Nothing selected: no dialog; a No: no dialog.
+        {
+            form.grid()->view()->clearSelection();
+            ModalDriver boxes([](QWidget *w) { QTimer::singleShot(0, w, &QWidget::close); });
+            QVERIFY(!form.handOver(false));
+            QCOMPARE(boxes.seen(), 1); // the selection's own message
+        }
+        form.grid()->view()->selectAll();
+        yes = false;
+        std::unique_ptr<MageMassDetailsDialog> refused(form.handOver(false));
+        QVERIFY(!refused);
+        yes = true;
+        std::unique_ptr<MageMassDetailsDialog> dialog(form.handOver(false));
+        QVERIFY(dialog);
+        QStringList handed = dialog->GetFProduct_ids().mid(1).chopped(1).split(u',');
+        handed.sort();
+        QStringList want{QString::number(ids.value(QStringLiteral("C12"))), QString::number(ids.value(QStringLiteral("S2")))};
+        want.sort();
+        QCOMPARE(handed, want);
+        QCOMPARE(dialog->siteBox()->currentData().toLongLong(), 2);
+        // "Εισαγωγή": S2 and C12 already have site 2 rows and keep them; nothing on site 1.
+        const int before = f.db().scalar(QStringLiteral("SELECT COUNT(*) FROM Mage_productsDetails WHERE detail_site_id = 1")).toInt();
+        QVERIFY2(dialog->run(), qPrintable(said.join(u'|')));
+        QCOMPARE(f.db().scalar(QStringLiteral("SELECT COUNT(*) FROM Mage_productsDetails WHERE detail_site_id = 1")).toInt(), before);
+        QCOMPARE(f.db().scalar(QStringLiteral("SELECT COUNT(*) FROM Mage_productsDetails WHERE detail_site_id = 2 AND detail_product_id IN (:a, :b)"),
+                               {{QStringLiteral("a"), ids.value(QStringLiteral("C12"))}, {QStringLiteral("b"), ids.value(QStringLiteral("S2"))}})
+                     .toInt(),
+                 2);
     }
 };
 
