@@ -52,9 +52,27 @@ QList<GridColumn> massSearchColumns()
         GridColumn c(QString::fromLatin1(field), QString::fromUtf8(caption), ColumnType::Bool);
         c.readOnly = true;
         c.nullable = false;
-        out.insert(field == std::string_view("mageSynced") ? 0 : out.size(), c);
+        out << c;
     }
-    return out;
+    // Shown at first, in this order; the others wait in the column chooser.
+    static const char *const shown[] = {
+        "mageSynced", "detail_visible", "product_id", "detail_entity_id", "detail_taxclass_entity_id", "detail_attributeset_entity_id",
+        "detail_categories_entities_ids", "detail_status_id", "detail_stocksenario_id", "detail_availability_option_id", "detail_price_field",
+        "detail_special_price_field", "detail_store_price_field", "detail_msrp_price_field", "detail_news_from_date", "detail_news_to_date",
+        "detail_special_from_date", "detail_special_to_date", "detail_last_sync_product_detail_datetime", "product_code", "product_title",
+        "product_manufacturer_id", "product_manufacturerType_id", "product_typos", "product_supplier_id", "product_productcategory_id",
+        "product_priceLianikhs", "product_priceXodrikhs", "product_TotalQuantity", "product_freeQuantity", "product_notActive", "ToBeSynced",
+        "detail_sync", "detail_sync_group_prices", "detail_sync_tier_prices", "detail_last_sync_product_detail_has_error"};
+    QList<GridColumn> ordered;
+    for (const char *name : shown)
+        for (int i = 0; i < out.size(); ++i)
+            if (out.at(i).field.compare(QLatin1String(name), Qt::CaseInsensitive) == 0) {
+                ordered << out.takeAt(i);
+                break;
+            }
+    for (GridColumn &c : out)
+        c.visible = false;
+    return ordered + out;
 }
 
 ServerModeSource massSearchSource(const Dialect &d, qint64 company, qint64 site, const products::IndexCriteria &criteria)
