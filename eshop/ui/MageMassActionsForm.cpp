@@ -263,78 +263,17 @@ QWidget *TMageMassActions_Form::buildPage(const QString &page)
 void TMageMassActions_Form::addFilter(const IndexFilter &f, QWidget *parent, QGridLayout *g)
 {
     QWidget *box = g->parentWidget() ? g->parentWidget() : parent;
-    const QString name = QString::fromLatin1(f.control);
-    const int row = g->rowCount();
-    auto *label = new QLabel(QString::fromUtf8(f.caption), box);
-    label->setObjectName(name + QStringLiteral("_lbl"));
-    QWidget *editor = nullptr;
-    switch (f.kind) {
-    case IndexFilterKind::Prefix:
-    case IndexFilterKind::OpticalText:
-    case IndexFilterKind::MageCategories: {
-        auto *e = new QLineEdit(box);
-        e->setObjectName(name);
-        editor = e;
-        if (f.kind == IndexFilterKind::MageCategories) {
-            auto *pick = new QToolButton(box);
-            pick->setObjectName(QStringLiteral("categories_btn"));
-            pick->setText(QStringLiteral("…"));
-            connect(pick, &QToolButton::clicked, this, &TMageMassActions_Form::pickCategories);
-            g->addWidget(label, row, 0);
-            g->addWidget(e, row, 1, 1, 2);
-            g->addWidget(pick, row, 3);
-            m_controls.insert(name, e);
-            return;
-        }
-        break;
-    }
-    case IndexFilterKind::Lookup:
-    case IndexFilterKind::MageChoice: {
-        auto *c = new QComboBox(box);
-        c->setObjectName(name);
-        editor = c;
-        break;
-    }
-    case IndexFilterKind::Range:
-    case IndexFilterKind::DateRange:
-    case IndexFilterKind::MageDates: {
-        const QString name2 = QString::fromLatin1(f.control2);
-        QWidget *a = nullptr, *b = nullptr;
-        if (f.kind == IndexFilterKind::Range) {
-            const auto [ea, eb] = criteria::numberEditors(box, name, name2);
-            a = ea;
-            b = eb;
-        } else {
-            QDateEdit *da = dateEdit(box, name), *db = dateEdit(box, name2);
-            pairDayEditors(da, db);
-            a = da;
-            b = db;
-        }
-        criteria::addPairRow(g, row, label, a, b);
-        m_controls.insert(name, a);
-        m_controls.insert(name2, b);
+    if (f.kind != IndexFilterKind::MageCategories) {
+        addFilterEditor(f, box, g, m_controls);
         return;
     }
-    case IndexFilterKind::Flag:
-    case IndexFilterKind::MageFlag: {
-        QCheckBox *c = triBox(box, name, QString::fromUtf8(f.caption));
-        g->addWidget(c, row, 1, 1, 3);
-        delete label;
-        m_controls.insert(name, c);
-        return;
-    }
-    case IndexFilterKind::Activity: {
-        auto *c = new QComboBox(box);
-        c->setObjectName(name);
-        c->addItems(activityItems());
-        editor = c;
-        break;
-    }
-    default: delete label; return;
-    }
-    g->addWidget(label, row, 0);
-    g->addWidget(editor, row, 1, 1, 3);
-    m_controls.insert(name, editor);
+    // The category list with its picker at the end of the row.
+    addFilterEditor(f, box, g, m_controls, 2);
+    auto *pick = new QToolButton(box);
+    pick->setObjectName(QStringLiteral("categories_btn"));
+    pick->setText(QStringLiteral("…"));
+    connect(pick, &QToolButton::clicked, this, &TMageMassActions_Form::pickCategories);
+    g->addWidget(pick, g->rowCount() - 1, 3);
 }
 
 QWidget *TMageMassActions_Form::buildMagento(QWidget *box)

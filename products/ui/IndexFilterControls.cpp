@@ -3,6 +3,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QLabel>
 #include <QLineEdit>
 
 namespace kovira::products {
@@ -56,6 +59,64 @@ QString readFilterControls(const QHash<QString, QWidget *> &controls, IndexCrite
     }
     c.setFlag(QStringLiteral("tpIDisActive"), triOf(controls.value(QStringLiteral("tpIDisActive"))));
     return QString();
+}
+
+QWidget *addFilterEditor(const IndexFilter &f, QWidget *parent, QGridLayout *g, QHash<QString, QWidget *> &controls, int span)
+{
+    const QString name = QString::fromLatin1(f.control);
+    const int row = g->rowCount();
+    auto *label = new QLabel(QString::fromUtf8(f.caption), parent);
+    label->setObjectName(name + QStringLiteral("_lbl"));
+    QWidget *editor = nullptr;
+    switch (f.kind) {
+    case IndexFilterKind::Range:
+    case IndexFilterKind::DateRange:
+    case IndexFilterKind::MageDates: {
+        const QString name2 = QString::fromLatin1(f.control2);
+        QWidget *a = nullptr, *b = nullptr;
+        if (f.kind == IndexFilterKind::Range) {
+            const auto [ea, eb] = criteria::numberEditors(parent, name, name2);
+            a = ea;
+            b = eb;
+        } else {
+            QDateEdit *da = dateEdit(parent, name), *db = dateEdit(parent, name2);
+            pairDayEditors(da, db);
+            a = da;
+            b = db;
+        }
+        criteria::addPairRow(g, row, label, a, b);
+        controls.insert(name, a);
+        controls.insert(name2, b);
+        return a;
+    }
+    case IndexFilterKind::Flag:
+    case IndexFilterKind::Gifts:
+    case IndexFilterKind::MageFlag:
+    case IndexFilterKind::Magento2: {
+        delete label;
+        QCheckBox *c = triBox(parent, name, QString::fromUtf8(f.caption));
+        g->addWidget(c, row, 1, 1, 3);
+        controls.insert(name, c);
+        return c;
+    }
+    case IndexFilterKind::Lookup:
+    case IndexFilterKind::EcomLookup:
+    case IndexFilterKind::EcomType:
+    case IndexFilterKind::MageChoice:
+    case IndexFilterKind::Activity: {
+        auto *c = new QComboBox(parent);
+        if (f.kind == IndexFilterKind::Activity)
+            c->addItems(activityItems());
+        editor = c;
+        break;
+    }
+    default: editor = new QLineEdit(parent); break; // the texts and the category list
+    }
+    editor->setObjectName(name);
+    g->addWidget(label, row, 0);
+    g->addWidget(editor, row, 1, 1, span);
+    controls.insert(name, editor);
+    return editor;
 }
 
 lists::Items filterListItems(Database &db, qint64 c, const IndexFilter &f)

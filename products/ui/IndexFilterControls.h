@@ -13,6 +13,7 @@
 
 class QCheckBox;
 class QDateEdit;
+class QGridLayout;
 class QWidget;
 
 namespace kovira {
@@ -32,6 +33,11 @@ using criteria::triOf;
 // Each filter of indexFilters() whose editor is in `controls` goes into `criteria`. Empty
 // when every field reads, else the message naming the field.
 QString readFilterControls(const QHash<QString, QWidget *> &controls, IndexCriteria &criteria);
+
+// The standard editor of a filter on the next row of a panel's group grid: a text or a list
+// after its label (over `span` columns), a pair of number or day editors, or a three-state
+// box; kept in controls by name (both of a pair). Returns the editor (the first of a pair).
+QWidget *addFilterEditor(const IndexFilter &f, QWidget *parent, QGridLayout *g, QHash<QString, QWidget *> &controls, int span = 3);
 
 // The rows of a lookup filter's list (IndexFilter::list) for the company; empty for a list
 // the panel fills itself (the models of a type, the contact-lens types of a material).

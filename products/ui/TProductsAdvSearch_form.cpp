@@ -288,79 +288,22 @@ QWidget *TProductsAdvSearch_form::buildPage(const QString &page)
         const QString name = QString::fromLatin1(f.control);
         const QString group = page == u"Γενικά" ? groupOf(name) : page;
         QGridLayout *g = groupGrid(group);
-        const int row = g->rowCount();
-        auto *label = new QLabel(QString::fromUtf8(f.caption), w);
-        label->setObjectName(name + QStringLiteral("_lbl"));
-        QWidget *first = nullptr;
-        switch (f.kind) {
-        case IndexFilterKind::Prefix:
-        case IndexFilterKind::OpticalText:
-        case IndexFilterKind::ParentOrCode: {
+        if (name == u"supplierbarcode") {
+            // Beside the barcode, on its row.
             auto *e = new QLineEdit(w);
             e->setObjectName(name);
-            first = e;
-            if (name == u"supplierbarcode") {
-                // Beside the barcode, on its row.
-                e->setToolTip(QStringLiteral("BarCode Προμηθευτή"));
-                g->addWidget(e, row - 1, 3);
-                delete label;
-                m_controls.insert(name, e);
-                continue;
-            }
-            if (name == u"description")
-                e->setToolTip(QStringLiteral("Με * μπροστά: οπουδήποτε μέσα στην περιγραφή"));
-            break;
-        }
-        case IndexFilterKind::Lookup:
-        case IndexFilterKind::EcomLookup:
-        case IndexFilterKind::EcomType: {
-            auto *c = new QComboBox(w);
-            c->setObjectName(name);
-            first = c;
-            break;
-        }
-        case IndexFilterKind::Range:
-        case IndexFilterKind::DateRange: {
-            const QString name2 = QString::fromLatin1(f.control2);
-            QWidget *a = nullptr, *b = nullptr;
-            if (f.kind == IndexFilterKind::Range) {
-                const auto [ea, eb] = criteria::numberEditors(w, name, name2);
-                a = ea;
-                b = eb;
-            } else {
-                auto *da = dateEdit(w, name), *db = dateEdit(w, name2);
-                pairDates(da, db);
-                a = da;
-                b = db;
-            }
-            criteria::addPairRow(g, row, label, a, b);
-            m_controls.insert(name, a);
-            m_controls.insert(name2, b);
+            e->setToolTip(QStringLiteral("BarCode Προμηθευτή"));
+            g->addWidget(e, g->rowCount() - 1, 3);
+            m_controls.insert(name, e);
             continue;
         }
-        case IndexFilterKind::Flag:
-        case IndexFilterKind::Gifts: {
-            QCheckBox *c = triBox(w, name, QString::fromUtf8(f.caption));
-            g->addWidget(c, row, 1, 1, 3);
-            delete label;
-            m_controls.insert(name, c);
-            continue;
-        }
-        case IndexFilterKind::Activity: {
-            auto *c = new QComboBox(w);
-            c->setObjectName(name);
-            c->addItems(activityItems());
-            first = c;
-            break;
-        }
-        default: continue;
-        }
-        g->addWidget(label, row, 0);
-        g->addWidget(first, row, 1, 1, name == u"barcode" ? 2 : 3);
-        m_controls.insert(name, first);
+        QWidget *editor = addFilterEditor(f, w, g, m_controls, name == u"barcode" ? 2 : 3);
+        if (name == u"description")
+            editor->setToolTip(QStringLiteral("Με * μπροστά: οπουδήποτε μέσα στην περιγραφή"));
         if (name == u"tpID") {
+            const int row = g->rowCount();
             QCheckBox *active = triBox(w, QStringLiteral("tpIDisActive"), QStringLiteral("Ενεργό σήμερα"));
-            g->addWidget(active, row + 1, 1, 1, 3);
+            g->addWidget(active, row, 1, 1, 3);
             m_controls.insert(QStringLiteral("tpIDisActive"), active);
         }
     }
