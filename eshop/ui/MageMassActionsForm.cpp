@@ -234,24 +234,7 @@ QWidget *TMageMassActions_Form::buildPage(const QString &page)
     if (general) {
         // Availability: a quantity compared with a whole number.
         QGridLayout *g = groups.value(s(" Magento"));
-        QWidget *box = g->parentWidget();
-        const int row = g->rowCount();
-        auto *img = new QComboBox(box);
-        img->setObjectName(QStringLiteral("avail_img"));
-        img->addItem(QString());
-        img->addItems(availabilityItems());
-        auto *op = new QComboBox(box);
-        op->setObjectName(QStringLiteral("avail_op"));
-        op->addItems(availabilityOperators());
-        auto *value = new QSpinBox(box);
-        value->setObjectName(QStringLiteral("avail_value"));
-        value->setRange(-999999999, 999999999);
-        g->addWidget(new QLabel(s("Διαθεσιμότητα :"), box), row, 0);
-        g->addWidget(img, row, 1);
-        g->addWidget(op, row, 2);
-        g->addWidget(value, row, 3);
-        for (QWidget *c : std::initializer_list<QWidget *>{img, op, value})
-            m_controls.insert(c->objectName(), c);
+        addAvailabilityRow(g->parentWidget(), g, m_controls);
     }
     left->addStretch();
     right->addStretch();
@@ -296,27 +279,10 @@ QWidget *TMageMassActions_Form::buildMagento(QWidget *box)
 
 QWidget *TMageMassActions_Form::buildDocuments(QWidget *parent)
 {
-    auto *box = new QGroupBox(s(" Παραστατικά"), parent);
-    auto *g = new QGridLayout(box);
-    QDateEdit *d1 = dateEdit(box, QStringLiteral("Date1"));
-    QDateEdit *d2 = dateEdit(box, QStringLiteral("Date2"));
-    pairDayEditors(d1, d2);
-    criteria::addPairRow(g, 0, new QLabel(s("Ημερομηνίες :"), box), d1, d2);
-    auto *buys = new QPushButton(s("Αγορές"), box);
-    buys->setObjectName(QStringLiteral("BuysSelect"));
-    auto *sales = new QPushButton(s("Πωλήσεις"), box);
-    sales->setObjectName(QStringLiteral("SalesSelect"));
-    g->addWidget(buys, 1, 1);
-    g->addWidget(sales, 1, 3);
-    g->addWidget(new QLabel(s("Επιλεγμένο παραστατικό :"), box), 2, 0);
-    auto *sel = new QLineEdit(box);
-    sel->setObjectName(QStringLiteral("SelVoucher"));
-    sel->setReadOnly(true);
-    g->addWidget(sel, 2, 1, 1, 3);
-    connect(buys, &QPushButton::clicked, this, [this] { pickDocument(2); });
-    connect(sales, &QPushButton::clicked, this, [this] { pickDocument(1); });
-    for (QWidget *w : std::initializer_list<QWidget *>{d1, d2, sel})
-        m_controls.insert(w->objectName(), w);
+    QGroupBox *box = documentsBox(m_controls);
+    box->setParent(parent);
+    connect(box->findChild<QPushButton *>(QStringLiteral("BuysSelect")), &QPushButton::clicked, this, [this] { pickDocument(2); });
+    connect(box->findChild<QPushButton *>(QStringLiteral("SalesSelect")), &QPushButton::clicked, this, [this] { pickDocument(1); });
     return box;
 }
 
@@ -375,10 +341,7 @@ QString TMageMassActions_Form::readCriteria(IndexCriteria &c) const
     if (!bad.isEmpty())
         return bad;
     c.setDocument(m_voucher);
-    auto *img = qobject_cast<QComboBox *>(m_controls.value(QStringLiteral("avail_img")));
-    if (img->currentIndex() > 0)
-        c.setAvailability(img->currentIndex(), qobject_cast<QComboBox *>(m_controls.value(QStringLiteral("avail_op")))->currentIndex() + 1,
-                          qobject_cast<QSpinBox *>(m_controls.value(QStringLiteral("avail_value")))->value());
+    readAvailability(m_controls, c);
     return QString();
 }
 

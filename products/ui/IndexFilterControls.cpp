@@ -5,6 +5,9 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -117,6 +120,63 @@ QWidget *addFilterEditor(const IndexFilter &f, QWidget *parent, QGridLayout *g, 
     g->addWidget(editor, row, 1, 1, span);
     controls.insert(name, editor);
     return editor;
+}
+
+void addAvailabilityRow(QWidget *box, QGridLayout *g, QHash<QString, QWidget *> &controls)
+{
+    const int row = g->rowCount();
+    auto *img = new QComboBox(box);
+    img->setObjectName(QStringLiteral("avail_img"));
+    img->addItem(QString());
+    img->addItems(availabilityItems());
+    auto *op = new QComboBox(box);
+    op->setObjectName(QStringLiteral("avail_op"));
+    op->addItems(availabilityOperators());
+    auto *value = new QSpinBox(box);
+    value->setObjectName(QStringLiteral("avail_value"));
+    value->setRange(-999999999, 999999999);
+    value->setGroupSeparatorShown(true);
+    g->addWidget(new QLabel(QStringLiteral("Διαθεσιμότητα :"), box), row, 0);
+    g->addWidget(img, row, 1);
+    g->addWidget(op, row, 2);
+    g->addWidget(value, row, 3);
+    for (QWidget *c : std::initializer_list<QWidget *>{img, op, value})
+        controls.insert(c->objectName(), c);
+}
+
+void readAvailability(const QHash<QString, QWidget *> &controls, IndexCriteria &c)
+{
+    auto *img = qobject_cast<QComboBox *>(controls.value(QStringLiteral("avail_img")));
+    if (img && img->currentIndex() > 0)
+        c.setAvailability(img->currentIndex(), qobject_cast<QComboBox *>(controls.value(QStringLiteral("avail_op")))->currentIndex() + 1,
+                          qobject_cast<QSpinBox *>(controls.value(QStringLiteral("avail_value")))->value());
+}
+
+QGroupBox *documentsBox(QHash<QString, QWidget *> &controls)
+{
+    auto *box = new QGroupBox(QStringLiteral(" Παραστατικά "));
+    auto *g = new QGridLayout(box);
+    QDateEdit *d1 = dateEdit(box, QStringLiteral("Date1"));
+    QDateEdit *d2 = dateEdit(box, QStringLiteral("Date2"));
+    pairDayEditors(d1, d2);
+    g->addWidget(new QLabel(QStringLiteral("Από :"), box), 0, 0);
+    g->addWidget(d1, 0, 1);
+    g->addWidget(new QLabel(QStringLiteral("έως"), box), 0, 2);
+    g->addWidget(d2, 0, 3);
+    auto *buys = new QPushButton(QStringLiteral("Αγορές"), box);
+    buys->setObjectName(QStringLiteral("BuysSelect"));
+    auto *sales = new QPushButton(QStringLiteral("Πωλήσεις"), box);
+    sales->setObjectName(QStringLiteral("SalesSelect"));
+    g->addWidget(buys, 1, 1);
+    g->addWidget(sales, 1, 3);
+    g->addWidget(new QLabel(QStringLiteral("Επιλεγμένο παραστατικό :"), box), 2, 0);
+    auto *sel = new QLineEdit(box);
+    sel->setObjectName(QStringLiteral("SelVoucher"));
+    sel->setReadOnly(true);
+    g->addWidget(sel, 2, 1, 1, 3);
+    for (QWidget *w : std::initializer_list<QWidget *>{d1, d2, sel})
+        controls.insert(w->objectName(), w);
+    return box;
 }
 
 lists::Items filterListItems(Database &db, qint64 c, const IndexFilter &f)

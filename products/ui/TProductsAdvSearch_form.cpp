@@ -334,30 +334,9 @@ QWidget *TProductsAdvSearch_form::buildPage(const QString &page)
 
 QWidget *TProductsAdvSearch_form::buildDocuments()
 {
-    auto *box = new QGroupBox(QStringLiteral(" Παραστατικά "));
-    auto *g = new QGridLayout(box);
-    QDateEdit *d1 = dateEdit(box, QStringLiteral("Date1"));
-    QDateEdit *d2 = dateEdit(box, QStringLiteral("Date2"));
-    pairDates(d1, d2);
-    g->addWidget(new QLabel(QStringLiteral("Από :"), box), 0, 0);
-    g->addWidget(d1, 0, 1);
-    g->addWidget(new QLabel(QStringLiteral("έως"), box), 0, 2);
-    g->addWidget(d2, 0, 3);
-    auto *buys = new QPushButton(QStringLiteral("Αγορές"), box);
-    buys->setObjectName(QStringLiteral("BuysSelect"));
-    auto *sales = new QPushButton(QStringLiteral("Πωλήσεις"), box);
-    sales->setObjectName(QStringLiteral("SalesSelect"));
-    g->addWidget(buys, 1, 1);
-    g->addWidget(sales, 1, 3);
-    g->addWidget(new QLabel(QStringLiteral("Επιλεγμένο παραστατικό :"), box), 2, 0);
-    auto *sel = new QLineEdit(box);
-    sel->setObjectName(QStringLiteral("SelVoucher"));
-    sel->setReadOnly(true);
-    g->addWidget(sel, 2, 1, 1, 3);
-    connect(buys, &QPushButton::clicked, this, &TProductsAdvSearch_form::BuysSelectClick);
-    connect(sales, &QPushButton::clicked, this, &TProductsAdvSearch_form::SalesSelectClick);
-    for (QWidget *w : std::initializer_list<QWidget *>{d1, d2, sel})
-        m_controls.insert(w->objectName(), w);
+    QGroupBox *box = documentsBox(m_controls);
+    connect(box->findChild<QPushButton *>(QStringLiteral("BuysSelect")), &QPushButton::clicked, this, &TProductsAdvSearch_form::BuysSelectClick);
+    connect(box->findChild<QPushButton *>(QStringLiteral("SalesSelect")), &QPushButton::clicked, this, &TProductsAdvSearch_form::SalesSelectClick);
     return box;
 }
 
@@ -426,24 +405,7 @@ QWidget *TProductsAdvSearch_form::buildMagento()
         }
     }
     // Availability: a quantity compared with a whole number.
-    const int row = g->rowCount();
-    auto *img = new QComboBox(m_mage1);
-    img->setObjectName(QStringLiteral("avail_img"));
-    img->addItem(QString());
-    img->addItems(availabilityItems());
-    auto *op = new QComboBox(m_mage1);
-    op->setObjectName(QStringLiteral("avail_op"));
-    op->addItems(availabilityOperators());
-    auto *value = new QSpinBox(m_mage1);
-    value->setObjectName(QStringLiteral("avail_value"));
-    value->setRange(-999999999, 999999999);
-    value->setGroupSeparatorShown(true);
-    g->addWidget(new QLabel(QStringLiteral("Διαθεσιμότητα :"), m_mage1), row, 0);
-    g->addWidget(img, row, 1);
-    g->addWidget(op, row, 2);
-    g->addWidget(value, row, 3);
-    for (QWidget *c : std::initializer_list<QWidget *>{img, op, value})
-        m_controls.insert(c->objectName(), c);
+    addAvailabilityRow(m_mage1, g, m_controls);
     l->addWidget(m_mage1);
     l->addWidget(m_mage2);
     l->addStretch();
@@ -767,10 +729,8 @@ QString TProductsAdvSearch_form::readCriteria(IndexCriteria &c) const
     c.setEcomCategory(ctID);
     if (m_mage1->isVisibleTo(this))
         c.setMageSite(qobject_cast<QComboBox *>(m_controls.value(QStringLiteral("Site1_Edit")))->currentData().toLongLong());
-    auto *img = qobject_cast<QComboBox *>(m_controls.value(QStringLiteral("avail_img")));
-    if (m_mage1->isVisibleTo(this) && img->currentIndex() > 0)
-        c.setAvailability(img->currentIndex(), qobject_cast<QComboBox *>(m_controls.value(QStringLiteral("avail_op")))->currentIndex() + 1,
-                          qobject_cast<QSpinBox *>(m_controls.value(QStringLiteral("avail_value")))->value());
+    if (m_mage1->isVisibleTo(this))
+        readAvailability(m_controls, c);
     return QString();
 }
 
