@@ -730,6 +730,18 @@ GridEditTarget indexEditTarget(const Dialect &d, qint64 company)
     return t;
 }
 
+QString serverFromSql(const QString &items, const QString &join)
+{
+    QStringList computed;
+    for (const Computed &c : computedColumns())
+        computed << QStringLiteral("%1 AS %2").arg(QLatin1String(c.expr), QLatin1String(c.name));
+    if (!items.isEmpty())
+        computed << items;
+    // Named as the table, so the condition's sub-selects read the same row in both modes.
+    return QStringLiteral("(SELECT Products.*, ") + computed.join(QStringLiteral(", ")) + QStringLiteral(" FROM Products ") + join
+        + QStringLiteral(") Products");
+}
+
 ServerModeSource serverSource(const Dialect &d, qint64 company, const QString &condition, const QVariantMap &binds,
                               const QList<IndexStorage> &storages)
 {
@@ -737,11 +749,7 @@ ServerModeSource serverSource(const Dialect &d, qint64 company, const QString &c
     s.table = QStringLiteral("Products");
     s.keyField = QStringLiteral("product_id");
     s.columns = indexColumns();
-    QStringList computed;
-    for (const Computed &c : computedColumns())
-        computed << QStringLiteral("%1 AS %2").arg(QLatin1String(c.expr), QLatin1String(c.name));
-    // Named as the table, so the condition's sub-selects read the same row in both modes.
-    s.fromSql = QStringLiteral("(SELECT Products.*, ") + computed.join(QStringLiteral(", ")) + QStringLiteral(" FROM Products) Products");
+    s.fromSql = serverFromSql();
     s.condition = condition;
     s.binds = binds;
     s.folded = productFoldedIndexes();

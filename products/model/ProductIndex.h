@@ -156,6 +156,9 @@ QString dataSetSql(const Dialect &dialect, const QString &condition, const QList
 // The same stock columns as correlated sub-selects, four per storage (for comparison).
 QString dataSetSqlCorrelated(const Dialect &dialect, const QString &condition, const QList<IndexStorage> &storages, QVariantMap &binds);
 
+// The server-mode grid's FROM item: Products with the computed columns, then the select
+// items and the join a caller writes, named Products so the condition's sub-selects read it.
+QString serverFromSql(const QString &items = {}, const QString &join = {});
 // The server-mode grid's source: the products passing the condition, the storages' columns
 // attached to each page; in-grid edits write one product of the company, stamped.
 ServerModeSource serverSource(const Dialect &dialect, qint64 company, const QString &condition, const QVariantMap &binds,

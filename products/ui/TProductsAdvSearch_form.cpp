@@ -288,79 +288,22 @@ QWidget *TProductsAdvSearch_form::buildPage(const QString &page)
         const QString name = QString::fromLatin1(f.control);
         const QString group = page == u"Γενικά" ? groupOf(name) : page;
         QGridLayout *g = groupGrid(group);
-        const int row = g->rowCount();
-        auto *label = new QLabel(QString::fromUtf8(f.caption), w);
-        label->setObjectName(name + QStringLiteral("_lbl"));
-        QWidget *first = nullptr;
-        switch (f.kind) {
-        case IndexFilterKind::Prefix:
-        case IndexFilterKind::OpticalText:
-        case IndexFilterKind::ParentOrCode: {
+        if (name == u"supplierbarcode") {
+            // Beside the barcode, on its row.
             auto *e = new QLineEdit(w);
             e->setObjectName(name);
-            first = e;
-            if (name == u"supplierbarcode") {
-                // Beside the barcode, on its row.
-                e->setToolTip(QStringLiteral("BarCode Προμηθευτή"));
-                g->addWidget(e, row - 1, 3);
-                delete label;
-                m_controls.insert(name, e);
-                continue;
-            }
-            if (name == u"description")
-                e->setToolTip(QStringLiteral("Με * μπροστά: οπουδήποτε μέσα στην περιγραφή"));
-            break;
-        }
-        case IndexFilterKind::Lookup:
-        case IndexFilterKind::EcomLookup:
-        case IndexFilterKind::EcomType: {
-            auto *c = new QComboBox(w);
-            c->setObjectName(name);
-            first = c;
-            break;
-        }
-        case IndexFilterKind::Range:
-        case IndexFilterKind::DateRange: {
-            const QString name2 = QString::fromLatin1(f.control2);
-            QWidget *a = nullptr, *b = nullptr;
-            if (f.kind == IndexFilterKind::Range) {
-                const auto [ea, eb] = criteria::numberEditors(w, name, name2);
-                a = ea;
-                b = eb;
-            } else {
-                auto *da = dateEdit(w, name), *db = dateEdit(w, name2);
-                pairDates(da, db);
-                a = da;
-                b = db;
-            }
-            criteria::addPairRow(g, row, label, a, b);
-            m_controls.insert(name, a);
-            m_controls.insert(name2, b);
+            e->setToolTip(QStringLiteral("BarCode Προμηθευτή"));
+            g->addWidget(e, g->rowCount() - 1, 3);
+            m_controls.insert(name, e);
             continue;
         }
-        case IndexFilterKind::Flag:
-        case IndexFilterKind::Gifts: {
-            QCheckBox *c = triBox(w, name, QString::fromUtf8(f.caption));
-            g->addWidget(c, row, 1, 1, 3);
-            delete label;
-            m_controls.insert(name, c);
-            continue;
-        }
-        case IndexFilterKind::Activity: {
-            auto *c = new QComboBox(w);
-            c->setObjectName(name);
-            c->addItems(activityItems());
-            first = c;
-            break;
-        }
-        default: continue;
-        }
-        g->addWidget(label, row, 0);
-        g->addWidget(first, row, 1, 1, name == u"barcode" ? 2 : 3);
-        m_controls.insert(name, first);
+        QWidget *editor = addFilterEditor(f, w, g, m_controls, name == u"barcode" ? 2 : 3);
+        if (name == u"description")
+            editor->setToolTip(QStringLiteral("Με * μπροστά: οπουδήποτε μέσα στην περιγραφή"));
         if (name == u"tpID") {
+            const int row = g->rowCount();
             QCheckBox *active = triBox(w, QStringLiteral("tpIDisActive"), QStringLiteral("Ενεργό σήμερα"));
-            g->addWidget(active, row + 1, 1, 1, 3);
+            g->addWidget(active, row, 1, 1, 3);
             m_controls.insert(QStringLiteral("tpIDisActive"), active);
         }
     }
@@ -391,30 +334,9 @@ QWidget *TProductsAdvSearch_form::buildPage(const QString &page)
 
 QWidget *TProductsAdvSearch_form::buildDocuments()
 {
-    auto *box = new QGroupBox(QStringLiteral(" Παραστατικά "));
-    auto *g = new QGridLayout(box);
-    QDateEdit *d1 = dateEdit(box, QStringLiteral("Date1"));
-    QDateEdit *d2 = dateEdit(box, QStringLiteral("Date2"));
-    pairDates(d1, d2);
-    g->addWidget(new QLabel(QStringLiteral("Από :"), box), 0, 0);
-    g->addWidget(d1, 0, 1);
-    g->addWidget(new QLabel(QStringLiteral("έως"), box), 0, 2);
-    g->addWidget(d2, 0, 3);
-    auto *buys = new QPushButton(QStringLiteral("Αγορές"), box);
-    buys->setObjectName(QStringLiteral("BuysSelect"));
-    auto *sales = new QPushButton(QStringLiteral("Πωλήσεις"), box);
-    sales->setObjectName(QStringLiteral("SalesSelect"));
-    g->addWidget(buys, 1, 1);
-    g->addWidget(sales, 1, 3);
-    g->addWidget(new QLabel(QStringLiteral("Επιλεγμένο παραστατικό :"), box), 2, 0);
-    auto *sel = new QLineEdit(box);
-    sel->setObjectName(QStringLiteral("SelVoucher"));
-    sel->setReadOnly(true);
-    g->addWidget(sel, 2, 1, 1, 3);
-    connect(buys, &QPushButton::clicked, this, &TProductsAdvSearch_form::BuysSelectClick);
-    connect(sales, &QPushButton::clicked, this, &TProductsAdvSearch_form::SalesSelectClick);
-    for (QWidget *w : std::initializer_list<QWidget *>{d1, d2, sel})
-        m_controls.insert(w->objectName(), w);
+    QGroupBox *box = documentsBox(m_controls);
+    connect(box->findChild<QPushButton *>(QStringLiteral("BuysSelect")), &QPushButton::clicked, this, &TProductsAdvSearch_form::BuysSelectClick);
+    connect(box->findChild<QPushButton *>(QStringLiteral("SalesSelect")), &QPushButton::clicked, this, &TProductsAdvSearch_form::SalesSelectClick);
     return box;
 }
 
@@ -483,24 +405,7 @@ QWidget *TProductsAdvSearch_form::buildMagento()
         }
     }
     // Availability: a quantity compared with a whole number.
-    const int row = g->rowCount();
-    auto *img = new QComboBox(m_mage1);
-    img->setObjectName(QStringLiteral("avail_img"));
-    img->addItem(QString());
-    img->addItems(availabilityItems());
-    auto *op = new QComboBox(m_mage1);
-    op->setObjectName(QStringLiteral("avail_op"));
-    op->addItems(availabilityOperators());
-    auto *value = new QSpinBox(m_mage1);
-    value->setObjectName(QStringLiteral("avail_value"));
-    value->setRange(-999999999, 999999999);
-    value->setGroupSeparatorShown(true);
-    g->addWidget(new QLabel(QStringLiteral("Διαθεσιμότητα :"), m_mage1), row, 0);
-    g->addWidget(img, row, 1);
-    g->addWidget(op, row, 2);
-    g->addWidget(value, row, 3);
-    for (QWidget *c : std::initializer_list<QWidget *>{img, op, value})
-        m_controls.insert(c->objectName(), c);
+    addAvailabilityRow(m_mage1, g, m_controls);
     l->addWidget(m_mage1);
     l->addWidget(m_mage2);
     l->addStretch();
@@ -532,32 +437,7 @@ void TProductsAdvSearch_form::fillLists()
             const QString list = QString::fromLatin1(f.list);
             if (!combo || list.isEmpty())
                 continue;
-            lists::Items items;
-            if (list == u"categories")
-                items = lists::productCategories(m_db, c, lists::By::Title);
-            else if (list == u"suppliers")
-                items = lists::suppliers(m_db, c);
-            else if (list == u"measures")
-                items = lists::measures(m_db, c);
-            else if (list == u"manufacturers")
-                items = lists::manufacturers(m_db, c);
-            else if (list == u"manufacturerTypes")
-                items = lists::manufacturerTypes(m_db, c);
-            else if (list == u"priceLists")
-                items = lists::priceLists(m_db, c);
-            else if (list == u"vatStates")
-                items = lists::companyVatStates(m_db, c);
-            else if (list == u"characteristics")
-                items = lists::characteristicValues(m_db);
-            else if (list == u"optical")
-                items = lists::optical(m_db, QString::fromLatin1(f.column));
-            else if (list.startsWith(u"ecom"))
-                items = ecomItems(m_db, list);
-            else if (list == u"mageStatus" || list == u"mageStock") {
-                const QStringList texts = list == u"mageStatus" ? mageStatusItems() : mageStockScenarioItems();
-                for (int i = 0; i < texts.size(); ++i)
-                    items.append({i + 1, texts.at(i)});
-            }
+            const lists::Items items = filterListItems(m_db, c, f);
             fill(combo, items);
         }
     } catch (const DbError &e) {
@@ -849,10 +729,8 @@ QString TProductsAdvSearch_form::readCriteria(IndexCriteria &c) const
     c.setEcomCategory(ctID);
     if (m_mage1->isVisibleTo(this))
         c.setMageSite(qobject_cast<QComboBox *>(m_controls.value(QStringLiteral("Site1_Edit")))->currentData().toLongLong());
-    auto *img = qobject_cast<QComboBox *>(m_controls.value(QStringLiteral("avail_img")));
-    if (m_mage1->isVisibleTo(this) && img->currentIndex() > 0)
-        c.setAvailability(img->currentIndex(), qobject_cast<QComboBox *>(m_controls.value(QStringLiteral("avail_op")))->currentIndex() + 1,
-                          qobject_cast<QSpinBox *>(m_controls.value(QStringLiteral("avail_value")))->value());
+    if (m_mage1->isVisibleTo(this))
+        readAvailability(m_controls, c);
     return QString();
 }
 

@@ -416,6 +416,7 @@ const FormRightsItem formRightsCatalogue[] = {
     {"MageAttributesReplicate_form", " Magento Replicate"},
     {"MageDetailsMassInsert_Form", " Μαζική Εισαγωγή Magento"},
     {"MageDetailsMassUpdate_Form", "Μαζική Ενημέρωση Magento"},
+    {"MageMassActions_Form", " Magento Μαζικές Κινήσεις"},
     // The insurance documents list: staging and correcting claims (Store), deleting them (Delete).
     {"Vouchers_ViewInsurances_Form", "Παραστατικά Ασφαλειών"},
     // The calls and works reports of the customers.
