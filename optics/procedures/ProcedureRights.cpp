@@ -36,3 +36,6 @@ HISTORY_RIGHT(DeleteHistoryDefault);
 
 // The lens a chooser takes is part of the prescription.
 KOVIRA_PROCEDURE_RIGHT_REFUSING(Prescription_ProductManipulation, -1, "Tprescription_edit_form/Store");
+
+// The repair of the diagnosis texts rewrites every prescription of the company.
+KOVIRA_PROCEDURE_RIGHT(CreateDiagnwsh, "Tprescription_edit_form/CreateDiagnwsh");

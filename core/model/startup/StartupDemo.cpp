@@ -454,7 +454,7 @@ const std::array<std::array<const char *, 2>, 5> grantedMenuItems{{
 // of a fiscal signature before it is signed again, and the price and discounts a sales line
 // may be given by hand. The documents' own writes (issue, change, delete, cancel) are granted
 // per side too.
-const std::array<std::array<const char *, 4>, 17> browserActions{{
+const std::array<std::array<const char *, 4>, 18> browserActions{{
     {"Sales_Vouchers_View_btn", "Παραστατικά Πωλήσεων", "Sales_VoucherCreateTranscations", "Εξοφλητικές Κινήσεις"},
     {"Buys_Vouchers_View_btn", "Παραστατικά Αγορών", "Buys_VoucherCreateTranscations", "Εξοφλητικές Κινήσεις"},
     {"Sales_Vouchers_View_btn", "Παραστατικά Πωλήσεων", "Delete_VoucherFHM", "Διαγραφή Φορολογικής Σήμανσης"},
@@ -472,6 +472,8 @@ const std::array<std::array<const char *, 4>, 17> browserActions{{
     {"Buys_Vouchers_View_btn", "Παραστατικά Αγορών", "Cancel", "Ακύρωση"},
     {"Insurances_edit_form", "Διαχείριση Ασφαλειών", "ShowPassword", "Προβολή Κωδικού Πρόσβασης"},
     {"Sms2Customers_btn", "Μαζική αποστολή SMS", "SmsSend", "Αποστολή"},
+    // The repair of every prescription's diagnosis texts (the prescription search's button).
+    {"Tprescription_edit_form", "Συνταγές Πελατών", "CreateDiagnwsh", "Αναδιοργάνωση Διαγνώσεων"},
 }};
 
 
