@@ -1,6 +1,7 @@
 #include "optics/model/PrescriptionSearch.h"
 
 #include "core/types/Money.h"
+#include "parties/model/MeasurementPrints.h"
 #include "parties/procedures/CareColumns.h"
 
 namespace kovira::optics {
@@ -256,6 +257,172 @@ criteria::Values valuesFromMap(const QVariantMap &m)
     for (const char *n : {"sph", "cyl", "axis", "kabylothta", "pd"})
         v.setNumbers(s(n), QString(), m.value(s(n) + u'1').toString(), m.value(s(n) + u'2').toString());
     return v;
+}
+
+} // namespace kovira::optics
+
+namespace kovira::optics {
+
+QList<GridColumn> prescriptionResultColumns()
+{
+    struct C {
+        const char *field, *caption;
+        ColumnType type;
+        bool shown;
+    };
+    static const C columns[] = {
+        {"customer_lastname", "Επώνυμο", ColumnType::Text, true},
+        {"customer_firstname", "Όνομα", ColumnType::Text, true},
+        {"customerprescription_date", "Ημερομηνία", ColumnType::Date, true},
+        {"Customer_dateofEntry", "Ημ/Καταχ.Πελ.", ColumnType::Date, true},
+        {"customerprescription_Diagnwsh", "Διάγνωση", ColumnType::Text, true},
+        {"customerprescription_doctor_id", "Γιατρός Συνταγής", ColumnType::Integer, true},
+        {"customerprescription_DiagnwshMemo", "Πληροφορίες Συντ.", ColumnType::Text, true},
+        {"customerprescription_makran_active", "Μακράν", ColumnType::Bool, true},
+        {"customerprescription_mesaia_active", "Μεσαία", ColumnType::Bool, true},
+        {"customerprescription_plhsion_active", "Πλησίον", ColumnType::Bool, true},
+        {"customerprescription_fakoi_active", "Φ.Επαφής", ColumnType::Bool, true},
+        {"customerprescription_polyestiaka_active", "Πολυεστ.", ColumnType::Bool, true},
+        {"customerprescription_sun_active", "Ηλίου", ColumnType::Bool, true},
+        {"customerperscription_info", "Παρατηρήσεις", ColumnType::Text, true},
+        {"customer_tameio_id", "Ταμείο", ColumnType::Integer, true},
+        {"customer_doctor_id", "Γιατρός", ColumnType::Integer, true},
+        {"customerGroup_title", "Ομάδα", ColumnType::Text, true},
+        {"customerprescription_makran_memo", "Μακράν", ColumnType::Text, false},
+        {"customerprescription_mesaia_memo", "Μεσαία", ColumnType::Text, false},
+        {"customerprescription_plhsion_memo", "Πλησίον", ColumnType::Text, false},
+        {"customerprescription_fakoi_memo", "Φακοί επαφής", ColumnType::Text, false},
+        {"customerprescription_polyestiaka_memo", "Πολυεστιακά", ColumnType::Text, false},
+        {"Salesman_name", "Πωλητής", ColumnType::Text, false},
+        {"customer_phone1", "Τηλέφωνο 1", ColumnType::Text, false},
+        {"customer_phone2", "Τηλέφωνο 2", ColumnType::Text, false},
+        {"customer_cellphone", "Κινητό", ColumnType::Text, false},
+        {"customer_FullAddress", "Διεύθυνση", ColumnType::Text, false},
+        {"customer_sex", "Φύλλο", ColumnType::Text, false},
+        {"customer_zipcode", "Τ.Κ.", ColumnType::Text, false},
+        {"customer_city", "Πόλη", ColumnType::Text, false},
+        {"customer_district", "Περιοχή", ColumnType::Text, false},
+        {"shop_name", "Κατάστημα", ColumnType::Text, false},
+        {"customerperscription_fakoi_kabylothta_r", "ΦΕ Καμπ. ΔΟ", ColumnType::Decimal, false},
+        {"customerperscription_fakoi_kabylothta_l", "ΦΕ Καμπ. ΑΟ", ColumnType::Decimal, false},
+        {"customerperscription_pd_fakoi_r", "ΦΕ Κ.Κ. ΔΟ", ColumnType::Decimal, false},
+        {"customerperscription_pd_fakoi_l", "ΦΕ Κ.Κ. AΟ", ColumnType::Decimal, false},
+        {"Min_PrescriptionDate", "Παλαιότερη Συνταγή", ColumnType::Date, false},
+        {"Min_OpticiDate", "Παλαιότερη Οπτική Οξ.", ColumnType::Date, false},
+        {"Min_LyxniaDate", "Παλαιότερη Λυχνία", ColumnType::Date, false},
+        {"Min_CustomerRCDate", "Παλαιότερη Μέτρ.Κερατοειδή", ColumnType::Date, false},
+        {"Max_PrescriptionDate", "Νεότερη Συνταγή", ColumnType::Date, false},
+        {"customer_pistwsh_dateoflast", "Τελ. Πίστωση", ColumnType::Date, false},
+        {"customer_xrewsh_dateoflast", "Τελ. Χρέωση", ColumnType::Date, false},
+        {"CountPrescriptions", "Αριθμ.Συνταγών", ColumnType::Integer, false},
+        {"voucher_totalvalue", "Συνολική Αξία", ColumnType::Money, false},
+        {"customer_email", "Email", ColumnType::Text, false},
+        {"customer_code", "Κωδικός Πελάτη", ColumnType::Text, false},
+        {"customerprescription_Salesman2Register_id", "Καταχωρητής", ColumnType::Integer, false},
+        {"CustomerPrescription_user_id", "Χρήστης", ColumnType::Integer, false},
+        {"customer_smsDisable", "NO SMS", ColumnType::Bool, false},
+        {"Customer_sumTziros", "Τζίρος", ColumnType::Money, false},
+        {"customer_fathername", "Όνομα Πατρός", ColumnType::Text, false},
+        {"Customer_ExistsInArchive", "Αρχείο", ColumnType::Bool, false},
+        {"customer_emailDisable", "NO email", ColumnType::Bool, false},
+    };
+    QList<GridColumn> out;
+    for (const C &c : columns) {
+        GridColumn g(QString::fromLatin1(c.field), QString::fromUtf8(c.caption), c.type);
+        g.visible = c.shown;
+        if (g.field == QLatin1String("voucher_totalvalue"))
+            g.summary = SummaryKind::Sum;
+        if (g.field.endsWith(QLatin1String("_memo")) || g.field.endsWith(QLatin1String("Memo")) || g.field == QLatin1String("customerperscription_info"))
+            g.width = 180;
+        out << g;
+    }
+    for (const QString &key : resultKeyFields()) {
+        GridColumn g(key, QString(), key.endsWith(QLatin1String("_id"), Qt::CaseInsensitive) ? ColumnType::Integer : ColumnType::Text);
+        g.visible = false;
+        out << g;
+    }
+    return out;
+}
+
+QStringList resultKeyFields()
+{
+    return {QStringLiteral("Customer_id"), QStringLiteral("customerprescription_id"), QStringLiteral("doctor_name"), QStringLiteral("tameio_title")};
+}
+
+QList<std::pair<QString, QString>> resultLookupColumns()
+{
+    return {{QStringLiteral("customerprescription_doctor_id"), QStringLiteral("doctors")},
+            {QStringLiteral("customer_doctor_id"), QStringLiteral("doctors")},
+            {QStringLiteral("customer_tameio_id"), QStringLiteral("tameia")},
+            {QStringLiteral("customerprescription_Salesman2Register_id"), QStringLiteral("salesmen")},
+            {QStringLiteral("CustomerPrescription_user_id"), QStringLiteral("users")}};
+}
+
+QString prescriptionResultsName() { return QStringLiteral("Εκτύπωση Συνταγών"); }
+
+report::ReportTemplate prescriptionResultsLayout(const QString &companyName, const QDateTime &printed)
+{
+    using report::ReportBand;
+    using report::ReportObject;
+    namespace care = parties::care;
+    report::ReportTemplate r;
+    r.name = QStringLiteral("Prescription_Results");
+    r.orientation = QPageLayout::Landscape;
+    r.margins = QMarginsF(6.35, 6.35, 6.35, 6.35);
+    const qreal width = 297 - 2 * 6.35;
+    struct Col {
+        const char *caption, *field;
+        qreal width;
+    };
+    static const Col cols[] = {{"Ημερομηνία", "customerprescription_date", 25}, {"Επώνυμο", "customer_lastname", 50}, {"Όνομα", "customer_firstname", 40},
+                               {"Γιατρός", "doctor_name", 45},           {"Ταμείο", "tameio_title", 40},       {"Διάγνωση", "customerprescription_Diagnwsh", 0}};
+    ReportBand header;
+    header.kind = ReportBand::Kind::PageHeader;
+    header.height = 24;
+    ReportObject box;
+    box.kind = ReportObject::Kind::Rect;
+    box.rect = QRectF(0, 0, width, 14);
+    header.objects << box;
+    header.objects << care::layoutLabel(QStringLiteral("Αποτελέσματα Αναζήτησης Συνταγών"), QRectF(3, 2, 150, 10), true, 14);
+    ReportObject company = care::layoutLabel(companyName, QRectF(width - 120, 2, 117, 10), true, 10);
+    company.name = QStringLiteral("CompanyName");
+    company.align = Qt::AlignRight | Qt::AlignVCenter;
+    header.objects << company;
+    ReportBand line;
+    line.kind = ReportBand::Kind::Detail;
+    line.height = 5;
+    qreal x = 0;
+    for (const Col &c : cols) {
+        const qreal w = c.width > 0 ? c.width : width - x;
+        header.objects << care::layoutLabel(QString::fromUtf8(c.caption), QRectF(x, 16, w, 6), true);
+        ReportObject f = care::layoutField(QString::fromLatin1(c.field), QRectF(x, 0, w, 5),
+                                           x == 0 ? QStringLiteral("date") : QString());
+        if (x == 0)
+            f.align = Qt::AlignCenter;
+        line.objects << f;
+        x += w;
+    }
+    ReportObject rule;
+    rule.kind = ReportObject::Kind::Line;
+    rule.rect = QRectF(0, 23, width, 0);
+    header.objects << rule;
+    r.bands << header << line;
+    ReportBand summary;
+    summary.kind = ReportBand::Kind::Summary;
+    summary.height = 3;
+    rule.rect = QRectF(0, 1, width, 0);
+    summary.objects << rule;
+    r.bands << summary;
+    ReportBand footer;
+    footer.kind = ReportBand::Kind::PageFooter;
+    footer.height = 7;
+    rule.rect = QRectF(0, 0.5, width, 0);
+    footer.objects << rule << care::layoutLabel(printed.toString(QStringLiteral("dd/MM/yyyy HH:mm")), QRectF(0, 1.5, 60, 5));
+    ReportObject page = care::layoutLabel(QStringLiteral("{page} / {pages}"), QRectF(width - 40, 1.5, 40, 5));
+    page.align = Qt::AlignRight | Qt::AlignVCenter;
+    footer.objects << page;
+    r.bands << footer;
+    return r;
 }
 
 } // namespace kovira::optics

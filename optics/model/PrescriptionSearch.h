@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/model/criteria/Conditions.h"
+#include "core/model/grid/GridColumn.h"
+#include "reports/model/ReportTemplate.h"
 
 #include <QString>
 #include <QVariantMap>
@@ -38,5 +40,22 @@ QString prescriptionSearchSql(const QString &condition, int todo);
 // as integers, ticks as true).
 QVariantMap valuesToMap(const criteria::Values &values);
 criteria::Values valuesFromMap(const QVariantMap &map);
+
+} // namespace kovira::optics
+
+namespace kovira::optics {
+
+// The results grid: 17 columns shown, 37 offered hidden, and the keys and the texts the
+// printout reads (hidden, not offered: resultKeyFields()). "Κατάστημα" is the
+// prescription's shop.
+QList<GridColumn> prescriptionResultColumns();
+QStringList resultKeyFields();
+// The lookup-shown columns: field and the list it is shown through ("doctors", "tameia",
+// "salesmen", "users").
+QList<std::pair<QString, QString>> resultLookupColumns();
+
+// The printout of the results: A4 landscape, the title, the company, six columns.
+QString prescriptionResultsName(); // "Εκτύπωση Συνταγών"
+report::ReportTemplate prescriptionResultsLayout(const QString &companyName, const QDateTime &printed);
 
 } // namespace kovira::optics
