@@ -475,6 +475,7 @@ int TcustomersPrescriptionsSearch_form::refresh_btnClick()
     } else if (found > 0) {
         setResultsEnabled(true);
         m_pages->setCurrentIndex(1);
+        m_grid->setFocusedRow(0);
     }
     m_count->setText(QStringLiteral(" Αποτελέσματα :  ") + QString::number(qMax(0, found)));
     setEnabled(true);
@@ -611,16 +612,27 @@ int TcustomersPrescriptionsSearch_form::rebuildDiagnoses()
     return rewritten;
 }
 
-void TcustomersPrescriptionsSearch_form::printResults()
+bool TcustomersPrescriptionsSearch_form::withPrintout(const std::function<bool(report::ReportDocument &)> &use)
 {
     if (!m_model || m_model->rowCount() == 0)
-        return;
+        return false;
     report::ReportData data;
-    data.main = report::gridTable(*m_model, {}, {});
+    data.main = report::gridTable(*m_model, {}, [](int) { return QVariantList(); });
     report::ReportOptions options;
     options.documentName = optics::prescriptionResultsName();
     report::ReportDocument doc(optics::prescriptionResultsLayout(m_session.Company_Name, QDateTime::currentDateTime()), data, options);
-    report::showPreview(doc, this);
+    return use(doc);
+}
+
+bool TcustomersPrescriptionsSearch_form::printToPdf(const QString &file, QString *error)
+{
+    return withPrintout([&](report::ReportDocument &doc) { return doc.exportPdf(file, error); });
+}
+
+void TcustomersPrescriptionsSearch_form::printResults()
+{
+    // The grid does not follow the report through the rows.
+    withPrintout([this](report::ReportDocument &doc) { return report::showPreview(doc, this); });
 }
 
 bool TcustomersPrescriptionsSearch_form::eventFilter(QObject *watched, QEvent *event)

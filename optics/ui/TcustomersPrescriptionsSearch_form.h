@@ -6,6 +6,7 @@
 
 #include <QHash>
 
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -18,6 +19,9 @@ namespace kovira {
 class Database;
 class DataGrid;
 class GridTableModel;
+namespace report {
+class ReportDocument;
+}
 
 // "Αναζήτηση Βάσει Συνταγών": the filter page renders its criteria through the condition
 // builder (optics/model/PrescriptionSearch), the procedure PrescriptionSearch reads the
@@ -37,6 +41,8 @@ public:
     criteria::Values readCriteria(QString *error) const;
     // The frame product of the frame field (0: none), as its pick button sets it.
     void setFrameProduct(qint64 productId);
+    // The results' printout written to a PDF file.
+    bool printToPdf(const QString &file, QString *error);
 
 public slots:
     // The search; the number of rows found (-1 when the criteria did not read).
@@ -65,6 +71,7 @@ private:
     void setResultsEnabled(bool on);
     void pickFrame();
     QWidget *openRegistered(const QString &formClass);
+    bool withPrintout(const std::function<bool(report::ReportDocument &)> &use);
 
     Database &m_db;
     Session m_session;
