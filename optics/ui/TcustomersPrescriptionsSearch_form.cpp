@@ -66,123 +66,24 @@ TcustomersPrescriptionsSearch_form::TcustomersPrescriptionsSearch_form(QWidget *
 }
 
 TcustomersPrescriptionsSearch_form::TcustomersPrescriptionsSearch_form(Database &db, const Session &session, QWidget *parent)
-    : ModuleForm(parent), m_db(db), m_session(session)
+    : CareSearchForm(db, session,
+                     {kCaption, {QStringLiteral("Αναζήτηση Βάσει Συνταγών"), QStringLiteral("Πελατών")}, QStringLiteral("Customers_PrescriptionSearch"),
+                      QStringLiteral("CustomersPrescriptionsSearch"), QStringLiteral("Εκτύπωση αποτελεσμάτων")},
+                     parent)
 {
     setObjectName(QStringLiteral("TcustomersPrescriptionsSearch_form"));
-    setWindowTitle(kCaption);
-    build();
+    build(buildCriteria());
     fillLists();
-    setResultsEnabled(false);
 }
 
-TcustomersPrescriptionsSearch_form::~TcustomersPrescriptionsSearch_form()
+void TcustomersPrescriptionsSearch_form::addRowActions(QMenu &menu)
 {
-    if (m_grid)
-        m_grid->setModel(nullptr);
-}
-
-QWidget *TcustomersPrescriptionsSearch_form::control(const QString &name) const
-{
-    if (QWidget *w = m_controls.value(name))
-        return w;
-    return findChild<QWidget *>(name);
-}
-
-void TcustomersPrescriptionsSearch_form::say(const QString &text)
-{
-    ShowMessageBox(kCaption, kCaption.trimmed(), text, false, false, true, QStringLiteral("Next"));
-}
-
-void TcustomersPrescriptionsSearch_form::build()
-{
-    auto *root = new QVBoxLayout(this);
-    for (const char *line : {"Αναζήτηση Βάσει Συνταγών", "Πελατών"}) {
-        auto *h = new QLabel(s(line), this);
-        QFont f = h->font();
-        f.setBold(true);
-        if (root->count() == 0)
-            f.setPointSizeF(f.pointSizeF() * 1.3);
-        h->setFont(f);
-        root->addWidget(h);
-    }
-    m_pages = new QTabWidget(this);
-    m_pages->setObjectName(QStringLiteral("PageControl"));
-    root->addWidget(m_pages, 1);
-
-    auto *scroll = new QScrollArea(m_pages);
-    scroll->setObjectName(QStringLiteral("Filtra_tab"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(buildCriteria());
-    m_pages->addTab(scroll, QStringLiteral("Φίλτρα"));
-
-    auto *results = new QWidget(m_pages);
-    results->setObjectName(QStringLiteral("results_tab"));
-    auto *rl = new QVBoxLayout(results);
-    auto *tools = new ButtonBar(results, ButtonBar::Close::None);
-    QPushButton *excel = tools->add(QStringLiteral("Excel_btn"), QStringLiteral("Εξαγωγή Πίνακα σε Excel"));
-    connect(excel, &QPushButton::clicked, this, [this] { ExportGridToExcel(m_grid); });
-    QPushButton *print = tools->add(QStringLiteral("Print_btn"), QStringLiteral("Εκτύπωση"));
-    print->setToolTip(QStringLiteral("Εκτύπωση αποτελεσμάτων"));
-    connect(print, &QPushButton::clicked, this, &TcustomersPrescriptionsSearch_form::printResults);
-    QPushButton *customise = tools->add(QStringLiteral("Customise_btn"), QStringLiteral("Διαμόρφωση"));
-    connect(customise, &QPushButton::clicked, this, [this] { ShowColumnCustomization(m_grid); });
-    tools->addStretch();
-    QPushButton *printGrid = tools->add(QStringLiteral("PrintGrid_btn"), QStringLiteral("Εκτύπωση Αποτελεσμάτων"));
-    connect(printGrid, &QPushButton::clicked, this, [this] { PrintGrid(m_grid, windowTitle()); });
-    m_resultButtons << excel << print << customise << printGrid;
-    rl->addLayout(tools);
-    m_grid = new DataGrid(results);
-    m_grid->setObjectName(QStringLiteral("Customers_PrescriptionSearch"));
-    m_grid->setUserName(m_session.Username);
-    rl->addWidget(m_grid, 1);
-    // The right button opens the actions on the rows, not the cell menu.
-    disconnect(m_grid->view(), &QWidget::customContextMenuRequested, m_grid, nullptr);
-    connect(m_grid->view(), &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
-        if (!m_model)
-            return;
-        QMenu menu(this);
-        menu.setObjectName(QStringLiteral("Results_popup"));
-        auto add = [this, &menu](const char *name, const QString &text, auto slot) {
-            QAction *a = menu.addAction(text);
-            a->setObjectName(QLatin1String(name));
-            connect(a, &QAction::triggered, this, slot);
-        };
-        add("showCustomer", QStringLiteral("Εμφάνιση Πελάτη"), &TcustomersPrescriptionsSearch_form::openCustomer);
-        add("showPrescription", QStringLiteral("Εμφάνιση Συνταγής"), &TcustomersPrescriptionsSearch_form::openPrescription);
-        menu.addSeparator();
-        add("sms", QStringLiteral("Αποστολή SMS"), &TcustomersPrescriptionsSearch_form::queueSms);
-        menu.addSeparator();
-        add("dxBarButton8", QStringLiteral("Προσθήκη σε Διαχείριση Ετικετών"), &TcustomersPrescriptionsSearch_form::queueLabels);
-        menu.exec(m_grid->view()->viewport()->mapToGlobal(pos));
-    });
-    connect(m_grid->view(), &QAbstractItemView::doubleClicked, this, [this] { openCustomer(); });
-    m_count = new QLabel(results);
-    m_count->setObjectName(QStringLiteral("ResultCount_pane"));
-    rl->addWidget(m_count);
-    m_pages->addTab(results, QStringLiteral("Αποτελέσματα"));
-    connect(m_pages, &QTabWidget::currentChanged, this, [this](int i) {
-        if (i == 0)
-            setResultsEnabled(false);
-    });
-
-    auto *bar = new ButtonBar(this);
-    QPushButton *search = bar->add(QStringLiteral("refresh_btn"), QStringLiteral("Προβολή"));
-    search->setToolTip(QStringLiteral("Προβολή"));
-    connect(search, &QPushButton::clicked, this, &TcustomersPrescriptionsSearch_form::refresh_btnClick);
-    QPushButton *clear = bar->add(QStringLiteral("new"), QStringLiteral("Καθαρισμός Κριτηρίων"));
-    clear->setToolTip(QStringLiteral("Καθαρισμός πεδίων"));
-    connect(clear, &QPushButton::clicked, this, &TcustomersPrescriptionsSearch_form::newClick);
-    root->addLayout(bar);
-
-    // The grid's columns before any search: the stored layout applies to them.
-    m_model = std::make_unique<GridTableModel>(optics::prescriptionResultColumns());
-    m_grid->setModel(m_model.get());
-    for (const QString &key : optics::resultKeyFields())
-        m_grid->hideDataField(key);
-    layouts(2);
-    installEventFilter(this);
-    resize(1150, 760);
+    addAction(menu, "showCustomer", QStringLiteral("Εμφάνιση Πελάτη"), [this] { openCustomer(); });
+    addAction(menu, "showPrescription", QStringLiteral("Εμφάνιση Συνταγής"), [this] { openPrescription(); });
+    menu.addSeparator();
+    addAction(menu, "sms", QStringLiteral("Αποστολή SMS"), [this] { queueSms(); });
+    menu.addSeparator();
+    addAction(menu, "dxBarButton8", QStringLiteral("Προσθήκη σε Διαχείριση Ετικετών"), [this] { queueLabels(); });
 }
 
 QWidget *TcustomersPrescriptionsSearch_form::buildCriteria()
@@ -361,31 +262,11 @@ void TcustomersPrescriptionsSearch_form::fillLists()
             for (const auto &[id, title] : shown.value(list))
                 columns[i].codeTitles.append({id.toLongLong(), title});
         }
-        m_grid->setModel(nullptr);
-        m_model = std::make_unique<GridTableModel>(columns);
-        m_grid->setModel(m_model.get());
-        for (const QString &key : optics::resultKeyFields())
-            m_grid->hideDataField(key);
-        layouts(2);
+        setColumns(columns, optics::resultKeyFields());
     } catch (const DbError &e) {
+        setColumns(optics::prescriptionResultColumns(), optics::resultKeyFields());
         say(e.message());
     }
-}
-
-void TcustomersPrescriptionsSearch_form::layouts(int mode)
-{
-    if (!m_model || m_session.Username.isEmpty())
-        return;
-    StoreRestoreGridLayout(mode, tableLayoutFile(m_session.Username), m_grid, kLayoutSection);
-    if (mode == 2)
-        m_grid->reapplyHiddenFields();
-}
-
-void TcustomersPrescriptionsSearch_form::setResultsEnabled(bool on)
-{
-    m_pages->setTabEnabled(1, on);
-    for (QPushButton *b : m_resultButtons)
-        b->setEnabled(on);
 }
 
 criteria::Values TcustomersPrescriptionsSearch_form::readCriteria(QString *error) const
@@ -455,36 +336,18 @@ int TcustomersPrescriptionsSearch_form::refresh_btnClick()
         say(error);
         return -1;
     }
-    setEnabled(false);
-    int found = -1;
-    try {
-        const bool perCustomer = criteria::triOf(m_controls.value(QStringLiteral("DistinctCustomer"))) == criteria::Tri::Ticked;
-        const QVariantMap criteria = optics::valuesToMap(v);
-        m_searchString = QVariant(criteria).toString();
-        const ProcResult r =
-            proc::PrescriptionSearch(m_db, {.User_id = m_session.User_ID, .Todo = perCustomer ? 1 : 0, .Criteria = criteria});
-        m_model->clear();
-        if (!r.resultSets.isEmpty())
-            m_model->loadResult(r.resultSet(0));
-        found = m_model->rowCount();
-    } catch (const DbError &e) {
-        say(e.message());
-    }
-    if (found == 0) {
-        say(QStringLiteral("Δεν βρέθηκαν εγγραφές με αυτά τα κριτήρια"));
-    } else if (found > 0) {
-        setResultsEnabled(true);
-        m_pages->setCurrentIndex(1);
-        m_grid->setFocusedRow(0);
-    }
-    m_count->setText(QStringLiteral(" Αποτελέσματα :  ") + QString::number(qMax(0, found)));
-    setEnabled(true);
-    return found;
+    const bool perCustomer = criteria::triOf(m_controls.value(QStringLiteral("DistinctCustomer"))) == criteria::Tri::Ticked;
+    const QVariantMap criteria = optics::valuesToMap(v);
+    m_searchString = QVariant(criteria).toString();
+    return showRows([&] {
+        const ProcResult r = proc::PrescriptionSearch(m_db, {.User_id = m_session.User_ID, .Todo = perCustomer ? 1 : 0, .Criteria = criteria});
+        return r.resultSets.isEmpty() ? ResultSet() : r.resultSet(0);
+    });
 }
 
 void TcustomersPrescriptionsSearch_form::newClick()
 {
-    m_pages->setCurrentIndex(0);
+    pages()->setCurrentIndex(0);
     for (const auto &[name, caption] : kSections)
         qobject_cast<QCheckBox *>(m_controls.value(QLatin1String(name)))->setChecked(false);
     for (const char *name : {"DistinctCustomer", "ExistsInArchive"})
@@ -501,35 +364,12 @@ void TcustomersPrescriptionsSearch_form::newClick()
     setFrameProduct(0);
 }
 
-void TcustomersPrescriptionsSearch_form::close_btnClick()
-{
-    layouts(1);
-    close();
-}
-
-QWidget *TcustomersPrescriptionsSearch_form::openRegistered(const QString &formClass)
-{
-    QWidget *w = FormRegistry::global().has(formClass) ? FormRegistry::global().create(formClass) : nullptr;
-    if (w)
-        FormWindows::showInArea(w, this);
-    return w;
-}
-
-void TcustomersPrescriptionsSearch_form::openCustomer()
-{
-    const qint64 id = m_model && m_model->rowCount() > 0 ? m_grid->focusedValue(QStringLiteral("Customer_id")).toLongLong() : 0;
-    if (id <= 0)
-        return;
-    if (auto *card = qobject_cast<Tcustomers_edit_form *>(openRegistered(QStringLiteral("Tcustomers_edit_form"))))
-        card->openCustomer(id);
-}
-
 void TcustomersPrescriptionsSearch_form::openPrescription()
 {
     if (!m_model || m_model->rowCount() == 0)
         return;
-    const qint64 customer = m_grid->focusedValue(QStringLiteral("Customer_id")).toLongLong();
-    const qint64 id = m_grid->focusedValue(QStringLiteral("customerprescription_id")).toLongLong();
+    const qint64 customer = grid()->focusedValue(QStringLiteral("Customer_id")).toLongLong();
+    const qint64 id = grid()->focusedValue(QStringLiteral("customerprescription_id")).toLongLong();
     if (customer <= 0 || id <= 0)
         return;
     QWidget *form = openRegistered(QStringLiteral("Tprescription_edit_form"));
@@ -540,46 +380,22 @@ void TcustomersPrescriptionsSearch_form::openPrescription()
     form->setProperty("Customer_ID", customer);
     form->setProperty("Type", 2);
     form->setProperty("Prescription_ID", id);
-    const QDate date = m_grid->focusedValue(QStringLiteral("customerprescription_date")).toDate();
+    const QDate date = grid()->focusedValue(QStringLiteral("customerprescription_date")).toDate();
     if (auto *label = form->findChild<QLabel *>(QStringLiteral("Label4")))
         label->setText(u'[' + date.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral("] - ")
-                       + m_grid->focusedValue(QStringLiteral("customer_lastname")).toString() + u' '
-                       + m_grid->focusedValue(QStringLiteral("customer_firstname")).toString());
+                       + grid()->focusedValue(QStringLiteral("customer_lastname")).toString() + u' '
+                       + grid()->focusedValue(QStringLiteral("customer_firstname")).toString());
     QMetaObject::invokeMethod(form, "OpenAfterPrescription");
-}
-
-int TcustomersPrescriptionsSearch_form::queueSms()
-{
-    if (!m_model)
-        return -1;
-    if (ShowMessageBox(QStringLiteral(" Εισαγωγή μηνυμάτων [SMS]"), QStringLiteral("Επιθυμείτε να συνεχίσετε  ;"),
-                       QStringLiteral("Θα προσθέσετε τους επιλεγμένους πελάτες για αποστολή SMS."), true, true, false, QStringLiteral("Attention"))
-        != mrYes)
-        return -1;
-    // Each customer once; with no selection the routine says so and nothing is queued.
-    QString xml;
-    if (!SelectedDistinctIdsAsXml(m_grid, QStringLiteral("Customer_id"), xml))
-        return -1;
-    int queued = 0;
-    try {
-        queued = proc::Sms2SendInsert(m_db, {.User_id = m_session.User_ID, .Company_id = m_session.Company_ID, .Customer_id = xml}).returnValue;
-    } catch (const DbError &e) {
-        say(e.message());
-        return -1;
-    }
-    if (!openRegistered(QStringLiteral("TSms2Customers_form")))
-        say(QStringLiteral("Οι πελάτες προστέθηκαν στην ουρά αποστολής SMS."));
-    return queued;
 }
 
 int TcustomersPrescriptionsSearch_form::queueLabels()
 {
-    if (!m_model || m_grid->selectedRows().isEmpty()) {
+    if (!m_model || grid()->selectedRows().isEmpty()) {
         say(QStringLiteral("Δεν έχετε επιλέξει πελάτες για εκτύπωση."));
         return -1;
     }
     QString xml;
-    if (!SelectedDistinctIdsAsXml(m_grid, QStringLiteral("Customer_id"), xml))
+    if (!SelectedDistinctIdsAsXml(grid(), QStringLiteral("Customer_id"), xml))
         return -1;
     int queued = 0;
     try {
@@ -634,24 +450,6 @@ void TcustomersPrescriptionsSearch_form::printResults()
     // The grid does not follow the report through the rows.
     withPrintout([this](report::ReportDocument &doc) { return report::showPreview(doc, this); });
 }
-
-bool TcustomersPrescriptionsSearch_form::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (auto *combo = qobject_cast<QComboBox *>(watched); combo && key == Qt::Key_Delete) {
-            combo->setCurrentIndex(0);
-            return true;
-        }
-        if (watched == this && key == Qt::Key_Escape) {
-            close_btnClick();
-            return true;
-        }
-    }
-    return ModuleForm::eventFilter(watched, event);
-}
-
-void TcustomersPrescriptionsSearch_form::closeEvent(QCloseEvent *event) { ModuleForm::closeEvent(event); }
 
 KOVIRA_REGISTER_FORM(TcustomersPrescriptionsSearch_form);
 
