@@ -21,8 +21,16 @@ bool scopeOf(ProcContext &ctx, qint64 user, qint64 &company, QString &shops)
     return true;
 }
 
-int returnAll(ProcContext &ctx, const QString &sql, const QVariantMap &binds)
+// Runs a search over the acting user's company and visible shops: `build` makes the query from
+// them (its values into `binds`) and every row it finds is returned.
+template <typename Build> int searchInScope(ProcContext &ctx, Build build)
 {
+    qint64 company = 0;
+    QString shops;
+    if (!scopeOf(ctx, ctx.integer(QStringLiteral("@User_id")), company, shops))
+        return 0;
+    QVariantMap binds;
+    const QString sql = build(company, shops, binds);
     ResultSet rows = ctx.select(sql, binds);
     const int n = rows.rowCount();
     ctx.returnRows(std::move(rows));
@@ -32,23 +40,16 @@ int returnAll(ProcContext &ctx, const QString &sql, const QVariantMap &binds)
 } // namespace
 
 KOVIRA_DEFINE_PROCEDURE(PrescriptionSearch, false, [](ProcContext &ctx) {
-    qint64 company = 0;
-    QString shops;
-    if (!scopeOf(ctx, ctx.integer(QStringLiteral("@User_id")), company, shops))
-        return 0;
-    QVariantMap binds;
-    const QString condition =
-        optics::prescriptionCondition(ctx.dialect(), optics::valuesFromMap(ctx.param(QStringLiteral("@Criteria")).toMap()), company, shops, binds);
-    return returnAll(ctx, optics::prescriptionSearchSql(condition, int(ctx.integer(QStringLiteral("@Todo")))), binds);
+    return searchInScope(ctx, [&ctx](qint64 company, const QString &shops, QVariantMap &binds) {
+        const QString condition =
+            optics::prescriptionCondition(ctx.dialect(), optics::valuesFromMap(ctx.param(QStringLiteral("@Criteria")).toMap()), company, shops, binds);
+        return optics::prescriptionSearchSql(condition, int(ctx.integer(QStringLiteral("@Todo"))));
+    });
 });
 
 KOVIRA_DEFINE_PROCEDURE(HistorySearch, false, [](ProcContext &ctx) {
-    qint64 company = 0;
-    QString shops;
-    if (!scopeOf(ctx, ctx.integer(QStringLiteral("@User_id")), company, shops))
-        return 0;
-    QVariantMap binds;
-    const QString condition =
-        optics::historyCondition(ctx.dialect(), optics::historyValuesFromMap(ctx.param(QStringLiteral("@Criteria")).toMap()), company, shops, binds);
-    return returnAll(ctx, optics::historySearchSql(condition), binds);
+    return searchInScope(ctx, [&ctx](qint64 company, const QString &shops, QVariantMap &binds) {
+        return optics::historySearchSql(
+            optics::historyCondition(ctx.dialect(), optics::historyValuesFromMap(ctx.param(QStringLiteral("@Criteria")).toMap()), company, shops, binds));
+    });
 });
