@@ -160,19 +160,23 @@ void repair(benchmark::State &state, const std::string &engine)
     rowCounts[bench::key("repair", engine)] = rows;
 }
 
-// The same rows' two texts rewritten by one bare UPDATE in a transaction (a word per active
-// section, no Region or Opsys test): the floor of writing them.
+// The same rows' two texts rewritten by one bare UPDATE in a transaction: a word and the
+// remarks per active section of the six, with no Region, Opsys or sunglasses-row lookups.
 void bareUpdate(benchmark::State &state, const std::string &engine)
 {
     Database &db = connection(engine);
     const bench::BenchCompany &o = companies[engine];
-    const QString sql = QStringLiteral(
-        "UPDATE CustomersPrescriptions SET"
-        " customerprescription_diagnwsh = ' ' || CASE WHEN customerprescription_makran_active = 1 THEN 'Μακράν/ ' ELSE '' END"
-        "   || CASE WHEN customerprescription_plhsion_active = 1 THEN 'Πλησίον/ ' ELSE '' END,"
-        " customerprescription_diagnwshmemo = ' ' || CASE WHEN customerprescription_makran_active = 1 THEN COALESCE(customerprescription_makran_memo, '') || '/  ' ELSE '' END"
-        "   || CASE WHEN customerprescription_plhsion_active = 1 THEN COALESCE(customerprescription_plhsion_memo, '') || '/  ' ELSE '' END"
-        " WHERE CustomerPrescription_customer_id IN (SELECT Customer_id FROM Customers WHERE Customer_Company_ID = ?)");
+    QStringList line, remarks;
+    for (const char *section : {"makran", "mesaia", "plhsion", "polyestiaka", "fakoi", "sun"}) {
+        const QString active = QStringLiteral("customerprescription_%1_active = 1").arg(QLatin1String(section));
+        line << QStringLiteral("CASE WHEN %1 THEN '%2/ ' ELSE '' END").arg(active, QLatin1String(section));
+        remarks << QStringLiteral("CASE WHEN %1 THEN COALESCE(%2, '') || '/  ' ELSE '' END")
+                       .arg(active, qstrcmp(section, "sun") == 0 ? QStringLiteral("''") : QStringLiteral("customerprescription_%1_memo").arg(QLatin1String(section)));
+    }
+    const QString sql = QStringLiteral("UPDATE CustomersPrescriptions SET customerprescription_diagnwsh = ' ' || %1,"
+                                       " customerprescription_diagnwshmemo = ' ' || %2"
+                                       " WHERE CustomerPrescription_customer_id IN (SELECT Customer_id FROM Customers WHERE Customer_Company_ID = ?)")
+                            .arg(line.join(QStringLiteral(" || ")), remarks.join(QStringLiteral(" || ")));
     for (auto _ : state) {
         db.connection().transaction();
         QSqlQuery q(db.connection());
