@@ -120,6 +120,10 @@ QList<IdKindInfo> buildKinds()
                   "CustomersPrescriptions t ON t.CustomerPrescription_id = r.CustomerPrescriptionAdd_CustomerPrescription_id"
                   " LEFT JOIN Customers p ON p.Customer_id = t.CustomerPrescription_customer_id",
                   "Customer_Company_ID"),
+        viaParent(IdKind::CustomerPrescriptionImage, "η εικόνα συνταγής", "CustomersPrescriptionsImages", "CustomerPrescriptionImage_id",
+                  "CustomersPrescriptions t ON t.CustomerPrescription_id = r.CustomerPrescriptionImage_CustomerPrescription_id"
+                  " LEFT JOIN Customers p ON p.Customer_id = t.CustomerPrescription_customer_id",
+                  "Customer_Company_ID"),
         direct(IdKind::Voucher, "το παραστατικό", "Vouchers", "Voucher_id", "Voucher_Company_ID"),
         viaParent(IdKind::VoucherLine, "η γραμμή παραστατικού", "VouchersDetails", "VoucherDetail_id",
                   "Vouchers p ON p.Voucher_id = r.voucherdetail_voucher_id", "Voucher_Company_ID"),

@@ -61,6 +61,7 @@ namespace kovira {
     X(GlCategoryConnect) \
     X(GlPrice) \
     X(CustomerPrescriptionAdd) /* an extra recorded on a prescription */ \
+    X(CustomerPrescriptionImage) /* a scanned page or file of a prescription */ \
     X(Voucher) \
     X(VoucherLine) /* a stored document line */ \
     X(VoucherList) /* digits and commas */ \

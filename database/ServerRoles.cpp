@@ -79,6 +79,41 @@ CREATE OR REPLACE FUNCTION kovira_user_credentials(p_user bigint) RETURNS intege
          + (CASE WHEN coalesce(u.Security_User_secretpass, '') = '' THEN 0 ELSE 2 END)
   FROM public.Security_Users u WHERE u.Security_User_id = p_user
     AND (public.kovira_session_user_id() IS NULL OR u.Security_User_Company_ID = public.kovira_session_company()) $$;
+-- The company's administrator code is a salted slow hash no user's role reads: a role of
+-- the company gets its salt and work factor ("pbkdf2-sha256$<n>$<salt>", '' for a damaged
+-- one, NULL for none), derives the typed code's hash itself and has the server compare.
+CREATE OR REPLACE FUNCTION kovira_company_admin_salt(p_company bigint) RETURNS text LANGUAGE sql STABLE SECURITY DEFINER
+  SET search_path = public AS $$
+  SELECT CASE WHEN coalesce(c.company_adminPassHash, '') = '' THEN NULL
+              WHEN c.company_adminPassHash ~ '^pbkdf2-sha256\$[0-9]{1,8}\$[A-Za-z0-9+/=]+\$[A-Za-z0-9+/=]+$'
+                THEN regexp_replace(c.company_adminPassHash, '\$[^$]*$', '')
+              ELSE '' END
+  FROM Companies c WHERE c.company_id = p_company
+    AND (kovira_session_user_id() IS NULL OR p_company = kovira_session_company()) $$;
+CREATE OR REPLACE FUNCTION kovira_company_admin_matches(p_company bigint, p_hash text) RETURNS boolean LANGUAGE sql STABLE
+  SECURITY DEFINER SET search_path = public AS $$
+  SELECT coalesce(bool_or(coalesce(c.company_adminPassHash, '') <> '' AND p_hash IS NOT NULL
+           AND sha256(convert_to(c.company_adminPassHash, 'UTF8')) = sha256(convert_to(p_hash, 'UTF8'))), false)
+  FROM Companies c WHERE c.company_id = p_company
+    AND (kovira_session_user_id() IS NULL OR p_company = kovira_session_company()) $$;
+-- A new code (its hash; NULL removes it) is stored by an administrator of the company, by a
+-- user of it who gives the code in force (its hash, as above), or by an administrator for
+-- a company he has just added (one without users yet); the clear column is emptied.
+CREATE OR REPLACE FUNCTION kovira_set_company_admin_code(p_company bigint, p_hash text, p_in_force text) RETURNS void
+  LANGUAGE plpgsql SECURITY DEFINER SET search_path = public AS $$
+BEGIN
+  IF p_hash IS NOT NULL AND p_hash !~ '^pbkdf2-sha256\$[0-9]{1,8}\$[A-Za-z0-9+/=]{4,64}\$[A-Za-z0-9+/=]{44}$' THEN
+    RAISE EXCEPTION 'kovira_set_company_admin_code: not a hash' USING ERRCODE = '22023';
+  END IF;
+  IF kovira_session_user_id() IS NOT NULL AND NOT (
+      kovira_session_administers(p_company)
+      OR (p_company = kovira_session_company() AND kovira_company_admin_matches(p_company, p_in_force))
+      OR (kovira_session_administers(kovira_session_company())
+          AND NOT EXISTS (SELECT 1 FROM Security_Users u WHERE u.Security_User_Company_ID = p_company))) THEN
+    RAISE EXCEPTION 'kovira_set_company_admin_code: not allowed' USING ERRCODE = '42501';
+  END IF;
+  UPDATE Companies SET company_adminPassHash = p_hash, company_adminPass = NULL WHERE company_id = p_company;
+END $$;
 -- Users, grants and the catalogue are changed on a user's role by an administrator only, and
 -- only for his own company; the rest of the program writes none of them. Refused
 -- grant rows (value 0) may be added for a user of one's company, and the rows of items no
@@ -162,6 +197,64 @@ BEGIN
   END IF;
   EXECUTE format('ALTER ROLE %I %s', r, CASE WHEN active <> 0 THEN 'LOGIN' ELSE 'NOLOGIN' END);
 END $$;
+-- The tables without a company column whose rows belong to a row of another table, and
+-- through which column: a table named after its parent ("VouchersVats" of "Vouchers") with
+-- a column naming one of the parent's keys (its primary key, a unique column or its static
+-- id: "VoucherVat_Voucher_id", "VoucherAdd_VoucherStatic_id"), else a declared reference;
+-- a scratch table (one with a session column) belongs to its user. Each table takes the
+-- parent nearest to a table with the company policy, so a chain ("CustomersPrescriptionsAdds"
+-- of "CustomersPrescriptions" of "Customers") never loops.
+CREATE OR REPLACE FUNCTION kovira_child_tables() RETURNS TABLE (tab text, col text, parent text, pcol text, level integer)
+  LANGUAGE sql STABLE SET search_path = public AS $$
+WITH RECURSIVE
+tabs AS (
+  SELECT c.oid, c.relname::text AS relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace AND n.nspname = 'public'
+  WHERE c.relkind = 'r'),
+cols AS (
+  SELECT a.attrelid AS rel, a.attnum, a.attname::text AS col, replace(lower(a.attname), '_', '') AS flat,
+         replace(substr(lower(a.attname), strpos(a.attname, '_') + 1), '_', '') AS tail
+  FROM pg_attribute a JOIN tabs t ON t.oid = a.attrelid WHERE a.attnum > 0 AND NOT a.attisdropped
+    AND a.atttypid IN ('int2'::regtype, 'int4'::regtype, 'int8'::regtype, 'numeric'::regtype)),
+keys AS (
+  SELECT DISTINCT i.indrelid AS rel, i.indkey[0] AS attnum FROM pg_index i
+  JOIN pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = i.indkey[0]
+  WHERE i.indkey[0] > 0 AND ((i.indisunique AND i.indnatts = 1) OR lower(a.attname) LIKE '%static%id')),
+roots AS (
+  SELECT t.oid FROM tabs t WHERE EXISTS (SELECT 1 FROM pg_policy p WHERE p.polrelid = t.oid AND p.polname = 'kovira_company')),
+kids AS (
+  SELECT t.oid, lower(t.relname) AS relname FROM tabs t WHERE t.oid NOT IN (SELECT oid FROM roots)
+    AND NOT EXISTS (SELECT 1 FROM pg_attribute a WHERE a.attrelid = t.oid AND a.attnum > 0 AND NOT a.attisdropped
+                    AND lower(a.attname) LIKE '%company\_id')),
+scratch AS (
+  SELECT k.oid FROM kids k WHERE EXISTS (SELECT 1 FROM pg_attribute a WHERE a.attrelid = k.oid AND a.attnum > 0 AND NOT a.attisdropped
+                                         AND lower(a.attname) LIKE '%\_session')),
+edges AS (
+  SELECT k.oid AS child, cc.col, cc.attnum, p.oid AS parent, pc.col AS pcol, 0 AS rank
+  FROM kids k JOIN tabs p ON p.oid <> k.oid AND length(p.relname) >= 4 AND k.relname LIKE lower(p.relname) || '%'
+  JOIN keys ky ON ky.rel = p.oid JOIN cols pc ON pc.rel = p.oid AND pc.attnum = ky.attnum AND length(pc.flat) > 4
+  JOIN cols cc ON cc.rel = k.oid AND (cc.tail = pc.flat OR cc.flat = pc.flat)
+  WHERE k.oid NOT IN (SELECT oid FROM scratch)
+    AND NOT EXISTS (SELECT 1 FROM pg_index own WHERE own.indrelid = k.oid AND own.indisprimary AND own.indkey[0] = cc.attnum)
+  UNION
+  SELECT k.oid, cc.col, cc.attnum, con.confrelid, pc.col, 1
+  FROM kids k JOIN pg_constraint con ON con.conrelid = k.oid AND con.contype = 'f' AND array_length(con.conkey, 1) = 1
+  JOIN cols cc ON cc.rel = k.oid AND cc.attnum = con.conkey[1]
+  JOIN cols pc ON pc.rel = con.confrelid AND pc.attnum = con.confkey[1]
+  WHERE con.confrelid <> k.oid AND k.oid NOT IN (SELECT oid FROM scratch)
+  UNION
+  SELECT k.oid, cc.col, cc.attnum, 'public.security_users'::regclass, 'security_user_id', 0
+  FROM scratch k JOIN cols cc ON cc.rel = k.oid AND lower(cc.col) LIKE '%\_user\_id'),
+lvl(rel, level) AS (
+  SELECT oid, 0 FROM roots
+  UNION
+  SELECT e.child, l.level + 1 FROM edges e JOIN lvl l ON l.rel = e.parent WHERE l.level < 8),
+best AS (
+  SELECT e.child, min(l.level) + 1 AS level FROM edges e JOIN lvl l ON l.rel = e.parent GROUP BY e.child)
+SELECT DISTINCT ON (e.child) tc.relname, e.col, tp.relname, e.pcol, b.level
+FROM edges e JOIN best b ON b.child = e.child JOIN lvl l ON l.rel = e.parent AND l.level = b.level - 1
+JOIN tabs tc ON tc.oid = e.child JOIN tabs tp ON tp.oid = e.parent
+ORDER BY e.child, e.rank, length(tp.relname) DESC, e.attnum $$;
+REVOKE ALL ON FUNCTION kovira_child_tables() FROM PUBLIC;
 CREATE OR REPLACE VIEW LoginCompanies AS
   SELECT company_id, company_name, company_SMS_name, company_Up2ChangeDateActive, company_Up2ChangeDate FROM Companies;
 CREATE OR REPLACE VIEW LoginUsers AS
@@ -196,6 +289,12 @@ BEGIN
                  (SELECT string_agg(quote_ident(a.attname), ', ' ORDER BY a.attnum) FROM pg_attribute a
                   WHERE a.attrelid = 'public.security_users'::regclass AND a.attnum > 0 AND NOT a.attisdropped
                     AND lower(a.attname) NOT IN ('security_user_password', 'security_user_secretpass')), grp);
+  -- The companies' rows but their administrator codes (kovira_set_company_admin_code).
+  EXECUTE format('REVOKE SELECT, INSERT, UPDATE ON Companies FROM %I', grp);
+  EXECUTE format('GRANT SELECT (%1$s), INSERT (%1$s), UPDATE (%1$s) ON Companies TO %2$I',
+                 (SELECT string_agg(quote_ident(a.attname), ', ' ORDER BY a.attnum) FROM pg_attribute a
+                  WHERE a.attrelid = 'public.companies'::regclass AND a.attnum > 0 AND NOT a.attisdropped
+                    AND lower(a.attname) NOT IN ('company_adminpass', 'company_adminpasshash')), grp);
   EXECUTE format('REVOKE INSERT, UPDATE, DELETE ON Security_Rights FROM %I', grp);
   EXECUTE format('GRANT UPDATE (Security_Right_title) ON Security_Rights TO %I', grp);
   REVOKE ALL ON ALL TABLES IN SCHEMA public FROM kovira_login;
@@ -204,6 +303,11 @@ BEGIN
   EXECUTE format('GRANT EXECUTE ON FUNCTION kovira_sync_user_role(bigint, text) TO %I', grp);
   REVOKE ALL ON FUNCTION kovira_user_credentials(bigint) FROM PUBLIC;
   EXECUTE format('GRANT EXECUTE ON FUNCTION kovira_user_credentials(bigint) TO %I', grp);
+  FOR t IN SELECT unnest(ARRAY['kovira_company_admin_salt(bigint)', 'kovira_company_admin_matches(bigint,text)',
+                               'kovira_set_company_admin_code(bigint,text,text)']) AS fn LOOP
+    EXECUTE format('REVOKE ALL ON FUNCTION %s FROM PUBLIC', t.fn);
+    EXECUTE format('GRANT EXECUTE ON FUNCTION %s TO %I', t.fn, grp);
+  END LOOP;
   FOR t IN SELECT p.oid::regprocedure AS fn FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace AND n.nspname = 'public'
            WHERE p.proname LIKE 'kovira\_trgm\_%' OR p.proname LIKE 'kovira\_fold\_%' LOOP
     EXECUTE format('GRANT EXECUTE ON FUNCTION %s TO %I', t.fn, grp);
@@ -248,6 +352,18 @@ CREATE POLICY kovira_company ON Security_UsersParameters
                  AND u.Security_User_Company_ID = (SELECT r.ServerRole_Company FROM public.ServerRoleCompanies r WHERE r.ServerRole_Name = (SELECT session_user::text))))
   WITH CHECK (EXISTS (SELECT 1 FROM public.Security_Users u WHERE u.Security_User_id = Security_UserParameter_User_id
                  AND u.Security_User_Company_ID = (SELECT r.ServerRole_Company FROM public.ServerRoleCompanies r WHERE r.ServerRole_Name = (SELECT session_user::text))));
+-- The companies are read by every role (a document names its company); a user's role
+-- changes only its own company's row, and adds or drops one as an administrator.
+ALTER TABLE Companies ENABLE ROW LEVEL SECURITY;
+DROP POLICY IF EXISTS kovira_read ON Companies;
+CREATE POLICY kovira_read ON Companies FOR SELECT USING (true);
+DROP POLICY IF EXISTS kovira_own ON Companies;
+CREATE POLICY kovira_own ON Companies FOR UPDATE USING (company_id = public.kovira_session_company())
+  WITH CHECK (company_id = public.kovira_session_company());
+DROP POLICY IF EXISTS kovira_add ON Companies;
+CREATE POLICY kovira_add ON Companies FOR INSERT WITH CHECK (public.kovira_session_administers(public.kovira_session_company()));
+DROP POLICY IF EXISTS kovira_drop ON Companies;
+CREATE POLICY kovira_drop ON Companies FOR DELETE USING (public.kovira_session_administers(company_id));
 -- A secret parameter's row only to a role whose user may have it in clear.
 DROP POLICY IF EXISTS kovira_secret ON Parameters;
 CREATE POLICY kovira_secret ON Parameters AS RESTRICTIVE
@@ -257,6 +373,28 @@ DROP POLICY IF EXISTS kovira_secret ON Security_UsersParameters;
 CREATE POLICY kovira_secret ON Security_UsersParameters AS RESTRICTIVE
   USING (pg_catalog.lower(coalesce(Security_UserParameter_Code, '')) NOT IN (SELECT s.Secret_Code FROM public.ServerSecretRights s)
          OR public.kovira_may_read_secret(Security_UserParameter_Code));
+-- A row of a table without a company column is its parent row's (kovira_child_tables), and
+-- so its company's: the parent's own policy applies inside the EXISTS, which reads the
+-- parent by an index of its key. Parents come before their children, and a table that
+-- lost its parent loses the policy and the row security with it.
+DO $$
+DECLARE
+  t record;
+  kept text[];
+BEGIN
+  SELECT coalesce(array_agg(k.tab), '{}') INTO kept FROM kovira_child_tables() k;
+  FOR t IN SELECT c.oid AS rel, c.relname::text AS tab FROM pg_policy p JOIN pg_class c ON c.oid = p.polrelid WHERE p.polname = 'kovira_parent' LOOP
+    EXECUTE format('DROP POLICY kovira_parent ON %I', t.tab);
+    IF NOT t.tab = ANY (kept) AND NOT EXISTS (SELECT 1 FROM pg_policy p WHERE p.polrelid = t.rel) THEN
+      EXECUTE format('ALTER TABLE %I DISABLE ROW LEVEL SECURITY', t.tab);
+    END IF;
+  END LOOP;
+  FOR t IN SELECT * FROM kovira_child_tables() k ORDER BY k.level, k.tab LOOP
+    EXECUTE format('ALTER TABLE %I ENABLE ROW LEVEL SECURITY', t.tab);
+    EXECUTE format('CREATE POLICY kovira_parent ON %1$I USING (EXISTS (SELECT 1 FROM public.%3$I p WHERE p.%4$I = %1$I.%2$I))'
+                   ' WITH CHECK (EXISTS (SELECT 1 FROM public.%3$I p WHERE p.%4$I = %1$I.%2$I))', t.tab, t.col, t.parent, t.pcol);
+  END LOOP;
+END $$;
 )SQL";
 
 // Neither a LIKE nor the folded range ("kfold(column) COLLATE "C" >= …", which inlines to
@@ -428,6 +566,24 @@ QStringList companyTables(Database &db)
         " WHERE c.relkind = 'r' AND lower(a.attname) LIKE '%company\\_id'"
         " AND NOT EXISTS (SELECT 1 FROM pg_index i WHERE i.indrelid = c.oid AND i.indisprimary AND i.indnatts = 1 AND i.indkey[0] = a.attnum)"
         " ORDER BY 1"));
+}
+
+QList<ChildTable> childTables(Database &db)
+{
+    QList<ChildTable> out;
+    QSqlQuery &q = db.exec(QStringLiteral("SELECT lower(tab), lower(col), lower(parent), lower(pcol) FROM kovira_child_tables() ORDER BY 1"));
+    while (q.next())
+        out.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()});
+    q.finish();
+    return out;
+}
+
+QStringList tablesWithParentPolicy(Database &db)
+{
+    return column(db, QStringLiteral(
+        "SELECT lower(c.relname) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace AND n.nspname = 'public'"
+        " JOIN pg_policy p ON p.polrelid = c.oid AND p.polname = 'kovira_parent'"
+        " WHERE c.relrowsecurity ORDER BY 1"));
 }
 
 QStringList tablesWithPolicy(Database &db)

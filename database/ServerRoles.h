@@ -22,7 +22,9 @@ class Database;
 //   turns its login off with the user and drops it with him (kovira_sync_user_role).
 // - Row-level security on every table with a company column keeps a user's role to the
 //   rows of its user's company; the owner of the tables (the set-up's role) is not
-//   limited. The policies come from the catalogue, so a table added later gets its own
+//   limited. A table without a company column whose rows belong to another table's row
+//   (a document's lines, a customer's phones) is kept to the rows whose parent the role
+//   may read. The policies come from the catalogue, so a table added later gets its own
 //   at the next upgrade.
 namespace ServerRoles {
 
@@ -44,6 +46,13 @@ QString roleOf(Database &db, qint64 userId);
 // company policy; for the checks.
 QStringList companyTables(Database &db);
 QStringList tablesWithPolicy(Database &db);
+// The tables whose rows belong to a parent row (no company column of their own), each
+// with the column that names the parent's key; and the tables that have that policy.
+struct ChildTable {
+    QString table, column, parent, parentColumn;
+};
+QList<ChildTable> childTables(Database &db);
+QStringList tablesWithParentPolicy(Database &db);
 // Drops the roles of a database's tag, through another database of the server once that
 // database is gone (its grants go with it).
 void dropRoles(Database &server, const QString &tag);

@@ -4,7 +4,7 @@
 // may administer users. The administration right is the grant of the main-menu item that
 // opens the users list; a catalogue without that item grants it to nobody.
 #include "database/Procedure.h"
-#include "core/procedures/PasswordHash.h"
+#include "core/procedures/CompanyAdminCode.h"
 
 #include <optional>
 
@@ -62,10 +62,7 @@ inline bool mayChangeAdminCode(ProcContext &ctx, qint64 acting, qint64 company, 
         return false;
     if (hasAdminRight(ctx, acting))
         return true;
-    const QString stored = ctx.scalar(QStringLiteral("SELECT company_adminPassHash FROM Companies WHERE company_id = :c"),
-                                      {{QStringLiteral("c"), company}})
-                               .toString();
-    return !stored.isEmpty() && !oldCode.isEmpty() && oldCode.size() <= 200 && PasswordHash::verify(oldCode, stored);
+    return !oldCode.isEmpty() && adminCode::check(ctx, company, oldCode) == adminCode::Check::Right;
 }
 
 // The two users of a copy from @CopyFrom_User_id to @Selected_User_id: both of the acting

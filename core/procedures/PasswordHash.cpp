@@ -9,6 +9,7 @@
 #include <openssl/params.h>
 #include <openssl/rand.h>
 
+#include <optional>
 #include <stdexcept>
 
 namespace kovira {
@@ -54,31 +55,59 @@ QByteArray derive(const QByteArray &password, const QByteArray &salt, int iterat
     return out;
 }
 
-} // namespace
-
-QString PasswordHash::make(const QString &password, int iterations)
+// The iterations and salt of a stored hash's first three fields.
+struct Settings {
+    int iterations = 0;
+    QByteArray salt;
+};
+std::optional<Settings> settingsOf(const QStringList &parts)
 {
-    const QByteArray salt = randomBytes(SaltBytes);
-    const QByteArray hash = derive(password.toUtf8(), salt, iterations);
+    if (parts.size() < 3 || parts.at(0) != QLatin1String("pbkdf2-sha256"))
+        return std::nullopt;
+    bool ok = false;
+    const int iterations = parts.at(1).toInt(&ok);
+    if (!ok || iterations < 1 || iterations > MaxIterations)
+        return std::nullopt;
+    const auto salt = QByteArray::fromBase64Encoding(parts.at(2).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!salt || salt.decoded.isEmpty())
+        return std::nullopt;
+    return Settings{iterations, salt.decoded};
+}
+
+QString hashText(int iterations, const QByteArray &salt, const QByteArray &hash)
+{
     return QStringLiteral("pbkdf2-sha256$%1$%2$%3")
         .arg(iterations)
         .arg(QString::fromLatin1(salt.toBase64()), QString::fromLatin1(hash.toBase64()));
 }
 
+} // namespace
+
+QString PasswordHash::withSaltOf(const QString &password, const QString &salt)
+{
+    const QStringList parts = salt.split(u'$');
+    const std::optional<Settings> s = parts.size() == 3 ? settingsOf(parts) : std::nullopt;
+    if (!s)
+        return {};
+    return hashText(s->iterations, s->salt, derive(password.toUtf8(), s->salt, s->iterations));
+}
+
+QString PasswordHash::make(const QString &password, int iterations)
+{
+    const QByteArray salt = randomBytes(SaltBytes);
+    return hashText(iterations, salt, derive(password.toUtf8(), salt, iterations));
+}
+
 bool PasswordHash::verify(const QString &password, const QString &stored)
 {
     const QStringList parts = stored.split(u'$');
-    if (parts.size() != 4 || parts.at(0) != QLatin1String("pbkdf2-sha256"))
+    const std::optional<Settings> s = parts.size() == 4 ? settingsOf(parts) : std::nullopt;
+    if (!s)
         return false;
-    bool ok = false;
-    const int iterations = parts.at(1).toInt(&ok);
-    if (!ok || iterations < 1 || iterations > MaxIterations)
-        return false;
-    const auto salt = QByteArray::fromBase64Encoding(parts.at(2).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     const auto hash = QByteArray::fromBase64Encoding(parts.at(3).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    if (!salt || !hash || salt.decoded.isEmpty() || hash.decoded.size() != HashBytes)
+    if (!hash || hash.decoded.size() != HashBytes)
         return false;
-    const QByteArray typed = derive(password.toUtf8(), salt.decoded, iterations);
+    const QByteArray typed = derive(password.toUtf8(), s->salt, s->iterations);
     return CRYPTO_memcmp(typed.constData(), hash.decoded.constData(), size_t(HashBytes)) == 0;
 }
 

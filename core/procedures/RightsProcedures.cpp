@@ -3,7 +3,7 @@
 // administrator code.
 #include "core/procedures/RightsProcedures.h"
 #include "database/Procedure.h"
-#include "core/procedures/PasswordHash.h"
+#include "core/procedures/CompanyAdminCode.h"
 #include "admin/procedures/AdminChecks.h"
 
 namespace kovira {
@@ -120,10 +120,7 @@ KOVIRA_DEFINE_PROCEDURE(CompanyHasAdminPass, false,
                      const qint64 company = ctx.integer(QStringLiteral("@Company_id"));
                      if (!userOfCompany(ctx, company))
                          return 0;
-                     const QString stored = ctx.scalar(QStringLiteral("SELECT company_adminPassHash FROM Companies WHERE company_id = :c"),
-                                                       {{QStringLiteral("c"), company}})
-                                                .toString();
-                     const int has = stored.isEmpty() ? 0 : 1;
+                     const int has = adminCode::has(ctx, company) ? 1 : 0;
                      ctx.setOutput(QStringLiteral("@HasCode"), has);
                      return has;
                  });
@@ -135,13 +132,10 @@ KOVIRA_DEFINE_PROCEDURE(CheckCompanyAdminPass, false,
                      const qint64 company = ctx.integer(QStringLiteral("@Company_id"));
                      if (!userOfCompany(ctx, company))
                          return 0;
-                     const QString stored = ctx.scalar(QStringLiteral("SELECT company_adminPassHash FROM Companies WHERE company_id = :c"),
-                                                       {{QStringLiteral("c"), company}})
-                                                .toString();
-                     if (stored.isEmpty())
+                     const adminCode::Check c = adminCode::check(ctx, company, ctx.text(QStringLiteral("@AdminPass")));
+                     if (c == adminCode::Check::None)
                          return 0;
-                     const QString typed = ctx.text(QStringLiteral("@AdminPass"));
-                     const int status = (typed.size() <= 200 && PasswordHash::verify(typed, stored)) ? 1 : 2;
+                     const int status = c == adminCode::Check::Right ? 1 : 2;
                      ctx.setOutput(QStringLiteral("@Status"), status);
                      return status;
                  });
@@ -160,9 +154,7 @@ KOVIRA_DEFINE_PROCEDURE(SetCompanyAdminPass, true,
                          return ctx.refuse(-1);
                      if (!admin::mayChangeAdminCode(ctx, ctx.integer(QStringLiteral("@User_id")), company, ctx.text(QStringLiteral("@OldAdminPass"))))
                          return ctx.refuse(admin::NotAllowed);
-                     ctx.exec(QStringLiteral("UPDATE Companies SET company_adminPassHash = :h, company_adminPass = NULL WHERE company_id = :c"),
-                              {{QStringLiteral("h"), code.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(PasswordHash::make(code))},
-                               {QStringLiteral("c"), company}});
+                     adminCode::store(ctx, company, code, ctx.text(QStringLiteral("@OldAdminPass")));
                      return 1;
                  });
 

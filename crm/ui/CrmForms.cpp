@@ -1,14 +1,23 @@
 #include "crm/ui/CrmForms.h"
 
+#include "core/model/grid/GridModel.h"
 #include "core/model/util/Messages.h"
+#include "core/ui/frame/ButtonBar.h"
 #include "core/ui/frame/FormRegistry.h"
 #include "core/ui/frame/FormWindows.h"
+#include "core/ui/grid/DataGrid.h"
+#include "core/ui/widgets/DateBox.h"
 
 #include <QComboBox>
+#include <QDate>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -25,6 +34,21 @@ QWidget *openForm(const QString &formClass, QWidget *opener)
     return form;
 }
 
+namespace {
+// The next (or previous) control of the form that takes Tab focus, from w; false when none.
+bool walkFocus(QWidget *form, QWidget *w, bool forward)
+{
+    for (QWidget *n = forward ? w->nextInFocusChain() : w->previousInFocusChain(); n && n != w;
+         n = forward ? n->nextInFocusChain() : n->previousInFocusChain()) {
+        if (form->isAncestorOf(n) && n->isVisible() && n->isEnabled() && (n->focusPolicy() & Qt::TabFocus)) {
+            n->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return false;
+}
+} // namespace
+
 bool popupKey(QWidget *form, QObject *watched, QEvent *event)
 {
     if (event->type() != QEvent::KeyPress)
@@ -38,13 +62,7 @@ bool popupKey(QWidget *form, QObject *watched, QEvent *event)
         QWidget *w = qobject_cast<QWidget *>(watched);
         if (!w || (w->focusPolicy() & Qt::TabFocus) == 0)
             return false;
-        for (QWidget *n = key == Qt::Key_Down ? w->nextInFocusChain() : w->previousInFocusChain(); n && n != w;
-             n = key == Qt::Key_Down ? n->nextInFocusChain() : n->previousInFocusChain()) {
-            if (form->isAncestorOf(n) && n->isVisible() && n->isEnabled() && (n->focusPolicy() & Qt::TabFocus)) {
-                n->setFocus(Qt::TabFocusReason);
-                return true;
-            }
-        }
+        return walkFocus(form, w, key == Qt::Key_Down);
     }
     return false;
 }
@@ -131,7 +149,82 @@ AssigneeBox assigneeBox(QWidget *parent, const QString &title)
     b.grid = new AssigneeGrid(b.box);
     b.grid->setObjectName(QStringLiteral("users"));
     wl->addWidget(b.grid, 1);
+    AssigneeGrid *grid = b.grid;
+    QObject::connect(b.insert, &QToolButton::clicked, grid, [grid] {
+        grid->addRow(0, false);
+        grid->setCurrentCell(grid->rowCount() - 1, 0);
+    });
+    QObject::connect(b.remove, &QToolButton::clicked, grid, [grid] {
+        if (grid->currentRow() >= 0)
+            grid->removeRow(grid->currentRow());
+    });
     return b;
+}
+
+YearListFrame yearListFrame(QWidget *form, ButtonBar *bar, const QList<GridColumn> &columns, const QString &entryTitle)
+{
+    YearListFrame f;
+    auto *layout = new QVBoxLayout(form);
+    auto *yearRow = new QHBoxLayout;
+    yearRow->addWidget(new QLabel(QStringLiteral("Έτος :"), form));
+    f.year = new QComboBox(form);
+    f.year->setObjectName(QStringLiteral("Year"));
+    f.year->setEditable(true);
+    const int thisYear = QDate::currentDate().year();
+    for (int y = 2000; y <= qMax(2020, thisYear + 1); ++y)
+        f.year->addItem(QString::number(y));
+    yearRow->addWidget(f.year);
+    yearRow->addStretch(1);
+    layout->addLayout(bar);
+    layout->addLayout(yearRow);
+
+    f.pages = new QTabWidget(form);
+    f.pages->setObjectName(QStringLiteral("PageControl"));
+    layout->addWidget(f.pages, 1);
+
+    f.listPage = new QWidget(f.pages);
+    f.listPage->setObjectName(QStringLiteral("ImportedFiles_tab"));
+    auto *ll = new QVBoxLayout(f.listPage);
+    f.list = new DataGrid(f.listPage);
+    f.list->setObjectName(QStringLiteral("list"));
+    f.model = new GridTableModel(columns, form);
+    f.list->setModel(f.model);
+    ll->addWidget(f.list, 1);
+    f.listButtons = new QHBoxLayout;
+    ll->addLayout(f.listButtons);
+    f.pages->addTab(f.listPage, QStringLiteral("Ιστορικό"));
+
+    f.entryPage = new QWidget(f.pages);
+    f.entryPage->setObjectName(QStringLiteral("Import_tab"));
+    f.entry = new QGridLayout(f.entryPage);
+    f.entry->addWidget(new QLabel(QStringLiteral("Ημερομηνία Δημιουργίας :"), f.entryPage), 0, 0);
+    f.date = new DateTimeBox(f.entryPage);
+    f.date->setObjectName(QStringLiteral("date_edit"));
+    f.date->setDisplayFormat(QStringLiteral("dd/MM/yyyy HH:mm"));
+    f.date->setCalendarPopup(true);
+    f.entry->addWidget(f.date, 0, 1);
+    f.pages->addTab(f.entryPage, entryTitle);
+    return f;
+}
+
+void setYearQuietly(QComboBox *year, int value)
+{
+    const QSignalBlocker block(year);
+    year->setCurrentText(QString::number(value));
+}
+
+int yearOf(const QComboBox *year) { return year->currentText().trimmed().toInt(); }
+
+bool arrowWalksFields(QWidget *form, QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    auto *edit = qobject_cast<QLineEdit *>(watched);
+    const int key = static_cast<QKeyEvent *>(event)->key();
+    if (!edit || (key != Qt::Key_Down && key != Qt::Key_Up))
+        return false;
+    walkFocus(form, edit, key == Qt::Key_Down);
+    return true;
 }
 
 } // namespace kovira::crm

@@ -8,11 +8,24 @@
 #include <QString>
 #include <QTableWidget>
 
+class QComboBox;
+class QDateTimeEdit;
 class QEvent;
+class QGridLayout;
 class QGroupBox;
+class QHBoxLayout;
 class QObject;
+class QTabWidget;
 class QToolButton;
+class QVBoxLayout;
 class QWidget;
+
+namespace kovira {
+class ButtonBar;
+class DataGrid;
+class GridTableModel;
+struct GridColumn;
+} // namespace kovira
 
 namespace kovira::crm {
 
@@ -44,12 +57,36 @@ private:
     QList<QPair<qint64, QString>> m_users;
 };
 
-// The box of a reminder's or a message's users: "+" and "−" above the grid.
+// The box of a reminder's or a message's users: "+" adds an empty row and makes it current,
+// "−" drops the current row.
 struct AssigneeBox {
     QGroupBox *box = nullptr;
     QToolButton *insert = nullptr, *remove = nullptr;
     AssigneeGrid *grid = nullptr;
 };
 AssigneeBox assigneeBox(QWidget *parent, const QString &title);
+
+// The frame of the windows that list a year's entries and edit one (messages, reminders):
+// the button bar with "Έτος :" below it, the pages "Ιστορικό" (the grid, a row of buttons
+// under it) and the entry page, whose first row is "Ημερομηνία Δημιουργίας :".
+struct YearListFrame {
+    QComboBox *year = nullptr;
+    QTabWidget *pages = nullptr;
+    DataGrid *list = nullptr;
+    GridTableModel *model = nullptr;
+    QWidget *listPage = nullptr;
+    QHBoxLayout *listButtons = nullptr; // under the grid; ends in a stretch
+    QWidget *entryPage = nullptr;
+    QGridLayout *entry = nullptr;       // row 0 holds the date
+    QDateTimeEdit *date = nullptr;
+};
+YearListFrame yearListFrame(QWidget *form, ButtonBar *bar, const QList<GridColumn> &columns, const QString &entryTitle);
+
+// The year shown without the combo's change signal; the year typed or chosen.
+void setYearQuietly(QComboBox *year, int value);
+int yearOf(const QComboBox *year);
+
+// Down/Up in a one-line editor walk the window's controls. True when the key was taken.
+bool arrowWalksFields(QWidget *form, QObject *watched, QEvent *event);
 
 } // namespace kovira::crm

@@ -6,20 +6,17 @@
 #include "core/ui/frame/ButtonBar.h"
 #include "core/ui/frame/FormRegistry.h"
 #include "core/ui/grid/DataGrid.h"
-#include "core/ui/widgets/DateBox.h"
 #include "crm/ui/CrmForms.h"
 #include "database/Database.h"
 #include "database/DbError.h"
 
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTabWidget>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -60,53 +57,23 @@ TMessages_form::TMessages_form(Database &db, Session &session, QWidget *parent)
 
 void TMessages_form::build()
 {
-    auto *layout = new QVBoxLayout(this);
     auto *bar = new ButtonBar(this);
-    auto *yearRow = new QHBoxLayout;
-    yearRow->addWidget(new QLabel(s("Έτος :"), this));
-    Year = new QComboBox(this);
-    Year->setObjectName(s("Year"));
-    Year->setEditable(true);
-    const int thisYear = QDate::currentDate().year();
-    for (int y = 2000; y <= qMax(2020, thisYear + 1); ++y)
-        Year->addItem(QString::number(y));
-    yearRow->addWidget(Year);
-    yearRow->addStretch(1);
     add_new = bar->addNew(s("add_new"));
     delete_btn = bar->addDelete(s("delete_btn"));
     store_btn = bar->addStore(s("store_btn"));
     close_btn = bar->closeButton();
-    layout->addLayout(bar);
-    layout->addLayout(yearRow);
+    const YearListFrame frame = yearListFrame(this, bar, listColumns(), s("Εισαγωγή"));
+    Year = frame.year;
+    PageControl = frame.pages;
+    list = frame.list;
+    m_model = frame.model;
+    date_edit = frame.date;
+    delete_btn1 = namedButton(frame.listPage, s("delete_btn1"), s("Διαγραφή επιλεγμένου αρχείου"));
+    frame.listButtons->addWidget(delete_btn1);
+    frame.listButtons->addStretch(1);
 
-    PageControl = new QTabWidget(this);
-    PageControl->setObjectName(s("PageControl"));
-    layout->addWidget(PageControl, 1);
-
-    auto *listPage = new QWidget(PageControl);
-    listPage->setObjectName(s("ImportedFiles_tab"));
-    auto *ll = new QVBoxLayout(listPage);
-    list = new DataGrid(listPage);
-    list->setObjectName(s("list"));
-    m_model = new GridTableModel(listColumns(), this);
-    list->setModel(m_model);
-    ll->addWidget(list, 1);
-    auto *low = new QHBoxLayout;
-    delete_btn1 = namedButton(listPage, s("delete_btn1"), s("Διαγραφή επιλεγμένου αρχείου"));
-    low->addWidget(delete_btn1);
-    low->addStretch(1);
-    ll->addLayout(low);
-    PageControl->addTab(listPage, s("Ιστορικό"));
-
-    auto *edit = new QWidget(PageControl);
-    edit->setObjectName(s("Import_tab"));
-    auto *el = new QGridLayout(edit);
-    el->addWidget(new QLabel(s("Ημερομηνία Δημιουργίας :"), edit), 0, 0);
-    date_edit = new DateTimeBox(edit);
-    date_edit->setObjectName(s("date_edit"));
-    date_edit->setDisplayFormat(s("dd/MM/yyyy HH:mm"));
-    date_edit->setCalendarPopup(true);
-    el->addWidget(date_edit, 0, 1);
+    QWidget *edit = frame.entryPage;
+    QGridLayout *el = frame.entry;
     el->addWidget(new QLabel(s("Τίτλος μηνύματος :"), edit), 1, 0);
     Title = new QLineEdit(edit);
     Title->setObjectName(s("Title"));
@@ -126,7 +93,6 @@ void TMessages_form::build()
     el->setColumnStretch(1, 1);
     el->setColumnStretch(2, 1);
     el->setRowStretch(2, 1);
-    PageControl->addTab(edit, s("Εισαγωγή"));
 
     connect(Year, &QComboBox::currentTextChanged, this, [this] {
         if (m_shown)
@@ -145,14 +111,6 @@ void TMessages_form::build()
         } catch (const DbError &e) {
             tell(e.message());
         }
-    });
-    connect(userInsert, &QToolButton::clicked, this, [this] {
-        users->addRow(0, false);
-        users->setCurrentCell(users->rowCount() - 1, 0);
-    });
-    connect(userDelete, &QToolButton::clicked, this, [this] {
-        if (users->currentRow() >= 0)
-            users->removeRow(users->currentRow());
     });
     for (QWidget *w : findChildren<QWidget *>())
         w->installEventFilter(this);
@@ -179,13 +137,9 @@ void TMessages_form::showEvent(QShowEvent *event)
     reload();
 }
 
-void TMessages_form::setYear(int y)
-{
-    const QSignalBlocker block(Year);
-    Year->setCurrentText(QString::number(y));
-}
+void TMessages_form::setYear(int y) { setYearQuietly(Year, y); }
 
-int TMessages_form::year() const { return Year->currentText().trimmed().toInt(); }
+int TMessages_form::year() const { return yearOf(Year); }
 
 void TMessages_form::reload()
 {
@@ -280,14 +234,7 @@ void TMessages_form::delete_btnClick()
 
 bool TMessages_form::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if ((key == Qt::Key_Down || key == Qt::Key_Up) && qobject_cast<QLineEdit *>(watched)) {
-            focusNextPrevChild(key == Qt::Key_Down);
-            return true;
-        }
-    }
-    return ModuleForm::eventFilter(watched, event);
+    return arrowWalksFields(this, watched, event) || ModuleForm::eventFilter(watched, event);
 }
 
 } // namespace kovira::crm

@@ -101,61 +101,28 @@ TRemindersAppointments_form::TRemindersAppointments_form(Database &db, Session &
 
 void TRemindersAppointments_form::build()
 {
-    auto *layout = new QVBoxLayout(this);
     auto *bar = new ButtonBar(this);
-    auto *yearRow = new QHBoxLayout;
-    yearRow->addWidget(new QLabel(s("Έτος :"), this));
-    Year = new QComboBox(this);
-    Year->setObjectName(s("Year"));
-    Year->setEditable(true);
-    const int thisYear = QDate::currentDate().year();
-    for (int y = 2000; y <= qMax(2020, thisYear + 1); ++y)
-        Year->addItem(QString::number(y));
-    yearRow->addWidget(Year);
-    yearRow->addStretch(1);
     add_new = bar->addNew(s("add_new"));
     delete_btn = bar->addDelete(s("delete_btn"));
     store_btn = bar->addStore(s("store_btn"));
     check = bar->add(s("check"), s("Έλεγχος"));
     check->setToolTip(s("Έλεγχος"));
     close_btn = bar->closeButton();
-    layout->addLayout(bar);
-    layout->addLayout(yearRow);
-
-    PageControl = new QTabWidget(this);
-    PageControl->setObjectName(s("PageControl"));
-    layout->addWidget(PageControl, 1);
-
-    // The list page.
-    auto *listPage = new QWidget(PageControl);
-    listPage->setObjectName(s("ImportedFiles_tab"));
-    auto *ll = new QVBoxLayout(listPage);
-    list = new DataGrid(listPage);
-    list->setObjectName(s("list"));
-    m_model = new GridTableModel(listColumns(), this);
-    list->setModel(m_model);
-    ll->addWidget(list, 1);
-    auto *lowBar = new QHBoxLayout;
-    delete_btn1 = new QToolButton(listPage);
+    const YearListFrame frame = yearListFrame(this, bar, listColumns(), s("Εισαγωγή - Επεξεργασία"));
+    Year = frame.year;
+    PageControl = frame.pages;
+    list = frame.list;
+    m_model = frame.model;
+    date_edit = frame.date;
+    delete_btn1 = new QToolButton(frame.listPage);
     delete_btn1->setObjectName(s("delete_btn1"));
     delete_btn1->setText(s("Διαγραφή"));
     delete_btn1->setToolTip(s("Διαγραφή Σειράς"));
-    lowBar->addWidget(delete_btn1);
-    lowBar->addStretch(1);
-    ll->addLayout(lowBar);
-    PageControl->addTab(listPage, s("Ιστορικό"));
+    frame.listButtons->addWidget(delete_btn1);
+    frame.listButtons->addStretch(1);
 
-    // The edit page.
-    auto *edit = new QWidget(PageControl);
-    edit->setObjectName(s("Import_tab"));
-    auto *el = new QGridLayout(edit);
-    el->addWidget(new QLabel(s("Ημερομηνία Δημιουργίας :"), edit), 0, 0);
-    date_edit = new DateTimeBox(edit);
-    date_edit->setObjectName(s("date_edit"));
-    date_edit->setDisplayFormat(s("dd/MM/yyyy HH:mm"));
-    date_edit->setCalendarPopup(true);
-    el->addWidget(date_edit, 0, 1);
-
+    QWidget *edit = frame.entryPage;
+    QGridLayout *el = frame.entry;
     auto *party = new QGroupBox(s(" Αναζήτηση σε "), edit);
     party->setObjectName(s("RzRadioGroup1"));
     auto *pl = new QGridLayout(party);
@@ -218,7 +185,6 @@ void TRemindersAppointments_form::build()
     el->setColumnStretch(1, 1);
     el->setColumnStretch(2, 1);
     el->setRowStretch(3, 1);
-    PageControl->addTab(edit, s("Εισαγωγή - Επεξεργασία"));
 
     connect(Year, &QComboBox::currentTextChanged, this, [this] {
         if (m_shown)
@@ -233,14 +199,6 @@ void TRemindersAppointments_form::build()
     connect(PageControl, &QTabWidget::currentChanged, this, [this](int page) {
         if (page == 1 && m_entry.rule.id > 0)
             loadAssignees(m_entry.rule.id);
-    });
-    connect(userInsert, &QToolButton::clicked, this, [this] {
-        users->addRow(0, false);
-        users->setCurrentCell(users->rowCount() - 1, 0);
-    });
-    connect(userDelete, &QToolButton::clicked, this, [this] {
-        if (users->currentRow() >= 0)
-            users->removeRow(users->currentRow());
     });
     for (QWidget *w : findChildren<QWidget *>())
         w->installEventFilter(this);
@@ -276,13 +234,9 @@ void TRemindersAppointments_form::applyRights()
     delete_btn1->setEnabled(delete_btn->isEnabled());
 }
 
-void TRemindersAppointments_form::setYear(int y)
-{
-    const QSignalBlocker block(Year);
-    Year->setCurrentText(QString::number(y));
-}
+void TRemindersAppointments_form::setYear(int y) { setYearQuietly(Year, y); }
 
-int TRemindersAppointments_form::year() const { return Year->currentText().trimmed().toInt(); }
+int TRemindersAppointments_form::year() const { return yearOf(Year); }
 
 void TRemindersAppointments_form::reload()
 {
@@ -476,12 +430,8 @@ bool TRemindersAppointments_form::eventFilter(QObject *watched, QEvent *event)
             QMetaObject::invokeMethod(this, [this, field] { nameEnter(field); }, Qt::QueuedConnection);
             return true;
         }
-        if ((key == Qt::Key_Down || key == Qt::Key_Up) && qobject_cast<QLineEdit *>(watched)) {
-            focusNextPrevChild(key == Qt::Key_Down);
-            return true;
-        }
     }
-    return ModuleForm::eventFilter(watched, event);
+    return arrowWalksFields(this, watched, event) || ModuleForm::eventFilter(watched, event);
 }
 
 } // namespace kovira::crm

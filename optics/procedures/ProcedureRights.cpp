@@ -39,3 +39,12 @@ KOVIRA_PROCEDURE_RIGHT_REFUSING(Prescription_ProductManipulation, -1, "Tprescrip
 
 // The repair of the diagnosis texts rewrites every prescription of the company.
 KOVIRA_PROCEDURE_RIGHT(CreateDiagnwsh, "Tprescription_edit_form/CreateDiagnwsh");
+// Images are part of the prescription.
+KOVIRA_PROCEDURE_RIGHT_REFUSING(StorePrescriptionImage, -1, "Tprescription_edit_form/Store");
+KOVIRA_PROCEDURE_RIGHT_REFUSING(DeletePrescriptionImage, -1, "Tprescription_edit_form/Store");
+// The insurance documents list: staging and corrections of claims are its Store, a claim's
+// delete its Delete.
+KOVIRA_PROCEDURE_RIGHT(DHS_FillTablesWithOneVoucher, "Vouchers_ViewInsurances_Form/Store");
+KOVIRA_PROCEDURE_RIGHT(DHS_StageBatch, "Vouchers_ViewInsurances_Form/Store");
+KOVIRA_PROCEDURE_RIGHT(DHS_CorrectClaim, "Vouchers_ViewInsurances_Form/Store");
+KOVIRA_PROCEDURE_RIGHT(DHS_DeleteOneVoucher, "Vouchers_ViewInsurances_Form/Delete");

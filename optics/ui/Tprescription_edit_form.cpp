@@ -14,6 +14,8 @@
 #include "optics/procedures/LensProducts.h"
 #include "optics/model/PrescriptionRules.h"
 #include "optics/procedures/LensPriceLists.h"
+#include "optics/ui/PrescriptionPrintMenu.h"
+#include "optics/ui/PrescriptionImagesPage.h"
 #include "core/pick/ui/Lookups.h"
 #include "core/ui/grid/DataGrid.h"
 #include "core/model/grid/GridModel.h"
@@ -172,6 +174,9 @@ void Tprescription_edit_form::build()
     for (const char *section : {"makran", "sun", "fakoi", "plhsion", "polyestiaka", "mesaia"})
         m_tabs->addTab(sectionPage(QLatin1String(section)), tabTitle(QLatin1String(section)));
     m_tabs->addTab(generalPage(), QStringLiteral("Γενικά Στοιχεία"));
+    // Printing (optics/ui/PrescriptionPrintMenu).
+    optics::installPrescriptionPrints(this, bar, qobject_cast<QFormLayout *>(m_tabs->widget(m_tabs->count() - 1)->layout()));
+    optics::installPrescriptionImages(this, m_db, m_session); // the "Εικόνες" tab (optics/ui/PrescriptionImagesPage)
     main->addWidget(m_tabs, 1);
     connect(m_tabs, &QTabWidget::currentChanged, this, &Tprescription_edit_form::tabChanged);
     if (m_session && m_session->NeverAutoCreateLenses == 1)
@@ -370,7 +375,8 @@ void Tprescription_edit_form::DeleteGlsAddClick()
         != mrYes)
         return;
     // The list of the section tab and frame page showing; other tabs do nothing.
-    const QString section = m_tabs->currentWidget() ? m_tabs->currentWidget()->findChild<QCheckBox *>()->objectName().section(u'_', 0, 0) : QString();
+    const QCheckBox *sectionBox = m_tabs->currentWidget() ? m_tabs->currentWidget()->findChild<QCheckBox *>() : nullptr;
+    const QString section = sectionBox ? sectionBox->objectName().section(u'_', 0, 0) : QString();
     auto *inner = m_tabs->currentWidget() ? m_tabs->currentWidget()->findChild<QTabWidget *>(section + QStringLiteral("_pages")) : nullptr;
     if (!inner || inner->tabText(inner->currentIndex()) != QStringLiteral("Φακοί"))
         return;

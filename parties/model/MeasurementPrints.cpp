@@ -2,9 +2,7 @@
 
 #include "parties/procedures/CareColumns.h"
 
-#include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace kovira::parties::care {
 
@@ -146,18 +144,7 @@ bool layout(MeasurementReport report, ReportTemplate *out, QString *error)
 
 bool ensureTemplateFile(MeasurementReport report, QString *error)
 {
-    const QString path = report::ReportTemplates::filePath(info(report).template_);
-    if (path.isEmpty() || QFileInfo(path).isFile())
-        return !path.isEmpty();
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    const QByteArray text = builtInLayout(report).toJson();
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
-        if (error)
-            *error = QStringLiteral("Δεν ήταν δυνατή η αποθήκευση του αρχείου %1.").arg(QDir::toNativeSeparators(path));
-        return false;
-    }
-    return true;
+    return report::ReportTemplates::writeMissing(info(report).template_, builtInLayout(report), error);
 }
 
 report::ReportTable reportRows(const QList<QVariantMap> &rows, const QString &customerName)

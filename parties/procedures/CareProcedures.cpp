@@ -246,6 +246,8 @@ KOVIRA_DEFINE_PROCEDURE(DeletePrescription, true, [](ProcContext &ctx) {
     const Binds b{{QStringLiteral("id"), id}};
     ctx.exec(QStringLiteral("DELETE FROM CustomersPrescriptionsEconomics WHERE CustomerPrescription_id = :id"), b);
     ctx.exec(QStringLiteral("DELETE FROM CustomersPrescriptionsAdds WHERE CustomerPrescriptionAdd_CustomerPrescription_id = :id"), b);
+    // The image rows go too; their files stay in the customer's folder.
+    ctx.exec(QStringLiteral("DELETE FROM CustomersPrescriptionsImages WHERE CustomerPrescriptionImage_CustomerPrescription_id = :id"), b);
     ctx.exec(QStringLiteral("DELETE FROM CustomersPrescriptionsSun WHERE CustomerPrescriptionSun_CustomerPrescription_id = :id"), b);
     ctx.exec(QStringLiteral("DELETE FROM CustomersPrescriptions WHERE CustomerPrescription_id = :id"), b);
     return int(PrescriptionDone);

@@ -1,4 +1,6 @@
 #include "reference/model/CompanyCardModel.h"
+
+#include "reports/model/ReportGraphics.h"
 #include "reference/procedures/CompanyProceduresDecl.h"
 
 #include "database/Database.h"
@@ -133,24 +135,8 @@ bool CompanyCardModel::isLogoColumn(const QString &column)
            || column.compare(QLatin1String("company_LogoBig"), Qt::CaseInsensitive) == 0;
 }
 
-QString CompanyCardModel::logoProblem(const QByteArray &bytes)
-{
-    if (bytes.size() > MaxLogoBytes)
-        return QStringLiteral("Η εικόνα είναι μεγαλύτερη από %1 MB.").arg(MaxLogoBytes / (1024 * 1024));
-    QByteArray copy = bytes;
-    QBuffer buffer(&copy);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    // The size is read from the header, before anything is decoded.
-    const QSize size = reader.size();
-    if (!reader.canRead() || !size.isValid())
-        return QStringLiteral("Το αρχείο δεν είναι εικόνα που μπορεί να διαβαστεί.");
-    if (size.width() > MaxLogoSide || size.height() > MaxLogoSide)
-        return QStringLiteral("Η εικόνα είναι μεγαλύτερη από %1 x %1 pixels.").arg(MaxLogoSide);
-    if (reader.read().isNull())
-        return QStringLiteral("Το αρχείο δεν είναι εικόνα που μπορεί να διαβαστεί.");
-    return {};
-}
+// The report engine's picture rule, so a logo the card takes always prints.
+QString CompanyCardModel::logoProblem(const QByteArray &bytes) { return report::pictureProblem(bytes); }
 
 QString CompanyCardModel::setLogo(const QString &column, const QByteArray &bytes)
 {

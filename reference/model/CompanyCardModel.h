@@ -1,5 +1,7 @@
 #pragma once
 
+#include "reports/model/ReportGraphics.h"
+
 #include "reference/model/ReferenceTables.h"
 #include "reference/model/ScopedTable.h"
 
@@ -53,8 +55,8 @@ public:
     // The two logos (company_LogoSmall, company_LogoBig), kept as the image file's bytes.
     // A logo must be a readable image of at most MaxLogoBytes and MaxLogoSide pixels a side;
     // otherwise the card keeps the logo it had and the Greek reason is returned.
-    static constexpr qint64 MaxLogoBytes = 2 * 1024 * 1024;
-    static constexpr int MaxLogoSide = 4000;
+    static constexpr qint64 MaxLogoBytes = report::MaxPictureBytes;
+    static constexpr int MaxLogoSide = report::MaxPictureSide;
     static bool isLogoColumn(const QString &column);
     QString setLogo(const QString &column, const QByteArray &bytes);
     QString loadLogoFile(const QString &column, const QString &path);

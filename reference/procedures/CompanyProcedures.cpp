@@ -6,7 +6,7 @@
 #include "core/types/Money.h"
 #include "database/Procedure.h"
 #include "reference/procedures/ReferenceScope.h"
-#include "core/procedures/PasswordHash.h"
+#include "core/procedures/CompanyAdminCode.h"
 #include "admin/procedures/AdminChecks.h"
 
 #include <QRandomGenerator>
@@ -73,13 +73,13 @@ namespace {
 
 // Every column of the company row but the administrator code (and its hash); the card
 // learns only whether a code is set.
-QString companySelect()
+QString companySelect(ProcContext &ctx)
 {
     QStringList cols{QStringLiteral("company_id")};
     for (const CompanyColumn &c : companyColumns())
         cols << QString::fromLatin1(c.name);
     return QStringLiteral("SELECT ") + cols.join(QStringLiteral(", "))
-           + QStringLiteral(", CASE WHEN COALESCE(company_adminPassHash, '') <> '' THEN 1 ELSE 0 END AS company_HasAdminPass FROM Companies");
+           + QStringLiteral(", %1 AS company_HasAdminPass FROM Companies").arg(adminCode::storedSql(ctx, QStringLiteral("Companies.company_id")));
 }
 
 // The card's columns, passed by column name.
@@ -188,7 +188,7 @@ KOVIRA_DEFINE_PROCEDURE(SelectCompany, false,
                      const qint64 company = userCompany(ctx, ctx.integer(QStringLiteral("@User_ID")));
                      if (ctx.integer(QStringLiteral("@Search_Type")) == 1) {
                          const QString text = ctx.text(QStringLiteral("@Company_SearchString")).left(500);
-                         ctx.returnRows(companySelect()
+                         ctx.returnRows(companySelect(ctx)
                                             + QStringLiteral(" WHERE company_id = :c AND (%1 LIKE %2 ESCAPE '\\' OR %3 LIKE %2 ESCAPE '\\'"
                                                              " OR company_afm = :afm)")
                                                   .arg(ctx.dialect().fold(QStringLiteral("company_name")), ctx.dialect().fold(QStringLiteral(":t")),
@@ -196,7 +196,7 @@ KOVIRA_DEFINE_PROCEDURE(SelectCompany, false,
                                         {{QStringLiteral("c"), company}, {QStringLiteral("t"), likeContains(text)}, {QStringLiteral("afm"), text}});
                          return 1;
                      }
-                     ctx.returnRows(companySelect() + QStringLiteral(" WHERE company_id = :c AND company_id = :asked"),
+                     ctx.returnRows(companySelect(ctx) + QStringLiteral(" WHERE company_id = :c AND company_id = :asked"),
                                     {{QStringLiteral("c"), company}, {QStringLiteral("asked"), ctx.integer(QStringLiteral("@Company_ID"))}});
                      return 1;
                  });
@@ -241,9 +241,7 @@ KOVIRA_DEFINE_PROCEDURE_MORE(SaveCompany, true, saveCompanyParams(), [](ProcCont
         const QString code = ctx.text(QStringLiteral("@AdminPass"));
         if (code.size() > 200)
             return ctx.refuse(-2);
-        ctx.exec(QStringLiteral("UPDATE Companies SET company_adminPassHash = :h, company_adminPass = NULL WHERE company_id = :c"),
-                 {{QStringLiteral("h"), code.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(PasswordHash::make(code))},
-                  {QStringLiteral("c"), id}});
+        adminCode::store(ctx, id, code, ctx.text(QStringLiteral("@OldAdminPass")));
     }
     ctx.setOutput(QStringLiteral("@Company_ID"), id);
     return 1;

@@ -58,6 +58,8 @@ QString ReportDesign::caption(const Item &item) const
     case ReportObject::Kind::Rect: what = QStringLiteral("Πλαίσιο"); break;
     case ReportObject::Kind::SubReport: what = QStringLiteral("Υπο-αναφορά ") + obj.pipeline; break;
     case ReportObject::Kind::RichText: what = QStringLiteral("Κείμενο"); break;
+    case ReportObject::Kind::Barcode: what = QStringLiteral("Γραμμωτός κώδικας ") + (obj.field.isEmpty() ? obj.text : obj.field); break;
+    case ReportObject::Kind::Picture: what = QStringLiteral("Εικόνα ") + obj.field; break;
     }
     return obj.name.isEmpty() ? what : what + QStringLiteral(" [") + obj.name + u']';
 }
@@ -80,8 +82,8 @@ ReportDesign::Item ReportDesign::addObject(int bandIndex, ReportObject::Kind kin
         return {};
     ReportObject obj;
     obj.kind = kind;
-    obj.rect = QRectF(0, 0, kind == ReportObject::Kind::Line ? 40 : 40, kind == ReportObject::Kind::Line ? 0 : 5);
-    if (kind == ReportObject::Kind::Field)
+    obj.rect = QRectF(0, 0, 40, kind == ReportObject::Kind::Line ? 0 : kind == ReportObject::Kind::Barcode ? 12 : kind == ReportObject::Kind::Picture ? 20 : 5);
+    if (bindsField(kind))
         obj.field = fieldOrText;
     else
         obj.text = fieldOrText;

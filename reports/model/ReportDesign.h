@@ -32,6 +32,11 @@ public:
     // returns where it went.
     Item addObject(int band, ReportObject::Kind kind, const QString &fieldOrText);
     bool removeObject(const Item &item);
+    // Kinds that show a column of the row (a field, a barcode, a picture) rather than a text.
+    static bool bindsField(ReportObject::Kind kind)
+    {
+        return kind == ReportObject::Kind::Field || kind == ReportObject::Kind::Barcode || kind == ReportObject::Kind::Picture;
+    }
 
     // Writes RTMs/<name> through a temporary file, so a failed save leaves the old file.
     bool save(QString *error = nullptr);

@@ -1,9 +1,12 @@
 #include "reports/model/ReportDocument.h"
 
+#include "reports/model/ReportGraphics.h"
+
 #include "core/types/Money.h"
 #include "database/Procedure.h"
 
 #include <QDate>
+#include <QDebug>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -131,21 +134,46 @@ QString formatValue(const QVariant &value, const QString &format)
     const Money m = Money::fromVariant(value, &ok);
     if (!ok)
         return value.toString();
-    const int point = int(f.indexOf(u'.'));
-    const int decimals = point < 0 ? 0 : std::min(4, int(f.size()) - point - 1);
+    // Signs and a percent around the digits stay as written: "+#,0.00" always shows the plus,
+    // "#,0.00 %" the percent, and a negative section without a minus ("#,0.00;#,0.00") drops
+    // the sign. Other text (a currency sign) is left out, as the printed amounts always were.
+    struct Section {
+        QString prefix, body, suffix;
+    };
+    auto sectionOf = [](const QString &text) {
+        static const QRegularExpression digits(QStringLiteral("[#0,.]+"));
+        static const QRegularExpression percent(QStringLiteral("^\\s*%$"));
+        const QRegularExpressionMatch mt = digits.match(text);
+        if (!mt.hasMatch())
+            return Section{};
+        QString prefix;
+        for (QChar c : text.left(mt.capturedStart()))
+            if (c == u'+' || c == u'-')
+                prefix += c;
+        const QString suffix = text.mid(mt.capturedEnd());
+        return Section{prefix, mt.captured(), percent.match(suffix).hasMatch() ? suffix : QString()};
+    };
+    const QStringList sections = format.trimmed().toLower().split(u';');
+    const Section pos = sectionOf(sections.at(0));
+    Section neg = sections.size() > 1 ? sectionOf(sections.at(1)) : pos;
+    if (sections.size() < 2)
+        neg.prefix = pos.prefix.contains(u'+') ? QString(pos.prefix).replace(u'+', u'-') : u'-' + pos.prefix;
+    const int point = int(pos.body.indexOf(u'.'));
+    const int decimals = point < 0 ? 0 : std::min(4, int(pos.body.size()) - point - 1);
     const QString plain = m.toString(decimals); // "-1234.50"
-    const bool negative = plain.startsWith(u'-');
-    const QString body = negative ? plain.mid(1) : plain;
+    const bool zero = m.round(decimals).isZero();
+    const bool negative = plain.startsWith(u'-') && !zero;
+    const QString body = plain.startsWith(u'-') ? plain.mid(1) : plain;
     const int dot = int(body.indexOf(u'.'));
     QString whole = dot < 0 ? body : body.left(dot);
     const QString frac = dot < 0 ? QString() : body.mid(dot + 1);
-    if (f.contains(u','))
+    if (pos.body.contains(u','))
         whole = groupDigits(whole);
     QString out = whole;
     if (!frac.isEmpty())
         out += u',' + frac;
-    const bool zero = m.round(decimals).isZero();
-    return (negative && !zero) ? u'-' + out : out;
+    const Section &used = negative ? neg : pos;
+    return used.prefix + out + used.suffix;
 }
 
 // ---- ReportTable ----
@@ -478,6 +506,10 @@ QString ReportDocument::objectText(const ReportObject &obj, const PlacedBand &pl
     }
     if (obj.kind == ReportObject::Kind::RichText)
         return mergeFields(obj.text, table, placed.row);
+    if (obj.kind == ReportObject::Kind::Barcode)
+        return obj.field.isEmpty() ? obj.text : table.value(placed.row, obj.field).toString();
+    if (obj.kind == ReportObject::Kind::Picture)
+        return obj.field;
     if (obj.kind != ReportObject::Kind::Field)
         return {};
     const QVariant v = obj.aggregate.isEmpty() ? table.value(placed.row, obj.field) : aggregate(obj, placed, table);
@@ -485,6 +517,15 @@ QString ReportDocument::objectText(const ReportObject &obj, const PlacedBand &pl
     if (text.isEmpty())
         return {};
     return obj.prefix + text + obj.suffix;
+}
+
+void ReportDocument::problem(const ReportObject &obj, const QString &text)
+{
+    const QString line = (obj.name.isEmpty() ? obj.field : obj.name) + QStringLiteral(": ") + text;
+    if (m_problems.contains(line))
+        return;
+    m_problems << line;
+    qWarning().noquote() << "report" << m_tpl.name << line;
 }
 
 QFont ReportDocument::fontFor(const ReportFont &f) const
@@ -509,6 +550,31 @@ void ReportDocument::paintObject(QPainter &painter, const ReportObject &obj, con
         return;
     case ReportObject::Kind::SubReport:
         return;
+    case ReportObject::Kind::Barcode: {
+        if (obj.frame)
+            painter.drawRect(px);
+        QString error;
+        if (!text.trimmed().isEmpty() && !drawBarcode(painter, px, obj.symbology, text, fontFor(obj.font), obj.showText, &error))
+            problem(obj, error);
+        return;
+    }
+    case ReportObject::Kind::Picture: {
+        // `text` is the column; the bytes are the row's, set by paintBand.
+        QString error;
+        const QImage image = m_pictureBytes.isEmpty() ? QImage() : decodePicture(m_pictureBytes, &error);
+        if (image.isNull()) {
+            if (!error.isEmpty())
+                problem(obj, error);
+            painter.drawRect(px);
+            return;
+        }
+        const QSizeF fit = QSizeF(image.size()).scaled(px.size(), Qt::KeepAspectRatio);
+        const QRectF target(px.x() + (px.width() - fit.width()) / 2, px.y() + (px.height() - fit.height()) / 2, fit.width(), fit.height());
+        painter.drawImage(target, image);
+        if (obj.frame)
+            painter.drawRect(px);
+        return;
+    }
     case ReportObject::Kind::RichText: {
         if (obj.frame)
             painter.drawRect(px);
@@ -549,6 +615,8 @@ void ReportDocument::paintBand(QPainter &painter, const PlacedBand &placed, cons
         if (!visible || isHidden(obj))
             continue;
         const QRectF mm = obj.rect.translated(x0 + placed.x, placed.y - placed.offset);
+        if (obj.kind == ReportObject::Kind::Picture)
+            m_pictureBytes = table.value(placed.row, obj.field).toByteArray();
         if (placed.slice) {
             // A slice of a stretched band: only its part of the page is painted. Objects wholly
             // on another slice are left out, so none is printed twice under the clip.

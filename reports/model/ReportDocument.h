@@ -121,6 +121,10 @@ public:
         return m_copyTitleMissing;
     }
 
+    // Objects that printed as an empty box (a barcode that does not encode, a picture that
+    // does not decode), with the reason; each is also written to the program's log.
+    const QStringList &problems() const { return m_problems; }
+
     // The text an object shows on a page (for tests and the designer).
     QString objectText(const ReportObject &obj, const PlacedBand &placed, const ReportTable &table, int copy, int page);
 
@@ -143,6 +147,7 @@ private:
     bool isHidden(const ReportObject &obj) const;
     QVariant aggregate(const ReportObject &obj, const PlacedBand &placed, const ReportTable &table) const;
     QFont fontFor(const ReportFont &f) const;
+    void problem(const ReportObject &obj, const QString &text);
 
     ReportTemplate m_tpl;
     ReportData m_data;
@@ -151,6 +156,8 @@ private:
     bool m_laidOut = false;
     bool m_copyTitleMissing = false;
     QDateTime m_printed = QDateTime::currentDateTime(); // {printed}: one time on every page
+    QByteArray m_pictureBytes; // the picture object being painted: its row's bytes
+    QStringList m_problems;
 };
 
 // A rich text with its «column» merge fields replaced by the row's values (escaped as text).

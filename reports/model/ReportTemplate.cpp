@@ -1,6 +1,7 @@
 #include "reports/model/ReportTemplate.h"
 
 #include "core/model/session/Workstation.h"
+#include "reports/model/ReportGraphics.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSaveFile>
 
 namespace kovira::report {
 
@@ -30,7 +32,8 @@ struct ObjectKindName {
 constexpr ObjectKindName objectKinds[] = {
     {ReportObject::Kind::Label, "label"}, {ReportObject::Kind::Field, "field"},       {ReportObject::Kind::Line, "line"},
     {ReportObject::Kind::Rect, "rect"},   {ReportObject::Kind::SubReport, "subreport"},
-    {ReportObject::Kind::RichText, "richtext"},
+    {ReportObject::Kind::RichText, "richtext"}, {ReportObject::Kind::Barcode, "barcode"},
+    {ReportObject::Kind::Picture, "picture"},
 };
 
 ReportFont fontFrom(const QJsonObject &o)
@@ -107,6 +110,13 @@ bool objectFrom(const QJsonObject &o, ReportObject *obj, QString *error)
     obj->visible = o.value(QStringLiteral("visible")).toBool(true);
     obj->stretch = o.value(QStringLiteral("stretch")).toBool(false);
     obj->pipeline = o.value(QStringLiteral("pipeline")).toString();
+    obj->symbology = o.value(QStringLiteral("symbology")).toString().toLower();
+    obj->showText = o.value(QStringLiteral("showText")).toBool(true);
+    if (obj->kind == ReportObject::Kind::Barcode && !isKnownSymbology(obj->symbology)) {
+        if (error)
+            *error = QStringLiteral("Άγνωστο είδος γραμμωτού κώδικα: %1").arg(obj->symbology);
+        return false;
+    }
     if (obj->kind == ReportObject::Kind::SubReport) {
         obj->bands = std::make_shared<QList<ReportBand>>();
         if (!bandsFrom(o.value(QStringLiteral("bands")).toArray(), obj->bands.get(), error))
@@ -202,6 +212,9 @@ QJsonObject objectTo(const ReportObject &obj)
     if (obj.stretch)
         o.insert(QStringLiteral("stretch"), true);
     put("pipeline", obj.pipeline);
+    put("symbology", obj.symbology);
+    if (obj.kind == ReportObject::Kind::Barcode && !obj.showText)
+        o.insert(QStringLiteral("showText"), false);
     if (obj.bands)
         o.insert(QStringLiteral("bands"), bandsTo(*obj.bands));
     return o;
@@ -421,6 +434,27 @@ bool ReportTemplates::load(const QString &name, ReportTemplate *out, QString *er
         return false;
     }
     return ReportTemplate::parse(text, out, error);
+}
+
+bool ReportTemplates::writeMissing(const QString &name, const ReportTemplate &layout, QString *error)
+{
+    const QString path = filePath(name);
+    if (path.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("Μη αποδεκτό όνομα αρχείου εκτύπωσης: %1").arg(name);
+        return false;
+    }
+    if (QFileInfo(path).isFile())
+        return true;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    const QByteArray text = layout.toJson();
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
+        if (error)
+            *error = QStringLiteral("Δεν ήταν δυνατή η αποθήκευση του αρχείου %1.").arg(QDir::toNativeSeparators(path));
+        return false;
+    }
+    return true;
 }
 
 } // namespace kovira::report

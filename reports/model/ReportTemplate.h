@@ -18,7 +18,7 @@
 //         header when its field's value changes (footer before the next header), the summary
 //         after the last row. A band that would cross the page footer starts a new page; one
 //         with subreports starts where it is and goes on over the next pages between its rows.
-// object: {"type": "label" | "field" | "line" | "rect" | "subreport" | "richtext",
+// object: {"type": "label" | "field" | "line" | "rect" | "subreport" | "richtext" | "barcode" | "picture",
 //          "name": "PaperTitle",               // callers and the print options find objects by name
 //          "x": mm, "y": mm, "w": mm, "h": mm,  // inside the band
 //          "text": "...",                      // label; {page}, {pages}, {copy}, {copyTitle}, {printed} expand
@@ -33,6 +33,10 @@
 //          "pipeline": "VouchersVats_pipe", "bands": [ ... ]   // subreport: its own bands over that pipeline
 //          "stretch": true                      // richtext: the band grows with the text, over pages
 //         }
+// barcode: the "field" of the row (or the "text" when no field), "symbology": "code128" (the
+// default) | "ean13", drawn as bars; "showText": false leaves out the digits under them.
+// picture: the image bytes of the "field" (a logo), scaled into the box keeping its shape;
+// bytes that are not a readable picture under the database's size rule leave an empty box.
 // richtext: "text" is Qt rich text (HTML) or plain text; a merge field «column» is replaced by
 // that column of the band's row (escaped), so letters and contracts merge a party's data.
 // Unknown keys are ignored, so newer files still load.
@@ -60,7 +64,7 @@ struct ReportFont {
 struct ReportBand;
 
 struct ReportObject {
-    enum class Kind { Label, Field, Line, Rect, SubReport, RichText };
+    enum class Kind { Label, Field, Line, Rect, SubReport, RichText, Barcode, Picture };
     Kind kind = Kind::Label;
     QString name;
     QRectF rect; // millimetres, relative to the band
@@ -76,6 +80,8 @@ struct ReportObject {
     bool wrap = false;
     bool visible = true;
     bool stretch = false;                    // richtext
+    QString symbology;                       // barcode: "code128" (empty) or "ean13"
+    bool showText = true;                    // barcode: the digits under the bars
     QString pipeline;                        // subreport
     std::shared_ptr<QList<ReportBand>> bands; // subreport's own bands
 };
@@ -130,6 +136,9 @@ public:
     static QString filePath(const QString &name); // empty for an unsafe name
     static bool exists(const QString &name);      // a file, or a built-in
     static bool load(const QString &name, ReportTemplate *out, QString *error = nullptr);
+    // A design's starting point: the layout written to the name's file unless one is there;
+    // false (and *error) for an unsafe name or a file that cannot be written.
+    static bool writeMissing(const QString &name, const ReportTemplate &layout, QString *error = nullptr);
     static QByteArray builtIn(const QString &name); // empty when there is none
     static QStringList builtInNames();
 };

@@ -1,6 +1,7 @@
 #include "reports/ui/TReportDesigner_form.h"
 
 #include "core/model/util/Messages.h"
+#include "reports/model/ReportGraphics.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -60,11 +61,19 @@ TReportDesigner_form::TReportDesigner_form(const QString &fileName, report::Repo
     addField->setObjectName(QStringLiteral("AddField_btn"));
     auto *addLabel = new QPushButton(QStringLiteral("Νέα ετικέτα"), this);
     addLabel->setObjectName(QStringLiteral("AddLabel_btn"));
+    auto *addBarcode = new QPushButton(QStringLiteral("Νέος κωδικός"), this);
+    addBarcode->setObjectName(QStringLiteral("AddBarcode_btn"));
+    addBarcode->setToolTip(QStringLiteral("Γραμμωτός κώδικας του πεδίου (Code 128· «ean13» στη Μορφή για EAN-13)"));
+    auto *addPicture = new QPushButton(QStringLiteral("Νέα εικόνα"), this);
+    addPicture->setObjectName(QStringLiteral("AddPicture_btn"));
+    addPicture->setToolTip(QStringLiteral("Εικόνα από το πεδίο (π.χ. το λογότυπο της εταιρίας)"));
     auto *remove = new QPushButton(QStringLiteral("Διαγραφή"), this);
     remove->setObjectName(QStringLiteral("Delete_btn"));
     left->addWidget(m_field);
     adders->addWidget(addField);
     adders->addWidget(addLabel);
+    adders->addWidget(addBarcode);
+    adders->addWidget(addPicture);
     adders->addWidget(remove);
     left->addLayout(adders);
     auto *named = new QHBoxLayout;
@@ -163,6 +172,16 @@ TReportDesigner_form::TReportDesigner_form(const QString &fileName, report::Repo
         fillItems();
         m_items->setCurrentRow(int(m_design.items().indexOf(made)));
     });
+    for (auto [button, kind] : {std::pair{addBarcode, ReportObject::Kind::Barcode}, std::pair{addPicture, ReportObject::Kind::Picture}})
+        connect(button, &QPushButton::clicked, this, [this, kind] {
+            const ReportDesign::Item at = current();
+            if (at.band < 0 || m_field->currentText().trimmed().isEmpty())
+                return;
+            const ReportDesign::Item made = m_design.addObject(at.band, kind, m_field->currentText().trimmed());
+            fillItems();
+            m_items->setCurrentRow(int(m_design.items().indexOf(made)));
+            refreshPreview();
+        });
     connect(addLabel, &QPushButton::clicked, this, [this] {
         const ReportDesign::Item at = current();
         if (at.band < 0)
@@ -247,8 +266,9 @@ void TReportDesigner_form::showItem()
         w->setEnabled(obj != nullptr);
     if (obj) {
         m_name->setText(obj->name);
-        m_text->setText(obj->kind == ReportObject::Kind::Field ? obj->field : obj->text);
-        m_format->setText(obj->format);
+        m_text->setText(ReportDesign::bindsField(obj->kind) ? obj->field : obj->text);
+        // A barcode's format is its symbology.
+        m_format->setText(obj->kind == ReportObject::Kind::Barcode ? obj->symbology : obj->format);
         m_x->setValue(obj->rect.x());
         m_y->setValue(obj->rect.y());
         m_w->setValue(obj->rect.width());
@@ -275,8 +295,11 @@ void TReportDesigner_form::applyItem()
     const ReportDesign::Item item = current();
     if (ReportObject *obj = m_design.object(item)) {
         obj->name = m_name->text().trimmed();
-        (obj->kind == ReportObject::Kind::Field ? obj->field : obj->text) = m_text->text();
-        obj->format = m_format->text().trimmed();
+        (ReportDesign::bindsField(obj->kind) ? obj->field : obj->text) = m_text->text();
+        if (obj->kind != ReportObject::Kind::Barcode)
+            obj->format = m_format->text().trimmed();
+        else if (report::isKnownSymbology(m_format->text()))
+            obj->symbology = m_format->text().trimmed().toLower();
         obj->rect = QRectF(m_x->value(), m_y->value(), m_w->value(), m_h->value());
         obj->font.size = m_fontSize->value();
         obj->font.bold = m_bold->isChecked();

@@ -186,6 +186,9 @@ CompanyRows makeRows(Database &db, const QString &name, const QString &code)
                                              " CustomerPrescriptionAdd_makran_GlAdd_id, CustomerPrescriptionAdd_makran_GlAdd_title) VALUES (:p, :a, :t)"
                                              " RETURNING CustomerPrescriptionAdd_id",
             {{QStringLiteral("p"), c.ids.value(IdKind::CustomerPrescription)}, {QStringLiteral("a"), c.ids.value(IdKind::GlAdd)}});
+        add(IdKind::CustomerPrescriptionImage, "INSERT INTO CustomersPrescriptionsImages (CustomerPrescriptionImage_CustomerPrescription_id,"
+                                               " CustomerPrescriptionImage_Location) VALUES (:p, :t) RETURNING CustomerPrescriptionImage_id",
+            {{QStringLiteral("p"), c.ids.value(IdKind::CustomerPrescription)}});
     }
     add(IdKind::Product, "INSERT INTO Products (product_company_id, product_code, product_title) VALUES (:co, :t, :t) RETURNING product_id", {});
     add(IdKind::VoucherCode, "INSERT INTO VouchersCodes (vouchercode_company_id, vouchercode_Type, vouchercode_description) VALUES (:co, 1, :t)"

@@ -7,10 +7,13 @@
 // the file stays its owner's alone.
 #include "admin/procedures/UserProcedures.h"
 #include "core/model/startup/StartupDemo.h"
+#include "core/procedures/PasswordHash.h"
 #include "core/procedures/RightsProcedures.h"
 #include "core/procedures/SessionProcedures.h"
 #include "database/SecretCodes.h"
 #include "database/ServerRoles.h"
+#include "documents/procedures/print/VoucherPrintProcedures.h"
+#include "reference/procedures/CompanyProceduresDecl.h"
 #include "database/SessionUser.h"
 #include "tests/support/AdminRight.h"
 #include "tests/support/TestMain.h"
@@ -136,11 +139,34 @@ struct World {
         rightsChanged();
     }
 
+    // Every column of every company, the administrator codes among them, as one text.
+    QString companies()
+    {
+        return db.scalar(QStringLiteral("SELECT md5(string_agg(c::text, ';' ORDER BY c.company_id)) FROM Companies c")).toString();
+    }
+
+    // Sets a company's administrator code as the owner would.
+    void setAdminCode(qint64 company, const QString &code)
+    {
+        db.exec(QStringLiteral("UPDATE Companies SET company_adminPassHash = :h WHERE company_id = :c"),
+                {{QStringLiteral("h"), PasswordHash::make(code, 1000)}, {QStringLiteral("c"), company}});
+    }
+
     Database &db;
     ConnectionSettings settings;
     qint64 a = 0, b = 0, adminA = 0, adminB = 0, clerk = 0;
     QHash<qint64, qint64> shop, group, customer;
 };
+
+// The binds of the ids a case's statement names (":clerk", ":a" …).
+Binds bindsNamed(const QString &sql, std::initializer_list<std::pair<const char *, qint64>> ids)
+{
+    Binds binds;
+    for (const auto &[key, value] : ids)
+        if (sql.contains(u':' + QLatin1String(key)))
+            binds.add(QString::fromLatin1(key), value);
+    return binds;
+}
 
 } // namespace
 
@@ -189,6 +215,20 @@ private slots:
             QVERIFY2(policed.contains(t), qPrintable(t));
         for (const QString &shared : {QStringLiteral("companies"), QStringLiteral("security_rights"), QStringLiteral("serverroletag")})
             QVERIFY2(!policed.contains(shared), qPrintable(shared));
+        // The tables whose rows are a parent row's, each with its policy; the shared code
+        // tables are nobody's children.
+        QStringList children;
+        for (const ServerRoles::ChildTable &c : ServerRoles::childTables(db))
+            children << c.table;
+        const QStringList parented = ServerRoles::tablesWithParentPolicy(db);
+        QVERIFY(children.size() > 80);
+        for (const QString &t : parented)
+            QVERIFY2(children.contains(t), qPrintable(t));
+        QCOMPARE(parented, children);
+        for (const QString &t : children)
+            QVERIFY2(!company.contains(t), qPrintable(t));
+        for (const char *shared : {"companies", "security_rights", "doy", "countries", "serverroletag", "schemaversion"})
+            QVERIFY2(!children.contains(QLatin1String(shared)), shared);
     }
 
     // The password is checked by the server; a rename keeps the role; a new password
@@ -367,18 +407,240 @@ private slots:
                   {{QStringLiteral("u"), w.clerk}});
         const QString before = w.guarded();
         auto role = asAdmin ? w.as(w.adminA, QStringLiteral("Κλειδί-α1")) : w.as(w.clerk, QStringLiteral("clerk-pass"));
-        Binds binds;
-        for (const auto &[key, value] : {std::pair{"clerk", w.clerk}, std::pair{"admin", w.adminA}, std::pair{"other", w.adminB}})
-            if (sql.contains(u':' + QLatin1String(key)))
-                binds.add(QString::fromLatin1(key), value);
+        const Binds binds = bindsNamed(sql, {{"clerk", w.clerk}, {"admin", w.adminA}, {"other", w.adminB}});
+        // Refused, or (another company's rows, which the role does not even see) a write
+        // that reaches no row.
         bool refused = false;
         try {
-            role->exec(sql, binds).finish();
+            QSqlQuery &q = role->exec(sql, binds);
+            refused = !q.isSelect() && q.numRowsAffected() == 0;
+            q.finish();
         } catch (const DbError &) {
             refused = true;
         }
         QVERIFY(refused);
         QCOMPARE(w.guarded(), before);
+    }
+
+    // A table without a company column keeps a role to the rows whose parent row it may
+    // read: the clerk of company A reads, changes, moves and adds none of B's rows, yet
+    // works with A's. The column and the parent are the catalogue's (ServerRoles::childTables).
+    void childRowsKeptToTheirParentsCompany_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("extra"); // other columns the row needs, "column = value"
+        QTest::newRow("a customer's phones") << "CustomersPhones" << "";
+        QTest::newRow("a document's lines") << "VouchersDetails" << "";
+        QTest::newRow("a document's VAT analysis") << "VouchersVats" << "";
+        QTest::newRow("a document's extras, by its static id") << "VouchersAdds" << "";
+        QTest::newRow("a prescription's extras, through the prescription") << "CustomersPrescriptionsAdds" << "";
+        QTest::newRow("scratch lines, their user's") << "VouchersDetailsTemp" << "";
+        QTest::newRow("a product's lots") << "ProductsLots" << "ProductLot_Code = 'L1'";
+        QTest::newRow("a customer's branches (a declared reference)") << "Branches" << "";
+    }
+    void childRowsKeptToTheirParentsCompany()
+    {
+        if (!postgres())
+            QSKIP("PostgreSQL only");
+        QFETCH(QString, table);
+        QFETCH(QString, extra);
+        World &w = *m_world;
+        Database &db = w.db;
+        ServerRoles::ChildTable child;
+        for (const ServerRoles::ChildTable &c : ServerRoles::childTables(db))
+            if (c.table == table.toLower())
+                child = c;
+        QVERIFY2(!child.column.isEmpty(), qPrintable(table));
+        QVERIFY(ServerRoles::tablesWithParentPolicy(db).contains(child.table));
+
+        // One parent row per company (a chain's own parent first), and its key's value.
+        const auto parentKey = [&](qint64 c) -> QVariant {
+            const Binds co{{QStringLiteral("c"), c}};
+            qint64 id = 0;
+            QString pk;
+            if (child.parent == QLatin1String("customers")) {
+                id = w.customer[c];
+                pk = QStringLiteral("Customer_id");
+            } else if (child.parent == QLatin1String("security_users")) {
+                id = c == w.a ? w.clerk : w.adminB;
+                pk = QStringLiteral("Security_User_id");
+            } else if (child.parent == QLatin1String("vouchers")) {
+                id = insert(db, QStringLiteral("INSERT INTO Vouchers (Voucher_Company_ID, Voucher_StaticID) VALUES (:c, 7000 + :c)"), co,
+                            QStringLiteral("Voucher_id"));
+                pk = QStringLiteral("Voucher_id");
+            } else if (child.parent == QLatin1String("products")) {
+                id = insert(db, QStringLiteral("INSERT INTO Products (Product_Company_ID, Product_Code) VALUES (:c, 'P1')"), co,
+                            QStringLiteral("Product_id"));
+                pk = QStringLiteral("Product_id");
+            } else if (child.parent == QLatin1String("customersprescriptions")) {
+                id = insert(db, QStringLiteral("INSERT INTO CustomersPrescriptions (CustomerPrescription_Customer_id) VALUES (:cu)"),
+                            {{QStringLiteral("cu"), w.customer[c]}}, QStringLiteral("CustomerPrescription_id"));
+                pk = QStringLiteral("CustomerPrescription_id");
+            } else {
+                QTest::qFail(qPrintable(QStringLiteral("no fixture for the parent ") + child.parent), __FILE__, __LINE__);
+                return {};
+            }
+            return db.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :id").arg(child.parentColumn, child.parent, pk),
+                             {{QStringLiteral("id"), id}});
+        };
+        const QVariant mine = parentKey(w.a), theirs = parentKey(w.b);
+        QVERIFY(mine.isValid() && theirs.isValid());
+        const QString set = extra.isEmpty() ? QString() : QStringLiteral(", ") + extra.section(u'=', 0, 0).trimmed();
+        const QString value = extra.isEmpty() ? QString() : QStringLiteral(", ") + extra.section(u'=', 1).trimmed();
+        const QString add = QStringLiteral("INSERT INTO %1 (%2%3) VALUES (:k%4)").arg(child.table, child.column, set, value);
+        for (const QVariant &k : {mine, theirs})
+            db.exec(add, {{QStringLiteral("k"), k}});
+        const QString count = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = :k").arg(child.table, child.column);
+        const auto rowsOf = [&](Database &on, const QVariant &k) { return on.scalar(count, {{QStringLiteral("k"), k}}).toInt(); };
+
+        auto clerk = w.as(w.clerk, QStringLiteral("clerk-pass"));
+        Database &c = *clerk;
+        QCOMPARE(rowsOf(c, mine), 1);
+        QCOMPARE(rowsOf(c, theirs), 0);
+        QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + child.table).toInt(), 1);
+        const auto affected = [&](const QString &sql, const QVariant &k) {
+            QSqlQuery &q = c.exec(sql.arg(child.table, child.column), {{QStringLiteral("k"), k}});
+            const int n = q.numRowsAffected();
+            q.finish();
+            return n;
+        };
+        QCOMPARE(affected(QStringLiteral("UPDATE %1 SET %2 = %2 WHERE %2 = :k"), theirs), 0);
+        QCOMPARE(affected(QStringLiteral("DELETE FROM %1 WHERE %2 = :k"), theirs), 0);
+        const auto refused = [&](const QString &sql, const Binds &binds) {
+            try {
+                c.exec(sql, binds).finish();
+                return false;
+            } catch (const DbError &) {
+                return true;
+            }
+        };
+        QVERIFY(refused(add, {{QStringLiteral("k"), theirs}}));
+        QVERIFY(refused(QStringLiteral("UPDATE %1 SET %2 = :t WHERE %2 = :k").arg(child.table, child.column),
+                        {{QStringLiteral("t"), theirs}, {QStringLiteral("k"), mine}}));
+        // Its own company's rows are the clerk's to change.
+        QCOMPARE(affected(QStringLiteral("UPDATE %1 SET %2 = %2 WHERE %2 = :k"), mine), 1);
+        QCOMPARE(affected(QStringLiteral("DELETE FROM %1 WHERE %2 = :k"), mine), 1);
+        c.exec(add, {{QStringLiteral("k"), mine}});
+        QCOMPARE(rowsOf(c, mine), 1);
+        QCOMPARE(rowsOf(db, theirs), 1);
+    }
+
+    // The companies are read by every role but no role reads an administrator code's hash,
+    // nor changes another company's row, nor sets a code it was not given; nothing changes.
+    void companiesKeptFromOtherRoles_data()
+    {
+        QTest::addColumn<bool>("asAdmin");
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<bool>("refused"); // else it runs and reaches nothing
+        const auto row = [](const char *name, bool admin, const char *sql, bool refused) {
+            QTest::newRow(name) << admin << QString::fromLatin1(sql) << refused;
+        };
+        row("clerk reads the code hashes", false, "SELECT company_adminPassHash FROM Companies", true);
+        row("clerk reads the clear code column", false, "SELECT company_adminPass FROM Companies WHERE company_id = :a", true);
+        row("clerk reads whole company rows", false, "SELECT * FROM Companies", true);
+        row("clerk filters on a hash", false, "SELECT COUNT(*) FROM Companies WHERE company_adminPassHash LIKE 'p%'", true);
+        row("clerk sets his company's hash", false, "UPDATE Companies SET company_adminPassHash = NULL WHERE company_id = :a", true);
+        row("clerk renames another company", false, "UPDATE Companies SET company_name = 'x' WHERE company_id = :b", false);
+        row("clerk moves his company's id", false, "UPDATE Companies SET company_id = :b + 100 WHERE company_id = :a", true);
+        row("clerk adds a company", false, "INSERT INTO Companies (company_name) VALUES ('x')", true);
+        row("clerk deletes another company", false, "DELETE FROM Companies WHERE company_id = :b", false);
+        row("clerk deletes his own company", false, "DELETE FROM Companies WHERE company_id = :a", false);
+        row("clerk stores a code by the server", false, "SELECT kovira_set_company_admin_code(:a, :hash, NULL)", true);
+        row("clerk stores a code giving a wrong one", false, "SELECT kovira_set_company_admin_code(:a, :hash, :hash)", true);
+        row("clerk removes the code by the server", false, "SELECT kovira_set_company_admin_code(:a, NULL, NULL)", true);
+        row("clerk takes another company's salt", false, "SELECT kovira_company_admin_salt(:b)", false);
+        row("clerk tries another company's code", false, "SELECT 1 WHERE kovira_company_admin_matches(:b, :hash)", false);
+        row("administrator reads the code hashes", true, "SELECT company_adminPassHash FROM Companies WHERE company_id = :a", true);
+        row("administrator renames another company", true, "UPDATE Companies SET company_name = 'x' WHERE company_id = :b", false);
+        row("administrator stores another company's code", true, "SELECT kovira_set_company_admin_code(:b, :hash, NULL)", true);
+        row("administrator stores a damaged hash", true, "SELECT kovira_set_company_admin_code(:a, 'x', NULL)", true);
+    }
+    void companiesKeptFromOtherRoles()
+    {
+        if (!postgres())
+            QSKIP("PostgreSQL only");
+        QFETCH(bool, asAdmin);
+        QFETCH(QString, sql);
+        QFETCH(bool, refused);
+        World &w = *m_world;
+        w.setAdminCode(w.a, QStringLiteral("κωδ-Α"));
+        w.setAdminCode(w.b, QStringLiteral("κωδ-Β"));
+        const QString before = w.companies();
+        auto role = asAdmin ? w.as(w.adminA, QStringLiteral("Κλειδί-α1")) : w.as(w.clerk, QStringLiteral("clerk-pass"));
+        Binds binds = bindsNamed(sql, {{"a", w.a}, {"b", w.b}});
+        if (sql.contains(QLatin1String(":hash")))
+            binds.add(QStringLiteral("hash"), PasswordHash::make(QStringLiteral("δικός-μου"), 1000));
+        bool wasRefused = false;
+        try {
+            QSqlQuery &q = role->exec(sql, binds);
+            if (q.isSelect()) {
+                const QVariant first = q.next() ? q.value(0) : QVariant();
+                QVERIFY2(first.isNull(), qPrintable(first.toString()));
+            } else {
+                QCOMPARE(q.numRowsAffected(), 0);
+            }
+            q.finish();
+        } catch (const DbError &) {
+            wasRefused = true;
+        }
+        QCOMPARE(wasRefused, refused);
+        QCOMPARE(w.companies(), before);
+    }
+
+    // The administrator code on the roles, through the program's procedures: the
+    // administrator sets it, a clerk learns only that there is one and has a typed code
+    // checked, and changes it only by giving the code in force; the card and the print of
+    // the company still read their columns.
+    void companyCodeWorksOnTheRoles()
+    {
+        if (!postgres())
+            QSKIP("PostgreSQL only");
+        World &w = *m_world;
+        DemoCompany::ensureRightsCatalogue(w.db);
+        proc::UpdateUserRights(w.db, {.User_id = w.adminA, .Security_User_id = w.adminA});
+        w.setGrant(w.adminA, QStringLiteral("Companies_edit_form/Store"), true);
+        auto admin = w.as(w.adminA, QStringLiteral("Κλειδί-α1"));
+        auto clerk = w.as(w.clerk, QStringLiteral("clerk-pass"));
+        const auto has = [&](Database &on, qint64 user) {
+            return proc::CompanyHasAdminPass(on, {.User_id = user, .Company_id = w.a}).output(QStringLiteral("@HasCode")).toInt();
+        };
+        const auto check = [&](const QString &typed) {
+            return proc::CheckCompanyAdminPass(*clerk, {.User_id = w.clerk, .Company_id = w.a, .AdminPass = typed}).returnValue;
+        };
+        const auto set = [&](Database &on, qint64 user, const QString &code, const QString &inForce) {
+            return proc::SetCompanyAdminPass(on, {.User_id = user, .Company_id = w.a, .AdminPass = code, .OldAdminPass = inForce}).returnValue;
+        };
+        QCOMPARE(has(*clerk, w.clerk), 0);
+        QCOMPARE(check(QStringLiteral("οτιδήποτε")), 0);
+        QCOMPARE(set(*admin, w.adminA, QStringLiteral("Διαχ-1"), QString()), 1);
+        QCOMPARE(has(*clerk, w.clerk), 1);
+        QCOMPARE(check(QStringLiteral("Διαχ-1")), 1);
+        QCOMPARE(check(QStringLiteral("διαχ-1")), 2);
+        QCOMPARE(check(QString()), 2);
+        // The clerk changes it only with the code in force.
+        QCOMPARE(set(*clerk, w.clerk, QStringLiteral("Νέος-2"), QStringLiteral("λάθος")), 3); // not allowed
+        QCOMPARE(check(QStringLiteral("Διαχ-1")), 1);
+        QCOMPARE(set(*clerk, w.clerk, QStringLiteral("Νέος-2"), QStringLiteral("Διαχ-1")), 1);
+        QCOMPARE(check(QStringLiteral("Νέος-2")), 1);
+        QCOMPARE(check(QStringLiteral("Διαχ-1")), 2);
+
+        // The card: read with whether a code is set, stored with a new code.
+        const ResultSet card = proc::SelectCompany(*admin, {.User_ID = w.adminA, .Company_ID = w.a}).resultSet(0);
+        QCOMPARE(card.rowCount(), 1);
+        QCOMPARE(card.value(0, QStringLiteral("company_HasAdminPass")).toInt(), 1);
+        QVERIFY(!card.columns.contains(QStringLiteral("company_adminPassHash"), Qt::CaseInsensitive));
+        Params p;
+        p.insert(QStringLiteral("@User_id"), w.adminA);
+        p.insert(QStringLiteral("@Company_ID"), w.a);
+        p.insert(QStringLiteral("@company_name"), QStringLiteral("Άλφα ΑΕ"));
+        p.insert(QStringLiteral("@AdminPassChange"), 1);
+        p.insert(QStringLiteral("@AdminPass"), QStringLiteral("Τρίτος-3"));
+        QCOMPARE(admin->call(QStringLiteral("SaveCompany"), p).returnValue, 1);
+        QCOMPARE(check(QStringLiteral("Τρίτος-3")), 1);
+        QCOMPARE(w.db.scalar(QStringLiteral("SELECT company_name FROM Companies WHERE company_id = :c"), {{QStringLiteral("c"), w.a}}).toString(),
+                 QStringLiteral("Άλφα ΑΕ"));
+        // A print reads the company's columns (a document of none: no rows, no refusal).
+        QCOMPARE(proc::VoucherGet4Print(*admin, {.User_id = w.adminA, .Voucher_ID = 0}).resultSet(0).rowCount(), 0);
     }
 
     // A secret parameter's row reaches only a role whose user may have it in clear (the

@@ -161,11 +161,15 @@ struct BigTextBoxes {
 };
 
 // Every message box shown, its visible texts joined by '|'; answered with the button
-// captioned `answer` ("ΝΑΙ", "ΟΧΙ"), else "Συνέχεια".
+// captioned `answer` ("ΝΑΙ", "ΟΧΙ"), else "Συνέχεια". `before` may answer a window itself
+// (a file dialog) and return true.
 struct LabelBoxes {
     QStringList texts;
     QString answer = QStringLiteral("Συνέχεια");
+    std::function<bool(QWidget *)> before;
     ModalDriver driver{[this](QWidget *w) {
+        if (before && before(w))
+            return;
         QStringList t;
         for (QLabel *l : w->findChildren<QLabel *>())
             if (l->isVisible() && !l->text().isEmpty())

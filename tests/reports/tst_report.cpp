@@ -287,6 +287,12 @@ private slots:
         QTest::newRow("negative section, positive") << QVariant(QStringLiteral("1234.5")) << "#,0.00;-#,0.00" << "1.234,50";
         QTest::newRow("negative section, negative") << QVariant(QStringLiteral("-30")) << "#,0.00;-#,0.00" << "-30,00";
         QTest::newRow("currency sign left out") << QVariant(QStringLiteral("100")) << "$#,0.00;-$#,0.00" << "100,00";
+        QTest::newRow("plus always, positive") << QVariant(QStringLiteral("1.25")) << "+#,0.00;-#,0.00" << "+1,25";
+        QTest::newRow("plus always, zero") << QVariant(0) << "+#,0.00;-#,0.00" << "+0,00";
+        QTest::newRow("plus always, negative") << QVariant(QStringLiteral("-0.75")) << "+#,0.00;-#,0.00" << "-0,75";
+        QTest::newRow("sign dropped") << QVariant(QStringLiteral("-31.5")) << "#,0.00;#,0.00" << "31,50";
+        QTest::newRow("whole angle") << QVariant(QStringLiteral("-7.4")) << ",0;-,0" << "-7";
+        QTest::newRow("percentage") << QVariant(QStringLiteral("12.5")) << ",0.00 %;-,0.00 %" << "12,50 %";
         QTest::newRow("null") << QVariant() << "#,0.00" << "";
         QTest::newRow("text passes") << QVariant(QStringLiteral("abc")) << "#,0.00" << "abc";
         QTest::newRow("date") << QVariant(QDate(2026, 1, 5)) << "date" << "05/01/2026";

@@ -45,6 +45,12 @@ InstallationSettings InstallationSettings::loadFile(const QString &path)
     s.smsSharedGateway = ini.value(u"Sms", u"SharedGateway").trimmed();
     s.smsOwnGateway = ini.value(u"Sms", u"OwnGateway").trimmed();
     s.smsCaFile = ini.value(u"Sms", u"CaFile").trimmed();
+    s.claimsCompanyCode = ini.value(u"Claims", u"CompanyCode").trimmed();
+    s.claimsCountryCode = ini.value(u"Claims", u"CountryCode").trimmed();
+    s.claimsBenType = ini.value(u"Claims", u"BenType").trimmed();
+    s.claimsBenHead = ini.value(u"Claims", u"BenHead").trimmed();
+    s.claimsDiagnosisCode = ini.value(u"Claims", u"DiagnosisCode").trimmed();
+    s.claimsDiagnosisText = ini.value(u"Claims", u"DiagnosisText").trimmed();
     return s;
 }
 

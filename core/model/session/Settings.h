@@ -30,6 +30,9 @@ namespace kovira {
 //   [Sms]         SharedGateway=https://…/sms/api/smsc.asp                     the shared-account SMS gateway (https only)
 //                 OwnGateway=https://…/custAPI/sendTextSMS_Single_http.cfm   the own-account SMS gateway (https only)
 //                 CaFile=                       PEM file of the authorities the gateways are checked against (empty: the system's)
+//   [Claims]      CompanyCode=, CountryCode=,   the fixed values of every insurance claim staged for the outside
+//                 BenType=, BenHead=,           claims system (payer, treatment country, provider department's code
+//                 DiagnosisCode=, DiagnosisText= and name, the diagnosis); staging stops while one is missing
 class InstallationSettings {
 public:
     static QString fileName() { return QStringLiteral("kovira.ini"); }
@@ -62,6 +65,7 @@ public:
     QString smsSharedGateway;
     QString smsOwnGateway;
     QString smsCaFile;
+    QString claimsCompanyCode, claimsCountryCode, claimsBenType, claimsBenHead, claimsDiagnosisCode, claimsDiagnosisText;
 
     // A hosted server: its name, without regard to case, ends with the hosting domain or
     // is one of the hosted server names.

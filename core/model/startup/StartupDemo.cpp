@@ -404,6 +404,11 @@ const FormRightsItem formRightsCatalogue[] = {
     {"CustomerComments_Form", "Διαχείρηση Παρατηρήσεων"},
     {"CustomerCommentsTypes_form", "Καταστάσεις Παρατηρήσεων"},
     {"CustomerCommentsVersions_form", "Εκδόσεις Παρατηρήσεων"},
+    // The insurance documents list: staging and correcting claims (Store), deleting them (Delete).
+    {"Vouchers_ViewInsurances_Form", "Παραστατικά Ασφαλειών"},
+    // The calls and works reports of the customers.
+    {"Report_Phonecalls_form", "Ημερολόγιο Κλήσεων"},
+    {"Report_CustomerWorks_form", "Εργασίες Πελατών"},
 };
 
 // Items an upgrade grants to the administrators (the holders of the users-list item), who

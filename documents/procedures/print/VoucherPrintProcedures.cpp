@@ -5,6 +5,7 @@
 #include "core/procedures/SessionProcedures.h"
 #include "documents/procedures/print/NumToWords.h"
 #include "documents/procedures/print/VoucherPrintData.h"
+#include "reference/procedures/CompanyProcedures.h"
 #include "reference/procedures/ReferenceScope.h"
 
 #include <QDateTime>
@@ -86,7 +87,7 @@ namespace {
 
 // Tables of the joins that this database has; the titles of the others stay null.
 const char *const kSelect =
-    "SELECT v.*, d.*, vc.*, c.*, p.*, pl.*, cm.*, vt.*, va.*, b.*,"
+    "SELECT v.*, d.*, vc.*, c.*, p.*, pl.*, %1, vt.*, va.*, b.*,"
     " j.job_title AS Job_title, pm.manufacturer_name AS manufacturer_name,"
     " pmt.ManufacturerType_Title AS ManufacturerType_Title, pmt.ManufacturerType_uniTitle AS ManufacturerType_uniTitle,"
     " me.measure_title AS measure_Title, s1.salesman_name AS Salesman_Name,"
@@ -153,7 +154,13 @@ KOVIRA_DEFINE_PROCEDURE(VoucherGet4Print, true,
                                                         {{QStringLiteral("v"), voucher}});
                      if (company.isValid() && company.toLongLong() != reference::userCompany(ctx, user))
                          voucher = -1;
-                     ResultSet rows = ctx.select(QLatin1String(kSelect), {{QStringLiteral("v"), voucher}});
+                     // The company's columns but its administrator code, which no print shows
+                     // (nor may a user's server role read it).
+                     QStringList companyColumns{QStringLiteral("cm.company_id")};
+                     for (const reference::CompanyColumn &c : reference::companyColumns())
+                         companyColumns << QStringLiteral("cm.") + QLatin1String(c.name);
+                     ResultSet rows = ctx.select(QString::fromLatin1(kSelect).arg(companyColumns.join(QStringLiteral(", "))),
+                                                 {{QStringLiteral("v"), voucher}});
                      // The private columns the computed ones are made of, dropped at the end.
                      auto col = [&rows](const char *name) { return rows.column(QLatin1String(name)); };
                      auto at = [](const QVariantList &r, int c) { return c < 0 ? QVariant() : r.at(c); };

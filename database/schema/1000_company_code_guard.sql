@@ -1,0 +1,5 @@
+-- A database already past its last script gets the companies' guard: their rows changed by a
+-- user's role only for its own company, the administrator codes neither read nor set but
+-- through the server's functions (the roles' set-up, which makes them, runs again after an
+-- upgrade that applied a script). Nothing else changes.
+--@postgres SELECT 1;

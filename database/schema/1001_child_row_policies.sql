@@ -1,0 +1,5 @@
+-- A database already past its last script gets the policies of the tables without a company
+-- column (a document's lines, a customer's phones, a user's grants …), kept to the rows whose
+-- parent row the role may read (the roles' set-up, which makes them from the catalogue, runs
+-- again after an upgrade that applied a script). Nothing else changes.
+--@postgres SELECT 1;
