@@ -4,6 +4,8 @@
 // in Windows-1253 and in UTF-8 with a byte-order mark giving the same jobs.
 #include "core/types/TextCodec.h"
 #include "optics/model/OpsysFile.h"
+#include "optics/procedures/OpsysImport.h"
+#include "tests/optics/OpsysFixture.h"
 
 #include <QLocale>
 #include <QTest>
@@ -12,6 +14,7 @@
 
 using namespace kovira;
 using namespace kovira::optics;
+using kovira::test::twoJobs;
 
 namespace {
 
@@ -29,32 +32,6 @@ template <typename F> void underBothLocales(F check)
     }
     QLocale::setDefault(QLocale::c());
     std::setlocale(LC_NUMERIC, "C");
-}
-
-// Two jobs as the lab writes them; job 2 has its own values throughout.
-QString twoJobs()
-{
-    return s("HEADER LINE\r\n"
-             "[J-1001]\r\n"
-             "SEGMENT0=|1020210315XYZ|11ignored\r\n"
-             "SEGMENT1=|10-0125|11-0050|12090|13025|92 65 mm|06Φακός Α|35 κατεργασία |40|49|58\r\n"
-             "SEGMENT2=|10+0050|11-0025|12180|13020|9270|06Φακός Β|35|40|49|58τέλος\r\n"
-             "SEGMENT8=|10325|11180\r\n"
-             "SEGMENT9=|10310|11175\r\n"
-             "SEGMENT10=|04 Σκελετός |05Μαύρο|02X|03Y|09Z\r\n"
-             "SEGMENT12=|04 Παπαδόπουλος |05Νίκος|09Οδός 1|1210431|13Αθήνα|14 2101234567 |156944000000\r\n"
-             "SEGMENT99=99\r\n"
-             "\r\n"
-             "[J-1002]\r\n"
-             "SEGMENT0=|1020220101\r\n"
-             "SEGMENT1=|10+0200|11-0100|12|13000|92\r\n"
-             "SEGMENT2=|10+0175|11+0000|1245|13000|92\r\n"
-             "SEGMENT8=|10300|11000\r\n"
-             "SEGMENT9=|10300|11000\r\n"
-             "SEGMENT10=|04Κόκκινο\r\n"
-             "SEGMENT12=|04Γεωργίου|05Ελένη\r\n"
-             "SEGMENT99=99\r\n"
-             "\r\n");
 }
 
 } // namespace
@@ -267,6 +244,7 @@ private Q_SLOTS:
             QCOMPARE(a.jobs.at(i).lastName, b.jobs.at(i).lastName);
             QCOMPARE(a.jobs.at(i).info, b.jobs.at(i).info);
             QCOMPARE(a.jobs.at(i).right.sph, b.jobs.at(i).right.sph);
+            QCOMPARE(opsysJobValues(a.jobs.at(i)), opsysJobValues(b.jobs.at(i)));
         }
     }
 };
