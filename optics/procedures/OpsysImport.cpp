@@ -46,7 +46,7 @@ qint64 matchingCustomer(ProcContext &ctx, qint64 company, const QVariantMap &job
         return 0;
     const QVariant id = ctx.scalar(
         QStringLiteral("SELECT MIN(Customer_id) FROM Customers WHERE Customer_Company_ID = :co"
-                       " AND kfold(COALESCE(Customer_Lastname, '')) = kfold(:last) AND kfold(COALESCE(Customer_Firstname, '')) = kfold(:first)"
+                       " AND kfold(Customer_Lastname) = kfold(:last) AND COALESCE(kfold(Customer_Firstname), '') = COALESCE(kfold(:first), '')"
                        " AND (TRIM(COALESCE(Customer_Phone1, '')) IN (:p1, :p2) OR TRIM(COALESCE(Customer_Phone2, '')) IN (:p1, :p2)"
                        " OR TRIM(COALESCE(Customer_CellPhone, '')) IN (:p1, :p2))"),
         {{QStringLiteral("co"), company},
