@@ -52,14 +52,12 @@ KOVIRA_DEFINE_PROCEDURE(Report_SalesmenPrescriptions, false, [](ProcContext &ctx
                        " ORDER BY s.salesman_name, s.salesman_id")
             .arg(counts.join(QStringLiteral(", ")), b.sql()),
         binds);
-    // The master's columns and the breakdown's, cut from the same rows.
-    ResultSet master, detail;
-    master.columns = all.columns.mid(0, 7);
+    // The master rows carry their breakdown too (the report window shows it beside each
+    // salesman); the breakdown alone is cut from the same rows.
+    ResultSet master = all, detail;
     detail.columns = QStringList{all.columns.at(0)} + all.columns.mid(6);
-    for (const QVariantList &row : all.rows) {
-        master.rows << row.mid(0, 7);
+    for (const QVariantList &row : all.rows)
         detail.rows << (QVariantList{row.at(0)} + row.mid(6));
-    }
     const int n = master.rowCount();
     ctx.returnRows(std::move(master));
     ctx.returnRows(std::move(detail));

@@ -5,7 +5,7 @@
 // Prescriptions counted by their salesman, among the acting user's company's customers of the
 // shops the user sees: result set 0 one row per salesman (Salesman_id, Shop_Name,
 // Salesman_name, Salesman_Code, SalesMan_phone1, SalesMan_CellPhone,
-// Count_SalesmanPrescriptions), result set 1 its breakdown by section (Salesman_id,
+// Count_SalesmanPrescriptions, and the breakdown's counts too), result set 1 its breakdown by section (Salesman_id,
 // Count_SalesmanPrescriptions, Count_makran, Count_mesaia, Count_plhsion, Count_polyestiaka,
 // Count_fakoi, Count_Sun; a prescription counts once in each active section). Both come from
 // one statement, so they always describe the same prescriptions. A NULL date leaves that end

@@ -3,10 +3,16 @@
 // master row and agreeing with it, NULL dates open-ended, the "to" days whole (a prescription
 // at 18:00 on the last day counted), the customers' entry dates, and company B's salesmen and
 // prescriptions never counted for company A.
+#include "core/model/session/Session.h"
 #include "optics/procedures/SalesmenPrescriptions.h"
+#include "optics/ui/TReport_SalesmenPrescriptions_form.h"
+#include "core/ui/widgets/DateBox.h"
 #include "tests/parties/PartiesFixture.h"
 #include "tests/support/TestMain.h"
 
+#include <QDateEdit>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace kovira;
@@ -125,6 +131,50 @@ private slots:
 
     // Company B sees its own salesman's one prescription, none of company A's.
     void otherCompany() { QCOMPARE(run(m_b, {}, {}), (Counts{{s("Ξένος"), {1, 1, 0, 0, 0, 0, 0}}})); }
+
+    // The window: every date empty gives both salesmen with their breakdown and the total;
+    // a user who cannot change dates keeps today's window, which the reset leaves; a run
+    // with no rows says so.
+    void window()
+    {
+        Session session;
+        session.Company_ID = int(m_a.company);
+        session.User_ID = int(m_a.user);
+        Session::setCurrent(&session);
+        {
+            TReport_SalesmenPrescriptions_form form(db(), session);
+            form.setAttribute(Qt::WA_DeleteOnClose, false);
+            QStringList told;
+            form.tell = [&](const QString &t) { told << t; };
+            QSignalSpy done(&form, &ReportForm::runFinished);
+            form.findChild<QPushButton *>(QStringLiteral("refresh_btn"))->click();
+            QVERIFY(done.wait(30000));
+            QCOMPARE(form.results().rowCount(), 2);
+            qint64 total = 0;
+            for (int r = 0; r < 2; ++r)
+                total += form.results().value(r, form.results().columnIndex(QStringLiteral("Count_SalesmanPrescriptions"))).toLongLong();
+            QCOMPARE(total, 4);
+            QVERIFY(form.results().columnIndex(QStringLiteral("Count_Sun")) >= 0);
+            QVERIFY2(told.isEmpty(), qPrintable(told.join(u'|')));
+
+            form.setStartDate(QDate(2030, 1, 1));
+            form.findChild<QPushButton *>(QStringLiteral("refresh_btn"))->click();
+            QTRY_VERIFY(!told.isEmpty());
+            QCOMPARE(told.first(), s("Δεν βρέθηκαν εγγραφές με αυτά τα κριτήρια"));
+        }
+        session.CannotChangeDate = true;
+        {
+            TReport_SalesmenPrescriptions_form form(db(), session);
+            form.setAttribute(Qt::WA_DeleteOnClose, false);
+            QCOMPARE(form.startDate(), QDate::currentDate());
+            QCOMPARE(form.endDate(), QDate::currentDate());
+            form.entryFrom()->setDate(QDate(2024, 1, 1));
+            form.findChild<QPushButton *>(QStringLiteral("new"))->click();
+            QCOMPARE(form.startDate(), QDate::currentDate());
+            QVERIFY(!boxDate(form.entryFrom()).isValid());
+        }
+        Session::setCurrent(nullptr);
+    }
 
     void cleanupTestCase() { m_tdb.reset(); }
 };
