@@ -48,3 +48,5 @@ KOVIRA_PROCEDURE_RIGHT(DHS_FillTablesWithOneVoucher, "Vouchers_ViewInsurances_Fo
 KOVIRA_PROCEDURE_RIGHT(DHS_StageBatch, "Vouchers_ViewInsurances_Form/Store");
 KOVIRA_PROCEDURE_RIGHT(DHS_CorrectClaim, "Vouchers_ViewInsurances_Form/Store");
 KOVIRA_PROCEDURE_RIGHT(DHS_DeleteOneVoucher, "Vouchers_ViewInsurances_Form/Delete");
+// The Opsys import files new prescriptions (and, for jobs no customer matches, new customers).
+KOVIRA_PROCEDURE_RIGHT(Opsys_ImportPrescriptions, "Tprescription_edit_form/New");

@@ -6,6 +6,7 @@
 #include "core/model/session/DataModule.h"
 #include "core/model/util/Messages.h"
 #include "database/DbError.h"
+#include "database/ProcedureRight.h"
 #include "optics/model/OpsysFile.h"
 #include "optics/procedures/OpsysImport.h"
 #include "optics/ui/TOpsys_Form.h"
@@ -161,6 +162,25 @@ private slots:
         QVERIFY(!r.ok());
         QVERIFY(r.jobs.isEmpty());
         QCOMPARE(r.errorLine, 14);
+    }
+
+    // Without the prescriptions' New right the import is refused and writes nothing.
+    void needsItsRight()
+    {
+        const qint64 clerk = insertId(db(),
+                                      QStringLiteral("INSERT INTO Security_Users (Security_User_Company_ID, Security_User_username, Security_User_password,"
+                                                     " Security_User_shop_id, Security_User_Shops2See_Ids) VALUES (:c, 'clerk', 'x', :s, :s)"
+                                                     " RETURNING Security_User_id"),
+                                      {{QStringLiteral("c"), m_a.company}, {QStringLiteral("s"), m_a.shop1}});
+        const qint64 customersBefore = customersOf(m_a.company);
+        try {
+            proc::Opsys_ImportPrescriptions(db(), {.User_id = clerk, .Jobs = jobsOf(twoJobs())});
+            QFAIL("the import ran without its right");
+        } catch (const DbError &e) {
+            QCOMPARE(e.code(), RightRefused);
+        }
+        QCOMPARE(prescriptionsOf(m_a.company), 0);
+        QCOMPARE(customersOf(m_a.company), customersBefore);
     }
 
     // Company B finds its own customer, never A's, and A's filed job codes do not block B.
