@@ -78,7 +78,7 @@ TOpsys_Form::TOpsys_Form(Database &db, const Session &session, QWidget *parent) 
     connect(browse, &QPushButton::clicked, this, &TOpsys_Form::browseClick);
     connect(import, &QPushButton::clicked, this, &TOpsys_Form::importClick);
     connect(close, &QPushButton::clicked, this, &QWidget::close);
-    setFixedSize(sizeHint());
+    setFixedSize(sizeHint().expandedTo(QSize(560, 180)));
 }
 
 void TOpsys_Form::say(const QString &big, const QString &small, const QString &icon)

@@ -59,6 +59,8 @@ const Default defaults[] = {
     {"DefaultBackupFiscalUserDataFile", "user", ""},
     // 0 keeps a user with a default salesman to it in the CRM log and search.
     {"UnlockCRMSalesman", "user", "1"},
+    // The Opsys lab program's export file; empty until the installation names it.
+    {"DefaultOpsysDat", "user", ""},
 };
 
 // What the parameters grid, the wizard and the user card show for each code.
@@ -136,6 +138,7 @@ const std::pair<const char *, const char *> titles[] = {
     // The web orders' document code and storage.
     {"EshopVoucherCode_id", "Παραστατικό πώλησης των παραγγελιών e-shop (id κωδικού)"},
     {"EshopStorage_id", "Αποθηκευτικός χώρος των παραγγελιών e-shop (id)"},
+    {"DefaultOpsysDat", "Αρχείο εξαγωγής του Opsys (πλήρης διαδρομή)"},
 };
 
 // The numbered series: the title and the number of the code.
