@@ -1,6 +1,7 @@
 #include "optics/procedures/PrescriptionStore.h"
 
 #include "core/types/Money.h"
+#include "optics/model/Diagnosis.h"
 #include "optics/procedures/LensPriceLists.h"
 #include "optics/procedures/PrescriptionClHistory.h"
 #include "parties/procedures/CareColumns.h"
@@ -229,6 +230,7 @@ KOVIRA_DEFINE_PROCEDURE(StorePrescription, true, [](ProcContext &ctx) {
             ctx.fail(QStringLiteral("Ο τύπος φακού %1 δεν ανήκει στην εταιρεία του χρήστη. Δεν καταχωρήθηκε τίποτα.").arg(type));
         recordExtras(ctx, prescription, c.value(QStringLiteral("GlsAdds")).toString(), type, c.value(QStringLiteral("tmp")).toString());
     }
+    optics::CreateDiagnwsh(ctx, user, QStringLiteral("CustomerPrescription_id = :p"), {{QStringLiteral("p"), prescription}});
     ctx.setOutput(QStringLiteral("@New_Prescription_ID"), prescription);
     ctx.setOutput(QStringLiteral("@New_RowVersion"), version);
     return int(PrescriptionDone);

@@ -39,6 +39,8 @@ HISTORY_RIGHT(DeleteHistoryDefault);
 // The lens a chooser takes is part of the prescription.
 KOVIRA_PROCEDURE_RIGHT_REFUSING(Prescription_ProductManipulation, -1, "Tprescription_edit_form/Store");
 
+// The repair of the diagnosis texts rewrites every prescription of the company.
+KOVIRA_PROCEDURE_RIGHT(CreateDiagnwsh, "Tprescription_edit_form/CreateDiagnwsh");
 // Images are part of the prescription.
 KOVIRA_PROCEDURE_RIGHT_REFUSING(StorePrescriptionImage, -1, "Tprescription_edit_form/Store");
 KOVIRA_PROCEDURE_RIGHT_REFUSING(DeletePrescriptionImage, -1, "Tprescription_edit_form/Store");
@@ -51,3 +53,5 @@ KOVIRA_PROCEDURE_RIGHT(DHS_DeleteOneVoucher, "Vouchers_ViewInsurances_Form/Delet
 KOVIRA_PROCEDURE_RIGHT(DHS_DeleteClaimRow, "Vouchers_ViewInsurances_Form/Delete");
 // A prescription turned into a sales document makes a new sales document.
 KOVIRA_PROCEDURE_RIGHT_REFUSING(Transform_Prescription2Order, -1, "Sales_Vouchers_View_btn/New");
+// The Opsys import files new prescriptions (and, for jobs no customer matches, new customers).
+KOVIRA_PROCEDURE_RIGHT(Opsys_ImportPrescriptions, "Tprescription_edit_form/New");

@@ -434,10 +434,10 @@ private slots:
                  1);
         // Another company's type among the chosen: the whole store is refused.
         r.chooseExtras(QStringLiteral("makran_active"), w->zeissType, {PrescriptionExtra{0, w->zeissAdd, QStringLiteral("Z"), 1, 0}});
-        r.setValue(QStringLiteral("customerprescription_Diagnwsh"), s("δεν γράφεται"));
+        r.setValue(QStringLiteral("customerperscription_info"), s("δεν γράφεται"));
         QVERIFY(!r.store());
         QVERIFY(r.extras(QStringLiteral("makran_active")).size() == 1);
-        QVERIFY(db().scalar(QStringLiteral("SELECT customerprescription_Diagnwsh FROM CustomersPrescriptions WHERE CustomerPrescription_id = :p"),
+        QVERIFY(db().scalar(QStringLiteral("SELECT customerperscription_info FROM CustomersPrescriptions WHERE CustomerPrescription_id = :p"),
                             {{QStringLiteral("p"), r.id()}})
                     .isNull());
         QCOMPARE(proc::DeletePrescription(db(), {.User_ID = w->a.user, .Prescription_ID = r.id()}).returnValue, 1);

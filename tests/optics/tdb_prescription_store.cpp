@@ -78,7 +78,7 @@ class TestPrescriptionStore : public QObject {
     {
         optics::PrescriptionRecord r(db(), m_sa);
         r.startNew(m_party);
-        r.setValue(QStringLiteral("customerprescription_Diagnwsh"), diagnosis);
+        r.setValue(QStringLiteral("customerperscription_info"), diagnosis);
         r.setValue(QStringLiteral("customerperscription_sphere_makran_r"), -1.25);
         r.typeMoney(QStringLiteral("makran"), QStringLiteral("makran_fakoi_r"), Money(100));
         if (!r.store())
@@ -174,6 +174,9 @@ private slots:
                     continue;
                 }
                 const QVariant want = typed(c, ++i);
+                // The diagnosis texts are the store's own, composed from the sections.
+                if (c.name.startsWith(QLatin1String("customerprescription_Diagnwsh"), Qt::CaseInsensitive))
+                    continue;
                 QVERIFY2(same(c, back.value(c.name), want), qPrintable(c.name + u' ' + back.value(c.name).toString() + QStringLiteral(" ≠ ") + want.toString()));
             }
         for (int pass = 0; pass < 2; ++pass)
@@ -260,14 +263,14 @@ private slots:
         optics::PrescriptionRecord first(db(), m_sa), second(*other, m_sa);
         QVERIFY(first.open(id));
         QVERIFY(second.open(id));
-        first.setValue(QStringLiteral("customerprescription_Diagnwsh"), s("πρώτη"));
+        first.setValue(QStringLiteral("customerperscription_info"), s("πρώτη"));
         QVERIFY(first.store());
-        second.setValue(QStringLiteral("customerprescription_Diagnwsh"), s("δεύτερη"));
+        second.setValue(QStringLiteral("customerperscription_info"), s("δεύτερη"));
         second.typeMoney(QStringLiteral("makran"), QStringLiteral("makran_skeletos"), Money(70));
         QVERIFY(!second.store());
         QCOMPARE(second.message(), parties::prescriptionMessage(parties::PrescriptionChanged));
         QVERIFY(second.isDirty());
-        QCOMPARE(db().scalar(QStringLiteral("SELECT customerprescription_Diagnwsh FROM CustomersPrescriptions WHERE CustomerPrescription_id = :id"),
+        QCOMPARE(db().scalar(QStringLiteral("SELECT customerperscription_info FROM CustomersPrescriptions WHERE CustomerPrescription_id = :id"),
                              {{QStringLiteral("id"), id}})
                      .toString(),
                  s("πρώτη"));
@@ -276,7 +279,7 @@ private slots:
                  Money());
         // Reopened, it stores.
         QVERIFY(second.open(id));
-        second.setValue(QStringLiteral("customerprescription_Diagnwsh"), s("δεύτερη"));
+        second.setValue(QStringLiteral("customerperscription_info"), s("δεύτερη"));
         QVERIFY(second.store());
     }
 
@@ -295,7 +298,7 @@ private slots:
         const qint64 id = stored(s("της Α"));
         const qint64 before = prescriptions();
         const QVariantMap row{{QStringLiteral("customerprescription_date"), QDateTime(QDate(2024, 1, 1), QTime())},
-                              {QStringLiteral("customerprescription_Diagnwsh"), s("της Β")}};
+                              {QStringLiteral("customerperscription_info"), s("της Β")}};
         bool refused = false;
         try {
             ProcResult r;
@@ -325,7 +328,7 @@ private slots:
         }
         QVERIFY(refused);
         QCOMPARE(prescriptions(), before);
-        QCOMPARE(db().scalar(QStringLiteral("SELECT customerprescription_Diagnwsh FROM CustomersPrescriptions WHERE CustomerPrescription_id = :id"),
+        QCOMPARE(db().scalar(QStringLiteral("SELECT customerperscription_info FROM CustomersPrescriptions WHERE CustomerPrescription_id = :id"),
                              {{QStringLiteral("id"), id}})
                      .toString(),
                  s("της Α"));
@@ -392,7 +395,7 @@ private slots:
         QCOMPARE(proc::CustomerPrescriptionFromOld(db(), {.User_id = plain, .Prescription_id = id, .NewPrescription_id = -1}).returnValue,
                  int(parties::PrescriptionNoRight));
         QCOMPARE(proc::StorePrescription(db(), {.User_ID = plain, .Customer_ID = m_party, .Prescription_ID = id, .RowVersion = 1,
-                                                 .Prescription = QVariantMap{{QStringLiteral("customerprescription_Diagnwsh"), s("ξένη")}}, .Sun = {}, .Money = {}})
+                                                 .Prescription = QVariantMap{{QStringLiteral("customerperscription_info"), s("ξένη")}}, .Sun = {}, .Money = {}})
                      .returnValue,
                  int(parties::PrescriptionNoRight));
         QCOMPARE(proc::SelectPrescription(db(), {.User_ID = plain, .Customer_ID = 0, .Prescription_ID = id, .Type = 2}).resultSet(0).rowCount(), 1);

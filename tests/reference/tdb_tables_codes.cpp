@@ -133,6 +133,14 @@ class TestTablesCodes : public QObject {
                                                   {{QStringLiteral("c"), m_a.company}});
             db().exec(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (:p, :id)").arg(use.table, list->pointer, use.column),
                       {{QStringLiteral("p"), customer}, {QStringLiteral("id"), id}});
+        } else if (t == QLatin1String("customersprescriptions")) {
+            // A prescription belongs to a customer of the company and has its date.
+            const QVariant customer = db().scalar(QStringLiteral("INSERT INTO Customers (Customer_Company_ID, Customer_CustomerType) VALUES (:c, 1)"
+                                                                 " RETURNING Customer_id"),
+                                                  {{QStringLiteral("c"), m_a.company}});
+            db().exec(QStringLiteral("INSERT INTO CustomersPrescriptions (CustomerPrescription_customer_id, customerprescription_date, %1) VALUES (:p, :d, :id)")
+                          .arg(use.column),
+                      {{QStringLiteral("p"), customer}, {QStringLiteral("d"), QDateTime(QDate(2025, 1, 2), QTime(9, 0))}, {QStringLiteral("id"), id}});
         } else if (t == QLatin1String("customerscrmapps") || t == QLatin1String("customerscommentsdetails")) {
             // A CRM activity or a remark's comment belongs to a customer of the company.
             const QVariant customer = db().scalar(QStringLiteral("INSERT INTO Customers (Customer_Company_ID, Customer_CustomerType) VALUES (:c, 1)"

@@ -77,6 +77,11 @@ QString textCondition(const Dialect &d, const QString &column, const QString &ty
         binds.insert(key, likeContains(folded));
         return QStringLiteral("%1 LIKE :%2 ESCAPE '\\'").arg(expr, key);
     }
+    if (match == TextMatch::LiteralPrefix) {
+        const QString range = foldedPrefixRange(d, expr, folded, key, binds);
+        binds.insert(key, likePrefix(folded));
+        return QStringLiteral("(%1 AND %2 LIKE :%3 ESCAPE '\\')").arg(range, expr, key);
+    }
     const PreparedPattern p =
         ServerModeModel::preparePattern(match == TextMatch::Prefix ? FilterOp::StartsWith : FilterOp::Like, folded, PatternRules::Typed);
     // The literal part before the first wildcard: a range on the folded index.
@@ -175,6 +180,50 @@ void ConditionBuilder::idList(const QString &column, const QString &commaList, b
 void ConditionBuilder::ids(const QString &column, const QString &commaList) { idList(column, commaList, false); }
 
 void ConditionBuilder::allowedIds(const QString &column, const QString &commaList) { idList(column, commaList, true); }
+
+void ConditionBuilder::anyText(const QStringList &columns, const QString &typed, TextMatch match)
+{
+    if (typed.isEmpty() || columns.isEmpty())
+        return;
+    QStringList any;
+    for (const QString &column : columns)
+        any << textCondition(m_dialect, column, typed, match, key(), m_binds);
+    m_parts << u'(' + any.join(QStringLiteral(" OR ")) + u')';
+}
+
+void ConditionBuilder::anyBetween(const QStringList &columns, const QVariant &from, const QVariant &to)
+{
+    if (columns.isEmpty() || !from.isValid() || from.isNull() || !to.isValid() || to.isNull())
+        return;
+    const QString k = key();
+    m_binds.insert(k + QStringLiteral("_lo"), from);
+    m_binds.insert(k + QStringLiteral("_hi"), to);
+    QStringList any;
+    for (const QString &column : columns)
+        any << QStringLiteral("COALESCE(%1, 0) BETWEEN :%2_lo AND :%2_hi").arg(column, k);
+    m_parts << u'(' + any.join(QStringLiteral(" OR ")) + u')';
+}
+
+void ConditionBuilder::anyEquals(const QStringList &columns, const QVariant &value)
+{
+    if (columns.isEmpty() || !value.isValid() || value.isNull() || value.toString().isEmpty())
+        return;
+    const QString v = bind(value);
+    QStringList any;
+    for (const QString &column : columns)
+        any << column + QStringLiteral(" = ") + v;
+    m_parts << u'(' + any.join(QStringLiteral(" OR ")) + u')';
+}
+
+void ConditionBuilder::anyFlag(const QStringList &columns)
+{
+    if (columns.isEmpty())
+        return;
+    QStringList any;
+    for (const QString &column : columns)
+        any << column + QStringLiteral(" = 1");
+    m_parts << u'(' + any.join(QStringLiteral(" OR ")) + u')';
+}
 
 void ConditionBuilder::add(const QString &fragment)
 {

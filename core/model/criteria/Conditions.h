@@ -43,6 +43,7 @@ enum class TextMatch {
     Prefix,   // begins with the text; a typed "%" or "_" stays a wildcard
     Pattern,  // the whole text is a LIKE pattern with the user's own "%" and "_"
     Contains, // anywhere inside, every typed character literal
+    LiteralPrefix, // begins with the text, every typed character literal
 };
 
 enum class Shape {
@@ -119,6 +120,13 @@ public:
     void allowedIds(const QString &column, const QString &commaList);
     // The user's visible shops, as allowedIds.
     void visibleShops(const QString &column, const QString &commaList) { allowedIds(column, commaList); }
+    // Several columns, any one of them answering (ORed); each adds only when filled.
+    // A missing value counts as 0 for anyBetween (both ends included, never swapped).
+    void anyText(const QStringList &columns, const QString &typed, TextMatch match);
+    void anyBetween(const QStringList &columns, const QVariant &from, const QVariant &to);
+    void anyEquals(const QStringList &columns, const QVariant &value);
+    // Any of the flag columns is 1; nothing for no column.
+    void anyFlag(const QStringList &columns);
     // A fixed fragment; its values go through bind() or key().
     void add(const QString &fragment);
     // Every filled criterion of a table, in its order.

@@ -59,6 +59,8 @@ const Default defaults[] = {
     {"DefaultBackupFiscalUserDataFile", "user", ""},
     // 0 keeps a user with a default salesman to it in the CRM log and search.
     {"UnlockCRMSalesman", "user", "1"},
+    // The Opsys lab program's export file; empty until the installation names it.
+    {"DefaultOpsysDat", "user", ""},
 };
 
 // What the parameters grid, the wizard and the user card show for each code.
@@ -136,6 +138,7 @@ const std::pair<const char *, const char *> titles[] = {
     // The web orders' document code and storage.
     {"EshopVoucherCode_id", "Παραστατικό πώλησης των παραγγελιών e-shop (id κωδικού)"},
     {"EshopStorage_id", "Αποθηκευτικός χώρος των παραγγελιών e-shop (id)"},
+    {"DefaultOpsysDat", "Αρχείο εξαγωγής του Opsys (πλήρης διαδρομή)"},
 };
 
 // The numbered series: the title and the number of the code.
@@ -477,7 +480,7 @@ const std::array<std::array<const char *, 2>, 5> grantedMenuItems{{
 // of a fiscal signature before it is signed again, and the price and discounts a sales line
 // may be given by hand. The documents' own writes (issue, change, delete, cancel) are granted
 // per side too.
-const std::array<std::array<const char *, 4>, 17> browserActions{{
+const std::array<std::array<const char *, 4>, 18> browserActions{{
     {"Sales_Vouchers_View_btn", "Παραστατικά Πωλήσεων", "Sales_VoucherCreateTranscations", "Εξοφλητικές Κινήσεις"},
     {"Buys_Vouchers_View_btn", "Παραστατικά Αγορών", "Buys_VoucherCreateTranscations", "Εξοφλητικές Κινήσεις"},
     {"Sales_Vouchers_View_btn", "Παραστατικά Πωλήσεων", "Delete_VoucherFHM", "Διαγραφή Φορολογικής Σήμανσης"},
@@ -495,6 +498,8 @@ const std::array<std::array<const char *, 4>, 17> browserActions{{
     {"Buys_Vouchers_View_btn", "Παραστατικά Αγορών", "Cancel", "Ακύρωση"},
     {"Insurances_edit_form", "Διαχείριση Ασφαλειών", "ShowPassword", "Προβολή Κωδικού Πρόσβασης"},
     {"Sms2Customers_btn", "Μαζική αποστολή SMS", "SmsSend", "Αποστολή"},
+    // The repair of every prescription's diagnosis texts (the prescription search's button).
+    {"Tprescription_edit_form", "Συνταγές Πελατών", "CreateDiagnwsh", "Αναδιοργάνωση Διαγνώσεων"},
 }};
 
 

@@ -586,6 +586,17 @@ QList<CodeTableMember> buildMembers()
         versions.usedBy = {use("CustomersComments", "CustomerComment_Version_id")};
         list << centred(versions, false);
     }
+    {
+        // Where prescriptions come from, shared by every company; an origin a prescription
+        // names is not deleted.
+        CodeTableMember m = member("TPrescriptionsFroms_form", "PrescriptionsFroms_btn", "Προελεύσεις Συνταγών", "CustomersPrescriptionsFroms",
+                                   "CustomerPrescriptionFrom_id", "Α.Α.", "");
+        m.columns = {col("CustomerPrescriptionFrom_Title", "Περιγραφή")};
+        m.usedBy = {use("CustomersPrescriptions", "customerprescription_customerprescriptionfrom_id")};
+        m.heading = QStringLiteral("Καρτέλα  Επεξεργασίας  Προελεύσεων συνταγών");
+        m.note = QStringLiteral("Εμφανίζονται  οι  υπάρχουσες προελεύσεις. Αλλαγές μπορεί να επηρεάσουν υπαρχουσες εγγραφές.");
+        list << centred(m);
+    }
     return list;
 }
 

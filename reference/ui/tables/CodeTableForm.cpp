@@ -348,5 +348,6 @@ KOVIRA_CODE_TABLE_FORM(TCrmCat4_form);
 KOVIRA_CODE_TABLE_FORM(TCrmAppsTypes_form);
 KOVIRA_CODE_TABLE_FORM(TCustomerCommentsTypes_form);
 KOVIRA_CODE_TABLE_FORM(TCustomerCommentsVersions_form);
+KOVIRA_CODE_TABLE_FORM(TPrescriptionsFroms_form);
 
 } // namespace kovira
