@@ -3,6 +3,8 @@
 #include "eshop/procedures/ShopTables.h"
 #include "eshop/procedures/Specs.h"
 
+#include <QSqlQuery>
+
 namespace kovira::eshop {
 
 ProductSpecValues::Refresh ProductSpecValues::refresh(qint64 product)
@@ -56,6 +58,16 @@ QList<SpecValueWritten> ProductSpecValues::store()
         m_pending.removeFirst(); // only once written: a refused value stays pending
     }
     return told;
+}
+
+QList<std::pair<qint64, QString>> specCategories(Database &main)
+{
+    QList<std::pair<qint64, QString>> out;
+    QSqlQuery &q = main.exec(QStringLiteral("SELECT \"ctID\", ctTitle FROM ProductsCategories_ECOM ORDER BY ctTreePath, \"ctID\""));
+    while (q.next())
+        out.append({q.value(0).toLongLong(), q.value(1).toString()});
+    q.finish();
+    return out;
 }
 
 QList<DistinctValue> distinctSpecValues(Database &shop, qint64 language, qint64 spec)

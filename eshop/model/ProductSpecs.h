@@ -7,6 +7,8 @@
 #include <QList>
 #include <QString>
 
+#include <utility>
+
 namespace kovira {
 class Database;
 }
@@ -71,6 +73,9 @@ private:
     QList<SpecPage> m_pages;
     QList<Pending> m_pending;
 };
+
+// The categories a specification may be attached to (ctID, ctTitle), in the tree's order.
+QList<std::pair<qint64, QString>> specCategories(Database &main);
 
 // The distinct values a specification has in one language, numbered in their order.
 QList<DistinctValue> distinctSpecValues(Database &shop, qint64 language, qint64 spec);

@@ -1,0 +1,187 @@
+#include "eshop/ui/ROvud_Specs_form.h"
+
+#include "core/model/session/Session.h"
+#include "core/model/util/Messages.h"
+#include "core/ui/frame/ButtonBar.h"
+#include "core/ui/frame/FormRegistry.h"
+#include "core/ui/grid/DataGrid.h"
+#include "eshop/model/CaptionPages.h"
+#include "eshop/model/ProductSpecs.h"
+#include "eshop/ui/ROvud_ProductsCategories_form.h"
+#include "eshop/ui/Rovud_Update_form.h"
+#include "reference/ui/links/LookupDelegate.h"
+#include "services/model/web/UrlOpener.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QCloseEvent>
+#include <QMenu>
+#include <QPushButton>
+
+namespace kovira {
+
+using namespace reference;
+
+namespace {
+
+const QString kCaption = QStringLiteral(" Kovira - Χαρακτηριστικά");
+
+GridColumn col(const char *field, const char *caption, ColumnType type = ColumnType::Text, bool readOnly = false)
+{
+    GridColumn c(QString::fromUtf8(field), QString::fromUtf8(caption), type);
+    c.readOnly = readOnly;
+    return c;
+}
+
+TableSpec specsSpec()
+{
+    TableSpec s;
+    s.table = QStringLiteral("ECOM_Specs");
+    s.key = QStringLiteral("spID");
+    GridColumn category = col("sp_ctID", "Κατηγορία eshop", ColumnType::Integer);
+    category.width = 220;
+    GridColumn code = col("spCode", "Κωδικός");
+    code.width = 220;
+    s.columns = {col("spID", "ΑΑ", ColumnType::Integer, true), col("spSort", "Σειρά", ColumnType::Integer), category, code,
+                 col("spSearch", "Αναζήτηση με", ColumnType::Bool), col("spB2E", "B2E", ColumnType::Bool), col("spB2B", "B2B", ColumnType::Bool)};
+    s.writeColumns = {QStringLiteral("spSort"), QStringLiteral("sp_ctID"), QStringLiteral("spCode"), QStringLiteral("spSearch"), QStringLiteral("spB2E"),
+                      QStringLiteral("spB2B")};
+    s.orderBy = QStringLiteral("spSort, spID");
+    s.deleteProcedure = QStringLiteral("DeleteEcom_Specs");
+    s.deleteKeyParam = QStringLiteral("@spID");
+    return s;
+}
+
+ReferenceListForm::Texts texts()
+{
+    return {QStringLiteral("ROvud_Specs_form"), kCaption,
+            QStringLiteral(" Kovira Χαρακτηριστικά e-shop / B2B\nΕμφανίζονται τα χαρακτηριστικά των προϊόντων του Kovira e-shop / B2B.\n"
+                           "Αλλαγές μπορεί να επηρεάσουν υπαρχουσες εγγραφές."),
+            QStringLiteral("Είστε σίγουρος για τη διαγραφή της επιλεγμένης εγγραφής ;"), QStringLiteral("Η διαγραφή ολοκληρώθηκε με επιτυχία."), QString()};
+}
+
+} // namespace
+
+ROvud_Specs_form::ROvud_Specs_form(QWidget *parent) : ROvud_Specs_form(mainDatabase(), currentSession(), parent)
+{
+    syncOnClose = [](QWidget *form, const std::function<void()> &store) {
+        return Rovud_Update_form::syncOnClose(form, QStringLiteral("Kovira_Ecom_Specs_btn"), store);
+    };
+    pickCategory = [this]() -> qint64 {
+        ROvud_ProductsCategories_Select_form picker;
+        picker.Set_Products_ids(QString());
+        picker.Set_Type(1);
+        if (picker.ShowMyModal() != 1)
+            return 0;
+        return picker.Get_CTID();
+    };
+}
+
+ROvud_Specs_form::ROvud_Specs_form(Database &db, Session &session, QWidget *parent) : ReferenceListForm(db, session, specsSpec(), texts(), parent)
+{
+    setObjectName(QStringLiteral("ROvud_Specs_form"));
+    setProperty("formClass", QStringLiteral("ROvud_Specs_form"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    m_new->setToolTip(QStringLiteral("Δημιουργία Νέας Εγγραφής"));
+    m_store->setToolTip(QStringLiteral("Αποθήκευση Αλλαγών ενεργής καρτέλας"));
+    m_delete->setToolTip(QStringLiteral("Διαγραφή επιλεγμένου"));
+    disconnect(m_delete, &QPushButton::clicked, this, &ReferenceListForm::deleteRow);
+    connect(m_delete, &QPushButton::clicked, this, &ROvud_Specs_form::deleteRow);
+    QPushButton *refresh = m_bar->add(QStringLiteral("refresh_btn"), QStringLiteral("Ανανέωση"));
+    refresh->setToolTip(QStringLiteral("Ανανέωση της καρτέλας"));
+    connect(refresh, &QPushButton::clicked, this, &ReferenceListForm::reload);
+    m_grid->view()->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::disconnect(m_grid->view(), SIGNAL(customContextMenuRequested(QPoint)), m_grid, nullptr);
+    connect(m_grid->view(), &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        const QModelIndex index = m_grid->view()->indexAt(at);
+        if (index.isValid())
+            m_grid->view()->setCurrentIndex(index);
+        if (QMenu *menu = popup())
+            menu->popup(m_grid->view()->viewport()->mapToGlobal(at));
+    });
+    resize(820, 480);
+    reload();
+}
+
+void ROvud_Specs_form::refreshLookups()
+{
+    LookupItems items;
+    for (const auto &[id, title] : eshop::specCategories(m_db))
+        items << qMakePair(QVariant(id), title);
+    m_lookups->setItems(QStringLiteral("sp_ctID"), items);
+}
+
+void ROvud_Specs_form::afterDelete(int result)
+{
+    ReferenceListForm::afterDelete(result);
+    if (result == -1)
+        ShowMessageBox(m_texts.caption, QStringLiteral("Η διαγραφή δεν μπορεί να ολοκληρωθεί γιατί υπάρχουν προϊόντα συνδεδεμένα."), QString(), false, false,
+                       true, QStringLiteral("Error"));
+}
+
+void ROvud_Specs_form::deleteRow()
+{
+    ReferenceListForm::deleteRow();
+    reload();
+}
+
+QMenu *ROvud_Specs_form::popup()
+{
+    if (m_grid->focusedRow() < 0)
+        return nullptr;
+    if (!m_menu) {
+        m_menu = new QMenu(this);
+        QAction *category = m_menu->addAction(QStringLiteral("Ορισμός Κατηγορίας Ecom"));
+        category->setObjectName(QStringLiteral("SetCt_id"));
+        category->setEnabled(m_rights.Security_Store);
+        connect(category, &QAction::triggered, this, &ROvud_Specs_form::setCategory);
+        const eshop::CaptionField &title = eshop::specCaptionPages().fields.first();
+        QAction *page = m_menu->addAction(title.caption);
+        page->setObjectName(title.action);
+        connect(page, &QAction::triggered, this, &ROvud_Specs_form::openTitlePage);
+    }
+    const int row = m_grid->focusedRow();
+    // A row not stored yet has no page: its id is the database's.
+    m_menu->actions().last()->setEnabled(!m_table->isNew(row) && !m_table->isDirty(row));
+    return m_menu;
+}
+
+void ROvud_Specs_form::setCategory()
+{
+    const int row = m_grid->focusedRow();
+    if (row < 0 || !pickCategory)
+        return;
+    const qint64 picked = pickCategory();
+    if (picked > 0)
+        m_table->setValue(row, QStringLiteral("sp_ctID"), picked);
+}
+
+void ROvud_Specs_form::openTitlePage()
+{
+    const int row = m_grid->focusedRow();
+    if (row < 0 || m_table->isNew(row) || m_table->isDirty(row))
+        return;
+    const eshop::CaptionPages &pages = eshop::specCaptionPages();
+    const QUrl url = pages.page(m_session.LinkForEshopEditPage, m_table->id(row), pages.fields.first().field);
+    if (url.isEmpty()) {
+        showError(QStringLiteral("Δεν έχει οριστεί η διεύθυνση της σελίδας επεξεργασίας του e-shop."));
+        return;
+    }
+    web::UrlOpener::open(url);
+}
+
+void ROvud_Specs_form::closeEvent(QCloseEvent *e)
+{
+    if (!m_closing && syncOnClose) {
+        m_closing = true;
+        syncOnClose(this, [this] {
+            if (m_table->hasChanges())
+                storeRows();
+        });
+    }
+    ReferenceListForm::closeEvent(e);
+}
+
+KOVIRA_REGISTER_FORM(ROvud_Specs_form);
+
+} // namespace kovira
