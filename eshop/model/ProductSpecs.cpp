@@ -60,6 +60,22 @@ QList<SpecValueWritten> ProductSpecValues::store()
     return told;
 }
 
+QStringList specProductHeader(Database &main, qint64 company, qint64 product)
+{
+    QSqlQuery &q = main.exec(QStringLiteral("SELECT p.product_code, p.product_title, m.manufacturer_name, t.ManufacturerType_Title, c.ctTitle FROM Products p"
+                                            " LEFT JOIN ProductsManufacturers m ON m.manufacturer_id = p.product_manufacturer_id"
+                                            " LEFT JOIN ProductsManufacturersTypes t ON t.ManufacturerType_id = p.product_manufacturerType_id"
+                                            " LEFT JOIN ProductsCategories_ECOM c ON c.\"ctID\" = COALESCE(p.product_ctID, 1)"
+                                            " WHERE p.product_id = :p AND p.product_company_id = :c"),
+                             {{QStringLiteral("p"), product}, {QStringLiteral("c"), company}});
+    QStringList out;
+    if (q.next())
+        for (int i = 0; i < 5; ++i)
+            out << q.value(i).toString();
+    q.finish();
+    return out;
+}
+
 QList<std::pair<qint64, QString>> specCategories(Database &main)
 {
     QList<std::pair<qint64, QString>> out;

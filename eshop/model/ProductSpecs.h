@@ -6,6 +6,7 @@
 // it held before.
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <utility>
 
@@ -73,6 +74,10 @@ private:
     QList<SpecPage> m_pages;
     QList<Pending> m_pending;
 };
+
+// The product's code, title, manufacturer, manufacturer type and category title, as the
+// values form shows them; empty when it is not a product of `company`.
+QStringList specProductHeader(Database &main, qint64 company, qint64 product);
 
 // The categories a specification may be attached to (ctID, ctTitle), in the tree's order.
 QList<std::pair<qint64, QString>> specCategories(Database &main);
