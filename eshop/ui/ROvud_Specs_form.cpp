@@ -99,7 +99,7 @@ ROvud_Specs_form::ROvud_Specs_form(Database &db, Session &session, QWidget *pare
         if (QMenu *menu = popup())
             menu->popup(m_grid->view()->viewport()->mapToGlobal(at));
     });
-    resize(820, 480);
+    resize(900, 480);
     reload();
 }
 
@@ -121,6 +121,21 @@ void ROvud_Specs_form::afterDelete(int result)
 
 void ROvud_Specs_form::deleteRow()
 {
+    // The list is read again after the delete: an edit not stored yet is stored first (as
+    // leaving its row would), or nothing is deleted.
+    if (m_table->hasChanges()) {
+        const int focused = m_grid->focusedRow();
+        const qint64 id = focused >= 0 && !m_table->isNew(focused) ? m_table->id(focused) : 0;
+        if (!storeRows())
+            return;
+        int row = -1;
+        for (int r = 0; r < m_table->rowCount() && row < 0; ++r)
+            if (id > 0 && m_table->id(r) == id)
+                row = r;
+        if (row < 0)
+            return; // the focused row was a new one: nothing stored yet to delete
+        m_grid->setFocusedRow(row);
+    }
     ReferenceListForm::deleteRow();
     reload();
 }

@@ -118,6 +118,19 @@ private slots:
         QCOMPARE(form.table()->rowCount(), int(left + 1));
     }
 
+    // An edit not stored yet is stored before the delete (the list is read again after
+    // it), and the focused specification is the one deleted.
+    void deleteKeepsAPendingEdit()
+    {
+        ROvud_Specs_form form(db(), session);
+        form.table()->setValue(rowOf(form, used), s("spCode"), s("Χρώμα βασικό"));
+        form.grid()->setFocusedRow(rowOf(form, unused));
+        form.deleteRow();
+        QCOMPARE(specs(), qint64(1));
+        QCOMPARE(db().scalar(s("SELECT spCode FROM ECOM_Specs WHERE spID = :sp"), {{s("sp"), used}}).toString(), s("Χρώμα βασικό"));
+        QVERIFY(!form.table()->hasChanges());
+    }
+
     // The picked category goes on the focused row, unsaved until Store; a closed picker
     // changes nothing.
     void categoryFromThePicker()
