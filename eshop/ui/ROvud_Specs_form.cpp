@@ -77,7 +77,7 @@ ROvud_Specs_form::ROvud_Specs_form(QWidget *parent) : ROvud_Specs_form(mainDatab
     };
 }
 
-ROvud_Specs_form::ROvud_Specs_form(Database &db, Session &session, QWidget *parent) : ReferenceListForm(db, session, specsSpec(), texts(), parent)
+ROvud_Specs_form::ROvud_Specs_form(Database &db, Session &session, QWidget *parent) : ShopListForm(db, session, specsSpec(), texts(), parent)
 {
     setObjectName(QStringLiteral("ROvud_Specs_form"));
     setProperty("formClass", QStringLiteral("ROvud_Specs_form"));
@@ -90,15 +90,7 @@ ROvud_Specs_form::ROvud_Specs_form(Database &db, Session &session, QWidget *pare
     QPushButton *refresh = m_bar->add(QStringLiteral("refresh_btn"), QStringLiteral("Ανανέωση"));
     refresh->setToolTip(QStringLiteral("Ανανέωση της καρτέλας"));
     connect(refresh, &QPushButton::clicked, this, &ReferenceListForm::reload);
-    m_grid->view()->setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::disconnect(m_grid->view(), SIGNAL(customContextMenuRequested(QPoint)), m_grid, nullptr);
-    connect(m_grid->view(), &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
-        const QModelIndex index = m_grid->view()->indexAt(at);
-        if (index.isValid())
-            m_grid->view()->setCurrentIndex(index);
-        if (QMenu *menu = popup())
-            menu->popup(m_grid->view()->viewport()->mapToGlobal(at));
-    });
+    popupOnRightButton();
     resize(900, 480);
     reload();
 }
@@ -155,9 +147,7 @@ QMenu *ROvud_Specs_form::popup()
         page->setObjectName(title.action);
         connect(page, &QAction::triggered, this, &ROvud_Specs_form::openTitlePage);
     }
-    const int row = m_grid->focusedRow();
-    // A row not stored yet has no page: its id is the database's.
-    m_menu->actions().last()->setEnabled(!m_table->isNew(row) && !m_table->isDirty(row));
+    m_menu->actions().last()->setEnabled(focusedStored());
     return m_menu;
 }
 
@@ -171,31 +161,7 @@ void ROvud_Specs_form::setCategory()
         m_table->setValue(row, QStringLiteral("sp_ctID"), picked);
 }
 
-void ROvud_Specs_form::openTitlePage()
-{
-    const int row = m_grid->focusedRow();
-    if (row < 0 || m_table->isNew(row) || m_table->isDirty(row))
-        return;
-    const eshop::CaptionPages &pages = eshop::specCaptionPages();
-    const QUrl url = pages.page(m_session.LinkForEshopEditPage, m_table->id(row), pages.fields.first().field);
-    if (url.isEmpty()) {
-        showError(QStringLiteral("Δεν έχει οριστεί η διεύθυνση της σελίδας επεξεργασίας του e-shop."));
-        return;
-    }
-    web::UrlOpener::open(url);
-}
-
-void ROvud_Specs_form::closeEvent(QCloseEvent *e)
-{
-    if (!m_closing && syncOnClose) {
-        m_closing = true;
-        syncOnClose(this, [this] {
-            if (m_table->hasChanges())
-                storeRows();
-        });
-    }
-    ReferenceListForm::closeEvent(e);
-}
+void ROvud_Specs_form::openTitlePage() { openPage(eshop::specCaptionPages(), eshop::specCaptionPages().fields.first().field); }
 
 KOVIRA_REGISTER_FORM(ROvud_Specs_form);
 
