@@ -57,4 +57,15 @@ const CaptionPages &availabilityCaptionPages()
     return pages;
 }
 
+const CaptionPages &specCaptionPages()
+{
+    static const CaptionPages pages{QStringLiteral("ECOM_Specs"),
+                                    QStringLiteral("ECOM_SpecsCaptions"),
+                                    QStringLiteral("sp_linkID"),
+                                    QStringLiteral("spcp_spID"),
+                                    QStringLiteral("spcp_lngID"),
+                                    {{QStringLiteral("Update_spTitle"), QStringLiteral("web : Τίτλος"), QStringLiteral("spcpTitle")}}};
+    return pages;
+}
+
 } // namespace kovira::eshop

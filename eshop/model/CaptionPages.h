@@ -27,5 +27,6 @@ struct CaptionPages {
 
 const CaptionPages &categoryCaptionPages();
 const CaptionPages &availabilityCaptionPages();
+const CaptionPages &specCaptionPages();
 
 } // namespace kovira::eshop

@@ -52,3 +52,10 @@ KOVIRA_PROCEDURE_RIGHT(ProductsCategories_Ecom_Move, "ROvud_ProductsCategories_f
 KOVIRA_PROCEDURE_RIGHT(DeleteProductCategory_Ecom, "ROvud_ProductsCategories_form/Delete");
 KOVIRA_PROCEDURE_RIGHT(UpdateProductsSetProduct_ctID, "ROvud_ProductsCategories_Select_form/Store", "Products_Edit_Form/Store");
 KOVIRA_PROCEDURE_RIGHT(DeleteProductAvailability_Ecom, "ROvud_ProductsAvailabilities_form/Delete");
+
+// The own web shop's specifications and the products' values in the shop's database.
+KOVIRA_PROCEDURE_RIGHT(DeleteEcom_Specs, "ROvud_Specs_form/Delete");
+KOVIRA_PROCEDURE_ANY_USER(sp_KOVIRA_PrepareSpecs, "the web shop's database: adds only the empty value rows of a product's own specifications");
+KOVIRA_PROCEDURE_ANY_USER(Ecom_ProductsSpecValue_Store, "the web shop's database: one value of a product's specification");
+KOVIRA_PROCEDURE_ANY_USER(sp_ECOM_FixSpecValueForOneProduct, "the web shop's database: a product's text rebuilt from its own value rows");
+KOVIRA_PROCEDURE_ANY_USER(Ecom_SpecDistinctValues, "the web shop's database: reads the values a specification has");

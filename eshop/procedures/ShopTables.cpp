@@ -59,27 +59,45 @@ KOVIRA_DEFINE_PROCEDURE(Ecom_RunLog, false, [](ProcContext &ctx) -> int {
     return 1;
 });
 
+namespace eshop {
+
+int rebuildOptimizedSpecs(ProcContext &ctx, qint64 language, qint64 product)
+{
+    Binds binds{{s("l"), language}};
+    QString one;
+    if (product > 0) {
+        one = s(" AND p.prsp_prID = :p");
+        binds.add(s("p"), product);
+        ctx.exec(s("DELETE FROM ECOM_ProductsSpecsOptimized WHERE pso_lngID = :l AND pso_prID = :p"), binds);
+    } else {
+        ctx.exec(s("DELETE FROM ECOM_ProductsSpecsOptimized WHERE pso_lngID = :l"), binds);
+    }
+    // Read in order and joined here: string aggregation keeps no order alike on both engines.
+    const ResultSet rows = ctx.select(s("SELECT p.prsp_prID, c.prspcpValue FROM ECOM_ProductsSpecs p JOIN ECOM_ProductsSpecsCaptions c"
+                                        " ON c.prspcp_prspID = p.prspID AND c.prspcp_lngID = :l LEFT JOIN ECOM_Specs sp ON sp.spID = p.prsp_spID"
+                                        " WHERE c.prspcpValue IS NOT NULL AND c.prspcpValue <> ''")
+                                          + one + s(" ORDER BY p.prsp_prID, sp.spSort, p.prsp_spID"),
+                                      binds);
+    int written = 0;
+    for (int i = 0; i < rows.rowCount();) {
+        const qint64 id = rows.rows.at(i).at(0).toLongLong();
+        QStringList values;
+        for (; i < rows.rowCount() && rows.rows.at(i).at(0).toLongLong() == id; ++i)
+            values << rows.rows.at(i).at(1).toString();
+        ctx.exec(s("INSERT INTO ECOM_ProductsSpecsOptimized (pso_prID, pso_lngID, psoValues) VALUES (:p, :l, :v)"),
+                 {{s("p"), id}, {s("l"), language}, {s("v"), values.join(s(", ")).left(4000)}});
+        ++written;
+    }
+    return written;
+}
+
+} // namespace eshop
+
 KOVIRA_DEFINE_PROCEDURE(sp_ECOM_Products_SpecsOptimize, true, [](ProcContext &ctx) -> int {
     const qint64 language = ctx.integer(s("@lngID"));
     if (ctx.scalar(s("SELECT COUNT(*) FROM Ecom_Languages WHERE lngID = :l"), {{s("l"), language}}).toInt() != 1)
         return ctx.refuse(-1);
-    ctx.exec(s("DELETE FROM ECOM_ProductsSpecsOptimized WHERE pso_lngID = :l"), {{s("l"), language}});
-    // Read in order and joined here: string aggregation keeps no order alike on both engines.
-    const ResultSet rows = ctx.select(s("SELECT p.prsp_prID, c.prspcpValue FROM ECOM_ProductsSpecs p JOIN ECOM_ProductsSpecsCaptions c"
-                                        " ON c.prspcp_prspID = p.prspID AND c.prspcp_lngID = :l LEFT JOIN ECOM_Specs sp ON sp.spID = p.prsp_spID"
-                                        " WHERE c.prspcpValue IS NOT NULL AND c.prspcpValue <> '' ORDER BY p.prsp_prID, sp.spSort, p.prsp_spID"),
-                                      {{s("l"), language}});
-    int written = 0;
-    for (int i = 0; i < rows.rowCount();) {
-        const qint64 product = rows.rows.at(i).at(0).toLongLong();
-        QStringList values;
-        for (; i < rows.rowCount() && rows.rows.at(i).at(0).toLongLong() == product; ++i)
-            values << rows.rows.at(i).at(1).toString();
-        ctx.exec(s("INSERT INTO ECOM_ProductsSpecsOptimized (pso_prID, pso_lngID, psoValues) VALUES (:p, :l, :v)"),
-                 {{s("p"), product}, {s("l"), language}, {s("v"), values.join(s(", ")).left(4000)}});
-        ++written;
-    }
-    return written;
+    return eshop::rebuildOptimizedSpecs(ctx, language, 0);
 });
 
 } // namespace kovira

@@ -34,3 +34,9 @@ KOVIRA_DECLARE_PROCEDURE(Ecom_RunLog, Shared)
 // its specification values in specification order.
 KOVIRA_DECLARE_PROCEDURE(sp_ECOM_Products_SpecsOptimize, Shared,
                          (lngID, required, Int, None))
+
+namespace kovira::eshop {
+// The optimised specification texts of one language written again from the value rows:
+// every product's, or only `product`'s (the shop's prID) when above 0. Returns the rows written.
+int rebuildOptimizedSpecs(ProcContext &ctx, qint64 language, qint64 product = 0);
+} // namespace kovira::eshop

@@ -62,8 +62,8 @@ const QList<SyncAction> &syncActions()
          s("ECOM_Products"), l({"pr_linkID"}), l({"prPrice"}), true},
         {s("Kovira_Ecom_ProductsMeasures"), s("SELECT measure_id, measure_title FROM Measures WHERE measure_Company_ID = :c ORDER BY measure_id"),
          s("ECOM_Measures"), l({"ms_linkID"}), l({"msTitle"})},
-        {s("Kovira_Ecom_Specs"), s("SELECT spID, sp_ctID, spCode, spCustom, spB2E, spB2B, spSort FROM ECOM_Specs ORDER BY spID"), s("ECOM_Specs"),
-         l({"spID"}), l({"sp_ctID", "spCode", "spCustom", "spB2E", "spB2B", "spSort"})},
+        {s("Kovira_Ecom_Specs"), s("SELECT spID, sp_ctID, spCode, spCustom, spB2E, spB2B, spSort, spSearch FROM ECOM_Specs ORDER BY spID"), s("ECOM_Specs"),
+         l({"spID"}), l({"sp_ctID", "spCode", "spCustom", "spB2E", "spB2B", "spSort", "spSearch"})},
         // The company's products the shops no longer show are deactivated there.
         {s("Kovira_Ecom_ProductsDelete"),
          s("SELECT product_id, 0 FROM Products WHERE product_company_id = :c AND (COALESCE(Product_notActive, 0) = 1"

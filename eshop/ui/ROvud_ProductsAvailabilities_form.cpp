@@ -69,22 +69,14 @@ ROvud_ProductsAvailabilities_form::ROvud_ProductsAvailabilities_form(QWidget *pa
 }
 
 ROvud_ProductsAvailabilities_form::ROvud_ProductsAvailabilities_form(Database &db, Session &session, QWidget *parent)
-    : ReferenceListForm(db, session, availabilitiesSpec(session.Company_ID), texts(), parent)
+    : ShopListForm(db, session, availabilitiesSpec(session.Company_ID), texts(), parent)
 {
     setObjectName(QStringLiteral("ROvud_ProductsAvailabilities_form"));
     setProperty("formClass", QStringLiteral("ROvud_ProductsAvailabilities_form"));
     setAttribute(Qt::WA_DeleteOnClose);
     QPushButton *refresh = m_bar->add(QStringLiteral("refresh_btn"), QStringLiteral("Ανανέωση"));
     connect(refresh, &QPushButton::clicked, this, &ReferenceListForm::reload);
-    m_grid->view()->setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::disconnect(m_grid->view(), SIGNAL(customContextMenuRequested(QPoint)), m_grid, nullptr);
-    connect(m_grid->view(), &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
-        const QModelIndex index = m_grid->view()->indexAt(at);
-        if (index.isValid())
-            m_grid->view()->setCurrentIndex(index);
-        if (QMenu *menu = popup())
-            menu->popup(m_grid->view()->viewport()->mapToGlobal(at));
-    });
+    popupOnRightButton();
     resize(760, 480);
     reload();
 }
@@ -100,9 +92,7 @@ void ROvud_ProductsAvailabilities_form::afterDelete(int result)
 
 QMenu *ROvud_ProductsAvailabilities_form::popup()
 {
-    const int row = m_grid->focusedRow();
-    // A row not stored yet has no page: its id is the database's.
-    if (row < 0 || m_table->isNew(row) || m_table->isDirty(row))
+    if (!focusedStored())
         return nullptr;
     if (!m_menu)
         m_menu = new QMenu(this);
@@ -115,30 +105,7 @@ QMenu *ROvud_ProductsAvailabilities_form::popup()
     return m_menu;
 }
 
-void ROvud_ProductsAvailabilities_form::openCaptionPage(const QString &field)
-{
-    const int row = m_grid->focusedRow();
-    if (row < 0 || m_table->isNew(row) || m_table->isDirty(row))
-        return;
-    const QUrl url = eshop::availabilityCaptionPages().page(m_session.LinkForEshopEditPage, m_table->id(row), field);
-    if (url.isEmpty()) {
-        showError(QStringLiteral("Δεν έχει οριστεί η διεύθυνση της σελίδας επεξεργασίας του e-shop."));
-        return;
-    }
-    web::UrlOpener::open(url);
-}
-
-void ROvud_ProductsAvailabilities_form::closeEvent(QCloseEvent *e)
-{
-    if (!m_closing && syncOnClose) {
-        m_closing = true;
-        syncOnClose(this, [this] {
-            if (m_table->hasChanges())
-                storeRows();
-        });
-    }
-    ReferenceListForm::closeEvent(e);
-}
+void ROvud_ProductsAvailabilities_form::openCaptionPage(const QString &field) { openPage(eshop::availabilityCaptionPages(), field); }
 
 KOVIRA_REGISTER_FORM(ROvud_ProductsAvailabilities_form);
 

@@ -6,6 +6,7 @@
 #include "core/ui/grid/DataGrid.h"
 #include "eshop/ui/LogForms.h"
 #include "eshop/ui/Rovud_Orders_form.h"
+#include "eshop/ui/Rovud_ProductsSpecs_form.h"
 #include "eshop/ui/Rovud_Update_form.h"
 #include "tests/eshop/EshopFixture.h"
 #include "tests/support/TestMain.h"
@@ -51,6 +52,7 @@ private slots:
         QTest::newRow("orders") << "orders";
         QTest::newRow("run log") << "log";
         QTest::newRow("synchronisation") << "update";
+        QTest::newRow("product specifications") << "specs";
     }
     void windowsCloseWithoutTheShop()
     {
@@ -58,7 +60,10 @@ private slots:
         const ShopAccess none = x.access(0, 0, [this]() -> Database * { return closedPort(); });
         QPointer<QWidget> form = window == u"orders" ? static_cast<QWidget *>(new Rovud_Orders_form(x.main(), session, none))
                                  : window == u"log"  ? static_cast<QWidget *>(new Rovud_KOVIRA_to_ZONVEX_form(none))
+                                 : window == u"specs" ? static_cast<QWidget *>(new Rovud_ProductsSpecs_form(x.main(), session, none))
                                                      : static_cast<QWidget *>(new Rovud_Update_form(x.main(), session, none));
+        if (window == u"specs")
+            static_cast<Rovud_ProductsSpecs_form *>(form.data())->Set_product_id(int(x.f.product1));
         form->show();
         if (window == u"update")
             static_cast<Rovud_Update_form *>(form.data())->clicked(QStringLiteral("UpdateProducts"));
@@ -66,6 +71,7 @@ private slots:
         QCOMPARE(x.said, QStringList{texts::NoConnection});
         QCOMPARE(x.documents(), 0);
         QCOMPARE(x.count(x.main(), QStringLiteral("SELECT COUNT(*) FROM KoviraToEcom")), 0);
+        QCOMPARE(x.count(x.shop(), QStringLiteral("SELECT COUNT(*) FROM ECOM_ProductsSpecsCaptions")), 0);
     }
 
     // The last ten orders, newest first; the button takes the focused order in and the list

@@ -384,6 +384,8 @@ const FormRightsItem formRightsCatalogue[] = {
     {"ROvud_ProductsCategories_form", "Kovira - Κατηγορίες"},
     {"ROvud_ProductsCategories_Select_form", "Επιλογή Κατηγορίας Προϊόντων Ecom"},
     {"ROvud_ProductsAvailabilities_form", "Kovira - Διαθεσιμότητες"},
+    {"ROvud_Specs_form", "Kovira - Χαρακτηριστικά"},
+    {"Rovud_ProductsSpecs_form", "Χαρακτηριστικά προϊόντων eshop"},
     // The sheet imports.
     {"TCustomersXLS_form", "Ενημερώσεις Πελατών"},
     {"TCustomersXLSCreateTransactions_form", "Ενημερώσεις Κινήσεων Πελατών"},
