@@ -52,3 +52,8 @@ KOVIRA_PROCEDURE_RIGHT(ProductsCategories_Ecom_Move, "ROvud_ProductsCategories_f
 KOVIRA_PROCEDURE_RIGHT(DeleteProductCategory_Ecom, "ROvud_ProductsCategories_form/Delete");
 KOVIRA_PROCEDURE_RIGHT(UpdateProductsSetProduct_ctID, "ROvud_ProductsCategories_Select_form/Store", "Products_Edit_Form/Store");
 KOVIRA_PROCEDURE_RIGHT(DeleteProductAvailability_Ecom, "ROvud_ProductsAvailabilities_form/Delete");
+
+// The web shop's coupons, on its own database.
+KOVIRA_PROCEDURE_ANY_USER(Ecom_StoreCoupon, "the web shop's database: one coupon, checked before it is written");
+KOVIRA_PROCEDURE_ANY_USER(sp_KOVIRA_DeleteCoupons, "the web shop's database: one coupon and its texts");
+KOVIRA_PROCEDURE_ANY_USER(sp_KOVIRA_InsertCouponsFromSelected, "the web shop's database: a copy of one coupon under a new code");
