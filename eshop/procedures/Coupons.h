@@ -55,3 +55,6 @@ KOVIRA_DECLARE_PROCEDURE(sp_KOVIRA_DeleteCoupons, Shared,
 KOVIRA_DECLARE_PROCEDURE(sp_KOVIRA_InsertCouponsFromSelected, Shared,
                          (CouponID, required, Int, None),
                          (NewCouponCode, required, QString, None))
+// The titles the coupons' limit columns show: rows of (Kind, ID, Code), Kind one of
+// "cust", "ct", "mnf", "tp", "pr".
+KOVIRA_DECLARE_PROCEDURE(Ecom_CouponLookups, Shared)

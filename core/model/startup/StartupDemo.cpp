@@ -381,6 +381,8 @@ const FormRightsItem formRightsCatalogue[] = {
     {"ROvud_ProductsCategories_form", "Kovira - Κατηγορίες"},
     {"ROvud_ProductsCategories_Select_form", "Επιλογή Κατηγορίας Προϊόντων Ecom"},
     {"ROvud_ProductsAvailabilities_form", "Kovira - Διαθεσιμότητες"},
+    // The web shop's coupons.
+    {"Rovud_Coupons_form", "eshop - Coupons"},
     // The sheet imports.
     {"TCustomersXLS_form", "Ενημερώσεις Πελατών"},
     {"TCustomersXLSCreateTransactions_form", "Ενημερώσεις Κινήσεων Πελατών"},
