@@ -193,12 +193,7 @@ void Rovud_Coupons_form::showEvent(QShowEvent *e)
 
 void Rovud_Coupons_form::act(QPushButton *button, const std::function<void()> &action)
 {
-    try {
-        BusyAction busy(button);
-        action();
-    } catch (const DbError &e) {
-        tell(kCaption, e.message(), s("Error"));
-    }
+    runAction(button, kCaption, action);
 }
 
 void Rovud_Coupons_form::loadLookups()
