@@ -147,7 +147,7 @@ KOVIRA_DEFINE_PROCEDURE(sp_KOVIRA_InsertCouponsFromSelected, true, [](ProcContex
 
 KOVIRA_DEFINE_PROCEDURE(Ecom_CouponLookups, false, [](ProcContext &ctx) -> int {
     ctx.returnRows(s("SELECT 'cust' AS Kind, custID AS ID, custUsername AS Code FROM Ecom_Customers"
-                     " UNION ALL SELECT 'ct', ctID, ctTitle FROM ECOM_Categories"
+                     " UNION ALL SELECT 'ct', \"ctID\", ctTitle FROM ECOM_Categories" // quoted: PostgreSQL's ctid is a system column
                      " UNION ALL SELECT 'mnf', mnfID, mnfCode FROM ECOM_Manufacturers"
                      " UNION ALL SELECT 'tp', tpID, tpCode FROM ECOM_ProductsTypes"
                      " UNION ALL SELECT 'pr', prID, prCode FROM ECOM_Products"));

@@ -120,6 +120,7 @@ private slots:
         shop().exec(s("INSERT INTO ECOM_Coupons (couponCode, couponStartDate, couponEndDate) VALUES ('1000-1001', :d, :d)"), {{s("d"), QDate::currentDate()}});
         Rovud_Coupons_form *form = open();
         QPointer<QWidget> guard = form;
+        QVERIFY2(g_boxes.isEmpty(), qPrintable(g_boxes.join(u'\n'))); // the lists and the lookups read without an error
         QCOMPARE(form->range()->currentText(), s("Ενεργά κουπόνια"));
         QCOMPARE(form->model()->rowCount(), 1);
         form->findChild<QPushButton *>(s("add_new"))->click();

@@ -278,6 +278,23 @@ private slots:
         QCOMPARE(shop().scalar(s("SELECT COUNT(*) FROM ECOM_CouponsCaptions")).toInt(), 0);
     }
 
+    // The titles of the limit columns, one kind each.
+    void lookupTitles()
+    {
+        shop().exec(s("INSERT INTO Ecom_Customers (custUsername) VALUES ('maria')"));
+        shop().exec(s("INSERT INTO ECOM_Categories (\"ctID\", ctTitle) VALUES (7, 'Γυαλιά')"));
+        shop().exec(s("INSERT INTO ECOM_Manufacturers (mnfID, mnfCode) VALUES (3, 'RB')"));
+        shop().exec(s("INSERT INTO ECOM_ProductsTypes (tpID, tpCode) VALUES (2, 'offers')"));
+        shop().exec(s("INSERT INTO ECOM_Products (pr_linkID, prCode) VALUES (11, 'P-11')"));
+        const ResultSet r = proc::Ecom_CouponLookups(shop()).resultSet();
+        QMap<QString, QString> byKind;
+        for (int i = 0; i < r.rowCount(); ++i)
+            byKind.insert(r.value(i, s("Kind")).toString(), r.value(i, s("Code")).toString());
+        QCOMPARE(byKind, (QMap<QString, QString>{{s("cust"), s("maria")}, {s("ct"), s("Γυαλιά")}, {s("mnf"), s("RB")}, {s("tp"), s("offers")}, {s("pr"), s("P-11")}}));
+        for (int i = 0; i < r.rowCount(); ++i)
+            QVERIFY(r.value(i, s("ID")).toLongLong() > 0);
+    }
+
     // A closed port: the connection message, nothing listed or written.
     void withoutTheShop()
     {
