@@ -59,3 +59,8 @@ KOVIRA_PROCEDURE_ANY_USER(sp_KOVIRA_PrepareSpecs, "the web shop's database: adds
 KOVIRA_PROCEDURE_ANY_USER(Ecom_ProductsSpecValue_Store, "the web shop's database: one value of a product's specification");
 KOVIRA_PROCEDURE_ANY_USER(sp_ECOM_FixSpecValueForOneProduct, "the web shop's database: a product's text rebuilt from its own value rows");
 KOVIRA_PROCEDURE_ANY_USER(Ecom_SpecDistinctValues, "the web shop's database: reads the values a specification has");
+
+// The web shop's coupons, on its own database.
+KOVIRA_PROCEDURE_ANY_USER(Ecom_StoreCoupon, "the web shop's database: one coupon, checked before it is written");
+KOVIRA_PROCEDURE_ANY_USER(sp_KOVIRA_DeleteCoupons, "the web shop's database: one coupon and its texts");
+KOVIRA_PROCEDURE_ANY_USER(sp_KOVIRA_InsertCouponsFromSelected, "the web shop's database: a copy of one coupon under a new code");

@@ -3,6 +3,7 @@
 #include "core/model/session/DataModule.h"
 #include "core/model/session/Session.h"
 #include "core/model/util/Messages.h"
+#include "database/DbError.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -51,6 +52,18 @@ BusyAction::~BusyAction()
     if (m_button)
         m_button->setEnabled(true);
     QApplication::restoreOverrideCursor();
+}
+
+bool runAction(QPushButton *button, const QString &caption, const std::function<void()> &action)
+{
+    try {
+        BusyAction busy(button);
+        action();
+        return true;
+    } catch (const DbError &e) {
+        tell(caption, e.message(), QStringLiteral("Error"));
+        return false;
+    }
 }
 
 } // namespace kovira::eshop

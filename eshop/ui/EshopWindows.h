@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QLabel;
 class QPushButton;
 class QWidget;
@@ -38,5 +40,9 @@ public:
 private:
     QPushButton *m_button;
 };
+
+// Runs a window's action with the hourglass, its database error told under `caption`;
+// false when it failed.
+bool runAction(QPushButton *button, const QString &caption, const std::function<void()> &action);
 
 } // namespace kovira::eshop

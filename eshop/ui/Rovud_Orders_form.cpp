@@ -140,12 +140,7 @@ void Rovud_Orders_form::showEvent(QShowEvent *e)
 
 void Rovud_Orders_form::act(QPushButton *button, const std::function<void()> &action)
 {
-    try {
-        BusyAction busy(button);
-        action();
-    } catch (const DbError &e) {
-        tell(kCaption, e.message(), QStringLiteral("Error"));
-    }
+    runAction(button, kCaption, action);
 }
 
 void Rovud_Orders_form::refresh()

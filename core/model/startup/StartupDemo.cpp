@@ -386,6 +386,8 @@ const FormRightsItem formRightsCatalogue[] = {
     {"ROvud_ProductsAvailabilities_form", "Kovira - Διαθεσιμότητες"},
     {"ROvud_Specs_form", "Kovira - Χαρακτηριστικά"},
     {"Rovud_ProductsSpecs_form", "Χαρακτηριστικά προϊόντων eshop"},
+    // The web shop's coupons.
+    {"Rovud_Coupons_form", "eshop - Coupons"},
     // The sheet imports.
     {"TCustomersXLS_form", "Ενημερώσεις Πελατών"},
     {"TCustomersXLSCreateTransactions_form", "Ενημερώσεις Κινήσεων Πελατών"},
