@@ -207,7 +207,7 @@ void SetCustomersBonusForm::build()
     ToDo1->addItems({s("Νέο Bonus"), s("Νέο Εξαργυρωμένο Bonus"), s("Υπολογισμός Bonus από κινήσεις πελατών")});
     ToDo1->setCurrentIndex(-1);
     lg->addWidget(new QLabel(s("Υπολογισμός Βάσει :"), limits), 0, 0);
-    lg->addWidget(ToDo1, 0, 1, 1, 3);
+    lg->addWidget(ToDo1, 0, 1, 1, 2);
     Bonus = new QLineEdit(limits);
     Bonus->setObjectName(s("Bonus"));
     BonusPaid = new QLineEdit(limits);
@@ -226,6 +226,7 @@ void SetCustomersBonusForm::build()
     Progress = new QProgressBar(limits);
     Progress->setObjectName(s("Progress"));
     lg->addWidget(Progress, 5, 0, 1, 4);
+    lg->setColumnStretch(3, 1);
     wl->addWidget(limits);
     wl->addStretch(1);
     Pages->addTab(work, s("Εργασίες"));
