@@ -184,19 +184,10 @@ void SetCustomersBonusForm::build()
     fl->addStretch(1);
     Pages->addTab(filters, s("Φίλτρα"));
 
-    auto *resultsPage = new QWidget(Pages);
-    auto *rl = new QVBoxLayout(resultsPage);
-    m_model = new GridTableModel(resultColumns(), this);
-    m_grid = new DataGrid(resultsPage);
-    m_grid->setObjectName(s("Results_grid"));
-    m_grid->setModel(m_model);
-    m_grid->view()->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_grid->view()->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    rl->addWidget(m_grid, 1);
-    Status_lbl = new QLabel(resultsPage);
-    Status_lbl->setObjectName(s("Status_lbl"));
-    rl->addWidget(Status_lbl);
-    Pages->addTab(resultsPage, s("Αποτελέσματα"));
+    const SearchResultsPage results = searchResultsPage(this, Pages, resultColumns());
+    m_grid = results.grid;
+    m_model = results.model;
+    Status_lbl = results.status;
 
     auto *work = new QWidget(Pages);
     auto *wl = new QVBoxLayout(work);
@@ -232,19 +223,13 @@ void SetCustomersBonusForm::build()
     Pages->addTab(work, s("Εργασίες"));
     layout->addWidget(Pages, 1);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    button(Search_btn, "Προβολή", "Search_btn");
-    button(Clear_btn, "Καθαρισμός Κριτηρίων", "Clear_btn");
-    button(Close_btn, "Κλείσιμο", "Close_btn");
-    buttons->addWidget(Search_btn);
-    buttons->addWidget(Clear_btn);
-    buttons->addWidget(Close_btn);
-    layout->addLayout(buttons);
+    const SearchButtons buttons = searchButtons(this, layout);
+    Search_btn = buttons.search;
+    Clear_btn = buttons.clear;
+    Close_btn = buttons.close;
 
     connect(Search_btn, &QPushButton::clicked, this, &SetCustomersBonusForm::search);
     connect(Clear_btn, &QPushButton::clicked, this, &SetCustomersBonusForm::clearFilters);
-    connect(Close_btn, &QPushButton::clicked, this, &QWidget::close);
     connect(Apply_btn, &QPushButton::clicked, this, &SetCustomersBonusForm::apply);
     connect(ToDo1, &QComboBox::activated, this, &SetCustomersBonusForm::chooseAction);
     connect(Excel_btn, &QPushButton::clicked, this, [this] { ExportGridToExcel(m_grid); });
@@ -261,15 +246,10 @@ void SetCustomersBonusForm::build()
     });
     connect(m_grid->view(), &QAbstractItemView::doubleClicked, this,
             [this] { openCustomerCard(m_grid->focusedValue(s("Customer_id")).toLongLong(), this); });
-    m_grid->view()->setContextMenuPolicy(Qt::CustomContextMenu);
-    disconnect(m_grid->view(), &QWidget::customContextMenuRequested, m_grid, nullptr);
-    connect(m_grid->view(), &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
-        QMenu menu(this);
-        menu.setObjectName(s("Results_popup"));
+    resultsMenu(this, m_grid, [this](QMenu &menu) {
         QAction *a = menu.addAction(s("Περιορισμός στα επιλεγμένα"));
         a->setObjectName(s("Restrict_popup"));
         connect(a, &QAction::triggered, this, &SetCustomersBonusForm::restrictToSelected);
-        menu.exec(m_grid->view()->viewport()->mapToGlobal(pos));
     });
     chooseAction(-1);
     enableResults(false);
