@@ -134,45 +134,26 @@ void CustomerCareSearch::build()
     fl->addStretch(1);
     Pages->addTab(filters, s("Φίλτρα"));
 
-    auto *resultsPage = new QWidget(Pages);
-    auto *rl = new QVBoxLayout(resultsPage);
-    m_model = new GridTableModel(resultColumns(m_kind), this);
-    m_grid = new DataGrid(resultsPage);
-    m_grid->setObjectName(s("Results_grid"));
-    m_grid->setModel(m_model);
-    m_grid->view()->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_grid->view()->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    rl->addWidget(m_grid, 1);
-    Status_lbl = new QLabel(resultsPage);
-    Status_lbl->setObjectName(s("Status_lbl"));
-    rl->addWidget(Status_lbl);
-    Pages->addTab(resultsPage, s("Αποτελέσματα"));
+    const SearchResultsPage results = searchResultsPage(this, Pages, resultColumns(m_kind));
+    m_grid = results.grid;
+    m_model = results.model;
+    Status_lbl = results.status;
     layout->addWidget(Pages, 1);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    button(Search_btn, "Προβολή", "Search_btn");
-    button(Clear_btn, "Καθαρισμός Κριτηρίων", "Clear_btn");
-    button(Close_btn, "Κλείσιμο", "Close_btn");
-    buttons->addWidget(Search_btn);
-    buttons->addWidget(Clear_btn);
-    buttons->addWidget(Close_btn);
-    layout->addLayout(buttons);
+    const SearchButtons buttons = searchButtons(this, layout);
+    Search_btn = buttons.search;
+    Clear_btn = buttons.clear;
+    Close_btn = buttons.close;
 
     connect(Search_btn, &QPushButton::clicked, this, &CustomerCareSearch::search);
     connect(Clear_btn, &QPushButton::clicked, this, &CustomerCareSearch::clearFilters);
-    connect(Close_btn, &QPushButton::clicked, this, &QWidget::close);
     connectGridTools(this, m_grid, Excel_btn, Print_btn, Columns_btn);
     connect(Pages, &QTabWidget::currentChanged, this, [this](int page) {
         if (page == 0)
             enableResults(false);
     });
     connect(m_grid->view(), &QAbstractItemView::doubleClicked, this, [this] { openRecord(); });
-    m_grid->view()->setContextMenuPolicy(Qt::CustomContextMenu);
-    disconnect(m_grid->view(), &QWidget::customContextMenuRequested, m_grid, nullptr);
-    connect(m_grid->view(), &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
-        QMenu menu(this);
-        menu.setObjectName(s("Results_popup"));
+    resultsMenu(this, m_grid, [this](QMenu &menu) {
         auto item = [&](const QString &caption, const char *name, auto slot) {
             QAction *a = menu.addAction(caption);
             a->setObjectName(s(name));
@@ -182,7 +163,6 @@ void CustomerCareSearch::build()
         item(s(careSearchSide(m_kind).openCommand), "Record_popup", &CustomerCareSearch::openRecord);
         item(s("Αποστολή SMS"), "Sms_popup", &CustomerCareSearch::queueSms);
         item(s("Προσθήκη σε Διαχείριση Ετικετών"), "Labels_popup", &CustomerCareSearch::addToLabels);
-        menu.exec(m_grid->view()->viewport()->mapToGlobal(pos));
     });
     for (QWidget *w : findChildren<QWidget *>())
         w->installEventFilter(this);

@@ -23,6 +23,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
@@ -79,6 +80,55 @@ void connectGridTools(QWidget *window, DataGrid *grid, QPushButton *excel, QPush
     QObject::connect(excel, &QPushButton::clicked, window, [grid] { ExportGridToExcel(grid); });
     QObject::connect(print, &QPushButton::clicked, window, [window, grid] { PrintGrid(grid, window->windowTitle().trimmed()); });
     QObject::connect(columns, &QPushButton::clicked, window, [grid] { ShowColumnCustomization(grid); });
+}
+
+SearchResultsPage searchResultsPage(QWidget *form, QTabWidget *pages, const QList<GridColumn> &columns)
+{
+    SearchResultsPage r;
+    auto *page = new QWidget(pages);
+    auto *rl = new QVBoxLayout(page);
+    r.model = new GridTableModel(columns, form);
+    r.grid = new DataGrid(page);
+    r.grid->setObjectName(QStringLiteral("Results_grid"));
+    r.grid->setModel(r.model);
+    r.grid->view()->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    r.grid->view()->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    rl->addWidget(r.grid, 1);
+    r.status = new QLabel(page);
+    r.status->setObjectName(QStringLiteral("Status_lbl"));
+    rl->addWidget(r.status);
+    pages->addTab(page, QStringLiteral("Αποτελέσματα"));
+    return r;
+}
+
+SearchButtons searchButtons(QWidget *form, QVBoxLayout *layout)
+{
+    SearchButtons b;
+    auto *row = new QHBoxLayout;
+    row->addStretch(1);
+    auto button = [&](QPushButton *&out, const QString &caption, const char *name) {
+        out = new QPushButton(caption, form);
+        out->setObjectName(QString::fromLatin1(name));
+        row->addWidget(out);
+    };
+    button(b.search, QStringLiteral("Προβολή"), "Search_btn");
+    button(b.clear, QStringLiteral("Καθαρισμός Κριτηρίων"), "Clear_btn");
+    button(b.close, QStringLiteral("Κλείσιμο"), "Close_btn");
+    layout->addLayout(row);
+    QObject::connect(b.close, &QPushButton::clicked, form, &QWidget::close);
+    return b;
+}
+
+void resultsMenu(QWidget *form, DataGrid *grid, const std::function<void(QMenu &)> &fill)
+{
+    grid->view()->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::disconnect(grid->view(), &QWidget::customContextMenuRequested, grid, nullptr);
+    QObject::connect(grid->view(), &QWidget::customContextMenuRequested, form, [form, grid, fill](const QPoint &pos) {
+        QMenu menu(form);
+        menu.setObjectName(QStringLiteral("Results_popup"));
+        fill(menu);
+        menu.exec(grid->view()->viewport()->mapToGlobal(pos));
+    });
 }
 
 void searchLayout(int mode, const Session &session, DataGrid *grid, const QString &section)

@@ -8,12 +8,16 @@
 #include <QString>
 #include <QTableWidget>
 
+#include <functional>
+
 class QComboBox;
 class QDateTimeEdit;
 class QEvent;
 class QGridLayout;
 class QGroupBox;
 class QHBoxLayout;
+class QLabel;
+class QMenu;
 class QObject;
 class QPushButton;
 class QTabWidget;
@@ -43,6 +47,22 @@ bool popupKey(QWidget *form, QObject *watched, QEvent *event);
 // The grid buttons of a search window on its results: export, the print titled with the
 // window's caption, the column chooser.
 void connectGridTools(QWidget *window, DataGrid *grid, QPushButton *excel, QPushButton *print, QPushButton *columns);
+// The results page of a search, added to `pages` as "Αποτελέσματα": the read-only grid
+// (several rows selectable) over the status line.
+struct SearchResultsPage {
+    DataGrid *grid = nullptr;
+    GridTableModel *model = nullptr;
+    QLabel *status = nullptr;
+};
+SearchResultsPage searchResultsPage(QWidget *form, QTabWidget *pages, const QList<GridColumn> &columns);
+// "Προβολή", "Καθαρισμός Κριτηρίων" and "Κλείσιμο" (which closes the form) at the right of a
+// row added to `layout`.
+struct SearchButtons {
+    QPushButton *search = nullptr, *clear = nullptr, *close = nullptr;
+};
+SearchButtons searchButtons(QWidget *form, QVBoxLayout *layout);
+// The grid's right-button menu in place of its own, filled by `fill` each time it opens.
+void resultsMenu(QWidget *form, DataGrid *grid, const std::function<void(QMenu &)> &fill);
 // A search's results layout in the user's layout file under `section`: 1 stores, 2 restores.
 void searchLayout(int mode, const Session &session, DataGrid *grid, const QString &section);
 // After the SMS queue's question, the distinct customers of the selected rows queued for the

@@ -189,54 +189,32 @@ void TCrmAdvSearch_form::build()
     }
     Pages->addTab(filters, s("Φίλτρα"));
 
-    auto *resultsPage = new QWidget(Pages);
-    auto *rl = new QVBoxLayout(resultsPage);
-    m_model = new GridTableModel(resultColumns(), this);
-    m_grid = new DataGrid(resultsPage);
-    m_grid->setObjectName(s("Results_grid"));
-    m_grid->setModel(m_model);
-    m_grid->view()->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    rl->addWidget(m_grid, 1);
-    Status_lbl = new QLabel(resultsPage);
-    Status_lbl->setObjectName(s("Status_lbl"));
-    rl->addWidget(Status_lbl);
-    Pages->addTab(resultsPage, s("Αποτελέσματα"));
+    const SearchResultsPage results = searchResultsPage(this, Pages, resultColumns());
+    m_grid = results.grid;
+    m_model = results.model;
+    Status_lbl = results.status;
     layout->addWidget(Pages, 1);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    Search_btn = new QPushButton(s("Προβολή"), this);
-    Search_btn->setObjectName(s("Search_btn"));
-    Clear_btn = new QPushButton(s("Καθαρισμός Κριτηρίων"), this);
-    Clear_btn->setObjectName(s("Clear_btn"));
-    Close_btn = new QPushButton(s("Κλείσιμο"), this);
-    Close_btn->setObjectName(s("Close_btn"));
-    buttons->addWidget(Search_btn);
-    buttons->addWidget(Clear_btn);
-    buttons->addWidget(Close_btn);
-    layout->addLayout(buttons);
+    const SearchButtons buttons = searchButtons(this, layout);
+    Search_btn = buttons.search;
+    Clear_btn = buttons.clear;
+    Close_btn = buttons.close;
 
     connect(Search_btn, &QPushButton::clicked, this, &TCrmAdvSearch_form::search);
     connect(Clear_btn, &QPushButton::clicked, this, &TCrmAdvSearch_form::clearFilters);
-    connect(Close_btn, &QPushButton::clicked, this, &QWidget::close);
     connectGridTools(this, m_grid, Excel_btn, Print_btn, Columns_btn);
     connect(Pages, &QTabWidget::currentChanged, this, [this](int page) {
         if (page == 0)
             enableResults(false);
     });
     connect(m_grid->view(), &QAbstractItemView::doubleClicked, this, [this] { openCrm(); });
-    m_grid->view()->setContextMenuPolicy(Qt::CustomContextMenu);
-    disconnect(m_grid->view(), &QWidget::customContextMenuRequested, m_grid, nullptr);
-    connect(m_grid->view(), &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
-        QMenu menu(this);
-        menu.setObjectName(s("Results_popup"));
+    resultsMenu(this, m_grid, [this](QMenu &menu) {
         QAction *sms = menu.addAction(s("Αποστολή SMS"));
         sms->setObjectName(s("Sms_popup"));
         connect(sms, &QAction::triggered, this, &TCrmAdvSearch_form::queueSms);
         QAction *card = menu.addAction(s("Διαχείριση πελάτη"));
         card->setObjectName(s("Card_popup"));
         connect(card, &QAction::triggered, this, &TCrmAdvSearch_form::openCard);
-        menu.exec(m_grid->view()->viewport()->mapToGlobal(pos));
     });
     for (QWidget *w : findChildren<QWidget *>())
         w->installEventFilter(this);
