@@ -40,13 +40,7 @@ class TestPrescriptionsMerge : public QObject {
         db().exec(QStringLiteral("INSERT INTO customershistory (history_customer_id) VALUES (:c)"), b);
         return id;
     }
-    QString listOf(const QList<qint64> &ids)
-    {
-        QStringList t;
-        for (qint64 id : ids)
-            t << QString::number(id);
-        return u'(' + t.join(u',') + u')';
-    }
+    QString listOf(const QList<qint64> &ids) { return u'(' + IdList::join(ids) + u')'; }
     ProcResult merge(qint64 user, const QString &list)
     {
         return proc::CustomersPrescriptions2OneCustomer(db(), {.User_id = user, .Customers_id = list, .MainCustomer_id = 0});
