@@ -55,3 +55,5 @@ KOVIRA_PROCEDURE_RIGHT(DHS_DeleteClaimRow, "Vouchers_ViewInsurances_Form/Delete"
 KOVIRA_PROCEDURE_RIGHT_REFUSING(Transform_Prescription2Order, -1, "Sales_Vouchers_View_btn/New");
 // The Opsys import files new prescriptions (and, for jobs no customer matches, new customers).
 KOVIRA_PROCEDURE_RIGHT(Opsys_ImportPrescriptions, "Tprescription_edit_form/New");
+// Gathering several customers' prescriptions under one is the overview's Merge.
+KOVIRA_PROCEDURE_RIGHT(CustomersPrescriptions2OneCustomer, "Tprescription_view_form/Merge");

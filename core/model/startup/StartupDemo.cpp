@@ -484,7 +484,7 @@ const std::array<std::array<const char *, 2>, 5> grantedMenuItems{{
 // of a fiscal signature before it is signed again, and the price and discounts a sales line
 // may be given by hand. The documents' own writes (issue, change, delete, cancel) are granted
 // per side too.
-const std::array<std::array<const char *, 4>, 18> browserActions{{
+const std::array<std::array<const char *, 4>, 19> browserActions{{
     {"Sales_Vouchers_View_btn", "Παραστατικά Πωλήσεων", "Sales_VoucherCreateTranscations", "Εξοφλητικές Κινήσεις"},
     {"Buys_Vouchers_View_btn", "Παραστατικά Αγορών", "Buys_VoucherCreateTranscations", "Εξοφλητικές Κινήσεις"},
     {"Sales_Vouchers_View_btn", "Παραστατικά Πωλήσεων", "Delete_VoucherFHM", "Διαγραφή Φορολογικής Σήμανσης"},
@@ -504,6 +504,8 @@ const std::array<std::array<const char *, 4>, 18> browserActions{{
     {"Sms2Customers_btn", "Μαζική αποστολή SMS", "SmsSend", "Αποστολή"},
     // The repair of every prescription's diagnosis texts (the prescription search's button).
     {"Tprescription_edit_form", "Συνταγές Πελατών", "CreateDiagnwsh", "Αναδιοργάνωση Διαγνώσεων"},
+    // Gathering the selected customers' prescriptions under one (the prescriptions overview).
+    {"Tprescription_view_form", "Συνολική Εικόνα Συνταγών", "Merge", "Ενοποίηση Συνταγών"},
 }};
 
 
