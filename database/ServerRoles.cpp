@@ -246,13 +246,14 @@ edges AS (
   FROM scratch k JOIN cols cc ON cc.rel = k.oid AND lower(cc.col) LIKE '%\_user\_id'),
 -- A table with no other parent whose every row names its user (a NOT NULL user column: a
 -- user's log lines, form sizes, counts, POS buttons) is that user's row, so his company's.
+-- A news script runs once per database, whoever ran it: its rows stay shared.
 owned AS (
   SELECT * FROM edges
   UNION
   SELECT k.oid, cc.col, cc.attnum, 'public.security_users'::regclass, 'security_user_id', 2
   FROM kids k JOIN cols cc ON cc.rel = k.oid AND lower(cc.col) LIKE '%\_user\_id'
   JOIN pg_attribute a ON a.attrelid = k.oid AND a.attnum = cc.attnum AND a.attnotnull
-  WHERE k.oid NOT IN (SELECT child FROM edges)),
+  WHERE k.oid NOT IN (SELECT child FROM edges) AND k.relname <> 'executednews'),
 lvl(rel, level) AS (
   SELECT oid, 0 FROM roots
   UNION

@@ -227,7 +227,10 @@ private slots:
         QCOMPARE(parented, children);
         for (const QString &t : children)
             QVERIFY2(!company.contains(t), qPrintable(t));
-        for (const char *shared : {"companies", "security_rights", "doy", "countries", "serverroletag", "schemaversion"})
+        // (and the database's own records: a news script runs once per database, a backup is
+        // of the whole database)
+        for (const char *shared : {"companies", "security_rights", "doy", "countries", "serverroletag", "schemaversion",
+                                   "executednews", "backuphistory"})
             QVERIFY2(!children.contains(QLatin1String(shared)), shared);
     }
 
@@ -445,8 +448,6 @@ private slots:
         QTest::newRow("a user's imported lines") << "ImportProductsToVouchers" << "ImportProductToVoucher_product_id = 1";
         QTest::newRow("a user's POS buttons") << "ProductsPos" << "";
         QTest::newRow("a user's bill copies") << "BillsCopy" << "";
-        QTest::newRow("a user's read news") << "ExecutedNews" << "ExecutedNew_Date = CURRENT_DATE;"
-            " ExecutedNew_new_id = (SELECT coalesce(max(ExecutedNew_new_id), 0) + 1 FROM ExecutedNews)";
     }
     void childRowsKeptToTheirParentsCompany()
     {
