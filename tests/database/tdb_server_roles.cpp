@@ -448,6 +448,12 @@ private slots:
         QTest::newRow("a user's imported lines") << "ImportProductsToVouchers" << "ImportProductToVoucher_product_id = 1";
         QTest::newRow("a user's POS buttons") << "ProductsPos" << "";
         QTest::newRow("a user's bill copies") << "BillsCopy" << "";
+        // A product's rows by a declared reference.
+        QTest::newRow("a product's e-shop details") << "Mage_productsDetails" << "detail_site_id = 1";
+        QTest::newRow("a product's older e-shop details") << "M2_productsDetails" << "";
+        QTest::newRow("a product's e-shop tier prices") << "Mage_TierPrices" << "tierprice_site_id = 1";
+        QTest::newRow("a product's e-shop group prices") << "Mage_GroupsPrices" << "groupprice_site_id = 1; groupprice_customergroup_entity_id = 1";
+        QTest::newRow("a product's similar products") << "ProductsSimilars" << "ProductSimilar_Product2_id = 0";
     }
     void childRowsKeptToTheirParentsCompany()
     {
