@@ -244,14 +244,24 @@ edges AS (
   UNION
   SELECT k.oid, cc.col, cc.attnum, 'public.security_users'::regclass, 'security_user_id', 0
   FROM scratch k JOIN cols cc ON cc.rel = k.oid AND lower(cc.col) LIKE '%\_user\_id'),
+-- A table with no other parent whose every row names its user (a NOT NULL user column: a
+-- user's log lines, form sizes, counts, POS buttons) is that user's row, so his company's.
+-- A news script runs once per database, whoever ran it: its rows stay shared.
+owned AS (
+  SELECT * FROM edges
+  UNION
+  SELECT k.oid, cc.col, cc.attnum, 'public.security_users'::regclass, 'security_user_id', 2
+  FROM kids k JOIN cols cc ON cc.rel = k.oid AND lower(cc.col) LIKE '%\_user\_id'
+  JOIN pg_attribute a ON a.attrelid = k.oid AND a.attnum = cc.attnum AND a.attnotnull
+  WHERE k.oid NOT IN (SELECT child FROM edges) AND k.relname <> 'executednews'),
 lvl(rel, level) AS (
   SELECT oid, 0 FROM roots
   UNION
-  SELECT e.child, l.level + 1 FROM edges e JOIN lvl l ON l.rel = e.parent WHERE l.level < 8),
+  SELECT e.child, l.level + 1 FROM owned e JOIN lvl l ON l.rel = e.parent WHERE l.level < 8),
 best AS (
-  SELECT e.child, min(l.level) + 1 AS level FROM edges e JOIN lvl l ON l.rel = e.parent GROUP BY e.child)
+  SELECT e.child, min(l.level) + 1 AS level FROM owned e JOIN lvl l ON l.rel = e.parent GROUP BY e.child)
 SELECT DISTINCT ON (e.child) tc.relname, e.col, tp.relname, e.pcol, b.level
-FROM edges e JOIN best b ON b.child = e.child JOIN lvl l ON l.rel = e.parent AND l.level = b.level - 1
+FROM owned e JOIN best b ON b.child = e.child JOIN lvl l ON l.rel = e.parent AND l.level = b.level - 1
 JOIN tabs tc ON tc.oid = e.child JOIN tabs tp ON tp.oid = e.parent
 ORDER BY e.child, e.rank, length(tp.relname) DESC, e.attnum $$;
 REVOKE ALL ON FUNCTION kovira_child_tables() FROM PUBLIC;

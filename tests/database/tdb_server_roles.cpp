@@ -227,7 +227,10 @@ private slots:
         QCOMPARE(parented, children);
         for (const QString &t : children)
             QVERIFY2(!company.contains(t), qPrintable(t));
-        for (const char *shared : {"companies", "security_rights", "doy", "countries", "serverroletag", "schemaversion"})
+        // (and the database's own records: a news script runs once per database, a backup is
+        // of the whole database)
+        for (const char *shared : {"companies", "security_rights", "doy", "countries", "serverroletag", "schemaversion",
+                                   "executednews", "backuphistory"})
             QVERIFY2(!children.contains(QLatin1String(shared)), shared);
     }
 
@@ -428,7 +431,7 @@ private slots:
     void childRowsKeptToTheirParentsCompany_data()
     {
         QTest::addColumn<QString>("table");
-        QTest::addColumn<QString>("extra"); // other columns the row needs, "column = value"
+        QTest::addColumn<QString>("extra"); // other columns the row needs, "column = value; …"
         QTest::newRow("a customer's phones") << "CustomersPhones" << "";
         QTest::newRow("a document's lines") << "VouchersDetails" << "";
         QTest::newRow("a document's VAT analysis") << "VouchersVats" << "";
@@ -437,6 +440,20 @@ private slots:
         QTest::newRow("scratch lines, their user's") << "VouchersDetailsTemp" << "";
         QTest::newRow("a product's lots") << "ProductsLots" << "ProductLot_Code = 'L1'";
         QTest::newRow("a customer's branches (a declared reference)") << "Branches" << "";
+        // Tables that name only their user: his company's rows.
+        QTest::newRow("the action log") << "Logs" << "Log_RealDate = CURRENT_TIMESTAMP; Log_Description = 'x'";
+        QTest::newRow("a user's form sizes") << "FormsSizes" << "formsize_form = 'F'; formsize_height = 1; formsize_width = 1";
+        QTest::newRow("a count's barcodes") << "Barcodes" << "Barcode_Product_id = 1";
+        QTest::newRow("a count's real quantities") << "TempRealApografh" << "TempRealApografh_product_id = 1; TempRealApografh_storage_id = 1";
+        QTest::newRow("a user's imported lines") << "ImportProductsToVouchers" << "ImportProductToVoucher_product_id = 1";
+        QTest::newRow("a user's POS buttons") << "ProductsPos" << "";
+        QTest::newRow("a user's bill copies") << "BillsCopy" << "";
+        // A product's rows by a declared reference.
+        QTest::newRow("a product's e-shop details") << "Mage_productsDetails" << "detail_site_id = 1";
+        QTest::newRow("a product's older e-shop details") << "M2_productsDetails" << "";
+        QTest::newRow("a product's e-shop tier prices") << "Mage_TierPrices" << "tierprice_site_id = 1";
+        QTest::newRow("a product's e-shop group prices") << "Mage_GroupsPrices" << "groupprice_site_id = 1; groupprice_customergroup_entity_id = 1";
+        QTest::newRow("a product's similar products") << "ProductsSimilars" << "ProductSimilar_Product2_id = 0";
     }
     void childRowsKeptToTheirParentsCompany()
     {
@@ -485,8 +502,11 @@ private slots:
         };
         const QVariant mine = parentKey(w.a), theirs = parentKey(w.b);
         QVERIFY(mine.isValid() && theirs.isValid());
-        const QString set = extra.isEmpty() ? QString() : QStringLiteral(", ") + extra.section(u'=', 0, 0).trimmed();
-        const QString value = extra.isEmpty() ? QString() : QStringLiteral(", ") + extra.section(u'=', 1).trimmed();
+        QString set, value;
+        for (const QString &pair : extra.split(u';', Qt::SkipEmptyParts)) {
+            set += QStringLiteral(", ") + pair.section(u'=', 0, 0).trimmed();
+            value += QStringLiteral(", ") + pair.section(u'=', 1).trimmed();
+        }
         const QString add = QStringLiteral("INSERT INTO %1 (%2%3) VALUES (:k%4)").arg(child.table, child.column, set, value);
         for (const QVariant &k : {mine, theirs})
             db.exec(add, {{QStringLiteral("k"), k}});

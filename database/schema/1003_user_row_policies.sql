@@ -1,0 +1,6 @@
+-- A database already past its last script gets the policies of the tables whose rows name
+-- their user and nothing else (the log, the form sizes, the counts' scratch, the POS
+-- buttons …): kept to the rows of the role's company's users (the roles' set-up, which
+-- makes them from the catalogue, runs again after an upgrade that applied a script).
+-- Nothing else changes.
+--@postgres SELECT 1;

@@ -1,0 +1,11 @@
+-- The e-shop mirror's rows of a product (its details, tier and group prices) and a product's
+-- similar products name the product by an id no key declared, so on the server they were no
+-- company's and every role read and changed them. Declared now (PostgreSQL, whose row
+-- security follows the declared references): a row is its product's, and goes with it.
+-- NOT VALID keeps the rows of products deleted before (no role reads them); new rows must
+-- name a product. SQLite keeps one workstation's file and its tables as they are.
+--@postgres ALTER TABLE Mage_productsDetails ADD CONSTRAINT FK_MageProductsDetails_Product FOREIGN KEY (detail_product_id) REFERENCES Products (product_id) ON DELETE CASCADE NOT VALID;
+--@postgres ALTER TABLE M2_productsDetails ADD CONSTRAINT FK_M2ProductsDetails_Product FOREIGN KEY (detail_product_id) REFERENCES Products (product_id) ON DELETE CASCADE NOT VALID;
+--@postgres ALTER TABLE Mage_TierPrices ADD CONSTRAINT FK_MageTierPrices_Product FOREIGN KEY (tierprice_product_id) REFERENCES Products (product_id) ON DELETE CASCADE NOT VALID;
+--@postgres ALTER TABLE Mage_GroupsPrices ADD CONSTRAINT FK_MageGroupsPrices_Product FOREIGN KEY (groupprice_product_id) REFERENCES Products (product_id) ON DELETE CASCADE NOT VALID;
+--@postgres ALTER TABLE ProductsSimilars ADD CONSTRAINT FK_ProductsSimilars_Product1 FOREIGN KEY (ProductSimilar_Product1_id) REFERENCES Products (product_id) ON DELETE CASCADE NOT VALID;
