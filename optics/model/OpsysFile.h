@@ -10,7 +10,7 @@
 
 #include <optional>
 
-// The reader of the Opsys lab program's export file (Part 10.116): pure functions, no locale.
+// The reader of the Opsys lab program's export file: pure functions, no locale.
 //
 // Lines: "[code]" opens a job (its values start empty, never another job's), a line starting
 // "SEGMENT<n>=" carries fields "|<two-digit code><value>", the line "SEGMENT99=99" ends the

@@ -20,7 +20,7 @@ KOVIRA_DECLARE_PROCEDURE(Opsys_ImportPrescriptions, Company,
 
 namespace kovira::optics {
 
-// A job of the reader as the procedure takes it (the Part's parameters by name).
+// A job of the reader as the procedure takes it (the parameters by name).
 QVariantMap opsysJobValues(const opsys::Job &job);
 
 } // namespace kovira::optics

@@ -1,5 +1,5 @@
-// The Opsys export reader (Part 10.116): the number texts and the field lookup as tables of
-// the Part's cases, each under the C and the Greek locale; a two-job file read whole; the
+// The Opsys export reader: the number texts and the field lookup as tables of
+// the file's cases, each under the C and the Greek locale; a two-job file read whole; the
 // segment starts told apart; a bad value naming its line and leaving no jobs; the same file
 // in Windows-1253 and in UTF-8 with a byte-order mark giving the same jobs.
 #include "core/types/TextCodec.h"
