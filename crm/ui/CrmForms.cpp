@@ -296,6 +296,16 @@ YearListFrame yearListFrame(QWidget *form, ButtonBar *bar, const QList<GridColum
     return f;
 }
 
+AssigneeBox entryAssignees(const YearListFrame &frame, const QString &title, int rows)
+{
+    const AssigneeBox box = assigneeBox(frame.entryPage, title);
+    frame.entry->addWidget(box.box, 0, 2, rows, 1);
+    frame.entry->setColumnStretch(1, 1);
+    frame.entry->setColumnStretch(2, 1);
+    frame.entry->setRowStretch(rows - 1, 1);
+    return box;
+}
+
 void setYearQuietly(QComboBox *year, int value)
 {
     const QSignalBlocker block(year);

@@ -114,6 +114,10 @@ struct YearListFrame {
 };
 YearListFrame yearListFrame(QWidget *form, ButtonBar *bar, const QList<GridColumn> &columns, const QString &entryTitle);
 
+// The users' box beside the entry page's fields (rows 0 to rows − 1, the last of them
+// stretching), the fields and the box sharing the width.
+AssigneeBox entryAssignees(const YearListFrame &frame, const QString &title, int rows);
+
 // The year shown without the combo's change signal; the year typed or chosen.
 void setYearQuietly(QComboBox *year, int value);
 int yearOf(const QComboBox *year);

@@ -84,15 +84,10 @@ void TMessages_form::build()
     info->setObjectName(s("info"));
     (new QVBoxLayout(text))->addWidget(info);
     el->addWidget(text, 2, 0, 1, 2);
-    const AssigneeBox assigneesBox = assigneeBox(edit, s(" Επιλέξτε έναν ή παραπάνω χρήστες που θα ειδοποιηθούν "));
-    QGroupBox *who = assigneesBox.box;
+    const AssigneeBox assigneesBox = entryAssignees(frame, s(" Επιλέξτε έναν ή παραπάνω χρήστες που θα ειδοποιηθούν "), 3);
     userInsert = assigneesBox.insert;
     userDelete = assigneesBox.remove;
     users = assigneesBox.grid;
-    el->addWidget(who, 0, 2, 3, 1);
-    el->setColumnStretch(1, 1);
-    el->setColumnStretch(2, 1);
-    el->setRowStretch(2, 1);
 
     connect(Year, &QComboBox::currentTextChanged, this, [this] {
         if (m_shown)

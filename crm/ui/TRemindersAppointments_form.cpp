@@ -176,15 +176,10 @@ void TRemindersAppointments_form::build()
     (new QVBoxLayout(notes))->addWidget(info);
     el->addWidget(notes, 3, 0, 1, 2);
 
-    const AssigneeBox assigneesBox = assigneeBox(edit, s(" Χρήστες που θα ειδοποιηθούν "));
-    QGroupBox *who = assigneesBox.box;
+    const AssigneeBox assigneesBox = entryAssignees(frame, s(" Χρήστες που θα ειδοποιηθούν "), 4);
     userInsert = assigneesBox.insert;
     userDelete = assigneesBox.remove;
     users = assigneesBox.grid;
-    el->addWidget(who, 0, 2, 4, 1);
-    el->setColumnStretch(1, 1);
-    el->setColumnStretch(2, 1);
-    el->setRowStretch(3, 1);
 
     connect(Year, &QComboBox::currentTextChanged, this, [this] {
         if (m_shown)
